@@ -1,0 +1,22 @@
+// The hand-over file "def%s.tmp" and program chaining.
+#pragma once
+
+#include <cstddef>
+
+// Window terminal types ("GPR", "XWINDOW", "DWINDOWC", "ABC1600L" as prefixes).
+bool ho_is_window_terminal(const char* terminal_type);
+
+// The hand-over file name of an instance: "def<instance>.tmp".
+void ho_file_name(char* out, size_t out_cap, const char* instance);
+
+// Reads the design name into design (design_cap bytes; unchanged when the file is missing
+// or holds none). 1 when the name began with '*' (the '*'s are removed), else 0.
+int ho_read_design(char* design, size_t design_cap, const char* file_name);
+// Rewrites the file as "%DESIGN", the name and "%&". 1, or 0 when it cannot be written.
+int ho_write_design(const char* design, const char* file_name);
+// The decision at program end; never returns.
+[[noreturn]] void ho_leave_to_program(const char* key, const char* file_name,
+                                      const char* terminal_type, const char* instance);
+// Writes "NXTPRG.BAT" unless the program is the main menu program; exits with code 0.
+[[noreturn]] void ho_write_next_program(const char* program, const char* terminal_type,
+                                        const char* instance);

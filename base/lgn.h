@@ -1,0 +1,40 @@
+// Logical names and the program table.
+//
+// Installation file names are translated through "cae.lgn" before use: first the local
+// file in the working directory, then the system file of the installation, which the
+// local file overrides entry by entry. "%PROGRAMS" lists the suite's programs by key.
+//
+// The system file is "/korvin/cae.lgn", the installation root being found from PATH
+// (platform/files.h: plat_install_root); a name beginning "/korvin/" maps there.
+#pragma once
+
+#include <cstddef>
+
+struct LogicalName {
+    char* name;          // lower-cased
+    char* value;
+    LogicalName* next;
+    unsigned char library;   // 1 when the line carried "(lib)"
+};
+
+// Translates a name (lower-cased first). search 0: local then system list; 1: local only;
+// 2: system only. A name found nowhere comes back lower-cased. out holds out_cap bytes.
+char* lgn_resolve(char* out, size_t out_cap, const char* name, int search);
+// 1 when the list (0 local, 1 system) translates the name.
+int lgn_translate(char* out, size_t out_cap, int list, const char* name);
+// Reads "%LOGICAL NAMES" of a file onto a list; 1 when the file was read.
+int lgn_load_names(int list, const char* file_name);
+LogicalName* lgn_new_entry(const char* name, const char* value, int library);
+// The program of a key in one file; mode 0 quiet, 1 with messages, 2 raw (no translation).
+// 0 when the file cannot be opened or has no "%PROGRAMS", else 1 (an absent key gives "").
+int lgn_lookup_program(char* out, size_t out_cap, const char* file_name, const char* key,
+                       char* raw_out, size_t raw_cap, int mode);
+// The program of a key (local file, then system file, falling back to "M" unless raw).
+// key is trimmed and upper-cased in place (it must hold at least 2 bytes).
+char* lgn_find_program(char* out, size_t out_cap, char* key, int raw);
+// The system file name, formed once per run.
+const char* lgn_locate_system_file();
+// Heads of the two lists (0 local, 1 system), loaded on first need.
+LogicalName* lgn_name_lists(int list);
+// Forgets both lists, the system file name and the first-call work (for tests).
+void lgn_reset_for_tests();

@@ -1,0 +1,88 @@
+// Memory manager with reserves.
+//
+// Every record of the suite is allocated here. When the heap is exhausted the allocation
+// retreats in stages: registered low-memory handlers, then the two 8 KB reserves given up
+// one at a time with a warning each, then the video region declared in "%RAM", and only
+// then a failure reported as "CXE999 Can't allocate %d more bytes".
+//
+// The heap is the process heap under a budget: $CAE_HEAP_LIMIT (bytes) caps the bytes
+// handed out (unset: no cap). A "%RAM" region adds its size to the budget, so every stage
+// of the retreat can be reached in a test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+
+using LowMemoryHandler = int (*)();
+
+// A block of at least size bytes (0 counts as 1), or null after every stage failed. The
+// first call of the program sets up the two reserves.
+void* mem_alloc(size_t size);
+// As mem_alloc, zero-filled; does not set up the reserves.
+void* mem_alloc_zeroed(size_t size);
+// Resizes a block (null: a plain allocation); same stages; does not set up the reserves.
+// On failure the old block is left as it was and null is returned.
+void* mem_realloc(void* block, size_t size);
+// Frees *pointer and sets it to null; nothing happens when it is already null.
+void mem_dispose_raw(void** pointer);
+template <class T>
+inline void mem_dispose(T*& pointer) {
+    void* p = const_cast<void*>(static_cast<const void*>(pointer));
+    mem_dispose_raw(&p);
+    pointer = nullptr;
+}
+
+// Appends a handler (at most 5 are held; more are ignored). A handler returns nonzero when
+// it released memory; it must not allocate.
+void mem_add_low_memory_handler(LowMemoryHandler handler);
+// Calls the handlers in order; 1 as soon as one returns nonzero, else 0.
+int mem_run_low_memory_handlers();
+// Sets the warnings flag (on: 1) and returns it.
+int mem_enable_warnings(int flag);
+// Gives up reserve k (0 or 1); with warnings on, rings the bell twice, logs the warning
+// and waits for a line feed on stdin (or its end).
+void mem_warn_low(int k);
+// With warnings on, logs "CXE999 Can't allocate %d more bytes".
+void mem_report_failure(size_t size);
+// Reads "%RAM" of "cae.lgn" once; 0 when the file cannot be opened, else 1.
+int mem_read_ram_section();
+// Adds the declared video region to the heap once; 1 when it was added, else 0.
+int mem_grab_video_memory();
+// Bytes the allocator can still hand out (a large number when there is no cap).
+int32_t mem_free_total();
+
+// Typed helpers: construct a record in a block of mem_alloc_zeroed (so plain fields start
+// at zero), and destroy it again. mem_new returns null when the allocation failed.
+template <class T, class... Args>
+inline T* mem_new(Args&&... args) {
+    void* block = mem_alloc_zeroed(sizeof(T));
+    if (!block) return nullptr;
+    return ::new (block) T(std::forward<Args>(args)...);
+}
+template <class T>
+inline void mem_delete(T*& record) {
+    if (!record) return;
+    record->~T();
+    mem_dispose(record);
+}
+
+// The manager's state, one per program; tests reset it between cases.
+struct MemoryReserves {
+    void* reserve[2];
+    int16_t stage;
+    int16_t warnings;
+    LowMemoryHandler handlers[5];
+    int16_t handler_count;
+    uint32_t video_start;       // start paragraph of the video region
+    uint16_t video_paragraphs;  // its size in paragraphs; 0: none declared
+    uint32_t total_added;       // bytes that "%RAM" regions added
+    bool ram_read;
+};
+MemoryReserves& mem_state();
+// Frees the reserves, clears the handlers and the "%RAM" state and re-reads the budget
+// from $CAE_HEAP_LIMIT. Blocks handed out earlier stay valid.
+void mem_reset_for_tests();
+// Bytes currently handed out (reserves included).
+size_t mem_bytes_in_use();

@@ -1,0 +1,29 @@
+// Console keyboard and screen of the text-mode programs.
+//
+// On a terminal, keys are read raw (no echo, no line editing) through termios and the
+// terminal is restored at exit. Otherwise (a pipe or a file, as in tests) stdin is read
+// as plain bytes. End of input is reported as PLAT_KEY_EOF, never waited on again.
+#pragma once
+
+#include <cstddef>
+
+constexpr int PLAT_KEY_EOF = -1;
+
+// True when stdin is a terminal.
+bool plat_console_is_terminal();
+// Puts the terminal in raw mode (no-op when stdin is not a terminal). Restored at exit
+// and by plat_console_cooked().
+void plat_console_raw();
+void plat_console_cooked();
+// Reads one key: a byte 0..255, or PLAT_KEY_EOF at end of input. Waits for it.
+int plat_console_key();
+// Reads one key when one is waiting, else returns -2 at once. PLAT_KEY_EOF at end.
+int plat_console_poll_key();
+// Reads a line (without its line end) of at most cap - 1 bytes; the rest of a longer line
+// is discarded. Returns false at end of input with nothing read.
+bool plat_console_read_line(char* buf, size_t cap);
+// Writes bytes to the screen (stdout) and flushes them.
+void plat_console_write(const char* bytes, size_t count);
+void plat_console_puts(const char* text);
+// Bell.
+void plat_console_bell();

@@ -1,0 +1,57 @@
+// Helpers shared by the tests: scratch directories, whole-file reads and writes,
+// and running an installed program with a scripted environment and stdin.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testutil {
+
+// A fresh directory under $TMPDIR, removed with its contents on destruction.
+// With enter = true the process works inside it until destruction.
+class TempDir {
+public:
+    explicit TempDir(bool enter = false);
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+    std::string old_cwd_;
+};
+
+std::string read_file(const std::string& path);          // bytes, empty when missing
+bool file_exists(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// Directories handed to the tests by the build (see cmake/cae.cmake).
+std::string bin_dir();       // the installed programs (korvin/bin of the build tree)
+std::string korvin_dir();    // the installation root of the build tree
+std::string fixtures_dir();  // tests/fixtures of the source tree
+std::string fixture(const std::string& relative);   // fixtures_dir() + "/" + relative
+
+struct RunResult {
+    int exit_code = -1;      // exit status, or 128 + signal number
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::string cwd;                            // empty: the current directory
+    std::map<std::string, std::string> env;     // added to (or replacing in) the environment
+    std::vector<std::string> unset_env;         // removed from the environment
+    std::string input;                          // written to the program's stdin, then closed
+    bool use_pty = false;                       // stdin/stdout on a pseudo-terminal
+    int timeout_seconds = 60;                   // killed after this long (exit code 137)
+};
+
+// Runs a program of korvin/bin (or a path when the name holds '/') with argv[1..].
+// PATH gets korvin/bin of the build tree in front so the installation is found.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const RunOptions& options = {});
+
+}  // namespace testutil
