@@ -277,7 +277,7 @@ void readout_text(int x, int y, char* out, size_t cap) {
         if (two) std::snprintf(out, cap, "%4ld, %4ld", vx, vy);
         else std::snprintf(out, cap, "%4ld", vx);
     } else {
-        char fmt[32];
+        char fmt[64];
         if (two) std::snprintf(fmt, sizeof fmt, "%%%d.%df, %%%d.%df", d + 5, d, d + 5, d);
         else std::snprintf(fmt, sizeof fmt, "%%%d.%df", d + 5, d);
         if (two) std::snprintf(out, cap, fmt, wx, wy);
