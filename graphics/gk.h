@@ -1,0 +1,422 @@
+// The graphics kernel: workstations, normalisation transformations, retained segments,
+// output primitives and locator input.
+//
+// A program opens the kernel, opens and activates a workstation chosen by its terminal type
+// ("FLASH..." the display, "MO..." a picture file), selects numbered normalisation
+// transformations (world window -> NDC viewport), builds numbered segments of primitives and
+// reads locator input. Every device action goes through the current workstation's table of
+// operations, so the same drawing code reaches the display or a picture file.
+//
+// Coordinates passed in are doubles; stored points are single precision. Device coordinates
+// have their origin at the lower left, y up.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "base/ring.h"
+
+struct RecordFile;
+struct WorkstationDescription;
+struct Segment;
+struct SegmentLists;
+struct EchoItem;
+
+// ---- Records ---------------------------------------------------------------------------
+
+struct NormalisationTransformation : RingNode {
+    int16_t number;
+    float window[4];     // xmin, ymin, xmax, ymax (world)
+    float viewport[4];   // xmin, ymin, xmax, ymax (NDC)
+    float scale_x;       // viewport extent / window extent
+    float scale_y;
+};
+
+// Colour entry of a workstation's colour ring. A negative blue marks an entry of the colour
+// map: the index is drawn with the palette entry given as red.
+struct ColourEntry : RingNode {
+    int16_t index;
+    float red, green, blue;
+};
+
+// Segment flag bits.
+enum : uint8_t {
+    SEG_VISIBLE = 1,
+    SEG_HOLDS_PRIMITIVES = 2,
+    SEG_HIGHLIGHTED = 4,
+    SEG_XOR = 8,
+};
+
+struct Segment : RingNode {
+    uint8_t flags;
+    int16_t number;
+    WorkstationDescription* workstation;
+    float shift_x, shift_y;     // segment transformation (NDC)
+    SegmentLists* lists;        // primitives kept by the display; null elsewhere
+    float bounds[4];            // device clip box while the segment is drawn
+    int16_t transformation;     // current when the segment was made
+};
+
+// Primitive records (device coordinates).
+struct PolylinePrimitive : RingNode {
+    uint8_t linetype;   // bit 6: linewidth mode; bit 7: closed mark
+    uint8_t colour;
+    int16_t count;      // coordinates: twice the number of points
+    float linewidth;
+    float* points;      // x, y pairs
+};
+
+struct TextPrimitive : RingNode {
+    uint8_t font;       // bit 7 text precision, low 7 bits the stroke font
+    int16_t angle;      // degrees; bit 9 the linewidth mode
+    int16_t colour;     // colour index in the low byte
+    float linewidth;
+    float width, height, spacing;
+    float x, y;
+    char* text;
+};
+
+struct BoxPrimitive : RingNode {
+    uint8_t colour;
+    float x1, y1, x2, y2;
+};
+
+enum : uint8_t { FILL_CIRCLE = 0, FILL_AREA = 1 };
+
+// Filled circle (kind 0: centre, radius, angle) or filled area (kind 1: points). A filled
+// flag of 0 makes the primitive a hole in the other fills of its segment.
+struct FillPrimitive : RingNode {
+    uint8_t kind;
+    uint8_t colour;
+    uint8_t filled;
+    float cx, cy, radius, angle;
+    int16_t count;      // kind 1: coordinates, twice the number of points
+    float* points;
+};
+
+struct SegmentLists {
+    float ref_x, ref_y;     // segment origin at creation (device)
+    RingNode* polylines;
+    RingNode* texts;
+    RingNode* boxes;
+    RingNode* fills;
+};
+
+enum : int16_t { ECHO_POLYLINE = 1, ECHO_RUBBER_BAND = 2, ECHO_SEGMENT = 3 };
+
+struct EchoItem : RingNode {
+    int16_t kind;
+    int16_t transformation;
+    int16_t count;                  // polyline points
+    float* world_x;
+    float* world_y;
+    float* device_x;                // polyline: offsets from the cursor in device units
+    float* device_y;
+    float anchor_world[2];          // rubber band
+    float anchor_device[2];
+    Segment* segment;               // dragged segment
+    float* image;                   // its lines relative to its reference point: x1 y1 x2 y2
+    int32_t image_count;            // lines in image
+};
+
+// A saved screen area (slot 54).
+struct GkScreenArea {
+    int x1, y1, x2, y2;
+    uint8_t* pixels;
+};
+
+// File name list of slot 57.
+struct GkFileName {
+    GkFileName* next;
+    char* name;
+};
+
+// Further arguments of opening a workstation (slot 40).
+struct GkOpenArgs {
+    const char* program;       // palette section of the display
+    double window_factor;
+    RecordFile* picture;       // the picture-file workstation's record file
+};
+
+// ---- Workstation description -------------------------------------------------------------
+
+// The 58 operations in slot order; null where a workstation lacks one.
+struct WorkstationOps {
+    void (*polyline)(int count, const float* xy);                                   // 0
+    int (*request_locator)(int has_start, float* x, float* y);                      // 1: key, -1 cancel
+    void (*create_segment)(Segment* segment, int n);                                // 2
+    void (*close_segment)();                                                        // 3
+    void (*rename_segment)(int old_n, int new_n);                                   // 4
+    void (*delete_segment)(Segment* segment, int n);                                // 5
+    void (*set_linetype)(int type);                                                 // 6
+    void (*set_linewidth)(double width);                                            // 7
+    void (*set_visibility)(Segment* segment, int visible);                          // 8
+    void (*set_highlighting)(Segment* segment, int on);                             // 9
+    void (*shift_segment)(Segment* segment, double dx, double dy);                  // 10 (NDC)
+    void (*text)(float x, float y, const char* text, int length);                  // 11
+    void (*set_char_size)(double width, double height, double spacing, int angle);  // 12
+    void (*clear)();                                                                // 13
+    void (*clear_viewport)(const NormalisationTransformation* t);                    // 14
+    void (*set_text_precision)(int precision);                                      // 15
+    void (*set_colour_representation)(int index, double r, double g, double b);     // 16
+    void (*set_fill_colour)(int index);                                             // 17
+    void (*message_hook)(const char* message);                                      // 18
+    void (*set_segment_mode)(Segment* segment, int n, int mode);                    // 19
+    void (*echo_segment)(EchoItem* item, int build);                                // 20
+    void (*set_segment_origin)(double x, double y);                                 // 21
+    void (*tw_set_position)(double x, double y);                                    // 22
+    void (*tw_allocate_lines)(int flag);                                            // 23
+    void (*tw_show)(int flag);                                                      // 24
+    void (*tw_clear)();                                                             // 25
+    void (*tw_set_visible_lines)(int n);                                            // 26
+    void (*tw_set_line_length)(int n);                                              // 27
+    void (*tw_set_line_count)(int n);                                               // 28
+    void (*tw_set_char_size)(double width, double height, double spacing);          // 29
+    void (*echo_polyline_hook)(int on, EchoItem* item);                             // 30
+    void (*echo_rubber_band_hook)(int on, EchoItem* item);                          // 31
+    void (*set_line_colour)(int index);                                             // 32
+    void (*set_text_colour)(int index);                                             // 33
+    void (*fill_box)(float x1, float y1, float x2, float y2);                       // 34
+    void (*fill_circle)(SegmentLists* lists, FillPrimitive* fill);                  // 35
+    void (*fill_area)(SegmentLists* lists, FillPrimitive* fill);                    // 36
+    void (*set_readout)(int mode, int t, int decimals, const float* points, const float* steps);  // 37
+    void (*inquire_readout)(int* mode, int* t, int* decimals, float* points, float* steps);       // 38
+    void (*close)();                                                                // 39
+    int (*open)(const char* terminal_type, const GkOpenArgs* args);                 // 40: 1 or 0
+    void (*driver_service)();                                                       // 41
+    void (*before_input)();                                                         // 42
+    int (*read_line)(char* buffer, int max_length);                                 // 43: length or 9999
+    int (*read_key)();                                                              // 44
+    void (*after_input)();                                                          // 45
+    void (*message_output)(const char* message);                                    // 46
+    void (*unused_47)();                                                            // 47
+    void (*unused_48)();                                                            // 48
+    void (*bell)(int times);                                                        // 49
+    void (*unused_50)();                                                            // 50
+    void (*unused_51)();                                                            // 51
+    void (*unused_52)();                                                            // 52
+    int (*key_waiting)();                                                           // 53
+    GkScreenArea* (*screen_area)(GkScreenArea* handle, const float* device_box, int restore);  // 54
+    void (*apply_clip)(const float* device_box);                                    // 55
+    void (*show_free_memory)(float x, float y);                                     // 56
+    GkFileName* (*list_files)(const char* pattern);                                 // 57
+};
+
+constexpr size_t GK_WS_NAME = 22;   // 21 characters and a NUL
+
+struct WorkstationDescription {
+    WorkstationOps ops;
+    char name[GK_WS_NAME];      // the name; receives the terminal type on opening
+    size_t name_capacity;       // characters the name may hold (21 display, 2 picture file)
+    float window[4];            // NDC
+    float viewport[4];          // device
+    float scale_x, scale_y;
+    RingNode* colours;
+    float char_height, char_width, char_spacing;   // device units, -999 unset
+    int16_t char_angle;
+    uint8_t font;
+    int16_t active;
+    uint8_t capabilities;       // bit 0 colour, bit 1 XOR form fields, bit 2 reported flag
+    uint8_t compare_length;
+};
+
+// ---- Hooks -------------------------------------------------------------------------------
+
+// Text drawing: the display draws text through one of these (bitmap text for precision 0,
+// stroke text otherwise), at a device point with the sizes of slot 12. Null: no text shows.
+using GkTextRoutine = void (*)(float x, float y, const char* text, int length);
+
+// Font files. open_stroke_fonts is called when a workstation opens (1 ok, 0 failed: the
+// opening fails); read_pixfonts by the display's opening (0: the program ends). Null hooks
+// are skipped.
+struct GkFontHooks {
+    int (*open_stroke_fonts)();
+    int (*read_pixfonts)();
+};
+
+// Items that the kernel writes itself while a picture file is open. Null hooks are skipped.
+struct GkPictureHooks {
+    void (*text)(double x, double y, const char* text);                 // NDC position
+    void (*text_size)(double height, double width_factor, double spacing, int angle);
+    void (*clipping)(const float* box, int clipping_on, int applied);  // item 61
+};
+
+// Input journal. Recording gets every input as it is made (keys below 33 as themselves);
+// replay supplies inputs while the journal mode is 2 and returns false at its end (the
+// kernel then goes live).
+struct GkJournalHooks {
+    void (*record_locator)(int transformation, int key, double x, double y);
+    void (*record_line)(const char* line);
+    void (*record_key)(int key);
+    bool (*replay_locator)(int* transformation, int* key, double* x, double* y);
+    bool (*replay_line)(std::string* line);
+    bool (*replay_key)(int* key);
+};
+
+enum : int16_t { GK_JOURNAL_LIVE = 0, GK_JOURNAL_SUSPENDED = 1, GK_JOURNAL_REPLAY = 2 };
+
+using GkRedrawHook = void (*)();
+
+// ---- Kernel state --------------------------------------------------------------------------
+
+enum : int16_t { GK_CLOSED = 0, GK_OPEN = 1, GK_WS_OPEN = 2, GK_WS_ACTIVE = 3, GK_SEGMENT_OPEN = 4 };
+
+struct KernelState {
+    int16_t state;
+    WorkstationDescription* current;
+    int16_t description_count;
+    RingNode* transformations;      // viewport input priority order
+    RingNode* fonts;
+    RingNode* segments;
+    RingNode* echoes;
+    NormalisationTransformation* current_transformation;
+    double wd_ax, wd_bx, wd_ay, wd_by;     // world to device: x * a + b
+    Segment* open_segment;
+    bool open_segment_drawn;
+    Segment* default_segment;       // number -2
+    double origin_x, origin_y;
+    float default_bounds[4];
+    int16_t line_colour, fill_colour, text_colour;
+    uint8_t linetype;
+    float linewidth;
+    uint8_t linewidth_mode;
+    uint8_t font;
+    int16_t text_precision;
+    double char_height, width_factor, char_spacing;
+    int16_t char_angle;
+    int16_t drawing_mode;           // 1 normal, else XOR
+    int16_t clipping;
+    float clip_box[4];              // device
+    int16_t device_clip_flag;       // locator confinement
+    float device_clip_box[4];
+    RecordFile* picture;
+    int16_t journal_mode;
+    std::string journal_name;       // deleted by gk_close_kernel when set
+    GkTextRoutine bitmap_text;
+    GkTextRoutine stroke_text;
+    GkRedrawHook redraw_hook;
+    GkFontHooks font_hooks;
+    GkPictureHooks picture_hooks;
+    GkJournalHooks journal;
+    int16_t segment_counter;
+    int16_t segment_first;          // numbers handed out lie above this value
+    bool segment_limit_logged;
+    int16_t transformation_counter;
+    int16_t text_segment_xor;       // gk_text_segment draws in XOR mode
+    int16_t stack[16];
+    int16_t stack_depth;
+};
+
+KernelState& gk_state();
+// Closes everything and forgets the state (hooks included), for tests.
+void gk_reset_for_tests();
+
+// ---- Kernel and workstations -------------------------------------------------------------
+
+// The two built-in descriptions.
+WorkstationDescription* gk_display_description();
+WorkstationDescription* gk_picture_description();
+
+int gk_open_kernel();
+void gk_close_kernel();
+// Opens the workstation whose name agrees with the terminal type on its compare length.
+// The terminal type is cut to the name's length in place (it needs no more room than it has).
+// 0 with "\nGKS001 Unrecognized terminal type (%s).\n" on the console when none matches.
+int gk_open_workstation(char* terminal_type, const GkOpenArgs* args);
+void gk_close_workstation(const char* name);
+void gk_activate_workstation(const char* name);
+void gk_deactivate_workstation(const char* name);
+// length < 0: the description's compare length; 999: the whole name.
+WorkstationDescription* gk_find_workstation(const char* name, int length);
+void gk_set_colour_representation(const char* workstation, int index, double red, double green, double blue);
+ColourEntry* gk_find_colour(WorkstationDescription* ws, int index);
+void gk_inquire_capabilities(uint8_t* bit0, uint8_t* bit1, uint8_t* bit2);
+void gk_set_redraw_hook(GkRedrawHook hook);
+
+// ---- Normalisation transformations ------------------------------------------------------------
+
+NormalisationTransformation* gk_find_transformation(int n, int create);
+void gk_select_transformation(int n);
+void gk_set_window(int n, const float* box);
+void gk_set_viewport(int n, const float* box);
+void gk_set_input_priority(int n, int reference, int higher);
+void gk_compute_transformation();
+// mode 0 world -> device, < 0 world -> NDC (current transformation), > 0 NDC -> device.
+void gk_transform_point(float* x_out, float* y_out, double x, double y, int mode);
+void gk_set_clipping(int flag);
+void gk_apply_clipping();
+void gk_set_device_clip(int flag, const float* world_box);
+void gk_clear_viewport(int n);
+// Unlinks and frees transformation n (never 0).
+void gk_delete_transformation(int n);
+// Hands out transformation numbers from 1000 up, skipping numbers in use and wrapping at
+// 32767 back to 1000; -1 (and a logged message) when every number is in use.
+int gk_new_transformation_number();
+
+// ---- Segments ---------------------------------------------------------------------------
+
+// The first number handed out is first + 1 (4999 in the editors, 50 in the stimuli editor).
+void gk_set_segment_counter(int first);
+// The next free number above the program's fixed numbers: numbers in use are skipped, the
+// counter wraps from 32767 back to the first number; "Exceeding segment number limit\n" is
+// logged when 32767 is reached and again, with the result -1, when every number is in use.
+int gk_new_segment_number();
+// 1, or 0 for a negative number.
+int gk_create_segment(int n);
+void gk_close_segment();
+void gk_set_visibility(int n, int visible);
+void gk_set_highlighting(int n, int on);
+void gk_set_segment_mode(int n, int mode);
+void gk_set_segment_origin(double x, double y);
+// Moves segment n to the shift (dx, dy) in NDC (slot 10 with the change).
+void gk_set_segment_shift(int n, double dx, double dy);
+int gk_segment_exists(int n);
+Segment* gk_find_segment(int n);
+void gk_delete_segment(int n);
+void gk_redraw_segments(const char* workstation);
+void gk_clear_workstation(int keep);
+void gk_text_segment(int n, const char* text, double x, double y);
+void gk_free_segment_lists(Segment* segment);
+void gk_draw_segment(Segment* segment, int on);
+
+// ---- Output primitives and attributes ----------------------------------------------------
+
+void gk_polyline(int n, const float* xy);
+void gk_fill_box(double x1, double y1, double x2, double y2);
+void gk_fill_circle(double x, double y, double radius, double angle, int filled);
+void gk_fill_area(int n, const float* xy, int filled);
+void gk_text(double x, double y, const char* text);
+void gk_set_text_size(double height, double width_factor, double spacing, int angle);
+void gk_set_text_precision(int precision);
+int gk_clip_box(float* x1, float* y1, float* x2, float* y2, const float* clip);
+void gk_snap_to_45_degrees(double ref_x, double ref_y, double* x, double* y, int round);
+void gk_set_linetype(int type);
+void gk_set_linewidth(double width);
+void gk_set_linewidth_mode(int mode);
+void gk_set_line_colour(int index);
+void gk_set_text_colour(int index);
+void gk_set_fill_colour(int index);
+// The scan-line fill of slots 35 and 36 (lists: the segment's, for its holes; or null).
+void gk_scan_fill(SegmentLists* lists, FillPrimitive* fill);
+
+// ---- Input ------------------------------------------------------------------------------
+
+// On entry *t, *x, *y give the start position (a negative *t: none); on return the
+// transformation and the world point of the input. Returns the key, 0 when cancelled.
+int gk_request_locator(int* t, double* x, double* y);
+void gk_echo_polyline(int on, int n, const float* x, const float* y);
+void gk_echo_rubber_band(int on, double x, double y);
+void gk_echo_segment(int n);
+void gk_set_position_readout(int mode, int t, int decimals, const float* points, const float* steps);
+void gk_inquire_position_readout(int* mode, int* t, int* decimals, float* points, float* steps);
+// Saves the pixels under a world box (returns the handle, null when nothing was saved), or
+// with a handle restores them and frees the handle.
+GkScreenArea* gk_save_screen_area(GkScreenArea* handle, double x1, double y1, double x2, double y2);
+// Frees a saved area without restoring it.
+void gk_drop_screen_area(GkScreenArea* handle);
+int gk_key_pressed();
+void gk_push_or_cancel(int value);
+void gk_bell(int times);
+// Device point of the current transformation's recomputed echo items (after selection).
+void gk_update_echo_items(int n);

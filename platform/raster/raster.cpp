@@ -1,0 +1,445 @@
+// Framebuffer drawing and the driver choice.
+#include "platform/raster/raster.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/raster/raster_driver.h"
+
+namespace {
+
+struct RasterState {
+    const RasDriver* driver = nullptr;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;          // top row first
+    uint8_t palette[256][3] = {};
+    int clip[4] = {0, 0, -1, -1};
+    int colour = 1;
+    bool xor_mode = false;
+    int style = RAS_SOLID;
+    int pointer_x = 0;
+    int pointer_y = 0;
+    int confine[4] = {0, 0, -1, -1};
+    bool crosshair = false;
+};
+
+RasterState g_ras;
+
+const uint16_t kStylePatterns[] = {0xFFFF, 0xFFC0, 0xCCCC, 0xFE38, 0xFF00};
+
+void default_palette() {
+    static const uint8_t base[16][3] = {
+        {0, 0, 0},       {255, 255, 255}, {255, 0, 0},     {0, 255, 0},
+        {0, 0, 255},     {255, 255, 0},   {0, 255, 255},   {255, 0, 255},
+        {128, 128, 128}, {192, 192, 192}, {128, 0, 0},     {0, 128, 0},
+        {0, 0, 128},     {128, 128, 0},   {0, 128, 128},   {128, 0, 128}};
+    for (int i = 0; i < 256; ++i) {
+        if (i < 16) {
+            std::memcpy(g_ras.palette[i], base[i], 3);
+        } else {
+            uint8_t v = static_cast<uint8_t>((i - 16) * 255 / 239);
+            g_ras.palette[i][0] = g_ras.palette[i][1] = g_ras.palette[i][2] = v;
+        }
+    }
+}
+
+inline bool inside_clip(int x, int y) {
+    return x >= g_ras.clip[0] && x <= g_ras.clip[2] && y >= g_ras.clip[1] && y <= g_ras.clip[3];
+}
+
+inline void plot(int x, int y) {
+    if (!inside_clip(x, y)) return;
+    uint8_t& p = g_ras.pixels[static_cast<size_t>(g_ras.height - 1 - y) * g_ras.width + x];
+    p = g_ras.xor_mode ? static_cast<uint8_t>(p ^ g_ras.colour) : static_cast<uint8_t>(g_ras.colour);
+}
+
+// Far-off end points are first cut (Liang-Barsky) to a box a little larger than the screen,
+// so that a zoomed-in drawing does not walk millions of invisible pixels.
+constexpr long kFar = 16384;
+
+bool cut_far_line(int* x1, int* y1, int* x2, int* y2) {
+    double xa = *x1, ya = *y1, dx = double(*x2) - *x1, dy = double(*y2) - *y1;
+    double lo = 0, hi = 1;
+    double box[4] = {-2.0, -2.0, g_ras.width + 2.0, g_ras.height + 2.0};
+    double p[4] = {-dx, dx, -dy, dy};
+    double q[4] = {xa - box[0], box[2] - xa, ya - box[1], box[3] - ya};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+        } else {
+            double t = q[i] / p[i];
+            if (p[i] < 0) lo = std::max(lo, t);
+            else hi = std::min(hi, t);
+        }
+    }
+    if (lo > hi) return false;
+    *x1 = static_cast<int>(std::lround(xa + lo * dx));
+    *y1 = static_cast<int>(std::lround(ya + lo * dy));
+    *x2 = static_cast<int>(std::lround(xa + hi * dx));
+    *y2 = static_cast<int>(std::lround(ya + hi * dy));
+    return true;
+}
+
+// Bresenham from (x1, y1) to (x2, y2); skip_first / skip_last leave out the end pixels;
+// *step carries the pattern position across the segments of a polyline.
+void draw_line(int x1, int y1, int x2, int y2, bool skip_first, bool skip_last, int* step) {
+    if (std::labs(x1) > kFar || std::labs(y1) > kFar || std::labs(x2) > kFar || std::labs(y2) > kFar) {
+        if (!cut_far_line(&x1, &y1, &x2, &y2)) return;
+    }
+    uint16_t pattern = kStylePatterns[g_ras.style];
+    int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+    int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    int x = x1, y = y1;
+    bool first = true;
+    for (;;) {
+        bool last = (x == x2 && y == y2);
+        if (!(first && skip_first) && !(last && skip_last)) {
+            if (pattern & (0x8000u >> (*step & 15))) plot(x, y);
+        }
+        ++*step;
+        if (last) break;
+        first = false;
+        int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x += sx; }
+        if (e2 <= dx) { err += dx; y += sy; }
+    }
+}
+
+void order(int* a, int* b) {
+    if (*a > *b) std::swap(*a, *b);
+}
+
+const RasDriver* choose_driver() {
+    const char* name = std::getenv("FG_DISPLAY");
+    if (!name || !*name) {
+#ifdef CAE_HAVE_SDL2
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display) return &ras_sdl_driver;
+#endif
+        return &ras_headless_driver;
+    }
+    if (std::strcmp(name, "headless") == 0) return &ras_headless_driver;
+    if (std::strcmp(name, "sdl") == 0) {
+#ifdef CAE_HAVE_SDL2
+        return &ras_sdl_driver;
+#else
+        std::fprintf(stderr, "FG_DISPLAY=sdl: this build has no SDL2 display\n");
+        return nullptr;
+#endif
+    }
+    std::fprintf(stderr, "FG_DISPLAY=%s: unknown display (use headless or sdl)\n", name);
+    return nullptr;
+}
+
+void clamp_pointer() {
+    if (g_ras.confine[2] < g_ras.confine[0]) return;
+    g_ras.pointer_x = std::clamp(g_ras.pointer_x, g_ras.confine[0], g_ras.confine[2]);
+    g_ras.pointer_y = std::clamp(g_ras.pointer_y, g_ras.confine[1], g_ras.confine[3]);
+}
+
+// Events report the pointer inside the confinement box; the pointer follows them.
+void follow_event(RasEvent* ev) {
+    if (ev->kind == RAS_EVENT_MOVE || ev->kind == RAS_EVENT_BUTTON) {
+        int ox = ev->x, oy = ev->y;
+        g_ras.pointer_x = ev->x;
+        g_ras.pointer_y = ev->y;
+        clamp_pointer();
+        ev->x = g_ras.pointer_x;
+        ev->y = g_ras.pointer_y;
+        if ((ox != ev->x || oy != ev->y) && g_ras.driver) g_ras.driver->warp(ev->x, ev->y);
+    } else {
+        ev->x = g_ras.pointer_x;
+        ev->y = g_ras.pointer_y;
+    }
+}
+
+}  // namespace
+
+// ---- Life cycle ------------------------------------------------------------------------
+
+bool ras_open() {
+    if (g_ras.driver) return true;
+    const RasDriver* driver = choose_driver();
+    if (!driver) return false;
+    int w = 0, h = 0;
+    if (!driver->open(&w, &h)) return false;
+    g_ras.driver = driver;
+    g_ras.width = w;
+    g_ras.height = h;
+    g_ras.pixels.assign(static_cast<size_t>(w) * h, 0);
+    default_palette();
+    g_ras.colour = 1;
+    g_ras.xor_mode = false;
+    g_ras.style = RAS_SOLID;
+    ras_clip_whole_screen();
+    g_ras.pointer_x = w / 2;
+    g_ras.pointer_y = h / 2;
+    ras_confine_pointer_screen();
+    return true;
+}
+
+void ras_close() {
+    if (!g_ras.driver) return;
+    g_ras.driver->close();
+    g_ras.driver = nullptr;
+}
+
+bool ras_is_open() { return g_ras.driver != nullptr; }
+const char* ras_driver_name() { return g_ras.driver ? g_ras.driver->name : ""; }
+bool ras_have_sdl() {
+#ifdef CAE_HAVE_SDL2
+    return true;
+#else
+    return false;
+#endif
+}
+int ras_width() { return g_ras.width; }
+int ras_height() { return g_ras.height; }
+
+// ---- Drawing ---------------------------------------------------------------------------
+
+void ras_set_palette(int entry, int red, int green, int blue) {
+    if (entry < 0 || entry > 255) return;
+    g_ras.palette[entry][0] = static_cast<uint8_t>(std::clamp(red, 0, 255));
+    g_ras.palette[entry][1] = static_cast<uint8_t>(std::clamp(green, 0, 255));
+    g_ras.palette[entry][2] = static_cast<uint8_t>(std::clamp(blue, 0, 255));
+}
+
+void ras_get_palette(int entry, int* red, int* green, int* blue) {
+    entry = std::clamp(entry, 0, 255);
+    *red = g_ras.palette[entry][0];
+    *green = g_ras.palette[entry][1];
+    *blue = g_ras.palette[entry][2];
+}
+
+void ras_set_clip(int x1, int y1, int x2, int y2) {
+    order(&x1, &x2);
+    order(&y1, &y2);
+    g_ras.clip[0] = std::max(x1, 0);
+    g_ras.clip[1] = std::max(y1, 0);
+    g_ras.clip[2] = std::min(x2, g_ras.width - 1);
+    g_ras.clip[3] = std::min(y2, g_ras.height - 1);
+}
+
+void ras_clip_whole_screen() { ras_set_clip(0, 0, g_ras.width - 1, g_ras.height - 1); }
+void ras_set_colour(int entry) { g_ras.colour = entry & 0xFF; }
+int ras_colour() { return g_ras.colour; }
+void ras_set_xor(bool on) { g_ras.xor_mode = on; }
+bool ras_xor() { return g_ras.xor_mode; }
+void ras_set_line_style(int style) { g_ras.style = (style >= 0 && style <= RAS_DASHED) ? style : RAS_SOLID; }
+
+void ras_set_pixel(int x, int y) {
+    if (g_ras.pixels.empty()) return;
+    plot(x, y);
+}
+
+int ras_get_pixel(int x, int y) {
+    if (x < 0 || y < 0 || x >= g_ras.width || y >= g_ras.height) return -1;
+    return g_ras.pixels[static_cast<size_t>(g_ras.height - 1 - y) * g_ras.width + x];
+}
+
+void ras_line(int x1, int y1, int x2, int y2) {
+    if (g_ras.pixels.empty()) return;
+    int step = 0;
+    draw_line(x1, y1, x2, y2, false, false, &step);
+}
+
+void ras_polyline(const int* xy, int n) {
+    if (g_ras.pixels.empty() || n < 1) return;
+    if (n == 1) {
+        plot(xy[0], xy[1]);
+        return;
+    }
+    bool closed = n > 2 && xy[0] == xy[2 * (n - 1)] && xy[1] == xy[2 * (n - 1) + 1];
+    int step = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        bool last_segment = (i + 2 == n);
+        draw_line(xy[2 * i], xy[2 * i + 1], xy[2 * i + 2], xy[2 * i + 3], i > 0,
+                  last_segment && closed, &step);
+    }
+}
+
+void ras_fill_box(int x1, int y1, int x2, int y2) {
+    if (g_ras.pixels.empty()) return;
+    order(&x1, &x2);
+    order(&y1, &y2);
+    x1 = std::max(x1, g_ras.clip[0]);
+    x2 = std::min(x2, g_ras.clip[2]);
+    y1 = std::max(y1, g_ras.clip[1]);
+    y2 = std::min(y2, g_ras.clip[3]);
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) plot(x, y);
+}
+
+void ras_span(int x1, int x2, int y) { ras_fill_box(x1, y, x2, y); }
+
+void ras_bitmap(int x, int y, const uint8_t* bits, int width, int rows, int bytes_per_row) {
+    if (g_ras.pixels.empty() || !bits) return;
+    for (int r = 0; r < rows; ++r) {
+        const uint8_t* row = bits + static_cast<size_t>(r) * bytes_per_row;
+        for (int c = 0; c < width && c / 8 < bytes_per_row; ++c)
+            if (row[c / 8] & (0x80u >> (c % 8))) plot(x + c, y - r);
+    }
+}
+
+void ras_clear(int entry) {
+    std::fill(g_ras.pixels.begin(), g_ras.pixels.end(), static_cast<uint8_t>(entry & 0xFF));
+}
+
+void ras_read_rect(int x1, int y1, int x2, int y2, uint8_t* out) {
+    order(&x1, &x2);
+    order(&y1, &y2);
+    size_t k = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x, ++k) {
+            int p = ras_get_pixel(x, y);
+            out[k] = static_cast<uint8_t>(p < 0 ? 0 : p);
+        }
+}
+
+void ras_write_rect(int x1, int y1, int x2, int y2, const uint8_t* in) {
+    order(&x1, &x2);
+    order(&y1, &y2);
+    size_t k = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x, ++k)
+            if (x >= 0 && y >= 0 && x < g_ras.width && y < g_ras.height)
+                g_ras.pixels[static_cast<size_t>(g_ras.height - 1 - y) * g_ras.width + x] = in[k];
+}
+
+void ras_bell() {
+    // The terminal's bell: BEL on standard output.
+    std::fflush(stdout);
+    ssize_t written = write(1, "\a", 1);
+    (void)written;
+}
+
+void ras_present() {
+    if (g_ras.driver) g_ras.driver->present();
+}
+
+void ras_framebuffer_rgb(uint8_t* out) {
+    for (size_t i = 0; i < g_ras.pixels.size(); ++i) std::memcpy(out + 3 * i, g_ras.palette[g_ras.pixels[i]], 3);
+}
+
+bool ras_write_png(const char* path) {
+    if (g_ras.pixels.empty()) return false;
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::fclose(f);
+        return false;
+    }
+    std::vector<uint8_t> rgb(g_ras.pixels.size() * 3);
+    ras_framebuffer_rgb(rgb.data());
+    std::vector<png_bytep> rows(g_ras.height);
+    for (int y = 0; y < g_ras.height; ++y) rows[y] = rgb.data() + static_cast<size_t>(y) * g_ras.width * 3;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, g_ras.width, g_ras.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+void ras_show_crosshair(bool on) { g_ras.crosshair = on; }
+bool ras_crosshair_shown() { return g_ras.crosshair; }
+
+// ---- Input -----------------------------------------------------------------------------
+
+bool ras_wait_event(RasEvent* event, int timeout_ms) {
+    if (!g_ras.driver) return false;
+    if (!g_ras.driver->wait_event(event, timeout_ms)) return false;
+    follow_event(event);
+    return true;
+}
+
+bool ras_peek_event(RasEvent* event) {
+    if (!g_ras.driver || !g_ras.driver->peek_event(event)) return false;
+    return true;
+}
+
+bool ras_poll_event(RasEvent* event) {
+    if (!ras_peek_event(event)) return false;
+    g_ras.driver->take_event();
+    follow_event(event);
+    return true;
+}
+
+bool ras_key_waiting() { return g_ras.driver && g_ras.driver->key_waiting(); }
+
+void ras_pointer(int* x, int* y, int* buttons) {
+    *x = g_ras.pointer_x;
+    *y = g_ras.pointer_y;
+    *buttons = g_ras.driver ? g_ras.driver->held_buttons() : 0;
+}
+
+int ras_pointer_x() { return g_ras.pointer_x; }
+int ras_pointer_y() { return g_ras.pointer_y; }
+
+void ras_warp_pointer(int x, int y) {
+    g_ras.pointer_x = x;
+    g_ras.pointer_y = y;
+    clamp_pointer();
+    if (g_ras.driver) g_ras.driver->warp(g_ras.pointer_x, g_ras.pointer_y);
+}
+
+void ras_confine_pointer(int x1, int y1, int x2, int y2) {
+    order(&x1, &x2);
+    order(&y1, &y2);
+    g_ras.confine[0] = std::max(x1, 0);
+    g_ras.confine[1] = std::max(y1, 0);
+    g_ras.confine[2] = std::min(x2, g_ras.width - 1);
+    g_ras.confine[3] = std::min(y2, g_ras.height - 1);
+    if (g_ras.confine[2] < g_ras.confine[0] || g_ras.confine[3] < g_ras.confine[1]) {
+        ras_confine_pointer_screen();
+        return;
+    }
+    int x = g_ras.pointer_x, y = g_ras.pointer_y;
+    clamp_pointer();
+    if ((x != g_ras.pointer_x || y != g_ras.pointer_y) && g_ras.driver)
+        g_ras.driver->warp(g_ras.pointer_x, g_ras.pointer_y);
+}
+
+void ras_confine_pointer_screen() {
+    g_ras.confine[0] = 0;
+    g_ras.confine[1] = 0;
+    g_ras.confine[2] = g_ras.width - 1;
+    g_ras.confine[3] = g_ras.height - 1;
+    clamp_pointer();
+}
+
+int64_t ras_clock_ms() { return g_ras.driver ? g_ras.driver->clock_ms() : 0; }
+
+void ras_sleep_ms(int ms) {
+    if (g_ras.driver && ms > 0) g_ras.driver->sleep_ms(ms);
+}
+
+// ---- Tests -----------------------------------------------------------------------------
+
+void ras_reset_for_tests() {
+    ras_close();
+    g_ras = RasterState();
+}
+
+const uint8_t* ras_framebuffer() { return g_ras.pixels.data(); }

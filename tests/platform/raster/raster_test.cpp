@@ -1,0 +1,278 @@
+// The raster layer: drawing into the framebuffer, PNG output and the headless driver.
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/raster/raster.h"
+#include "testutil/testutil.h"
+
+namespace {
+
+class RasterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ras_reset_for_tests();
+        setenv("FG_DISPLAY", "headless", 1);
+        unsetenv("CAE_INPUT");
+    }
+    void TearDown() override { ras_reset_for_tests(); }
+
+    void open_with_script(const std::string& script) {
+        write_file(dir_.file("input.txt"), script);
+        setenv("CAE_INPUT", dir_.file("input.txt").c_str(), 1);
+        ASSERT_TRUE(ras_open());
+    }
+    static void write_file(const std::string& path, const std::string& text) { testutil::write_file(path, text); }
+
+    testutil::TempDir dir_;
+};
+
+int count_set(int colour) {
+    int n = 0;
+    for (int y = 0; y < ras_height(); ++y)
+        for (int x = 0; x < ras_width(); ++x)
+            if (ras_get_pixel(x, y) == colour) ++n;
+    return n;
+}
+
+TEST_F(RasterTest, HeadlessScreenStartsBlackWithOriginLowerLeft) {
+    ASSERT_TRUE(ras_open());
+    EXPECT_STREQ(ras_driver_name(), "headless");
+    EXPECT_EQ(ras_width(), 1024);
+    EXPECT_EQ(ras_height(), 768);
+    EXPECT_EQ(count_set(0), 1024 * 768);
+    ras_set_colour(5);
+    ras_set_pixel(0, 0);
+    // Device row 0 is the bottom row, the last row of the top-first framebuffer.
+    EXPECT_EQ(ras_framebuffer()[767 * 1024], 5);
+    EXPECT_EQ(ras_get_pixel(1024, 0), -1);
+}
+
+TEST_F(RasterTest, UnknownDisplayIsRefused) {
+    setenv("FG_DISPLAY", "vga", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ras_open());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("FG_DISPLAY=vga"), std::string::npos);
+}
+
+TEST_F(RasterTest, LinesIncludeBothEndsAndFollowTheStyle) {
+    ASSERT_TRUE(ras_open());
+    ras_set_colour(3);
+    ras_line(10, 20, 14, 20);
+    for (int x = 10; x <= 14; ++x) EXPECT_EQ(ras_get_pixel(x, 20), 3) << x;
+    EXPECT_EQ(ras_get_pixel(9, 20), 0);
+    EXPECT_EQ(ras_get_pixel(15, 20), 0);
+    // A diagonal: one pixel per step on both axes.
+    ras_line(0, 0, 3, 3);
+    for (int i = 0; i <= 3; ++i) EXPECT_EQ(ras_get_pixel(i, i), 3);
+    // Dotted: two on, two off.
+    ras_set_line_style(RAS_DOTTED);
+    ras_line(100, 50, 107, 50);
+    const int expected[] = {3, 3, 0, 0, 3, 3, 0, 0};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(ras_get_pixel(100 + i, 50), expected[i]) << i;
+}
+
+TEST_F(RasterTest, ClipBoxLimitsEveryDrawing) {
+    ASSERT_TRUE(ras_open());
+    ras_set_clip(100, 100, 199, 149);
+    ras_set_colour(2);
+    ras_line(0, 120, 1023, 120);
+    EXPECT_EQ(ras_get_pixel(99, 120), 0);
+    EXPECT_EQ(ras_get_pixel(100, 120), 2);
+    EXPECT_EQ(ras_get_pixel(199, 120), 2);
+    EXPECT_EQ(ras_get_pixel(200, 120), 0);
+    ras_fill_box(0, 0, 1023, 767);
+    EXPECT_EQ(count_set(2), 100 * 50);
+    // A line from far outside still reaches the box.
+    ras_clip_whole_screen();
+    ras_set_colour(4);
+    ras_line(-2000000, 300, 2000000, 300);
+    EXPECT_EQ(ras_get_pixel(0, 300), 4);
+    EXPECT_EQ(ras_get_pixel(1023, 300), 4);
+}
+
+TEST_F(RasterTest, XorPolylineDrawnTwiceLeavesTheScreenUnchanged) {
+    ASSERT_TRUE(ras_open());
+    ras_set_colour(6);
+    ras_fill_box(40, 40, 60, 60);
+    std::vector<uint8_t> before(ras_framebuffer(), ras_framebuffer() + 1024 * 768);
+    ras_set_xor(true);
+    ras_set_colour(3);
+    const int square[] = {30, 30, 70, 30, 70, 70, 30, 70, 30, 30};
+    ras_polyline(square, 5);
+    // Corners are set once: 3 on the background, not cleared by a second pass.
+    EXPECT_EQ(ras_get_pixel(70, 30), 3);
+    EXPECT_EQ(ras_get_pixel(30, 30), 3);
+    ras_polyline(square, 5);
+    std::vector<uint8_t> after(ras_framebuffer(), ras_framebuffer() + 1024 * 768);
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(RasterTest, BitmapSetsOnlyItsOneBitsDownwardFromTheTopRow) {
+    ASSERT_TRUE(ras_open());
+    ras_set_colour(7);
+    const uint8_t glyph[] = {0x80, 0x40, 0xC0};   // rows: X., .X, XX
+    ras_bitmap(10, 20, glyph, 2, 3, 1);
+    EXPECT_EQ(ras_get_pixel(10, 20), 7);
+    EXPECT_EQ(ras_get_pixel(11, 20), 0);
+    EXPECT_EQ(ras_get_pixel(10, 19), 0);
+    EXPECT_EQ(ras_get_pixel(11, 19), 7);
+    EXPECT_EQ(ras_get_pixel(10, 18), 7);
+    EXPECT_EQ(ras_get_pixel(11, 18), 7);
+    EXPECT_EQ(count_set(7), 4);
+}
+
+TEST_F(RasterTest, RectangleReadAndWrittenBack) {
+    ASSERT_TRUE(ras_open());
+    ras_set_colour(9);
+    ras_fill_box(10, 10, 12, 11);
+    std::vector<uint8_t> saved(4 * 3);
+    ras_read_rect(9, 10, 12, 12, saved.data());
+    // Rows from the bottom: y=10 is 0 9 9 9, y=11 the same, y=12 all 0.
+    const std::vector<uint8_t> expected = {0, 9, 9, 9, 0, 9, 9, 9, 0, 0, 0, 0};
+    EXPECT_EQ(saved, expected);
+    ras_clear(0);
+    ras_write_rect(9, 10, 12, 12, saved.data());
+    EXPECT_EQ(ras_get_pixel(10, 10), 9);
+    EXPECT_EQ(ras_get_pixel(9, 10), 0);
+    EXPECT_EQ(count_set(9), 6);
+}
+
+TEST_F(RasterTest, PngHoldsThePaletteColoursTopRowFirst) {
+    ASSERT_TRUE(ras_open());
+    ras_set_palette(200, 10, 20, 30);
+    ras_set_colour(200);
+    ras_set_pixel(0, 767);   // top left
+    std::string path = dir_.file("shot.png");
+    ASSERT_TRUE(ras_write_png(path.c_str()));
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    EXPECT_EQ(image.width, 1024u);
+    EXPECT_EQ(image.height, 768u);
+    EXPECT_EQ(rgb[0], 10);
+    EXPECT_EQ(rgb[1], 20);
+    EXPECT_EQ(rgb[2], 30);
+    EXPECT_EQ(rgb[3], 0);
+}
+
+TEST_F(RasterTest, ScriptGivesPicksMovesAndKeys) {
+    open_with_script(
+        "# a comment\n"
+        "move 5 6\n"
+        "pick 10 20\n"
+        "pick 30 40 right\n"
+        "pick 1 2 middle\n"
+        "key x\n"
+        "key ENTER\nkey LF\nkey BS\nkey DEL\nkey CTRL-U\nkey ESC\nkey SPACE\n"
+        "type a b\n");
+    RasEvent ev;
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    EXPECT_EQ(ev.kind, RAS_EVENT_MOVE);
+    EXPECT_EQ(ev.x, 5);
+    EXPECT_EQ(ev.y, 6);
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    EXPECT_EQ(ev.kind, RAS_EVENT_BUTTON);
+    EXPECT_EQ(ev.buttons, RAS_BUTTON_LEFT);
+    EXPECT_EQ(ev.x, 10);
+    EXPECT_EQ(ev.y, 20);
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    EXPECT_EQ(ev.buttons, RAS_BUTTON_RIGHT);
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    EXPECT_EQ(ev.buttons, RAS_BUTTON_MIDDLE);
+    const int keys[] = {'x', 13, 10, 8, 127, 21, 27, 32, 'a', ' ', 'b', 13};
+    for (int key : keys) {
+        ASSERT_TRUE(ras_wait_event(&ev, -1));
+        EXPECT_EQ(ev.kind, RAS_EVENT_KEY);
+        EXPECT_EQ(ev.key, key);
+        EXPECT_EQ(ev.x, 1);   // keys come at the pointer
+    }
+}
+
+TEST_F(RasterTest, WaitsMoveTheVirtualClock) {
+    open_with_script("pick 1 1\nwait 100\npick 2 2 right\nwait 300\nkey a\n");
+    RasEvent ev;
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    EXPECT_EQ(ras_clock_ms(), 0);
+    // The right button comes 100 ms later: not there yet.
+    EXPECT_FALSE(ras_peek_event(&ev));
+    ras_sleep_ms(200);
+    ASSERT_TRUE(ras_peek_event(&ev));
+    EXPECT_EQ(ev.buttons, RAS_BUTTON_RIGHT);
+    ASSERT_TRUE(ras_poll_event(&ev));
+    EXPECT_EQ(ras_clock_ms(), 200);
+    // The key is 300 ms after the right button was taken; a 200 ms wait times out.
+    EXPECT_FALSE(ras_wait_event(&ev, 200));
+    EXPECT_EQ(ras_clock_ms(), 400);
+    EXPECT_TRUE(ras_key_waiting());
+    ASSERT_TRUE(ras_wait_event(&ev, 200));
+    EXPECT_EQ(ev.key, 'a');
+    EXPECT_EQ(ras_clock_ms(), 500);
+}
+
+TEST_F(RasterTest, SnapWaitsUntilTheProgramWaits) {
+    std::string shot = dir_.file("s.png");
+    open_with_script("key a\nsnap " + shot + "\nkey b\n");
+    RasEvent ev;
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    // A look-ahead does not pass the snap line.
+    EXPECT_FALSE(ras_peek_event(&ev));
+    EXPECT_FALSE(ras_key_waiting());
+    EXPECT_FALSE(testutil::file_exists(shot));
+    ras_set_colour(1);
+    ras_set_pixel(3, 3);
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    EXPECT_EQ(ev.key, 'b');
+    EXPECT_TRUE(testutil::file_exists(shot));
+}
+
+TEST_F(RasterTest, BadScriptLinesAreReportedAndSkipped) {
+    testing::internal::CaptureStderr();
+    open_with_script("pick 1\nkey NOSUCHKEY\nfly 3 4\nkey z\n");
+    RasEvent ev;
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ev.key, 'z');
+    EXPECT_NE(err.find("line 1"), std::string::npos);
+    EXPECT_NE(err.find("line 2"), std::string::npos);
+    EXPECT_NE(err.find("line 3"), std::string::npos);
+}
+
+TEST_F(RasterTest, EndOfScriptEndsTheProgramWithCode3) {
+    EXPECT_EXIT(
+        {
+            open_with_script("key a\n");
+            RasEvent ev;
+            ras_wait_event(&ev, -1);
+            ras_wait_event(&ev, 200);
+        },
+        testing::ExitedWithCode(3), "input script ended");
+}
+
+TEST_F(RasterTest, PointerStaysInsideTheConfinementBox) {
+    open_with_script("move 500 500\nmove 5 5\n");
+    ras_confine_pointer(100, 100, 200, 200);
+    RasEvent ev;
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    EXPECT_EQ(ev.x, 200);
+    EXPECT_EQ(ev.y, 200);
+    ras_confine_pointer_screen();
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    EXPECT_EQ(ev.x, 5);
+    ras_warp_pointer(7, 8);
+    int x, y, b;
+    ras_pointer(&x, &y, &b);
+    EXPECT_EQ(x, 7);
+    EXPECT_EQ(y, 8);
+    EXPECT_EQ(b, 0);
+}
+
+}  // namespace
