@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/elog.h"
 #include "base/lgn.h"
@@ -13,6 +14,7 @@
 #include "base/rfile.h"
 #include "base/text.h"
 #include "graphics/gk.h"
+#include "graphics/gk_display.h"
 #include "platform/files.h"
 #include "platform/raster/raster.h"
 
@@ -301,15 +303,19 @@ void font_stroke_text(const StrokeFont* font, double x, double y, const char* te
 
 namespace {
 
-void emit_to_workstation(const float* xy, int n, void* context) {
-    auto* ws = static_cast<WorkstationDescription*>(context);
-    if (n == 1) {
-        // A dot: a polyline needs two points.
-        float dot[4] = {xy[0], xy[1], xy[0], xy[1]};
-        ws->ops.polyline(4, dot);
-        return;
+// Strokes go straight to the raster in the colour and mode the display's text operation
+// set, always solid.
+void emit_to_raster(const float* xy, int n, void*) {
+    int p[2 * 64];
+    std::vector<int> big;
+    int* q = p;
+    if (n > 64) {
+        big.resize(2 * static_cast<size_t>(n));
+        q = big.data();
     }
-    ws->ops.polyline(2 * n, xy);
+    for (int i = 0; i < 2 * n; ++i) q[i] = gk_display_pixel(xy[i]);
+    if (n == 1) ras_set_pixel(q[0], q[1]);
+    else ras_polyline(q, n);
 }
 
 }  // namespace
@@ -317,12 +323,14 @@ void emit_to_workstation(const float* xy, int n, void* context) {
 void font_draw_stroke_text(float x, float y, const char* text, int length) {
     KernelState& k = gk_state();
     WorkstationDescription* ws = k.current;
-    if (!ws || !ws->ops.polyline || ws->char_height <= 0 || ws->char_width <= 0) return;
+    if (!ws || ws->char_height <= 0 || ws->char_width <= 0) return;
     StrokeFont* font = font_by_number(ws->font & 0x7F);
     if (font && !ensure_loaded(font)) font = nullptr;
     if (!font) font = font_current();
+    // The display sets its line style again for every polyline it draws.
+    ras_set_line_style(RAS_SOLID);
     font_stroke_text(font, x, y, text, length, ws->char_width, ws->char_height, ws->char_spacing,
-                     ws->char_angle, emit_to_workstation, ws);
+                     ws->char_angle, emit_to_raster, nullptr);
 }
 
 // ---- Bitmap fonts ------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 
 #include "base/elog.h"
 #include "base/mem.h"
+#include "graphics/dialogue.h"
+#include "graphics/fonts.h"
 #include "graphics/gk.h"
 #include "graphics/gk_display.h"
 #include "graphics/tw.h"
@@ -96,6 +98,8 @@ void gk_reset_for_tests() {
 
 int gk_open_kernel() {
     if (g_kernel.state != GK_CLOSED) return 1;
+    // Fonts, picture-file writer and journal come from the dialogue side unless set already.
+    if (!g_kernel.font_hooks.open_stroke_fonts && !g_kernel.picture_hooks.text) dlg_install_hooks();
     g_kernel.transformations = ring_new();
     g_kernel.fonts = ring_new();
     g_kernel.segments = ring_new();
@@ -131,7 +135,7 @@ void gk_close_kernel() {
         while (EchoItem* e = ring_first_as<EchoItem>(g_kernel.echoes)) free_echo_item(e);
     }
     if (g_kernel.transformations) ring_clear(g_kernel.transformations, 1);
-    if (g_kernel.fonts) ring_clear(g_kernel.fonts, 1);
+    font_free_all();   // the fonts own their names and glyph tables
     free_ring_head(g_kernel.transformations);
     free_ring_head(g_kernel.fonts);
     free_ring_head(g_kernel.segments);

@@ -336,10 +336,9 @@ int tw_read_line(char* buffer, size_t capacity, const char* prompt, int trim) {
                 while (!line.empty() && (line.back() == ' ' || line.back() == '\n' || line.back() == '\r'))
                     line.pop_back();
                 if (line.size() > capacity - 1) {
-                    // Refused as a typed line of that length would be.
-                    if (show) tw_print(show, 1);
-                    tw_check_overflow(9999, buffer, prompt);
-                    show = nullptr;
+                    // A journal line that does not fit ends the replay; input is live again.
+                    tw_print("\nToo long input line in the backup file; the restore ends here.", 1);
+                    k.journal_mode = GK_JOURNAL_LIVE;
                     continue;
                 }
                 std::memcpy(buffer, line.c_str(), line.size() + 1);
