@@ -676,11 +676,9 @@ void gk_draw_segment(Segment* segment, int on) {
     int saved_line = g_disp.line_colour, saved_fill = g_disp.fill_colour, saved_text = g_disp.text_colour;
     int saved_style = g_disp.style, saved_precision = g_disp.precision;
     float saved_size[3] = {g_display.char_width, g_display.char_height, g_display.char_spacing};
-    for (auto* p = ring_first_as<PolylinePrimitive>(l->polylines); p; p = ring_first_as<PolylinePrimitive>(p)) {
-        d_set_linetype(p->linetype & 0x3F);
-        g_disp.line_colour = p->colour;
-        d_polyline(p->count, p->points);
-    }
+    // Areas first, so that the lines and texts of the segment stay on top of them (a form's
+    // frame over its background, a field's line items over its box).
+    bool highlight = g_disp.highlight;
     g_disp.highlight = false;
     for (auto* b = ring_first_as<BoxPrimitive>(l->boxes); b; b = ring_first_as<BoxPrimitive>(b)) {
         g_disp.fill_colour = b->colour;
@@ -688,6 +686,13 @@ void gk_draw_segment(Segment* segment, int on) {
     }
     for (auto* f = ring_first_as<FillPrimitive>(l->fills); f; f = ring_first_as<FillPrimitive>(f))
         if (f->filled) gk_scan_fill(l, f);
+    g_disp.highlight = highlight;
+    for (auto* p = ring_first_as<PolylinePrimitive>(l->polylines); p; p = ring_first_as<PolylinePrimitive>(p)) {
+        d_set_linetype(p->linetype & 0x3F);
+        g_disp.line_colour = p->colour;
+        d_polyline(p->count, p->points);
+    }
+    g_disp.highlight = false;
     for (auto* t = ring_first_as<TextPrimitive>(l->texts); t; t = ring_first_as<TextPrimitive>(t)) {
         g_disp.text_colour = t->colour & 0xFF;
         if (g_disp.stroke_text) g_disp.precision = (t->font & 0x80) ? 1 : 0;
