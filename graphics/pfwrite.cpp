@@ -3,6 +3,7 @@
 #include "graphics/pfwrite.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "base/elog.h"
@@ -12,6 +13,11 @@
 #include "graphics/gk.h"
 
 namespace {
+
+// True from the opening of a picture file until its next item: applying the same clipping
+// again then (activating the workstation, selecting a transformation without clipping)
+// writes nothing new.
+bool g_just_opened = false;
 
 RecordFile* file() { return gk_state().picture; }
 
@@ -50,6 +56,7 @@ int pf_open(RecordFile* f) {
     rf_put_string(f, date_time_text(stamp));
     static const float unit[4] = {0, 0, 1, 1};
     if (k.current) pf_write_viewport(k.current, unit);
+    g_just_opened = true;
     return 1;
 }
 
@@ -57,6 +64,7 @@ void pf_close() {
     KernelState& k = gk_state();
     if (!k.picture) return;
     pf_begin_item(0);
+    g_just_opened = false;
     rf_write_record(k.picture);
     rf_close(k.picture);
     rf_free(k.picture);
@@ -81,6 +89,7 @@ void pf_write_viewport(WorkstationDescription* ws, const float* box) {
 void pf_begin_item(int32_t n) {
     RecordFile* f = file();
     if (!f) return;
+    g_just_opened = false;
     rf_write_record(f);
     rf_put_string(f, "GKSM");
     rf_put_integer(f, n, -1);
@@ -226,17 +235,27 @@ void pf_write_text_size(double height, double width_factor, double spacing, int 
 }
 
 void pf_write_clip(const float* box, int clipping_on, int applied) {
-    if (!item(61)) return;
+    RecordFile* f = file();
+    if (!f) return;
+    char text[PF_RECORD + 1];
     if (!clipping_on && applied) {
-        rf_put_string(file(), " 0 1 0 1");
-        return;
+        std::snprintf(text, sizeof text, "GKSM 61 0 1 0 1");
+    } else {
+        static const float unit[4] = {0, 0, 1, 1};
+        const float* b = clipping_on ? box : unit;
+        std::snprintf(text, sizeof text, "GKSM 61 %1.6f %1.6f %1.6f %1.6f", b[0], b[2], b[1], b[3]);
     }
-    static const float unit[4] = {0, 0, 1, 1};
-    const float* b = clipping_on ? box : unit;
-    put_real(b[0]);
-    put_real(b[2]);
-    put_real(b[1]);
-    put_real(b[3]);
+    // Activating the workstation right after opening it applies the same clipping again;
+    // the repeat says nothing new and is not written.
+    const char* pending = rf_buffer(f);
+    size_t n = std::strlen(text);
+    if (g_just_opened && std::strncmp(pending, text, n) == 0) {
+        bool rest_blank = true;
+        for (int i = static_cast<int>(n); i < PF_RECORD && pending[i]; ++i) rest_blank &= pending[i] == ' ';
+        if (rest_blank) return;
+    }
+    pf_begin_item(61);
+    rf_put_string(f, text + 7);
 }
 
 void pf_install_hooks() {

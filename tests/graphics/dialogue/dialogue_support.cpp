@@ -1,0 +1,77 @@
+#include "dialogue_support.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "base/lgn.h"
+#include "graphics/backup.h"
+#include "graphics/dialogue.h"
+#include "graphics/fonts.h"
+#include "graphics/forms.h"
+#include "graphics/gk.h"
+#include "graphics/help.h"
+#include "platform/raster/raster.h"
+
+namespace dlgtest {
+
+void use_installation() {
+    static std::string original = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    std::string path = testutil::korvin_dir() + "/bin:" + original;
+    setenv("PATH", path.c_str(), 1);
+    setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
+    lgn_reset_for_tests();
+}
+
+void reset_all() {
+    form_reset();
+    help_reset();
+    bk_reset();
+    gk_reset_for_tests();
+    pixfont_reset();
+    ras_reset_for_tests();
+    lgn_reset_for_tests();
+}
+
+Kernel::Kernel() {
+    use_installation();
+    reset_all();
+    EXPECT_EQ(gk_open_kernel(), 1);
+}
+
+Kernel::~Kernel() { reset_all(); }
+
+Display::Display(const std::string& script) {
+    use_installation();
+    reset_all();
+    testutil::write_file(dir.file("input.txt"), script);
+    setenv("CAE_INPUT", dir.file("input.txt").c_str(), 1);
+    setenv("FG_DISPLAY", "headless", 1);
+    EXPECT_EQ(gk_open_kernel(), 1);
+    char terminal[32] = "FLASH";
+    GkOpenArgs args{"dlgtest", 1.0, nullptr};
+    EXPECT_EQ(gk_open_workstation(terminal, &args), 1);
+    gk_activate_workstation("FLASH");
+}
+
+Display::~Display() {
+    reset_all();
+    unsetenv("CAE_INPUT");
+}
+
+int Display::pixel(int x, int y) const { return ras_get_pixel(x, y); }
+
+void Display::device(int t, double x, double y, int* dx, int* dy) const {
+    NormalisationTransformation* old = gk_state().current_transformation;
+    int keep = old ? old->number : 0;
+    gk_select_transformation(t);
+    float fx, fy;
+    gk_transform_point(&fx, &fy, x, y, 0);
+    gk_select_transformation(keep);
+    *dx = static_cast<int>(std::lround(fx));
+    *dy = static_cast<int>(std::lround(fy));
+}
+
+}  // namespace dlgtest
