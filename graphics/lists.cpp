@@ -55,6 +55,11 @@ void make_thumb_mark(ListWindow* l) {
                           static_cast<float>(x0), static_cast<float>(top), static_cast<float>(x0),
                           static_cast<float>(top - height)};
     int old_colour = gk_state().line_colour;
+    // The field's outline in the frame colour, the thumb's mark in its own.
+    const float* b = s->box;
+    const float outline[10] = {b[0], b[1], b[2], b[1], b[2], b[3], b[0], b[3], b[0], b[1]};
+    gk_set_line_colour(l->colour_frame);
+    form_append_line(&lines, 5, outline);
     gk_set_line_colour(l->colour_thumb);
     form_append_line(&lines, 5, xy);
     gk_set_line_colour(old_colour);
