@@ -1,0 +1,130 @@
+// Help page viewer: page names, drawing a page with pads and arcs, the page list.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "base/lgn.h"
+#include "dialogue_support.h"
+#include "graphics/forms.h"
+#include "graphics/gk.h"
+#include "graphics/help.h"
+#include "platform/files.h"
+
+namespace {
+
+// The help transformation of the tests: the page (0..1 square) on NDC 0..0.75 square, so a
+// page unit is 0.75 x 1023 = 767.25 pixels across and 0.75 x 767 / 0.75 = 767 up.
+constexpr int kHelp = 2;
+
+struct HelpScreen : dlgtest::Display {
+    explicit HelpScreen(const std::string& script = "") : dlgtest::Display(script) {
+        testutil::write_file(dir.file("cae.lgn"), "%LOGICAL NAMES\nhelptest_doc help/\n%&\n");
+        lgn_reset_for_tests();
+        std::string help = dir.file("help");
+        EXPECT_EQ(plat_make_directory(help.c_str()), 0);
+        for (const char* page : {"pads.p1", "pads.p2"})
+            testutil::write_file(help + "/" + page,
+                                 testutil::read_file(testutil::fixture(std::string("graphics/dialogue/help/") + page)));
+        const float viewport[4] = {0, 0, 0.75f, 0.75f};
+        gk_set_viewport(kHelp, viewport);
+        gk_select_transformation(kHelp);
+    }
+    int at(double x, double y) const {
+        return pixel(static_cast<int>(std::lround(x * 767.25)), static_cast<int>(std::lround(y * 767)));
+    }
+    // 1 when a pixel of colour 1 lies within one pixel of the page point.
+    bool near(double x, double y) const {
+        int cx = static_cast<int>(std::lround(x * 767.25)), cy = static_cast<int>(std::lround(y * 767));
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (pixel(cx + dx, cy + dy) == 1) return true;
+        return false;
+    }
+};
+
+TEST(Help, PageNamesComeFromTheLogicalName) {
+    HelpScreen h;
+    char name[256];
+    help_page_name(name, sizeof name, "HelpTest", "C3", 2);
+    EXPECT_STREQ(name, "help/c3.p2");
+    // Without a logical name the pages are looked for under the name itself, lower-cased.
+    help_page_name(name, sizeof name, "NoDoc", "Topic", 1);
+    EXPECT_STREQ(name, "nodoc_doctopic.p1");
+}
+
+TEST(Help, PadsArcsAndTextsAreDrawn) {
+    HelpScreen h;
+    ASSERT_EQ(help_draw_page("help/pads.p1"), 1);
+    // Ring pad at (0.2, 0.2): outer radius 0.05, hole 0.02.
+    EXPECT_EQ(h.at(0.2, 0.2), 0) << "hole";
+    EXPECT_EQ(h.at(0.2 + 0.035, 0.2), 1) << "ring";
+    EXPECT_EQ(h.at(0.2, 0.2 - 0.035), 1);
+    EXPECT_EQ(h.at(0.2 + 0.06, 0.2), 0) << "outside";
+    // Oval pad at (0.5, 0.2), 0.2 by 0.08 with a hole of 0.02: semicircular ends of radius
+    // 0.04 around (0.44, 0.2) and (0.56, 0.2).
+    EXPECT_EQ(h.at(0.5, 0.2), 0) << "hole";
+    EXPECT_EQ(h.at(0.5, 0.23), 1);
+    EXPECT_EQ(h.at(0.41, 0.2), 1) << "left end";
+    EXPECT_EQ(h.at(0.405, 0.165), 0) << "rounded corner";
+    EXPECT_EQ(h.at(0.44, 0.165), 1) << "straight side";
+    // Square pad at (0.8, 0.2), 0.1 by 0.1 (negative sizes): square corners, no hole.
+    EXPECT_EQ(h.at(0.755, 0.155), 1);
+    EXPECT_EQ(h.at(0.8, 0.2), 1);
+    EXPECT_EQ(h.at(0.86, 0.2), 0);
+    // Disc at (0.2, 0.5), radius 0.03.
+    EXPECT_EQ(h.at(0.2, 0.5), 1);
+    EXPECT_EQ(h.at(0.24, 0.5), 0);
+    // Counter-clockwise arc around (0.6, 0.6), radius 0.2, from 0 to 90 degrees: nine steps
+    // of 10 degrees, so the point at 40 degrees is a vertex; nothing at 180 degrees.
+    double a = 40 * 3.14159265358979 / 180;
+    EXPECT_TRUE(h.near(0.6 + 0.2 * std::cos(a), 0.6 + 0.2 * std::sin(a)));
+    EXPECT_FALSE(h.near(0.4, 0.6));
+    // The radial stroke at its start reaches half the line width (0.01) beyond the radius.
+    EXPECT_TRUE(h.near(0.808, 0.6));
+    EXPECT_FALSE(h.near(0.808, 0.64));
+    // Clockwise arc (negative radius) around (0.25, 0.85), radius 0.1, from 0 to 90
+    // degrees the long way: through 270 and 180 degrees, not through 45.
+    EXPECT_TRUE(h.near(0.15, 0.85));
+    EXPECT_TRUE(h.near(0.25, 0.75));
+    EXPECT_FALSE(h.near(0.25 + 0.0707, 0.85 + 0.0707));
+    // The polyline whose second point is on a continuation record.
+    EXPECT_TRUE(h.near(0.5, 0.3));
+    // Texts: the one whose string is on the next record is drawn whole; the items that
+    // claim more than they hold are left out.
+    Segment* s = gk_find_segment(help_state().segment);
+    ASSERT_TRUE(s && s->lists);
+    ASSERT_EQ(ring_count(s->lists->texts), 1);
+    auto* t = ring_first_as<TextPrimitive>(s->lists->texts);
+    EXPECT_STREQ(t->text, "THIS TEXT STARTS ON THE RECORD AFTER ITS LENGTH, SIXTY CHARS");
+    // The polyline of 5 points that holds 2 is left out: the two lines are the tracks, the
+    // arcs with their end strokes.
+    EXPECT_EQ(ring_count(s->lists->polylines), 1 + 2 * 3);
+}
+
+TEST(Help, ViewerOffersThePagesAndQuits) {
+    // The list sits in the top right corner of the help viewport: box 0.63..0.75 by
+    // 0.66..0.75, three rows ("<- QUIT ->", "P1", "P2"), ten columns for the longest entry.
+    // P2 (row 3) at NDC (0.646, 0.6767), QUIT (row 1) at NDC (0.668, 0.7233).
+    std::string script = "snap one.png\npick 661 692\nwait 300\nsnap two.png\npick 683 740\nwait 300\n";
+    HelpScreen h(script);
+    EXPECT_EQ(help_show_pages("HelpTest", "pads", kHelp, -1), 1);
+    EXPECT_EQ(gk_find_segment(help_state().segment), nullptr);
+    EXPECT_TRUE(ring_is_empty(form_state().forms));
+    std::string one = testutil::read_file(h.dir.file("one.png")), two = testutil::read_file(h.dir.file("two.png"));
+    EXPECT_FALSE(one.empty());
+    EXPECT_FALSE(two.empty());
+    EXPECT_NE(one, two) << "page 2 replaced page 1";
+    EXPECT_EQ(testutil::read_file(h.dir.file("cae.err")), "");
+}
+
+TEST(Help, MissingPageAndMissingTransformation) {
+    HelpScreen h;
+    EXPECT_EQ(help_show_pages("HelpTest", "pads", 77, -1), 0);
+    EXPECT_EQ(help_show_pages("HelpTest", "nothing", kHelp, -1), 1);
+    EXPECT_NE(testutil::read_file(h.dir.file("cae.err")).find("Can't open help/nothing.p1"), std::string::npos);
+    EXPECT_EQ(help_draw_page("help/nothing.p1"), 0);
+}
+
+}  // namespace
