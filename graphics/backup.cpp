@@ -32,7 +32,7 @@ void log_name(const char* format, const char* name) {
 }
 
 bool read_prefix(const char* name, long long length, std::string* out) {
-    PlatStream* s = plat_stream_open(name, "r");
+    PlatStream* s = plat_stream_open(name, "rb");
     if (!s) return false;
     out->clear();
     for (long long i = 0; i < length; ++i) {
@@ -227,7 +227,7 @@ int restore_from(const char* named) {
         log_name("\nSorry, can't open %s. No backup.", journal);
         source = named;
     }
-    b.replay = plat_stream_open(source, "r");
+    b.replay = plat_stream_open(source, "rb");
     if (!b.replay) {
         log_name("\nCan't open %s", source);
         return 0;

@@ -24,7 +24,9 @@ bool read_line(PictureReader* r) {
     if (r->eof || !r->stream) return false;
     bool got = false;
     for (;;) {
-        int c = plat_stream_getc(r->stream);
+        int c = r->pushed_back;
+        if (c >= 0) r->pushed_back = -1;
+        else c = plat_stream_getc(r->stream);
         if (c < 0) {
             r->eof = true;
             break;
@@ -34,14 +36,8 @@ bool read_line(PictureReader* r) {
         if (c == '\n') break;
         if (c == '\r') {
             int d = plat_stream_getc(r->stream);
-            if (d == '\n') {
-                ++r->consumed;
-            } else if (d >= 0) {
-                // A lone CR ends the line; the byte after it starts the next one.
-                plat_stream_seek(r->stream, r->consumed);
-            } else {
-                r->eof = true;
-            }
+            if (d == '\n') ++r->consumed;
+            else r->pushed_back = d;   // a lone CR ends the line; d starts the next one
             break;
         }
         if (r->length < PFR_RECORD_CAP - 1) r->record[r->length++] = static_cast<char>(c);
@@ -105,8 +101,9 @@ int field_end(const PictureReader* r) {
 int pfr_open(PictureReader* r, const char* name) {
     std::memset(r, 0, sizeof *r);
     r->item = -1;
+    r->pushed_back = -1;
     r->size = plat_file_size(name);
-    r->stream = plat_stream_open(name, "r");
+    r->stream = plat_stream_open(name, "rb");
     if (!r->stream) return 0;
     if (r->size < 0) r->size = 0;
     return 1;

@@ -31,6 +31,7 @@ struct PictureReader {
     bool have_record;          // record holds a line
     bool in_item;              // the rest of record belongs to the current item
     bool eof;
+    int pushed_back;           // a byte read ahead behind a lone CR, or -1
 };
 
 // Opens a picture file (read as bytes). 1, or 0 when it cannot be opened.

@@ -13,6 +13,7 @@
 #include "graphics/forms.h"
 #include "graphics/gk.h"
 #include "graphics/help.h"
+#include "graphics/tw.h"
 #include "platform/raster/raster.h"
 
 namespace dlgtest {
@@ -54,6 +55,14 @@ Display::Display(const std::string& script) {
     GkOpenArgs args{"dlgtest", 1.0, nullptr};
     EXPECT_EQ(gk_open_workstation(terminal, &args), 1);
     gk_activate_workstation("FLASH");
+    // The dialogue window as a program's start-up leaves it.
+    tw_set_line_length(80);
+    tw_set_visible_lines(3);
+    tw_set_line_count(10);
+    tw_allocate_lines(1);
+    tw_set_position(0.004, 0.6582393);
+    tw_set_char_size(0.0131868, 0.0017094, 0.0200244);
+    tw_clear();
 }
 
 Display::~Display() {

@@ -2,6 +2,8 @@
 // it. Not part of the suite.
 //
 //   dlgtest [device-file] [instance]
+//   dlgtest --show FILE.png     draws text, a form, a list and a help page without input,
+//                               writes the screen to FILE.png and ends
 //
 // It asks the continuous-backup question, then shows a drawing area (transformation 1) and
 // a menu form: TEXT draws texts in every font, LIST offers a list of 20 entries, HELP shows
@@ -24,6 +26,7 @@
 #include "graphics/lists.h"
 #include "graphics/tw.h"
 #include "platform/files.h"
+#include "platform/raster/raster.h"
 #include "platform/process.h"
 
 namespace {
@@ -172,6 +175,34 @@ void do_list() {
     draw_notes();
 }
 
+// Everything at once, for looking at: texts, the menu form, a list and a help page.
+void show_all(const char* png) {
+    static const float window[4] = {0, 0, 100, 75};
+    static const float viewport[4] = {0.01f, 0.06f, 0.82f, 0.64f};
+    gk_set_window(kDrawing, window);
+    gk_set_viewport(kDrawing, viewport);
+    draw_texts();
+    make_menu();
+    for (int i = 0; i < 20; ++i) {
+        std::snprintf(g_list_text[i], sizeof g_list_text[i], "Entry %02d", i + 1);
+        g_list_entries[i] = g_list_text[i];
+    }
+    ListWindow* list = list_create(0.62, 0.36, 0.80, 0.62, 20, 8, 8, g_list_entries);
+    list->modal = 0;
+    list_select(list);
+    static const float page[4] = {0.02f, 0.07f, 0.40f, 0.45f};
+    gk_set_viewport(3, page);
+    gk_select_transformation(3);
+    char name[256];
+    help_page_name(name, sizeof name, "dlgtest", "intro", 1);
+    gk_clear_viewport(3);
+    help_draw_page(name);
+    tw_print("\nText, a form, a list and a help page.", 1);
+    WorkstationDescription* ws = gk_state().current;
+    if (ws && ws->ops.driver_service) ws->ops.driver_service();
+    if (!ras_write_png(png)) plat_exit(1);
+}
+
 void finish(int code) {
     save_data();
     gk_deactivate_workstation(gk_state().current->name);
@@ -183,9 +214,10 @@ void finish(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bool show = argc > 2 && std::strcmp(argv[1], "--show") == 0;
     char device[64];
-    std::snprintf(device, sizeof device, "%s", argc > 1 ? argv[1] : "");
-    const char* instance = argc > 2 ? argv[2] : "1";
+    std::snprintf(device, sizeof device, "%s", argc > 1 && !show ? argv[1] : "");
+    const char* instance = argc > 2 && !show ? argv[2] : "1";
     TerminalSettings settings{};
     settings.window_factor = 1.0;
     if (!gk_read_device_ini(device, sizeof device, "dlgtest", &settings)) return 1;
@@ -193,6 +225,10 @@ int main(int argc, char** argv) {
     gk_set_segment_counter(4999);
     tw_show(1);
     tw_redraw(1);
+    if (show) {
+        show_all(argv[2]);
+        finish(0);
+    }
     static const float backup_viewport[4] = {0.25f, 0.30f, 0.75f, 0.45f};
     if (!bk_backup_form(instance, backup_viewport)) finish(0);
 
