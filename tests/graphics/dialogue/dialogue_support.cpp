@@ -20,7 +20,7 @@ namespace dlgtest {
 
 void use_installation() {
     static std::string original = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-    std::string path = testutil::korvin_dir() + "/bin:" + original;
+    std::string path = std::string(DLG_KORVIN_DIR) + "/bin:" + original;
     setenv("PATH", path.c_str(), 1);
     setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
     lgn_reset_for_tests();
