@@ -135,7 +135,6 @@ TEST_F(KernelTest, TransformationNumbersSkipNumbersInUse) {
     EXPECT_EQ(gk_new_transformation_number(), 1002);   // wrapped: 1000 and 1001 are taken
     // Every number taken: reported, and no number handed out.
     for (int n = 1002; n <= 32767; ++n) {
-        if (n == 32767) continue;   // made above
         auto* t = mem_new<NormalisationTransformation>();
         t->number = static_cast<int16_t>(n);
         ring_insert_before(t, gk_state().transformations);
