@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,14 @@
 #include "platform/raster/raster.h"
 #include "testutil/testutil.h"
 
+// A fixture of tests/fixtures/graphics, found beside this source when the build does not
+// name the folder in the environment.
+inline std::string graphics_fixture(const std::string& name) {
+    const char* dir = std::getenv("CAE_TEST_FIXTURES");
+    if (dir && *dir) return testutil::fixture("graphics/" + name);
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "graphics" / name).string();
+}
+
 class GraphicsTest : public ::testing::Test {
 protected:
     GraphicsTest() : dir_(true) {}
@@ -28,7 +37,7 @@ protected:
         setenv("FG_DISPLAY", "headless", 1);
         unsetenv("CAE_INPUT");
         for (const char* f : {"device.ini", "flash.pal", "cae.lgn"})
-            testutil::write_file(dir_.file(f), testutil::read_file(testutil::fixture(std::string("graphics/") + f)));
+            testutil::write_file(dir_.file(f), testutil::read_file(graphics_fixture(f)));
     }
 
     void TearDown() override {
