@@ -27,6 +27,7 @@ struct DisplayState {
     bool stroke_text = false;   // opened for stroke text (not "-QD")
     int precision = 0;
     // Segment drawing in progress.
+    bool drawing_segment = false;
     bool erasing = false;
     bool segment_xor = false;
     bool highlight = false;
@@ -51,7 +52,13 @@ int entry_of(int index) {
     return g_disp.colour_map[index & 0xFF];
 }
 
-void apply_mode() { ras_set_xor(g_disp.global_xor || g_disp.segment_xor); }
+// XOR when the global mode says so, or the segment being drawn (stored, or open and
+// receiving primitives) has its XOR bit.
+void apply_mode() {
+    Segment* open = K().open_segment;
+    bool segment = g_disp.drawing_segment ? g_disp.segment_xor : (open && (open->flags & SEG_XOR));
+    ras_set_xor(g_disp.global_xor || segment);
+}
 
 int pix(float v) { return gk_display_pixel(v); }
 
@@ -670,6 +677,7 @@ void gk_draw_segment(Segment* segment, int on) {
     float saved_clip[4];
     std::memcpy(saved_clip, k.clip_box, sizeof saved_clip);
     std::memcpy(k.clip_box, segment->bounds, sizeof saved_clip);
+    g_disp.drawing_segment = true;
     g_disp.segment_xor = xor_segment;
     g_disp.erasing = !on && !xor_segment;
     g_disp.highlight = (segment->flags & SEG_HIGHLIGHTED) != 0;
@@ -701,6 +709,7 @@ void gk_draw_segment(Segment* segment, int on) {
     }
     g_disp.erasing = false;
     g_disp.segment_xor = false;
+    g_disp.drawing_segment = false;
     g_disp.line_colour = saved_line;
     g_disp.fill_colour = saved_fill;
     g_disp.text_colour = saved_text;

@@ -42,14 +42,6 @@ double x_scale_to_device() {
     return t * (k.current ? k.current->scale_x : 1.0);
 }
 
-bool segment_number_used(int n) {
-    RingNode* head = K().segments;
-    if (!head) return false;
-    for (Segment* s = ring_first_as<Segment>(head); s; s = ring_first_as<Segment>(s))
-        if (s->number == n) return true;
-    return false;
-}
-
 void free_polyline(PolylinePrimitive* p) {
     mem_dispose(p->points);
     ring_unlink(p);
@@ -134,11 +126,20 @@ int gk_new_segment_number() {
     KernelState& k = K();
     int first = k.segment_first;
     int range = 32767 - first;
+    if (range <= 0) {
+        elog_write("Exceeding segment number limit\n");
+        return -1;
+    }
+    // One walk of the ring marks the numbers in use.
+    std::vector<bool> used(range, false);
+    if (k.segments)
+        for (Segment* s = ring_first_as<Segment>(k.segments); s; s = ring_first_as<Segment>(s))
+            if (s->number > first) used[s->number - first - 1] = true;
     for (int tries = 0; tries < range; ++tries) {
         int next = (k.segment_counter >= 32767 || k.segment_counter < first) ? first + 1 : k.segment_counter + 1;
         k.segment_counter = static_cast<int16_t>(next);
         if (next == 32767) elog_write("Exceeding segment number limit\n");
-        if (!segment_number_used(next)) return next;
+        if (!used[next - first - 1]) return next;
     }
     elog_write("Exceeding segment number limit\n");
     return -1;

@@ -1,6 +1,7 @@
 // Normalisation transformations: world window -> NDC viewport, and the locator's choice.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/elog.h"
 #include "base/mem.h"
@@ -191,12 +192,17 @@ void gk_delete_transformation(int n) {
 int gk_new_transformation_number() {
     KernelState& k = K();
     constexpr int first = 1000, last = 32767;
+    // One walk of the ring marks the numbers in use.
+    std::vector<bool> used(last - first + 1, false);
+    for (auto* t = ring_first_as<NormalisationTransformation>(k.transformations); t;
+         t = ring_first_as<NormalisationTransformation>(t))
+        if (t->number >= first) used[t->number - first] = true;
     for (int tries = 0; tries <= last - first; ++tries) {
         int next = k.transformation_counter >= last || k.transformation_counter < first - 1
                        ? first
                        : k.transformation_counter + 1;
         k.transformation_counter = static_cast<int16_t>(next);
-        if (!gk_find_transformation(next, 0)) return next;
+        if (!used[next - first]) return next;
     }
     elog_write("Exceeding transformation number limit\n");
     return -1;

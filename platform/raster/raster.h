@@ -14,7 +14,9 @@
 //   key C | key NAME               one key: a character, or ENTER CR LF BS DEL ESC TAB SPACE
 //                                  or CTRL-A .. CTRL-Z
 //   type TEXT                      the characters of TEXT, then ENTER
-//   wait MS                        the next input comes MS milliseconds later (virtual clock)
+//   wait MS                        the next input comes MS milliseconds after the one before
+//                                  (virtual clock); without a wait it comes 500 ms after it,
+//                                  so "wait 0" or "wait 100" between two picks makes a chord
 //   snap FILE.png                  writes the screen as PNG when the program next waits
 // When the program waits for input after the last line, "input script ended" is written to
 // stderr and the program ends with exit code 3.

@@ -13,12 +13,16 @@
 
 namespace {
 
+constexpr int64_t kDefaultGapMs = 500;
+
 struct HeadlessState {
     std::vector<std::string> lines;
     size_t next_line = 0;
     int64_t now = 0;            // virtual clock
     int64_t anchor = 0;         // clock when the last event was taken
     int64_t pending_wait = 0;   // waits read since the last event line
+    bool waited = false;        // a wait line came since the last event line
+    bool taken_any = false;     // an event has been taken
     std::deque<RasEvent> queue; // read ahead, stamped with the time they happen
 };
 
@@ -65,8 +69,12 @@ void push(int kind, int x, int y, int buttons, int key) {
     ev.y = y;
     ev.buttons = buttons;
     ev.key = key;
-    ev.time_ms = g_hl.anchor + g_hl.pending_wait;
+    // Without a wait line an input comes a moment after the one before it, so that two
+    // picks in a row are two picks; "wait 0" makes them simultaneous (a chord).
+    int64_t gap = g_hl.waited ? g_hl.pending_wait : (g_hl.taken_any ? kDefaultGapMs : 0);
+    ev.time_ms = g_hl.anchor + gap;
     g_hl.pending_wait = 0;
+    g_hl.waited = false;
     g_hl.queue.push_back(ev);
 }
 
@@ -95,7 +103,10 @@ void read_ahead(bool allow_snap) {
         if (word == "wait") {
             long ms = 0;
             if (!parse_int(rest, &ms) || ms < 0) complain(line_no, line);
-            else g_hl.pending_wait += ms;
+            else {
+                g_hl.pending_wait += ms;
+                g_hl.waited = true;
+            }
         } else if (word == "pick" || word == "move") {
             char xs[32] = "", ys[32] = "", bs[32] = "";
             int n = std::sscanf(rest.c_str(), "%31s %31s %31s", xs, ys, bs);
@@ -124,6 +135,9 @@ void read_ahead(bool allow_snap) {
             while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.pop_back();
             for (char c : text) push(RAS_EVENT_KEY, 0, 0, 0, static_cast<unsigned char>(c));
             push(RAS_EVENT_KEY, 0, 0, 0, 13);
+            // The keys of one line come together.
+            for (size_t i = g_hl.queue.size() - text.size() - 1; i < g_hl.queue.size(); ++i)
+                g_hl.queue[i].time_ms = g_hl.queue[g_hl.queue.size() - text.size() - 1].time_ms;
         } else {
             complain(line_no, line);
         }
@@ -162,6 +176,7 @@ void take_front(RasEvent* ev) {
     g_hl.queue.pop_front();
     if (ev->time_ms > g_hl.now) g_hl.now = ev->time_ms;
     g_hl.anchor = g_hl.now;
+    g_hl.taken_any = true;
     ev->time_ms = g_hl.now;
 }
 

@@ -1,0 +1,210 @@
+// Scripted locator and line input: the keys of the buttons, world points by input priority,
+// line editing and over-long lines, and the journal seam.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "graphics_fixture.h"
+
+namespace {
+
+class InputTest : public GraphicsTest {
+protected:
+    void open_with(const std::string& input) {
+        script(input);
+        open_display();
+        two_transformations();
+        gk_select_transformation(1);
+    }
+
+    static int locate(int* t, double* x, double* y) {
+        *t = -1;
+        *x = *y = 0;
+        return gk_request_locator(t, x, y);
+    }
+};
+
+TEST_F(InputTest, ButtonsGiveTheirKeys) {
+    open_with(
+        "pick 100 100 left\n"
+        "pick 100 100 right\n"
+        "pick 100 100 middle\n"
+        "# left, then right 100 ms later: both within 200 ms\n"
+        "pick 100 100 left\nwait 100\npick 100 100 right\n"
+        "# left, then right 300 ms later: two picks\n"
+        "pick 100 100 left\nwait 300\npick 100 100 right\n"
+        "key A\n");
+    const int expected[] = {'1', '3', '2', '2', '1', '3', 'A'};
+    for (int key : expected) {
+        int t;
+        double x, y;
+        EXPECT_EQ(locate(&t, &x, &y), key);
+    }
+}
+
+TEST_F(InputTest, PointsGoToTheTransformationOfHighestPriority) {
+    open_with("pick 614 409\npick 100 100\npick 614 409\n");
+    int t;
+    double x, y;
+    // Transformation 2 was made last, so it comes first; the point lies in both viewports.
+    // NDC (614 / 1023, 409 * 0.75 / 767) in 2: ((ndc - 0.5) / 0.025, (ndc - 0.25) / 0.025).
+    ASSERT_EQ(locate(&t, &x, &y), '1');
+    EXPECT_EQ(t, 2);
+    EXPECT_NEAR(x, (614.0 / 1023 - 0.5) / 0.025, 1e-3);
+    EXPECT_NEAR(y, (409.0 * 0.75 / 767 - 0.25) / 0.025, 1e-3);
+    ASSERT_EQ(locate(&t, &x, &y), '1');
+    EXPECT_EQ(t, 1);
+    EXPECT_NEAR(x, 100, 1e-3);
+    EXPECT_NEAR(y, 100, 1e-3);
+    gk_set_input_priority(1, -1, 1);
+    ASSERT_EQ(locate(&t, &x, &y), '1');
+    EXPECT_EQ(t, 1);
+    EXPECT_NEAR(x, 614, 1e-3);
+    EXPECT_NEAR(y, 409, 1e-3);
+}
+
+TEST_F(InputTest, CursorStartsAtTheGivenPointAndStaysInTheDeviceClipBox) {
+    open_with("key x\nmove 1000 700\nkey y\n");
+    int t = 2;
+    double x = 4, y = 6;   // device (613.8, 409.07)
+    ASSERT_EQ(gk_request_locator(&t, &x, &y), 'x');
+    EXPECT_EQ(t, 2);
+    EXPECT_NEAR(x, (614.0 / 1023 - 0.5) / 0.025, 1e-3);
+    const float box[] = {0, 0, 5, 5};
+    gk_select_transformation(2);
+    gk_set_device_clip(1, box);
+    t = -1;
+    ASSERT_EQ(gk_request_locator(&t, &x, &y), 'y');
+    // The move to (1000, 700) stops at the box's corner: world (5, 5).
+    EXPECT_EQ(t, 2);
+    EXPECT_NEAR(x, 5, 0.05);
+    EXPECT_NEAR(y, 5, 0.05);
+}
+
+TEST_F(InputTest, LineEditingKeys) {
+    open_with(
+        "key a\nkey b\nkey c\nkey BS\nkey ENTER\n"
+        "key a\nkey b\nkey c\nkey DEL\nkey DEL\nkey LF\n"
+        "key x\nkey y\nkey CTRL-U\nkey z\nkey ENTER\n"
+        "type   padded  \n");
+    char buf[81];
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", 0), 2);
+    EXPECT_STREQ(buf, "ab");
+    tw_read_line(buf, sizeof buf, "\nName = ", 0);
+    EXPECT_STREQ(buf, "a");
+    tw_read_line(buf, sizeof buf, "\nName = ", 0);
+    EXPECT_STREQ(buf, "z");
+    EXPECT_STREQ(tw_line_text(0), "Name = z");   // the echo follows the prompt
+    tw_read_line(buf, sizeof buf, "\nName = ", 3);
+    EXPECT_STREQ(buf, "padded");
+}
+
+TEST_F(InputTest, EightyOneCharactersAreTooLong) {
+    std::string eighty(80, 'x');
+    open_with("type " + eighty + "y\ntype short\ntype " + eighty + "\n");
+    char buf[81];
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nText = ", 0), 5);
+    EXPECT_STREQ(buf, "short");
+    // The window shows the refusal and the prompt again, then the accepted line.
+    EXPECT_STREQ(tw_line_text(0), "Text = short");
+    EXPECT_STREQ(tw_line_text(1), "Too long input line!");
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nText = ", 0), 80);
+}
+
+TEST_F(InputTest, ShortBufferRefusesLongerLines) {
+    open_with("type abcdef\ntype abcde\n");
+    char buf[6];
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nCode = ", 0), 5);
+    EXPECT_STREQ(buf, "abcde");
+    EXPECT_STREQ(tw_line_text(1), "Too long input line!");
+}
+
+TEST_F(InputTest, EndOfScriptEndsTheProgram) {
+    auto run = [this] {
+        open_with("key a\n");
+        int t;
+        double x, y;
+        locate(&t, &x, &y);
+        locate(&t, &x, &y);
+    };
+    EXPECT_EXIT(run(), testing::ExitedWithCode(3), "input script ended");
+}
+
+// The journal seam: what reaches the recording hooks, and replay through the hooks.
+struct Journal {
+    std::vector<std::string> records;
+    std::vector<std::string> replay_lines;
+    std::vector<int> replay_keys;
+};
+Journal g_journal;
+
+void record_locator(int t, int key, double x, double y) {
+    char line[80];
+    std::snprintf(line, sizeof line, "%d %d %.1f %.1f", t, key, x, y);
+    g_journal.records.push_back(line);
+}
+void record_line(const char* line) { g_journal.records.push_back(std::string("line ") + line); }
+void record_key(int key) { g_journal.records.push_back("key " + std::to_string(key)); }
+bool replay_line(std::string* line) {
+    if (g_journal.replay_lines.empty()) return false;
+    *line = g_journal.replay_lines.front();
+    g_journal.replay_lines.erase(g_journal.replay_lines.begin());
+    return true;
+}
+bool replay_key(int* key) {
+    if (g_journal.replay_keys.empty()) return false;
+    *key = g_journal.replay_keys.front();
+    g_journal.replay_keys.erase(g_journal.replay_keys.begin());
+    return true;
+}
+
+class JournalTest : public InputTest {
+protected:
+    void SetUp() override {
+        InputTest::SetUp();
+        g_journal = Journal();
+        gk_state().journal = GkJournalHooks{record_locator, record_line, record_key, nullptr, replay_line, replay_key};
+    }
+};
+
+TEST_F(JournalTest, EveryInputReachesTheHookWithKeysBelow33AsThemselves) {
+    open_with("pick 100 100\nkey ENTER\nkey ESC\ntype hello\n");
+    int t;
+    double x, y;
+    locate(&t, &x, &y);
+    locate(&t, &x, &y);
+    EXPECT_EQ(tw_read_key(), 27);
+    char buf[81];
+    tw_read_line(buf, sizeof buf, "\n? ", 0);
+    const std::vector<std::string> expected = {"1 49 100.0 100.0", "1 13 100.0 100.0", "key 27", "line hello"};
+    EXPECT_EQ(g_journal.records, expected);
+}
+
+TEST_F(JournalTest, DelayAnswerIsJournalledAndTheLocatorAsksAgain) {
+    open_with("key D\ntype 2.5\npick 100 100\n");
+    int t;
+    double x, y;
+    EXPECT_EQ(locate(&t, &x, &y), '1');
+    // The answer itself is not journalled as a line.
+    const std::vector<std::string> expected = {"-1 68 2.5 0.0", "1 49 100.0 100.0"};
+    EXPECT_EQ(g_journal.records, expected);
+}
+
+TEST_F(JournalTest, ReplayedLinesAreBoundedByTheBufferAndReplayEndsIntoLiveInput) {
+    open_with("type live\n");
+    g_journal.replay_lines = {"toolongline", "fits  "};
+    g_journal.replay_keys = {'q'};
+    gk_state().journal_mode = GK_JOURNAL_REPLAY;
+    char buf[6];
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", 0), 4);
+    EXPECT_STREQ(buf, "fits");   // trailing blanks removed
+    EXPECT_STREQ(tw_line_text(1), "Too long input line!");
+    EXPECT_EQ(tw_read_key(), 'q');
+    // The journal has ended: the next line is typed, and recorded.
+    tw_read_line(buf, sizeof buf, "\nName = ", 0);
+    EXPECT_STREQ(buf, "live");
+    EXPECT_EQ(gk_state().journal_mode, GK_JOURNAL_LIVE);
+    EXPECT_EQ(g_journal.records, std::vector<std::string>{"line live"});
+}
+
+}  // namespace
