@@ -2,6 +2,8 @@
 // picture-file writer and the input journal, installed into the kernel's hooks.
 #pragma once
 
-// Installs every hook of the dialogue side (the kernel calls it when it opens; tests call
-// it after resetting the kernel).
+// Installs every hook of the dialogue side. A graphic program calls it once at start-up,
+// before it reads its device file (gk_read_device_ini) and so opens the kernel; without it
+// there are no fonts, no picture files and no journal. Tests call it after resetting the
+// kernel (which forgets the hooks).
 void dlg_install_hooks();

@@ -39,9 +39,9 @@ RecordFile* open_softfonts() {
     std::string qualified = softfonts_name() + "/access:ronly";
     RecordFile* f = rf_new_random(qualified.c_str());
     if (!f) return nullptr;
+    // The descriptor owns the buffer from the open on, also when the open fails.
     char* buffer = rf_new_buffer(RECORD);
     if (!buffer || !rf_open(f, buffer, RECORD)) {
-        mem_dispose(buffer);
         rf_free(f);
         return nullptr;
     }

@@ -4,7 +4,6 @@
 
 #include "base/elog.h"
 #include "base/mem.h"
-#include "graphics/dialogue.h"
 #include "graphics/fonts.h"
 #include "graphics/gk.h"
 #include "graphics/gk_display.h"
@@ -98,8 +97,6 @@ void gk_reset_for_tests() {
 
 int gk_open_kernel() {
     if (g_kernel.state != GK_CLOSED) return 1;
-    // Fonts, picture-file writer and journal come from the dialogue side unless set already.
-    if (!g_kernel.font_hooks.open_stroke_fonts && !g_kernel.picture_hooks.text) dlg_install_hooks();
     g_kernel.transformations = ring_new();
     g_kernel.fonts = ring_new();
     g_kernel.segments = ring_new();

@@ -45,11 +45,8 @@ int pf_open(RecordFile* f) {
     KernelState& k = gk_state();
     if (!f) return 0;
     char* buffer = rf_new_buffer(PF_RECORD);
-    if (!buffer) return 0;
-    if (!rf_open(f, buffer, PF_RECORD)) {
-        mem_dispose(buffer);
-        return 0;
-    }
+    // The descriptor owns the buffer from the open on, also when the open fails.
+    if (!buffer || !rf_open(f, buffer, PF_RECORD)) return 0;
     k.picture = f;
     rf_put_string(f, "GKSM TALVEK-GKS 3.2 ");
     char stamp[DATE_TIME_TEXT];

@@ -190,20 +190,19 @@ TEST_F(JournalTest, DelayAnswerIsJournalledAndTheLocatorAsksAgain) {
     EXPECT_EQ(g_journal.records, expected);
 }
 
-TEST_F(JournalTest, ReplayedLinesAreBoundedByTheBufferAndReplayEndsIntoLiveInput) {
+TEST_F(JournalTest, ReplayedLineLongerThanItsBufferEndsTheReplayIntoLiveInput) {
     open_with("type live\n");
-    g_journal.replay_lines = {"toolongline", "fits  "};
-    g_journal.replay_keys = {'q'};
+    g_journal.replay_lines = {"fits  ", "toolongline", "never"};
     gk_state().journal_mode = GK_JOURNAL_REPLAY;
     char buf[6];
     EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", 0), 4);
     EXPECT_STREQ(buf, "fits");   // trailing blanks removed
-    EXPECT_STREQ(tw_line_text(1), "Too long input line!");
-    EXPECT_EQ(tw_read_key(), 'q');
-    // The journal has ended: the next line is typed, and recorded.
-    tw_read_line(buf, sizeof buf, "\nName = ", 0);
+    // The line that does not fit ends the replay with a message; the line is typed, and
+    // recorded.
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", 0), 4);
     EXPECT_STREQ(buf, "live");
     EXPECT_EQ(gk_state().journal_mode, GK_JOURNAL_LIVE);
+    EXPECT_NE(std::string(tw_line_text(1)).find("the restore ends here"), std::string::npos) << tw_line_text(1);
     EXPECT_EQ(g_journal.records, std::vector<std::string>{"line live"});
 }
 

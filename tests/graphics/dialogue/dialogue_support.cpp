@@ -34,6 +34,8 @@ void reset_all() {
     pixfont_reset();
     ras_reset_for_tests();
     lgn_reset_for_tests();
+    // A graphic program installs the dialogue side before it opens the kernel.
+    dlg_install_hooks();
 }
 
 Kernel::Kernel() {

@@ -18,6 +18,7 @@
 
 #include "base/elog.h"
 #include "graphics/backup.h"
+#include "graphics/dialogue.h"
 #include "graphics/fonts.h"
 #include "graphics/forms.h"
 #include "graphics/gk.h"
@@ -220,6 +221,7 @@ int main(int argc, char** argv) {
     const char* instance = argc > 2 && !show ? argv[2] : "1";
     TerminalSettings settings{};
     settings.window_factor = 1.0;
+    dlg_install_hooks();
     if (!gk_read_device_ini(device, sizeof device, "dlgtest", &settings)) return 1;
     elog_set_output_hook(show_message);
     gk_set_segment_counter(4999);
