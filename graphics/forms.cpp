@@ -385,10 +385,10 @@ int form_pick(int t, double x, double y) {
             form->pick_x = static_cast<float>(x);
             form->pick_y = static_cast<float>(y);
             unsigned deletions = g_deletions;
-            int result = call_field(f);
             // 2 passes the pick on to the next field, 3 to the previous one. Fields that hand
             // the pick back and forth are stopped after as many steps as the form has fields.
             int steps = ring_count(form->fields);
+            int result = call_field(f);
             while ((result == 2 || result == 3) && deletions == g_deletions && steps-- > 0) {
                 FormField* next = result == 2 ? ring_first_as<FormField>(f) : ring_last_as<FormField>(f);
                 if (!next || !next->callback) return result;
