@@ -701,12 +701,16 @@ void gk_draw_segment(Segment* segment, int on) {
         d_polyline(p->count, p->points);
     }
     g_disp.highlight = false;
+    uint8_t saved_font = g_display.font;
     for (auto* t = ring_first_as<TextPrimitive>(l->texts); t; t = ring_first_as<TextPrimitive>(t)) {
+        // Each text is drawn again in the stroke font it was made with.
+        g_display.font = static_cast<uint8_t>((saved_font & 0x80) | (t->font & 0x7F));
         g_disp.text_colour = t->colour & 0xFF;
         if (g_disp.stroke_text) g_disp.precision = (t->font & 0x80) ? 1 : 0;
         d_set_char_size(t->width, t->height, t->spacing, t->angle & 0x1FF);
         if (t->text && *t->text) d_text(t->x, t->y, t->text, static_cast<int>(std::strlen(t->text)));
     }
+    g_display.font = saved_font;
     g_disp.erasing = false;
     g_disp.segment_xor = false;
     g_disp.drawing_segment = false;

@@ -225,6 +225,30 @@ TEST(StrokeFonts, InstalledSimplexTextLandsOnTheComputedPixels) {
     EXPECT_EQ(d.pixel(513, 320), 0);
 }
 
+TEST(StrokeFonts, RedrawnTextsKeepTheirFonts) {
+    dlgtest::Display d;
+    const float window[4] = {0, 0, 1023, 767}, viewport[4] = {0, 0, 1, 0.75f};
+    gk_set_window(1, window);
+    gk_set_viewport(1, viewport);
+    gk_select_transformation(1);
+    gk_set_text_precision(1);
+    gk_set_text_colour(1);
+    gk_create_segment(60);
+    gk_select_font(2);
+    gk_set_text_size(40, 1.0, 4, 0);
+    gk_text(100, 300, "Wide");
+    gk_select_font(4);
+    gk_set_text_size(40, 1.0, 4, 0);
+    gk_text(100, 200, "Script");
+    gk_close_segment();
+    gk_select_font(1);
+    std::vector<uint8_t> drawn(ras_framebuffer(), ras_framebuffer() + 1024 * 768);
+    gk_set_visibility(60, 0);
+    gk_set_visibility(60, 1);
+    std::vector<uint8_t> redrawn(ras_framebuffer(), ras_framebuffer() + 1024 * 768);
+    EXPECT_TRUE(drawn == redrawn) << "the redraw used the fonts the texts were made with";
+}
+
 TEST(BitmapFonts, InstalledDirectoryAndDefault) {
     dlgtest::Display d;
     PixFontState& p = pixfont_state();
