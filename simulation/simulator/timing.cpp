@@ -191,6 +191,9 @@ bool common_history(TransitionRecord* a, TransitionRecord* b, std::vector<ChainE
             cb.advance();
         }
     }
+    // No common transition: both paths run to their roots.
+    for (; ca.valid; ca.advance()) path_a.push_back(ca.current);
+    for (; cb.valid; cb.advance()) path_b.push_back(cb.current);
     return false;
 }
 
