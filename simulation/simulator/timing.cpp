@@ -1105,7 +1105,7 @@ double ic_load_delay(Element* e, double mean, int pin, int kind) {
     ComponentType* t = e->component_type;
     e->load_delay_term = 0.0f;
     if (mean == 0.0) return 0.0;
-    if (!t || pin < 1 || pin > t->outputs) return mean;
+    if (!t || pin < 1 || pin > t->outputs || !elem_has_pin(e, pin)) return mean;
     Element* connection = e->peer_element[elem_pin_index(e, pin)];
     int own = t->output_loads[pin];
     int n = 0;
