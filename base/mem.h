@@ -35,7 +35,8 @@ inline void mem_dispose(T*& pointer) {
 }
 
 // Appends a handler (at most 5 are held; more are ignored). A handler returns nonzero when
-// it released memory; it must not allocate.
+// it released memory (through mem_dispose); it must not allocate. A pass whose handler
+// claims a release that freed nothing goes on to the next stage.
 void mem_add_low_memory_handler(LowMemoryHandler handler);
 // Calls the handlers in order; 1 as soon as one returns nonzero, else 0.
 int mem_run_low_memory_handlers();
@@ -50,7 +51,8 @@ void mem_report_failure(size_t size);
 int mem_read_ram_section();
 // Adds the declared video region to the heap once; 1 when it was added, else 0.
 int mem_grab_video_memory();
-// Bytes the allocator can still hand out (a large number when there is no cap).
+// Bytes the allocator can still hand out (a large number when there is no cap); the
+// reserves count as used.
 int32_t mem_free_total();
 
 // Typed helpers: construct a record in a block of mem_alloc_zeroed (so plain fields start
@@ -77,12 +79,14 @@ struct MemoryReserves {
     int16_t handler_count;
     uint32_t video_start;       // start paragraph of the video region
     uint16_t video_paragraphs;  // its size in paragraphs; 0: none declared
-    uint32_t total_added;       // bytes that "%RAM" regions added
+    uint32_t total_added;       // bytes that "%RAM" regions (and the video region) added
     bool ram_read;
+    bool video_taken;           // the video region was added to the heap
 };
 MemoryReserves& mem_state();
-// Frees the reserves, clears the handlers and the "%RAM" state and re-reads the budget
-// from $CAE_HEAP_LIMIT. Blocks handed out earlier stay valid.
+// Frees the reserves, clears the stage, the handlers and the "%RAM" state, turns the
+// warnings on and re-reads the budget from $CAE_HEAP_LIMIT. Blocks handed out earlier stay
+// valid and stay counted.
 void mem_reset_for_tests();
 // Bytes currently handed out (reserves included).
 size_t mem_bytes_in_use();
