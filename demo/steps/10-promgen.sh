@@ -9,10 +9,9 @@ if [ ! -f "$device" ]; then
   printf '%%TERMINAL\r\nVGA\r\n%%&\r\n' > "$device"
 fi
 
-rm -f decode.prm
-echo "promgen: 16 words of 8 bits, hexadecimal addresses and data"
-promgen "$device" <<'EOF'
-decode.prm
+# The answers, one a line: file name, 16 words, hexadecimal addresses and data, 8 bits;
+# then the words 0 to 7, zeros from 8 to f, a list of words 1 to e, and exit.
+answers='decode.prm
 16
 y
 y
@@ -27,8 +26,10 @@ y
 80
 -f 0
 -f p
-exit
-EOF
+exit'
+echo "promgen answers: $(echo "$answers" | tr '\n' ' ')"
+rm -f decode.prm
+printf '%s\n' "$answers" | promgen "$device"
 echo
 echo "--- decode.prm (one word per line, then the end record):"
 tr -d '\r' < decode.prm

@@ -87,7 +87,7 @@ void txt_write(BufferedFile* out, const char* bytes, size_t count) {
     if (is_console_out(out)) {
         // Bytes that someone put in the stream's buffer go first, so the order holds.
         BufferedFile* f = g_state.out;
-        if (f && f->current > f->start) bf_flush(f, 1);
+        if (f && f->writing && f->current > f->start) bf_flush(f, 1);
         plat_console_write(bytes, count);
         return;
     }

@@ -8,7 +8,6 @@
 #include "base/elog.h"
 #include "base/handover.h"
 #include "base/lgn.h"
-#include "base/mem.h"
 #include "base/text.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -86,7 +85,7 @@ PromLineStatus promgen_read_line(char* answer, BufferedFile* in) {
 // ---- Recognition -----------------------------------------------------------------------
 
 int promgen_recognise(const char* file_name, int32_t* words, int32_t* bits) {
-    PlatStream* s = plat_stream_open(file_name, "r");
+    PlatStream* s = plat_stream_open(file_name, "rb");
     if (!s) return 0;
     int32_t width = -1;    // bits per word, from the first line
     int32_t count = 0;
@@ -313,12 +312,8 @@ int promgen_prepare_file(PromgenState& s) {
     if (!s.file || !s.record || !rf_open(s.file, s.record, s.bits)) {
         std::string message = std::string("\nCan't open PROM file ") + s.file_name + "\n";
         elog_write(message.c_str());
-        if (s.file) {
-            if (!s.file->buffer) mem_dispose(s.record);
-            rf_free(s.file);
-        } else {
-            mem_dispose(s.record);
-        }
+        // rf_open took the buffer over, also when it failed.
+        if (s.file) rf_free(s.file);
         s.file = nullptr;
         s.record = nullptr;
         return 0;

@@ -187,7 +187,7 @@ TEST_F(TextHelpTest, QuestionMarkAfterTheLastPageLogsTheMissingPage) {
               0);
     EXPECT_EQ(d.screen(), "First page\nline two\nA>Second page\nA>");
     std::string log = read_file(dir_.file("cae.err"));
-    EXPECT_NE(log.find("Can't open help/topic.p3\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\nCan't open help/topic.p3\r\n\r\n"), std::string::npos) << log;
 }
 
 TEST_F(TextHelpTest, EndOfInputAtTheHelpPromptLeavesNoAnswer) {
@@ -214,7 +214,7 @@ TEST_F(TextHelpTest, MissingFirstPageIsReportedOnTheConsoleAndLogged) {
     std::string shown = testing::internal::GetCapturedStdout();
     EXPECT_EQ(shown, "Can't open help/nothing.p1\n");
     EXPECT_EQ(answered, 0);
-    EXPECT_NE(read_file(dir_.file("cae.err")).find("Can't open help/nothing.p1\n"), std::string::npos);
+    EXPECT_NE(read_file(dir_.file("cae.err")).find("\r\nCan't open help/nothing.p1\r\n\r\n"), std::string::npos);
 }
 
 class TerminalTest : public TextDialogueTest {
@@ -242,7 +242,7 @@ TEST_F(TerminalTest, MissingDeviceFileIsShownAndLogged) {
     std::string shown = testing::internal::GetCapturedStdout();
     EXPECT_EQ(shown, "TVK021 Can't open other.ini.\n");
     std::string log = read_file(dir_.file("cae.err"));
-    EXPECT_NE(log.find("TVK021 Can't open other.ini.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\nTVK021 Can't open other.ini.\r\n"), std::string::npos) << log;
 }
 
 TEST_F(TerminalTest, ConsoleOutputKeepsItsOrderWithBufferedWrites) {

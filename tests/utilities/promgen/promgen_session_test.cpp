@@ -310,7 +310,7 @@ TEST_F(PromgenSession, MissingDeviceFileHandsOverWithoutDialogue) {
     RunResult r = run("p.prm\n1\nn\nn\n2\nexit\n", {"nodevice.ini"});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "TVK021 Can't open nodevice.ini.\n");
-    EXPECT_NE(file("cae.err").find("TVK021 Can't open nodevice.ini.\n"), std::string::npos);
+    EXPECT_EQ(file("cae.err"), "1991-10-08,13:53:39\r\nTVK021 Can't open nodevice.ini.\r\n");
     EXPECT_FALSE(exists("p.prm"));
     EXPECT_EQ(file("def1.tmp"), "%DESIGN\nboard1\n%&\n");
 }
