@@ -300,37 +300,88 @@ int promgen_dialogue(PromgenState& s) {
 
 // ---- The PROM file ---------------------------------------------------------------------
 
+namespace {
+
+void report(const char* what, const char* file_name) {
+    std::string message = std::string("\n") + what + file_name + "\n";
+    elog_write(message.c_str());
+}
+
+// Writes the file anew beside the old one: the first kept_words words of the old file,
+// words of ones up to the last word, and the end record; then renames it over the old
+// file. A failure leaves the old file (or no file) as it was. Returns 0 when written,
+// 1 when no file could be created there, 2 when writing failed.
+int write_filled_file(PromgenState& s, int32_t kept_words) {
+    std::string temp = plat_temp_name_beside(s.file_name);
+    int out = plat_open(temp.c_str(), PLAT_WRITE | PLAT_CREATE | PLAT_EXCLUSIVE);
+    if (out < 0) return 1;
+    txt_puts(s.out, "I'll fill the file with /1/, just a minute.\n");
+    const size_t record = static_cast<size_t>(s.bits) + 2;
+    const size_t chunk_size = 65536;
+    std::string chunk;
+    bool ok = true;
+    if (kept_words > 0) {
+        int in = plat_open(s.file_name, PLAT_READ);
+        ok = in >= 0;
+        long long left = static_cast<long long>(kept_words) * static_cast<long long>(record);
+        chunk.resize(chunk_size);
+        while (ok && left > 0) {
+            size_t want = left < static_cast<long long>(chunk_size) ? static_cast<size_t>(left)
+                                                                     : chunk_size;
+            long got = plat_read(in, chunk.data(), want);
+            ok = got > 0 && plat_write(out, chunk.data(), static_cast<size_t>(got)) == got;
+            left -= got;
+        }
+        if (in >= 0) plat_close(in);
+        chunk.clear();
+    }
+    std::string ones = std::string(static_cast<size_t>(s.bits), '1') + "\r\n";
+    for (int32_t r = kept_words + 1; ok && r <= s.words; ++r) {
+        chunk += ones;
+        if (chunk.size() >= chunk_size) {
+            ok = plat_write(out, chunk.data(), chunk.size()) == static_cast<long>(chunk.size());
+            chunk.clear();
+        }
+    }
+    chunk += "%&" + std::string(static_cast<size_t>(s.bits) - 2, ' ') + "\r\n";
+    if (ok) ok = plat_write(out, chunk.data(), chunk.size()) == static_cast<long>(chunk.size());
+    if (ok) ok = plat_sync(out) == 0;
+    if (plat_close(out) != 0) ok = false;
+    if (ok) ok = plat_rename(temp.c_str(), s.file_name) == 0;
+    if (!ok) plat_remove(temp.c_str());
+    return ok ? 0 : 2;
+}
+
+}  // namespace
+
 int promgen_prepare_file(PromgenState& s) {
-    bool restart = s.existing && s.existing_words == 0;
-    if (restart) {
-        // A file of words narrower than the end record is rewritten from its start.
-        int h = plat_open(s.file_name, PLAT_WRITE | PLAT_TRUNCATE);
-        if (h >= 0) plat_close(h);
+    // A PROM file that may not be written is refused before anything is prepared.
+    if (plat_exists(s.file_name)) {
+        int h = plat_open(s.file_name, PLAT_READ | PLAT_WRITE);
+        if (h < 0) {
+            report("Can't open PROM file ", s.file_name);
+            return 0;
+        }
+        plat_close(h);
+    }
+    // Words of an old file narrower than the end record are not kept.
+    int32_t kept = s.existing ? s.existing_words : 0;
+    if (!s.existing || s.words > kept || kept == 0) {
+        int failed = write_filled_file(s, kept);
+        if (failed) {
+            report(failed == 1 ? "Can't open PROM file " : "Can't write PROM file ", s.file_name);
+            return 0;
+        }
     }
     s.file = rf_new_random(s.file_name);
     s.record = s.file ? rf_new_buffer(s.bits) : nullptr;
     if (!s.file || !s.record || !rf_open(s.file, s.record, s.bits)) {
-        std::string message = std::string("\nCan't open PROM file ") + s.file_name + "\n";
-        elog_write(message.c_str());
+        report("Can't open PROM file ", s.file_name);
         // rf_open took the buffer over, also when it failed.
         if (s.file) rf_free(s.file);
         s.file = nullptr;
         s.record = nullptr;
         return 0;
-    }
-    int32_t first = s.existing ? s.existing_words + 1 : 1;
-    if (first <= s.words) {
-        txt_puts(s.out, "I'll fill the file with /1/, just a minute.\n");
-        std::string ones(static_cast<size_t>(s.bits), '1');
-        rf_seek_record(s.file, first);
-        for (int32_t r = first; r <= s.words; ++r) {
-            rf_set_column(s.file, 1);
-            rf_put_string(s.file, ones.c_str());
-            rf_write_record(s.file);
-        }
-        rf_set_column(s.file, 1);
-        rf_put_string(s.file, "%&");
-        rf_write_record(s.file);
     }
     rf_seek_record(s.file, 1);
     return 1;

@@ -85,8 +85,9 @@ void promgen_reset_for_tests();
 // The questions in their order, up to "Number of bits = ". Returns 1 when answered, 0 when
 // the input ended (nothing has been written then).
 int promgen_dialogue(PromgenState& s);
-// Opens the PROM file and fills new words with ones. Returns 1, or 0 when the file cannot
-// be opened (reported).
+// Fills the new words of the PROM file with ones and opens it for the editor. A new or
+// grown file is written beside the old one and renamed over it, so a failure changes
+// nothing. Returns 1, or 0 when the file cannot be opened or written (reported).
 int promgen_prepare_file(PromgenState& s);
 // The word editor, until "exi" or the end of the input. Returns 1, or 0 after a record of
 // the file could not be read (reported).

@@ -2,6 +2,7 @@
 // stdin, the PROM files compared byte for byte with hand-written files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -324,6 +325,30 @@ TEST_F(PromgenSession, FileThatCannotBeOpenedIsReportedAndAskedAgain) {
         << r.out;
     EXPECT_EQ(r.out.find("PROM content saved"), std::string::npos);
     EXPECT_NE(file("cae.err").find("Can't open PROM file nodir/x.prm"), std::string::npos);
+}
+
+TEST_F(PromgenSession, FileThatCannotBeWrittenIsReportedAndLeftAsItWas) {
+    // A file-size limit of about a kilobyte (writes beyond it fail instead of killing).
+    copy_fixture("count-16x8.prm", "count.prm");
+    RunOptions options;
+    options.cwd = dir_.path();
+    options.env = {{"CAE_CLOCK", "1991-10-08,13:53:39"}};
+    options.timeout_seconds = 30;
+    options.input = "count.prm\n2000\nn\nn\nbig.prm\n2000\nn\nn\n8\n";
+    RunResult r = run_program("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 2; exec promgen"}, options);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.out.find(std::string(FILL) + "\nCan't write PROM file count.prm\n" + NAME_PROMPT),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(std::string(FILL) + "\nCan't write PROM file big.prm\n" + NAME_PROMPT),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("PROM content saved"), std::string::npos);
+    EXPECT_EQ(file("count.prm"), read_file(fixture("promgen/count-16x8.prm")));
+    EXPECT_FALSE(exists("big.prm"));
+    // No half-written file is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
 TEST_F(PromgenSession, WorksOnATerminalAndEndsAtControlD) {
