@@ -155,11 +155,9 @@ void print_pads(WordStore* s, int32_t record, int type, int32_t count) {
     for (int32_t i = 1; i <= count; ++i) {
         int32_t x = 0, y = 0;
         if (!pcb_pad_position_at(s, record, type, i, &x, &y)) break;
-        if (type == PCB_PAD_GROUP) {
-            out(" %d:(%d,%d)", i, x, y);
-        } else {
-            out(" %d:(%d,%d)%s", i, x, y, pcb_pad_side(s, record, type, i) ? "N" : "");
-        }
+        // Edge connectors and flat packs have their pads on one side: NC is marked.
+        bool sided = type == PCB_EDGE || type == PCB_FLAT_PACK;
+        out(" %d:(%d,%d)%s", i, x, y, sided && pcb_pad_side(s, record, type, i) ? "N" : "");
     }
     out("\n");
 }
@@ -174,8 +172,13 @@ void print_element(WordStore* s, int32_t record) {
     bool member = w[6] < 0;
     switch (type) {
         case PCB_TEXT:
-            out("  text \"%s\"  %s  side %s  size %d  attached R%d\n", text_at(s, record, 28, 8).c_str(),
-                w[18] ? "silk" : "copper", w[10] ? "NC" : "C", w[11], w[24]);
+            out("  text \"%s\"  %s  side %s  size %d", text_at(s, record, 28, 8).c_str(),
+                w[18] ? "silk" : "copper", w[10] ? "NC" : "C", w[11]);
+            if (w[24]) {
+                out("  attached to R%d\n", w[24]);
+            } else {
+                out("  free\n");
+            }
             break;
         case PCB_TRACK:
         case PCB_PLANE: {
