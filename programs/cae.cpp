@@ -34,9 +34,9 @@ std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\n')) ++i;
         size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') ++i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '\n') ++i;
         if (i > start) out.push_back(line.substr(start, i - start));
     }
     return out;
@@ -44,7 +44,7 @@ std::vector<std::string> words(const std::string& line) {
 
 // The command of a batch file: its first line that is not an ECHO, REM or IF line.
 bool read_command(const char* batch, Command& cmd) {
-    TextStream* s = plat_stream_open(batch, "r");
+    PlatStream* s = plat_stream_open(batch, "r");
     if (!s) return false;
     char piece[512];
     std::string line;

@@ -124,13 +124,13 @@ TEST_F(HandOverTest, AFailedFinalWriteIsReportedAndKeepsTheOldFile) {
     write_file(cwd_.file("def1.tmp"), "%DESIGN\nold\n%&\n");
     // The buffered text only reaches the disk when the file is closed; a file size limit
     // makes that last write fail.
-    EXPECT_EXIT(
-        {
-            signal(SIGXFSZ, SIG_IGN);
-            struct rlimit limit = {4, 4};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            std::exit(ho_write_design("board1", "def1.tmp") == 0 ? 0 : 1);
-        },
+    auto write_with_a_size_limit = [] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {4, 4};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::exit(ho_write_design("board1", "def1.tmp") == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(write_with_a_size_limit(),
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ("%DESIGN\nold\n%&\n", read_file(cwd_.file("def1.tmp")));
 }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,14 @@ protected:
     TempDir dir_{true};
     std::vector<RecordFile*> files_;
 };
+
+// A fixture of tests/fixtures, found beside this source when the build does not name the
+// folder in the environment.
+std::string fixture_path(const std::string& relative) {
+    const char* dir = std::getenv("CAE_TEST_FIXTURES");
+    if (dir && *dir) return testutil::fixture(relative);
+    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / relative).string();
+}
 
 // Records padded to a length and ended with CR LF: the random-file layout.
 std::string random_records(int length, const std::vector<std::string>& records) {
@@ -447,7 +456,7 @@ struct LookupCase {
 
 TEST_F(RecordFileTest, IndexAfterALastAccessRecord) {
     // LAST ACCESS, count "4 6", entries beta -> 5 and delta -> 6, then the two records.
-    write_file(dir_.file("index.dat"), read_file(testutil::fixture("base/rfile/index_last.dat")));
+    write_file(dir_.file("index.dat"), read_file(fixture_path("base/rfile/index_last.dat")));
     RecordFile* f = open(rf_new_random("index.dat/access:ronly"), 32);
     const LookupCase cases[] = {
         {"beta", 0, 5, "beta record"},
