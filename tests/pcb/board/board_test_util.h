@@ -48,7 +48,7 @@ inline std::string le_words(const std::vector<int32_t>& words) {
 }
 
 inline std::string fixture_path(const std::string& name) {
-    return std::string(PCB_FIXTURES_DIR) + "/" + name;
+    return testutil::fixture("pcb/" + name);
 }
 inline std::string fixture_bytes(const std::string& name) {
     return testutil::read_file(fixture_path(name));

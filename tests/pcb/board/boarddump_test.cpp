@@ -1,13 +1,11 @@
 // The boarddump tool on the board fixtures.
 #include "board_test_util.h"
 
-using boardtest::fixture_path;
-
 namespace {
 
 testutil::RunResult dump(const std::vector<std::string>& args) {
     testutil::RunOptions options;
-    options.cwd = PCB_FIXTURES_DIR;
+    options.cwd = testutil::fixture("pcb");
     return testutil::run_program("boarddump", args, options);
 }
 
