@@ -119,9 +119,9 @@ void print_header(WordStore* s) {
     out("  grid %d origin %d %d  routing area %d %d %d %d  header version %d\n",
         h.defaults.grid_pitch, h.grid_origin_x, h.grid_origin_y, h.routing_area[0],
         h.routing_area[1], h.routing_area[2], h.routing_area[3], h.header_version);
-    const PcbWorkingDefaults& d = h.defaults;
+    const WorkingDefaults& d = h.defaults;
     out("  defaults %s  track %d  space %d  text %d  outline %d  hole %d  land %d%s%s%s%s%s%s\n",
-        d.unit_mm ? "mm" : "inch", d.track_width, d.space_tolerance, d.text_size,
+        d.unit ? "mm" : "inch", d.track_width, d.space_tolerance, d.text_size,
         d.outline_clearance, d.pad_hole_diameter, d.pad_land_diameter,
         d.elongated_pads ? "  elongated" : "", d.elongated_nc_only ? "  elongated-NC" : "",
         d.socket_on_dil ? "  socket" : "", d.snap ? "  snap" : "",
@@ -129,8 +129,8 @@ void print_header(WordStore* s) {
     out("  voltage layers");
     bool any = false;
     for (int k = 0; k < 8; ++k) {
-        if (h.voltage_mask & (1 << k)) {
-            out(" %s=%dV", pcb_layer_name(k), h.voltage[k]);
+        if (h.voltages.flag[k]) {
+            out(" %s=%dV", pcb_layer_name(k), h.voltages.voltage[k]);
             any = true;
         }
     }

@@ -18,7 +18,7 @@ inline int32_t ubyte_low(int32_t w) { return w & 0xFF; }
 
 // ---- Identities ---------------------------------------------------------------------------
 
-int32_t pcb_make_id(int type, int32_t number) {
+ElementId pcb_make_id(int type, int32_t number) {
     if (type < 0 || type > PCB_OUTLINE || number < 1 || number > PCB_MAX_NUMBER) return 0;
     return type * 4096 + number;
 }
@@ -27,7 +27,7 @@ char pcb_type_letter(int type) {
     return (type >= 0 && type <= PCB_OUTLINE) ? PCB_TYPE_LETTERS[type] : '?';
 }
 
-char* pcb_id_text(char* buf, size_t cap, int32_t id) {
+char* pcb_id_text(char* buf, size_t cap, ElementId id) {
     if (cap == 0) return buf;
     std::snprintf(buf, cap, "%c%ld", pcb_type_letter(pcb_id_type(id)),
                   static_cast<long>(pcb_id_number(id)));
@@ -43,6 +43,23 @@ int pcb_is_pad_type(int type) {
 
 const char* pcb_layer_name(int layer) {
     return (layer >= 0 && layer < PCB_LAYER_COUNT) ? PCB_LAYER_NAMES[layer] : "?";
+}
+
+void pcb_read_voltage_table(const WordStore* s, VoltageLayerTable* t) {
+    int32_t mask = ws_peek(s, 1, 19);
+    for (int k = 0; k < 8; ++k) {
+        t->flag[k] = static_cast<int16_t>((mask >> k) & 1);
+        t->voltage[k] = static_cast<int16_t>(ws_peek(s, 1, 20 + k));
+    }
+}
+
+void pcb_write_voltage_table(WordStore* s, const VoltageLayerTable* t) {
+    int32_t mask = 0;
+    for (int k = 0; k < 8; ++k)
+        if (t->flag[k]) mask |= 1 << k;
+    ws_seek(s, 1, 19);
+    ws_put_word(s, mask);
+    for (int k = 0; k < 8; ++k) ws_put_word(s, t->voltage[k]);
 }
 
 // ---- Text fields ----------------------------------------------------------------------------
@@ -79,9 +96,23 @@ int pcb_highlight_word(int type) {
 
 // ---- Header ---------------------------------------------------------------------------------
 
-void pcb_defaults_from_words(const int32_t words[5], PcbWorkingDefaults* d) {
+WorkingDefaults pcb_default_working_defaults() {
+    WorkingDefaults d{};
+    d.snap = 1;
+    d.grid_pitch = 100;
+    d.displayed_pitch = 1;
+    d.pad_hole_diameter = 39;
+    d.pad_land_diameter = 56;
+    d.track_width = 14;
+    d.space_tolerance = 14;
+    d.text_size = 117;
+    d.outline_clearance = 39;
+    return d;
+}
+
+void pcb_defaults_from_words(const int32_t words[5], WorkingDefaults* d) {
     int32_t flags = words[0];
-    d->unit_mm = flags & 1;
+    d->unit = flags & 1;
     d->elongated_pads = (flags >> 1) & 1;
     d->socket_on_dil = (flags >> 2) & 1;
     d->snap = (flags >> 3) & 1;
@@ -97,18 +128,25 @@ void pcb_defaults_from_words(const int32_t words[5], PcbWorkingDefaults* d) {
     d->pad_land_diameter = ubyte_low(words[4]);
 }
 
-void pcb_defaults_to_words(const PcbWorkingDefaults* d, int32_t words[5]) {
+void pcb_defaults_to_words(const WorkingDefaults* d, int32_t words[5]) {
     auto byte = [](int32_t v) { return v < 0 ? 0 : (v > 255 ? 255 : v); };
     auto word = [](int32_t hi, int32_t lo) {
         return static_cast<int32_t>(static_cast<int16_t>(static_cast<uint16_t>(hi * 256 + lo)));
     };
-    words[0] = (d->unit_mm ? 1 : 0) | (d->elongated_pads ? 2 : 0) | (d->socket_on_dil ? 4 : 0) |
+    words[0] = (d->unit ? 1 : 0) | (d->elongated_pads ? 2 : 0) | (d->socket_on_dil ? 4 : 0) |
                (d->snap ? 8 : 0) | (d->digitise_by_default ? 16 : 0) |
                (d->elongated_nc_only ? 64 : 0) | (d->draw_pad1_square ? 128 : 0);
     words[1] = word(byte(d->space_tolerance), byte(d->track_width));
     words[2] = word(byte(d->outline_clearance), byte(d->text_size));
     words[3] = d->grid_pitch;
     words[4] = word(byte(d->pad_hole_diameter), byte(d->pad_land_diameter));
+}
+
+void pcb_write_working_defaults(WordStore* s, const WorkingDefaults* d) {
+    int32_t words[5];
+    pcb_defaults_to_words(d, words);
+    ws_seek(s, 1, 14);
+    for (int32_t w : words) ws_put_word(s, w);
 }
 
 void pcb_read_header(const WordStore* s, PcbHeader* h) {
@@ -123,8 +161,7 @@ void pcb_read_header(const WordStore* s, PcbHeader* h) {
     int32_t defaults[5];
     for (int k = 0; k < 5; ++k) defaults[k] = ws_peek(s, 1, 14 + k);
     pcb_defaults_from_words(defaults, &h->defaults);
-    h->voltage_mask = ws_peek(s, 1, 19) & 0xFFFF;
-    for (int k = 0; k < 8; ++k) h->voltage[k] = ws_peek(s, 1, 20 + k);
+    pcb_read_voltage_table(s, &h->voltages);
     h->format_width = ws_peek(s, 2, 4);
     h->format_height = ws_peek(s, 2, 5);
     h->last_outline_point = ws_peek(s, 2, 11);
@@ -271,7 +308,7 @@ int32_t pcb_highest_number(const WordStore* s, int type) {
     return highest;
 }
 
-int32_t pcb_new_element_id(const WordStore* s, int type, int32_t* highest) {
+ElementId pcb_new_element_id(const WordStore* s, int type, int32_t* highest) {
     if (type < 0 || type > PCB_VIA) return 0;
     if (*highest < 0) *highest = 0;
     if (*highest < PCB_MAX_NUMBER) {

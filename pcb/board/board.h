@@ -35,26 +35,45 @@ constexpr int32_t PCB_MAX_NUMBER = 4095;
 // Word 0 of an erased element: type 15, number 0.
 constexpr int32_t PCB_ERASED_ID = -4096;
 
-// An identity is type x 4096 + number; the type is the top 4 bits of the 16-bit word.
-inline int pcb_id_type(int32_t id) { return static_cast<int>((static_cast<uint32_t>(id) & 0xFFFFu) >> 12); }
-inline int32_t pcb_id_number(int32_t id) { return id & 0xFFF; }
+// An element's identity (word 0 of its first record): type x 4096 + number; the type is
+// the top 4 bits of the 16-bit word, so an erased element's identity is negative.
+using ElementId = int32_t;
+inline int pcb_id_type(ElementId id) { return static_cast<int>((static_cast<uint32_t>(id) & 0xFFFFu) >> 12); }
+inline int32_t pcb_id_number(ElementId id) { return id & 0xFFF; }
 // type x 4096 + number, or 0 when the type is not 0-8 or the number not 1-4095.
-int32_t pcb_make_id(int type, int32_t number);
+ElementId pcb_make_id(int type, int32_t number);
 // The letter of a type: 'L' ... 'B'; '?' for any other type.
 char pcb_type_letter(int type);
-// "%c%ld": the type letter and the number ("T12"); an erased element prints as "X0".
-char* pcb_id_text(char* buf, size_t cap, int32_t id);
+// "%c%ld": the type letter and the number ("T12"); an erased element prints as "?0".
+char* pcb_id_text(char* buf, size_t cap, ElementId id);
 // 1 for the pad-like types 2, 3, 6, 7 and for 31.
 int pcb_is_pad_type(int type);
 
 // ---- Layers ---------------------------------------------------------------------------
 
-// 0 component side, 1-6 inner layers, 7 non-component side, 8 and 9 silk screen.
+enum BoardLayer : int {
+    LAYER_C = 0,    // component side
+    LAYER_1 = 1,    // inner layers 1-6
+    LAYER_6 = 6,
+    LAYER_NC = 7,   // non-component side
+    LAYER_SC = 8,   // silk screen, component side
+    LAYER_SNC = 9,  // silk screen, non-component side
+};
 constexpr int PCB_LAYER_COUNT = 10;
 // "C", "1"-"6", "NC", "SC", "SNC" as 4-byte texts.
 extern const char PCB_LAYER_NAMES[PCB_LAYER_COUNT][4];
 // The layer's name, or "?" outside 0-9.
 const char* pcb_layer_name(int layer);
+
+// One entry per copper layer 0-7: whether it is a voltage layer (a whole-plane supply)
+// and its voltage. Header record 1 word 19 holds the flags as a mask, words 20-27 the
+// voltages.
+struct VoltageLayerTable {
+    int16_t flag[8];
+    int16_t voltage[8];
+};
+void pcb_read_voltage_table(const WordStore* s, VoltageLayerTable* t);
+void pcb_write_voltage_table(WordStore* s, const VoltageLayerTable* t);
 
 // ---- Text fields ----------------------------------------------------------------------
 
@@ -75,27 +94,35 @@ int pcb_highlight_word(int type);
 
 // ---- Header ---------------------------------------------------------------------------
 
-// Editor settings kept in header record 1 words 14-18 (lengths in mils).
-struct PcbWorkingDefaults {
-    int unit_mm;              // word 14 bit 0
+// The editor's settings; all but displayed_pitch and connect_on_demand are kept in header
+// record 1 words 14-18. Lengths in mils.
+struct WorkingDefaults {
+    int unit;                 // word 14 bit 0: 0 inch, 1 millimetre
     int elongated_pads;       // bit 1
     int socket_on_dil;        // bit 2
     int snap;                 // bit 3
     int digitise_by_default;  // bit 4
     int elongated_nc_only;    // bit 6
     int draw_pad1_square;     // bit 7
-    int32_t space_tolerance;  // word 15 high byte
-    int32_t track_width;      // word 15 low byte
+    int32_t space_tolerance;    // word 15 high byte
+    int32_t track_width;        // word 15 low byte
     int32_t outline_clearance;  // word 16 high byte
     int32_t text_size;          // word 16 low byte
     int32_t grid_pitch;         // word 17
     int32_t pad_hole_diameter;  // word 18 high byte
     int32_t pad_land_diameter;  // word 18 low byte
+    int32_t displayed_pitch;    // not in the header
+    int connect_on_demand;      // not in the header
 };
-// Unpacks words 14-18 (bytes unsigned).
-void pcb_defaults_from_words(const int32_t words[5], PcbWorkingDefaults* d);
+// The defaults of a new board: grid 100, hole 39, land 56, track 14, space 14, text 117,
+// outline 39, displayed pitch 1, snap on, the rest off.
+WorkingDefaults pcb_default_working_defaults();
+// Unpacks words 14-18 (bytes unsigned); displayed_pitch and connect_on_demand stay.
+void pcb_defaults_from_words(const int32_t words[5], WorkingDefaults* d);
 // Packs the defaults into words 14-18; byte values are cut to 0-255.
-void pcb_defaults_to_words(const PcbWorkingDefaults* d, int32_t words[5]);
+void pcb_defaults_to_words(const WorkingDefaults* d, int32_t words[5]);
+// Writes words 14-18 of header record 1.
+void pcb_write_working_defaults(WordStore* s, const WorkingDefaults* d);
 
 struct PcbHeader {
     int32_t word0;                 // record 1 word 0: 0 on a board, 1 on a group file
@@ -105,9 +132,8 @@ struct PcbHeader {
     int32_t board_width;           // words 4, 5
     int32_t board_height;
     int32_t revision;              // word 13
-    PcbWorkingDefaults defaults;   // words 14-18
-    int32_t voltage_mask;          // word 19: bit k = copper layer k is a voltage layer
-    int32_t voltage[8];            // words 20-27
+    WorkingDefaults defaults;      // words 14-18
+    VoltageLayerTable voltages;    // words 19-27
     // record 2
     int32_t format_width;          // words 4, 5
     int32_t format_height;
@@ -176,7 +202,7 @@ int32_t pcb_highest_number(const WordStore* s, int type);
 // The identity of a new element of a type: highest + 1 while that stays within 4095
 // (highest is raised), else the lowest number of the type not on the board. 0, with
 // "\nBoard full: no %c number left." shown, when every number is taken.
-int32_t pcb_new_element_id(const WordStore* s, int type, int32_t* highest);
+ElementId pcb_new_element_id(const WordStore* s, int type, int32_t* highest);
 
 // Stores the element of the record buffer (entry 1 its identity, entries 3-32 words
 // 2-31) in records of its own: the size in words is rounded up to whole records. With

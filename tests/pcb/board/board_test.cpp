@@ -165,7 +165,7 @@ TEST_F(HeaderTest, FreshHeader) {
 }
 
 TEST_F(HeaderTest, DefaultBytesAreUnsigned) {
-    PcbWorkingDefaults d{};
+    WorkingDefaults d{};
     d.space_tolerance = 200;
     d.track_width = 14;
     d.outline_clearance = 39;
@@ -195,9 +195,41 @@ TEST_F(HeaderTest, DefaultBytesAreUnsigned) {
     EXPECT_EQ(h.defaults.text_size, 250);
     EXPECT_EQ(h.defaults.pad_land_diameter, 255);
     EXPECT_EQ(h.defaults.snap, 1);
-    EXPECT_EQ(h.defaults.unit_mm, 0);
+    EXPECT_EQ(h.defaults.unit, 0);
     EXPECT_EQ(h.defaults.elongated_nc_only, 1);
     EXPECT_EQ(h.defaults.draw_pad1_square, 1);
+}
+
+TEST_F(HeaderTest, WritesDefaultsAndVoltageLayers) {
+    store = ws_new("pcb1.tmp");
+    pcb_write_fresh_header(store, 0);
+    WorkingDefaults d = pcb_default_working_defaults();
+    EXPECT_EQ(d.grid_pitch, 100);
+    EXPECT_EQ(d.displayed_pitch, 1);
+    d.unit = 1;
+    pcb_write_working_defaults(store, &d);
+    // Flags: unit (bit 0) and snap (bit 3); 14 x 256 + 14; 39 x 256 + 117; 100; 39 x 256 + 56.
+    const int32_t expected[5] = {9, 3598, 10101, 100, 10040};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(ws_peek(store, 1, 14 + k), expected[k]) << k;
+
+    VoltageLayerTable t{};
+    t.flag[0] = 1;
+    t.voltage[0] = 5;
+    t.flag[7] = 1;
+    t.voltage[7] = -12;
+    t.voltage[3] = 99;  // a voltage without its flag is kept but not a voltage layer
+    pcb_write_voltage_table(store, &t);
+    EXPECT_EQ(ws_peek(store, 1, 19), 0x81);
+    EXPECT_EQ(ws_peek(store, 1, 20), 5);
+    EXPECT_EQ(ws_peek(store, 1, 27), -12);
+    PcbHeader h;
+    pcb_read_header(store, &h);
+    EXPECT_EQ(h.voltages.flag[0], 1);
+    EXPECT_EQ(h.voltages.flag[3], 0);
+    EXPECT_EQ(h.voltages.voltage[3], 99);
+    EXPECT_EQ(h.voltages.voltage[7], -12);
+    EXPECT_EQ(h.defaults.unit, 1);
+    EXPECT_EQ(h.defaults.text_size, 117);
 }
 
 TEST_F(HeaderTest, ReadsTheBoardHeader) {
@@ -224,8 +256,9 @@ TEST_F(HeaderTest, ReadsTheBoardHeader) {
     EXPECT_EQ(h.defaults.grid_pitch, 100);
     EXPECT_EQ(h.defaults.pad_hole_diameter, 39);
     EXPECT_EQ(h.defaults.pad_land_diameter, 56);
-    EXPECT_EQ(h.voltage_mask, 0x80);
-    EXPECT_EQ(h.voltage[7], 5);
+    for (int k = 0; k < 7; ++k) EXPECT_EQ(h.voltages.flag[k], 0) << k;
+    EXPECT_EQ(h.voltages.flag[7], 1);
+    EXPECT_EQ(h.voltages.voltage[7], 5);
     EXPECT_EQ(h.format_width, 4000);
     EXPECT_EQ(h.long_text_count, 4);
     EXPECT_EQ(h.header_version, 6);
