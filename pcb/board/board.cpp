@@ -282,6 +282,11 @@ int32_t pcb_end_record(const WordStore* s) {
     return r;
 }
 
+int pcb_room_at_end(const WordStore* s, int32_t records) {
+    int32_t end = pcb_end_record(s);
+    return (end >= 1 && records >= 0 && static_cast<int64_t>(end) + records <= WS_MAX_RECORD) ? 1 : 0;
+}
+
 int32_t pcb_element_records(const WordStore* s, int32_t record) {
     int32_t link = ws_peek(s, record, 1);
     return link > record ? link - record : 0;
@@ -345,12 +350,11 @@ int32_t pcb_store_element(WordStore* s, int32_t size_words, int reuse, const cha
         });
     }
     if (record == 0) {
-        int32_t end = pcb_end_record(s);
-        if (end < 1 || static_cast<int64_t>(end) + records > WS_MAX_RECORD) {
+        if (!pcb_room_at_end(s, records)) {
             ws_message("\nBoard full.");
             return 0;
         }
-        record = end;
+        record = pcb_end_record(s);
         ws_seek(s, record, 1);
         ws_put_word(s, record + records);
         ws_seek(s, record + records, 0);

@@ -195,6 +195,9 @@ int32_t pcb_first_element(const WordStore* s);
 int32_t pcb_next_element(const WordStore* s, int32_t record);
 // The end record of the chain (the all-zero record after the last element).
 int32_t pcb_end_record(const WordStore* s);
+// 1 when records more records fit behind the end record (links stop at 32767), else 0.
+// Code that builds elements at the end record itself checks this first.
+int pcb_room_at_end(const WordStore* s, int32_t records);
 // Records an element occupies (its link minus its record; 0 at the end record).
 int32_t pcb_element_records(const WordStore* s, int32_t record);
 // The highest number of a type on the board.

@@ -339,6 +339,8 @@ protected:
 TEST_F(ElementTest, StoresAtTheEndRecord) {
     EXPECT_EQ(pcb_first_element(store), 0);
     EXPECT_EQ(pcb_end_record(store), 12);
+    EXPECT_EQ(pcb_room_at_end(store, WS_MAX_RECORD - 12), 1);
+    EXPECT_EQ(pcb_room_at_end(store, WS_MAX_RECORD - 11), 0);
     int32_t highest = 0;
     fill(pcb_new_element_id(store, PCB_TEXT, &highest), 500);
     EXPECT_EQ(highest, 1);
@@ -466,6 +468,8 @@ TEST_F(ElementTest, LinksNeverPass32767) {
     ASSERT_EQ(pcb_store_element(store, records * 32, 0, nullptr, nullptr, 0), 12);
     EXPECT_EQ(ws_peek(store, 12, 1), WS_MAX_RECORD);
     EXPECT_EQ(pcb_end_record(store), WS_MAX_RECORD);
+    EXPECT_EQ(pcb_room_at_end(store, 0), 1);
+    EXPECT_EQ(pcb_room_at_end(store, 1), 0);
     fill(pcb_make_id(PCB_VIA, 1), 1);
     messages().clear();
     EXPECT_EQ(pcb_store_element(store, 32, 0, nullptr, nullptr, 0), 0);
