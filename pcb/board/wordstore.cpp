@@ -2,7 +2,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "base/elog.h"
@@ -185,9 +184,8 @@ enum LoadStatus { LOAD_OK, LOAD_BAD, LOAD_MEMORY };
 LoadStatus load_image(WordStore* s, const std::vector<unsigned char>& bytes, char* why,
                        size_t why_cap) {
     const size_t size = bytes.size();
-    const int32_t blocks = static_cast<int32_t>(size / WS_RECORD_BYTES > 0x7FFFFFFF
-                                                    ? 0x7FFFFFFF
-                                                    : size / WS_RECORD_BYTES);
+    // The file was read up to MAX_FILE_BYTES, so the count fits.
+    const int32_t blocks = static_cast<int32_t>(size / WS_RECORD_BYTES);
     int32_t c = 0;
     int32_t t = 1;
     int32_t text_count_word = 0;
