@@ -241,6 +241,19 @@ TEST_F(BoardFileTest, SaveFailsOnAMissingDirectory) {
     EXPECT_EQ(store->modified, 1);
 }
 
+TEST_F(BoardFileTest, BrokenChainInMemoryIsNotSaved) {
+    testutil::write_file(dir.file("board.tmp"), "the old board");
+    store = ws_new("board.tmp");
+    pcb_write_fresh_header(store, 0);
+    ws_seek(store, 12, 0);
+    ws_put_word(store, 7 * 4096 + 1);
+    ws_put_word(store, 12);  // links to itself
+    EXPECT_EQ(ws_save(store, 1), 0);
+    EXPECT_EQ(testutil::read_file(dir.file("board.tmp")), "the old board");
+    EXPECT_EQ(store->modified, 1);
+    EXPECT_EQ(ws_record_count(store), 12);
+}
+
 TEST_F(BoardFileTest, ReleaseFreesThePages) {
     store = ws_new("board.tmp");
     pcb_write_fresh_header(store, 0);
