@@ -77,12 +77,14 @@ struct MemoryReserves {
     int16_t handler_count;
     uint32_t video_start;       // start paragraph of the video region
     uint16_t video_paragraphs;  // its size in paragraphs; 0: none declared
-    uint32_t total_added;       // bytes that "%RAM" regions added
+    uint32_t total_added;       // bytes that "%RAM" regions (and the video region) added
     bool ram_read;
+    bool video_taken;           // the video region was added to the heap
 };
 MemoryReserves& mem_state();
-// Frees the reserves, clears the handlers and the "%RAM" state and re-reads the budget
-// from $CAE_HEAP_LIMIT. Blocks handed out earlier stay valid.
+// Frees the reserves, clears the stage, the handlers and the "%RAM" state, turns the
+// warnings on and re-reads the budget from $CAE_HEAP_LIMIT. Blocks handed out earlier stay
+// valid and stay counted.
 void mem_reset_for_tests();
 // Bytes currently handed out (reserves included).
 size_t mem_bytes_in_use();

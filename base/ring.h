@@ -16,7 +16,8 @@ struct RingNode {
 // A new empty head (from mem_alloc), or null when memory is exhausted.
 RingNode* ring_new();
 // Links node in front of target (in front of the head = at the end), unlinking it first
-// when it is linked elsewhere. Returns node.
+// when it is linked elsewhere. Returns node (null, changing nothing, when target is not
+// linked).
 RingNode* ring_insert_before(RingNode* node, RingNode* target);
 // As ring_insert_before, but does nothing and returns null when target is not linked.
 RingNode* ring_insert_before_checked(RingNode* node, RingNode* target);

@@ -25,5 +25,9 @@ bool plat_console_read_line(char* buf, size_t cap);
 // Writes bytes to the screen (stdout) and flushes them.
 void plat_console_write(const char* bytes, size_t count);
 void plat_console_puts(const char* text);
+// Writes bytes to the error output (stderr) after flushing the screen.
+void plat_console_error(const char* bytes, size_t count);
 // Bell.
 void plat_console_bell();
+// Restores the terminal and forgets an end of input seen before (for tests).
+void plat_console_reset_for_tests();

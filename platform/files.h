@@ -20,8 +20,8 @@ std::string plat_install_root();
 // The POSIX path of a DOS name, without looking at the disk (separators, drive, korvin).
 std::string plat_posix_name(const char* dos_name);
 
-// The POSIX path of an existing file or directory found by DOS rules, or the plain
-// translation when nothing matches.
+// The POSIX path of an existing file or directory found by DOS rules. When a component
+// is found nowhere, the components before it come resolved and the rest as given.
 std::string plat_resolve(const char* dos_name);
 
 // The POSIX path under which a new file of this name is created: an existing case
@@ -90,7 +90,8 @@ std::string plat_temp_name_beside(const char* dos_name);
 // ---- Text streams (line-oriented reading, as the configuration readers use) ----------
 
 struct PlatStream;
-// mode "r" read, "w" create/truncate, "a" append (creating). Null on failure.
+// mode "r" read text (CR LF comes back as LF), "rb" read bytes as they are, "w"
+// create/truncate, "a" append (creating). Writing never converts. Null on failure.
 PlatStream* plat_stream_open(const char* dos_name, const char* mode);
 // Next byte (0..255) or -1 at end of file.
 int plat_stream_getc(PlatStream* s);
@@ -99,6 +100,7 @@ int plat_stream_getc(PlatStream* s);
 bool plat_stream_gets(char* buf, size_t cap, PlatStream* s);
 // Writes bytes; returns false on a short write.
 bool plat_stream_write(PlatStream* s, const void* bytes, size_t count);
+// Byte offset in the file (CR LF counts two bytes), for a later plat_stream_seek.
 long long plat_stream_tell(PlatStream* s);
 bool plat_stream_seek(PlatStream* s, long long offset);
 // Returns 0 on success, -1 when the final write or the close failed.

@@ -41,3 +41,5 @@ long plat_port_write(int port, const void* bytes, size_t count, int timeout_ms);
 long plat_port_read(int port, void* buf, size_t count, int timeout_ms);
 // Closes the device of a port (it is opened again on the next use).
 void plat_port_close(int port);
+// Closes every port, forgets line settings and the XOFF state (for tests).
+void plat_ports_reset_for_tests();

@@ -1,0 +1,133 @@
+#include "base/elog.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/mem.h"
+#include "testutil/testutil.h"
+
+using testutil::read_file;
+using testutil::TempDir;
+using testutil::write_file;
+
+namespace {
+
+std::vector<std::string> g_shown;
+void capture(const char* message) { g_shown.push_back(message); }
+
+class ElogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
+        g_shown.clear();
+        elog_set_output_hook(capture);
+        unsetenv("CAE_HEAP_LIMIT");
+        mem_reset_for_tests();
+    }
+    void TearDown() override {
+        elog_set_output_hook(nullptr);
+        unsetenv("CAE_CLOCK");
+        unsetenv("CAE_HEAP_LIMIT");
+        mem_reset_for_tests();
+    }
+    TempDir dir_{true};
+};
+
+TEST_F(ElogTest, EntriesAreAppendedAsTwoLinesEach) {
+    write_file("cae.err", "older entry\r\n");
+    elog_write("first message");
+    setenv("CAE_CLOCK", "1991-10-09,08:00:01", 1);
+    elog_write("\nCXE011 - Can't read record from");
+    EXPECT_EQ(read_file(dir_.file("cae.err")),
+              "older entry\r\n"
+              "1991-10-08,13:53:39\r\nfirst message\r\n"
+              "1991-10-09,08:00:01\r\n\r\nCXE011 - Can't read record from\r\n");
+    ASSERT_EQ(g_shown.size(), 2u);
+    EXPECT_EQ(g_shown[0], "first message");
+    EXPECT_EQ(g_shown[1], "\nCXE011 - Can't read record from");
+}
+
+TEST_F(ElogTest, DefaultOutputIsStderr) {
+    elog_set_output_hook(nullptr);
+    testing::internal::CaptureStderr();
+    elog_write("shown on stderr");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "shown on stderr\n");
+}
+
+TEST_F(ElogTest, ALogThatCannotBeOpenedIsSkipped) {
+    mkdir("cae.err", 0755);  // a directory cannot be appended to
+    elog_write("still shown");
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(g_shown[0], "still shown");
+}
+
+TEST_F(ElogTest, LogIsWrittenWhenMemoryIsExhausted) {
+    setenv("CAE_HEAP_LIMIT", std::to_string(mem_bytes_in_use()).c_str(), 1);
+    mem_reset_for_tests();
+    mem_enable_warnings(0);
+    ASSERT_EQ(mem_alloc(16), nullptr);
+    elog_write("CXE999 Can't allocate 16 more bytes");
+    EXPECT_EQ(read_file(dir_.file("cae.err")), "1991-10-08,13:53:39\r\nCXE999 Can't allocate 16 more bytes\r\n");
+}
+
+TEST_F(ElogTest, MemoryFailureReportReachesTheLog) {
+    setenv("CAE_HEAP_LIMIT", std::to_string(mem_bytes_in_use() + 16384 + 10).c_str(), 1);
+    mem_reset_for_tests();
+    mem_enable_warnings(0);
+    void* p1 = mem_alloc(1);     // the reserves take the rest
+    void* p2 = mem_alloc(9000);  // both reserves given up, silently
+    void* p3 = mem_alloc(7300);  // 93 bytes left: too few for the log's buffered file
+    ASSERT_NE(p2, nullptr);
+    ASSERT_NE(p3, nullptr);
+    EXPECT_EQ(mem_state().stage, 2);
+    mem_enable_warnings(1);
+    EXPECT_EQ(mem_alloc(1000), nullptr);
+    EXPECT_EQ(read_file(dir_.file("cae.err")), "1991-10-08,13:53:39\r\nCXE999 Can't allocate 1000 more bytes\r\n");
+    ASSERT_EQ(g_shown.size(), 1u);
+    EXPECT_EQ(mem_state().stage, 3);  // the log's own shortage did not walk the stages on
+    for (void* p : {p1, p2, p3}) mem_dispose(p);
+}
+
+TEST(DateTimeText, FourDigitYearsAndTwoDigitFields) {
+    struct {
+        const char* clock;
+        const char* date_time;
+        const char* day;
+        const char* time;
+    } cases[] = {
+        {"1991-03-05,07:04:09", "1991-03-05,07:04:09", "1991-03-05", "07:04:09"},
+        {"2005-03-05,07:04:09", "2005-03-05,07:04:09", "2005-03-05", "07:04:09"},
+        {"1999-12-31,23:59:07", "1999-12-31,23:59:07", "1999-12-31", "23:59:07"},
+        {"2000-02-29,00:00:00", "2000-02-29,00:00:00", "2000-02-29", "00:00:00"},
+    };
+    for (const auto& c : cases) {
+        setenv("CAE_CLOCK", c.clock, 1);
+        char out[DATE_TIME_TEXT];
+        std::memset(out, 'Z', sizeof out);
+        EXPECT_STREQ(date_time_text(out), c.date_time);
+        EXPECT_EQ(std::strlen(out), 19u);
+        char day[11];
+        EXPECT_STREQ(date_day_text(day), c.day);
+        char time[9];
+        EXPECT_STREQ(date_clock_text(time), c.time);
+    }
+    unsetenv("CAE_CLOCK");
+}
+
+TEST(DateTimeText, RealClockHasTheSameShape) {
+    unsetenv("CAE_CLOCK");
+    char out[DATE_TIME_TEXT];
+    date_time_text(out);
+    ASSERT_EQ(std::strlen(out), 19u);
+    for (int i : {4, 7}) EXPECT_EQ(out[i], '-');
+    EXPECT_EQ(out[10], ',');
+    for (int i : {13, 16}) EXPECT_EQ(out[i], ':');
+    EXPECT_EQ(out[0], '2');  // this century
+}
+
+}  // namespace
