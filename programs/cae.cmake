@@ -1,0 +1,1 @@
+cae_program(cae SOURCES cae.cpp DEPS cae_base)
