@@ -23,6 +23,14 @@ struct SheetFormat {
 
 namespace {
 
+// A fixture of tests/fixtures, found beside this source when the build does not name the
+// directory.
+std::string fixture_path(const std::string& relative) {
+    const char* dir = std::getenv("CAE_TEST_FIXTURES");
+    if (dir && *dir) return std::string(dir) + "/" + relative;
+    return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "fixtures" / relative).string();
+}
+
 SheetFormat g_a3{"A3", 4};
 std::vector<std::string> g_reports;
 std::string g_shown;
@@ -83,7 +91,7 @@ PinInstance* pin_of(Placement* p, int number) {
 // The design of the fixture files tests/fixtures/schematic/board: see the expected files.
 void build_board_design() {
     SchematicDatabase& db = sdb_state();
-    fs::copy(testutil::fixture("schematic/tlib"), ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    fs::copy(fixture_path("schematic/tlib"), ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     ASSERT_EQ(lib_add_source_library(0, nullptr, "tlib"), 1);
     Library* tlib = sdb_find_source_library("tlib");
 
@@ -264,7 +272,7 @@ TEST_F(WriterTest, BoardDesignMatchesTheHandWrittenFiles) {
     EXPECT_EQ(g_shown, "\nProducing Design Library (OK)");
     for (const char* ext : kExt) {
         std::string name = std::string("board.") + ext;
-        EXPECT_EQ(read_file(name), read_file(testutil::fixture("schematic/board/" + name))) << name;
+        EXPECT_EQ(read_file(name), read_file(fixture_path("schematic/board/" + name))) << name;
     }
     // Nothing but the design's files and the source library is left behind.
     for (const auto& e : fs::directory_iterator(".")) {
@@ -420,9 +428,9 @@ TEST_F(WriterTest, RenameFailureStopsTheSaveAndKeepsEveryFile) {
     EXPECT_EQ(read_file("board.mac/keep"), "x");
     EXPECT_EQ(read_file("board.sch"), "old sch\r\n");
     // Files before ".mac" were replaced; ".mac" and the rest wait under the temporary name.
-    EXPECT_EQ(read_file("board.lib"), read_file(testutil::fixture("schematic/board/board.lib")));
-    EXPECT_EQ(read_file("~sch1_1.mac"), read_file(testutil::fixture("schematic/board/board.mac")));
-    EXPECT_EQ(read_file("~sch1_1.sch"), read_file(testutil::fixture("schematic/board/board.sch")));
+    EXPECT_EQ(read_file("board.lib"), read_file(fixture_path("schematic/board/board.lib")));
+    EXPECT_EQ(read_file("~sch1_1.mac"), read_file(fixture_path("schematic/board/board.mac")));
+    EXPECT_EQ(read_file("~sch1_1.sch"), read_file(fixture_path("schematic/board/board.sch")));
 }
 
 // A name that slipped past the checks is never written: the save stops before any file
