@@ -1,7 +1,7 @@
 // Buffered files and port devices.
 //
 // A BufferedFile is a file handle with its own buffer, text-mode line-end conversion
-// (LF written as CR LF; CR before LF dropped when reading), character and integer
+// (LF written as CR LF; when reading, CR LF counts as one line feed), character and integer
 // reading, and a device mode in which the name "COM1", "COM2", "LPT1"-"LPT4" or
 // "PAR1"-"PAR4" sends the bytes to a serial or printer port (platform/ports.h).
 #pragma once

@@ -10,9 +10,12 @@ bool ho_is_window_terminal(const char* terminal_type);
 void ho_file_name(char* out, size_t out_cap, const char* instance);
 
 // Reads the design name into design (design_cap bytes; unchanged when the file is missing
-// or holds none). 1 when the name began with '*' (the '*'s are removed), else 0.
+// or holds none; an empty design line names none). 1 when the name began with '*' (the
+// '*'s are removed), else 0.
 int ho_read_design(char* design, size_t design_cap, const char* file_name);
-// Rewrites the file as "%DESIGN", the name and "%&". 1, or 0 when it cannot be written.
+// Rewrites the file as "%DESIGN", the name and "%&" (CR LF line ends), by writing a new file
+// and renaming it over the old one. 1, or 0 when it cannot be written completely (the old
+// file then stays as it was).
 int ho_write_design(const char* design, const char* file_name);
 // The decision at program end; never returns.
 [[noreturn]] void ho_leave_to_program(const char* key, const char* file_name,

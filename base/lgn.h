@@ -4,8 +4,9 @@
 // file in the working directory, then the system file of the installation, which the
 // local file overrides entry by entry. "%PROGRAMS" lists the suite's programs by key.
 //
-// The system file is "/korvin/cae.lgn", the installation root being found from PATH
-// (platform/files.h: plat_install_root); a name beginning "/korvin/" maps there.
+// The system file is "<root>/cae.lgn", the installation root being the PATH entry's part up
+// to a directory named "korvin" (platform/files.h: plat_install_root); without one it is
+// "/korvin/cae.lgn". A value beginning "/korvin/" names a file under that root when opened.
 #pragma once
 
 #include <cstddef>
@@ -22,7 +23,8 @@ struct LogicalName {
 char* lgn_resolve(char* out, size_t out_cap, const char* name, int search);
 // 1 when the list (0 local, 1 system) translates the name.
 int lgn_translate(char* out, size_t out_cap, int list, const char* name);
-// Reads "%LOGICAL NAMES" of a file onto a list; 1 when the file was read.
+// Reads "%LOGICAL NAMES" of a file onto a list; 1 when the file was read. A local file that
+// cannot be opened leaves the placeholder entry "A" on list 0, so it is not looked for again.
 int lgn_load_names(int list, const char* file_name);
 LogicalName* lgn_new_entry(const char* name, const char* value, int library);
 // The program of a key in one file; mode 0 quiet, 1 with messages, 2 raw (no translation).
@@ -30,9 +32,10 @@ LogicalName* lgn_new_entry(const char* name, const char* value, int library);
 int lgn_lookup_program(char* out, size_t out_cap, const char* file_name, const char* key,
                        char* raw_out, size_t raw_cap, int mode);
 // The program of a key (local file, then system file, falling back to "M" unless raw).
-// key is trimmed and upper-cased in place (it must hold at least 2 bytes).
+// key is trimmed and upper-cased in place (it must hold at least 2 bytes). The first call
+// of a run reads "%RAM" (mem_read_ram_section).
 char* lgn_find_program(char* out, size_t out_cap, char* key, int raw);
-// The system file name, formed once per run.
+// The system file's path, formed once per run.
 const char* lgn_locate_system_file();
 // Heads of the two lists (0 local, 1 system), loaded on first need.
 LogicalName* lgn_name_lists(int list);

@@ -114,7 +114,10 @@ void* allocate(Op op, void* block, size_t size) {
         if (p) return p;
         // A warning or report that runs short itself fails quietly instead of retreating again.
         if (g_budget.reporting > 0) return nullptr;
-        if (mem_run_low_memory_handlers()) continue;
+        // A handler that reports a release without giving anything back would make this
+        // loop endless; then the retreat goes on as if none had helped.
+        size_t used = g_budget.in_use;
+        if (mem_run_low_memory_handlers() && g_budget.in_use < used) continue;
         if (g_reserves.stage < INT16_MAX) ++g_reserves.stage;
         int stage = g_reserves.stage;
         if (stage < 3 && g_reserves.reserve[stage - 1]) {

@@ -35,7 +35,8 @@ inline void mem_dispose(T*& pointer) {
 }
 
 // Appends a handler (at most 5 are held; more are ignored). A handler returns nonzero when
-// it released memory; it must not allocate.
+// it released memory (through mem_dispose); it must not allocate. A pass whose handler
+// claims a release that freed nothing goes on to the next stage.
 void mem_add_low_memory_handler(LowMemoryHandler handler);
 // Calls the handlers in order; 1 as soon as one returns nonzero, else 0.
 int mem_run_low_memory_handlers();
@@ -50,7 +51,8 @@ void mem_report_failure(size_t size);
 int mem_read_ram_section();
 // Adds the declared video region to the heap once; 1 when it was added, else 0.
 int mem_grab_video_memory();
-// Bytes the allocator can still hand out (a large number when there is no cap).
+// Bytes the allocator can still hand out (a large number when there is no cap); the
+// reserves count as used.
 int32_t mem_free_total();
 
 // Typed helpers: construct a record in a block of mem_alloc_zeroed (so plain fields start

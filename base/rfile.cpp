@@ -250,7 +250,14 @@ void rf_free(RecordFile* f) {
 // ---- Opening and closing ---------------------------------------------------------------
 
 int rf_open(RecordFile* f, char* buffer, int length) {
-    if (!f || !buffer || length <= 0 || length > INT16_MAX || (f->flags & RF_OPEN)) return 0;
+    if (!f || (f->flags & RF_OPEN)) return 0;
+    // The descriptor owns the buffer from here on, also when the open fails, so that
+    // rf_free releases it either way.
+    if (buffer && f->buffer != buffer) {
+        mem_dispose(f->buffer);
+        f->buffer = buffer;
+    }
+    if (!buffer || length <= 0 || length > INT16_MAX) return 0;
     int kind = rf_kind(f);
     int access = rf_access(f);
     switch (kind) {
@@ -278,8 +285,6 @@ int rf_open(RecordFile* f, char* buffer, int length) {
     default:
         return 0;
     }
-    if (f->buffer && f->buffer != buffer) mem_dispose(f->buffer);
-    f->buffer = buffer;
     f->length = static_cast<int16_t>(length);
     f->column = 1;
     f->record = 1;

@@ -51,18 +51,29 @@ char* rf_new_buffer(int length);
 // Frees the name, the buffer and the descriptor (closing the file when open).
 void rf_free(RecordFile* f);
 
+// Opens the file of the kind (a device takes its port from the first four characters of
+// the name) and attaches the buffer of length + 2 bytes. 1, or 0 on failure. The descriptor
+// owns the buffer from this call on, also when the open fails (rf_free frees it); a buffer
+// attached earlier is freed. An open descriptor refuses the call and takes nothing.
 int rf_open(RecordFile* f, char* buffer, int length);
+// Writes a modified buffer, then closes. 1, or 0 when closing the file failed (CXE005 is
+// logged).
 int rf_close(RecordFile* f);
 
+// Sets the record number (at least 1) and a pending seek done by the next read or write;
+// returns the byte offset. For a stream, n is a value of rf_position.
 int32_t rf_seek_record(RecordFile* f, int32_t n);
+// The record number; for a stream its byte offset + 1.
 int32_t rf_position(RecordFile* f);
+// Sets the column, kept within 1 .. length + 1.
 void rf_set_column(RecordFile* f, int column);
 int rf_column(RecordFile* f);
 char* rf_buffer(RecordFile* f);
 int rf_kind(RecordFile* f);
 int rf_access(RecordFile* f);
 
-// 1, or 0 at end of file or on error.
+// 1, or 0 at end of file or on error. A short last record is blank-padded; a text line
+// longer than the record is cut (the rest of the line is skipped). Kind 3 reads nothing.
 int rf_read_record(RecordFile* f);
 // The character at the column (reading the next record first when past the record);
 // 0x1A at end of file.
@@ -70,23 +81,34 @@ int rf_next_char(RecordFile* f);
 // Skips blanks (reading records as needed), then copies up to the delimiter or the end of
 // the record (at most dest_cap - 1 characters); a delimiter other than a blank is consumed.
 char* rf_get_string(char* dest, size_t dest_cap, RecordFile* f, char delimiter);
-// Copies count characters from the column on (no blank skipping).
+// Copies count characters from the column on (no blank skipping), at most to the end of the
+// record and dest_cap - 1 characters; the column advances past them.
 char* rf_get_chars(char* dest, size_t dest_cap, RecordFile* f, int count);
+// Fields of an optionally signed decimal (held at the 32-bit limits) or a real; a field
+// that cannot be read is fatal (rf_report_read_error).
 int32_t rf_get_integer(RecordFile* f);
 float rf_get_real(RecordFile* f);
 
+// Puts a text at the column. A text longer than a record is cut at the record length; one
+// that would pass the end of the record goes to column 1 after the record was written.
 void rf_put_string(RecordFile* f, const char* text);
+// Width -1 (any negative width): a blank and the digits; else right-aligned in width
+// columns, or width '*' when the digits do not fit.
 void rf_put_integer(RecordFile* f, int32_t value, int width);
+// The value in single precision as "%<width>.<decimals>f"; width -1: " %1.<decimals>f".
 void rf_put_real(RecordFile* f, double value, int decimals, int width);
 void rf_put_char(RecordFile* f, char c);
 void rf_clear_record(RecordFile* f);
+// Copies up to length characters of text (stopping at its end) into the buffer.
 void rf_put_text_at(char* buffer, int column, const char* text, int length);
-// 1 on success; a short write is fatal (CXE006, exit code 1).
+// 1 on success (0 for a stream, which is read-only); a short write is fatal (CXE006, exit
+// code 1). A NUL left in a text record is written as a blank.
 int rf_write_record(RecordFile* f);
 
 // Looks a key up in the sorted index of an indexed record file (modes 0-3). Returns the
 // target record number (the file positioned to read it), -t for a relative entry, 0 when
-// absent or the index is bad.
+// absent or the index is bad. Only index records are ever taken for entries; a count,
+// target or relative position that the file cannot hold logs "Bad index table".
 int32_t rf_find_indexed_record(const char* key, RecordFile* f, int mode);
 
 // Logs a fatal field-read error with the record and position, then ends the program with

@@ -4,7 +4,9 @@
 // 0x0101 "LPT2", 0x0110 "LPT3", 0x0111 "LPT4" (bit 8 marks a printer port). A port maps to
 // the path in $CAE_PORT_<NAME> (for instance CAE_PORT_COM1=/dev/ttyS0, CAE_PORT_LPT1=out.prn).
 // Unmapped, a printer port writes the file "<name>.prn" (lower case) in the working
-// directory; an unmapped serial port cannot be opened.
+// directory; an unmapped serial port cannot be opened. A plain file standing in for a port
+// is appended to, as a printer prints job after job; a serial port mapped to a file reads
+// that file from its start.
 // A serial port that is a terminal device is set up through termios; otherwise its line
 // settings are only remembered, so that reading them back gives what was set.
 #pragma once

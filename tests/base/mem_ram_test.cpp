@@ -53,6 +53,8 @@ TEST_F(MemRamTest, RegionsOfTheRamSection) {
                "%PROGRAMS\r\n"
                "N 0 1000\r\n");      // past the section
     void* first = mem_alloc(1);  // the reserves are in place before counting
+    char resolved[16];           // and the logical names, which the section's reader loads
+    lgn_resolve(resolved, sizeof resolved, "cae.lgn", 0);
     int32_t before = mem_free_total();
     EXPECT_EQ(mem_read_ram_section(), 1);
     MemoryReserves& m = mem_state();

@@ -276,6 +276,26 @@ TEST_F(MemTest, LowMemoryHandlersRunFirstAndSixthIsIgnored) {
     mem_dispose(first);
 }
 
+int g_idle_calls = 0;
+int handler_claims_but_frees_nothing() {
+    ++g_idle_calls;
+    return 1;
+}
+
+TEST_F(MemTest, AHandlerThatFreesNothingDoesNotHoldTheRetreat) {
+    g_idle_calls = 0;
+    set_budget(16384 + 100);
+    mem_enable_warnings(0);
+    mem_add_low_memory_handler(handler_claims_but_frees_nothing);
+    void* p1 = mem_alloc(100);
+    void* p2 = mem_alloc(500);  // no room: the handler is asked, then reserve 0 goes
+    EXPECT_NE(p2, nullptr);
+    EXPECT_EQ(mem_state().stage, 1);
+    EXPECT_EQ(g_idle_calls, 1);
+    mem_dispose(p1);
+    mem_dispose(p2);
+}
+
 TEST_F(MemTest, FailedReallocLeavesTheBlockAsItWas) {
     mem_enable_warnings(0);
     char* p = static_cast<char*>(mem_alloc_zeroed(10));
