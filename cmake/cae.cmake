@@ -20,8 +20,8 @@ endfunction()
 
 # cae_test(<target> [DEPS <targets...>])
 # One GoogleTest executable from every .cpp file of the calling tests/ folder.
-# Tests run with CAE_TEST_BIN (the installed programs), CAE_TEST_FIXTURES and
-# CAE_TEST_KORVIN in their environment.
+# The tests find the installed programs, the installation and the fixtures through
+# tests/testutil, which has the build's paths compiled in.
 function(cae_test name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -29,8 +29,5 @@ function(cae_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${A_DEPS} cae_testutil GTest::gtest GTest::gmock GTest::gtest_main)
   add_dependencies(${name} cae_korvin)
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT
-      "CAE_TEST_BIN=${CAE_BIN_DIR};CAE_TEST_KORVIN=${CAE_KORVIN_DIR};CAE_TEST_FIXTURES=${PROJECT_SOURCE_DIR}/tests/fixtures")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120)
 endfunction()

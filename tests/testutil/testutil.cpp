@@ -64,9 +64,10 @@ static std::string env_or(const char* name, const char* fallback) {
     return v && *v ? v : fallback;
 }
 
-std::string bin_dir() { return env_or("CAE_TEST_BIN", "korvin/bin"); }
-std::string korvin_dir() { return env_or("CAE_TEST_KORVIN", "korvin"); }
-std::string fixtures_dir() { return env_or("CAE_TEST_FIXTURES", "tests/fixtures"); }
+// The environment may point a test run elsewhere; the build's own paths are the default.
+std::string bin_dir() { return env_or("CAE_TEST_BIN", CAE_TEST_BIN_DIR); }
+std::string korvin_dir() { return env_or("CAE_TEST_KORVIN", CAE_TEST_KORVIN_DIR); }
+std::string fixtures_dir() { return env_or("CAE_TEST_FIXTURES", CAE_TEST_FIXTURES_DIR); }
 std::string fixture(const std::string& relative) { return fixtures_dir() + "/" + relative; }
 
 namespace {

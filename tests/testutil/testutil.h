@@ -28,7 +28,8 @@ std::string read_file(const std::string& path);          // bytes, empty when mi
 bool file_exists(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
-// Directories handed to the tests by the build (see cmake/cae.cmake).
+// Directories of the build (compiled in; CAE_TEST_BIN, CAE_TEST_KORVIN and
+// CAE_TEST_FIXTURES in the environment override them).
 std::string bin_dir();       // the installed programs (korvin/bin of the build tree)
 std::string korvin_dir();    // the installation root of the build tree
 std::string fixtures_dir();  // tests/fixtures of the source tree

@@ -1,0 +1,1 @@
+cae_program(askyn SOURCES askyn.cpp DEPS cae_askyn cae_platform)

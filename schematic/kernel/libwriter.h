@@ -1,0 +1,62 @@
+// Design library writer: saves the drawing database as the nine files of a design
+// library, and source-library registration.
+//
+// Writing runs in three steps: produce (collect the types and decide which files are
+// needed), write records (the entries of ".mac", ".pin", ".sch", ".sym" and the copies of
+// ".par", ".pcs", ".cif" entries), finish (".par" component entries, the ".spc" and ".lib"
+// files, the heads and indexes, then the files go to disk). The files are written under a
+// temporary base name "~sch<instance>_<n>" for which none of the nine files existed, and
+// each is then renamed over the design's file of the same extension. The writer removes
+// only files it created itself; the first failure stops the save with a message (no
+// " (OK)"), and a rename failure leaves the remaining temporary files in place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "schematic/kernel/sdb.h"
+
+struct LibImage;
+
+struct LibWriterState {
+    std::vector<CompType*> types;        // sorted by name after produce
+    bool needed[9];
+    std::vector<Component*> valued;      // components with parameter values, in type order
+    std::string instance = "1";
+    std::string banner;
+    std::string stamp;                   // date-time of writing
+    bool produced = false;
+    bool written = false;
+    bool failed = false;
+    std::string temp_base;
+    std::string created[9];              // temporary files made by this save
+    std::string renamed[9];              // design files that were replaced
+    struct Built;                        // the files being assembled
+    Built* built = nullptr;
+};
+
+LibWriterState& lib_writer_state();
+void lib_writer_reset();
+
+// Step 1. instance: the program's instance number; banner: program name and version.
+int lib_writer_produce(const char* instance, const char* banner);
+// Step 2.
+int lib_writer_write_records();
+// Step 3: assembles and writes the files and renames them to the design's names.
+// 1 on success (" (OK)" shown), 0 after a failure (message reported).
+int lib_writer_finish(const char* design_name);
+// The three steps in order.
+int lib_write_design_library(const char* design_name, const char* instance, const char* banner);
+
+// A library's file image, read on first use (null when the library has no such file or it
+// cannot be read).
+LibImage* lib_library_image(Library* library, int file);
+// Forgets the images a library holds (its files changed on disk).
+void lib_close_library(Library* library);
+
+// Registers a source library by name: an already listed library is unlocked and moved
+// (mode 0 to the front, 1 behind reference, 2 in front of it); otherwise its nine file
+// names "%s%s" are translated through the logical names, the ".lib" file must exist and
+// carry a readable count record, and the new library is inserted. 1 or 0.
+int lib_add_source_library(int mode, Library* reference, const std::string& name);

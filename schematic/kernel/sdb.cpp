@@ -1,0 +1,926 @@
+// The schematic drawing database: records, constructors, lookups and freeing.
+#include "schematic/kernel/sdb.h"
+
+#include <cstdio>
+
+#include "base/elog.h"
+#include "base/mem.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "schematic/library/libcodec.h"
+#include "schematic/library/libfiles.h"
+
+namespace {
+
+SchematicDatabase g_db;
+
+// Walks a ring, taking the next member before the callback may free the current one.
+template <class T, class F>
+void each(RingNode* head, F f) {
+    if (!head) return;
+    RingNode* n = ring_first(head);
+    while (n) {
+        RingNode* next = ring_first(n);
+        f(static_cast<T*>(n));
+        n = next;
+    }
+}
+
+RingNode* new_ring() { return ring_new(); }
+
+void free_ring_head(RingNode*& head) {
+    if (!head) return;
+    ring_clear(head, 0);
+    mem_dispose(head);
+}
+
+template <class T>
+void unlink_and_delete(T*& record) {
+    if (!record) return;
+    ring_unlink(record);
+    mem_delete(record);
+}
+
+// Removes every reference cell of a ring that points at target.
+void drop_refs(RingNode* head, const void* target) {
+    each<ReferenceCell>(head, [&](ReferenceCell* c) {
+        if (c->target == target) unlink_and_delete(c);
+    });
+}
+
+void free_reference_texts(RingNode*& head) {
+    each<ReferenceText>(head, [](ReferenceText* t) { unlink_and_delete(t); });
+    free_ring_head(head);
+}
+
+}  // namespace
+
+SchematicDatabase& sdb_state() { return g_db; }
+
+int32_t sdb_clock_seconds() {
+    PlatDateTime t = plat_now();
+    // Days from 1970-01-01 to the date (proleptic Gregorian calendar).
+    int y = t.year - (t.month <= 2 ? 1 : 0);
+    int era = (y >= 0 ? y : y - 399) / 400;
+    int yoe = y - era * 400;
+    int mp = (t.month + 9) % 12;
+    int doy = (153 * mp + 2) / 5 + t.day - 1;
+    int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    int64_t days = static_cast<int64_t>(era) * 146097 + doe - 719468;
+    return static_cast<int32_t>(days * 86400 + t.hour * 3600 + t.minute * 60 + t.second);
+}
+
+void sdb_show(const char* text) {
+    if (g_db.hooks.show)
+        g_db.hooks.show(text);
+    else
+        plat_console_puts(text);
+}
+
+void sdb_report(const char* text) {
+    if (g_db.hooks.report)
+        g_db.hooks.report(text);
+    else
+        elog_write(text);
+}
+
+bool sdb_check_name(const std::string& name) {
+    if (lib_field_ok(name)) return true;
+    std::string shown;
+    for (unsigned char c : name.substr(0, 79)) shown += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+    std::string msg = "\nSorry, \"" + shown + "\" is not a valid name.";
+    sdb_report(msg.c_str());
+    return false;
+}
+
+int16_t sdb_normal_orientation(int degrees) {
+    int d = degrees % 360;
+    if (d < 0) d += 360;
+    return static_cast<int16_t>(d);
+}
+
+void sdb_init() {
+    sdb_reset();
+    RingNode** lists[] = {&g_db.macro_hierarchy, &g_db.scratch_segments, &g_db.formats,
+                          &g_db.special_data,    &g_db.types,            &g_db.levels,
+                          &g_db.libraries,       &g_db.route_scratch1,   &g_db.route_scratch2,
+                          &g_db.reference_texts2, &g_db.reference_texts1, &g_db.files_read};
+    for (RingNode** l : lists) *l = new_ring();
+    g_db.start_time = sdb_clock_seconds();
+    g_db.root_level = sdb_new_level(0);
+    ring_insert_before(g_db.root_level, g_db.levels);
+    g_db.current_level = g_db.root_level;
+    static const float ends[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        PinDef* def = sdb_new_pin_def(0, 0);
+        def->x2 = ends[i][0];
+        def->y2 = ends[i][1];
+        g_db.direction_pins[i] = sdb_new_pin_instance(nullptr, def);
+    }
+}
+
+void sdb_reset() {
+    if (g_db.levels) {
+        each<Level>(g_db.levels, [](Level* l) { sdb_free_level(l); });
+        each<CompType>(g_db.types, [](CompType* t) { sdb_free_component_type(t); });
+        each<SpecialData>(g_db.special_data, [](SpecialData* s) { sdb_free_special_data(s); });
+        each<Library>(g_db.libraries, [](Library* l) { sdb_free_library(l); });
+        each<NameCell>(g_db.files_read, [](NameCell* c) { unlink_and_delete(c); });
+        for (PinInstance*& p : g_db.direction_pins) {
+            if (!p) continue;
+            sdb_free_pin_def(p->def);
+            mem_delete(p);
+        }
+        RingNode** lists[] = {&g_db.macro_hierarchy, &g_db.scratch_segments, &g_db.formats,
+                              &g_db.special_data,    &g_db.types,            &g_db.levels,
+                              &g_db.libraries,       &g_db.route_scratch1,   &g_db.route_scratch2,
+                              &g_db.reference_texts2, &g_db.reference_texts1, &g_db.files_read};
+        for (RingNode** l : lists) {
+            // Scratch lists hold plain cells the editor made; the formats belong to the
+            // format reader, which frees them itself.
+            if (*l) ring_clear(*l, l == &g_db.formats ? 0 : 1);
+            free_ring_head(*l);
+        }
+    }
+    SdbHooks hooks = g_db.hooks;
+    g_db = SchematicDatabase{};
+    g_db.hooks = hooks;
+}
+
+// ---- Constructors -------------------------------------------------------------------
+
+ReferenceCell* sdb_new_ref_cell(void* target) {
+    ReferenceCell* c = mem_new<ReferenceCell>();
+    c->target = target;
+    return c;
+}
+
+LineRecord* sdb_new_line_record(int32_t a, int32_t b, int32_t c, int32_t d) {
+    LineRecord* r = mem_new<LineRecord>();
+    r->values[0] = a;
+    r->values[1] = b;
+    r->values[2] = c;
+    r->values[3] = d;
+    return r;
+}
+
+Signal* sdb_new_signal(const std::string& name) {
+    if (!sdb_check_name(name)) return nullptr;
+    Signal* s = mem_new<Signal>();
+    s->name = name;
+    s->pins = new_ring();
+    s->connections = new_ring();
+    return s;
+}
+
+Placement* sdb_new_placement(PartOwner* owner, FuncPart* part, int pin_count) {
+    Placement* p = mem_new<Placement>();
+    p->component = owner;
+    p->part = part;
+    p->scale = 1.0f;
+    p->pins.assign(pin_count > 0 ? pin_count : 0, nullptr);
+    return p;
+}
+
+Component* sdb_alloc_component(const std::string& identity, int part_count) {
+    if (!sdb_check_name(identity)) return nullptr;
+    Component* c = mem_new<Component>();
+    c->kind = SDB_KIND_COMPONENT;
+    c->identity = identity;
+    c->placements.assign(part_count > 0 ? part_count : 0, nullptr);
+    return c;
+}
+
+SpecialData* sdb_new_special_data(const std::string& source, int value, int rows,
+                                  const std::string& name) {
+    if (!sdb_check_name(name) || !sdb_check_name(source)) return nullptr;
+    SpecialData* s = mem_new<SpecialData>();
+    s->name = name;
+    s->source = source;
+    s->value = static_cast<int16_t>(value);
+    s->rows = static_cast<int16_t>(rows < 0 ? 0 : rows);
+    s->prompts.assign(s->rows, std::string());
+    s->defaults.assign(s->rows, std::string());
+    for (auto& c : s->chars) c.assign(s->rows, ' ');
+    ring_insert_before(s, g_db.special_data);
+    return s;
+}
+
+Parameter* sdb_new_parameter(const std::string& name, int32_t value, const std::string& text) {
+    if (!sdb_check_name(name) || !sdb_check_name(text)) return nullptr;
+    Parameter* p = mem_new<Parameter>();
+    p->name = name;
+    p->value = value;
+    p->text = text;
+    return p;
+}
+
+Library* sdb_new_source_library(const std::string& name) {
+    if (!sdb_check_name(name)) return nullptr;
+    Library* l = mem_new<Library>();
+    l->name = name;
+    return l;
+}
+
+NameCell* sdb_new_name_cell(const std::string& text) {
+    NameCell* c = mem_new<NameCell>();
+    c->text = text;
+    return c;
+}
+
+Level* sdb_new_level(int part_count) {
+    Level* l = mem_new<Level>();
+    l->kind = SDB_KIND_LEVEL;
+    l->placements.assign(part_count > 0 ? part_count : 0, nullptr);
+    l->signals = new_ring();
+    l->components = new_ring();
+    l->pages = new_ring();
+    return l;
+}
+
+Page* sdb_new_page(const std::string& name, SheetFormat* format, Level* level) {
+    if (!sdb_check_name(name)) return nullptr;
+    Page* p = mem_new<Page>();
+    p->name = name;
+    p->level = level;
+    p->format = format;
+    p->placements = new_ring();
+    p->connections = new_ring();
+    p->texts = new_ring();
+    p->polylines = new_ring();
+    if (level) ring_insert_before(p, level->pages);
+    if (g_db.hooks.make_page_texts) g_db.hooks.make_page_texts(p);
+    return p;
+}
+
+Connection* sdb_new_connection(Page* page, Signal* signal, bool reference, uint8_t flags) {
+    Connection* c = mem_new<Connection>();
+    c->page = page;
+    c->signal = signal;
+    c->flags = flags;
+    c->legs = new_ring();
+    c->points = new_ring();
+    c->names = new_ring();
+    c->page_refs = new_ring();
+    if (signal) ring_insert_before(c, signal->connections);
+    if (reference && page) ring_insert_before(sdb_new_ref_cell(c), page->connections);
+    return c;
+}
+
+CompType* sdb_new_component_type(const std::string& name, int part_count) {
+    if (!sdb_check_name(name)) return nullptr;
+    CompType* t = mem_new<CompType>();
+    t->name = name;
+    t->library_name = LIB_UNSPEC;
+    t->symbol_kind = "#";
+    t->second = "#";
+    t->pin_texts[0] = "#";
+    t->pin_texts[1] = "#";
+    t->aliases = new_ring();
+    t->parameters = new_ring();
+    t->pin_names = new_ring();
+    t->instances = new_ring();
+    t->parts.assign(part_count > 0 ? part_count : 0, nullptr);
+    return t;
+}
+
+FuncPart* sdb_new_func_part(int number, int negative, int positive) {
+    FuncPart* f = mem_new<FuncPart>();
+    f->number = static_cast<uint8_t>(number);
+    f->negative = static_cast<int16_t>(negative);
+    f->positive = static_cast<int16_t>(positive);
+    int n = (negative < 0 ? -negative : negative) + (positive < 0 ? -positive : positive);
+    f->pins.assign(n, nullptr);
+    return f;
+}
+
+Polyline* sdb_new_polyline(int line_type, double width, const float* points, int count) {
+    Polyline* p = mem_new<Polyline>();
+    p->line_type = static_cast<uint8_t>(line_type);
+    p->width = static_cast<float>(width);
+    if (count > 0) p->points.assign(count, 0.0f);
+    for (int i = 0; points && i < count; ++i) p->points[i] = points[i];
+    return p;
+}
+
+ReferenceText* sdb_new_reference_text(Page* page) {
+    int width = 0;
+    if (page && page->format && g_db.hooks.reference_width)
+        width = g_db.hooks.reference_width(page->format);
+    if (width < 0) width = 0;
+    if (width > 80) width = 80;
+    ReferenceText* r = mem_new<ReferenceText>();
+    r->info = static_cast<int16_t>(width << 8);
+    r->text.assign(width, ' ');
+    return r;
+}
+
+PinInstance* sdb_new_pin_instance(Placement* placement, PinDef* def) {
+    PinInstance* p = mem_new<PinInstance>();
+    p->placement = placement;
+    p->def = def;
+    return p;
+}
+
+PinDef* sdb_new_pin_def(int number, int value) {
+    PinDef* d = mem_new<PinDef>();
+    d->number = static_cast<int16_t>(number);
+    d->value = static_cast<int16_t>(value);
+    return d;
+}
+
+Point* sdb_new_point(double x, double y) {
+    Point* p = mem_new<Point>();
+    p->x = static_cast<float>(x);
+    p->y = static_cast<float>(y);
+    return p;
+}
+
+RoutePoint* sdb_new_route_point(PinInstance* pin) {
+    RoutePoint* p = mem_new<RoutePoint>();
+    p->pin = pin;
+    return p;
+}
+
+PinEntry* sdb_new_pin_entry() { return mem_new<PinEntry>(); }
+
+RouteLeg* sdb_new_route_leg(RingNode* points, int state, int byte) {
+    RouteLeg* l = mem_new<RouteLeg>();
+    l->points = points ? points : new_ring();
+    l->state = static_cast<int16_t>(state);
+    l->byte = static_cast<uint8_t>(byte);
+    return l;
+}
+
+StringArray* sdb_new_string_array(int count, const std::string* texts) {
+    StringArray* a = mem_new<StringArray>();
+    for (int i = 0; i < count; ++i) a->texts.push_back(texts ? texts[i] : std::string());
+    return a;
+}
+
+Symbol* sdb_new_symbol(double size) {
+    Symbol* s = mem_new<Symbol>();
+    s->size = static_cast<float>(size);
+    s->height = 8.0f;
+    s->polylines = new_ring();
+    s->texts = new_ring();
+    return s;
+}
+
+ItemRef* sdb_new_item_ref(void* target, int index) {
+    ItemRef* r = mem_new<ItemRef>();
+    r->target = target;
+    r->index = static_cast<int16_t>(index);
+    return r;
+}
+
+Text* sdb_new_text(double x, double y, double height, double width) {
+    Text* t = mem_new<Text>();
+    t->x = static_cast<float>(x);
+    t->y = static_cast<float>(y);
+    t->height = static_cast<float>(height);
+    t->width = static_cast<float>(width);
+    t->spacing = 0.33f;
+    return t;
+}
+
+RouteNode* sdb_new_route_node(double x, double y, int grid_i, int grid_j, int a, int b) {
+    RouteNode* n = mem_new<RouteNode>();
+    n->x = x;
+    n->y = y;
+    n->grid_i = static_cast<int16_t>(grid_i);
+    n->grid_j = static_cast<int16_t>(grid_j);
+    n->values[0] = static_cast<int16_t>(a);
+    n->values[1] = static_cast<int16_t>(b);
+    return n;
+}
+
+// ---- Composite operations -----------------------------------------------------------
+
+Component* sdb_new_component(const std::string& identity) {
+    CompType* t = g_db.current_type;
+    if (!t) return nullptr;
+    Component* c = sdb_alloc_component(identity, static_cast<int>(t->parts.size()));
+    if (!c) return nullptr;
+    ++t->instance_count;
+    c->type = t;
+    c->macro_level = t->level;
+    for (size_t i = 0; i < t->parts.size(); ++i) {
+        FuncPart* f = t->parts[i];
+        int n = f ? static_cast<int>(f->pins.size()) : 0;
+        Placement* p = sdb_new_placement(c, f, n);
+        for (int k = 0; k < n; ++k) p->pins[k] = sdb_new_pin_instance(p, f->pins[k]);
+        c->placements[i] = p;
+    }
+    return c;
+}
+
+Component* sdb_add_component(Level* level, CompType* type, const std::string& identity) {
+    CompType* saved = g_db.current_type;
+    g_db.current_type = type;
+    Component* c = sdb_new_component(identity);
+    g_db.current_type = saved;
+    if (!c) return nullptr;
+    if (level) ring_insert_before(c, level->components);
+    ring_insert_before(sdb_new_ref_cell(c), type->instances);
+    if (type->level) ++type->level->users;
+    return c;
+}
+
+void sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int orientation,
+               int flags) {
+    if (placement->page && placement->page != page) drop_refs(placement->page->placements, placement);
+    placement->grid_x = static_cast<int16_t>(grid_x);
+    placement->grid_y = static_cast<int16_t>(grid_y);
+    placement->orientation = sdb_normal_orientation(orientation);
+    placement->flags = static_cast<int16_t>(flags);
+    placement->page = page;
+    if (page) sdb_add_unique_ref(page->placements, placement);
+}
+
+bool sdb_set_placement_values(Placement* placement, const std::vector<std::string>& values,
+                              const std::string& text) {
+    if (!sdb_check_name(text)) return false;
+    for (const std::string& v : values)
+        if (!sdb_check_name(v)) return false;
+    if (!placement->values) placement->values = mem_new<StringArray>();
+    placement->values->texts = values;
+    placement->parameter_text = text;
+    if (Component* c = sdb_owner_component(placement)) {
+        if (!(c->kind & SDB_KIND_VALUES)) ++g_db.parameter_components;
+        c->kind |= SDB_KIND_VALUES;
+    }
+    return true;
+}
+
+void sdb_connect_pin(Signal* signal, PinInstance* pin) {
+    sdb_add_unique_ref(signal->pins, pin);
+    if ((signal->flags & 3) != 1) pin->signal = signal;
+}
+
+bool sdb_rename_signal(Signal* signal, const std::string& name) {
+    if (!sdb_check_name(name)) return false;
+    signal->name = name;
+    return true;
+}
+
+bool sdb_set_identity(Component* component, const std::string& identity) {
+    if (!sdb_check_name(identity)) return false;
+    component->identity = identity;
+    return true;
+}
+
+int sdb_add_unique_ref(RingNode* list, void* target) {
+    for (RingNode* n = ring_first(list); n; n = ring_first(n))
+        if (static_cast<ReferenceCell*>(n)->target == target) return 1;
+    ring_insert_before(sdb_new_ref_cell(target), list);
+    return 0;
+}
+
+Connection* sdb_signal_connection_on_page(Signal* signal, Page* page, int flags) {
+    Connection* found = nullptr;
+    each<Connection>(signal->connections, [&](Connection* c) {
+        if (!found && c->page == page) found = c;
+    });
+    if (found || !(flags & 0xF0)) return found;
+    uint8_t f = static_cast<uint8_t>(flags & 0x0F);
+    if (g_db.working_default3 == 0) f |= 0x80;
+    return sdb_new_connection(page, signal, true, f);
+}
+
+void sdb_report_missing_func_part() { sdb_report("TVK001 Missing internal func. part."); }
+
+Signal* sdb_find_signal(Level* level, const std::string& name) {
+    for (RingNode* n = ring_first(level->signals); n; n = ring_first(n))
+        if (static_cast<Signal*>(n)->name == name) return static_cast<Signal*>(n);
+    return nullptr;
+}
+
+Component* sdb_find_component(Level* level, const std::string& identity) {
+    for (RingNode* n = ring_first(level->components); n; n = ring_first(n))
+        if (static_cast<Component*>(n)->identity == identity) return static_cast<Component*>(n);
+    return nullptr;
+}
+
+Page* sdb_find_page(Level* level, const std::string& name) {
+    for (RingNode* n = ring_first(level->pages); n; n = ring_first(n))
+        if (static_cast<Page*>(n)->name == name) return static_cast<Page*>(n);
+    return nullptr;
+}
+
+CompType* sdb_find_component_type(const std::string& name) {
+    for (RingNode* n = ring_first(g_db.types); n; n = ring_first(n))
+        if (static_cast<CompType*>(n)->name == name) return static_cast<CompType*>(n);
+    return nullptr;
+}
+
+CompType* sdb_find_component_type_number(int type_number) {
+    for (RingNode* n = ring_first(g_db.types); n; n = ring_first(n))
+        if (static_cast<CompType*>(n)->type_number == type_number) return static_cast<CompType*>(n);
+    return nullptr;
+}
+
+Level* sdb_find_macro_level(const std::string& type_name) {
+    CompType* t = sdb_find_component_type(type_name);
+    return t ? t->level : nullptr;
+}
+
+Library* sdb_find_source_library(const std::string& name) {
+    for (RingNode* n = ring_first(g_db.libraries); n; n = ring_first(n))
+        if (static_cast<Library*>(n)->name == name) return static_cast<Library*>(n);
+    return nullptr;
+}
+
+PinInstance* sdb_find_component_pin(Component* component, const std::string& pin_name) {
+    for (Placement* p : component->placements) {
+        if (!p) continue;
+        for (PinInstance* i : p->pins)
+            if (i && i->def && i->def->texts[0] == pin_name) return i;
+    }
+    return nullptr;
+}
+
+PinInstance* sdb_find_part_pin(Placement* placement, const std::string& pin_name) {
+    for (PinInstance* i : placement->pins)
+        if (i && i->def && i->def->texts[0] == pin_name) return i;
+    sdb_report("TVK002 Missing internal pin.");
+    return nullptr;
+}
+
+FuncPart* sdb_find_func_part_by_pin(CompType* type, int pin_number) {
+    for (FuncPart* f : type->parts) {
+        if (!f) continue;
+        for (PinDef* d : f->pins)
+            if (d && d->number == pin_number) return f;
+    }
+    return nullptr;
+}
+
+Signal* sdb_find_signal_with_pin(Level* level, PinInstance* pin) {
+    for (RingNode* n = ring_first(level->signals); n; n = ring_first(n))
+        for (RingNode* c = ring_first(static_cast<Signal*>(n)->pins); c; c = ring_first(c))
+            if (static_cast<ReferenceCell*>(c)->target == pin) return static_cast<Signal*>(n);
+    return nullptr;
+}
+
+RouteLeg* sdb_find_route_leg(Connection* connection, RoutePoint* point) {
+    for (RingNode* l = ring_first(connection->legs); l; l = ring_first(l))
+        for (RingNode* p = ring_first(static_cast<RouteLeg*>(l)->points); p; p = ring_first(p))
+            if (p == point) return static_cast<RouteLeg*>(l);
+    return nullptr;
+}
+
+RingNode* sdb_ring_step(RingNode* cell, int direction) {
+    return direction >= 0 ? ring_first(cell) : ring_last(cell);
+}
+
+void sdb_ring_reverse(RingNode* head) {
+    if (!head || ring_is_empty(head)) return;
+    RingNode* n = head;
+    do {
+        RingNode* t = n->next;
+        n->next = n->prev;
+        n->prev = t;
+        n = t;
+    } while (n != head);
+}
+
+void sdb_insert_point_sorted(RingNode* ring, Point* point) {
+    for (RingNode* n = ring_first(ring); n; n = ring_first(n)) {
+        Point* p = static_cast<Point*>(n);
+        if (p->x > point->x || (p->x == point->x && p->y > point->y)) {
+            ring_insert_before(point, n);
+            return;
+        }
+    }
+    ring_insert_before(point, ring);
+}
+
+void sdb_merge_signals(Signal* into, Signal*& from, bool with_connections) {
+    if (!into || !from || into == from) return;
+    if (with_connections) {
+        bool clash_seen_on_current = false;
+        each<Connection>(from->connections, [&](Connection* c) {
+            Connection* mine = nullptr;
+            each<Connection>(into->connections, [&](Connection* a) {
+                if (!mine && a->page == c->page) mine = a;
+            });
+            if (!mine) {
+                ring_insert_before(c, into->connections);
+                c->signal = into;
+                return;
+            }
+            sdb_free_connection(c);
+            if (clash_seen_on_current) return;
+            if (mine->page == g_db.current_page) clash_seen_on_current = true;
+            sdb_free_route_lists(mine);
+            mine->flags = static_cast<uint8_t>((mine->flags & ~7) | 1);
+        });
+    }
+    each<ReferenceCell>(from->pins, [&](ReferenceCell* c) {
+        PinInstance* pin = static_cast<PinInstance*>(c->target);
+        sdb_add_unique_ref(into->pins, pin);
+        if ((into->flags & 3) != 1) pin->signal = into;
+        unlink_and_delete(c);
+    });
+    if (from->flags & 4) into->flags |= 4;
+    if (into->flags & 4) {
+        each<Connection>(into->connections, [](Connection* c) {
+            sdb_free_route_lists(c);
+            c->flags = static_cast<uint8_t>((c->flags & ~7) | 1);
+        });
+    }
+    sdb_free_signal(from);
+}
+
+Component* sdb_owner_component(const Placement* placement) {
+    if (!placement || !placement->component) return nullptr;
+    if (!(placement->component->kind & SDB_KIND_COMPONENT)) return nullptr;
+    return static_cast<Component*>(placement->component);
+}
+
+// ---- Destruction --------------------------------------------------------------------
+
+void sdb_free_ref_list(RingNode*& head) {
+    if (!head) return;
+    ring_clear(head, 1);
+    free_ring_head(head);
+}
+
+void sdb_free_route_lists(Connection* c) {
+    each<RouteLeg>(c->legs, [](RouteLeg* l) {
+        each<RoutePoint>(l->points, [](RoutePoint* p) { unlink_and_delete(p); });
+        free_ring_head(l->points);
+        unlink_and_delete(l);
+    });
+    each<Point>(c->points, [](Point* p) { unlink_and_delete(p); });
+}
+
+void sdb_free_connection(Connection*& c) {
+    if (!c) return;
+    if (c->segment && g_db.hooks.delete_segment) g_db.hooks.delete_segment(c->segment);
+    sdb_free_route_lists(c);
+    free_ring_head(c->legs);
+    free_ring_head(c->points);
+    free_reference_texts(c->names);
+    free_reference_texts(c->page_refs);
+    if (c->page) drop_refs(c->page->connections, c);
+    unlink_and_delete(c);
+}
+
+void sdb_free_signal(Signal*& s) {
+    if (!s) return;
+    Signal* self = s;
+    each<ReferenceCell>(s->pins, [&](ReferenceCell* c) {
+        PinInstance* pin = static_cast<PinInstance*>(c->target);
+        if (pin && pin->signal == self) pin->signal = nullptr;
+        unlink_and_delete(c);
+    });
+    free_ring_head(s->pins);
+    each<Connection>(s->connections, [](Connection* c) { sdb_free_connection(c); });
+    free_ring_head(s->connections);
+    unlink_and_delete(s);
+}
+
+void sdb_free_text(Text*& t) { unlink_and_delete(t); }
+
+void sdb_free_polyline(Polyline*& p) { unlink_and_delete(p); }
+
+void sdb_free_pin_def(PinDef*& d) { mem_delete(d); }
+
+void sdb_free_symbol(Symbol*& s) {
+    if (!s) return;
+    each<Polyline>(s->polylines, [](Polyline* p) { sdb_free_polyline(p); });
+    each<Text>(s->texts, [](Text* t) { sdb_free_text(t); });
+    free_ring_head(s->polylines);
+    free_ring_head(s->texts);
+    mem_delete(s);
+}
+
+void sdb_free_component(Component*& c) {
+    if (!c) return;
+    ring_unlink(c);
+    mem_delete(c);
+}
+
+// Takes a pin off every signal of the level that references it.
+static void unhook_pin(Level* level, PinInstance* pin) {
+    if (pin->signal) drop_refs(pin->signal->pins, pin);
+    if (level)
+        each<Signal>(level->signals, [&](Signal* s) { drop_refs(s->pins, pin); });
+    pin->signal = nullptr;
+}
+
+static Level* owner_level(const Placement* p) {
+    if (!p->component) return nullptr;
+    if (!(p->component->kind & SDB_KIND_COMPONENT)) return static_cast<Level*>(p->component);
+    // A component sits on its level's component ring; find the level by its head.
+    for (RingNode* n = ring_first(g_db.levels); n; n = ring_first(n)) {
+        Level* l = static_cast<Level*>(n);
+        for (RingNode* c = ring_first(l->components); c; c = ring_first(c))
+            if (c == p->component) return l;
+    }
+    return nullptr;
+}
+
+void sdb_free_placement(Placement*& p) {
+    if (!p) return;
+    Level* level = owner_level(p);
+    if (p->page) drop_refs(p->page->placements, p);
+    for (PinInstance*& pin : p->pins) {
+        if (!pin) continue;
+        unhook_pin(level, pin);
+        mem_delete(pin);
+    }
+    mem_delete(p->values);
+    mem_delete(p);
+}
+
+void sdb_delete_component(Component*& c) {
+    if (!c) return;
+    for (Placement*& p : c->placements) sdb_free_placement(p);
+    if (CompType* t = c->type) {
+        drop_refs(t->instances, c);
+        if (t->instance_count > 0) --t->instance_count;
+        if (t->level && t->level->users > 0) --t->level->users;
+    }
+    if (c->kind & SDB_KIND_VALUES && g_db.parameter_components > 0) --g_db.parameter_components;
+    sdb_free_component(c);
+}
+
+bool sdb_delete_unplaced_component(Component*& c) {
+    if (!c) return false;
+    for (Placement* p : c->placements)
+        if (p && p->page) return false;
+    CompType* t = c->type;
+    sdb_delete_component(c);
+    if (t && t->name.compare(0, 4, "_GEC") == 0 && t->instance_count == 0)
+        sdb_delete_component_type(t);
+    return true;
+}
+
+void sdb_free_component_type(CompType*& t) {
+    if (!t) return;
+    std::vector<Symbol*> symbols;
+    for (FuncPart*& f : t->parts) {
+        if (!f) continue;
+        for (PinDef*& d : f->pins) sdb_free_pin_def(d);
+        bool seen = false;
+        for (Symbol* s : symbols) seen = seen || s == f->symbol;
+        if (f->symbol && !seen) symbols.push_back(f->symbol);
+        mem_delete(f);
+    }
+    for (Symbol*& s : symbols) sdb_free_symbol(s);
+    each<NameCell>(t->aliases, [](NameCell* c) { unlink_and_delete(c); });
+    each<Parameter>(t->parameters, [](Parameter* p) { unlink_and_delete(p); });
+    each<PinEntry>(t->pin_names, [](PinEntry* p) { unlink_and_delete(p); });
+    free_ring_head(t->aliases);
+    free_ring_head(t->parameters);
+    free_ring_head(t->pin_names);
+    sdb_free_ref_list(t->instances);
+    if (g_db.current_type == t) g_db.current_type = nullptr;
+    if (g_db.root_type == t) g_db.root_type = nullptr;
+    unlink_and_delete(t);
+}
+
+void sdb_delete_component_type(CompType*& t) {
+    sdb_free_component_type(t);
+    if (g_db.hooks.rebuild_macro_picks) g_db.hooks.rebuild_macro_picks();
+}
+
+void sdb_free_level(Level*& l) {
+    if (!l) return;
+    each<Page>(l->pages, [](Page* p) {
+        // The level goes as a whole: its signals and components are freed below, so the
+        // page is taken apart without the cascade.
+        each<ReferenceCell>(p->placements, [](ReferenceCell* c) {
+            static_cast<Placement*>(c->target)->page = nullptr;
+            unlink_and_delete(c);
+        });
+        each<ReferenceCell>(p->connections, [](ReferenceCell* c) {
+            static_cast<Connection*>(c->target)->page = nullptr;
+            unlink_and_delete(c);
+        });
+        each<Text>(p->texts, [](Text* t) { sdb_free_text(t); });
+        each<Polyline>(p->polylines, [](Polyline* q) { sdb_free_polyline(q); });
+        if (g_db.hooks.release_page_graphics) g_db.hooks.release_page_graphics(p);
+        free_ring_head(p->placements);
+        free_ring_head(p->connections);
+        free_ring_head(p->texts);
+        free_ring_head(p->polylines);
+        if (g_db.current_page == p) g_db.current_page = nullptr;
+        unlink_and_delete(p);
+    });
+    each<Signal>(l->signals, [](Signal* s) { sdb_free_signal(s); });
+    Level* self = l;
+    each<Component>(l->components, [&](Component* c) {
+        for (Placement*& p : c->placements) {
+            if (!p) continue;
+            for (PinInstance*& pin : p->pins) mem_delete(pin);
+            mem_delete(p->values);
+            mem_delete(p);
+        }
+        if (CompType* t = c->type) {
+            drop_refs(t->instances, c);
+            if (t->instance_count > 0) --t->instance_count;
+        }
+        if (c->macro_level && c->macro_level != self && c->macro_level->users > 0)
+            --c->macro_level->users;
+        sdb_free_component(c);
+    });
+    for (Placement*& p : l->placements) {
+        if (!p) continue;
+        for (PinInstance*& pin : p->pins) mem_delete(pin);
+        mem_delete(p->values);
+        mem_delete(p);
+    }
+    free_ring_head(l->signals);
+    free_ring_head(l->components);
+    free_ring_head(l->pages);
+    if (l->type && l->type->level == l) l->type->level = nullptr;
+    if (g_db.current_level == l) g_db.current_level = nullptr;
+    if (g_db.root_level == l) g_db.root_level = nullptr;
+    unlink_and_delete(l);
+}
+
+// The page-free cascade: connections referenced from the page are freed; bus signals
+// lose their pins that lie on the page (and go when left without pins); components none
+// of whose parts stay placed are deleted with their pins (signals left without pins go
+// too); texts and polylines are freed; then the page.
+void sdb_free_page(Page*& page) {
+    if (!page) return;
+    Page* pg = page;
+    Level* level = pg->level;
+    each<ReferenceCell>(pg->connections, [](ReferenceCell* c) {
+        Connection* conn = static_cast<Connection*>(c->target);
+        sdb_free_connection(conn);   // drops the page's reference cell too
+    });
+    ring_clear(pg->connections, 1);
+    std::vector<Signal*> touched;
+    if (level) {
+        each<Signal>(level->signals, [&](Signal* s) {
+            if ((s->flags & 3) != 1) return;
+            bool dropped = false;
+            each<ReferenceCell>(s->pins, [&](ReferenceCell* c) {
+                PinInstance* pin = static_cast<PinInstance*>(c->target);
+                if (pin && pin->placement && pin->placement->page == pg) {
+                    unlink_and_delete(c);
+                    dropped = true;
+                }
+            });
+            if (dropped && ring_is_empty(s->pins)) sdb_free_signal(s);
+        });
+    }
+    // Parts on the page are no longer placed.
+    std::vector<Component*> owners;
+    each<ReferenceCell>(pg->placements, [&](ReferenceCell* c) {
+        Placement* p = static_cast<Placement*>(c->target);
+        p->page = nullptr;
+        if (Component* k = sdb_owner_component(p)) {
+            bool seen = false;
+            for (Component* o : owners) seen = seen || o == k;
+            if (!seen) owners.push_back(k);
+        }
+        unlink_and_delete(c);
+    });
+    for (Component* k : owners) {
+        bool placed = false;
+        for (Placement* p : k->placements) placed = placed || (p && p->page);
+        if (placed) continue;
+        for (Placement* p : k->placements)
+            if (p)
+                for (PinInstance* pin : p->pins)
+                    if (pin && pin->signal) touched.push_back(pin->signal);
+        sdb_delete_unplaced_component(k);
+    }
+    // Signals that lost their last pin with the deleted components.
+    if (level) {
+        each<Signal>(level->signals, [&](Signal* s) {
+            bool was_touched = false;
+            for (Signal* t : touched) was_touched = was_touched || t == s;
+            if (was_touched && ring_is_empty(s->pins)) sdb_free_signal(s);
+        });
+    }
+    each<Text>(pg->texts, [](Text* t) { sdb_free_text(t); });
+    each<Polyline>(pg->polylines, [](Polyline* p) { sdb_free_polyline(p); });
+    if (g_db.hooks.release_page_graphics) g_db.hooks.release_page_graphics(pg);
+    free_ring_head(pg->placements);
+    free_ring_head(pg->connections);
+    free_ring_head(pg->texts);
+    free_ring_head(pg->polylines);
+    if (g_db.current_page == pg) g_db.current_page = nullptr;
+    unlink_and_delete(page);
+}
+
+void sdb_free_special_data(SpecialData*& s) { unlink_and_delete(s); }
+
+void sdb_free_library(Library*& l) {
+    if (!l) return;
+    for (LibImage*& image : l->images) {
+        delete image;
+        image = nullptr;
+    }
+    if (g_db.design_library == l) g_db.design_library = nullptr;
+    if (g_db.current_library == l) g_db.current_library = nullptr;
+    unlink_and_delete(l);
+}

@@ -1,0 +1,425 @@
+// The schematic drawing database: the design as records on ring lists.
+//
+// The design is a tree of levels (the root level and one level per macro type with an
+// internal description); each level holds its signals, components and pages. Components
+// are instances of component types, which carry func parts, pin definitions and symbols.
+// Every record is allocated zero-filled through the memory manager (mem_new) and freed by
+// the sdb_free_ functions, which unlink what they free and clear the caller's pointer.
+//
+// Names that end up as blank-separated fields of the design library (type names,
+// identities, signal, page and library names, parameter names and texts) are checked
+// where they enter: an empty name, one with a blank or a control character, or one longer
+// than 79 characters is refused with "\nSorry, "%s" is not a valid name." and the
+// constructor returns null.
+//
+// Orientation is kept in degrees (0..359) in 16 bits; mirroring is only the flag bit 1.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/ring.h"
+
+struct SheetFormat;   // the sheet format of a page (format reader)
+struct LibImage;
+
+struct CompType;
+struct Component;
+struct FuncPart;
+struct Level;
+struct Library;
+struct Page;
+struct PinDef;
+struct PinInstance;
+struct Placement;
+struct Signal;
+struct Symbol;
+
+// Records whose placements own pins: a Level (kind 1, its own macro pins) or a Component
+// (kind bit 2). Bit 4 of a component's kind marks one that carries parameter values.
+struct PartOwner : RingNode {
+    uint8_t kind;
+};
+constexpr uint8_t SDB_KIND_LEVEL = 1;
+constexpr uint8_t SDB_KIND_COMPONENT = 2;
+constexpr uint8_t SDB_KIND_VALUES = 4;
+
+struct ReferenceCell : RingNode {
+    void* target;
+};
+struct NameCell : RingNode {
+    std::string text;
+};
+struct ItemRef : RingNode {
+    void* target;
+    int16_t index;
+};
+struct Parameter : RingNode {
+    std::string name;
+    int32_t value;
+    std::string text;
+};
+struct PinEntry : RingNode {
+    std::string texts[4];
+};
+struct StringArray {
+    std::vector<std::string> texts;
+};
+struct Point : RingNode {
+    float x, y;
+};
+struct LineRecord : RingNode {
+    int32_t values[4];
+};
+struct RouteNode : RingNode {
+    double x, y;
+    int16_t grid_i, grid_j;
+    int16_t values[2];
+};
+struct RoutePoint : RingNode {
+    float x, y;
+    PinInstance* pin;   // null: not attached to a pin
+};
+struct RouteLeg : RingNode {
+    uint8_t byte;    // line type in bits 0-3, 16 junction dots, 32 highlighted breakout
+    int16_t state;   // bits 0-2: 4 and 5 end at a pin
+    RingNode* points;   // RoutePoint
+};
+struct Text : RingNode {
+    int16_t orientation;   // degrees 0..359
+    int16_t number;        // page-numbered texts of a format
+    float x, y, height, width, spacing;
+    int16_t carried;
+    uint8_t flags;         // 0x40: page-numbered text of a format
+    std::string string;
+};
+struct Polyline : RingNode {
+    uint8_t line_type;
+    float width;
+    std::vector<float> points;   // x0 y0 x1 y1 ...
+    int16_t carried;
+};
+struct ReferenceText : RingNode {
+    int16_t info;        // high byte: the field width of the page's format
+    std::string text;    // that many characters
+};
+
+struct PinDef {
+    uint8_t kind;
+    int16_t number;   // negative: an input (load); zero or positive: an output (driver)
+    int16_t value;
+    std::string texts[11];
+    float x1, y1, x2, y2;   // pin line; (x2, y2) is the connection end
+};
+
+struct Symbol {
+    float size;
+    int32_t unused;
+    int16_t width;     // negative: the symbol carries an explicit height
+    int16_t carried;
+    float height;
+    RingNode* polylines;
+    RingNode* texts;
+};
+
+struct FuncPart {
+    std::vector<PinDef*> pins;   // negatively numbered pins first
+    uint8_t number;              // 1-based
+    int16_t negative;
+    int16_t positive;
+    Symbol* symbol;              // may be shared with other parts
+};
+
+struct CompType : RingNode {
+    std::string name;
+    std::string library_name;   // "<unspec>" for types of the design itself
+    std::string symbol_kind;    // special-data name: "#", "SYMBOL" or a set's name
+    std::string second;
+    int32_t records[9];         // entry record in the library it was read from (0: none)
+    std::string keys[9];        // entry keys ("#": the library has no such file)
+    RingNode* aliases;          // NameCell
+    RingNode* parameters;       // Parameter
+    uint8_t own;                // pins, symbols or description defined in this design
+    int16_t type_number;
+    int16_t carried[2];
+    int16_t instance_count;
+    std::string pin_texts[2];
+    std::vector<FuncPart*> parts;
+    RingNode* pin_names;        // PinEntry
+    Library* library;
+    Level* level;               // internal description (null for a plain component)
+    std::string id;             // six characters, given when the library is written
+    int32_t amp_record;         // the '&' record of the ".par" entry
+    RingNode* instances;        // ReferenceCell -> Component
+};
+
+struct Level : PartOwner {
+    std::vector<Placement*> placements;   // the macro's own pins, one placement per part
+    CompType* type;                       // null for the root level
+    uint8_t expand;                       // 0 standard, 1 expand, 2 do not expand
+    int16_t users;
+    RingNode* signals;      // Signal
+    RingNode* components;   // Component
+    RingNode* pages;        // Page
+};
+
+struct Component : PartOwner {
+    std::vector<Placement*> placements;   // one per func part of the type
+    CompType* type;
+    int16_t index;
+    Level* macro_level;
+    std::string identity;
+    std::string id;
+};
+
+struct Placement {
+    std::vector<PinInstance*> pins;
+    int16_t orientation;   // degrees 0..359
+    int16_t flags;         // bit value 1: mirrored
+    float scale;
+    PartOwner* component;  // a Component, or the Level for a macro's own pins
+    FuncPart* part;
+    Page* page;            // null: not placed
+    StringArray* values;   // parameter values (null: none)
+    std::string parameter_text;
+    int16_t grid_x, grid_y;
+    float pick[4];
+};
+
+struct PinInstance {
+    Placement* placement;
+    Signal* signal;
+    PinDef* def;
+};
+
+struct Signal : RingNode {
+    uint8_t flags;   // bits 0-1 kind: 0 net, 1 bus, 2 bus member; 4 drawn with its symbol
+    std::string name;
+    int16_t index;
+    RingNode* pins;          // ReferenceCell -> PinInstance
+    RingNode* connections;   // Connection
+    int16_t bit;
+};
+
+struct Connection : RingNode {
+    uint8_t flags;   // bits 0-2 routing state (1: not routed)
+    Page* page;
+    Signal* signal;
+    RingNode* legs;   // RouteLeg
+    float x, y;       // identity text position
+    RingNode* points;      // Point: added name positions
+    RingNode* names;       // ReferenceText
+    RingNode* page_refs;   // ReferenceText
+    int16_t segment;
+};
+
+struct Page : RingNode {
+    std::string name;
+    Level* level;
+    RingNode* placements;    // ReferenceCell -> Placement
+    RingNode* connections;   // ReferenceCell -> Connection
+    RingNode* texts;         // Text
+    RingNode* polylines;     // Polyline
+    SheetFormat* format;
+};
+
+struct SpecialData : RingNode {
+    std::string name;
+    std::string source;
+    int16_t value;
+    int16_t rows;
+    std::vector<std::string> prompts;
+    std::vector<std::string> defaults;
+    std::vector<char> chars[4];   // kind, separator, check, spare
+};
+
+// A source library or the design library. Its files are read as whole images when first
+// needed.
+struct Library : RingNode {
+    uint8_t flags;   // bit 6 keeps files open, bit 7 locked
+    std::string name;
+    bool present[9];              // the file exists
+    LibImage* images[9];          // loaded file images (null: not loaded)
+    int32_t last_record[9];
+    std::string file_names[9];
+};
+
+// Hooks that the editor fills; all may stay null.
+struct SdbHooks {
+    const char* (*format_name)(const SheetFormat* format);    // null result: "#"
+    int (*reference_width)(const SheetFormat* format);
+    void (*make_page_texts)(Page* page);
+    void (*delete_segment)(int16_t segment);
+    void (*release_page_graphics)(Page* page);
+    void (*rebuild_macro_picks)();
+    // Shows a text on the dialogue line (null: the console).
+    void (*show)(const char* text);
+    // Logs and shows a message (null: the error log).
+    void (*report)(const char* text);
+    // Asks a yes/no question: 1 yes, 0 no (null: no).
+    int (*ask_yes_no)(const char* question);
+};
+
+// The database's program-wide state.
+struct SchematicDatabase {
+    // The twelve lists, created by sdb_init in this order.
+    RingNode* macro_hierarchy;
+    RingNode* scratch_segments;
+    RingNode* formats;
+    RingNode* special_data;   // SpecialData
+    RingNode* types;          // CompType
+    RingNode* levels;         // Level; the root level first
+    RingNode* libraries;      // Library
+    RingNode* route_scratch1;
+    RingNode* route_scratch2;
+    RingNode* reference_texts2;
+    RingNode* reference_texts1;
+    RingNode* files_read;     // NameCell
+    Level* root_level;
+    Level* current_level;
+    Page* current_page;
+    CompType* current_type;
+    Library* current_library;
+    Library* design_library;   // the library being written
+    CompType* root_type;       // made for writing
+    PinInstance* direction_pins[4];
+    int16_t parameter_components;
+    int32_t start_time;        // seconds, taken at sdb_init
+    int16_t working_default3;  // third integer of the working defaults
+    SdbHooks hooks;
+};
+
+SchematicDatabase& sdb_state();
+// Creates the twelve lists, takes the start time from the clock, creates the root level
+// (current level) and the four direction pins. Frees a database made before.
+void sdb_init();
+// Frees everything sdb_init and the constructors made; the state returns to zero.
+void sdb_reset();
+
+// Seconds since 1970-01-01 of the clock's date and time, counted without time zones.
+int32_t sdb_clock_seconds();
+
+// Shows a text through the show hook; reports a message through the report hook.
+void sdb_show(const char* text);
+void sdb_report(const char* text);
+
+// True for a name that can be stored; otherwise reports it and returns false.
+bool sdb_check_name(const std::string& name);
+
+// Orientation in degrees brought into 0..359.
+int16_t sdb_normal_orientation(int degrees);
+
+// ---- Constructors -------------------------------------------------------------------
+// Ring records come back unlinked unless said otherwise.
+
+ReferenceCell* sdb_new_ref_cell(void* target);
+LineRecord* sdb_new_line_record(int32_t a, int32_t b, int32_t c, int32_t d);
+Signal* sdb_new_signal(const std::string& name);
+Placement* sdb_new_placement(PartOwner* owner, FuncPart* part, int pin_count);
+Component* sdb_alloc_component(const std::string& identity, int part_count);
+// Appended to the special-data list.
+SpecialData* sdb_new_special_data(const std::string& source, int value, int rows,
+                                  const std::string& name);
+Parameter* sdb_new_parameter(const std::string& name, int32_t value, const std::string& text);
+Library* sdb_new_source_library(const std::string& name);
+NameCell* sdb_new_name_cell(const std::string& text);
+Level* sdb_new_level(int part_count);
+// Appended to the level's page ring; the page texts are made from the format.
+Page* sdb_new_page(const std::string& name, SheetFormat* format, Level* level);
+// Appended to the signal's ring and, with reference set, referenced from the page.
+Connection* sdb_new_connection(Page* page, Signal* signal, bool reference, uint8_t flags);
+CompType* sdb_new_component_type(const std::string& name, int part_count);
+FuncPart* sdb_new_func_part(int number, int negative, int positive);
+Polyline* sdb_new_polyline(int line_type, double width, const float* points, int count);
+ReferenceText* sdb_new_reference_text(Page* page);
+PinInstance* sdb_new_pin_instance(Placement* placement, PinDef* def);
+PinDef* sdb_new_pin_def(int number, int value);
+Point* sdb_new_point(double x, double y);
+RoutePoint* sdb_new_route_point(PinInstance* pin);
+PinEntry* sdb_new_pin_entry();
+RouteLeg* sdb_new_route_leg(RingNode* points, int state, int byte);
+StringArray* sdb_new_string_array(int count, const std::string* texts);
+Symbol* sdb_new_symbol(double size);
+ItemRef* sdb_new_item_ref(void* target, int index);
+Text* sdb_new_text(double x, double y, double height, double width);
+RouteNode* sdb_new_route_node(double x, double y, int grid_i, int grid_j, int a, int b);
+
+// ---- Composite operations -----------------------------------------------------------
+
+// A component of the current component type: the type's instance count grows, the
+// component gets one placement per func part and one pin instance per pin definition,
+// its type and its macro level.
+Component* sdb_new_component(const std::string& identity);
+// sdb_new_component for a type, appended to the level and to the type's instances.
+Component* sdb_add_component(Level* level, CompType* type, const std::string& identity);
+// Places a part on a page (referenced from the page's placement ring).
+void sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int orientation,
+               int flags);
+// Sets the parameter values and text of a placement (copies); refuses texts that are no
+// fields. Marks the component as carrying values.
+bool sdb_set_placement_values(Placement* placement, const std::vector<std::string>& values,
+                              const std::string& text);
+// Connects a pin to a signal: a reference on the signal's pin ring and, unless the signal
+// is a bus, the pin's signal.
+void sdb_connect_pin(Signal* signal, PinInstance* pin);
+// Renames a signal or a component, refusing bad names.
+bool sdb_rename_signal(Signal* signal, const std::string& name);
+bool sdb_set_identity(Component* component, const std::string& identity);
+
+// Appends a reference unless one with the pointer is on the list: 1 already there, 0 added.
+int sdb_add_unique_ref(RingNode* list, void* target);
+Connection* sdb_signal_connection_on_page(Signal* signal, Page* page, int flags);
+void sdb_report_missing_func_part();
+
+Signal* sdb_find_signal(Level* level, const std::string& name);
+Component* sdb_find_component(Level* level, const std::string& identity);
+Page* sdb_find_page(Level* level, const std::string& name);
+CompType* sdb_find_component_type(const std::string& name);
+CompType* sdb_find_component_type_number(int type_number);
+Level* sdb_find_macro_level(const std::string& type_name);
+Library* sdb_find_source_library(const std::string& name);
+// A pin by its first text (the pin name) over all parts of the component.
+PinInstance* sdb_find_component_pin(Component* component, const std::string& pin_name);
+// A pin of a placement by name; logs "TVK002 Missing internal pin." when absent.
+PinInstance* sdb_find_part_pin(Placement* placement, const std::string& pin_name);
+FuncPart* sdb_find_func_part_by_pin(CompType* type, int pin_number);
+Signal* sdb_find_signal_with_pin(Level* level, PinInstance* pin);
+RouteLeg* sdb_find_route_leg(Connection* connection, RoutePoint* point);
+
+// The next (direction > 0) or previous member, null at the head.
+RingNode* sdb_ring_step(RingNode* cell, int direction);
+void sdb_ring_reverse(RingNode* head);
+// Inserts a point before the first member with a greater x (then y).
+void sdb_insert_point_sorted(RingNode* ring, Point* point);
+// Joins from into into and frees from.
+void sdb_merge_signals(Signal* into, Signal*& from, bool with_connections);
+
+// The component that owns a placement, or null for a macro's own pin.
+Component* sdb_owner_component(const Placement* placement);
+
+// ---- Destruction --------------------------------------------------------------------
+
+void sdb_free_ref_list(RingNode*& head);
+void sdb_free_route_lists(Connection* connection);
+void sdb_free_connection(Connection*& connection);
+void sdb_free_signal(Signal*& signal);
+void sdb_free_text(Text*& text);
+void sdb_free_polyline(Polyline*& polyline);
+void sdb_free_pin_def(PinDef*& def);
+void sdb_free_symbol(Symbol*& symbol);
+// Identity, placement array and record (placements are the caller's).
+void sdb_free_component(Component*& component);
+// Takes a placement off its page and its pins off every signal, then frees it.
+void sdb_free_placement(Placement*& placement);
+// Removes a component from its level and type and frees it with its placements.
+void sdb_delete_component(Component*& component);
+// Deletes a component none of whose parts is placed; drops a "_GEC" type nobody uses.
+bool sdb_delete_unplaced_component(Component*& component);
+void sdb_free_component_type(CompType*& type);
+void sdb_delete_component_type(CompType*& type);
+void sdb_free_level(Level*& level);
+// Frees a page with everything that hangs on it (see the page-free cascade in sdb.cpp).
+void sdb_free_page(Page*& page);
+void sdb_free_special_data(SpecialData*& data);
+void sdb_free_library(Library*& library);

@@ -1,0 +1,271 @@
+#include "simulation/simulator/element.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/mem.h"
+#include "base/text.h"
+#include "simulation/simulator/component_type.h"
+#include "simulation/simulator/sim_run.h"
+#include "simulation/simulator/sqs.h"
+#include "simulation/simulator/timing.h"
+
+namespace {
+
+RingNode* g_descriptors = nullptr;
+
+// ---- Element defaults ----
+
+void nothing(Element*) {}
+int returns_given_type(Element*, int type) { return type; }
+
+void discard_model_parameters(Element*, int count) {
+    SimHooks& h = sim_run().hooks;
+    if (!h.read_network_integer) return;
+    for (int i = 1; i < count; ++i) h.read_network_integer(h.network_context);
+}
+
+int no_stimuli(Element*, int32_t, int32_t) { return 0; }
+int32_t pin_kind_2(Element*, int) { return 2; }
+int32_t input_load_5(Element*, int) { return 5; }
+int open_input_x(Element*, int) { return LEVEL_X; }
+int output_type_0(Element*, int) { return 0; }
+uint8_t flag_0(Element*) { return 0; }
+
+void connection_drive(Element* e, int pin, int level) {
+    if (sim_run().hooks.connection_drive) sim_run().hooks.connection_drive(e, pin, level);
+}
+
+double load_factor_tenth(Element*, int) { return 0.1; }
+
+double element_delay_mean(Element* e, int, int, int, int, int) {
+    return sim_is_connection_number(e->number) ? sim_run().params.connection_delay : 0.0;
+}
+
+double timing_value_0(Element*, int, int) { return 0.0; }
+
+double connection_resistance(Element* e, int pin, double* deviation) {
+    if (sim_run().hooks.connection_resistance) {
+        return sim_run().hooks.connection_resistance(e, pin, deviation);
+    }
+    if (deviation) *deviation = -1.0;
+    return -1.0;
+}
+
+// ---- IC defaults ----
+
+int32_t ic_input_load(Element* e, int pin) {
+    ComponentType* t = e->component_type;
+    if (pin > 0) return 0;
+    if (!t || -pin > t->inputs) return 5;
+    return t->input_loads[-pin];
+}
+
+int ic_pin_level_entry(Element* e, int pin) {
+    ComponentType* t = e->component_type;
+    if (!t || pin < -t->inputs || pin > t->outputs) return pin < 0 ? LEVEL_X : 0;
+    return t->pin_levels[t->inputs + pin];
+}
+
+const char* ic_pin_name(Element* e, char* buffer, size_t cap, int pin) {
+    ComponentType* t = e->component_type;
+    if (t && t->pin_names && pin >= -t->inputs && pin <= t->outputs) {
+        const char* name = t->pin_names[t->inputs + pin];
+        if (name) {
+            std::snprintf(buffer, cap, "%s", name);
+            return buffer;
+        }
+    }
+    return elem_default_pin_name(e, buffer, cap, pin);
+}
+
+ClassDescriptor* find_descriptor(const char* name) {
+    for (RingNode* n = ring_first(elem_descriptors()); n; n = ring_first(n)) {
+        auto* c = static_cast<ClassDescriptor*>(n);
+        if (c->model_name && std::strcmp(c->model_name, name) == 0) return c;
+    }
+    return nullptr;
+}
+
+void message_time_line(Element* e) {
+    SimRun& run = sim_run();
+    char pin[64];
+    elem_pin_name(e, pin, sizeof pin, run.current_pin);
+    sim_message("%18s%13.1lf IC=%s pin= %s\n", "time=", sqs_now() - run.start_time,
+                e->instance_name ? e->instance_name : "", pin);
+}
+
+bool after_settling() {
+    SimRun& run = sim_run();
+    return run.start_time > 0.0 && sqs_now() > run.start_time;
+}
+
+}  // namespace
+
+double elem_default_delay_deviation(Element*, int, int) { return SIM_CORRELATION_THRESHOLD; }
+
+const char* elem_default_pin_name(Element*, char* buffer, size_t cap, int pin) {
+    std::snprintf(buffer, cap, "%d", pin);
+    return buffer;
+}
+
+RingNode* elem_descriptors() {
+    if (!g_descriptors) {
+        g_descriptors = ring_new();
+        if (!g_descriptors) sim_error_procedure("Not enough memory. Cannot proceed.");
+    }
+    return g_descriptors;
+}
+
+void elem_install_element_defaults(ClassDescriptor* c) {
+    c->final_report = nothing;
+    c->set_driver_type = returns_given_type;
+    c->initial_evaluation = nothing;
+    c->resume = nothing;
+    c->evaluate = nullptr;
+    c->read_model_parameters = discard_model_parameters;
+    c->read_user_parameters = nullptr;
+    c->stimuli_set = no_stimuli;
+    c->pin_kind = pin_kind_2;
+    c->input_load = input_load_5;
+    c->open_input_level = open_input_x;
+    c->output_type = output_type_0;
+    c->pin_name = elem_default_pin_name;
+    c->element_flag = flag_0;
+    c->drive_output = connection_drive;
+    c->load_factor = load_factor_tenth;
+    c->delay_mean = element_delay_mean;
+    c->delay_deviation = elem_default_delay_deviation;
+    c->timing_value = timing_value_0;
+    c->pin_resistance = connection_resistance;
+    c->load_delay = nullptr;
+}
+
+void elem_install_ic_defaults(ClassDescriptor* c) {
+    c->input_load = ic_input_load;
+    c->open_input_level = ic_pin_level_entry;
+    c->output_type = ic_pin_level_entry;
+    c->pin_name = ic_pin_name;
+    c->drive_output = ic_drive_output;
+    c->load_factor = load_factor_tenth;
+    c->delay_mean = ic_delay_mean;
+    c->delay_deviation = ic_delay_deviation;
+    c->timing_value = ic_timing_value;
+    c->load_delay = ic_load_delay;
+}
+
+void elem_init_base(Element* e) {
+    SimRun& run = sim_run();
+    const char* model = run.build_model ? run.build_model : "";
+    ClassDescriptor* c = find_descriptor(model);
+    if (!c) {
+        c = mem_new<ClassDescriptor>();
+        if (!c || !text_assign(&c->model_name, model)) {
+            sim_error_procedure("Not enough memory. Cannot proceed.");
+        }
+        elem_install_element_defaults(c);
+        ring_insert_before(c, elem_descriptors());
+    }
+    e->cls = c;
+    e->number = run.build_number;
+    e->inputs = run.build_inputs < 0 ? 0 : run.build_inputs;
+    e->outputs = run.build_outputs < 0 ? 0 : run.build_outputs;
+    size_t pins = static_cast<size_t>(e->inputs) + e->outputs + 1;
+    e->peer_pin = static_cast<int16_t*>(mem_alloc_zeroed(pins * sizeof(int16_t)));
+    e->peer_element = static_cast<Element**>(mem_alloc_zeroed(pins * sizeof(Element*)));
+    e->newest = static_cast<SignalProcess**>(mem_alloc_zeroed(pins * sizeof(SignalProcess*)));
+    if (!e->peer_pin || !e->peer_element || !e->newest) {
+        sim_error_procedure("Not enough memory. Cannot proceed.");
+    }
+}
+
+void ic_init_class(Element* e) {
+    elem_init_base(e);
+    if (!e->cls->evaluate) elem_install_ic_defaults(e->cls);
+    std::memset(e->ic_scratch, 0, sizeof e->ic_scratch);
+}
+
+void ic_pair_pins(Element* e) {
+    char input_name[64];
+    char output_name[64];
+    for (int i = -1; i >= -e->inputs; --i) {
+        int ii = elem_pin_index(e, i);
+        if (e->peer_element[ii]) continue;
+        elem_pin_name(e, input_name, sizeof input_name, i);
+        for (int o = 1; o <= e->outputs; ++o) {
+            int oi = elem_pin_index(e, o);
+            // An output that already drives a net keeps it; wiring it to itself would cut
+            // the net off.
+            if (e->peer_element[oi]) continue;
+            elem_pin_name(e, output_name, sizeof output_name, o);
+            if (std::strcmp(input_name, output_name) != 0) continue;
+            e->peer_element[ii] = e;
+            e->peer_pin[ii] = static_cast<int16_t>(o);
+            e->peer_element[oi] = e;
+            e->peer_pin[oi] = static_cast<int16_t>(i);
+            break;
+        }
+    }
+}
+
+void elem_evaluate(Element* e) {
+    if (e && e->cls && e->cls->evaluate) e->cls->evaluate(e);
+}
+
+int elem_pin_level(Element* e, int pin) {
+    int level = elem_pin_level_with_z(e, pin);
+    return (pin < 0 && level == LEVEL_Z) ? LEVEL_X : level;
+}
+
+int elem_pin_level_with_z(Element* e, int pin) {
+    if (!elem_has_pin(e, pin)) return LEVEL_X;
+    SignalProcess* s = e->newest[elem_pin_index(e, pin)];
+    return s ? sig_level(s) : LEVEL_X;
+}
+
+int elem_previous_pin_level(Element* e, int pin) {
+    if (!elem_has_pin(e, pin)) return LEVEL_X;
+    SignalProcess* s = e->newest[elem_pin_index(e, pin)];
+    if (!s || !s->previous) return LEVEL_X;
+    int level = sig_level(s->previous);
+    return (pin < 0 && level == LEVEL_Z) ? LEVEL_X : level;
+}
+
+double elem_last_transition_time(Element* e, int pin) {
+    if (!elem_has_pin(e, pin)) return -10000.0;
+    SignalProcess* s = e->newest[elem_pin_index(e, pin)];
+    if (s && tim_is_pending(s)) s = s->previous;
+    if (!s || tim_is_pending(s)) return -10000.0;
+    return s->time;
+}
+
+char* elem_instance_name(Element* e, char* buffer, size_t cap) {
+    std::snprintf(buffer, cap, "%s", e->instance_name ? e->instance_name : "");
+    return buffer;
+}
+
+char* elem_type_name(Element* e, char* buffer, size_t cap) {
+    std::snprintf(buffer, cap, "%s", e->type_name ? e->type_name : "");
+    return buffer;
+}
+
+const char* elem_pin_name(Element* e, char* buffer, size_t cap, int pin) {
+    if (e->cls && e->cls->pin_name) return e->cls->pin_name(e, buffer, cap, pin);
+    return elem_default_pin_name(e, buffer, cap, pin);
+}
+
+void elem_report_error(Element* e, const char* text) {
+    sim_run().counters.errors += 1;
+    if (!after_settling()) return;
+    sim_message("\n**ERROR**  %s", text);
+    if (std::strlen(text) > 39) sim_message("\n");
+    message_time_line(e);
+}
+
+void elem_report_warning(Element* e, const char* text) {
+    sim_run().counters.warnings += 1;
+    if (!sim_run().params.warnings || !after_settling()) return;
+    sim_message("\n**WARNING**  %s", text);
+    if (std::strlen(text) > 39) sim_message("\n");
+    message_time_line(e);
+}

@@ -1,0 +1,122 @@
+// Run state of the simulator: the parameters of the run, its counters, the element table,
+// the run variables that the models share, and the hooks through which the core reaches
+// the files of the run.
+//
+// The core writes no file itself. The result-file module fills the result and message
+// hooks, the network builder the network-file reader and the connection operations, the
+// run control the end-of-run hook. A hook left empty is skipped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct Element;
+struct QueueRecord;
+struct ComponentType;
+
+// The values of the parameter block that the core uses, and those derived from it.
+struct SimParameters {
+    double total_time;            // length of the run after settling
+    double confidence;            // k, a normal quantile
+    double confidence_squared;    // k * k
+    double confidence_probability;// Phi(k), single precision
+    double confidence_percent;    // probability * 100
+    double connection_delay;      // mean delay of every connection element
+    int16_t temperature;          // -1 low, 0 normal, 1 high
+    int16_t voltage;              // -1 low, 0 normal, 1 high
+    int16_t queue_length;         // also the pool-size factor of the record free list
+    int16_t x_limit;              // limit of transitions to X; 0 or less: none
+    uint8_t chip_design;          // 1: delays of different chips are correlated
+    uint8_t race_off;             // 1: race calculations off
+    uint8_t correlation_off;      // 1: correlation off
+    uint8_t corrections;          // 1: corrections are reported
+    uint8_t warnings;             // 1: warnings are reported
+    uint8_t notes;                // 1: notes are reported
+    int32_t free_list_cap;        // 10 * queue length, at least 100
+};
+
+// Derives k squared, the confidence probability and percent and the free-list cap.
+void sim_derive_parameters(SimParameters& p);
+
+// Counters of the run (the statistics and the result header report them).
+struct SimCounters {
+    int32_t transitions;          // counted transitions (not those of connections)
+    int32_t to_x;                 // of these, transitions to X
+    int32_t errors;
+    int32_t warnings;
+    int32_t corrections;
+    int32_t notes;
+    int32_t not_initialised;      // connections never initialised
+    int32_t records;              // result records written (header records included)
+};
+
+struct SimHooks {
+    // Writes a transition as result record `record`. The record numbering is the core's.
+    void (*write_result)(void* context, int32_t record, const QueueRecord& r);
+    // Reads result record `record` back; 1 on success, 0 when absent.
+    int (*read_result)(void* context, int32_t record, QueueRecord* out);
+    void* result_context;
+    // Appends text to the message file.
+    void (*message)(void* context, const char* text);
+    void* message_context;
+    // Shows text on the console (progress line); null: straight to the screen.
+    void (*console)(const char* text);
+    // Reads the next integer of the network file (model parameters that a model skips).
+    int32_t (*read_network_integer)(void* context);
+    void* network_context;
+    // Called when the limit of transitions to X is reached: ends the run.
+    void (*end_run)();
+    // Element defaults that belong to the connections: their propagation and their
+    // resolution. Empty: an element without its own does nothing there.
+    void (*connection_drive)(Element* e, int pin, int level);
+    double (*connection_resistance)(Element* e, int pin, double* deviation);
+};
+
+struct TransitionRecord;
+
+struct SimRun {
+    SimParameters params;
+    SimCounters counters;
+    SimHooks hooks;
+    double start_time;            // current time when settling ended; 0 while settling
+    // Element table: entry 0 unused, 1..ic_count the ICs, then the connections, then
+    // the stimuli element at element_count + 1.
+    Element** elements;
+    int32_t element_count;        // ICs plus connections
+    int32_t connection_count;
+    int32_t ic_count;
+    int current_pin;              // pin whose transition is being evaluated; 0: none
+    uint32_t transition_counter;  // last transition number given
+    TransitionRecord* root;       // cause of every transition without a triggering input
+    // The element being built: the model factory sets these before a constructor runs.
+    const char* build_model;
+    int32_t build_number;
+    int16_t build_inputs;
+    int16_t build_outputs;
+    // Component types created for the run, released with it.
+    ComponentType* types;
+};
+
+SimRun& sim_run();
+
+// Creates the element table for element_count elements of which connection_count are
+// connections (entries element_count + 2). 1, or 0 when memory is exhausted.
+int sim_create_element_table(int32_t element_count, int32_t connection_count);
+// The element of a number, or null outside the table.
+Element* sim_element(int32_t number);
+// True for the element numbers of connections.
+bool sim_is_connection_number(int32_t number);
+
+// Writes text to the message file through the hook; printf-style.
+void sim_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes text to the console through the hook; printf-style.
+void sim_console(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The fatal stop of the simulator: writes "\nExecution terminated due to call of error
+// procedure\n" and "Message: %s\n" to standard output (nothing for an empty message) and
+// ends the program with exit code 1, so that the calling batch file sees the failure.
+[[noreturn]] void sim_error_procedure(const char* message);
+
+// Frees every element, descriptor, component type, process, notice and transition record
+// of the run and clears the run state and the scheduler (for tests).
+void sim_reset_for_tests();

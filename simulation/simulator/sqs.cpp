@@ -1,0 +1,270 @@
+#include "simulation/simulator/sqs.h"
+
+#include <cstring>
+
+#include "base/mem.h"
+#include "simulation/simulator/sim_run.h"
+
+namespace {
+
+SqsState g_sqs{};
+
+constexpr int kInitialNotices = 50;
+
+EventNotice* as_notice(RingNode* node) { return static_cast<EventNotice*>(node); }
+EventNotice* first_notice() { return g_sqs.sqs ? as_notice(ring_first(g_sqs.sqs)) : nullptr; }
+EventNotice* next_notice(EventNotice* n) { return as_notice(ring_first(n)); }
+EventNotice* previous_notice(EventNotice* n) { return as_notice(ring_last(n)); }
+
+EventNotice* take_notice() {
+    EventNotice* n = as_notice(ring_first(g_sqs.free_notices));
+    if (n) {
+        ring_unlink(n);
+    } else {
+        n = mem_new<EventNotice>();
+        if (!n) sim_error_procedure("Not enough memory. Cannot proceed.");
+    }
+    n->time = 0.0;
+    n->process = nullptr;
+    return n;
+}
+
+void free_notice(EventNotice* n) {
+    n->process = nullptr;
+    ring_insert_before(n, g_sqs.free_notices);
+}
+
+// Before a notice leaves the SQS the hint must not point at it.
+void move_hint_off(EventNotice* n) {
+    if (g_sqs.hint != n) return;
+    EventNotice* next = next_notice(n);
+    g_sqs.hint = next ? next : previous_notice(n);
+}
+
+void make_first_current() {
+    EventNotice* first = first_notice();
+    g_sqs.current = first->process;
+    g_sqs.now = first->time;
+}
+
+// Links n by its time, after every notice of equal time.
+void insert_by_time(EventNotice* n) {
+    EventNotice* c = g_sqs.current ? g_sqs.current->notice : nullptr;
+    if (!c || !c->next) {
+        // No current notice in the set (the very first one): search from the front.
+        c = first_notice();
+        if (!c) {
+            ring_insert_before(n, g_sqs.sqs);
+            return;
+        }
+    }
+    EventNotice* start;
+    if (n->time == c->time) {
+        start = c;
+    } else if (n->time < c->time) {
+        n->time = c->time;
+        start = c;
+    } else {
+        start = (g_sqs.hint && g_sqs.hint->next) ? g_sqs.hint : c;
+        g_sqs.hint = n;
+    }
+    if (start->time > n->time) {
+        EventNotice* walk = previous_notice(start);
+        while (walk && walk->time > n->time) walk = previous_notice(walk);
+        if (walk) {
+            ring_insert_after(n, walk);
+        } else {
+            ring_insert_after(n, g_sqs.sqs);
+        }
+    } else {
+        EventNotice* walk = next_notice(start);
+        while (walk && walk->time <= n->time) walk = next_notice(walk);
+        if (walk) {
+            ring_insert_before(n, walk);
+        } else {
+            ring_insert_before(n, g_sqs.sqs);
+        }
+    }
+}
+
+}  // namespace
+
+SqsState& sqs_state() { return g_sqs; }
+
+void sqs_init_process(Process* p, void (*actions)(Process* p), uint8_t kind) {
+    p->next = nullptr;
+    p->prev = nullptr;
+    p->head = 0;
+    p->notice = nullptr;
+    p->terminated = 0;
+    p->state = 0;
+    p->actions = actions;
+    p->kind = kind;
+}
+
+void sqs_init(void (*control_actions)(Process* p)) {
+    g_sqs.sqs = ring_new();
+    g_sqs.free_notices = ring_new();
+    Process* control = mem_new<Process>();
+    if (!g_sqs.sqs || !g_sqs.free_notices || !control) {
+        sim_error_procedure("Not enough memory. Cannot proceed.");
+    }
+    for (int i = 0; i < kInitialNotices; ++i) {
+        EventNotice* n = mem_new<EventNotice>();
+        if (!n) sim_error_procedure("Not enough memory. Cannot proceed.");
+        free_notice(n);
+    }
+    sqs_init_process(control, control_actions, PROCESS_CONTROL);
+    g_sqs.control = control;
+    g_sqs.current = nullptr;
+    g_sqs.hint = nullptr;
+    g_sqs.now = 0.0;
+    sqs_schedule(control, 0.0);
+    make_first_current();
+}
+
+void sqs_schedule(Process* p, double time) {
+    if (!p || p->notice || p->terminated) return;
+    if (time < g_sqs.now) time = g_sqs.now;
+    EventNotice* n = take_notice();
+    n->time = time;
+    n->process = p;
+    p->notice = n;
+    insert_by_time(n);
+}
+
+int sqs_activate(int reactivate, Process* x, const char* code, double time, Process* y) {
+    if (x->terminated || (!reactivate && x->notice)) return 0;
+    EventNotice* old = x->notice;
+    Process* was_current = g_sqs.current;
+
+    if (std::strcmp(code, "DIRECT") == 0) {
+        EventNotice* n = take_notice();
+        n->time = g_sqs.now;
+        n->process = x;
+        x->notice = n;
+        ring_insert_after(n, g_sqs.sqs);
+        g_sqs.current = x;
+    } else if (std::strcmp(code, "DELAY") == 0 || std::strcmp(code, "AT") == 0) {
+        if (code[1] == 'E') time += g_sqs.now;
+        if (time < g_sqs.now) time = g_sqs.now;
+        EventNotice* n = take_notice();
+        n->time = time;
+        n->process = x;
+        x->notice = n;
+        insert_by_time(n);
+    } else if (std::strcmp(code, "AFTER") == 0 || std::strcmp(code, "BEFORE") == 0) {
+        if (!y || !y->notice) {
+            x->notice = nullptr;
+        } else {
+            if (x == y) return 0;
+            EventNotice* n = take_notice();
+            n->time = y->notice->time;
+            n->process = x;
+            x->notice = n;
+            if (code[0] == 'B') {
+                ring_insert_before(n, y->notice);
+                if (y == g_sqs.current) g_sqs.current = x;
+            } else {
+                ring_insert_after(n, y->notice);
+            }
+        }
+    } else {
+        sim_error_procedure("Illegal action code to ACTIVATE");
+    }
+
+    if (old) {
+        move_hint_off(old);
+        ring_unlink(old);
+        free_notice(old);
+        if (ring_is_empty(g_sqs.sqs)) sim_error_procedure("SQS Empty");
+        if (was_current == x) make_first_current();
+    }
+    return g_sqs.current != was_current ? 1 : 0;
+}
+
+int sqs_hold(double delay) {
+    Process* p = g_sqs.current;
+    EventNotice* n = p ? p->notice : nullptr;
+    if (!n) return 0;
+    if (delay > 0.0) n->time += delay;
+    EventNotice* next = next_notice(n);
+    if (!next || next->time > n->time) {
+        g_sqs.now = n->time;
+        return 0;
+    }
+    move_hint_off(n);
+    ring_unlink(n);
+    make_first_current();
+    insert_by_time(n);
+    return 1;
+}
+
+int sqs_passivate() {
+    Process* p = g_sqs.current;
+    EventNotice* n = p ? p->notice : nullptr;
+    if (n) {
+        move_hint_off(n);
+        ring_unlink(n);
+        free_notice(n);
+        p->notice = nullptr;
+    }
+    if (ring_is_empty(g_sqs.sqs)) sim_error_procedure("Passivating last Process in SQS");
+    make_first_current();
+    return 1;
+}
+
+int sqs_cancel(Process* p) {
+    if (p == g_sqs.current) return sqs_passivate();
+    if (!p->notice) return 0;
+    EventNotice* n = p->notice;
+    move_hint_off(n);
+    ring_unlink(n);
+    free_notice(n);
+    p->notice = nullptr;
+    return 0;
+}
+
+int sqs_idle(Process* p) { return p->notice ? 0 : 1; }
+
+double sqs_evtime(Process* p) {
+    if (!p->notice) sim_error_procedure("Evtime of Idle Process");
+    return p->notice->time;
+}
+
+Process* sqs_next_process(Process* p) {
+    if (!p || !p->notice) return nullptr;
+    EventNotice* next = next_notice(p->notice);
+    return next ? next->process : nullptr;
+}
+
+Process* sqs_current() { return g_sqs.current; }
+Process* sqs_control() { return g_sqs.control; }
+double sqs_now() { return g_sqs.now; }
+
+void sqs_step() {
+    Process* p = g_sqs.current;
+    if (p->terminated) sim_error_procedure("Activation of Terminated Process");
+    p->actions(p);
+}
+
+void sqs_run() {
+    for (;;) sqs_step();
+}
+
+void sqs_reset_for_tests() {
+    for (RingNode* ring : {g_sqs.sqs, g_sqs.free_notices}) {
+        if (!ring) continue;
+        for (RingNode* n = ring_first(ring); n;) {
+            RingNode* next = ring_first(n);
+            EventNotice* notice = as_notice(n);
+            ring_unlink(n);
+            mem_dispose(notice);
+            n = next;
+        }
+        RingNode* head = ring;
+        mem_dispose(head);
+    }
+    if (g_sqs.control) mem_delete(g_sqs.control);
+    g_sqs = SqsState{};
+}

@@ -1,0 +1,95 @@
+// Process scheduler and sequencing set (SQS).
+//
+// Every activity of the simulator is a process. The SQS is a ring of event notices in
+// time order; its first notice belongs to the current process, whose event time is the
+// current time. The loop calls the current process's actions procedure again and again.
+// A process "waits" by returning from its actions after a hold or passivate has
+// rearranged the set, and resumes at the point recorded in its state byte: before each
+// hold or passivate it stores the state at which it must continue; when the hold returns
+// 1 another process is current and it returns at once; when it returns 0 it goes on.
+//
+// Notices of equal time keep the order of their insertion (first in, first out), except
+// where DIRECT or BEFORE place a notice explicitly. Fatal conditions stop the program
+// through sim_error_procedure.
+#pragma once
+
+#include <cstdint>
+
+#include "base/ring.h"
+
+struct EventNotice;
+
+struct Process : RingNode {
+    uint8_t terminated;     // non-zero: may not run again
+    uint8_t state;          // resumption point of the actions procedure
+    uint8_t kind;           // 1 signal transition; 0 control; others belong to their creators
+    EventNotice* notice;    // null while passive
+    void (*actions)(Process* p);
+};
+
+struct EventNotice : RingNode {
+    double time;
+    Process* process;
+};
+
+enum : uint8_t { PROCESS_CONTROL = 0, PROCESS_SIGNAL = 1 };
+
+struct SqsState {
+    RingNode* sqs;          // notices in time order
+    RingNode* free_notices;
+    Process* current;
+    Process* control;       // the first process created
+    double now;             // equals the first notice's time
+    EventNotice* hint;      // where the last search by time ended
+};
+
+SqsState& sqs_state();
+
+// Creates the SQS and the free ring (50 notices to start with) and the control process
+// (kind 0) with the given actions, current at time 0.0. Fatal when memory is exhausted.
+void sqs_init(void (*control_actions)(Process* p));
+// Clears links, notice, terminated and state; sets actions and kind.
+void sqs_init_process(Process* p, void (*actions)(Process* p), uint8_t kind);
+
+// Schedules a passive, non-terminated process at max(time, now), after every notice of
+// equal time. Does nothing for any other process.
+void sqs_schedule(Process* p, double time);
+
+// ACTIVATE (reactivate 0) or REACTIVATE (1) X: code "DIRECT" (now, at the very front:
+// X becomes current), "DELAY" (now + time), "AT" (max(time, now)), "AFTER" / "BEFORE"
+// (beside Y's notice; X ends passive when Y is null or passive). A terminated X, or an
+// active X without reactivate, is left alone. REACTIVATE removes X's old notice. Returns
+// 1 when the current process changed, else 0. An unknown code is fatal.
+int sqs_activate(int reactivate, Process* x, const char* code, double time, Process* y);
+
+// Delays the current process (a delay of 0 or less keeps its time). 0: the same process
+// goes on at once (nothing else is due before it); 1: another process is now current and
+// the caller must return to the loop. A hold of 0.0 lets every other process due at the
+// same time run first.
+int sqs_hold(double delay);
+// Removes the current process from the SQS; the next one becomes current. Returns 1.
+// Fatal when the SQS would be empty.
+int sqs_passivate();
+// Removes a process's notice: as sqs_passivate for the current process (result 1),
+// otherwise 0.
+int sqs_cancel(Process* p);
+
+// 1 when the process has no notice.
+int sqs_idle(Process* p);
+// The event time of an active process; fatal for a passive one.
+double sqs_evtime(Process* p);
+// The process of the notice after p's notice, or null (walks the SQS from the current).
+Process* sqs_next_process(Process* p);
+Process* sqs_current();
+Process* sqs_control();
+double sqs_now();
+
+// One turn of the loop: calls the current process's actions (fatal when it is
+// terminated).
+void sqs_step();
+// The scheduler loop; never returns.
+[[noreturn]] void sqs_run();
+
+// Frees the notices and the control process and clears the state (for tests). Other
+// processes belong to their creators.
+void sqs_reset_for_tests();

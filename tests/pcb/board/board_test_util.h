@@ -1,0 +1,57 @@
+// Shared set-up of the board-store tests: a fixed clock, clean module state and the
+// messages a store shows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/mem.h"
+#include "pcb/board/board.h"
+#include "pcb/board/wordstore.h"
+#include "testutil/testutil.h"
+
+namespace boardtest {
+
+inline std::string& messages() {
+    static std::string m;
+    return m;
+}
+inline void collect(const char* message) { messages() += message; }
+
+class StoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
+        ws_reset_for_tests();
+        ws_set_message_hook(collect);
+        messages().clear();
+    }
+    void TearDown() override {
+        ws_free(store);
+        ws_reset_for_tests();
+    }
+    WordStore* store = nullptr;
+};
+
+// Little-endian bytes of 16-bit words.
+inline std::string le_words(const std::vector<int32_t>& words) {
+    std::string out;
+    for (int32_t w : words) {
+        out += static_cast<char>(w & 0xFF);
+        out += static_cast<char>((w >> 8) & 0xFF);
+    }
+    return out;
+}
+
+inline std::string fixture_path(const std::string& name) {
+    return testutil::fixture("pcb/" + name);
+}
+inline std::string fixture_bytes(const std::string& name) {
+    return testutil::read_file(fixture_path(name));
+}
+
+}  // namespace boardtest

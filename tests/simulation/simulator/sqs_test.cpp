@@ -1,0 +1,289 @@
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace {
+
+using simtest::fresh_run;
+
+// Test processes that log their name when they run and then passivate.
+std::vector<std::string> g_log;
+std::map<const Process*, std::string> g_names;
+Process g_procs[8];
+
+void log_and_passivate(Process* p) {
+    g_log.push_back(g_names[p]);
+    sqs_passivate();
+}
+
+Process* proc(int i, const char* name) {
+    Process* p = &g_procs[i];
+    sqs_init_process(p, log_and_passivate, 2);
+    g_names[p] = name;
+    return p;
+}
+
+// Names of the processes in the SQS, front to back ("C" is the control process).
+std::string order() {
+    std::string out;
+    for (RingNode* n = ring_first(sqs_state().sqs); n; n = ring_first(n)) {
+        const Process* p = static_cast<EventNotice*>(n)->process;
+        if (!out.empty()) out += " ";
+        out += p == sqs_control() ? std::string("C") : g_names[p];
+    }
+    return out;
+}
+
+// Runs the loop until `count` test processes have run.
+void run_processes(size_t count) {
+    while (g_log.size() < count) sqs_step();
+}
+
+class Scheduler : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fresh_run(0, 0);
+        g_log.clear();
+        g_names.clear();
+    }
+    void TearDown() override { sim_reset_for_tests(); }
+};
+
+TEST_F(Scheduler, EqualTimesRunFirstInFirstOut) {
+    sqs_schedule(proc(0, "P1"), 5.0);
+    sqs_schedule(proc(1, "P2"), 3.0);
+    sqs_schedule(proc(2, "P3"), 5.0);
+    sqs_activate(0, proc(3, "P4"), "AT", 5.0, nullptr);
+    sqs_schedule(proc(4, "P5"), 7.0);
+    sqs_activate(0, proc(5, "P6"), "DELAY", 5.0, nullptr);
+    EXPECT_EQ(order(), "C P2 P1 P3 P4 P6 P5");
+    run_processes(6);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"P2", "P1", "P3", "P4", "P6", "P5"}));
+}
+
+// A process scheduled in the past lands at the current time, behind those due now.
+Process g_late;
+void schedules_in_the_past(Process* p) {
+    g_log.push_back(g_names[p]);
+    sqs_schedule(&g_late, 2.0);
+    EXPECT_EQ(sqs_evtime(&g_late), 10.0);
+    sqs_passivate();
+}
+
+TEST_F(Scheduler, ATimeInThePastMeansNowAfterEveryoneDueNow) {
+    Process* first = proc(0, "P0");
+    first->actions = schedules_in_the_past;
+    sqs_schedule(first, 10.0);
+    sqs_schedule(proc(1, "P1"), 10.0);
+    sqs_init_process(&g_late, log_and_passivate, 2);
+    g_names[&g_late] = "LATE";
+    run_processes(3);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"P0", "P1", "LATE"}));
+}
+
+struct ActivateCase {
+    const char* what;
+    int reactivate;
+    bool x_active;          // X holds a notice at 15 before the call
+    const char* code;
+    double time;
+    const char* y;          // "P1", "P2", "C", "X", "idle" or null
+    int result;
+    const char* order;
+    const char* current;
+    double now;
+};
+
+TEST_F(Scheduler, ActivateAndReactivateInEveryMode) {
+    const ActivateCase cases[] = {
+        {"ACTIVATE passive AT", 0, false, "AT", 12.0, nullptr, 0, "C P1 X P2", "C", 0.0},
+        {"ACTIVATE active changes nothing", 0, true, "AT", 30.0, nullptr, 0, "C P1 X P2", "C", 0.0},
+        {"REACTIVATE AT moves it", 1, true, "AT", 30.0, nullptr, 0, "C P1 P2 X", "C", 0.0},
+        {"REACTIVATE AT an equal time goes last", 1, true, "AT", 20.0, nullptr, 0, "C P1 P2 X", "C", 0.0},
+        {"REACTIVATE DELAY", 1, true, "DELAY", 20.0, nullptr, 0, "C P1 P2 X", "C", 0.0},
+        {"ACTIVATE DIRECT", 0, false, "DIRECT", 0.0, nullptr, 1, "X C P1 P2", "X", 0.0},
+        {"REACTIVATE DIRECT", 1, true, "DIRECT", 0.0, nullptr, 1, "X C P1 P2", "X", 0.0},
+        {"REACTIVATE BEFORE", 1, true, "BEFORE", 0.0, "P1", 0, "C X P1 P2", "C", 0.0},
+        {"REACTIVATE AFTER", 1, true, "AFTER", 0.0, "P2", 0, "C P1 P2 X", "C", 0.0},
+        {"ACTIVATE BEFORE the current process", 0, false, "BEFORE", 0.0, "C", 1, "X C P1 P2", "X", 0.0},
+        {"ACTIVATE AFTER the current process", 0, false, "AFTER", 0.0, "C", 0, "C X P1 P2", "C", 0.0},
+        {"REACTIVATE AFTER a passive process", 1, true, "AFTER", 0.0, "idle", 0, "C P1 P2", "C", 0.0},
+        {"ACTIVATE AFTER a passive process", 0, false, "AFTER", 0.0, "idle", 0, "C P1 P2", "C", 0.0},
+        {"REACTIVATE AFTER null", 1, true, "AFTER", 0.0, nullptr, 0, "C P1 P2", "C", 0.0},
+        {"REACTIVATE X AFTER X", 1, true, "AFTER", 0.0, "X", 0, "C P1 X P2", "C", 0.0},
+    };
+    for (const ActivateCase& c : cases) {
+        SetUp();
+        Process* p1 = proc(0, "P1");
+        Process* p2 = proc(1, "P2");
+        Process* x = proc(2, "X");
+        Process* idle = proc(3, "idle");
+        sqs_schedule(p1, 10.0);
+        sqs_schedule(p2, 20.0);
+        if (c.x_active) sqs_schedule(x, 15.0);
+        Process* y = nullptr;
+        if (c.y) {
+            std::string name = c.y;
+            y = name == "P1" ? p1 : name == "P2" ? p2 : name == "C" ? sqs_control() : name == "X" ? x : idle;
+        }
+        int result = sqs_activate(c.reactivate, x, c.code, c.time, y);
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(order(), c.order) << c.what;
+        EXPECT_EQ(sqs_current() == sqs_control() ? std::string("C") : g_names[sqs_current()], c.current) << c.what;
+        EXPECT_EQ(sqs_now(), c.now) << c.what;
+    }
+}
+
+TEST_F(Scheduler, ReactivatingTheCurrentProcessHandsOver) {
+    sqs_schedule(proc(0, "P1"), 10.0);
+    sqs_schedule(proc(1, "P2"), 20.0);
+    EXPECT_EQ(sqs_activate(1, sqs_control(), "AT", 15.0, nullptr), 1);
+    EXPECT_EQ(order(), "P1 C P2");
+    EXPECT_EQ(g_names[sqs_current()], "P1");
+    EXPECT_EQ(sqs_now(), 10.0);
+}
+
+TEST_F(Scheduler, ATerminatedProcessIsNotActivated) {
+    Process* x = proc(0, "X");
+    x->terminated = 1;
+    EXPECT_EQ(sqs_activate(1, x, "AT", 5.0, nullptr), 0);
+    sqs_schedule(x, 5.0);
+    EXPECT_EQ(order(), "C");
+    EXPECT_EQ(sqs_idle(x), 1);
+}
+
+struct HoldCase {
+    const char* what;
+    double other;      // time of the one other process
+    double delay;
+    int result;
+    const char* order;
+    double now;
+};
+
+TEST_F(Scheduler, HoldKeepsGoingOrHandsOver) {
+    const HoldCase cases[] = {
+        {"hold 0 with nothing else due now goes on", 10.0, 0.0, 0, "C P1", 0.0},
+        {"hold 0 lets a process due now run first", 0.0, 0.0, 1, "P1 C", 0.0},
+        {"hold short of the next process goes on", 10.0, 5.0, 0, "C P1", 5.0},
+        {"hold to the next process's time goes behind it", 10.0, 10.0, 1, "P1 C", 10.0},
+        {"hold past the next process", 10.0, 15.0, 1, "P1 C", 10.0},
+    };
+    for (const HoldCase& c : cases) {
+        SetUp();
+        sqs_schedule(proc(0, "P1"), c.other);
+        EXPECT_EQ(sqs_hold(c.delay), c.result) << c.what;
+        EXPECT_EQ(order(), c.order) << c.what;
+        EXPECT_EQ(sqs_now(), c.now) << c.what;
+    }
+}
+
+TEST_F(Scheduler, CancelAndPassivate) {
+    Process* p1 = proc(0, "P1");
+    Process* p2 = proc(1, "P2");
+    sqs_schedule(p1, 10.0);
+    sqs_schedule(p2, 20.0);
+    EXPECT_EQ(sqs_next_process(sqs_control()), p1);
+    EXPECT_EQ(sqs_cancel(p1), 0);
+    EXPECT_EQ(sqs_idle(p1), 1);
+    EXPECT_EQ(order(), "C P2");
+    EXPECT_EQ(sqs_cancel(p1), 0);
+    EXPECT_EQ(sqs_cancel(sqs_control()), 1);
+    EXPECT_EQ(order(), "P2");
+    EXPECT_EQ(sqs_current(), p2);
+    EXPECT_EQ(sqs_now(), 20.0);
+    EXPECT_EQ(sqs_next_process(p2), nullptr);
+}
+
+// An actions procedure resumes at the state it stored before each hold.
+void coroutine(Process* p) {
+    switch (p->state) {
+    case 0:
+        g_log.push_back("a");
+        p->state = 1;
+        if (sqs_hold(5.0)) return;
+        [[fallthrough]];
+    case 1:
+        g_log.push_back("b");
+        p->state = 2;
+        if (sqs_hold(0.0)) return;
+        [[fallthrough]];
+    default:
+        g_log.push_back("c");
+        sqs_passivate();
+    }
+}
+
+TEST_F(Scheduler, ProcessesResumeWhereTheyHeld) {
+    Process* co = proc(0, "CO");
+    co->actions = coroutine;
+    sqs_schedule(co, 0.0);
+    sqs_schedule(proc(1, "q"), 5.0);
+    run_processes(4);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a", "q", "b", "c"}));
+}
+
+// ---- Fatal endings ---------------------------------------------------------------------
+
+// The message goes to standard output; the death test reads standard error.
+void stdout_to_stderr() { dup2(2, 1); }
+
+void illegal_code() {
+    stdout_to_stderr();
+    sqs_activate(0, proc(0, "X"), "LATER", 0.0, nullptr);
+}
+void empty_sqs() {
+    stdout_to_stderr();
+    sqs_activate(1, sqs_control(), "AFTER", 0.0, proc(0, "idle"));
+}
+void passivate_last() {
+    stdout_to_stderr();
+    sqs_passivate();
+}
+void evtime_of_idle() {
+    stdout_to_stderr();
+    sqs_evtime(proc(0, "idle"));
+}
+void terminated_current() {
+    stdout_to_stderr();
+    sqs_control()->terminated = 1;
+    sqs_step();
+}
+
+struct FatalCase {
+    void (*provoke)();
+    const char* message;
+};
+
+TEST_F(Scheduler, FatalConditionsStopWithTheirMessageAndAFailureCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const FatalCase cases[] = {
+        {illegal_code, "Illegal action code to ACTIVATE"},
+        {empty_sqs, "SQS Empty"},
+        {passivate_last, "Passivating last Process in SQS"},
+        {evtime_of_idle, "Evtime of Idle Process"},
+        {terminated_current, "Activation of Terminated Process"},
+    };
+    for (const FatalCase& c : cases) {
+        std::string expected =
+            std::string("\nExecution terminated due to call of error procedure\nMessage: ") + c.message + "\n";
+        EXPECT_EXIT(c.provoke(), ::testing::ExitedWithCode(1), expected) << c.message;
+    }
+}
+
+TEST(SimErrorProcedure, AnEmptyMessageStillEndsWithAFailureCode) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT((stdout_to_stderr(), sim_error_procedure("")), ::testing::ExitedWithCode(1),
+                ::testing::Not(::testing::HasSubstr("Execution terminated")));
+    EXPECT_EXIT((stdout_to_stderr(), sim_error_procedure("TVK607 No model for: GATEX")),
+                ::testing::ExitedWithCode(1), "Message: TVK607 No model for: GATEX\n$");
+}
+
+}  // namespace

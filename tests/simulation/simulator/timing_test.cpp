@@ -1,0 +1,696 @@
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "base/mem.h"
+#include "harness.h"
+#include "simulation/common/normal.h"
+
+namespace {
+
+using namespace simtest;
+
+const std::string kSeparator(78, '*');
+
+// "level@time" of every result record of an output, in the order written.
+std::string history(int element, int pin) {
+    std::string out;
+    for (const QueueRecord& r : records_of(element, pin)) {
+        char item[48];
+        std::snprintf(item, sizeof item, "%c@%g", "01XZ"[r.level & 3], r.time);
+        if (!out.empty()) out += " ";
+        out += item;
+    }
+    return out;
+}
+
+void set_confidence(double k) {
+    sim_run().params.confidence = k;
+    sim_derive_parameters(sim_run().params);
+}
+
+ComponentType* simple_type(int inputs, int outputs, float mean, float deviation) {
+    ComponentType* t = ctype_new(inputs, outputs, 0, 1, 1, 0, 0);
+    t->mean_table[0] = mean;
+    t->deviation_table[0] = deviation;
+    for (float& v : t->timing_matrix) v = 1.0f;
+    return t;
+}
+
+Element* sink(int number, const char* name) {
+    Element* r = make_element("SINK", number, 1, 0, true, nullptr, name, "SINK");
+    r->total_load = 15;   // as much as the driver's own load: no load delay
+    return r;
+}
+
+// ---- An AND gate fed by a source, driving a sink ----
+
+void and_evaluate(Element* e) {
+    int a = elem_pin_level(e, -1);
+    int b = elem_pin_level(e, -2);
+    int y = (a == 0 || b == 0) ? 0 : (a == 1 && b == 1) ? 1 : LEVEL_X;
+    e->cls->drive_output(e, 1, y);
+}
+
+struct GateBench {
+    Element* s;
+    Element* g;
+    Element* r;
+    ComponentType* type;
+
+    // Delay 10 without deviation; minimum pulse width w, race margin r.
+    GateBench(double w, double margin) {
+        fresh_run(3, 0);
+        s = make_element("SOURCE", 1, 0, 2, true, nullptr, "S1", "SRC");
+        g = make_element("AND", 2, 2, 1, true, and_evaluate, "G1", "AND2");
+        r = sink(3, "R1");
+        link(s, 1, g, -1);
+        link(s, 2, g, -2);
+        link(g, 1, r, -1);
+        type = simple_type(2, 1, 10.0f, 0.0f);
+        type->min_pulse_width = static_cast<float>(w);
+        type->race_margin = static_cast<float>(margin);
+        name_pins(type, {"B", "A"}, {"Y"});
+        g->component_type = type;
+    }
+
+    // A = a, B = b from time 0; Y settles at 10; the run proper starts at 20.
+    void settle(int a, int b, bool start = true) {
+        drive(s, 1, a, 0.0, 0.0);
+        drive(s, 2, b, 0.0, 0.0);
+        run_until(20.0);
+        if (start) sim_run().start_time = 20.0;
+    }
+};
+
+struct RaceCase {
+    const char* what;
+    bool after_settling;
+    int race_off;
+    double k;
+    double d;          // B falls d after A rose at 30
+    double vx;         // variance of A's edge
+    double vt;         // variance of B's edge
+    const char* y;     // history of Y
+    int notes;
+    bool race;
+};
+
+// A rises at 30, so Y would rise at 40; B falls at 30 + d. The would-be pulse of Y has the
+// length d; with w = 3 and r = 1: a = d - 1, b = d - 3, v = vx + vt.
+TEST(OutputPropagation, PulsesAndRacesAreDecidedByTheProbabilityRule) {
+    const RaceCase cases[] = {
+        // b = -2, no spread: surely too short.
+        {"surely too short", true, 0, 2.0, 1.0, 0.0, 0.0, "0@10", 1, false},
+        // b^2 = 4 > k^2 v = 1 * 2.
+        {"too short at k = 1", true, 0, 1.0, 1.0, 1.0, 1.0, "0@10", 1, false},
+        // 4 > 4 * 2 fails, a = 0: uncertain; N becomes X, then Y falls at 41.
+        {"uncertain at k = 2", true, 0, 2.0, 1.0, 1.0, 1.0, "0@10 X@40 0@41", 0, true},
+        // a = 4: 16 >= 4 * 2.
+        {"surely long enough", true, 0, 2.0, 5.0, 1.0, 1.0, "0@10 1@40 0@45", 0, false},
+        // a = 1.5: 2.25 >= 4 * 0.5.
+        {"long enough with a small spread", true, 0, 2.0, 2.5, 0.25, 0.25, "0@10 1@40 0@42.5", 0, false},
+        // 2.25 >= 8 fails, b = -0.5: 0.25 > 8 fails: uncertain.
+        {"uncertain pulse of 2.5", true, 0, 2.0, 2.5, 1.0, 1.0, "0@10 X@40 0@42.5", 0, true},
+        // Settling: 31 + 10 - 3 < 40 deletes without analysis and without a note.
+        {"settling", false, 0, 2.0, 1.0, 1.0, 1.0, "0@10", 0, false},
+        // Race calculations off: deleted all the same.
+        {"race calculations off", true, 1, 2.0, 1.0, 1.0, 1.0, "0@10", 1, false},
+    };
+    for (const RaceCase& c : cases) {
+        GateBench bench(3.0, 1.0);
+        set_confidence(c.k);
+        sim_run().params.race_off = static_cast<uint8_t>(c.race_off);
+        bench.settle(0, 1, c.after_settling);
+        drive(bench.s, 1, 1, 10.0, c.vx);
+        drive(bench.s, 2, 0, 10.0 + c.d, c.vt);
+        run_until(100.0);
+        EXPECT_EQ(history(2, 1), c.y) << c.what;
+        EXPECT_EQ(sim_run().counters.notes, c.notes) << c.what;
+        EXPECT_EQ(messages().find("* Race") != std::string::npos, c.race) << c.what;
+        EXPECT_EQ(messages().find("nan"), std::string::npos) << c.what;
+    }
+    sim_reset_for_tests();
+}
+
+TEST(OutputPropagation, TheRaceReportGivesTheProbabilities) {
+    struct {
+        double d;
+        const char* text;
+    } cases[] = {
+        // No pulse: Phi(2 / sqrt 2) = 0.9214; accepted: Phi(0) = 0.5; 1 -+ 2 sqrt 2.
+        {1.0, "* No pulse at output with probability  92 %\n"
+              "* Accepted pulse with probability      50 %\n"
+              "* Length of output 'pulse': mean=       1.0 st.dev.=    1.4\n"
+              "* For  97% min=      -1.8 max=       3.8\n"},
+        // Phi(0.5 / sqrt 2) = 0.6382; Phi(1.5 / sqrt 2) = 0.8556.
+        {2.5, "* No pulse at output with probability  63 %\n"
+              "* Accepted pulse with probability      85 %\n"
+              "* Length of output 'pulse': mean=       2.5 st.dev.=    1.4\n"
+              "* For  97% min=      -0.3 max=       5.3\n"},
+    };
+    for (const auto& c : cases) {
+        GateBench bench(3.0, 1.0);
+        bench.settle(0, 1);
+        drive(bench.s, 1, 1, 10.0, 1.0);
+        drive(bench.s, 2, 0, 10.0 + c.d, 1.0);
+        run_until(100.0);
+        EXPECT_EQ(messages(), "\n" + kSeparator +
+                                  "\n* Race between pins: A and B to output: Y ic = G1 type = AND2\n" + c.text);
+        // Y: 0 at 10 and 41 or 42.5 from G, X at 40; A and B twice each from S.
+        EXPECT_EQ(sim_run().counters.transitions, 7);
+        EXPECT_EQ(sim_run().counters.to_x, 1);
+    }
+    sim_reset_for_tests();
+}
+
+TEST(OutputPropagation, ARaceAtOneInputNamesThatPin) {
+    GateBench bench(3.0, 1.0);
+    bench.settle(0, 1);
+    drive(bench.s, 1, 1, 10.0, 1.0);
+    drive(bench.s, 1, 0, 11.0, 1.0);
+    run_until(100.0);
+    EXPECT_EQ(history(2, 1), "0@10 X@40 0@41");
+    EXPECT_NE(messages().find("* Race at pin: A to output: Y ic = G1 type = AND2\n"), std::string::npos);
+    sim_reset_for_tests();
+}
+
+TEST(OutputPropagation, ADeletedPulseLeavesANote) {
+    GateBench bench(3.0, 1.0);
+    bench.settle(0, 1);
+    drive(bench.s, 1, 1, 10.0, 0.0);
+    drive(bench.s, 2, 0, 11.0, 0.0);
+    run_until(100.0);
+    EXPECT_EQ(history(2, 1), "0@10");
+    EXPECT_EQ(messages(),
+              "**NOTE**  pulse at: G1 pin: Y deleted (too short).\n"
+              "          The inputs are pin: A at time: 10.0 and pin: B at time: 11.0\n");
+    sim_reset_for_tests();
+}
+
+// Two edges of zero deviation at the same time: the pulse between them has the length 0
+// exactly, which no minimum width can make longer. The decision is made, not left to a
+// normal distribution evaluated at 0 / 0.
+TEST(OutputPropagation, SimultaneousEdgesWithoutSpreadAreDecided) {
+    GateBench bench(0.0, 0.0);
+    bench.settle(0, 1);
+    drive(bench.s, 1, 1, 10.0, 0.0);
+    drive(bench.s, 2, 0, 10.0, 0.0);
+    run_until(100.0);
+    EXPECT_EQ(history(2, 1), "0@10");
+    EXPECT_EQ(messages().find("* Race"), std::string::npos);
+    EXPECT_NE(messages().find("A at time: 10.0 and pin: B at time: 10.0\n"), std::string::npos);
+    sim_reset_for_tests();
+}
+
+TEST(ProbabilityTest, DecidesWithoutSpreadAndNeverDividesZeroByZero) {
+    fresh_run(0, 0);
+    float p = -1.0f;
+    EXPECT_EQ(tim_order_test(0.0, 0.0, &p), -1);
+    EXPECT_EQ(p, 0.0f);
+    EXPECT_EQ(tim_order_test(0.5, 0.0, &p), 1);
+    EXPECT_EQ(p, 1.0f);
+    EXPECT_EQ(tim_order_test(-0.5, 0.0, &p), -1);
+    EXPECT_EQ(tim_order_test(3.0, 1.0, &p), 1);            // 9 > 4
+    EXPECT_EQ(tim_order_test(-3.0, 1.0, &p), -1);
+    EXPECT_EQ(tim_order_test(1.0, 1.0, &p), 0);            // 1 > 4 fails
+    EXPECT_EQ(p, prob_normal_cdf(1.0));
+    EXPECT_EQ(tim_probability(0.0, -1.0), 0.0f);
+    EXPECT_EQ(tim_probability(std::nan(""), 1.0), 0.5f);
+    // A variance of at most 0.0001 is used without the square root.
+    EXPECT_EQ(tim_probability(0.00005, 0.0001), prob_normal_cdf(0.5));
+    sim_reset_for_tests();
+}
+
+TEST(OutputPropagation, AfterATransitionHasTakenPlaceItIsCorrected) {
+    GateBench bench(3.0, 1.0);
+    bench.settle(0, 1);
+    // B falls at 41, after Y rose at 40: d = 11, a = 10, b = 8, v = 40: 100 >= 160 fails.
+    drive(bench.s, 1, 1, 10.0, 20.0);
+    drive(bench.s, 2, 0, 21.0, 20.0);
+    run_until(100.0);
+    EXPECT_EQ(history(2, 1), "0@10 1@40 X@41 0@51");
+    EXPECT_EQ(sim_run().counters.corrections, 1);
+    // "mean time =" ends in column 53 of the first line.
+    std::string pad44(44, ' ');
+    std::string expected = "\n" + kSeparator +
+                           "\n* Race between pins: A and B to output: Y ic = G1 type = AND2\n"
+                           "* No pulse at output with probability  10 %\n"
+                           "* Accepted pulse with probability      94 %\n"
+                           "* Length of output 'pulse': mean=      11.0 st.dev.=    6.3\n"
+                           "* For  97% min=      -1.6 max=      23.6\n"
+                           "\n**CORRECTION**   transition to  1  at Y , mean time =      20.0\n" +
+                           pad44 + "st. dev =       4.5\n" + std::string(17, ' ') +
+                           "Should have occurred at:\n" + std::string(42, ' ') + "mean time =      21.0\n" +
+                           pad44 + "st. dev =       4.5\n";
+    EXPECT_EQ(messages(), expected);
+    sim_reset_for_tests();
+}
+
+TEST(OutputPropagation, AnEarlierTransitionDeletesThePendingOne) {
+    GateBench bench(0.0, 0.0);
+    // A triggers through row 0 (delay 20), B through row 1 (delay 5).
+    ComponentType* t = ctype_new(2, 1, 0, 2, 1, 0, 1);
+    t->mean_table[0] = 20.0f;
+    t->mean_table[1] = 5.0f;
+    t->condition_words[1] = 0;
+    t->condition_words[2] = 1u << 24;
+    name_pins(t, {"B", "A"}, {"Y"});
+    ASSERT_EQ(ctype_check(t), nullptr);
+    bench.g->component_type = t;
+    drive(bench.s, 1, 0, 0.0, 0.0);
+    drive(bench.s, 2, 1, 0.0, 0.0);
+    run_until(30.0);
+    sim_run().start_time = 30.0;
+    drive(bench.s, 1, 1, 10.0, 0.0);   // Y would rise at 60
+    drive(bench.s, 2, 0, 11.0, 0.0);   // Y falls at 46: before
+    run_until(100.0);
+    EXPECT_EQ(history(2, 1), "0@20");
+    EXPECT_EQ(sim_run().counters.notes, 1);
+    EXPECT_EQ(messages(),
+              "**NOTE**  pulse at: G1 pin: Y deleted (too short).\n"
+              "          The inputs are pin: A at time: 10.0 and pin: B at time: 11.0\n");
+    sim_reset_for_tests();
+}
+
+TEST(OutputPropagation, OnlyTheFirstDeletionOfAPropagationIsNoted) {
+    GateBench bench(3.0, 1.0);
+    bench.settle(0, 1);
+    drive(bench.s, 1, 1, 10.0, 0.0);
+    drive(bench.s, 1, 0, 20.0, 0.0);
+    EXPECT_EQ(tim_delete_pending_output(bench.s, 1), 1);
+    EXPECT_EQ(tim_delete_pending_output(bench.s, 1), 0);
+    EXPECT_EQ(tim_delete_pending_output(bench.s, 1), 0);   // nothing pending any more
+    EXPECT_EQ(sim_run().counters.notes, 1);
+    EXPECT_EQ(messages().rfind("**NOTE**  pulse at: S1 pin: 1 deleted (too short).\n", 0), 0u);
+    run_until(100.0);
+    EXPECT_EQ(history(1, 1), "0@0");
+    EXPECT_EQ(history(2, 1), "0@10");
+    sim_reset_for_tests();
+}
+
+TEST(OutputPropagation, TheLimitOfTransitionsToXEndsTheRun) {
+    static int ended = 0;
+    ended = 0;
+    GateBench bench(3.0, 1.0);
+    sim_run().params.x_limit = 1;
+    sim_run().hooks.end_run = [] { ++ended; };
+    bench.settle(0, 1);
+    drive(bench.s, 1, 1, 10.0, 1.0);
+    drive(bench.s, 2, 0, 11.0, 1.0);
+    run_until(100.0);
+    EXPECT_EQ(ended, 1);
+    sim_reset_for_tests();
+}
+
+// ---- Fan-out through a connection without delay ----
+
+void buffer_evaluate(Element* e) { e->cls->drive_output(e, 1, elem_pin_level(e, -1)); }
+
+struct FanOut {
+    Element* s;
+    Element* b1;
+    Element* b2;
+    Element* n;
+
+    FanOut() {
+        fresh_run(6, 1);
+        sim_run().params.connection_delay = 0.0;
+        s = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
+        b1 = make_element("BUF", 2, 1, 1, true, buffer_evaluate, "B1", "BUF");
+        b2 = make_element("BUF", 3, 1, 1, true, buffer_evaluate, "B2", "BUF");
+        Element* r1 = sink(4, "R1");
+        Element* r2 = sink(5, "R2");
+        n = make_element("ZTTL", 6, 1, 2, false, nullptr, "N1", "CONNECTION");
+        n->net_code = 1;
+        link(s, 1, n, -1);
+        link(n, 1, b1, -1);
+        link(n, 2, b2, -1);
+        link(b1, 1, r1, -1);
+        link(b2, 1, r2, -1);
+        ComponentType* t = simple_type(1, 1, 10.0f, 1.0f);
+        t->timing_matrix[0 * 4 + 1] = t->timing_matrix[1 * 4 + 0] = 0.5f;
+        b1->component_type = t;
+        b2->component_type = t;
+    }
+};
+
+TEST(Covariance, SharedHistoryGivesTheVarianceOfTheCommonTransition) {
+    FanOut f;
+    drive(f.s, 1, 1, 5.0, 4.0);
+    run_until(20.0);
+    TransitionRecord* a = f.b1->newest[elem_pin_index(f.b1, 1)]->transition;
+    TransitionRecord* b = f.b2->newest[elem_pin_index(f.b2, 1)]->transition;
+    // Both buffers rose from the source's transition: one transition number for all.
+    EXPECT_EQ(a->transition_number, 1u);
+    EXPECT_EQ(b->transition_number, 1u);
+    EXPECT_EQ(history(2, 1), "1@15");
+    EXPECT_EQ(history(3, 1), "1@15");
+    EXPECT_EQ(tim_transition_covariance(f.b1, -1, a, b), 2.0 * 4.0);
+    EXPECT_FALSE(tim_shared_output());
+    EXPECT_EQ(tim_transition_covariance(f.s, -1, a, b), 2.0 * 4.0);
+    EXPECT_TRUE(tim_shared_output());     // the common transition came from the source
+    sim_run().params.correlation_off = 1;
+    EXPECT_EQ(tim_transition_covariance(f.b1, -1, a, b), 2.0 * 4.0);
+    sim_run().params.race_off = 1;
+    EXPECT_EQ(tim_transition_covariance(f.b1, -1, a, b), 0.0);
+    EXPECT_EQ(tim_transition_covariance(f.b1, -1, a, nullptr), 0.0);
+
+    // The source and the buffers count; the connection's own transition does not.
+    EXPECT_EQ(sim_run().counters.transitions, 3);
+    drive(f.n, 1, 0, 1.0, 0.0);
+    run_until(40.0);
+    EXPECT_EQ(history(2, 1), "1@15 0@31");
+    EXPECT_EQ(sim_run().counters.transitions, 5);
+    sim_reset_for_tests();
+}
+
+TEST(Covariance, DelaysOfTheSameElementAreCorrelated) {
+    FanOut f;
+    drive(f.s, 1, 1, 5.0, 0.0, 1.0);
+    drive(f.s, 1, 0, 50.0, 0.0, 1.0);
+    run_until(100.0);
+    SignalProcess* late = f.b1->newest[elem_pin_index(f.b1, 1)];
+    ASSERT_NE(late->previous, nullptr);
+    TransitionRecord* a = late->previous->transition;   // B1 rose at 15
+    TransitionRecord* b = late->transition;             // B1 fell at 60
+    EXPECT_EQ(a->transition_number, 1u);
+    EXPECT_EQ(b->transition_number, 2u);
+    // No common history. B1's two delays (deviation 1 each) ending high and low are
+    // correlated by 0.5; the source has no correlation matrix.
+    EXPECT_EQ(tim_transition_covariance(f.b1, -1, a, b), 2.0 * 0.5);
+    // Delays of different chips only with the chip-design switch: B1 at 15 with the source
+    // at 50, the source at 5 with B1 at 60, each 1 * 1 * 0.5.
+    EXPECT_EQ(tim_scratch_covariance(f.b1, -1, a), 0.0);
+    sim_run().params.chip_design = 1;
+    EXPECT_EQ(tim_scratch_covariance(f.b1, -1, a), 2.0 * (0.5 + 0.5));
+    sim_run().params.correlation_off = 1;
+    EXPECT_EQ(tim_transition_covariance(f.b1, -1, a, b), 0.0);
+    EXPECT_EQ(tim_scratch_covariance(f.b1, -1, a), 0.0);
+    sim_reset_for_tests();
+}
+
+// ---- Correlation terms of a new transition ----
+
+double g_probe_deviation = 0.0;
+int g_probe_level = 0;
+bool g_probe_done = false;
+
+void probe_evaluate(Element* e) {
+    if (g_probe_done) return;
+    g_probe_done = true;
+    tim_set_last_row_column(5, 3);
+    tim_drive_connection(e, 1, g_probe_level, 0.0, g_probe_deviation, 5.0, 1);
+}
+
+struct ThresholdCase {
+    const char* what;
+    double deviation;
+    int level;
+    double variance;
+};
+
+TEST(Correlation, ProductsAtTheThresholdAddNothing) {
+    const double thr = SIM_CORRELATION_THRESHOLD;
+    const ThresholdCase cases[] = {
+        {"exactly the threshold", thr, 0, 0.0},
+        {"exactly the threshold, same level", thr, 1, 0.0},
+        // 2 * c * timing value 0.5 for another end level.
+        {"twice the threshold", 2.0 * thr, 0, 2.0 * (2.0 * thr) * 0.5},
+        // 2 * c for the same pin and level.
+        {"twice the threshold, same level", 2.0 * thr, 1, 2.0 * (2.0 * thr)},
+    };
+    for (const ThresholdCase& c : cases) {
+        fresh_run(1, 0);
+        Element* p = make_element("PROBE", 1, 1, 1, true, probe_evaluate, "P1", "PROBE");
+        ComponentType* t = simple_type(1, 1, 5.0f, 0.0f);
+        for (float& v : t->timing_matrix) v = 0.5f;
+        p->component_type = t;
+        link(p, 1, p, -1);
+        g_probe_deviation = c.deviation;
+        g_probe_level = c.level;
+        g_probe_done = false;
+        drive(p, 1, 1, 0.0, 0.0, 1.0);   // a delay deviation of 1 from P itself
+        run_until(1.0);
+        SignalProcess* s = p->newest[elem_pin_index(p, 1)];
+        ASSERT_TRUE(g_probe_done);
+        EXPECT_EQ(s->variance, static_cast<float>(c.variance)) << c.what;
+        // The delay's row and column go to the record word with the cause's record number.
+        uint32_t word = tim_record_word(s->transition);
+        EXPECT_EQ(word >> 25, 5u);
+        EXPECT_EQ((word >> 19) & 0x3Fu, 3u);
+        EXPECT_EQ(word & 0x7FFFFu, 1u);
+    }
+    sim_reset_for_tests();
+}
+
+// ---- Record and transition numbers beyond the widths of the result record ----
+
+TEST(RecordNumbers, CauseWalksUseFullNumbersPastTheRecordWordWidth) {
+    fresh_run(5, 0);
+    SimRun& run = sim_run();
+    run.params.queue_length = 2;
+    sim_derive_parameters(run.params);
+    run.counters.records = 524300;   // the next record is 524301 = 0x8000D
+    Element* s = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
+    Element* g[3];
+    for (int i = 0; i < 3; ++i) {
+        g[i] = make_element("BUF", 2 + i, 1, 1, true, buffer_evaluate, "G", "BUF");
+        g[i]->component_type = simple_type(1, 1, 10.0f, 1.0f);
+    }
+    Element* r = sink(5, "R");
+    link(s, 1, g[0], -1);
+    link(g[0], 1, g[1], -1);
+    link(g[1], 1, g[2], -1);
+    link(g[2], 1, r, -1);
+    // A decoy where a walk by the cut number 524301 & 0x7FFFF = 13 would land.
+    QueueRecord decoy{};
+    decoy.element = 1;
+    decoy.output_pin = 1;
+    decoy.level = 1;
+    decoy.delay_deviation = 100.0f;
+    results()[13] = decoy;
+
+    drive(s, 1, 1, 5.0, 4.0, 2.0);
+    run_until(20.0);                  // S at 5 (record 524301), G1 at 15 (524302)
+    run.params.chip_design = 1;       // G3's transition, scheduled at 25, correlates chips
+    run_until(40.0);                  // G2 at 25 (524303), G3 at 35 (524304)
+
+    const QueueRecord& g1 = results().at(524302);
+    EXPECT_EQ(g1.cause, 524301);
+    EXPECT_EQ(static_cast<uint32_t>(g1.record_word) & 0x7FFFFu, 524302u & 0x7FFFFu);
+    EXPECT_EQ(g1.level_word & 0xFFFFF, 1);
+    EXPECT_EQ(g1.source_word, (1 << 23) | 2);
+    EXPECT_EQ(g1.trigger_pin, -1);
+    EXPECT_EQ(g1.variance, 5.0f);                  // 1 + 4
+    EXPECT_EQ(results().at(524303).variance, 6.0f);  // 1 + 5
+    // G3: 1 + 6, and 2 * 1 * 1 for G2 and G1 in memory, 2 * 1 * 2 for the source read back
+    // from the result file by its full number.
+    const QueueRecord& g3 = results().at(524304);
+    EXPECT_EQ(g3.cause, 524303);
+    EXPECT_EQ(g3.variance, 15.0f);
+    EXPECT_EQ(reads(), std::vector<int32_t>{524301});
+
+    // At most queue-length records of the chain stay in memory.
+    SignalProcess* last = g[2]->newest[elem_pin_index(g[2], 1)];
+    ASSERT_NE(last->transition->cause, nullptr);
+    EXPECT_EQ(last->transition->cause->cause, nullptr);
+    // The source's transition is still found on the chain, through the file.
+    SignalProcess* first = s->newest[elem_pin_index(s, 1)];
+    EXPECT_EQ(elem_is_cause_of(first, last), 1);
+    EXPECT_EQ(elem_is_cause_of(last, first), 0);
+    // G1's cause link was cut; its cause is still recognised by its record number.
+    SignalProcess* g1_out = g[0]->newest[elem_pin_index(g[0], 1)];
+    EXPECT_EQ(g1_out->transition->cause, nullptr);
+    EXPECT_EQ(tim_is_cause(g[0], first, 1), 1);
+    sim_reset_for_tests();
+}
+
+TEST(RecordNumbers, TransitionNumbersAreCutOnlyInTheLevelWord) {
+    GateBench bench(3.0, 1.0);
+    sim_run().transition_counter = 1u << 20;
+    drive(bench.s, 1, 1, 1.0, 0.0);
+    SignalProcess* p = bench.s->newest[elem_pin_index(bench.s, 1)];
+    EXPECT_EQ(p->transition->transition_number, (1u << 20) + 1u);
+    EXPECT_EQ(tim_level_word(p->transition), (1u << 28) | 1u);
+    sim_reset_for_tests();
+}
+
+// ---- Timing checks on a D flip-flop ----
+
+void dff_evaluate(Element* e) {
+    int pin = sim_run().current_pin;
+    if (pin == -1 && elem_pin_level(e, -1) == 1 && elem_previous_pin_level(e, -1) == 0) {
+        if (tim_check_timing(e, -2, -1, "Set-up time violation")) {
+            elem_drive_undefined(e, 1);
+            elem_drive_undefined(e, 2);
+            return;
+        }
+        int d = elem_pin_level(e, -2);
+        e->cls->drive_output(e, 1, d);
+        e->cls->drive_output(e, 2, d == 0 ? 1 : d == 1 ? 0 : LEVEL_X);
+    } else if (pin == -2) {
+        if (tim_check_timing(e, -1, -2, "Hold time violation")) {
+            elem_drive_undefined(e, 1);
+            elem_drive_undefined(e, 2);
+        }
+    }
+}
+
+struct FlipFlopBench {
+    Element* s;
+    Element* ff;
+
+    explicit FlipFlopBench(int race_off) {
+        fresh_run(4, 0);
+        sim_run().params.corrections = 0;
+        sim_run().params.race_off = static_cast<uint8_t>(race_off);
+        s = make_element("SOURCE", 1, 0, 3, true, nullptr, "S1", "SRC");
+        ff = make_element("DFF", 2, 3, 2, true, dff_evaluate, "FF1", "DFF");
+        link(s, 1, ff, -1);
+        link(s, 2, ff, -2);
+        link(s, 3, ff, -3);
+        link(ff, 1, sink(3, "RQ"), -1);
+        link(ff, 2, sink(4, "RQN"), -1);
+        ComponentType* t = read_group_fixture("dff.group");
+        name_pins(t, {"CLR", "D", "CLK"}, {"Q", "QN"});
+        ff->component_type = t;
+    }
+
+    void run_pattern() {
+        drive(s, 1, 0, 0.0, 0.0);
+        drive(s, 2, 0, 0.0, 0.0);
+        drive(s, 3, 1, 0.0, 0.0);
+        run_until(20.0);
+        sim_run().start_time = 20.0;
+        drive(s, 2, 1, 10.0, 1.0);   // D rises at 30
+        drive(s, 1, 1, 20.0, 1.0);   // CLK rises at 40: set-up 10
+        drive(s, 1, 0, 40.0, 1.0);   // CLK falls at 60
+        drive(s, 2, 0, 42.0, 1.0);   // D falls at 62
+        drive(s, 1, 1, 45.0, 1.0);   // CLK rises at 65: set-up 3 < 5
+        drive(s, 1, 0, 50.0, 1.0);   // CLK falls at 70
+        drive(s, 1, 1, 60.0, 1.0);   // CLK rises at 80: set-up 18
+        drive(s, 2, 1, 61.0, 1.0);   // D rises at 81: hold 1 < 2
+        run_until(200.0);
+    }
+};
+
+TEST(TimingChecks, SetUpAndHoldViolationsDriveTheOutputsToX) {
+    FlipFlopBench bench(0);
+    bench.run_pattern();
+    // Q rose at 40 + 12 (X to 1, CLK row, rise column); the set-up violation at 65 corrects
+    // it to X; at 80 Q would fall at 90 and QN rise at 93, but the hold violation at 81
+    // turns both pending transitions into X.
+    EXPECT_EQ(history(2, 1), "1@52 X@65 X@90");
+    EXPECT_EQ(history(2, 2), "0@51 X@65 X@93");
+    EXPECT_EQ(sim_run().counters.errors, 2);
+    EXPECT_EQ(sim_run().counters.corrections, 2);
+    // Set-up: interval 65 - 62 = 3, deviation sqrt 2; violated with Phi(2 / sqrt 2) = 0.9214.
+    // Hold: interval 81 - 80 = 1; violated with Phi(1 / sqrt 2) = 0.7602.
+    EXPECT_EQ(messages(),
+              "\nSet-up time violation\n"
+              "* More than:  5.00 required\n"
+              "* Ic = FF1, type = DFF, pin(s) = D and CLK\n"
+              "* Probability =  92 % <-      3.0 /    1.4->\n"
+              "* Mean time:        42.0                 45.0\n"
+              "* St. dev:           1.0                  1.0\n"
+              "\nHold time violation\n"
+              "* More than:  2.00 required\n"
+              "* Ic = FF1, type = DFF, pin(s) = CLK and D\n"
+              "* Probability =  76 % <-      1.0 /    1.4->\n"
+              "* Mean time:        60.0                 61.0\n"
+              "* St. dev:           1.0                  1.0\n");
+    sim_reset_for_tests();
+}
+
+TEST(TimingChecks, NoChecksWithRaceCalculationsOff) {
+    FlipFlopBench bench(1);
+    bench.run_pattern();
+    // Q follows D at every rising clock: 1 at 40 + 12, 0 at 65 + 10; QN 0 at 51, 1 at 78.
+    EXPECT_EQ(history(2, 1), "1@52 0@75");
+    EXPECT_EQ(history(2, 2), "0@51 1@78");
+    EXPECT_EQ(sim_run().counters.errors, 0);
+    EXPECT_EQ(messages(), "");
+    sim_reset_for_tests();
+}
+
+// ---- A race merged into a pending output ----
+
+int g_minimum = 0;
+
+void merge_evaluate(Element* e) {
+    if (sim_run().current_pin == -1) {
+        e->cls->drive_output(e, 1, elem_pin_level(e, -1));
+    } else {
+        tim_resolve_race(e, 1, -2, g_minimum);
+    }
+}
+
+struct MergeCase {
+    const char* what;
+    int minimum;
+    double b_delay;
+    double time;
+    double variance;
+};
+
+// A and B rise with variance 1 each; through delay 10 without deviation the output's time is
+// the maximum (or minimum) of two normal times 40 with variance 1: 40 +- sqrt(2) * 0.398942284,
+// variance 1 - 1 / pi.
+TEST(ResolveRace, MergesTheTwoTimesIntoTheirMaximumOrMinimum) {
+    const MergeCase cases[] = {
+        {"maximum", 0, 10.0, 40.0 + std::sqrt(2.0) * 0.398942284, 1.0 - 1.0 / M_PI},
+        {"minimum", 1, 10.0, 40.0 - std::sqrt(2.0) * 0.398942284, 1.0 - 1.0 / M_PI},
+        // 45 - 40 = 5: 25 >= 4 * 2, the order is clear and nothing changes.
+        {"ordered", 0, 15.0, 40.0, 1.0},
+    };
+    for (const MergeCase& c : cases) {
+        fresh_run(4, 0);
+        g_minimum = c.minimum;
+        Element* s1 = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
+        Element* s2 = make_element("SOURCE", 2, 0, 1, true, nullptr, "S2", "SRC");
+        Element* g = make_element("MERGE", 3, 2, 1, true, merge_evaluate, "G1", "OR2");
+        g->component_type = simple_type(2, 1, 10.0f, 0.0f);
+        link(s1, 1, g, -1);
+        link(s2, 1, g, -2);
+        link(g, 1, sink(4, "R"), -1);
+        run_until(20.0);
+        sim_run().start_time = 20.0;
+        drive(s1, 1, 1, 10.0, 1.0);
+        drive(s2, 1, 1, c.b_delay, 1.0);
+        run_until(100.0);
+        std::vector<QueueRecord> y = records_of(3, 1);
+        ASSERT_EQ(y.size(), 1u) << c.what;
+        EXPECT_NEAR(y[0].time, c.time, 1e-5) << c.what;
+        EXPECT_NEAR(y[0].variance, c.variance, 1e-6) << c.what;
+    }
+    sim_reset_for_tests();
+}
+
+// ---- Bounded memory ----
+
+void inverter_evaluate(Element* e) { e->cls->drive_output(e, 1, elem_pin_level(e, -1) == 1 ? 0 : 1); }
+
+TEST(Memory, AnOscillatorRunsInBoundedMemory) {
+    fresh_run(1, 0);
+    Element* p = make_element("INV", 1, 1, 1, true, inverter_evaluate, "OSC", "INV");
+    p->component_type = simple_type(1, 1, 10.0f, 0.0f);
+    link(p, 1, p, -1);
+    drive(p, 1, 0, 0.0, 0.0);
+    run_until(2000.0);
+    size_t early = mem_bytes_in_use();
+    run_until(20000.0);
+    size_t late = mem_bytes_in_use();
+    EXPECT_EQ(records_of(1, 1).size(), 2000u);   // 0, 10, ... 19990
+    EXPECT_LE(late, early + 1024);
+    int depth = 0;
+    for (TransitionRecord* r = p->newest[elem_pin_index(p, 1)]->transition; r && r != tim_root(); r = r->cause) {
+        ++depth;
+    }
+    EXPECT_LE(depth, sim_run().params.queue_length);
+    sim_reset_for_tests();
+}
+
+}  // namespace
