@@ -356,7 +356,7 @@ int tw_read_line(char* buffer, size_t capacity, const char* prompt, int trim) {
         if (k.journal_mode == GK_JOURNAL_LIVE && k.journal.record_line) k.journal.record_line(buffer);
         break;
     }
-    k.clipping = saved_clipping;
+    gk_set_clipping(saved_clipping);
     if (ops() && ops()->apply_clip) ops()->apply_clip(k.clip_box);
     return static_cast<int>(std::strlen(buffer));
 }
