@@ -250,9 +250,8 @@ void bk_reset() {
 }
 
 void bk_journal_name(char* out, size_t cap, const char* instance) {
-    char inst[9];
-    std::snprintf(inst, sizeof inst, "%s", instance && *instance ? instance : "1");
-    std::snprintf(out, cap, "bku%s.tmp", inst);
+    // A DOS name: the instance text is cut to eight characters.
+    std::snprintf(out, cap, "bku%.8s.tmp", instance && *instance ? instance : "1");
 }
 
 int bk_choose(int choice) {

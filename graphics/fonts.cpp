@@ -306,7 +306,7 @@ namespace {
 // Strokes go straight to the raster in the colour and mode the display's text operation
 // set, always solid.
 void emit_to_raster(const float* xy, int n, void*) {
-    int p[2 * 64];
+    int p[2 * 64] = {};
     std::vector<int> big;
     int* q = p;
     if (n > 64) {

@@ -332,6 +332,22 @@ void ras_framebuffer_rgb(uint8_t* out) {
     for (size_t i = 0; i < g_ras.pixels.size(); ++i) std::memcpy(out + 3 * i, g_ras.palette[g_ras.pixels[i]], 3);
 }
 
+namespace {
+
+// libpng reports errors by longjmp; nothing with a destructor may live in this frame.
+bool write_png_rows(png_structp png, png_infop info, FILE* f, png_bytep* rows, int width, int height) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, f);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+}  // namespace
+
 bool ras_write_png(const char* path) {
     if (g_ras.pixels.empty()) return false;
     FILE* f = std::fopen(path, "wb");
@@ -347,19 +363,9 @@ bool ras_write_png(const char* path) {
     ras_framebuffer_rgb(rgb.data());
     std::vector<png_bytep> rows(g_ras.height);
     for (int y = 0; y < g_ras.height; ++y) rows[y] = rgb.data() + static_cast<size_t>(y) * g_ras.width * 3;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, g_ras.width, g_ras.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows.data());
-    png_write_end(png, nullptr);
+    bool ok = write_png_rows(png, info, f, rows.data(), g_ras.width, g_ras.height);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return std::fclose(f) == 0 && ok;
 }
 
 void ras_show_crosshair(bool on) { g_ras.crosshair = on; }
