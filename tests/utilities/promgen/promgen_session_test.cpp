@@ -351,6 +351,23 @@ TEST_F(PromgenSession, FileThatCannotBeWrittenIsReportedAndLeftAsItWas) {
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
+TEST_F(PromgenSession, WideWordsOfAnExistingFileAllowFewerWords) {
+    // 200-bit words: the last reachable word is 2147483647 / 202 = 10631107 records in.
+    std::string word(200, '0');
+    write_file(dir_.file("wide.prm"), word + "\r\n%&" + std::string(198, ' ') + "\r\n");
+    RunOptions options;
+    options.cwd = dir_.path();
+    options.env = {{"CAE_CLOCK", "1991-10-08,13:53:39"}};
+    options.timeout_seconds = 30;
+    options.input = "wide.prm\n16777216\n10631108\n2\nn\nn\nexit\n";
+    // A file-size limit, so that a wrongly accepted size cannot fill the disk.
+    RunResult r = run_program("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 64; exec promgen"}, options);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(count_of(r.out, words_prompt(1)), 3u) << r.out;
+    EXPECT_EQ(file("wide.prm"), word + "\r\n" + std::string(200, '1') + "\r\n%&" +
+                                    std::string(198, ' ') + "\r\n");
+}
+
 TEST_F(PromgenSession, WorksOnATerminalAndEndsAtControlD) {
     RunResult r = run("t.prm\n2\nn\nn\n8\n00000011\n\x04", {}, true);
     EXPECT_EQ(r.exit_code, 0);
