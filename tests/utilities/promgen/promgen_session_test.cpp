@@ -296,6 +296,16 @@ TEST_F(PromgenSession, QuestionMarkShowsTheHelpPages) {
     EXPECT_NE(log.find("Can't open "), std::string::npos) << log;
     EXPECT_NE(log.find("promaf.p3"), std::string::npos) << log;
     EXPECT_EQ(file("h.prm"), "1111\r\n%&  \r\n");
+    // A backslash cannot be typed (it removes a character), so no page shows one.
+    EXPECT_EQ(r.out.find('\\'), std::string::npos) << r.out;
+}
+
+TEST_F(PromgenSession, NameWithADirectoryIsTypedWithASlash) {
+    std::filesystem::create_directory(dir_.file("proms"));
+    RunResult r = run("Proms/Decode.prm\n1\nn\nn\n2\nexit\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(file("proms/decode.prm"), "11\r\n%&\r\n");
+    EXPECT_NE(r.out.find(saved("proms/decode.prm")), std::string::npos) << r.out;
 }
 
 TEST_F(PromgenSession, HandOverFileOfTheInstanceIsReadAndRewritten) {
