@@ -1,5 +1,6 @@
 #include "utilities/promgen/promgen.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -248,9 +249,13 @@ bool ask_words(PromgenState& s) {
     char prompt[64];
     std::snprintf(prompt, sizeof prompt, "Number of words in ROM  /%ld/ = ",
                   static_cast<long>(s.existing_words));
+    // Word a is reached by record number at a x (B + 2), which must stay a 32-bit offset:
+    // the wide words of some existing files allow fewer words.
+    int64_t limit = PROM_MAX_WORDS;
+    if (s.bits >= PROM_MIN_BITS) limit = std::min<int64_t>(limit, INT32_MAX / (s.bits + 2));
     for (;;) {
         if (!ask(s, prompt, "promab", HELP_PROMPT, answer)) return false;
-        int64_t value = promgen_size_value(answer, PROM_MAX_WORDS);
+        int64_t value = promgen_size_value(answer, limit);
         if (value < 0) continue;
         // A PROM file is never shortened.
         int32_t words = value > s.existing_words ? static_cast<int32_t>(value) : s.existing_words;

@@ -296,6 +296,16 @@ TEST_F(PromgenSession, QuestionMarkShowsTheHelpPages) {
     EXPECT_NE(log.find("Can't open "), std::string::npos) << log;
     EXPECT_NE(log.find("promaf.p3"), std::string::npos) << log;
     EXPECT_EQ(file("h.prm"), "1111\r\n%&  \r\n");
+    // A backslash cannot be typed (it removes a character), so no page shows one.
+    EXPECT_EQ(r.out.find('\\'), std::string::npos) << r.out;
+}
+
+TEST_F(PromgenSession, NameWithADirectoryIsTypedWithASlash) {
+    std::filesystem::create_directory(dir_.file("proms"));
+    RunResult r = run("Proms/Decode.prm\n1\nn\nn\n2\nexit\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(file("proms/decode.prm"), "11\r\n%&\r\n");
+    EXPECT_NE(r.out.find(saved("proms/decode.prm")), std::string::npos) << r.out;
 }
 
 TEST_F(PromgenSession, HandOverFileOfTheInstanceIsReadAndRewritten) {
@@ -349,6 +359,23 @@ TEST_F(PromgenSession, FileThatCannotBeWrittenIsReportedAndLeftAsItWas) {
     // No half-written file is left behind.
     for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+TEST_F(PromgenSession, WideWordsOfAnExistingFileAllowFewerWords) {
+    // 200-bit words: the last reachable word is 2147483647 / 202 = 10631107 records in.
+    std::string word(200, '0');
+    write_file(dir_.file("wide.prm"), word + "\r\n%&" + std::string(198, ' ') + "\r\n");
+    RunOptions options;
+    options.cwd = dir_.path();
+    options.env = {{"CAE_CLOCK", "1991-10-08,13:53:39"}};
+    options.timeout_seconds = 30;
+    options.input = "wide.prm\n16777216\n10631108\n2\nn\nn\nexit\n";
+    // A file-size limit, so that a wrongly accepted size cannot fill the disk.
+    RunResult r = run_program("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 64; exec promgen"}, options);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(count_of(r.out, words_prompt(1)), 3u) << r.out;
+    EXPECT_EQ(file("wide.prm"), word + "\r\n" + std::string(200, '1') + "\r\n%&" +
+                                    std::string(198, ' ') + "\r\n");
 }
 
 TEST_F(PromgenSession, WorksOnATerminalAndEndsAtControlD) {
