@@ -90,7 +90,10 @@ void pack_short(int32_t* f, int nw, const char* text, size_t len) {
 void set_field(WordStore* s, int32_t* f, int nw, const char* text, int n) {
     if (!text) text = "";
     size_t len = std::strlen(text);
-    uint32_t old = (f[0] & 0xFFFF) == WS_LONG_MARKER ? ws_handle_of(f[1], f[2]) : 0;
+    // Only a field of three words or more can hold the long form; in a shorter one the
+    // words after it belong to something else.
+    uint32_t old =
+        (nw >= 3 && (f[0] & 0xFFFF) == WS_LONG_MARKER) ? ws_handle_of(f[1], f[2]) : 0;
     if (len > static_cast<size_t>(n) && nw >= 3) {
         uint32_t h = 0;
         if (old && ws_text_set(s, old, text)) {
