@@ -319,6 +319,28 @@ TEST_F(WordStoreTest, HandlesAreNeverReused) {
     EXPECT_EQ(ws_ring(store, ring), nullptr);
 }
 
+TEST_F(WordStoreTest, HandlesOfOneStoreNeverNameAnotherStoresText) {
+    // Words copied from one store into another (a group file and the board) keep the
+    // handle of the first store: in the second it must not stand for a text of its own.
+    WordStore* group = ws_new("grp.sub");
+    ASSERT_NE(group, nullptr);
+    ws_put_text(group, 5, 28, "A GROUP LABEL TEXT", 8);
+    ws_put_text(store, 1, 6, "THE BOARD'S OWN TITLE", 14);
+    for (int w = 28; w < 32; ++w) {
+        ws_seek(store, 12, w);
+        ws_put_word(store, ws_peek(group, 5, w));
+    }
+    char back[64];
+    EXPECT_EQ(ws_get_text(store, 12, 28, back, sizeof back, 8), 0);
+    EXPECT_STREQ(back, "");
+    ws_clear_text(store, 12, 28);
+    ws_get_text(store, 1, 6, back, sizeof back, 14);
+    EXPECT_STREQ(back, "THE BOARD'S OWN TITLE");
+    ws_get_text(group, 5, 28, back, sizeof back, 8);
+    EXPECT_STREQ(back, "A GROUP LABEL TEXT");
+    ws_free(group);
+}
+
 TEST(WordStoreName, WorkingFileIsNamedByTheInstance) {
     char a[32], b[32];
     EXPECT_STREQ(ws_temp_file_name(a, sizeof a, "pcb", "1"), "pcb1.tmp");
