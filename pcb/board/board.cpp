@@ -340,7 +340,11 @@ int32_t pcb_store_element(WordStore* s, int32_t size_words, int reuse, const cha
         ws_message("\nIllegal element identity.");
         return 0;
     }
-    int32_t records = size_words <= WS_RECORD_WORDS ? 1 : (size_words + WS_RECORD_WORDS - 1) / WS_RECORD_WORDS;
+    // Counted wide: a size near the top of the range must come out as "too big", not wrap.
+    const int64_t wide = size_words <= WS_RECORD_WORDS
+                             ? 1
+                             : (static_cast<int64_t>(size_words) + WS_RECORD_WORDS - 1) / WS_RECORD_WORDS;
+    const int32_t records = wide > WS_MAX_RECORD ? WS_MAX_RECORD : static_cast<int32_t>(wide);
     int32_t record = 0;
     if (reuse) {
         for_each_element(s, [&](int32_t r, int32_t word0) {

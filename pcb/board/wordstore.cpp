@@ -90,7 +90,10 @@ void pack_short(int32_t* f, int nw, const char* text, size_t len) {
 void set_field(WordStore* s, int32_t* f, int nw, const char* text, int n) {
     if (!text) text = "";
     size_t len = std::strlen(text);
-    uint32_t old = (f[0] & 0xFFFF) == WS_LONG_MARKER ? ws_handle_of(f[1], f[2]) : 0;
+    // Only a field of three words or more can hold the long form; in a shorter one the
+    // words after it belong to something else.
+    uint32_t old =
+        (nw >= 3 && (f[0] & 0xFFFF) == WS_LONG_MARKER) ? ws_handle_of(f[1], f[2]) : 0;
     if (len > static_cast<size_t>(n) && nw >= 3) {
         uint32_t h = 0;
         if (old && ws_text_set(s, old, text)) {
@@ -346,7 +349,6 @@ WordStore* ws_new(const char* file_name) {
     s->word_index = -1;
     s->last_page_index = -1;
     s->first_element_record = WS_NEW_FIRST_ELEMENT;
-    s->next_handle = 1;
     return s;
 }
 
@@ -674,10 +676,9 @@ void ws_buffer_release_text(WordStore* s, int entry) {
 // ---- Reference table --------------------------------------------------------------------------
 
 namespace {
-uint32_t take_handle(WordStore* s) {
-    uint32_t h = s->next_handle++;
-    if (s->next_handle == 0) s->next_handle = 1;
-    return h;
+uint32_t take_handle() {
+    if (g_module.next_handle == 0) g_module.next_handle = 1;
+    return g_module.next_handle++;
 }
 }  // namespace
 
@@ -688,7 +689,7 @@ uint32_t ws_text_new(WordStore* s, const char* text) {
     char* copy = static_cast<char*>(mem_alloc(len + 1));
     if (!copy) return 0;
     std::memcpy(copy, text, len + 1);
-    uint32_t h = take_handle(s);
+    uint32_t h = take_handle();
     s->references[h] = WsReference{copy, nullptr};
     return h;
 }
@@ -716,7 +717,7 @@ uint32_t ws_ring_new(WordStore* s) {
     if (!s) return 0;
     WsHighlightRing* ring = mem_new<WsHighlightRing>();
     if (!ring) return 0;
-    uint32_t h = take_handle(s);
+    uint32_t h = take_handle();
     s->references[h] = WsReference{nullptr, ring};
     return h;
 }

@@ -72,7 +72,6 @@ struct WordStore {
     // Set once a save released the pages: positioning then fails.
     bool released;
     std::unordered_map<uint32_t, WsReference> references;
-    uint32_t next_handle;
 };
 
 // Entry k of the record buffer holds word k - 1.
@@ -93,6 +92,10 @@ enum WsOpenFailure : int {
 struct WordStoreModule {
     WsMessageHook message_hook;
     int last_open_failure;  // WsOpenFailure of the last ws_open
+    // The next reference handle. Handles are unique over all stores of the program, so
+    // words copied from one store into another (group files, the board) never name a
+    // text or ring of the other store; there they read as no reference.
+    uint32_t next_handle;
 };
 WordStoreModule& ws_state();
 void ws_reset_for_tests();
@@ -197,7 +200,8 @@ const char* ws_text(const WordStore* s, uint32_t handle);
 uint32_t ws_ring_new(WordStore* s);
 // The ring of a handle, or null when it is not a live ring.
 WsHighlightRing* ws_ring(const WordStore* s, uint32_t handle);
-// Frees a text or ring; unknown handles are ignored. Handles are never reused.
+// Frees a text or ring; unknown handles are ignored. Handles are never reused, and no two
+// stores share one.
 void ws_reference_free(WordStore* s, uint32_t handle);
 // The handle held by two words (high word first).
 inline uint32_t ws_handle_of(int32_t high, int32_t low) {

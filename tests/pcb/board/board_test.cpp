@@ -460,6 +460,17 @@ TEST_F(ElementTest, NumbersNeverPass4095) {
     EXPECT_EQ(pcb_new_element_id(store, PCB_TRACK, &tracks), 4096 + 1);
 }
 
+TEST_F(ElementTest, HugeSizesAreRefusedAsFull) {
+    for (int32_t size : {WS_MAX_RECORD * 32, INT32_MAX - 30, INT32_MAX}) {
+        messages().clear();
+        fill(pcb_make_id(PCB_PLANE, 1), 1);
+        EXPECT_EQ(pcb_store_element(store, size, 0, nullptr, nullptr, 0), 0) << size;
+        EXPECT_EQ(messages(), "\nBoard full.");
+    }
+    EXPECT_EQ(pcb_end_record(store), 12);
+    EXPECT_EQ(ws_record_count(store), 2);
+}
+
 TEST_F(ElementTest, LinksNeverPass32767) {
     TempDir dir(true);
     // One element from record 12 to 32766 leaves the end record at 32767.

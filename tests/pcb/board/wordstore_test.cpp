@@ -236,6 +236,38 @@ TEST_F(WordStoreTest, OnlyTheMarkerWordMeansTheLongForm) {
     EXPECT_STREQ(back, "");
 }
 
+TEST_F(WordStoreTest, FieldsTooShortForTheLongFormNeverFreeAText) {
+    // A field of 4 characters has two words: a first word 128 there is no long-form
+    // marker, and the words after the field are not its reference.
+    uint32_t h = ws_text_new(store, "SOMEBODY ELSE'S TEXT");
+    ASSERT_EQ(h, 1u);
+    store->record_buffer[30] = 128;
+    store->record_buffer[31] = 0;
+    store->record_buffer[32] = 1;  // looks like handle 1 after the field
+    ws_set_buffer_text(store, 30, "AB", 4);
+    EXPECT_EQ(store->record_buffer[30], 0x4142);
+    EXPECT_EQ(store->record_buffer[31], 0);
+    EXPECT_EQ(store->record_buffer[32], 1);
+    EXPECT_STREQ(ws_text(store, h), "SOMEBODY ELSE'S TEXT");
+    // At the buffer's end nothing past the last entry is read either.
+    store->record_buffer[31] = 128;
+    store->record_buffer[32] = 0;
+    store->buffer_record = 1;
+    ws_set_buffer_text(store, 31, "CD", 4);
+    EXPECT_EQ(store->record_buffer[31], 0x4344);
+    EXPECT_STREQ(ws_text(store, h), "SOMEBODY ELSE'S TEXT");
+
+    ws_seek(store, 3, 4);
+    ws_put_word(store, 128);
+    ws_put_word(store, 0);
+    ws_put_word(store, 1);
+    ws_put_text(store, 3, 4, "EF", 4);
+    EXPECT_EQ(ws_peek(store, 3, 4), 0x4546);
+    EXPECT_EQ(ws_peek(store, 3, 5), 0);
+    EXPECT_EQ(ws_peek(store, 3, 6), 1);  // the word after the field is left alone
+    EXPECT_STREQ(ws_text(store, h), "SOMEBODY ELSE'S TEXT");
+}
+
 TEST_F(WordStoreTest, BufferTextsFollowTheSameRules) {
     ws_set_buffer_text(store, 7, "IC12", 6);
     EXPECT_EQ(store->record_buffer[7], 0x4943);
@@ -285,6 +317,28 @@ TEST_F(WordStoreTest, HandlesAreNeverReused) {
     EXPECT_EQ(ws_ring(store, b), nullptr);
     ws_reference_free(store, ring);
     EXPECT_EQ(ws_ring(store, ring), nullptr);
+}
+
+TEST_F(WordStoreTest, HandlesOfOneStoreNeverNameAnotherStoresText) {
+    // Words copied from one store into another (a group file and the board) keep the
+    // handle of the first store: in the second it must not stand for a text of its own.
+    WordStore* group = ws_new("grp.sub");
+    ASSERT_NE(group, nullptr);
+    ws_put_text(group, 5, 28, "A GROUP LABEL TEXT", 8);
+    ws_put_text(store, 1, 6, "THE BOARD'S OWN TITLE", 14);
+    for (int w = 28; w < 32; ++w) {
+        ws_seek(store, 12, w);
+        ws_put_word(store, ws_peek(group, 5, w));
+    }
+    char back[64];
+    EXPECT_EQ(ws_get_text(store, 12, 28, back, sizeof back, 8), 0);
+    EXPECT_STREQ(back, "");
+    ws_clear_text(store, 12, 28);
+    ws_get_text(store, 1, 6, back, sizeof back, 14);
+    EXPECT_STREQ(back, "THE BOARD'S OWN TITLE");
+    ws_get_text(group, 5, 28, back, sizeof back, 8);
+    EXPECT_STREQ(back, "A GROUP LABEL TEXT");
+    ws_free(group);
 }
 
 TEST(WordStoreName, WorkingFileIsNamedByTheInstance) {
