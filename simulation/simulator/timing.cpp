@@ -274,6 +274,8 @@ void evaluate_at(Element* e, int pin) {
     run.current_pin = pin;
     tim_clear_scratch();
     g_tim.deleted = false;
+    // A delay that comes from no table (a connection's own) leaves row and column 0.
+    tim_set_last_row_column(0, 0);
     elem_evaluate(e);
     run.current_pin = 0;
 }
@@ -467,7 +469,7 @@ void transition_event_actions(Process* p) {
         count_transition(s);
         if (s->state == SIGNAL_ONE_PIN) {
             int pin = sig_pin(s);
-            if (elem_has_pin(target, pin)) {
+            if (elem_has_slot(target, pin)) {
                 apply_to_pin(target, pin, s);
                 evaluate_at(target, pin);
             }
