@@ -516,7 +516,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     e->newest[index] = s;
     s->references = 2;   // scheduled, and the newest of the output
     uint32_t from = old ? static_cast<uint32_t>(sig_level(old)) : static_cast<uint32_t>(LEVEL_X);
-    uint32_t receiving = static_cast<uint32_t>(-e->peer_pin[index]) & 0xFFu;
+    uint32_t receiving = static_cast<uint32_t>(-e->peer_pin[index]) & 0x1FFFu;
     s->signal = (from & 7u) << 3 | receiving << 6 | (static_cast<uint32_t>(level) & 7u);
     double now = sqs_now();
     s->time = now + mean;

@@ -763,4 +763,22 @@ TEST(Transitions, ADelayFromNoTableLeavesRowAndColumnZero) {
     sim_reset_for_tests();
 }
 
+// ---- Pins beyond the byte of the signal word ----
+
+// A wired net with 300 drivers: the transition of the last driver reaches the net's pin
+// -300, not the pin that the low byte of its number names.
+TEST(Transitions, ATransitionReachesADriverSlotBeyond255) {
+    fresh_run(2, 1);
+    Element* s = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
+    Element* n = make_element("ZWTTL", 2, 300, 1, false, nullptr, "BUS", "CONNECTION");
+    n->net_code = 3;
+    link(s, 1, n, -300);
+    drive(s, 1, 1, 1.0, 0.0);
+    run_until(5.0);
+    EXPECT_EQ(elem_pin_level(n, -300), LEVEL_HIGH);
+    EXPECT_EQ(elem_pin_level(n, -44), LEVEL_X);
+    EXPECT_EQ(sig_pin(n->newest[elem_pin_index(n, -300)]), -300);
+    sim_reset_for_tests();
+}
+
 }  // namespace
