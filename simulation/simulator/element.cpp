@@ -218,13 +218,13 @@ int elem_pin_level(Element* e, int pin) {
 }
 
 int elem_pin_level_with_z(Element* e, int pin) {
-    if (!elem_has_pin(e, pin)) return LEVEL_X;
+    if (!elem_has_slot(e, pin)) return LEVEL_X;
     SignalProcess* s = e->newest[elem_pin_index(e, pin)];
     return s ? sig_level(s) : LEVEL_X;
 }
 
 int elem_previous_pin_level(Element* e, int pin) {
-    if (!elem_has_pin(e, pin)) return LEVEL_X;
+    if (!elem_has_slot(e, pin)) return LEVEL_X;
     SignalProcess* s = e->newest[elem_pin_index(e, pin)];
     if (!s || !s->previous) return LEVEL_X;
     int level = sig_level(s->previous);
@@ -232,7 +232,7 @@ int elem_previous_pin_level(Element* e, int pin) {
 }
 
 double elem_last_transition_time(Element* e, int pin) {
-    if (!elem_has_pin(e, pin)) return -10000.0;
+    if (!elem_has_slot(e, pin)) return -10000.0;
     SignalProcess* s = e->newest[elem_pin_index(e, pin)];
     if (s && tim_is_pending(s)) s = s->previous;
     if (!s || tim_is_pending(s)) return -10000.0;

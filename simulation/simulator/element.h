@@ -79,6 +79,11 @@ inline int elem_pin_index(const Element* e, int pin) { return e->inputs + pin; }
 inline bool elem_has_pin(const Element* e, int pin) {
     return pin != 0 && pin >= -e->inputs && pin <= e->outputs;
 }
+// True for every entry of the pin arrays: the pins and pin 0, where a connection keeps the
+// constant level of a supply net or a level forced by the stimuli.
+inline bool elem_has_slot(const Element* e, int pin) {
+    return pin >= -e->inputs && pin <= e->outputs;
+}
 
 // ---- Set-up (called by each model's constructor) ------------------------------------
 
@@ -104,6 +109,7 @@ void elem_evaluate(Element* e);
 // ---- Pin services ----------------------------------------------------------------------
 
 // Level of the pin's newest signal process; X when it has none; Z at an input reads X.
+// Pin 0 of a connection reads the level placed there.
 int elem_pin_level(Element* e, int pin);
 // As elem_pin_level, but Z stays Z.
 int elem_pin_level_with_z(Element* e, int pin);

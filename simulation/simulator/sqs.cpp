@@ -125,7 +125,8 @@ void sqs_init(void (*control_actions)(Process* p)) {
 
 void sqs_schedule(Process* p, double time) {
     if (!p || p->notice || p->terminated) return;
-    if (time < g_sqs.now) time = g_sqs.now;
+    // A time that is not a number counts as now; it must not break the order of the set.
+    if (!(time >= g_sqs.now)) time = g_sqs.now;
     EventNotice* n = take_notice();
     n->time = time;
     n->process = p;
@@ -147,7 +148,7 @@ int sqs_activate(int reactivate, Process* x, const char* code, double time, Proc
         g_sqs.current = x;
     } else if (std::strcmp(code, "DELAY") == 0 || std::strcmp(code, "AT") == 0) {
         if (code[1] == 'E') time += g_sqs.now;
-        if (time < g_sqs.now) time = g_sqs.now;
+        if (!(time >= g_sqs.now)) time = g_sqs.now;
         EventNotice* n = take_notice();
         n->time = time;
         n->process = x;

@@ -274,6 +274,8 @@ void evaluate_at(Element* e, int pin) {
     run.current_pin = pin;
     tim_clear_scratch();
     g_tim.deleted = false;
+    // A delay that comes from no table (a connection's own) leaves row and column 0.
+    tim_set_last_row_column(0, 0);
     elem_evaluate(e);
     run.current_pin = 0;
 }
@@ -467,7 +469,7 @@ void transition_event_actions(Process* p) {
         count_transition(s);
         if (s->state == SIGNAL_ONE_PIN) {
             int pin = sig_pin(s);
-            if (elem_has_pin(target, pin)) {
+            if (elem_has_slot(target, pin)) {
                 apply_to_pin(target, pin, s);
                 evaluate_at(target, pin);
             }
@@ -514,7 +516,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     e->newest[index] = s;
     s->references = 2;   // scheduled, and the newest of the output
     uint32_t from = old ? static_cast<uint32_t>(sig_level(old)) : static_cast<uint32_t>(LEVEL_X);
-    uint32_t receiving = static_cast<uint32_t>(-e->peer_pin[index]) & 0xFFu;
+    uint32_t receiving = static_cast<uint32_t>(-e->peer_pin[index]) & 0x1FFFu;
     s->signal = (from & 7u) << 3 | receiving << 6 | (static_cast<uint32_t>(level) & 7u);
     double now = sqs_now();
     s->time = now + mean;

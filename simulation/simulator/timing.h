@@ -37,7 +37,8 @@ struct TransitionRecord {
 };
 
 // Signal word: new level bits 0-2, previous level bits 3-5, receiving pin (negated)
-// bits 6-13, model fields from bit 19.
+// bits 6-18 (wider than a byte, so that a net of more than 255 drivers reaches every one),
+// model fields from bit 19.
 struct SignalProcess : Process {
     SignalProcess* previous;      // the process this one replaced at its pin
     uint32_t signal;
@@ -52,7 +53,7 @@ enum : uint8_t { SIGNAL_ONE_PIN = 0, SIGNAL_ALL_RECEIVERS = 1 };
 
 inline int sig_level(const SignalProcess* s) { return static_cast<int>(s->signal & 7u); }
 inline int sig_previous_level(const SignalProcess* s) { return static_cast<int>((s->signal >> 3) & 7u); }
-inline int sig_pin(const SignalProcess* s) { return -static_cast<int>((s->signal >> 6) & 0xFFu); }
+inline int sig_pin(const SignalProcess* s) { return -static_cast<int>((s->signal >> 6) & 0x1FFFu); }
 
 // ---- Packed words of the result record --------------------------------------------------
 

@@ -9,20 +9,27 @@ namespace {
 
 struct PhiCase {
     double x;
-    double phi;   // from a table of the standard normal distribution
+    double phi;   // the standard normal distribution to ten decimals
 };
 
-// The approximation is good to the four decimals that the system relies on.
+// The approximation in single precision stays within 1e-7 of the distribution on both
+// branches of the polynomial (|x| below and above 2); a mistyped coefficient shows here.
 TEST(NormalCdf, MatchesTheReferenceTable) {
     const PhiCase cases[] = {
-        {0.25, 0.598706}, {0.5, 0.691462}, {1.0, 0.841345}, {1.5, 0.933193},
-        {1.96, 0.975002}, {1.99, 0.976705}, {2.0, 0.977250}, {2.01, 0.977784},
-        {2.5, 0.993790}, {3.0, 0.998650}, {4.0, 0.999968}, {-0.5, 0.308538},
-        {-1.0, 0.158655}, {-2.0, 0.022750}, {-3.0, 0.001350},
+        {0.1, 0.5398278373},   {0.25, 0.5987063257},  {0.5, 0.6914624613},   {0.75, 0.7733726476},
+        {1.0, 0.8413447461},   {1.5, 0.9331927987},   {1.96, 0.9750021049},  {1.99, 0.9767045322},
+        {2.0, 0.9772498681},   {2.01, 0.9777844056},  {2.054, 0.9800121541}, {2.5, 0.9937903347},
+        {3.0, 0.9986501020},   {3.5, 0.9997673709},   {4.0, 0.9999683288},   {5.0, 0.9999997133},
+        {-0.5, 0.3085375387},  {-1.0, 0.1586552539},  {-1.99, 0.0232954678}, {-2.0, 0.0227501319},
+        {-3.0, 0.0013498980},  {-4.0, 0.0000316712},
     };
     for (const PhiCase& c : cases) {
-        EXPECT_NEAR(prob_normal_cdf(c.x), c.phi, 5e-5) << "x = " << c.x;
+        EXPECT_NEAR(prob_normal_cdf(c.x), c.phi, 1e-7) << "x = " << c.x;
     }
+    // The values the users read: about 0.8413, 0.9772 and 0.9987.
+    EXPECT_NEAR(prob_normal_cdf(1.0), 0.8413, 5e-5);
+    EXPECT_NEAR(prob_normal_cdf(2.0), 0.9772, 5e-5);
+    EXPECT_NEAR(prob_normal_cdf(3.0), 0.9987, 5e-5);
 }
 
 TEST(NormalCdf, ExactValuesAtTheCentreAndBeyondSix) {

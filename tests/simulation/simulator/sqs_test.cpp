@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <cmath>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -148,6 +150,24 @@ TEST_F(Scheduler, ReactivatingTheCurrentProcessHandsOver) {
     EXPECT_EQ(order(), "P1 C P2");
     EXPECT_EQ(g_names[sqs_current()], "P1");
     EXPECT_EQ(sqs_now(), 10.0);
+}
+
+// A time that is not a number (a delay computed from a damaged parameter) must not break
+// the order of the set: it counts as now, behind everyone due now.
+TEST_F(Scheduler, ATimeThatIsNotANumberCountsAsNow) {
+    const double nan = std::nan("");
+    sqs_schedule(proc(0, "P1"), 10.0);
+    sqs_schedule(proc(1, "P2"), 0.0);
+    sqs_schedule(proc(2, "N1"), nan);
+    sqs_activate(0, proc(3, "N2"), "AT", nan, nullptr);
+    sqs_activate(0, proc(4, "N3"), "DELAY", nan, nullptr);
+    sqs_schedule(proc(5, "P3"), 5.0);
+    EXPECT_EQ(order(), "C P2 N1 N2 N3 P3 P1");
+    EXPECT_EQ(sqs_evtime(&g_procs[2]), 0.0);
+    EXPECT_EQ(sqs_evtime(&g_procs[4]), 0.0);
+    EXPECT_EQ(sqs_hold(nan), 1);   // no delay: the processes due now go first
+    EXPECT_EQ(order(), "P2 N1 N2 N3 C P3 P1");
+    EXPECT_EQ(sqs_now(), 0.0);
 }
 
 TEST_F(Scheduler, ATerminatedProcessIsNotActivated) {

@@ -693,4 +693,92 @@ TEST(Memory, AnOscillatorRunsInBoundedMemory) {
     sim_reset_for_tests();
 }
 
+// ---- Pin 0 of a connection ----
+
+int g_pin0_calls = 0;
+int g_pin0_current = 99;
+int g_pin0_level = -1;
+
+void note_pin0(Element* e) {
+    g_pin0_calls += 1;
+    g_pin0_current = sim_run().current_pin;
+    g_pin0_level = elem_pin_level_with_z(e, 0);
+}
+
+// A supply net gets its constant level as a transition at pin 0 (not a real pin): the
+// transition is stored there and the connection evaluated, so that the level can replace
+// what its drivers give.
+TEST(Transitions, ALevelPlacedOnPinZeroOfAConnectionIsAppliedThere) {
+    fresh_run(1, 1);
+    g_pin0_calls = 0;
+    g_pin0_current = 99;
+    g_pin0_level = -1;
+    Element* vcc = make_element("ZTTL", 1, 1, 2, false, note_pin0, "VCC", "CONNECTION");
+    vcc->net_code = 3;
+    SignalProcess* s = tim_new_signal_process();
+    s->signal = LEVEL_X << 3 | LEVEL_HIGH;   // pin 0, previous level X
+    s->element = vcc;
+    s->references = 1;
+    s->time = 0.01;
+    sqs_schedule(s, 0.01);
+    run_until(1.0);
+    EXPECT_EQ(g_pin0_calls, 1);
+    EXPECT_EQ(g_pin0_current, 0);
+    EXPECT_EQ(g_pin0_level, LEVEL_HIGH);
+    EXPECT_EQ(vcc->newest[elem_pin_index(vcc, 0)], s);
+    EXPECT_EQ(elem_pin_level(vcc, 0), LEVEL_HIGH);
+    EXPECT_EQ(elem_previous_pin_level(vcc, 0), LEVEL_X);
+    EXPECT_EQ(elem_last_transition_time(vcc, 0), 0.01);
+    // Pins 1 and 2 have no transition of their own.
+    EXPECT_EQ(elem_pin_level(vcc, 1), LEVEL_X);
+    sim_reset_for_tests();
+}
+
+// ---- Row and column of the delay in the record word ----
+
+void z_connection_evaluate(Element* e) {
+    // As a connection forwards a driver's level: its own delay, no table behind it.
+    tim_drive_connection(e, 1, elem_pin_level(e, -1), 1.0, 0.0, 2.0, 0);
+}
+
+// An IC's delay chose row 5, column 3 in an earlier evaluation; a connection's transition,
+// whose delay comes from no table, must not carry that row and column into its record.
+TEST(Transitions, ADelayFromNoTableLeavesRowAndColumnZero) {
+    fresh_run(3, 1);
+    Element* s = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
+    Element* r = sink(2, "R1");
+    Element* n = make_element("ZTTL", 3, 1, 1, false, z_connection_evaluate, "N1", "CONNECTION");
+    n->net_code = 1;
+    sim_run().params.connection_delay = 2.0;
+    link(s, 1, n, -1);
+    link(n, 1, r, -1);
+    drive(s, 1, 1, 1.0, 1.0);
+    tim_set_last_row_column(5, 3);
+    run_until(10.0);
+    std::vector<QueueRecord> net = records_of(3, 1);
+    ASSERT_EQ(net.size(), 1u);
+    EXPECT_EQ(net[0].trigger_pin, -1);
+    EXPECT_EQ(static_cast<uint32_t>(net[0].record_word) >> 19, 0u);
+    EXPECT_EQ(net[0].time, 3.0);
+    sim_reset_for_tests();
+}
+
+// ---- Pins beyond the byte of the signal word ----
+
+// A wired net with 300 drivers: the transition of the last driver reaches the net's pin
+// -300, not the pin that the low byte of its number names.
+TEST(Transitions, ATransitionReachesADriverSlotBeyond255) {
+    fresh_run(2, 1);
+    Element* s = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
+    Element* n = make_element("ZWTTL", 2, 300, 1, false, nullptr, "BUS", "CONNECTION");
+    n->net_code = 3;
+    link(s, 1, n, -300);
+    drive(s, 1, 1, 1.0, 0.0);
+    run_until(5.0);
+    EXPECT_EQ(elem_pin_level(n, -300), LEVEL_HIGH);
+    EXPECT_EQ(elem_pin_level(n, -44), LEVEL_X);
+    EXPECT_EQ(sig_pin(n->newest[elem_pin_index(n, -300)]), -300);
+    sim_reset_for_tests();
+}
+
 }  // namespace
