@@ -19,7 +19,6 @@
 namespace {
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper_ascii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 char* heap_string(const std::string& s) {
     char* p = static_cast<char*>(mem_alloc(s.size() + 1));
@@ -231,7 +230,7 @@ RecordFile* rf_new_stream(const char* name) {
 }
 
 char* rf_new_buffer(int length) {
-    if (length < 0 || length > INT16_MAX) return nullptr;
+    if (length < 0 || length > RF_MAX_LENGTH) return nullptr;
     char* b = static_cast<char*>(mem_alloc(static_cast<size_t>(length) + 2));
     if (!b) return nullptr;
     std::memset(b, ' ', static_cast<size_t>(length) + 1);
@@ -257,7 +256,7 @@ int rf_open(RecordFile* f, char* buffer, int length) {
         mem_dispose(f->buffer);
         f->buffer = buffer;
     }
-    if (!buffer || length <= 0 || length > INT16_MAX) return 0;
+    if (!buffer || length <= 0 || length > RF_MAX_LENGTH) return 0;
     int kind = rf_kind(f);
     int access = rf_access(f);
     switch (kind) {
@@ -275,13 +274,11 @@ int rf_open(RecordFile* f, char* buffer, int length) {
                                                    : (PLAT_WRITE | PLAT_CREATE | PLAT_TRUNCATE));
         if (f->handle < 0) return 0;
         break;
-    case RF_DEVICE: {
-        char head[5] = {0, 0, 0, 0, 0};
-        for (int i = 0; i < 4 && f->name[i]; ++i) head[i] = upper_ascii(f->name[i]);
-        f->handle = plat_port_number(head);
+    case RF_DEVICE:
+        // Only a whole device name is a port ("com1x.pcb" is none).
+        f->handle = plat_port_number(f->name);
         if (f->handle < 0) return 0;
         break;
-    }
     default:
         return 0;
     }

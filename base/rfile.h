@@ -46,13 +46,17 @@ RecordFile* rf_new_binary(const char* name);
 RecordFile* rf_new_sequential(const char* name);
 RecordFile* rf_new_stream(const char* name);     // null when the file does not exist
 RecordFile* rf_new_device(const char* name);
-// A buffer of length + 2 bytes whose first length + 1 bytes are blanks.
+// The longest record: the column, held in 16 bits, runs up to length + 1.
+constexpr int RF_MAX_LENGTH = INT16_MAX - 1;
+
+// A buffer of length + 2 bytes whose first length + 1 bytes are blanks (null above
+// RF_MAX_LENGTH).
 char* rf_new_buffer(int length);
 // Frees the name, the buffer and the descriptor (closing the file when open).
 void rf_free(RecordFile* f);
 
-// Opens the file of the kind (a device takes its port from the first four characters of
-// the name) and attaches the buffer of length + 2 bytes. 1, or 0 on failure. The descriptor
+// Opens the file of the kind (a device's name must be a whole port name, "COM1" .. "LPT4",
+// "PAR1" .. "PAR4") and attaches the buffer of length + 2 bytes (1 .. RF_MAX_LENGTH). 1, or 0 on failure. The descriptor
 // owns the buffer from this call on, also when the open fails (rf_free frees it); a buffer
 // attached earlier is freed. An open descriptor refuses the call and takes nothing.
 int rf_open(RecordFile* f, char* buffer, int length);

@@ -143,12 +143,29 @@ TEST_F(RecordFileTest, DeviceKindSendsTrimmedRecordsToThePort) {
     EXPECT_EQ("hello\r\n\r\n  42\r\n", read_file(out));
 }
 
-TEST_F(RecordFileTest, DeviceKindRefusesANameThatIsNoPort) {
-    RecordFile* f = rf_new_device("printer.txt");
-    ASSERT_NE(f, nullptr);
-    files_.push_back(f);
-    EXPECT_EQ(0, rf_open(f, rf_new_buffer(8), 8));
-    EXPECT_EQ(0, rf_access(f));
+TEST_F(RecordFileTest, DeviceKindTakesOnlyAWholePortName) {
+    struct Case {
+        const char* name;
+        int opened;
+        int port;
+    };
+    const Case cases[] = {
+        {"printer.txt", 0, -1},
+        {"COM1X.pcb", 0, -1},        // begins like a port but is a file name
+        {"lpt2.txt", 0, -1},
+        {"par3x", 0, -1},
+        {"lpt2", 1, 0x0101},
+        {"PAR3:", 1, 0x0110},
+        {"Com2/param:none", 1, 0x0001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordFile* f = rf_new_device(c.name);
+        ASSERT_NE(f, nullptr);
+        files_.push_back(f);
+        EXPECT_EQ(c.opened, rf_open(f, rf_new_buffer(8), 8));
+        EXPECT_EQ(c.port, f->handle);
+    }
 }
 
 TEST_F(RecordFileTest, QualifiersSetTheAccessAndAreCutOffTheName) {
@@ -176,6 +193,25 @@ TEST_F(RecordFileTest, QualifiersSetTheAccessAndAreCutOffTheName) {
         EXPECT_STREQ(c.stored, f->name);
         rf_free(f);
     }
+}
+
+TEST_F(RecordFileTest, RecordLengthLeavesRoomForTheColumnBehindIt) {
+    // The column runs up to length + 1 and is held in 16 bits, so 32766 is the longest record.
+    EXPECT_EQ(nullptr, rf_new_buffer(32767));
+    RecordFile* big = rf_new_sequential("big.txt");
+    ASSERT_NE(big, nullptr);
+    files_.push_back(big);
+    char* buffer = static_cast<char*>(mem_alloc(32767 + 2));
+    EXPECT_EQ(0, rf_open(big, buffer, 32767));
+
+    RecordFile* f = open(rf_new_sequential("long.txt"), 32766);
+    const std::string full(32766, 'a');
+    rf_put_string(f, full.c_str());
+    EXPECT_EQ(32767, rf_column(f));
+    rf_put_char(f, 'b');   // past the record: the full record goes out first
+    EXPECT_EQ(2, rf_column(f));
+    finish(f);
+    EXPECT_EQ(full + "\r\nb\r\n", read_file(dir_.file("long.txt")));
 }
 
 TEST_F(RecordFileTest, NewBufferIsBlankPaddedAndTerminated) {
