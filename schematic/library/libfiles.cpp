@@ -209,6 +209,11 @@ bool lib_build_file(const LibFileBuilder& b, const std::string& stamp, LibImage&
             int32_t amp = b.entries[i].amp >= 0 ? begin[i] + b.entries[i].amp : 0;
             line += " " + std::to_string(amp);
         }
+        // A cut index record loses its record number.
+        if (line.size() > static_cast<size_t>(LIB_RECORD_LENGTH)) {
+            set_error(error, "key \"" + b.entries[i].key + "\" too long for the index");
+            return false;
+        }
         enc_record(e, line);
     }
     image.records = std::move(enc_finish(e));

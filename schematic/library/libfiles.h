@@ -86,8 +86,8 @@ struct LibFileBuilder {
 // Lays a file out: record 1 from stamp (the whole text, e.g. "LAST ACCESS: ..."), the
 // count record, the index sorted by key (a proper prefix first, signed character order),
 // the entries in the order given and "%&". starts receives the record number where each
-// entry begins (in the builder's order). False when a key is no field or two keys are
-// equal.
+// entry begins (in the builder's order). False when a key is no field, two keys are
+// equal, or an index record (key and numbers) does not fit in 80 columns.
 bool lib_build_file(const LibFileBuilder& b, const std::string& stamp, LibImage& image,
                     std::vector<int32_t>* starts = nullptr, std::string* error = nullptr);
 

@@ -239,6 +239,18 @@ TEST(LibFiles, BuiltFileHasCountIndexAndEnd) {
     EXPECT_EQ(starts, (std::vector<int32_t>{5, 8}));
     b.entries.push_back({"AA", records({"%AA"}), -1});
     EXPECT_FALSE(lib_build_file(b, "LAST ACCESS: now", image));   // a key twice
+    // One entry begins at record 4: a key of 78 characters and " 4" fill the 80 columns
+    // of its index record; with 79 the record number would be cut.
+    LibFileBuilder one;
+    std::string fits(78, 'K'), too_long(79, 'K');
+    one.entries.push_back({fits, LibRecords{"%" + fits}, -1});
+    ASSERT_TRUE(lib_build_file(one, "LAST ACCESS: now", image));
+    EXPECT_EQ(image.records[2], fits + " 4");
+    EXPECT_EQ(lib_find_entry(image, fits), 4);
+    one.entries[0] = {too_long, LibRecords{"%" + too_long}, -1};
+    std::string error;
+    EXPECT_FALSE(lib_build_file(one, "LAST ACCESS: now", image, nullptr, &error));
+    EXPECT_NE(error.find("too long"), std::string::npos);
 }
 
 // A record that begins with '%' is the next entry to every reader (and one that begins
