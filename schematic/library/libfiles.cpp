@@ -111,7 +111,7 @@ bool lib_read_head(const LibImage& image, LibFileHead& head, std::string* error)
 int32_t lib_find_entry(const LibImage& image, const std::string& key, int32_t* amp) {
     LibFileHead head;
     if (!lib_read_head(image, head)) {
-        elog_write(("Bad index table in file " + image.name).c_str());
+        elog_write(("TVK???  Bad index table in file " + image.name + "\n").c_str());
         return 0;
     }
     size_t lo = 0, hi = head.index.size();
@@ -121,7 +121,7 @@ int32_t lib_find_entry(const LibImage& image, const std::string& key, int32_t* a
         if (c == 0) {
             const LibIndexEntry& e = head.index[mid];
             if (e.record > head.end_record || e.record <= head.last_index) {
-                elog_write(("Bad index table in file " + image.name).c_str());
+                elog_write(("TVK???  Bad index table in file " + image.name + "\n").c_str());
                 return 0;
             }
             if (amp) *amp = e.amp;

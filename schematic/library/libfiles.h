@@ -52,8 +52,8 @@ bool lib_read_head(const LibImage& image, LibFileHead& head, std::string* error 
 
 // Finds a key by binary search over the index records. Returns the record where its entry
 // begins, or 0 when the key is absent or the index is bad; a record number above the "%&"
-// record logs "Bad index table in file %s". amp receives the third number of the index
-// record when asked for.
+// record logs "TVK???  Bad index table in file %s\n" as the record-file lookup does. amp
+// receives the third number of the index record when asked for.
 int32_t lib_find_entry(const LibImage& image, const std::string& key, int32_t* amp = nullptr);
 
 // Sets a decoder on the data records of the entry beginning at record: the record must

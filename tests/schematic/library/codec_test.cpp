@@ -217,7 +217,9 @@ TEST(LibFiles, HeadWithoutStampAndLookups) {
     testutil::write_file("b.pin", "LAST ACCESS: x\r 3 5\rAA 9\r%AA\r%&\r");
     ASSERT_EQ(lib_load_image("b.pin", image), 1);
     EXPECT_EQ(lib_find_entry(image, "AA"), 0);
-    EXPECT_NE(testutil::read_file("cae.err").find("Bad index table in file b.pin"), std::string::npos);
+    // The record-file lookup's message, its line end and the log's own (CR LF each).
+    EXPECT_NE(testutil::read_file("cae.err").find("TVK???  Bad index table in file b.pin\r\n\r\n"),
+              std::string::npos);
     // A record longer than 80 columns is no design library file.
     testutil::write_file("c.pin", std::string(81, 'X') + "\r\n");
     EXPECT_EQ(lib_load_image("c.pin", image), -1);
