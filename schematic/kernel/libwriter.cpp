@@ -14,6 +14,13 @@ struct LibWriterState::Built {
     LibFileBuilder files[LIB_FILES];
     // Which type wrote which entry of each file (index into the builder's entries).
     std::vector<std::pair<CompType*, size_t>> owners[LIB_FILES];
+    // What a failed save gives back, so that saving again starts from the same database:
+    // the library being written, the one it stood in for, the root type's library, and
+    // the types that had no library (with their library names).
+    Library* design = nullptr;
+    Library* previous_design = nullptr;
+    Library* previous_root_library = nullptr;
+    std::vector<std::pair<CompType*, std::string>> unowned;
 };
 
 namespace {
@@ -36,6 +43,26 @@ std::string field_or_hash(const std::string& s) { return s.empty() ? "#" : s; }
 void fail_save(const std::string& message) {
     if (!g_writer.failed) sdb_report(message.c_str());
     g_writer.failed = true;
+}
+
+// Ends a failed save: the types keep the libraries, keys and record numbers they had, and
+// the library that was being written is dropped. Returns 0.
+int abandon_save() {
+    g_writer.failed = true;
+    LibWriterState::Built* b = g_writer.built;
+    if (!b || !b->design) return 0;
+    SchematicDatabase& db = sdb_state();
+    for (auto& [t, name] : b->unowned) {
+        t->library = nullptr;
+        t->library_name = name;
+    }
+    b->unowned.clear();
+    if (db.root_type && db.root_type->library == b->design)
+        db.root_type->library = b->previous_root_library;
+    sdb_free_library(b->design);
+    b->design = nullptr;
+    db.design_library = b->previous_design;
+    return 0;
 }
 
 bool is_root(const CompType* t) { return t == sdb_state().root_type; }
@@ -113,13 +140,17 @@ void write_pin_entry(CompType* t) {
                 LibPinRecord r;
                 r.number = d->number;
                 r.value = d->value;
-                for (int i = 0; i < 11; ++i) r.texts[i] = d->texts[i];
+                // "#" stands for a text the pin does not give; the sixth and the eleventh
+                // end at their delimiters and may be empty.
+                for (int i = 0; i < 11; ++i)
+                    r.texts[i] = i == 5 || i == 10 ? d->texts[i] : field_or_hash(d->texts[i]);
                 p.pins.push_back(r);
             }
         }
     each<PinEntry>(t->pin_names, [&](PinEntry* e) {
         LibPinEntryRecord r;
-        for (int i = 0; i < 4; ++i) r.texts[i] = e->texts[i];
+        for (int i = 0; i < 3; ++i) r.texts[i] = field_or_hash(e->texts[i]);
+        r.texts[3] = e->texts[3];
         p.entries.push_back(r);
     });
     LibEncoder e;
@@ -442,14 +473,21 @@ int lib_writer_produce(const char* instance, const char* banner) {
 
     Library* design = sdb_new_source_library("~design");
     ring_insert_before(design, db.libraries);
+    g_writer.built->design = design;
+    g_writer.built->previous_design = db.design_library;
     db.design_library = design;
 
-    CompType* root = sdb_new_component_type(LIB_ROOT_TYPE, 0);
+    // The root type made by an earlier save is made again in place.
+    CompType* root = db.root_type;
+    if (!root) {
+        root = sdb_new_component_type(LIB_ROOT_TYPE, 0);
+        ring_insert_before(root, db.types);
+        db.root_type = root;
+    }
+    g_writer.built->previous_root_library = root->library;
     root->library = design;
     root->level = db.root_level;
     root->instance_count = 1;
-    ring_insert_before(root, db.types);
-    db.root_type = root;
 
     for (int k = 0; k < LIB_FILES; ++k) g_writer.needed[k] = false;
     g_writer.needed[LIB_LIB] = g_writer.needed[LIB_MAC] = g_writer.needed[LIB_SCH] = true;
@@ -465,6 +503,7 @@ int lib_writer_produce(const char* instance, const char* banner) {
         if (t->instance_count <= 0) return;
         g_writer.types.push_back(t);
         if (!t->library) {
+            g_writer.built->unowned.push_back({t, t->library_name});
             t->library = design;
             t->library_name = LIB_UNSPEC;
         }
@@ -524,7 +563,7 @@ int lib_writer_write_records() {
         }
         copy_entry(t, LIB_PCS);
         copy_entry(t, LIB_CIF);
-        if (g_writer.failed) return 0;
+        if (g_writer.failed) return abandon_save();
     }
     g_writer.written = true;
     return 1;
@@ -550,6 +589,28 @@ int lib_writer_finish(const char* design_name) {
     LibWriterState::Built& b = *g_writer.built;
     const std::string stamp_text = "LAST ACCESS: " + g_writer.stamp + " " + g_writer.banner;
 
+    // The keys and record numbers the types get in the new library; they are given to the
+    // types only once the files are in place, so a failed save leaves them as they were.
+    struct Staged {
+        int32_t records[LIB_FILES];
+        std::string keys[LIB_FILES];
+        int32_t amp;
+    };
+    std::vector<Staged> staged(g_writer.types.size());
+    auto stage = [&](const CompType* t) -> Staged& {
+        size_t i = 0;
+        while (g_writer.types[i] != t) ++i;
+        return staged[i];
+    };
+    for (size_t i = 0; i < g_writer.types.size(); ++i) {
+        CompType* t = g_writer.types[i];
+        for (int k = 0; k < LIB_FILES; ++k) {
+            staged[i].records[k] = t->records[k];
+            staged[i].keys[k] = t->keys[k];
+        }
+        staged[i].amp = t->amp_record;
+    }
+
     // ".par" entries of the components with values.
     for (Component* c : g_writer.valued) {
         std::vector<LibParValues> parts;
@@ -558,7 +619,7 @@ int lib_writer_finish(const char* design_name) {
         LibEncoder e;
         lib_encode_par_values(e, parts);
         LibRecords out;
-        if (!finish_entry(e, lib_entry_first_record(c->id, ""), out)) return 0;
+        if (!finish_entry(e, lib_entry_first_record(c->id, ""), out)) return abandon_save();
         add_entry(LIB_PAR, nullptr, c->id, out);
     }
 
@@ -570,14 +631,15 @@ int lib_writer_finish(const char* design_name) {
         std::string error;
         if (!lib_build_file(b.files[k], stamp_text, images[k], &starts, &error)) {
             fail_save("\nSorry, can not save the design: " + error);
-            return 0;
+            return abandon_save();
         }
         for (auto& [owner, i] : b.owners[k]) {
             if (!owner) continue;
-            owner->records[k] = starts[i];
-            owner->keys[k] = owner->id;
+            Staged& st = stage(owner);
+            st.records[k] = starts[i];
+            st.keys[k] = owner->id;
             if (k == LIB_PAR)
-                owner->amp_record = b.files[k].entries[i].amp >= 0 ? starts[i] + b.files[k].entries[i].amp : 0;
+                st.amp = b.files[k].entries[i].amp >= 0 ? starts[i] + b.files[k].entries[i].amp : 0;
         }
     }
     // A type without an entry in a file shows "#" and 0 for it.
@@ -586,8 +648,8 @@ int lib_writer_finish(const char* design_name) {
             bool has = false;
             for (auto& [owner, i] : b.owners[k]) has = has || owner == t;
             if (!has) {
-                t->keys[k] = "#";
-                t->records[k] = 0;
+                stage(t).keys[k] = "#";
+                stage(t).records[k] = 0;
             }
         }
 
@@ -614,13 +676,13 @@ int lib_writer_finish(const char* design_name) {
             LibEncoder e;
             lib_encode_special(e, entry);
             LibRecords out;
-            if (!finish_entry(e, lib_entry_first_record(s->name, ""), out)) return 0;
+            if (!finish_entry(e, lib_entry_first_record(s->name, ""), out)) return abandon_save();
             add_entry(LIB_SPC, nullptr, s->name, out);
         }
         std::string error;
         if (!lib_build_file(b.files[LIB_SPC], stamp_text, images[LIB_SPC], nullptr, &error)) {
             fail_save("\nSorry, can not save the design: " + error);
-            return 0;
+            return abandon_save();
         }
     }
 
@@ -637,7 +699,8 @@ int lib_writer_finish(const char* design_name) {
         entry.special = field_or_hash(t->symbol_kind);
         entry.second = field_or_hash(t->second);
         each<NameCell>(t->aliases, [&](NameCell* a) { entry.aliases.push_back(a->text); });
-        for (int k = 1; k <= 7; ++k) entry.keys[k] = LibKeyRecord{t->keys[k], t->records[k]};
+        for (int k = 1; k <= 7; ++k)
+            entry.keys[k] = LibKeyRecord{stage(t).keys[k], stage(t).records[k]};
         if (g_writer.needed[LIB_SPC] && entry.special != "#" && find_special(entry.special))
             entry.keys[LIB_SPC] = LibKeyRecord{entry.special, 0};
         each<Parameter>(t->parameters, [&](Parameter* p) {
@@ -646,7 +709,8 @@ int lib_writer_finish(const char* design_name) {
         LibEncoder e;
         lib_encode_type(e, entry);
         LibRecords out;
-        if (!finish_entry(e, lib_entry_first_record(t->name, g_writer.stamp), out)) return 0;
+        if (!finish_entry(e, lib_entry_first_record(t->name, g_writer.stamp), out))
+            return abandon_save();
         add_entry(LIB_LIB, t, t->name, out);
     }
     {
@@ -654,10 +718,10 @@ int lib_writer_finish(const char* design_name) {
         std::string error;
         if (!lib_build_file(b.files[LIB_LIB], stamp_text, images[LIB_LIB], &starts, &error)) {
             fail_save("\nSorry, can not save the design: " + error);
-            return 0;
+            return abandon_save();
         }
         for (auto& [owner, i] : b.owners[LIB_LIB])
-            if (owner) owner->records[LIB_LIB] = starts[i];
+            if (owner) stage(owner).records[LIB_LIB] = starts[i];
     }
 
     // The old design library's images are stale from here on.
@@ -673,7 +737,7 @@ int lib_writer_finish(const char* design_name) {
     g_writer.temp_base = lib_make_temp_base(g_writer.instance.c_str(), needed, g_writer.created);
     if (g_writer.temp_base.empty()) {
         fail_save("\nSorry, can not create the temporary files of the design library");
-        return 0;
+        return abandon_save();
     }
     Library* lib = db.design_library;
     lib->name = g_writer.temp_base;
@@ -683,7 +747,7 @@ int lib_writer_finish(const char* design_name) {
         if (!lib_write_image(g_writer.created[k].c_str(), images[k], &error)) {
             fail_save("\nSorry, can not write " + g_writer.created[k]);
             discard_created();
-            return 0;
+            return abandon_save();
         }
         lib->file_names[k] = g_writer.created[k];
         lib->present[k] = true;
@@ -695,14 +759,23 @@ int lib_writer_finish(const char* design_name) {
         std::string target = lib_file_name(design, k);
         if (plat_rename(g_writer.created[k].c_str(), target.c_str()) != 0) {
             fail_save("\nSorry, can not rename " + g_writer.created[k] + " to " + target);
-            return 0;
+            return abandon_save();
         }
         g_writer.renamed[k] = target;
         g_writer.created[k].clear();
         lib->file_names[k] = target;
     }
     lib->name = design;
-    for (CompType* t : g_writer.types) t->library = lib;
+    for (size_t i = 0; i < g_writer.types.size(); ++i) {
+        CompType* t = g_writer.types[i];
+        for (int k = 0; k < LIB_FILES; ++k) {
+            t->records[k] = staged[i].records[k];
+            t->keys[k] = staged[i].keys[k];
+        }
+        t->amp_record = staged[i].amp;
+        t->library = lib;
+    }
+    g_writer.built->unowned.clear();
     sdb_show(" (OK)");
 
     each<NameCell>(db.files_read, [&](NameCell* c) {

@@ -8,7 +8,10 @@
 // temporary base name "~sch<instance>_<n>" for which none of the nine files existed, and
 // each is then renamed over the design's file of the same extension. The writer removes
 // only files it created itself; the first failure stops the save with a message (no
-// " (OK)"), and a rename failure leaves the remaining temporary files in place.
+// " (OK)"), and a rename failure leaves the remaining temporary files in place. The types
+// take their new keys, record numbers and library only when every file is in place: after
+// a failure the database is as it was (apart from the pages without content, which are
+// dropped), so the design can be saved again.
 #pragma once
 
 #include <cstdint>

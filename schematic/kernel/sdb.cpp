@@ -48,6 +48,17 @@ void drop_refs(RingNode* head, const void* target) {
     });
 }
 
+// Connections of a level's signals that lie on a page without the page referencing them
+// (a second connection of a signal on one page is kept as a plain record).
+std::vector<Connection*> unreferenced_connections(Level* level, Page* page) {
+    std::vector<Connection*> out;
+    if (!level) return out;
+    for (RingNode* n = ring_first(level->signals); n; n = ring_first(n))
+        for (RingNode* c = ring_first(static_cast<Signal*>(n)->connections); c; c = ring_first(c))
+            if (static_cast<Connection*>(c)->page == page) out.push_back(static_cast<Connection*>(c));
+    return out;
+}
+
 void free_reference_texts(RingNode*& head) {
     each<ReferenceText>(head, [](ReferenceText* t) { unlink_and_delete(t); });
     free_ring_head(head);
@@ -198,7 +209,7 @@ SpecialData* sdb_new_special_data(const std::string& source, int value, int rows
     s->name = name;
     s->source = source;
     s->value = static_cast<int16_t>(value);
-    s->rows = static_cast<int16_t>(rows < 0 ? 0 : rows);
+    s->rows = static_cast<int16_t>(rows < 0 ? 0 : rows > INT16_MAX ? INT16_MAX : rows);
     s->prompts.assign(s->rows, std::string());
     s->defaults.assign(s->rows, std::string());
     for (auto& c : s->chars) c.assign(s->rows, ' ');
@@ -790,7 +801,8 @@ void sdb_delete_component_type(CompType*& t) {
 
 void sdb_free_level(Level*& l) {
     if (!l) return;
-    each<Page>(l->pages, [](Page* p) {
+    Level* level = l;
+    each<Page>(l->pages, [&](Page* p) {
         // The level goes as a whole: its signals and components are freed below, so the
         // page is taken apart without the cascade.
         each<ReferenceCell>(p->placements, [](ReferenceCell* c) {
@@ -801,6 +813,7 @@ void sdb_free_level(Level*& l) {
             static_cast<Connection*>(c->target)->page = nullptr;
             unlink_and_delete(c);
         });
+        for (Connection* c : unreferenced_connections(level, p)) c->page = nullptr;
         each<Text>(p->texts, [](Text* t) { sdb_free_text(t); });
         each<Polyline>(p->polylines, [](Polyline* q) { sdb_free_polyline(q); });
         if (g_db.hooks.release_page_graphics) g_db.hooks.release_page_graphics(p);
@@ -856,6 +869,7 @@ void sdb_free_page(Page*& page) {
         sdb_free_connection(conn);   // drops the page's reference cell too
     });
     ring_clear(pg->connections, 1);
+    for (Connection* conn : unreferenced_connections(level, pg)) sdb_free_connection(conn);
     std::vector<Signal*> touched;
     if (level) {
         each<Signal>(level->signals, [&](Signal* s) {

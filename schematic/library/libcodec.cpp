@@ -70,6 +70,10 @@ static void put_piece(LibEncoder& e, const std::string& piece) {
     e.line += piece;
 }
 
+// A record that begins with '%' starts an entry (and one that begins with '&' is the '&'
+// record of a ".par" entry) for every reader, so data never start a record with them.
+static bool entry_mark(char c) { return c == '%' || c == '&'; }
+
 void enc_string(LibEncoder& e, const std::string& text) {
     if (!lib_field_ok(text)) {
         fail(e, "not a field: \"" + text + "\"");
@@ -81,7 +85,9 @@ void enc_string(LibEncoder& e, const std::string& text) {
         else
             e.line += ' ';
     }
-    put_piece(e, text);
+    if (e.line.size() + text.size() > static_cast<size_t>(LIB_RECORD_LENGTH)) enc_end_record(e);
+    if (e.line.empty() && entry_mark(text[0])) e.line = " ";
+    e.line += text;
     if (e.line.size() < static_cast<size_t>(LIB_RECORD_LENGTH)) e.line += ' ';
 }
 
@@ -132,10 +138,28 @@ void enc_counted_body(LibEncoder& e, const std::string& text) {
         e.line += ' ';
         e.line += text;
     } else {
+        if (entry_mark(text[0])) {
+            fail(e, "text would begin a record with " + text.substr(0, 1) + ": \"" + text + "\"");
+            return;
+        }
         enc_end_record(e);
         e.line = text;
         if (e.line.size() == static_cast<size_t>(LIB_RECORD_LENGTH)) enc_end_record(e);
     }
+}
+
+void enc_counted_text(LibEncoder& e, int32_t length, const std::string& text) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, " %ld", static_cast<long>(length));
+    size_t piece = std::strlen(digits);
+    // A text that must not begin a record moves to the next record with its length, where
+    // it fits behind it: readers find it there by the same rule.
+    if (!text.empty() && entry_mark(text[0]) &&
+        e.line.size() + piece + 1 + text.size() > static_cast<size_t>(LIB_RECORD_LENGTH) &&
+        piece + 1 + text.size() <= static_cast<size_t>(LIB_RECORD_LENGTH))
+        enc_end_record(e);
+    enc_int(e, length);
+    enc_counted_body(e, text);
 }
 
 LibRecords& enc_finish(LibEncoder& e) {
@@ -456,8 +480,7 @@ void lib_encode_texts(LibEncoder& e, const std::vector<LibText>& texts) {
         enc_int(e, t.flags);
         enc_int(e, t.orientation);
         enc_int(e, t.carried);
-        enc_int(e, static_cast<int32_t>(t.text.size()));
-        enc_counted_body(e, t.text);
+        enc_counted_text(e, static_cast<int32_t>(t.text.size()), t.text);
     }
 }
 
@@ -646,8 +669,7 @@ static void encode_references(LibEncoder& e, const std::vector<LibReferenceRecor
     for (size_t i = 0; i < list.size(); ++i) {
         int32_t n = static_cast<int32_t>(list[i].text.size());
         bool negate = names ? i == 0 : i != 0;
-        enc_int(e, negate ? -n : n);
-        enc_counted_body(e, list[i].text);
+        enc_counted_text(e, negate ? -n : n, list[i].text);
         enc_int(e, list[i].align);
     }
 }
@@ -659,9 +681,10 @@ static bool decode_references(LibDecoder& d, std::vector<LibReferenceRecord>& li
     for (int32_t i = 0; i < n; ++i) {
         LibReferenceRecord r;
         int32_t length;
-        if (!dec_int(d, length) || !dec_counted_body(d, std::abs(length), r.text) ||
-            !dec_int(d, r.align))
-            return false;
+        if (!dec_int(d, length)) return false;
+        if (length < -LIB_RECORD_LENGTH || length > LIB_RECORD_LENGTH)
+            return dec_fail(d, "text length out of range");
+        if (!dec_counted_body(d, std::abs(length), r.text) || !dec_int(d, r.align)) return false;
         list.push_back(r);
     }
     return true;
@@ -841,6 +864,12 @@ void lib_encode_special(LibEncoder& e, const LibSpecialEntry& s) {
             }
         if (!lib_counted_text_ok(r.prompt) || !lib_counted_text_ok(r.default_text)) {
             fail(e, "special-data text too long");
+            return;
+        }
+        // Each of these is a record of its own.
+        if (entry_mark(r.kind) || (!r.prompt.empty() && entry_mark(r.prompt[0])) ||
+            (!r.default_text.empty() && entry_mark(r.default_text[0]))) {
+            fail(e, "special-data row would begin a record with % or &");
             return;
         }
         enc_record(e, std::string{r.kind, ' ', r.separator, ' ', r.check});

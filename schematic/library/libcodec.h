@@ -14,6 +14,8 @@
 //   stated decimals;
 // - a field that does not fit in what is left of the record starts a new record (a string
 //   whose trailing blank would fall past column 80 still fits: the record end separates);
+// - no record of data begins with '%' (readers take it for the next entry) or '&' (the '&'
+//   record of a ".par" entry): a string field that would is put behind a blank;
 // - texts of pages and symbols are written as their length and then the text itself
 //   after one blank, or at column 1 of a new record when they do not fit behind the length.
 #pragma once
@@ -94,6 +96,10 @@ void enc_int(LibEncoder& e, int32_t value);
 void enc_real(LibEncoder& e, double value, int decimals);
 // The body of a counted text, written after its length (see the rules above).
 void enc_counted_body(LibEncoder& e, const std::string& text);
+// A counted text: the length as shown in the file (a reference list negates some) and the
+// body. A text beginning with '%' or '&' never starts a record: it goes to the next record
+// together with its length, and one too long for that fails the encoder.
+void enc_counted_text(LibEncoder& e, int32_t length, const std::string& text);
 // The finished records (ends the record being filled).
 LibRecords& enc_finish(LibEncoder& e);
 

@@ -111,7 +111,7 @@ bool lib_read_head(const LibImage& image, LibFileHead& head, std::string* error)
 int32_t lib_find_entry(const LibImage& image, const std::string& key, int32_t* amp) {
     LibFileHead head;
     if (!lib_read_head(image, head)) {
-        elog_write(("Bad index table in file " + image.name).c_str());
+        elog_write(("TVK???  Bad index table in file " + image.name + "\n").c_str());
         return 0;
     }
     size_t lo = 0, hi = head.index.size();
@@ -121,7 +121,7 @@ int32_t lib_find_entry(const LibImage& image, const std::string& key, int32_t* a
         if (c == 0) {
             const LibIndexEntry& e = head.index[mid];
             if (e.record > head.end_record || e.record <= head.last_index) {
-                elog_write(("Bad index table in file " + image.name).c_str());
+                elog_write(("TVK???  Bad index table in file " + image.name + "\n").c_str());
                 return 0;
             }
             if (amp) *amp = e.amp;
@@ -208,6 +208,11 @@ bool lib_build_file(const LibFileBuilder& b, const std::string& stamp, LibImage&
         if (b.with_amp) {
             int32_t amp = b.entries[i].amp >= 0 ? begin[i] + b.entries[i].amp : 0;
             line += " " + std::to_string(amp);
+        }
+        // A cut index record loses its record number.
+        if (line.size() > static_cast<size_t>(LIB_RECORD_LENGTH)) {
+            set_error(error, "key \"" + b.entries[i].key + "\" too long for the index");
+            return false;
         }
         enc_record(e, line);
     }

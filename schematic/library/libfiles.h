@@ -52,8 +52,8 @@ bool lib_read_head(const LibImage& image, LibFileHead& head, std::string* error 
 
 // Finds a key by binary search over the index records. Returns the record where its entry
 // begins, or 0 when the key is absent or the index is bad; a record number above the "%&"
-// record logs "Bad index table in file %s". amp receives the third number of the index
-// record when asked for.
+// record logs "TVK???  Bad index table in file %s\n" as the record-file lookup does. amp
+// receives the third number of the index record when asked for.
 int32_t lib_find_entry(const LibImage& image, const std::string& key, int32_t* amp = nullptr);
 
 // Sets a decoder on the data records of the entry beginning at record: the record must
@@ -86,8 +86,8 @@ struct LibFileBuilder {
 // Lays a file out: record 1 from stamp (the whole text, e.g. "LAST ACCESS: ..."), the
 // count record, the index sorted by key (a proper prefix first, signed character order),
 // the entries in the order given and "%&". starts receives the record number where each
-// entry begins (in the builder's order). False when a key is no field or two keys are
-// equal.
+// entry begins (in the builder's order). False when a key is no field, two keys are
+// equal, or an index record (key and numbers) does not fit in 80 columns.
 bool lib_build_file(const LibFileBuilder& b, const std::string& stamp, LibImage& image,
                     std::vector<int32_t>* starts = nullptr, std::string* error = nullptr);
 

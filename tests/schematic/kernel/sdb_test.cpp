@@ -208,3 +208,35 @@ TEST_F(SdbTest, FreeingAPageLeavesNoDanglingReference) {
     expect_no_dangling(root);
     EXPECT_TRUE(ring_is_empty(root->pages));
 }
+
+// A second connection of a signal on one page is a plain record the page does not
+// reference; it goes with the page, and freeing the level after freeing its pages touches
+// no freed page (run under the sanitizers).
+TEST_F(SdbTest, PlainConnectionGoesWithItsPage) {
+    Level* root = sdb_state().root_level;
+    Page* p1 = sdb_new_page("1", nullptr, root);
+    Page* p2 = sdb_new_page("2", nullptr, root);
+    Signal* s = sdb_new_signal("S");
+    ring_insert_before(s, root->signals);
+    Connection* kept = sdb_new_connection(p2, s, true, 0);
+    sdb_new_connection(p1, s, true, 0);
+    sdb_new_connection(p1, s, false, 0);   // plain record on page 1
+    sdb_new_connection(p2, s, false, 0);   // plain record on page 2
+    sdb_free_page(p1);
+    EXPECT_EQ(ring_count(s->connections), 2);
+    for (RingNode* c = ring_first(s->connections); c; c = ring_first(c))
+        EXPECT_EQ(static_cast<Connection*>(c)->page, p2);
+    EXPECT_EQ(static_cast<Connection*>(ring_first(s->connections)), kept);
+    Level* level = root;
+    sdb_free_level(level);   // page 2 goes first, then the signal with its connections
+    EXPECT_EQ(level, nullptr);
+    EXPECT_EQ(sdb_state().root_level, nullptr);
+}
+
+TEST_F(SdbTest, SpecialDataRowCountStaysInSixteenBits) {
+    SpecialData* s = sdb_new_special_data("LIB", 1, 40000, "SET");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->rows, 32767);
+    EXPECT_EQ(s->prompts.size(), 32767u);
+    EXPECT_EQ(s->chars[0].size(), 32767u);
+}

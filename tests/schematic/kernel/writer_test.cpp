@@ -431,6 +431,87 @@ TEST_F(WriterTest, RenameFailureStopsTheSaveAndKeepsEveryFile) {
     EXPECT_EQ(read_file("board.lib"), read_file(fixture_path("schematic/board/board.lib")));
     EXPECT_EQ(read_file("~sch1_1.mac"), read_file(fixture_path("schematic/board/board.mac")));
     EXPECT_EQ(read_file("~sch1_1.sch"), read_file(fixture_path("schematic/board/board.sch")));
+    // The types kept the keys of their source library, and the library that was being
+    // written is gone.
+    CompType* nand = sdb_find_component_type("NAND2");
+    EXPECT_EQ(nand->library, sdb_find_source_library("tlib"));
+    EXPECT_EQ(nand->keys[LIB_PAR], "N00001");
+    EXPECT_EQ(nand->records[LIB_PAR], 5);
+    EXPECT_EQ(sdb_find_component_type("MUX")->library, nullptr);
+    EXPECT_EQ(sdb_state().design_library, nullptr);
+    EXPECT_EQ(ring_count(sdb_state().libraries), 1);
+
+    // Saved again once the way is clear, the design gives the same files.
+    fs::remove_all("board.mac");
+    g_reports.clear();
+    g_shown.clear();
+    ASSERT_EQ(lib_write_design_library("board", "1", "SCHEMATIC 2.2.3"), 1)
+        << (g_reports.empty() ? "" : g_reports[0]);
+    EXPECT_EQ(g_shown, "\nProducing Design Library (OK)");
+    for (const char* ext : kExt) {
+        std::string name = std::string("board.") + ext;
+        EXPECT_EQ(read_file(name), read_file(fixture_path("schematic/board/" + name))) << name;
+    }
+    EXPECT_EQ(nand->keys[LIB_PAR], "!I]<BF");
+    EXPECT_EQ(ring_count(sdb_state().types), 4);   // one root type
+}
+
+// A pin or pin entry without its texts is written with "#" for each blank-separated text
+// and nothing before the delimiters of the sixth and the eleventh.
+TEST_F(WriterTest, PinWithoutTextsIsWrittenWithHashes) {
+    CompType* t = add_type("BARE", 1);
+    FuncPart* f = sdb_new_func_part(1, 0, 1);
+    f->pins[0] = sdb_new_pin_def(1, 0);
+    t->parts[0] = f;
+    ring_insert_before(sdb_new_pin_entry(), t->pin_names);
+    Page* p = sdb_new_page("1", &g_a3, sdb_state().root_level);
+    sdb_state().current_page = p;
+    Component* c = sdb_add_component(sdb_state().root_level, t, "U1");
+    sdb_place(c->placements[0], p, 1, 1, 0, 0);
+    ASSERT_EQ(lib_write_design_library("bare", "1", "X"), 1) << (g_reports.empty() ? "" : g_reports[0]);
+    // Ids: "*#*ROOT*#*" !I]<BD, BARE !I]<BE. Type number 0, one part, 0 0, one pin entry,
+    // the part's counts 0 and 1, the two texts, pin 1 value 0 and its eleven texts, then
+    // the pin entry's four texts.
+    std::string data = " 0 1 0 0 1 0 1 # #  1 0 # # # # # , # # # # ; # # # ;";
+    data.resize(80, ' ');
+    std::string first = "%!I]<BE";
+    first.resize(80, ' ');
+    std::string pin = read_file("bare.pin");
+    EXPECT_NE(pin.find(first + "\r\n" + data + "\r\n%&"), std::string::npos) << pin;
+}
+
+// Texts, names and values that begin with '%' or '&' read back where they fall at the
+// start of a record.
+TEST_F(WriterTest, EntryMarksAtRecordStartsReadBack) {
+    Level* root = sdb_state().root_level;
+    Page* p = sdb_new_page("1", &g_a3, root);
+    sdb_state().current_page = p;
+    Text* t = sdb_new_text(1, 1, 1, 1);
+    t->string = "%" + std::string(60, 'X');
+    ring_insert_before(t, p->texts);
+    Signal* wide = sdb_new_signal(std::string(70, 'S'));
+    ring_insert_before(wide, root->signals);
+    Signal* mark = sdb_new_signal("%SIG");
+    ring_insert_before(mark, root->signals);
+    ASSERT_EQ(lib_write_design_library("marks", "1", "X"), 1) << (g_reports.empty() ? "" : g_reports[0]);
+    LibImage sch, mac;
+    ASSERT_EQ(lib_load_image("marks.sch", sch), 1);
+    ASSERT_EQ(lib_load_image("marks.mac", mac), 1);
+    LibDecoder d;
+    ASSERT_TRUE(lib_entry_decoder(sch, lib_find_entry(sch, "!I]<BD"), "!I]<BD", d));
+    LibSchEntry s;
+    ASSERT_TRUE(lib_decode_pages(d, s)) << d.error;
+    ASSERT_EQ(s.pages.size(), 1u);
+    ASSERT_EQ(s.pages[0].texts.size(), 1u);
+    EXPECT_EQ(s.pages[0].texts[0].text, t->string);
+    ASSERT_TRUE(lib_entry_decoder(mac, lib_find_entry(mac, "!I]<BD"), "!I]<BD", d));
+    LibMacEntry m;
+    ASSERT_TRUE(lib_decode_macro(d, m)) << d.error;
+    ASSERT_EQ(m.signals.size(), 2u);
+    EXPECT_EQ(m.signals[1].name, "%SIG");
+    for (const LibImage* image : {&sch, &mac})
+        for (size_t i = 4; i + 1 < image->records.size(); ++i)
+            EXPECT_NE(image->records[i][0], '%') << image->name << " record " << i + 1;
 }
 
 // A name that slipped past the checks is never written: the save stops before any file

@@ -98,7 +98,9 @@ TEST(LibDecoder, BadFieldsFailWithoutEndingTheProgram) {
     dec_init(d, r, 1, 2);
     ASSERT_TRUE(dec_string(d, x));
     EXPECT_FALSE(dec_int(d, v));   // too large
-    dec_init(d, records({" -5"}), 0, 1);
+    LibRecords negative = records({" -5"});
+    dec_init(d, negative, 0, 1);
+    EXPECT_FALSE(dec_count(d, v));   // a count below 0
 }
 
 TEST(LibDecoder, VersionTagAbsentMeansVersionZero) {
@@ -215,7 +217,9 @@ TEST(LibFiles, HeadWithoutStampAndLookups) {
     testutil::write_file("b.pin", "LAST ACCESS: x\r 3 5\rAA 9\r%AA\r%&\r");
     ASSERT_EQ(lib_load_image("b.pin", image), 1);
     EXPECT_EQ(lib_find_entry(image, "AA"), 0);
-    EXPECT_NE(testutil::read_file("cae.err").find("Bad index table in file b.pin"), std::string::npos);
+    // The record-file lookup's message, its line end and the log's own (CR LF each).
+    EXPECT_NE(testutil::read_file("cae.err").find("TVK???  Bad index table in file b.pin\r\n\r\n"),
+              std::string::npos);
     // A record longer than 80 columns is no design library file.
     testutil::write_file("c.pin", std::string(81, 'X') + "\r\n");
     EXPECT_EQ(lib_load_image("c.pin", image), -1);
@@ -237,4 +241,105 @@ TEST(LibFiles, BuiltFileHasCountIndexAndEnd) {
     EXPECT_EQ(starts, (std::vector<int32_t>{5, 8}));
     b.entries.push_back({"AA", records({"%AA"}), -1});
     EXPECT_FALSE(lib_build_file(b, "LAST ACCESS: now", image));   // a key twice
+    // One entry begins at record 4: a key of 78 characters and " 4" fill the 80 columns
+    // of its index record; with 79 the record number would be cut.
+    LibFileBuilder one;
+    std::string fits(78, 'K'), too_long(79, 'K');
+    one.entries.push_back({fits, LibRecords{"%" + fits}, -1});
+    ASSERT_TRUE(lib_build_file(one, "LAST ACCESS: now", image));
+    EXPECT_EQ(image.records[2], fits + " 4");
+    EXPECT_EQ(lib_find_entry(image, fits), 4);
+    one.entries[0] = {too_long, LibRecords{"%" + too_long}, -1};
+    std::string error;
+    EXPECT_FALSE(lib_build_file(one, "LAST ACCESS: now", image, nullptr, &error));
+    EXPECT_NE(error.find("too long"), std::string::npos);
+}
+
+// A record that begins with '%' is the next entry to every reader (and one that begins
+// with '&' the '&' record of a ".par" entry), so data never start a record with them.
+TEST(LibEncoder, NoRecordOfDataBeginsWithAnEntryMark) {
+    struct Case {
+        std::string before;   // a string field written first ("" for none)
+        std::string field;
+        std::vector<std::string> expected;   // the records, trailing blanks trimmed
+    };
+    const Case cases[] = {
+        // 78 characters and a blank: "%X" does not fit and goes behind a blank.
+        {std::string(78, 'A'), "%X", {std::string(78, 'A'), " %X"}},
+        {"", "&V", {" &V"}},
+        {"", "#10", {"#10"}},   // other fields keep column 1
+        {"", "X%", {"X%"}},
+    };
+    for (const Case& c : cases) {
+        LibEncoder e;
+        if (!c.before.empty()) enc_string(e, c.before);
+        enc_string(e, c.field);
+        LibRecords r = enc_finish(e);
+        std::vector<std::string> got;
+        for (const std::string& s : r) got.push_back(trimmed(s));
+        EXPECT_EQ(got, c.expected) << c.field;
+        LibDecoder d;
+        dec_init(d, r, 0, static_cast<int32_t>(r.size()));
+        std::string text;
+        if (!c.before.empty()) {
+            ASSERT_TRUE(dec_string(d, text));
+        }
+        ASSERT_TRUE(dec_string(d, text));
+        EXPECT_EQ(text, c.field);
+    }
+}
+
+TEST(LibEncoder, CountedTextWithAnEntryMarkMovesWithItsLength) {
+    LibEncoder e;
+    enc_string(e, std::string(70, 'B'));
+    enc_counted_text(e, 10, "%NOTE TEXT");   // 71 + " 10" + 1 + 10 > 80
+    enc_int(e, 5);
+    enc_counted_text(e, -4, "&A  ");         // a reference text, length negated
+    enc_int(e, 1024);
+    LibRecords r = enc_finish(e);
+    ASSERT_FALSE(e.failed) << e.error;
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(trimmed(r[0]), std::string(70, 'B'));
+    EXPECT_EQ(trimmed(r[1]), " 10 %NOTE TEXT 5 -4 &A   1024");
+    LibDecoder d;
+    dec_init(d, r, 0, 2);
+    std::string s, text, ref;
+    int32_t n, five, m, align;
+    ASSERT_TRUE(dec_string(d, s) && dec_int(d, n) && dec_counted_body(d, n, text) &&
+                dec_int(d, five) && dec_int(d, m) && dec_counted_body(d, -m, ref) &&
+                dec_int(d, align));
+    EXPECT_EQ(text, "%NOTE TEXT");
+    EXPECT_EQ(five, 5);
+    EXPECT_EQ(ref, "&A  ");
+    EXPECT_EQ(align, 1024);
+    // Too long to share a record with its length: refused rather than written.
+    LibEncoder longer;
+    enc_string(longer, "X");
+    enc_counted_text(longer, 78, "%" + std::string(77, 'L'));
+    EXPECT_TRUE(longer.failed);
+    // Rows of special data are records of their own.
+    for (LibSpecialRow row : {LibSpecialRow{'S', ',', ' ', "%off", "1"},
+                              LibSpecialRow{'S', ',', ' ', "Value", "&1"},
+                              LibSpecialRow{'%', ',', ' ', "Value", "1"}}) {
+        LibSpecialEntry sp;
+        sp.source = "lib";
+        sp.rows = {row};
+        LibEncoder x;
+        lib_encode_special(x, sp);
+        EXPECT_TRUE(x.failed) << row.prompt << " " << row.default_text;
+    }
+}
+
+TEST(LibEntries, ReferenceTextLengthOutOfRangeIsRefused) {
+    // Page 1 with one connection whose name list holds one text: its length is read
+    // from the file and checked before it is used.
+    for (const char* length : {"-2147483648", "81", "-81"}) {
+        std::string line = std::string("#14 1 P A 0 1 S 0 0 0 0 1 ") + length + " X 0 0 0 0 0";
+        LibRecords r = records({line.c_str()});
+        LibDecoder d;
+        dec_init(d, r, 0, 1);
+        LibSchEntry s;
+        EXPECT_FALSE(lib_decode_pages(d, s)) << length;
+        EXPECT_FALSE(d.error.empty());
+    }
 }
