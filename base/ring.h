@@ -47,3 +47,16 @@ template <class T>
 inline T* ring_first_as(RingNode* node) { return static_cast<T*>(ring_first(node)); }
 template <class T>
 inline T* ring_last_as(RingNode* node) { return static_cast<T*>(ring_last(node)); }
+
+// Calls f for every record of a ring (a null head is an empty ring), taking the next record
+// before the call so that f may unlink or free the current one.
+template <class T, class F>
+inline void ring_for_each(RingNode* head, F f) {
+    if (!head) return;
+    RingNode* n = ring_first(head);
+    while (n) {
+        RingNode* next = ring_first(n);
+        f(static_cast<T*>(n));
+        n = next;
+    }
+}

@@ -27,17 +27,6 @@ namespace {
 
 LibWriterState g_writer;
 
-template <class T, class F>
-void each(RingNode* head, F f) {
-    if (!head) return;
-    RingNode* n = ring_first(head);
-    while (n) {
-        RingNode* next = ring_first(n);
-        f(static_cast<T*>(n));
-        n = next;
-    }
-}
-
 std::string field_or_hash(const std::string& s) { return s.empty() ? "#" : s; }
 
 void fail_save(const std::string& message) {
@@ -147,7 +136,7 @@ void write_pin_entry(CompType* t) {
                 p.pins.push_back(r);
             }
         }
-    each<PinEntry>(t->pin_names, [&](PinEntry* e) {
+    ring_for_each<PinEntry>(t->pin_names, [&](PinEntry* e) {
         LibPinEntryRecord r;
         for (int i = 0; i < 3; ++i) r.texts[i] = field_or_hash(e->texts[i]);
         r.texts[3] = e->texts[3];
@@ -191,8 +180,8 @@ LibSymbolRecord symbol_record(FuncPart* f, int32_t part) {
         y.width = s->width;
         y.carried = s->carried;
         y.height = s->height;
-        each<Polyline>(s->polylines, [&](Polyline* p) { y.polylines.push_back(polyline_record(p)); });
-        each<Text>(s->texts, [&](Text* t) { y.texts.push_back(text_record(t)); });
+        ring_for_each<Polyline>(s->polylines, [&](Polyline* p) { y.polylines.push_back(polyline_record(p)); });
+        ring_for_each<Text>(s->texts, [&](Text* t) { y.texts.push_back(text_record(t)); });
     }
     for (int pass = 0; pass < 2; ++pass)
         for (PinDef* d : f->pins) {
@@ -224,7 +213,7 @@ void write_mac_entry(CompType* t) {
     LibMacEntry m;
     m.expand = level->expand;
     int16_t number = 0;
-    each<Component>(level->components, [&](Component* c) {
+    ring_for_each<Component>(level->components, [&](Component* c) {
         c->index = ++number;
         LibMacComponent k;
         k.identity = c->identity;
@@ -233,13 +222,13 @@ void write_mac_entry(CompType* t) {
         if (k.library == "#") k.library = LIB_UNSPEC;
         m.components.push_back(k);
     });
-    each<Signal>(level->signals, [&](Signal* s) {
+    ring_for_each<Signal>(level->signals, [&](Signal* s) {
         s->index = ++number;
         LibMacSignal g;
         g.name = s->name;
         g.flags = s->flags;
         g.bit = s->bit;
-        each<ReferenceCell>(s->pins, [&](ReferenceCell* c) {
+        ring_for_each<ReferenceCell>(s->pins, [&](ReferenceCell* c) {
             PinInstance* pin = static_cast<PinInstance*>(c->target);
             g.pins.push_back(LibPinRef{owner_number(pin), part_number(pin), pin_number(pin)});
         });
@@ -247,7 +236,7 @@ void write_mac_entry(CompType* t) {
     });
     m.has_parameters = !g_writer.valued.empty();
     if (m.has_parameters) {
-        each<Component>(level->components, [&](Component* c) {
+        ring_for_each<Component>(level->components, [&](Component* c) {
             if (!(c->kind & SDB_KIND_VALUES)) return;
             LibComponentValues v;
             v.component = c->index;
@@ -275,7 +264,7 @@ bool page_is_empty(Page* p) {
 
 void drop_empty_pages(Level* level) {
     bool no_components = ring_is_empty(level->components);
-    each<Page>(level->pages, [&](Page* p) {
+    ring_for_each<Page>(level->pages, [&](Page* p) {
         if (!page_is_empty(p) || p == sdb_state().current_page) return;
         if (no_components && ring_first(p) == nullptr) return;   // the last page stays
         sdb_free_page(p);
@@ -284,7 +273,7 @@ void drop_empty_pages(Level* level) {
 
 std::vector<LibReferenceRecord> reference_records(RingNode* ring) {
     std::vector<LibReferenceRecord> out;
-    each<ReferenceText>(ring, [&](ReferenceText* r) { out.push_back({r->text, r->info}); });
+    ring_for_each<ReferenceText>(ring, [&](ReferenceText* r) { out.push_back({r->text, r->info}); });
     return out;
 }
 
@@ -292,13 +281,13 @@ void write_sch_entry(CompType* t) {
     Level* level = t->level;
     drop_empty_pages(level);
     LibSchEntry s;
-    each<Page>(level->pages, [&](Page* pg) {
+    ring_for_each<Page>(level->pages, [&](Page* pg) {
         LibPageRecord p;
         p.name = pg->name;
         const char* format = nullptr;
         if (pg->format && sdb_state().hooks.format_name) format = sdb_state().hooks.format_name(pg->format);
         p.format = format && *format ? format : "#";
-        each<ReferenceCell>(pg->placements, [&](ReferenceCell* c) {
+        ring_for_each<ReferenceCell>(pg->placements, [&](ReferenceCell* c) {
             Placement* q = static_cast<Placement*>(c->target);
             LibPlacementRecord r;
             Component* owner = sdb_owner_component(q);
@@ -312,26 +301,26 @@ void write_sch_entry(CompType* t) {
             r.parameter_text = field_or_hash(q->parameter_text);
             p.placements.push_back(r);
         });
-        each<ReferenceCell>(pg->connections, [&](ReferenceCell* c) {
+        ring_for_each<ReferenceCell>(pg->connections, [&](ReferenceCell* c) {
             Connection* k = static_cast<Connection*>(c->target);
             LibConnectionRecord r;
             r.signal = k->signal ? k->signal->name : std::string();
             r.flags = k->flags;
             r.x = k->x;
             r.y = k->y;
-            each<Point>(k->points, [&](Point* pt) {
+            ring_for_each<Point>(k->points, [&](Point* pt) {
                 r.name_xy.push_back(pt->x);
                 r.name_xy.push_back(pt->y);
             });
             r.names = reference_records(k->names);
             r.page_refs = reference_records(k->page_refs);
             if ((k->flags & 7) != 1) {
-                each<RouteLeg>(k->legs, [&](RouteLeg* l) {
+                ring_for_each<RouteLeg>(k->legs, [&](RouteLeg* l) {
                     LibRouteLegRecord g;
                     g.state = l->state;
                     g.byte = l->byte;
                     RoutePoint* first = static_cast<RoutePoint*>(ring_first(l->points));
-                    each<RoutePoint>(l->points, [&](RoutePoint* pt) {
+                    ring_for_each<RoutePoint>(l->points, [&](RoutePoint* pt) {
                         g.xy.push_back(pt->x);
                         g.xy.push_back(pt->y);
                     });
@@ -345,8 +334,8 @@ void write_sch_entry(CompType* t) {
             }
             p.connections.push_back(r);
         });
-        each<Text>(pg->texts, [&](Text* x) { p.texts.push_back(text_record(x)); });
-        each<Polyline>(pg->polylines, [&](Polyline* x) { p.polylines.push_back(polyline_record(x)); });
+        ring_for_each<Text>(pg->texts, [&](Text* x) { p.texts.push_back(text_record(x)); });
+        ring_for_each<Polyline>(pg->polylines, [&](Polyline* x) { p.polylines.push_back(polyline_record(x)); });
         s.pages.push_back(p);
     });
     LibEncoder e;
@@ -493,13 +482,13 @@ int lib_writer_produce(const char* instance, const char* banner) {
     g_writer.needed[LIB_LIB] = g_writer.needed[LIB_MAC] = g_writer.needed[LIB_SCH] = true;
     if (!ring_is_empty(db.special_data)) g_writer.needed[LIB_SPC] = true;
     bool any_values = false;
-    each<Level>(db.levels, [&](Level* l) {
-        each<Component>(l->components, [&](Component* c) {
+    ring_for_each<Level>(db.levels, [&](Level* l) {
+        ring_for_each<Component>(l->components, [&](Component* c) {
             if (c->kind & SDB_KIND_VALUES) any_values = true;
         });
     });
 
-    each<CompType>(db.types, [&](CompType* t) {
+    ring_for_each<CompType>(db.types, [&](CompType* t) {
         if (t->instance_count <= 0) return;
         g_writer.types.push_back(t);
         if (!t->library) {
@@ -535,7 +524,7 @@ int lib_writer_produce(const char* instance, const char* banner) {
     // order and then in the type's instance order, each with its own id.
     int32_t next_id = db.start_time + static_cast<int32_t>(g_writer.types.size());
     for (CompType* t : g_writer.types)
-        each<ReferenceCell>(t->instances, [&](ReferenceCell* c) {
+        ring_for_each<ReferenceCell>(t->instances, [&](ReferenceCell* c) {
             Component* k = static_cast<Component*>(c->target);
             if (!(k->kind & SDB_KIND_VALUES)) return;
             k->id = lib_idsixbit(next_id++);
@@ -656,7 +645,7 @@ int lib_writer_finish(const char* design_name) {
     // ".spc": the special-data sets sorted by name.
     if (g_writer.needed[LIB_SPC]) {
         std::vector<SpecialData*> sets;
-        each<SpecialData>(db.special_data, [&](SpecialData* s) { sets.push_back(s); });
+        ring_for_each<SpecialData>(db.special_data, [&](SpecialData* s) { sets.push_back(s); });
         std::stable_sort(sets.begin(), sets.end(), [](const SpecialData* a, const SpecialData* c) {
             return lib_key_compare(a->name, c->name) < 0;
         });
@@ -698,12 +687,12 @@ int lib_writer_finish(const char* design_name) {
         entry.library = field_or_hash(t->library_name);
         entry.special = field_or_hash(t->symbol_kind);
         entry.second = field_or_hash(t->second);
-        each<NameCell>(t->aliases, [&](NameCell* a) { entry.aliases.push_back(a->text); });
+        ring_for_each<NameCell>(t->aliases, [&](NameCell* a) { entry.aliases.push_back(a->text); });
         for (int k = 1; k <= 7; ++k)
             entry.keys[k] = LibKeyRecord{stage(t).keys[k], stage(t).records[k]};
         if (g_writer.needed[LIB_SPC] && entry.special != "#" && find_special(entry.special))
             entry.keys[LIB_SPC] = LibKeyRecord{entry.special, 0};
-        each<Parameter>(t->parameters, [&](Parameter* p) {
+        ring_for_each<Parameter>(t->parameters, [&](Parameter* p) {
             entry.parameters.push_back(LibParameter{p->name, p->value, p->text});
         });
         LibEncoder e;
@@ -726,7 +715,7 @@ int lib_writer_finish(const char* design_name) {
 
     // The old design library's images are stale from here on.
     std::string design = design_name ? design_name : "";
-    each<Library>(db.libraries, [&](Library* l) {
+    ring_for_each<Library>(db.libraries, [&](Library* l) {
         if (l->name == design) lib_close_library(l);
     });
 
@@ -778,7 +767,7 @@ int lib_writer_finish(const char* design_name) {
     g_writer.built->unowned.clear();
     sdb_show(" (OK)");
 
-    each<NameCell>(db.files_read, [&](NameCell* c) {
+    ring_for_each<NameCell>(db.files_read, [&](NameCell* c) {
         if (!db.hooks.ask_yes_no) return;
         std::string q = c->text + " has been read. Delete it?";
         if (db.hooks.ask_yes_no(q.c_str()) == 1) plat_remove(c->text.c_str());

@@ -14,18 +14,6 @@ namespace {
 
 SchematicDatabase g_db;
 
-// Walks a ring, taking the next member before the callback may free the current one.
-template <class T, class F>
-void each(RingNode* head, F f) {
-    if (!head) return;
-    RingNode* n = ring_first(head);
-    while (n) {
-        RingNode* next = ring_first(n);
-        f(static_cast<T*>(n));
-        n = next;
-    }
-}
-
 RingNode* new_ring() { return ring_new(); }
 
 void free_ring_head(RingNode*& head) {
@@ -43,7 +31,7 @@ void unlink_and_delete(T*& record) {
 
 // Removes every reference cell of a ring that points at target.
 void drop_refs(RingNode* head, const void* target) {
-    each<ReferenceCell>(head, [&](ReferenceCell* c) {
+    ring_for_each<ReferenceCell>(head, [&](ReferenceCell* c) {
         if (c->target == target) unlink_and_delete(c);
     });
 }
@@ -60,7 +48,7 @@ std::vector<Connection*> unreferenced_connections(Level* level, Page* page) {
 }
 
 void free_reference_texts(RingNode*& head) {
-    each<ReferenceText>(head, [](ReferenceText* t) { unlink_and_delete(t); });
+    ring_for_each<ReferenceText>(head, [](ReferenceText* t) { unlink_and_delete(t); });
     free_ring_head(head);
 }
 
@@ -132,11 +120,11 @@ void sdb_init() {
 
 void sdb_reset() {
     if (g_db.levels) {
-        each<Level>(g_db.levels, [](Level* l) { sdb_free_level(l); });
-        each<CompType>(g_db.types, [](CompType* t) { sdb_free_component_type(t); });
-        each<SpecialData>(g_db.special_data, [](SpecialData* s) { sdb_free_special_data(s); });
-        each<Library>(g_db.libraries, [](Library* l) { sdb_free_library(l); });
-        each<NameCell>(g_db.files_read, [](NameCell* c) { unlink_and_delete(c); });
+        ring_for_each<Level>(g_db.levels, [](Level* l) { sdb_free_level(l); });
+        ring_for_each<CompType>(g_db.types, [](CompType* t) { sdb_free_component_type(t); });
+        ring_for_each<SpecialData>(g_db.special_data, [](SpecialData* s) { sdb_free_special_data(s); });
+        ring_for_each<Library>(g_db.libraries, [](Library* l) { sdb_free_library(l); });
+        ring_for_each<NameCell>(g_db.files_read, [](NameCell* c) { unlink_and_delete(c); });
         for (PinInstance*& p : g_db.direction_pins) {
             if (!p) continue;
             sdb_free_pin_def(p->def);
@@ -490,7 +478,7 @@ int sdb_add_unique_ref(RingNode* list, void* target) {
 
 Connection* sdb_signal_connection_on_page(Signal* signal, Page* page, int flags) {
     Connection* found = nullptr;
-    each<Connection>(signal->connections, [&](Connection* c) {
+    ring_for_each<Connection>(signal->connections, [&](Connection* c) {
         if (!found && c->page == page) found = c;
     });
     if (found || !(flags & 0xF0)) return found;
@@ -611,9 +599,9 @@ void sdb_merge_signals(Signal* into, Signal*& from, bool with_connections) {
     if (!into || !from || into == from) return;
     if (with_connections) {
         bool clash_seen_on_current = false;
-        each<Connection>(from->connections, [&](Connection* c) {
+        ring_for_each<Connection>(from->connections, [&](Connection* c) {
             Connection* mine = nullptr;
-            each<Connection>(into->connections, [&](Connection* a) {
+            ring_for_each<Connection>(into->connections, [&](Connection* a) {
                 if (!mine && a->page == c->page) mine = a;
             });
             if (!mine) {
@@ -628,7 +616,7 @@ void sdb_merge_signals(Signal* into, Signal*& from, bool with_connections) {
             mine->flags = static_cast<uint8_t>((mine->flags & ~7) | 1);
         });
     }
-    each<ReferenceCell>(from->pins, [&](ReferenceCell* c) {
+    ring_for_each<ReferenceCell>(from->pins, [&](ReferenceCell* c) {
         PinInstance* pin = static_cast<PinInstance*>(c->target);
         sdb_add_unique_ref(into->pins, pin);
         if ((into->flags & 3) != 1) pin->signal = into;
@@ -636,7 +624,7 @@ void sdb_merge_signals(Signal* into, Signal*& from, bool with_connections) {
     });
     if (from->flags & 4) into->flags |= 4;
     if (into->flags & 4) {
-        each<Connection>(into->connections, [](Connection* c) {
+        ring_for_each<Connection>(into->connections, [](Connection* c) {
             sdb_free_route_lists(c);
             c->flags = static_cast<uint8_t>((c->flags & ~7) | 1);
         });
@@ -659,12 +647,12 @@ void sdb_free_ref_list(RingNode*& head) {
 }
 
 void sdb_free_route_lists(Connection* c) {
-    each<RouteLeg>(c->legs, [](RouteLeg* l) {
-        each<RoutePoint>(l->points, [](RoutePoint* p) { unlink_and_delete(p); });
+    ring_for_each<RouteLeg>(c->legs, [](RouteLeg* l) {
+        ring_for_each<RoutePoint>(l->points, [](RoutePoint* p) { unlink_and_delete(p); });
         free_ring_head(l->points);
         unlink_and_delete(l);
     });
-    each<Point>(c->points, [](Point* p) { unlink_and_delete(p); });
+    ring_for_each<Point>(c->points, [](Point* p) { unlink_and_delete(p); });
 }
 
 void sdb_free_connection(Connection*& c) {
@@ -682,13 +670,13 @@ void sdb_free_connection(Connection*& c) {
 void sdb_free_signal(Signal*& s) {
     if (!s) return;
     Signal* self = s;
-    each<ReferenceCell>(s->pins, [&](ReferenceCell* c) {
+    ring_for_each<ReferenceCell>(s->pins, [&](ReferenceCell* c) {
         PinInstance* pin = static_cast<PinInstance*>(c->target);
         if (pin && pin->signal == self) pin->signal = nullptr;
         unlink_and_delete(c);
     });
     free_ring_head(s->pins);
-    each<Connection>(s->connections, [](Connection* c) { sdb_free_connection(c); });
+    ring_for_each<Connection>(s->connections, [](Connection* c) { sdb_free_connection(c); });
     free_ring_head(s->connections);
     unlink_and_delete(s);
 }
@@ -701,8 +689,8 @@ void sdb_free_pin_def(PinDef*& d) { mem_delete(d); }
 
 void sdb_free_symbol(Symbol*& s) {
     if (!s) return;
-    each<Polyline>(s->polylines, [](Polyline* p) { sdb_free_polyline(p); });
-    each<Text>(s->texts, [](Text* t) { sdb_free_text(t); });
+    ring_for_each<Polyline>(s->polylines, [](Polyline* p) { sdb_free_polyline(p); });
+    ring_for_each<Text>(s->texts, [](Text* t) { sdb_free_text(t); });
     free_ring_head(s->polylines);
     free_ring_head(s->texts);
     mem_delete(s);
@@ -718,7 +706,7 @@ void sdb_free_component(Component*& c) {
 static void unhook_pin(Level* level, PinInstance* pin) {
     if (pin->signal) drop_refs(pin->signal->pins, pin);
     if (level)
-        each<Signal>(level->signals, [&](Signal* s) { drop_refs(s->pins, pin); });
+        ring_for_each<Signal>(level->signals, [&](Signal* s) { drop_refs(s->pins, pin); });
     pin->signal = nullptr;
 }
 
@@ -782,9 +770,9 @@ void sdb_free_component_type(CompType*& t) {
         mem_delete(f);
     }
     for (Symbol*& s : symbols) sdb_free_symbol(s);
-    each<NameCell>(t->aliases, [](NameCell* c) { unlink_and_delete(c); });
-    each<Parameter>(t->parameters, [](Parameter* p) { unlink_and_delete(p); });
-    each<PinEntry>(t->pin_names, [](PinEntry* p) { unlink_and_delete(p); });
+    ring_for_each<NameCell>(t->aliases, [](NameCell* c) { unlink_and_delete(c); });
+    ring_for_each<Parameter>(t->parameters, [](Parameter* p) { unlink_and_delete(p); });
+    ring_for_each<PinEntry>(t->pin_names, [](PinEntry* p) { unlink_and_delete(p); });
     free_ring_head(t->aliases);
     free_ring_head(t->parameters);
     free_ring_head(t->pin_names);
@@ -802,20 +790,20 @@ void sdb_delete_component_type(CompType*& t) {
 void sdb_free_level(Level*& l) {
     if (!l) return;
     Level* level = l;
-    each<Page>(l->pages, [&](Page* p) {
+    ring_for_each<Page>(l->pages, [&](Page* p) {
         // The level goes as a whole: its signals and components are freed below, so the
         // page is taken apart without the cascade.
-        each<ReferenceCell>(p->placements, [](ReferenceCell* c) {
+        ring_for_each<ReferenceCell>(p->placements, [](ReferenceCell* c) {
             static_cast<Placement*>(c->target)->page = nullptr;
             unlink_and_delete(c);
         });
-        each<ReferenceCell>(p->connections, [](ReferenceCell* c) {
+        ring_for_each<ReferenceCell>(p->connections, [](ReferenceCell* c) {
             static_cast<Connection*>(c->target)->page = nullptr;
             unlink_and_delete(c);
         });
         for (Connection* c : unreferenced_connections(level, p)) c->page = nullptr;
-        each<Text>(p->texts, [](Text* t) { sdb_free_text(t); });
-        each<Polyline>(p->polylines, [](Polyline* q) { sdb_free_polyline(q); });
+        ring_for_each<Text>(p->texts, [](Text* t) { sdb_free_text(t); });
+        ring_for_each<Polyline>(p->polylines, [](Polyline* q) { sdb_free_polyline(q); });
         if (g_db.hooks.release_page_graphics) g_db.hooks.release_page_graphics(p);
         free_ring_head(p->placements);
         free_ring_head(p->connections);
@@ -824,9 +812,9 @@ void sdb_free_level(Level*& l) {
         if (g_db.current_page == p) g_db.current_page = nullptr;
         unlink_and_delete(p);
     });
-    each<Signal>(l->signals, [](Signal* s) { sdb_free_signal(s); });
+    ring_for_each<Signal>(l->signals, [](Signal* s) { sdb_free_signal(s); });
     Level* self = l;
-    each<Component>(l->components, [&](Component* c) {
+    ring_for_each<Component>(l->components, [&](Component* c) {
         for (Placement*& p : c->placements) {
             if (!p) continue;
             for (PinInstance*& pin : p->pins) mem_delete(pin);
@@ -864,7 +852,7 @@ void sdb_free_page(Page*& page) {
     if (!page) return;
     Page* pg = page;
     Level* level = pg->level;
-    each<ReferenceCell>(pg->connections, [](ReferenceCell* c) {
+    ring_for_each<ReferenceCell>(pg->connections, [](ReferenceCell* c) {
         Connection* conn = static_cast<Connection*>(c->target);
         sdb_free_connection(conn);   // drops the page's reference cell too
     });
@@ -872,10 +860,10 @@ void sdb_free_page(Page*& page) {
     for (Connection* conn : unreferenced_connections(level, pg)) sdb_free_connection(conn);
     std::vector<Signal*> touched;
     if (level) {
-        each<Signal>(level->signals, [&](Signal* s) {
+        ring_for_each<Signal>(level->signals, [&](Signal* s) {
             if ((s->flags & 3) != 1) return;
             bool dropped = false;
-            each<ReferenceCell>(s->pins, [&](ReferenceCell* c) {
+            ring_for_each<ReferenceCell>(s->pins, [&](ReferenceCell* c) {
                 PinInstance* pin = static_cast<PinInstance*>(c->target);
                 if (pin && pin->placement && pin->placement->page == pg) {
                     unlink_and_delete(c);
@@ -887,7 +875,7 @@ void sdb_free_page(Page*& page) {
     }
     // Parts on the page are no longer placed.
     std::vector<Component*> owners;
-    each<ReferenceCell>(pg->placements, [&](ReferenceCell* c) {
+    ring_for_each<ReferenceCell>(pg->placements, [&](ReferenceCell* c) {
         Placement* p = static_cast<Placement*>(c->target);
         p->page = nullptr;
         if (Component* k = sdb_owner_component(p)) {
@@ -909,14 +897,14 @@ void sdb_free_page(Page*& page) {
     }
     // Signals that lost their last pin with the deleted components.
     if (level) {
-        each<Signal>(level->signals, [&](Signal* s) {
+        ring_for_each<Signal>(level->signals, [&](Signal* s) {
             bool was_touched = false;
             for (Signal* t : touched) was_touched = was_touched || t == s;
             if (was_touched && ring_is_empty(s->pins)) sdb_free_signal(s);
         });
     }
-    each<Text>(pg->texts, [](Text* t) { sdb_free_text(t); });
-    each<Polyline>(pg->polylines, [](Polyline* p) { sdb_free_polyline(p); });
+    ring_for_each<Text>(pg->texts, [](Text* t) { sdb_free_text(t); });
+    ring_for_each<Polyline>(pg->polylines, [](Polyline* p) { sdb_free_polyline(p); });
     if (g_db.hooks.release_page_graphics) g_db.hooks.release_page_graphics(pg);
     free_ring_head(pg->placements);
     free_ring_head(pg->connections);
