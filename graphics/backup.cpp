@@ -2,6 +2,8 @@
 
 #include "graphics/backup.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,7 +139,10 @@ bool replay_locator(int* transformation, int* key, double* x, double* y) {
         } else if (field[0] == '#' && text_is_number(field + 1, true) && len <= 4) {
             k = std::atoi(field + 1);
         }
-        ok = k >= 0 && k <= 255;
+        // The kernel keeps points in single precision: a point beyond it (or no number
+        // at all) is damage, not an input.
+        ok = k >= 0 && k <= 255 && std::isfinite(rx) && std::isfinite(ry) && std::fabs(rx) <= FLT_MAX &&
+             std::fabs(ry) <= FLT_MAX;
     }
     if (!ok) {
         finish_replay(g_backup.entry_start);
