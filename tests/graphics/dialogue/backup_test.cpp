@@ -249,4 +249,25 @@ TEST(Backup, FormChoices) {
     }
 }
 
+bool dialogue_shows(const char* text) {
+    for (int k = 0; k < 10; ++k)
+        if (std::string(tw_line_text(k)).find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST(Backup, FormSaysYouMissedOnlyForAMiss) {
+    {
+        // FILE, then an empty answer: the form asks again without a word about a miss.
+        dlgtest::Display d(form_pick(30, 4) + "key ENTER\n" + form_pick(30, 2));
+        EXPECT_EQ(bk_backup_form("1", kViewport), 0);
+        EXPECT_TRUE(dialogue_shows("Backup file = "));
+        EXPECT_FALSE(dialogue_shows("You missed."));
+    }
+    {
+        dlgtest::Display d(form_pick(5, 1) + form_pick(30, 2));
+        EXPECT_EQ(bk_backup_form("1", kViewport), 0);
+        EXPECT_TRUE(dialogue_shows("You missed."));
+    }
+}
+
 }  // namespace
