@@ -2,6 +2,8 @@
 
 #include "graphics/backup.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,7 +139,10 @@ bool replay_locator(int* transformation, int* key, double* x, double* y) {
         } else if (field[0] == '#' && text_is_number(field + 1, true) && len <= 4) {
             k = std::atoi(field + 1);
         }
-        ok = k >= 0 && k <= 255;
+        // The kernel keeps points in single precision: a point beyond it (or no number
+        // at all) is damage, not an input.
+        ok = k >= 0 && k <= 255 && std::isfinite(rx) && std::isfinite(ry) && std::fabs(rx) <= FLT_MAX &&
+             std::fabs(ry) <= FLT_MAX;
     }
     if (!ok) {
         finish_replay(g_backup.entry_start);
@@ -240,6 +245,14 @@ int restore_from(const char* named) {
     return 1;
 }
 
+// True when the pick lies in a field of the form (borders included).
+bool hits_field(const Form* form, int t, double x, double y) {
+    if (t != form->transformation) return false;
+    for (auto* f = ring_first_as<FormField>(form->fields); f; f = ring_first_as<FormField>(f))
+        if (x >= f->box[0] && x <= f->box[2] && y >= f->box[1] && y <= f->box[3]) return true;
+    return false;
+}
+
 }  // namespace
 
 BackupState& bk_state() { return g_backup; }
@@ -327,7 +340,9 @@ int bk_backup_form(const char* instance, const float* viewport) {
             result = bk_open_backup(restore, reinterpret_cast<intptr_t>(&kChoiceRestore));
         } else {
             result = form_pick(t, x, y);
-            if (result == 0) tw_print("\nYou missed.", 1);
+            // 0 also comes from an empty answer to the restore prompt: only a pick beside
+            // every field is a miss.
+            if (result == 0 && !hits_field(form, t, x, y)) tw_print("\nYou missed.", 1);
         }
     }
     form_hide(form);

@@ -333,6 +333,13 @@ void font_draw_stroke_text(float x, float y, const char* text, int length) {
                      ws->char_angle, emit_to_raster, nullptr);
 }
 
+void gk_text_path_vectors(int32_t code, int32_t* sine, int32_t* cosine) {
+    static const int32_t sines[4] = {0, 1, 0, -1};
+    if (code < 0 || code > 3 || !sine || !cosine) return;
+    *sine = sines[code];
+    *cosine = sines[(code + 1) % 4];
+}
+
 // ---- Bitmap fonts ------------------------------------------------------------------------
 
 namespace {

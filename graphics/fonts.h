@@ -74,6 +74,10 @@ void font_stroke_text(const StrokeFont* font, double x, double y, const char* te
 // angle, drawn through its polyline operation. Nothing is drawn while the sizes are unset.
 void font_draw_stroke_text(float x, float y, const char* text, int length);
 
+// The integer sine and cosine of a quarter turn: code 0 gives 0 and 1, 1 gives 1 and 0,
+// 2 gives 0 and -1, 3 gives -1 and 0. Any other code leaves both results as they are.
+void gk_text_path_vectors(int32_t code, int32_t* sine, int32_t* cosine);
+
 // ---- Bitmap fonts ------------------------------------------------------------------------
 
 struct PixFont {

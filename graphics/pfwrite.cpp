@@ -165,14 +165,15 @@ void pf_write_clear() {
 }
 
 void pf_write_fill_circle(SegmentLists*, FillPrimitive* fill) {
-    if (!fill || !item(402)) return;
+    // A hole (filled 0) has no item: as a disc it would fill what must stay empty.
+    if (!fill || !fill->filled || !item(402)) return;
     put_real(fill->cx);
     put_real(fill->cy);
     put_real(fill->radius);
 }
 
 void pf_write_fill_area(SegmentLists*, FillPrimitive* fill) {
-    if (!fill || fill->count < 2 || !fill->points || !item(14)) return;
+    if (!fill || !fill->filled || fill->count < 2 || !fill->points || !item(14)) return;
     int n = fill->count / 2;
     put_integer(n);
     for (int i = 0; i < 2 * n; ++i) put_real(fill->points[i]);

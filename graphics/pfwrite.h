@@ -47,7 +47,7 @@ void pf_write_visibility(Segment* segment, int visible);
 void pf_write_highlighting(Segment* segment, int on);
 void pf_write_clear();
 // Fills reach the picture as filled shapes the readers draw: a polygon as item 14 with its
-// points, a circle as item 402 (centre and radius).
+// points, a circle as item 402 (centre and radius). Holes are not written.
 void pf_write_fill_circle(SegmentLists* lists, FillPrimitive* fill);
 void pf_write_fill_area(SegmentLists* lists, FillPrimitive* fill);
 

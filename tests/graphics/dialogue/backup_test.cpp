@@ -150,6 +150,24 @@ TEST(Backup, ReplayStopsAtAnEntryThatDoesNotFit) {
     EXPECT_EQ(read(d, "saved.bak"), saved);
 }
 
+TEST(Backup, ReplayRefusesPointsThatAreNoNumbers) {
+    // A damaged journal must not hand the program a point it cannot draw.
+    for (const char* entry : {"1 1 nan 0.500000", "1 1 0.500000 -inf", "1 1 1e999 0.5", "1 1 0.5 1e39"}) {
+        SCOPED_TRACE(entry);
+        const std::string saved = std::string("BACKUP\r\n") + entry + "\r\n";
+        dlgtest::Display d("type saved.bak\npick 10 20\nwait 300\n");
+        testutil::write_file(d.dir.file("saved.bak"), saved);
+        ASSERT_EQ(bk_choose(BK_RESTORE), BK_RESTORE);
+        int t = 7;
+        double x = 0, y = 0;
+        EXPECT_EQ(gk_request_locator(&t, &x, &y), '1') << "the script's pick, live";
+        EXPECT_EQ(t, 0);
+        EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
+        EXPECT_EQ(gk_state().journal_mode, GK_JOURNAL_LIVE);
+        EXPECT_EQ(read(d, "bku1.tmp").substr(0, 10), "BACKUP\r\n0 ");
+    }
+}
+
 TEST(Backup, ReplayedLineLongerThanItsBufferEndsTheReplay) {
     const std::string saved = "BACKUP\r\nfar too long for the buffer\r\nshort\r\n";
     dlgtest::Display d("type saved.bak\ntype live\n");
@@ -228,6 +246,27 @@ TEST(Backup, FormChoices) {
         EXPECT_EQ(bk_backup_form("1", kViewport), 1);
         EXPECT_EQ(gk_state().journal_mode, GK_JOURNAL_REPLAY);
         EXPECT_EQ(read(d, "bku1.tmp"), "BACKUP\r\n");
+    }
+}
+
+bool dialogue_shows(const char* text) {
+    for (int k = 0; k < 10; ++k)
+        if (std::string(tw_line_text(k)).find(text) != std::string::npos) return true;
+    return false;
+}
+
+TEST(Backup, FormSaysYouMissedOnlyForAMiss) {
+    {
+        // FILE, then an empty answer: the form asks again without a word about a miss.
+        dlgtest::Display d(form_pick(30, 4) + "key ENTER\n" + form_pick(30, 2));
+        EXPECT_EQ(bk_backup_form("1", kViewport), 0);
+        EXPECT_TRUE(dialogue_shows("Backup file = "));
+        EXPECT_FALSE(dialogue_shows("You missed."));
+    }
+    {
+        dlgtest::Display d(form_pick(5, 1) + form_pick(30, 2));
+        EXPECT_EQ(bk_backup_form("1", kViewport), 0);
+        EXPECT_TRUE(dialogue_shows("You missed."));
     }
 }
 

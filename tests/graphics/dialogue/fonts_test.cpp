@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -300,6 +301,30 @@ TEST(BitmapFonts, MissingOrShortFileIsReported) {
     testutil::write_file(k.dir.file("pix"), bad);
     EXPECT_EQ(gk_read_pixfonts(), 1);
     EXPECT_EQ(pixfont_state().default_font, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TextPath, QuarterTurnsGiveIntegerSineAndCosine) {
+    struct Case {
+        int32_t code;
+        int32_t sine, cosine;
+    } cases[] = {{0, 0, 1}, {1, 1, 0}, {2, 0, -1}, {3, -1, 0}};
+    for (const Case& c : cases) {
+        int32_t s = 77, co = 77;
+        gk_text_path_vectors(c.code, &s, &co);
+        EXPECT_EQ(s, c.sine) << c.code;
+        EXPECT_EQ(co, c.cosine) << c.code;
+    }
+    // Any other code leaves the results as they were.
+    for (int32_t code : {-1, 4, 90, 270, INT32_MIN}) {
+        int32_t s = 5, co = -6;
+        gk_text_path_vectors(code, &s, &co);
+        EXPECT_EQ(s, 5) << code;
+        EXPECT_EQ(co, -6) << code;
+    }
 }
 
 }  // namespace

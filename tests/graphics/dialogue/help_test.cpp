@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "base/lgn.h"
 #include "dialogue_support.h"
@@ -75,9 +76,10 @@ TEST(Help, PadsArcsAndTextsAreDrawn) {
     // Disc at (0.2, 0.5), radius 0.03.
     EXPECT_EQ(h.at(0.2, 0.5), 1);
     EXPECT_EQ(h.at(0.24, 0.5), 0);
-    // Counter-clockwise arc around (0.6, 0.6), radius 0.2, from 0 to 90 degrees: nine steps
-    // of 10 degrees, so the point at 40 degrees is a vertex; nothing at 180 degrees.
-    double a = 40 * 3.14159265358979 / 180;
+    // Counter-clockwise arc around (0.6, 0.6), radius 0.2, from 0 to 1.570796: the sweep
+    // holds 8.9999994 steps of 0.1745329, so 8 whole steps of 11.25 degrees (9 points);
+    // nothing at 180 degrees.
+    double a = 45 * 3.14159265358979 / 180;
     EXPECT_TRUE(h.near(0.6 + 0.2 * std::cos(a), 0.6 + 0.2 * std::sin(a)));
     EXPECT_FALSE(h.near(0.4, 0.6));
     // The radial stroke at its start reaches half the line width (0.01) beyond the radius.
@@ -97,9 +99,26 @@ TEST(Help, PadsArcsAndTextsAreDrawn) {
     ASSERT_EQ(ring_count(s->lists->texts), 1);
     auto* t = ring_first_as<TextPrimitive>(s->lists->texts);
     EXPECT_STREQ(t->text, "THIS TEXT STARTS ON THE RECORD AFTER ITS LENGTH, SIXTY CHARS");
-    // The polyline of 5 points that holds 2 is left out: the two lines are the tracks, the
-    // arcs with their end strokes.
-    EXPECT_EQ(ring_count(s->lists->polylines), 1 + 2 * 3);
+    // The polyline of 5 points that holds 2 is left out: the lines are the arcs with their
+    // end strokes, then the track.
+    ASSERT_EQ(ring_count(s->lists->polylines), 2 * 3 + 1);
+    std::vector<const PolylinePrimitive*> lines;
+    for (auto* p = ring_first_as<PolylinePrimitive>(s->lists->polylines); p; p = ring_first_as<PolylinePrimitive>(p))
+        lines.push_back(p);
+    // The first arc: 9 points, its second at 11.25 degrees (device units of the page).
+    ASSERT_EQ(lines[0]->count, 2 * 9);
+    double b = 11.25 * 3.14159265358979 / 180;
+    EXPECT_NEAR(lines[0]->points[2], (0.6 + 0.2 * std::cos(b)) * 767.25, 0.01);
+    EXPECT_NEAR(lines[0]->points[3], (0.6 + 0.2 * std::sin(b)) * 767, 0.01);
+    EXPECT_EQ(lines[1]->count, 4);
+    EXPECT_EQ(lines[2]->count, 4);
+    // The clockwise arc sweeps 1.570796 - 2 pi = -4.712389: 27.0000004 steps, so 27
+    // (28 points), the second at -10 degrees.
+    ASSERT_EQ(lines[3]->count, 2 * 28);
+    double c = -4.712389 / 27;
+    EXPECT_NEAR(lines[3]->points[2], (0.25 + 0.1 * std::cos(c)) * 767.25, 0.01);
+    EXPECT_NEAR(lines[3]->points[3], (0.85 + 0.1 * std::sin(c)) * 767, 0.01);
+    EXPECT_EQ(lines[6]->count, 4) << "the track of two points";
 }
 
 TEST(Help, ViewerOffersThePagesAndQuits) {

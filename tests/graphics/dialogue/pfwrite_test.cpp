@@ -171,6 +171,18 @@ TEST(PictureWriter, FontAndFills) {
                                   "GKSM 402 0.500000 0.500000 0.250000", "GKSM 0"}));
 }
 
+TEST(PictureWriter, HolesAreNotWrittenAsFills) {
+    // A picture has no item for a hole: painting it as a disc or polygon would fill what
+    // must stay empty.
+    std::string bytes = picture([] {
+        gk_fill_circle(0.5, 0.5, 0.25, 0, 1);
+        gk_fill_circle(0.5, 0.5, 0.1, 0, 0);
+        const float tri[6] = {0.1f, 0.1f, 0.3f, 0.1f, 0.2f, 0.3f};
+        gk_fill_area(3, tri, 0);
+    });
+    EXPECT_EQ(bytes, std::string(kHeader) + kOpening + records({"GKSM 402 0.500000 0.500000 0.250000", "GKSM 0"}));
+}
+
 TEST(PictureWriter, UnopenableFileFailsWithoutHeader) {
     dlgtest::Kernel k;
     RecordFile* f = rf_new_sequential("no/such/dir/pic.gks");
