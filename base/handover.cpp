@@ -29,22 +29,6 @@ std::string trim_blanks(const std::string& s) {
     return s.substr(a, b - a);
 }
 
-// One line without its line end; a last line without a line feed counts as well.
-bool read_line(TextStream* s, std::string& line) {
-    line.clear();
-    char piece[256];
-    bool any = false;
-    while (plat_stream_gets(piece, sizeof piece, s)) {
-        any = true;
-        line += piece;
-        if (line.back() == '\n') break;
-    }
-    if (!any) return false;
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-}
-
 std::string upper(std::string s) {
     for (char& c : s)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -74,11 +58,11 @@ int ho_read_design(char* design, size_t design_cap, const char* file_name) {
     if (!s) return 0;
     int result = 0;
     std::string line;
-    while (read_line(s, line)) {
+    while (plat_stream_getline(s, line)) {
         if (line.empty() || line[0] != '%') continue;
         if (line.compare(0, 2, "%&") == 0) break;
         if (trim_blanks(line) != "%DESIGN") continue;
-        if (!read_line(s, line) || line.compare(0, 2, "%&") == 0) break;
+        if (!plat_stream_getline(s, line) || line.compare(0, 2, "%&") == 0) break;
         std::string name = trim_blanks(line);
         if (name.empty()) continue;   // an empty design line names no design
         int starred = 0;

@@ -91,22 +91,6 @@ long read_full(int handle, char* buf, size_t count) {
     return static_cast<long>(got);
 }
 
-// One physical line (line feed removed, a CR in front of it too); false at end of file.
-bool read_stream_line(TextStream* s, std::string& line) {
-    line.clear();
-    char piece[256];
-    bool any = false;
-    while (plat_stream_gets(piece, sizeof piece, s)) {
-        any = true;
-        line += piece;
-        if (!line.empty() && line.back() == '\n') break;
-    }
-    if (!any) return false;
-    if (!line.empty() && line.back() == '\n') line.pop_back();
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-}
-
 bool read_handle_line(int handle, std::string& line) {
     line.clear();
     char c;
@@ -372,7 +356,7 @@ int rf_read_record(RecordFile* f) {
         std::string line;
         bool ok = false;
         if (kind == RF_STREAM)
-            ok = f->stream && read_stream_line(f->stream, line);
+            ok = f->stream && plat_stream_getline(f->stream, line);
         else if (kind == RF_SEQUENTIAL)
             ok = read_handle_line(f->handle, line);
         if (!ok) return 0;

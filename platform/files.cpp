@@ -482,6 +482,19 @@ bool plat_stream_gets(char* buf, size_t cap, PlatStream* s) {
     return n > 0;
 }
 
+bool plat_stream_getline(PlatStream* s, std::string& line) {
+    line.clear();
+    if (!s || !s->reading) return false;
+    bool any = false;
+    for (int c; (c = plat_stream_getc(s)) >= 0;) {
+        any = true;
+        if (c == '\n') break;
+        line.push_back(static_cast<char>(c));
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return any;
+}
+
 bool plat_stream_write(PlatStream* s, const void* bytes, size_t count) {
     if (!s || s->reading) return false;
     const char* p = static_cast<const char*>(bytes);

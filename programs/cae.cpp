@@ -91,8 +91,7 @@ std::string locate(const std::string& name) {
     while (start <= rest.size()) {
         size_t end = rest.find(':', start);
         if (end == std::string::npos) end = rest.size();
-        std::string dir = rest.substr(start, end - start);
-        if (dir.empty()) dir = ".";
+        std::string dir = end > start ? rest.substr(start, end - start) : std::string(".");
         std::string candidate = dir + "/" + name;
         if (plat_exists(candidate.c_str()) && !plat_is_directory(candidate.c_str())) return candidate;
         start = end + 1;
