@@ -171,6 +171,12 @@ void d_set_visibility(Segment* s, int visible) { gk_draw_segment(s, visible); }
 
 void d_set_highlighting(Segment* s, int on) {
     if (!(s->flags & SEG_VISIBLE) || !(s->flags & SEG_HOLDS_PRIMITIVES)) return;
+    if (on && (s->flags & SEG_XOR)) {
+        // Drawing an XOR image over itself takes it away: the plain image goes first.
+        s->flags &= static_cast<uint8_t>(~SEG_HIGHLIGHTED);
+        gk_draw_segment(s, 0);
+        s->flags |= SEG_HIGHLIGHTED;
+    }
     if (!on) {
         // Wipe the wide lines first, then draw the plain picture.
         s->flags |= SEG_HIGHLIGHTED;
