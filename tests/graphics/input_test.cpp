@@ -207,3 +207,19 @@ TEST_F(JournalTest, ReplayedLineLongerThanItsBufferEndsTheReplayIntoLiveInput) {
 }
 
 }  // namespace
+
+namespace {
+
+using EchoReviewTest = InputTest;
+
+TEST_F(EchoReviewTest, PolylineEchoTooLongForItsCountIsRefused) {
+    open_with("key a\n");
+    std::vector<float> xs(40000, 1.0f), ys(40000, 2.0f);
+    gk_echo_polyline(1, 40000, xs.data(), ys.data());
+    EXPECT_TRUE(ring_is_empty(gk_state().echoes));
+    int t = -1;
+    double x = 0, y = 0;
+    EXPECT_EQ(gk_request_locator(&t, &x, &y), 'a');
+}
+
+}  // namespace
