@@ -378,7 +378,8 @@ int d_request_locator(int has_start, float* x, float* y) {
     int key = -1;
     for (;;) {
         RasEvent ev;
-        ras_wait_event(&ev, -1);
+        // A closed display gives no input: the request is cancelled.
+        if (!ras_wait_event(&ev, -1)) break;
         if (ev.kind == RAS_EVENT_MOVE) {
             draw_echo(px, py);
             px = ev.x;
@@ -474,6 +475,7 @@ int d_read_line(char* buffer, int max_length) {
     for (;;) {
         RasEvent ev;
         if (!ras_wait_event(&ev, 200)) {
+            if (!ras_is_open()) break;   // no display to type on: the line ends empty
             draw_caret();
             caret = !caret;
             continue;
@@ -508,7 +510,7 @@ int d_read_line(char* buffer, int max_length) {
 int d_read_key() {
     for (;;) {
         RasEvent ev;
-        ras_wait_event(&ev, -1);
+        if (!ras_wait_event(&ev, -1)) return 27;   // a closed display: as closing the window
         if (ev.kind == RAS_EVENT_KEY) return ev.key;
         if (ev.kind == RAS_EVENT_QUIT) return 27;
     }

@@ -286,3 +286,22 @@ TEST_F(EchoReviewTest, SelectingATransformationUnsetsTheTextSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+using ClosedDisplayTest = InputTest;
+
+TEST_F(ClosedDisplayTest, InputAfterTheDisplayClosedEndsAtOnce) {
+    open_with("key a\n");
+    gk_close_workstation("FLASH");
+    ASSERT_FALSE(ras_is_open());
+    int t = -1;
+    double x = 0, y = 0;
+    EXPECT_EQ(gk_request_locator(&t, &x, &y), 0);   // cancelled
+    EXPECT_EQ(tw_read_key(), 27);
+    char buf[81] = "old";
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", 0), 0);
+    EXPECT_STREQ(buf, "");
+}
+
+}  // namespace
