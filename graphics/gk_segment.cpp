@@ -180,6 +180,8 @@ void gk_close_segment() {
     KernelState& k = K();
     if (k.state == GK_SEGMENT_OPEN) k.state = GK_WS_ACTIVE;
     if (ops() && ops()->close_segment) ops()->close_segment();
+    // A linetype set while the segment kept primitives reaches the workstation now.
+    if (k.open_segment && k.open_segment->lists && ops() && ops()->set_linetype) ops()->set_linetype(k.linetype);
     if (k.open_segment) {
         if (k.open_segment_drawn) k.open_segment->flags |= SEG_HOLDS_PRIMITIVES;
         else k.open_segment->flags &= static_cast<uint8_t>(~SEG_HOLDS_PRIMITIVES);

@@ -251,6 +251,12 @@ TEST_F(DisplayReviewTest, LinetypeHoldsForLinesDrawnIntoAnOpenSegment) {
     gk_set_visibility(80, 0);
     gk_set_visibility(80, 1);
     EXPECT_EQ(screen(), drawn);
+    // A linetype set inside a segment that draws nothing holds after it, too.
+    gk_create_segment(82);
+    gk_set_linetype(1);
+    gk_close_segment();
+    line(100, 300, 131, 300);
+    for (int x = 100; x <= 131; ++x) EXPECT_EQ(ras_get_pixel(x, 300), 2) << x;
 }
 
 TEST_F(DisplayReviewTest, HighlightingAnXorSegmentKeepsItsImage) {
