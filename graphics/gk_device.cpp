@@ -121,10 +121,9 @@ int gk_read_device_ini(char* name, size_t capacity, const char* program, Termina
         while (found && next_section_line(s, line, sizeof line)) {
             double f = 0;
             int entry = 0, colour = 0;
-            char rest = 0;
             if (std::sscanf(line, " WINSIZE %lf", &f) == 1) {
                 if (f > 0 && f <= 1) factor = f;
-            } else if (std::sscanf(line, "%d %d %c", &entry, &colour, &rest) == 2) {
+            } else if (std::sscanf(line, "%d %d", &entry, &colour) == 2) {
                 if (entry < 0 || entry >= GK_COLOUR_TABLE) continue;
                 if (colour < 0 || colour > 255) report_colour("index", colour, opened);
                 else if (settings) settings->colours[entry] = static_cast<int16_t>(colour);

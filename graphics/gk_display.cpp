@@ -171,6 +171,12 @@ void d_set_visibility(Segment* s, int visible) { gk_draw_segment(s, visible); }
 
 void d_set_highlighting(Segment* s, int on) {
     if (!(s->flags & SEG_VISIBLE) || !(s->flags & SEG_HOLDS_PRIMITIVES)) return;
+    if (on && (s->flags & SEG_XOR)) {
+        // Drawing an XOR image over itself takes it away: the plain image goes first.
+        s->flags &= static_cast<uint8_t>(~SEG_HIGHLIGHTED);
+        gk_draw_segment(s, 0);
+        s->flags |= SEG_HIGHLIGHTED;
+    }
     if (!on) {
         // Wipe the wide lines first, then draw the plain picture.
         s->flags |= SEG_HIGHLIGHTED;
@@ -372,7 +378,8 @@ int d_request_locator(int has_start, float* x, float* y) {
     int key = -1;
     for (;;) {
         RasEvent ev;
-        ras_wait_event(&ev, -1);
+        // A closed display gives no input: the request is cancelled.
+        if (!ras_wait_event(&ev, -1)) break;
         if (ev.kind == RAS_EVENT_MOVE) {
             draw_echo(px, py);
             px = ev.x;
@@ -468,6 +475,7 @@ int d_read_line(char* buffer, int max_length) {
     for (;;) {
         RasEvent ev;
         if (!ras_wait_event(&ev, 200)) {
+            if (!ras_is_open()) break;   // no display to type on: the line ends empty
             draw_caret();
             caret = !caret;
             continue;
@@ -502,7 +510,7 @@ int d_read_line(char* buffer, int max_length) {
 int d_read_key() {
     for (;;) {
         RasEvent ev;
-        ras_wait_event(&ev, -1);
+        if (!ras_wait_event(&ev, -1)) return 27;   // a closed display: as closing the window
         if (ev.kind == RAS_EVENT_KEY) return ev.key;
         if (ev.kind == RAS_EVENT_QUIT) return 27;
     }

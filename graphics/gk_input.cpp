@@ -170,7 +170,8 @@ void gk_echo_polyline(int on, int n, const float* x, const float* y) {
         gk_free_echo_item(e);
         return;
     }
-    if (n < 1 || !x || !y) return;
+    // The item counts its points in 16 bits.
+    if (n < 1 || n > 32767 || !x || !y) return;
     EchoItem* e = mem_new<EchoItem>();
     if (!e) return;
     e->kind = ECHO_POLYLINE;

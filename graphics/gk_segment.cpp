@@ -180,6 +180,8 @@ void gk_close_segment() {
     KernelState& k = K();
     if (k.state == GK_SEGMENT_OPEN) k.state = GK_WS_ACTIVE;
     if (ops() && ops()->close_segment) ops()->close_segment();
+    // A linetype set while the segment kept primitives reaches the workstation now.
+    if (k.open_segment && k.open_segment->lists && ops() && ops()->set_linetype) ops()->set_linetype(k.linetype);
     if (k.open_segment) {
         if (k.open_segment_drawn) k.open_segment->flags |= SEG_HOLDS_PRIMITIVES;
         else k.open_segment->flags &= static_cast<uint8_t>(~SEG_HOLDS_PRIMITIVES);
@@ -332,7 +334,12 @@ void gk_polyline(int n, const float* xy) {
             mem_dispose(p);
         }
     }
-    if (drawing_now() && ops() && ops()->polyline) ops()->polyline(2 * n, pts);
+    if (drawing_now() && ops() && ops()->polyline) {
+        // Slot 6 waits while the open segment keeps primitives; what is drawn now still
+        // shows the linetype it is kept with, as its redraw will.
+        if (storing_lists() && ops()->set_linetype) ops()->set_linetype(k.linetype);
+        ops()->polyline(2 * n, pts);
+    }
     if (pts != local) mem_dispose(pts);
 }
 
@@ -529,13 +536,22 @@ void gk_scan_fill(SegmentLists* lists, FillPrimitive* fill) {
         outline.push_back(fill->points[1]);
         o->polyline(2 * (n + 1), outline.data());
     }
-    int top, bottom;
+    double top_row, bottom_row;
     if (fill->kind == FILL_CIRCLE) {
-        top = static_cast<int>(std::trunc(fill->cy + fill->radius));
-        bottom = static_cast<int>(std::trunc(fill->cy - fill->radius));
+        top_row = std::trunc(fill->cy + fill->radius);
+        bottom_row = std::trunc(fill->cy - fill->radius);
     } else {
-        top = static_cast<int>(std::trunc(box[3]));
-        bottom = static_cast<int>(std::trunc(box[1]));
+        top_row = std::trunc(box[3]);
+        bottom_row = std::trunc(box[1]);
+    }
+    // Rows outside the clip box show nothing: a shape far larger than the screen (a zoomed-in
+    // pad) walks only the rows that can show.
+    top_row = std::min(top_row, std::ceil(static_cast<double>(k.clip_box[3])));
+    bottom_row = std::max(bottom_row, std::floor(static_cast<double>(k.clip_box[1])));
+    int top = 0, bottom = 1;   // nothing, unless the rows are real numbers
+    if (top_row >= bottom_row) {
+        top = static_cast<int>(top_row);
+        bottom = static_cast<int>(bottom_row);
     }
     std::vector<Crossing> xs;
     for (int row = top; row >= bottom; --row) {

@@ -121,3 +121,22 @@ TEST_F(DeviceTest, InstalledDeviceFileAndPaletteOpenTheDisplay) {
 }
 
 }  // namespace
+
+namespace {
+
+using DeviceReviewTest = GraphicsTest;
+
+TEST_F(DeviceReviewTest, ColourTableLinesAreTwoNumbersWhateverFollows) {
+    testutil::write_file("device.ini",
+                         "%TERMINAL\nFLASH\n%scene_PALETTE\n&COLOUR_MAP\n2 9 background\n3 4\nWINSIZE 0.5 wide\n"
+                         "4 x\n5 6\n");
+    char name[32] = "";
+    TerminalSettings s = defaults();
+    ASSERT_EQ(gk_read_device_ini(name, sizeof name, "scene", &s), 1);
+    EXPECT_EQ(s.colours[2], 9);
+    EXPECT_EQ(s.colours[3], 4);
+    EXPECT_DOUBLE_EQ(s.window_factor, 0.5);
+    EXPECT_EQ(s.colours[5], 105);   // after the line "4 x", which ends the list
+}
+
+}  // namespace

@@ -226,3 +226,61 @@ TEST_F(DisplayTest, DeletingSegmentsFreesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+class DisplayReviewTest : public GraphicsTest {
+protected:
+    void SetUp() override {
+        GraphicsTest::SetUp();
+        open_display();
+        two_transformations();
+        gk_select_transformation(1);
+    }
+};
+
+TEST_F(DisplayReviewTest, LinetypeHoldsForLinesDrawnIntoAnOpenSegment) {
+    gk_create_segment(80);
+    gk_set_linetype(2);   // driver style dashed: eight pixels on, eight off
+    gk_set_line_colour(2);
+    line(100, 100, 131, 100);
+    gk_close_segment();
+    for (int x = 100; x <= 131; ++x) EXPECT_EQ(ras_get_pixel(x, 100), (x - 100) % 16 < 8 ? 2 : 0) << x;
+    // The redraw from the stored primitive gives the same picture.
+    std::vector<uint8_t> drawn = screen();
+    gk_set_visibility(80, 0);
+    gk_set_visibility(80, 1);
+    EXPECT_EQ(screen(), drawn);
+    // A linetype set inside a segment that draws nothing holds after it, too.
+    gk_create_segment(82);
+    gk_set_linetype(1);
+    gk_close_segment();
+    line(100, 300, 131, 300);
+    for (int x = 100; x <= 131; ++x) EXPECT_EQ(ras_get_pixel(x, 300), 2) << x;
+}
+
+TEST_F(DisplayReviewTest, HighlightingAnXorSegmentKeepsItsImage) {
+    gk_create_segment(81);
+    gk_set_segment_mode(81, 0);
+    gk_set_line_colour(2);
+    line(100, 200, 200, 200);
+    gk_close_segment();
+    std::vector<uint8_t> plain = screen();
+    gk_set_highlighting(81, 1);
+    EXPECT_EQ(ras_get_pixel(150, 200), 2);   // the line itself stays
+    EXPECT_EQ(ras_get_pixel(150, 201), 2);   // and is drawn wide
+    gk_set_highlighting(81, 0);
+    EXPECT_EQ(screen(), plain);
+    gk_set_visibility(81, 0);
+    EXPECT_EQ(ras_get_pixel(150, 200), 0);
+}
+
+TEST_F(DisplayReviewTest, CircleFarLargerThanTheScreenFillsItsVisiblePart) {
+    gk_set_fill_colour(3);
+    gk_fill_circle(512, 384, 1.0e10, 0, 1);
+    EXPECT_EQ(ras_get_pixel(512, 384), 3);
+    EXPECT_EQ(ras_get_pixel(0, 0), 3);
+    EXPECT_EQ(ras_get_pixel(1023, 767), 3);
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 // Scripted locator and line input: the keys of the buttons, world points by input priority,
 // line editing and over-long lines, and the journal seam.
+#include <png.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -204,6 +206,102 @@ TEST_F(JournalTest, ReplayedLineLongerThanItsBufferEndsTheReplayIntoLiveInput) {
     EXPECT_EQ(gk_state().journal_mode, GK_JOURNAL_LIVE);
     EXPECT_NE(std::string(tw_line_text(1)).find("the restore ends here"), std::string::npos) << tw_line_text(1);
     EXPECT_EQ(g_journal.records, std::vector<std::string>{"line live"});
+}
+
+}  // namespace
+
+namespace {
+
+using EchoReviewTest = InputTest;
+
+TEST_F(EchoReviewTest, PolylineEchoTooLongForItsCountIsRefused) {
+    open_with("key a\n");
+    std::vector<float> xs(40000, 1.0f), ys(40000, 2.0f);
+    gk_echo_polyline(1, 40000, xs.data(), ys.data());
+    EXPECT_TRUE(ring_is_empty(gk_state().echoes));
+    int t = -1;
+    double x = 0, y = 0;
+    EXPECT_EQ(gk_request_locator(&t, &x, &y), 'a');
+}
+
+}  // namespace
+
+namespace {
+
+// RGB of device pixel (x, y) of a 1024 x 768 PNG (origin lower left).
+std::vector<int> png_pixel(const std::string& path, int x, int y) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    size_t at = (static_cast<size_t>(767 - y) * 1024 + x) * 3;
+    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+}
+
+TEST_F(EchoReviewTest, EchoFollowsTheCursorAndLeavesNothingBehind) {
+    std::string shot = dir_.file("echo.png");
+    open_with("move 300 300\nsnap " + shot + "\nkey a\n");
+    gk_set_line_colour(1);   // white through the palette
+    gk_set_fill_colour(2);
+    gk_fill_box(0, 0, 1023, 767);
+    std::vector<uint8_t> before = screen();
+    // A polyline of offsets from the cursor (world units are pixels under transformation 1)
+    // and a rubber band from (100, 300).
+    const float ex[] = {0, 10}, ey[] = {0, 0};
+    gk_echo_polyline(1, 2, ex, ey);
+    const float fx[] = {0, 0}, fy[] = {0, 20};
+    gk_echo_polyline(1, 2, fx, fy);
+    gk_echo_rubber_band(1, 100, 300);
+    int t = -1;
+    double x = 0, y = 0;
+    ASSERT_EQ(gk_request_locator(&t, &x, &y), 'a');
+    EXPECT_EQ(screen(), before);   // drawn in XOR and taken away again
+    // While the locator waited, red (entry 2) ^ white (entry 1) is entry 3, green.
+    const std::vector<int> green = {0, 255, 0}, red = {255, 0, 0};
+    EXPECT_EQ(png_pixel(shot, 305, 300), green);   // the first polyline
+    EXPECT_EQ(png_pixel(shot, 300, 310), green);   // the second
+    EXPECT_EQ(png_pixel(shot, 200, 300), green);   // the rubber band
+    EXPECT_EQ(png_pixel(shot, 305, 310), red);
+    // Switched off, the polyline attached last goes first.
+    gk_echo_polyline(0, 0, nullptr, nullptr);
+    EchoItem* left = ring_first_as<EchoItem>(gk_state().echoes);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(left->kind, ECHO_POLYLINE);
+    EXPECT_FLOAT_EQ(left->world_x[1], 10.0f);
+    gk_echo_polyline(0, 0, nullptr, nullptr);
+    gk_echo_rubber_band(0, 0, 0);
+    EXPECT_TRUE(ring_is_empty(gk_state().echoes));
+}
+
+TEST_F(EchoReviewTest, SelectingATransformationUnsetsTheTextSizes) {
+    open_with("");
+    gk_set_text_size(10, 1, 2, 0);
+    EXPECT_NE(gk_display_description()->char_height, -999.0f);
+    gk_select_transformation(2);
+    EXPECT_EQ(gk_display_description()->char_height, -999.0f);
+    EXPECT_EQ(gk_display_description()->char_width, -999.0f);
+    EXPECT_EQ(gk_display_description()->char_spacing, -999.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using ClosedDisplayTest = InputTest;
+
+TEST_F(ClosedDisplayTest, InputAfterTheDisplayClosedEndsAtOnce) {
+    open_with("key a\n");
+    gk_close_workstation("FLASH");
+    ASSERT_FALSE(ras_is_open());
+    int t = -1;
+    double x = 0, y = 0;
+    EXPECT_EQ(gk_request_locator(&t, &x, &y), 0);   // cancelled
+    EXPECT_EQ(tw_read_key(), 27);
+    char buf[81] = "old";
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", 0), 0);
+    EXPECT_STREQ(buf, "");
 }
 
 }  // namespace
