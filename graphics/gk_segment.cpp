@@ -135,13 +135,17 @@ int gk_new_segment_number() {
     if (k.segments)
         for (Segment* s = ring_first_as<Segment>(k.segments); s; s = ring_first_as<Segment>(s))
             if (s->number > first) used[s->number - first - 1] = true;
+    bool told = false;   // the limit is reported once a call
     for (int tries = 0; tries < range; ++tries) {
         int next = (k.segment_counter >= 32767 || k.segment_counter < first) ? first + 1 : k.segment_counter + 1;
         k.segment_counter = static_cast<int16_t>(next);
-        if (next == 32767) elog_write("Exceeding segment number limit\n");
+        if (next == 32767) {
+            elog_write("Exceeding segment number limit\n");
+            told = true;
+        }
         if (!used[next - first - 1]) return next;
     }
-    elog_write("Exceeding segment number limit\n");
+    if (!told) elog_write("Exceeding segment number limit\n");
     return -1;
 }
 

@@ -119,7 +119,15 @@ TEST_F(KernelTest, SegmentNumbersWrapSkippingNumbersInUseAndReportExhaustion) {
     EXPECT_EQ(gk_new_segment_number(), 32765);
     gk_create_segment(32765);
     gk_close_segment();
+    auto reports = [] {
+        std::string log = testutil::read_file("cae.err");
+        size_t n = 0;
+        for (size_t at = log.find("Exceeding segment"); at != std::string::npos; at = log.find("Exceeding segment", at + 1)) ++n;
+        return n;
+    };
+    size_t before = reports();
     EXPECT_EQ(gk_new_segment_number(), -1);
+    EXPECT_EQ(reports() - before, 1u);   // exhaustion is reported once
     gk_delete_segment(32766);
     EXPECT_EQ(gk_new_segment_number(), 32766);
 }
