@@ -22,6 +22,11 @@ void copy_bounded(char* dest, size_t cap, const char* src, size_t n) {
 
 // ---- Strings -------------------------------------------------------------------------
 
+char* text_copy(char* dest, size_t dest_cap, const char* source) {
+    copy_bounded(dest, dest_cap, source ? source : "", source ? std::strlen(source) : 0);
+    return dest;
+}
+
 char* text_trim(char* dest, size_t dest_cap, const char* source, int mode, char fill) {
     if (!dest || dest_cap == 0) return nullptr;
     if (!source) source = "";

@@ -21,6 +21,9 @@ constexpr size_t CFG_LINE = 82;
 // returned (no trailing trim); otherwise mode 1 or 3 removes trailing fill characters and
 // dest is returned.
 char* text_trim(char* dest, size_t dest_cap, const char* source, int mode, char fill);
+// Copies source into dest (dest_cap bytes): at most dest_cap - 1 characters, always
+// terminated. Returns dest.
+char* text_copy(char* dest, size_t dest_cap, const char* source);
 char* text_lower(char* s);
 char* text_upper(char* s);
 char text_upper_char(char c);

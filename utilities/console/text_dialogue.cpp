@@ -21,14 +21,6 @@ constexpr uint16_t HELP_PAGE_BUFFER = 1024;
 bool is_console_out(BufferedFile* out) { return out == nullptr || out == g_state.out; }
 bool is_console_in(BufferedFile* in) { return in == nullptr || in == g_state.in; }
 
-void copy_text(char* dest, size_t cap, const char* text) {
-    if (cap == 0) return;
-    size_t n = std::strlen(text);
-    if (n >= cap) n = cap - 1;
-    std::memcpy(dest, text, n);
-    dest[n] = '\0';
-}
-
 void trim_trailing_blanks(char* s) {
     size_t n = std::strlen(s);
     while (n > 0 && s[n - 1] == ' ') s[--n] = '\0';
@@ -62,7 +54,7 @@ int txt_open_console(BufferedFile** in, BufferedFile** out) {
 
 int txd_open_terminal(char* name_and_type, size_t cap, BufferedFile** in, BufferedFile** out) {
     elog_set_output_hook(txt_show_message);
-    if (name_and_type[0] == '\0') copy_text(name_and_type, cap, "device.ini");
+    if (name_and_type[0] == '\0') text_copy(name_and_type, cap, "device.ini");
     TextStream* s = plat_stream_open(name_and_type, "r");
     if (!s) {
         std::string message = std::string("TVK021 Can't open ") + name_and_type + ".";
@@ -76,7 +68,7 @@ int txd_open_terminal(char* name_and_type, size_t cap, BufferedFile** in, Buffer
         text_upper(type);
     }
     plat_stream_close(s);
-    copy_text(name_and_type, cap, type);
+    text_copy(name_and_type, cap, type);
     return txt_open_console(in, out);
 }
 
@@ -164,9 +156,9 @@ int txd_read_line(char* buf, size_t cap, const char* prompt, int trim_mode, Buff
         if (trim_mode != 0) {
             char trimmed[TXD_MAX_LINE + 1];
             text_trim(trimmed, sizeof trimmed, line, trim_mode, ' ');
-            copy_text(buf, cap, trimmed);
+            text_copy(buf, cap, trimmed);
         } else {
-            copy_text(buf, cap, line);
+            text_copy(buf, cap, line);
         }
         return 1;
     }
@@ -184,7 +176,7 @@ char* txd_prompt_line(char* answer, size_t cap, const char* prompt, const char* 
             return nullptr;
         }
         if (line[0] == '\0') {
-            copy_text(answer, cap, default_answer ? default_answer : "");
+            text_copy(answer, cap, default_answer ? default_answer : "");
             return answer;
         }
         if (std::strcmp(line, "?") == 0) {
@@ -193,7 +185,7 @@ char* txd_prompt_line(char* answer, size_t cap, const char* prompt, const char* 
             txt_puts(out, "\n");
             continue;
         }
-        copy_text(answer, cap, line);
+        text_copy(answer, cap, line);
         return answer;
     }
 }
@@ -238,7 +230,7 @@ int txd_show_help(const char* program, const char* topic, const char* prompt, Bu
             return 1;
         }
         if (answered) *answered = 1;
-        copy_text(answer, answer_cap, reply);
+        text_copy(answer, answer_cap, reply);
         trim_trailing_blanks(answer);
         if (std::strcmp(reply, "?") != 0) return 1;
     }

@@ -22,14 +22,6 @@ const char* const PROGRAM_NAME = "promgen";
 const char* const HELP_PROMPT = "More <?> else <CR>";
 const char* const HELP_PROMPT_DOT = "More <?> else <CR>.";
 
-void copy_text(char* dest, size_t cap, const char* text) {
-    if (cap == 0) return;
-    size_t n = std::strlen(text);
-    if (n >= cap) n = cap - 1;
-    std::memcpy(dest, text, n);
-    dest[n] = '\0';
-}
-
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // The blank-separated token at *pos (blanks in front skipped); *pos moves behind it.
@@ -76,7 +68,7 @@ PromLineStatus promgen_read_line(char* answer, BufferedFile* in) {
     }
     line[length] = '\0';
     if (overflow || length >= PROM_TOO_LONG) {
-        copy_text(answer, PROM_LINE_BUFFER, "Too long input line.");
+        text_copy(answer, PROM_LINE_BUFFER, "Too long input line.");
         return PROM_LINE_INVALID;
     }
     std::memcpy(answer, line, length + 1);
@@ -224,7 +216,7 @@ bool ask_file_name(PromgenState& s) {
         size_t pos = 0;
         std::string name = next_token(answer, &pos);
         if (name.empty()) continue;
-        copy_text(s.file_name, sizeof s.file_name, name.c_str());
+        text_copy(s.file_name, sizeof s.file_name, name.c_str());
         s.existing = false;
         s.existing_words = 0;
         s.bits = 0;
@@ -573,7 +565,7 @@ namespace {
 
 void promgen_main(int argc, char** argv) {
     PromgenState& s = g_state;
-    copy_text(s.device, sizeof s.device, argc > 1 ? argv[1] : "");
+    text_copy(s.device, sizeof s.device, argc > 1 ? argv[1] : "");
     int instance = 1;
     if (argc > 2) std::sscanf(argv[2], "%d", &instance);
     std::snprintf(s.instance, sizeof s.instance, "%d", instance);
@@ -586,7 +578,7 @@ void promgen_main(int argc, char** argv) {
 
     if (!txd_open_terminal(s.device, sizeof s.device, &s.in, &s.out)) hand_over(s, "");
 
-    copy_text(s.design, sizeof s.design, "<unspec>");
+    text_copy(s.design, sizeof s.design, "<unspec>");
     ho_read_design(s.design, sizeof s.design, s.handover);
     txt_puts(s.out, "\n");
     txt_puts(s.out, s.title);
