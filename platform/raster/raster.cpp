@@ -172,7 +172,15 @@ bool ras_open() {
     const RasDriver* driver = choose_driver();
     if (!driver) return false;
     int w = 0, h = 0;
-    if (!driver->open(&w, &h)) return false;
+    if (!driver->open(&w, &h)) {
+        // Without FG_DISPLAY the window is only a preference: a display that cannot be
+        // reached leaves the program headless rather than without a screen.
+        const char* chosen = std::getenv("FG_DISPLAY");
+        if ((chosen && *chosen) || driver == &ras_headless_driver) return false;
+        std::fprintf(stderr, "no window could be opened; the display is headless\n");
+        driver = &ras_headless_driver;
+        if (!driver->open(&w, &h)) return false;
+    }
     g_ras.driver = driver;
     g_ras.width = w;
     g_ras.height = h;

@@ -5,6 +5,8 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -28,6 +30,15 @@ SdlState g_sdl;
 bool sdl_open(int* width, int* height) {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
+        return false;
+    }
+    // SDL falls back to a window nobody can see or use when no display answers; that is
+    // no window for a person, unless SDL_VIDEODRIVER asked for it.
+    const char* video = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (video && (!asked || !*asked) && (std::strcmp(video, "offscreen") == 0 || std::strcmp(video, "dummy") == 0)) {
+        std::fprintf(stderr, "SDL: no display can be reached\n");
+        SDL_Quit();
         return false;
     }
     g_sdl.window = SDL_CreateWindow("CAE", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,

@@ -60,6 +60,28 @@ TEST_F(RasterTest, UnknownDisplayIsRefused) {
     EXPECT_NE(testing::internal::GetCapturedStderr().find("FG_DISPLAY=vga"), std::string::npos);
 }
 
+// With FG_DISPLAY unset a window is only preferred: an unreachable X display leaves the
+// program on the headless driver.
+TEST_F(RasterTest, UnreachableWindowFallsBackToHeadlessWhenNotAskedFor) {
+    write_file(dir_.file("input.txt"), "key a\n");
+    setenv("CAE_INPUT", dir_.file("input.txt").c_str(), 1);
+    unsetenv("FG_DISPLAY");
+    const char* old = std::getenv("DISPLAY");
+    std::string saved = old ? old : "";
+    setenv("DISPLAY", ":4711", 1);   // no X server answers there
+    bool opened = ras_open();
+    std::string driver = opened ? ras_driver_name() : "";
+    ras_close();
+    // Asked for by name, the window is not replaced.
+    setenv("FG_DISPLAY", "sdl", 1);
+    bool sdl_opened = ras_open();
+    ras_close();
+    if (old) setenv("DISPLAY", saved.c_str(), 1); else unsetenv("DISPLAY");
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(driver, "headless");
+    EXPECT_FALSE(sdl_opened);
+}
+
 TEST_F(RasterTest, LinesIncludeBothEndsAndFollowTheStyle) {
     ASSERT_TRUE(ras_open());
     ras_set_colour(3);
