@@ -189,3 +189,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 }
 
 }  // namespace testutil
+
+// Blocks that the system's display libraries (reached through SDL) keep until the process
+// ends are not leaks of ours; every test binary links this file, so LeakSanitizer reads
+// this list without any setting.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2\n";
+}
