@@ -1,6 +1,8 @@
 // Logical names and the program table of "cae.lgn".
 #include "base/lgn.h"
 
+#include <cctype>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -271,4 +273,17 @@ void lgn_reset_for_tests() {
     st.system_file.clear();
     st.system_formed = false;
     st.first_call_done = false;
+}
+
+TextStream* lgn_open_config(const char* name, std::string* opened) {
+    if (opened) *opened = name;
+    TextStream* s = plat_stream_open(name, "r");
+    if (s) return s;
+    char translated[260];
+    lgn_resolve(translated, sizeof translated, name, 0);
+    std::string lower(name);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == translated) return nullptr;   // no logical name: nothing else to try
+    if (opened) *opened = translated;
+    return plat_stream_open(translated, "r");
 }

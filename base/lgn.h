@@ -10,6 +10,9 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+
+#include "base/text.h"
 
 struct LogicalName {
     char* name;          // lower-cased
@@ -39,5 +42,10 @@ char* lgn_find_program(char* out, size_t out_cap, char* key, int raw);
 const char* lgn_locate_system_file();
 // Heads of the two lists (0 local, 1 system), loaded on first need.
 LogicalName* lgn_name_lists(int list);
+// Opens a configuration text file (a device file, a palette) as named in the working
+// directory, else under its logical-name translation (search 0), so that the
+// installation's copy serves a directory that has none. opened receives the name that was
+// opened. Null when neither can be opened.
+TextStream* lgn_open_config(const char* name, std::string* opened);
 // Forgets both lists, the system file name and the first-call work (for tests).
 void lgn_reset_for_tests();

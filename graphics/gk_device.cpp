@@ -16,20 +16,6 @@
 
 namespace {
 
-// Opens a configuration file as named, else through its logical-name translation.
-TextStream* open_config(const char* name, std::string* opened) {
-    TextStream* s = plat_stream_open(name, "r");
-    *opened = name;
-    if (s) return s;
-    char translated[260];
-    lgn_resolve(translated, sizeof translated, name, 0);
-    std::string lower(name);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower == translated) return nullptr;
-    *opened = translated;
-    return plat_stream_open(translated, "r");
-}
-
 void report_colour(const char* what, long value, const std::string& file) {
     char message[200];
     std::snprintf(message, sizeof message, "Colour %s %ld in %s is outside 0-255; line skipped.", what, value,
@@ -84,7 +70,7 @@ int gk_read_device_ini(char* name, size_t capacity, const char* program, Termina
     if (!name || capacity < 2) return 0;
     if (name[0] == '\0') text_substring(name, capacity, "device.ini", 1, 10);
     std::string opened;
-    TextStream* s = open_config(name, &opened);
+    TextStream* s = lgn_open_config(name, &opened);
     if (!s) {
         plat_console_puts("\nTVK021 Can't find the initialization file: device.ini\n");
         return 0;

@@ -2,13 +2,6 @@
 # PROM data: a small decoder table entered with promgen, then a key choice with askyn.
 set -euo pipefail
 
-# promgen reads its terminal type from the device file; use the design's one when present.
-device=device.ini
-if [ ! -f "$device" ]; then
-  device=promgen.ini
-  printf '%%TERMINAL\r\nVGA\r\n%%&\r\n' > "$device"
-fi
-
 # The answers, one a line: file name, 16 words, hexadecimal addresses and data, 8 bits;
 # then the words 0 to 7, zeros from 8 to f, a list of words 1 to e, and exit.
 answers='decode.prm
@@ -29,7 +22,7 @@ y
 exit'
 echo "promgen answers: $(echo "$answers" | tr '\n' ' ')"
 rm -f decode.prm
-printf '%s\n' "$answers" | promgen "$device"
+printf '%s\n' "$answers" | promgen
 echo
 echo "--- decode.prm (one word per line, then the end record):"
 tr -d '\r' < decode.prm

@@ -55,7 +55,7 @@ int txt_open_console(BufferedFile** in, BufferedFile** out) {
 int txd_open_terminal(char* name_and_type, size_t cap, BufferedFile** in, BufferedFile** out) {
     elog_set_output_hook(txt_show_message);
     if (name_and_type[0] == '\0') text_copy(name_and_type, cap, "device.ini");
-    TextStream* s = plat_stream_open(name_and_type, "r");
+    TextStream* s = lgn_open_config(name_and_type, nullptr);
     if (!s) {
         std::string message = std::string("TVK021 Can't open ") + name_and_type + ".";
         elog_write(message.c_str());

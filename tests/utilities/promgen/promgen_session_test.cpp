@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,14 @@ TEST_F(PromgenSession, NewFileIsFilledWithOnesAndEndRecord) {
     // The hand-over file is written back with the design (none known here).
     EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\n<unspec>\r\n%&\r\n");
     EXPECT_FALSE(exists("NXTPRG.BAT"));
+}
+
+// A directory without its own device file works with the installation's one.
+TEST_F(PromgenSession, InstallationDeviceFileServesADirectoryWithoutOne) {
+    std::remove(dir_.file("device.ini").c_str());
+    RunResult r = run("i.prm\n1\nn\nn\n2\nexit\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(file("i.prm"), "11\r\n%&\r\n");
 }
 
 TEST_F(PromgenSession, TwoAndSixtyFourBitWordsHoldTheEndRecord) {
