@@ -12,13 +12,12 @@
 #include "base/bfile.h"
 #include "base/elog.h"
 #include "base/mem.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/ports.h"
 #include "platform/process.h"
 
 namespace {
-
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 char* heap_string(const std::string& s) {
     char* p = static_cast<char*>(mem_alloc(s.size() + 1));
@@ -50,7 +49,7 @@ std::string format_text(const char* fmt, ...) {
 // or "/param:...") cut off; the access is `with` when the qualifier is the kind's own.
 RecordFile* rf_new(const char* name, int kind, const char* qualifier, int with, int without) {
     std::string n = name ? name : "";
-    for (char& c : n) c = lower_ascii(c);
+    for (char& c : n) c = ascii_lower(c);
     int access = without;
     size_t cut = std::string::npos;
     for (const char* q : {"/access:", "/param:"}) {
@@ -467,21 +466,9 @@ float rf_get_real(RecordFile* f) {
     }
     int start = p;
     int digits = 0;
-    bool point = false, exponent = false;
-    while (p <= f->length) {
-        char c = b[p - 1];
-        if (is_digit(c)) {
-            if (!exponent) ++digits;
-        } else if (c == '.' && !point && !exponent) {
-            point = true;
-        } else if ((c == 'e' || c == 'E') && !exponent && digits > 0) {
-            exponent = true;
-        } else {
-            break;
-        }
-        field += c;
-        ++p;
-    }
+    size_t taken = p <= f->length ? num_scan_real(b + p - 1, static_cast<size_t>(f->length - p + 1), &digits) : 0;
+    field.append(b + p - 1, taken);
+    p += static_cast<int>(taken);
     if (digits == 0) {
         f->column = static_cast<int16_t>(start);
         rf_report_read_error("CXE016 - Can't read float from", f);

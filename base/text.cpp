@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -46,8 +47,7 @@ char* text_trim(char* dest, size_t dest_cap, const char* source, int mode, char 
 
 char* text_lower(char* s) {
     if (!s) return s;
-    for (char* p = s; *p; ++p)
-        if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
+    for (char* p = s; *p; ++p) *p = ascii_lower(*p);
     return s;
 }
 
@@ -57,7 +57,7 @@ char* text_upper(char* s) {
     return s;
 }
 
-char text_upper_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char text_upper_char(char c) { return ascii_upper(c); }
 
 char* text_assign(char** field, const char* text) {
     if (!field) return nullptr;
@@ -198,10 +198,7 @@ char* cfg_next_token(char* dest, size_t dest_cap, char* line, size_t line_cap, i
 
 int fs_file_exists(const char* name) {
     if (!name || !*name) return 0;
-    std::string lower = name;
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return plat_exists(lower.c_str()) ? 1 : 0;
+    return plat_exists(ascii_lower_copy(name).c_str()) ? 1 : 0;
 }
 
 int fs_copy_file(const char* source, const char* destination) {
@@ -306,6 +303,26 @@ double num_vertex_angle(NumPoint p1, NumPoint p2, NumPoint p3) {
 int num_sign_int(int v) { return (v > 0) - (v < 0); }
 int num_sign_float(float v) { return (v > 0.0f) - (v < 0.0f); }
 int num_sign_real(double v) { return (v > 0.0) - (v < 0.0); }
+
+size_t num_scan_real(const char* text, size_t n, int* digits) {
+    size_t i = 0;
+    int mantissa = 0;
+    bool point = false, exponent = false;
+    for (; i < n; ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (!exponent) ++mantissa;
+        } else if (c == '.' && !point && !exponent) {
+            point = true;
+        } else if ((c == 'e' || c == 'E') && !exponent && mantissa > 0) {
+            exponent = true;
+        } else {
+            break;
+        }
+    }
+    *digits = mantissa;
+    return i;
+}
 
 void num_order_longs(int32_t* a, int32_t* b) {
     if (a && b && *a > *b) num_swap_longs(a, b);

@@ -93,4 +93,9 @@ int num_sign_int(int v);
 int num_sign_float(float v);
 int num_sign_real(double v);
 void num_order_longs(int32_t* a, int32_t* b);
+// The real number at the start of text (n characters, no sign): digits with at most one
+// '.', then, once a digit has come, an 'e' or 'E' and the exponent's digits. Returns the
+// characters that belong to it; *digits receives the digits before the exponent (0: the
+// text holds no number).
+size_t num_scan_real(const char* text, size_t n, int* digits);
 void num_swap_longs(int32_t* a, int32_t* b);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/elog.h"
+#include "base/endian.h"
 #include "base/lgn.h"
 #include "base/mem.h"
 #include "base/rfile.h"
@@ -351,8 +352,6 @@ size_t glyph_bytes(const PixFont& f) {
     return static_cast<size_t>(row_bytes(f)) * static_cast<size_t>(f.above + f.below);
 }
 
-unsigned le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-
 void log_file_message(const char* format, const char* name) {
     char message[320];
     std::snprintf(message, sizeof message, format, name);
@@ -389,7 +388,7 @@ int gk_read_pixfonts() {
     long long size = plat_file_size(g_pix.file);
     uint8_t header[8];
     bool ok = read_exact(h, header, sizeof header);
-    int count = ok ? static_cast<int>(le16(header)) : 0;
+    int count = ok ? static_cast<int>(le_get16(header)) : 0;
     ok = ok && count >= 1 && count <= PIXFONT_MAX;
     int default_font = count - 1;
     for (int i = 0; ok && i < count; ++i) {
@@ -399,12 +398,12 @@ int gk_read_pixfonts() {
             break;
         }
         PixFont& f = g_pix.fonts[i];
-        f.above = static_cast<int16_t>(le16(d));
-        f.width = static_cast<int16_t>(le16(d + 2));
-        f.below = static_cast<int16_t>(le16(d + 4));
-        f.extra = static_cast<int16_t>(le16(d + 6));
-        f.is_default = static_cast<int16_t>(le16(d + 10));
-        f.offset = le16(d + 12) | (static_cast<uint32_t>(le16(d + 14)) << 16);
+        f.above = static_cast<int16_t>(le_get16(d));
+        f.width = static_cast<int16_t>(le_get16(d + 2));
+        f.below = static_cast<int16_t>(le_get16(d + 4));
+        f.extra = static_cast<int16_t>(le_get16(d + 6));
+        f.is_default = static_cast<int16_t>(le_get16(d + 10));
+        f.offset = le_get16(d + 12) | (static_cast<uint32_t>(le_get16(d + 14)) << 16);
         int rows = f.above + f.below;
         ok = f.above >= 0 && f.below >= 0 && rows >= 1 && rows <= 128 && f.width >= 1 &&
              f.width <= 64 && f.extra >= 0 && f.extra <= 64 &&

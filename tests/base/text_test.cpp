@@ -305,4 +305,31 @@ TEST(Files, MoveAcrossFileSystemsCopiesThenDeletes) {
     unlink(target.c_str());
 }
 
+// The real-number field of a record: the extent and the digits before the exponent.
+TEST(Numbers, RealFieldScanner) {
+    struct Case {
+        const char* text;
+        size_t n;
+        size_t taken;
+        int digits;
+    } cases[] = {
+        {"12.5e3x", 7, 6, 3},
+        {".5", 2, 2, 1},
+        {".", 1, 1, 0},      // a point alone is no number
+        {"e5", 2, 0, 0},     // no exponent before a digit
+        {"1.2.3", 5, 3, 2},  // one point only
+        {"1e5e6", 5, 3, 1},  // one exponent only
+        {"12E", 3, 3, 2},
+        {"-1", 2, 0, 0},     // the sign is the caller's
+        {"7 8", 3, 1, 1},
+        {"123", 2, 2, 2},    // no further than n
+        {"", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int digits = -1;
+        EXPECT_EQ(num_scan_real(c.text, c.n, &digits), c.taken) << c.text;
+        EXPECT_EQ(digits, c.digits) << c.text;
+    }
+}
+
 }  // namespace

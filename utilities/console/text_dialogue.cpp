@@ -1,6 +1,5 @@
 #include "utilities/console/text_dialogue.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +8,7 @@
 #include "base/elog.h"
 #include "base/lgn.h"
 #include "base/text.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
 
 namespace {
@@ -193,9 +193,7 @@ char* txd_prompt_line(char* answer, size_t cap, const char* prompt, const char* 
 int txd_match_keyword(const char* answer, const char* keyword) {
     for (; *answer; ++answer, ++keyword) {
         if (*keyword == '\0') return 0;
-        if (std::tolower(static_cast<unsigned char>(*answer)) !=
-            std::tolower(static_cast<unsigned char>(*keyword)))
-            return 0;
+        if (ascii_lower(*answer) != ascii_lower(*keyword)) return 0;
     }
     return 1;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/endian.h"
 #include "base/mem.h"
 #include "pcb/board/board.h"
 #include "pcb/board/wordstore.h"
@@ -41,10 +42,7 @@ protected:
 // Little-endian bytes of 16-bit words.
 inline std::string le_words(const std::vector<int32_t>& words) {
     std::string out;
-    for (int32_t w : words) {
-        out += static_cast<char>(w & 0xFF);
-        out += static_cast<char>((w >> 8) & 0xFF);
-    }
+    for (int32_t w : words) le_append16(out, static_cast<uint32_t>(w));
     return out;
 }
 

@@ -36,8 +36,7 @@ std::vector<int32_t> record_words(const std::string& bytes, int r) {
     std::vector<int32_t> words;
     for (int k = 0; k < 32; ++k) {
         size_t at = static_cast<size_t>(64 * (r - 1) + 2 * k);
-        words.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
-                                             (static_cast<uint8_t>(bytes[at + 1]) << 8)));
+        words.push_back(static_cast<int16_t>(le_get16(reinterpret_cast<const unsigned char*>(bytes.data() + at))));
     }
     return words;
 }
