@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/bfile.h"
+#include "base/cfg.h"
 #include "base/lgn.h"
 #include "base/text.h"
 #include "platform/ascii.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cfg.h"
 #include "base/elog.h"
 #include "base/mem.h"
 #include "base/text.h"

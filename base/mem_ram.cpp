@@ -2,9 +2,9 @@
 // Kept apart from the allocator because it needs the logical names.
 #include <cstdio>
 
+#include "base/cfg.h"
 #include "base/lgn.h"
 #include "base/mem.h"
-#include "base/text.h"
 
 namespace {
 

@@ -9,9 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "base/bfile.h"
 #include "base/elog.h"
+#include "base/fs.h"
 #include "base/mem.h"
+#include "base/num.h"
+#include "base/port.h"
+#include "base/text.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/ports.h"

@@ -12,7 +12,8 @@
 
 #include <cstdint>
 
-#include "base/text.h"
+#include "base/cfg.h"
+
 
 enum : uint8_t {
     RF_RANDOM = 0,

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/cfg.h"
 #include "base/elog.h"
+#include "base/fs.h"
 #include "base/text.h"
 #include "graphics/fonts.h"
 #include "graphics/forms.h"

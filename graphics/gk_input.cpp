@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/elog.h"
+#include "base/datetime.h"
 #include "base/mem.h"
 #include "graphics/gk.h"
 

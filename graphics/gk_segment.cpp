@@ -6,6 +6,7 @@
 
 #include "base/elog.h"
 #include "base/mem.h"
+#include "base/num.h"
 #include "base/text.h"
 #include "graphics/gk.h"
 

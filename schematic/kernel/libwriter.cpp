@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "base/elog.h"
+#include "base/datetime.h"
 #include "base/lgn.h"
 #include "platform/files.h"
 #include "schematic/library/libcodec.h"

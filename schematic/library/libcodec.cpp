@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/text.h"
+
+#include "base/num.h"
 
 const char* const lib_extensions[LIB_FILES] = {".lib", ".pin", ".par", ".sym", ".mac",
                                                ".sch", ".pcs", ".cif", ".spc"};

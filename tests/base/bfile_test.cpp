@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/mem.h"
+#include "base/port.h"
 #include "platform/ports.h"
 #include "testutil/testutil.h"
 

@@ -1,5 +1,6 @@
 // Logical names: the local "cae.lgn" over the system file of the installation, the program
 // table and where the system file is found.
+#include "base/fs.h"
 #include "base/lgn.h"
 
 #include <fcntl.h>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "base/text.h"
 #include "platform/files.h"
 #include "testutil/testutil.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/cfg.h"
 #include "base/elog.h"
 #include "base/lgn.h"
 #include "base/text.h"

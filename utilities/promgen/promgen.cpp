@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/elog.h"
+#include "base/fs.h"
 #include "base/handover.h"
 #include "base/lgn.h"
 #include "base/text.h"
