@@ -259,7 +259,7 @@ bool hits_field(const Form* form, int t, double x, double y) {
 
 BackupState& bk_state() { return g_backup; }
 
-void bk_reset() {
+void bk_reset_for_tests() {
     if (g_backup.replay) plat_stream_close(g_backup.replay);
     g_backup = BackupState{};
 }

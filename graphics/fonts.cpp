@@ -372,13 +372,13 @@ bool read_exact(int handle, void* buf, size_t count) {
 
 PixFontState& pixfont_state() { return g_pix; }
 
-void pixfont_reset() {
+void pixfont_free_all() {
     for (int i = 0; i < PIXFONT_MAX; ++i) mem_dispose(g_pix.fonts[i].glyphs);
     std::memset(&g_pix, 0, sizeof g_pix);
 }
 
 int gk_read_pixfonts() {
-    pixfont_reset();
+    pixfont_free_all();
     lgn_resolve(g_pix.file, sizeof g_pix.file, "pixfonts", 0);
     int h = plat_open(g_pix.file, PLAT_READ);
     if (h < 0) {
@@ -415,7 +415,7 @@ int gk_read_pixfonts() {
         log_file_message("Can't read pixfonts from %s\n", g_pix.file);
         char file[sizeof g_pix.file];
         std::memcpy(file, g_pix.file, sizeof file);
-        pixfont_reset();
+        pixfont_free_all();
         std::memcpy(g_pix.file, file, sizeof file);
         return 0;
     }

@@ -389,7 +389,7 @@ SpecialData* find_special(const std::string& name) {
 
 LibWriterState& lib_writer_state() { return g_writer; }
 
-void lib_writer_reset() {
+void lib_writer_clear() {
     delete g_writer.built;
     g_writer = LibWriterState{};
 }
@@ -447,10 +447,10 @@ int lib_add_source_library(int mode, Library* reference, const std::string& name
     return 1;
 }
 
-// ---- Step 1 ---------------------------------------------------------------------------
+// ---- Producing ----------------------------------------------------------------------------
 
 int lib_writer_produce(const char* instance, const char* banner) {
-    lib_writer_reset();
+    lib_writer_clear();
     SchematicDatabase& db = sdb_state();
     g_writer.instance = instance && *instance ? instance : "1";
     g_writer.banner = banner ? banner : "";
@@ -535,7 +535,7 @@ int lib_writer_produce(const char* instance, const char* banner) {
     return 1;
 }
 
-// ---- Step 2 ---------------------------------------------------------------------------
+// ---- Writing the records ------------------------------------------------------------------
 
 int lib_writer_write_records() {
     if (!g_writer.produced || g_writer.failed) return 0;
@@ -558,7 +558,7 @@ int lib_writer_write_records() {
     return 1;
 }
 
-// ---- Step 3 ---------------------------------------------------------------------------
+// ---- Finishing ----------------------------------------------------------------------------
 
 namespace {
 

@@ -99,7 +99,7 @@ int16_t sdb_normal_orientation(int degrees) {
 }
 
 void sdb_init() {
-    sdb_reset();
+    sdb_free_all();
     RingNode** lists[] = {&g_db.macro_hierarchy, &g_db.scratch_segments, &g_db.formats,
                           &g_db.special_data,    &g_db.types,            &g_db.levels,
                           &g_db.libraries,       &g_db.route_scratch1,   &g_db.route_scratch2,
@@ -118,7 +118,7 @@ void sdb_init() {
     }
 }
 
-void sdb_reset() {
+void sdb_free_all() {
     if (g_db.levels) {
         ring_for_each<Level>(g_db.levels, [](Level* l) { sdb_free_level(l); });
         ring_for_each<CompType>(g_db.types, [](CompType* t) { sdb_free_component_type(t); });

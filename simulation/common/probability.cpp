@@ -1,3 +1,4 @@
+// Probabilities of time differences between two transitions of a simulation result.
 #include "simulation/common/probability.h"
 
 #include <cmath>

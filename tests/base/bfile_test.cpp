@@ -1,3 +1,4 @@
+// Buffered files: line ends, reading, seeking, failures, and port devices with their line settings.
 #include "base/bfile.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The error log: entries of two lines, the output hook, and logging when memory runs out.
 #include "base/elog.h"
 
 #include <gtest/gtest.h>

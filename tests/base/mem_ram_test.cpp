@@ -1,3 +1,4 @@
+// The %RAM section of the logical names: regions that raise the heap limit.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

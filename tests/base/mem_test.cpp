@@ -1,3 +1,4 @@
+// The memory manager: reserves, the staged retreat and the heap limit.
 #include "base/mem.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Ring lists: insertion, walking, unlinking and clearing.
 #include "base/ring.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The clock: the fixed time of CAE_CLOCK and the real clock.
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// DOS names on POSIX: drive letters, case-insensitive lookup, the installation root, safe replaces.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Ports: names, numbers, mapping to files and devices.
 #include "platform/ports.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Process services: environment, exit handlers, running other programs.
 #include "platform/process.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Helpers shared by the tests: scratch directories, files, fixtures and running programs.
 #include "testutil/testutil.h"
 
 #include <fcntl.h>

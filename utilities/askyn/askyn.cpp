@@ -1,3 +1,4 @@
+// The key-choice tool: the key list of the command line and the wait for one of its keys.
 #include "utilities/askyn/askyn.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Text console and text-mode dialogue: prompts, answers, keywords and help pages.
 #include "utilities/console/text_dialogue.h"
 
 #include <cstdarg>

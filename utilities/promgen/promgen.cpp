@@ -1,3 +1,4 @@
+// The PROM data generator: line input, value checks, PROM files and the editing session.
 #include "utilities/promgen/promgen.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Shared set-up of the dialogue tests: the installation on PATH and a headless display session.
 #include "dialogue_support.h"
 
 #include <cmath>
@@ -27,12 +28,12 @@ void use_installation() {
 }
 
 void reset_all() {
-    form_reset();
-    help_reset();
-    bk_reset();
+    form_reset_for_tests();
+    help_reset_for_tests();
+    bk_reset_for_tests();
     gk_reset_for_tests();
     tw_reset_for_tests();
-    pixfont_reset();
+    pixfont_free_all();
     ras_reset_for_tests();
     lgn_reset_for_tests();
     // A graphic program installs the dialogue side before it opens the kernel.

@@ -63,7 +63,7 @@ TEST(SourceLibrary, InstalledLibraryRegistersAndEveryEntryDecodes) {
     ASSERT_TRUE(lib_decode_special(d, sp)) << d.error;
     ASSERT_EQ(sp.rows.size(), 2u);
     EXPECT_EQ(sp.rows[0].prompt, "Resistance (ohm, K or M)");
-    sdb_reset();
+    sdb_free_all();
     setenv("PATH", old_path.c_str(), 1);
     lgn_reset_for_tests();
 }

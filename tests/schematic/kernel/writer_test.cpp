@@ -53,11 +53,11 @@ protected:
         db.hooks.report = capture_report;
         db.hooks.show = capture_show;
         sdb_init();
-        lib_writer_reset();
+        lib_writer_clear();
     }
     void TearDown() override {
-        lib_writer_reset();
-        sdb_reset();
+        lib_writer_clear();
+        sdb_free_all();
     }
     testutil::TempDir dir{true};
 };

@@ -1,3 +1,4 @@
+// The delay model: transition kinds, delay tables, condition rows, load delays, timing values.
 #include <cmath>
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Elements: descriptors in three layers, pin levels, error and warning reports, paired pins.
 #include <cstring>
 #include <string>
 

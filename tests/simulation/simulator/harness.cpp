@@ -1,3 +1,4 @@
+// The simulation bench of the core tests: runs, elements, links, result and message files.
 #include "harness.h"
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// The scheduler alone: order of notices, activation modes, hold, cancel, passivate, fatal ends.
 #include <unistd.h>
 
 #include <cmath>

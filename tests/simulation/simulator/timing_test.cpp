@@ -1,3 +1,4 @@
+// Statistical timing: output propagation, races, pulses, corrections, covariances and checks.
 #include <cmath>
 #include <cstdio>
 #include <string>

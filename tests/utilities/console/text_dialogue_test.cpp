@@ -1,3 +1,4 @@
+// Text-mode dialogue: prompts, answers, keywords and help pages.
 #include "utilities/console/text_dialogue.h"
 
 #include <gtest/gtest.h>
