@@ -158,7 +158,7 @@ void d_create_segment(Segment* s, int) {
     l->texts = ring_new();
     l->boxes = ring_new();
     l->fills = ring_new();
-    gk_transform_point(&l->ref_x, &l->ref_y, K().origin_x, K().origin_y, 0);
+    gk_transform_point(&l->ref_x, &l->ref_y, K().origin_x, K().origin_y, GK_WORLD_TO_DEVICE);
     s->lists = l;
 }
 

@@ -53,7 +53,7 @@ void compute_echo_device(EchoItem* e) {
             e->device_y[i] = static_cast<float>(e->world_y[i] * k.wd_ay);
         }
     } else if (e->kind == ECHO_RUBBER_BAND) {
-        gk_transform_point(&e->anchor_device[0], &e->anchor_device[1], e->anchor_world[0], e->anchor_world[1], 0);
+        gk_transform_point(&e->anchor_device[0], &e->anchor_device[1], e->anchor_world[0], e->anchor_world[1], GK_WORLD_TO_DEVICE);
     }
 }
 
@@ -120,7 +120,7 @@ int gk_request_locator(int* t, double* x, double* y) {
             float sx = 0, sy = 0;
             if (*t >= 0 && gk_find_transformation(*t, 0)) {
                 TemporaryTransformation tmp(*t);
-                gk_transform_point(&sx, &sy, *x, *y, 0);
+                gk_transform_point(&sx, &sy, *x, *y, GK_WORLD_TO_DEVICE);
                 has_start = 1;
             }
             *t = 0;
@@ -255,8 +255,8 @@ void gk_set_position_readout(int mode, int t, int decimals, const float* points,
     {
         TemporaryTransformation tmp(t);
         if (points) std::memcpy(p, points, sizeof p);
-        if (mode == 1 || mode == 2) gk_transform_point(&p[0], &p[1], points[0], points[1], 0);
-        if (mode == 1 || mode == 3) gk_transform_point(&p[2], &p[3], points[2], points[3], 0);
+        if (mode == 1 || mode == 2) gk_transform_point(&p[0], &p[1], points[0], points[1], GK_WORLD_TO_DEVICE);
+        if (mode == 1 || mode == 3) gk_transform_point(&p[2], &p[3], points[2], points[3], GK_WORLD_TO_DEVICE);
         if (mode == 1 && steps) {
             WorkstationDescription* ws = k.current;
             for (int i = 0; i < 2; ++i) {
@@ -309,8 +309,8 @@ GkScreenArea* gk_save_screen_area(GkScreenArea* handle, double x1, double y1, do
     if (!o || !o->screen_area) return nullptr;
     if (handle) return o->screen_area(handle, nullptr, 1);
     float box[4];
-    gk_transform_point(&box[0], &box[1], x1, y1, 0);
-    gk_transform_point(&box[2], &box[3], x2, y2, 0);
+    gk_transform_point(&box[0], &box[1], x1, y1, GK_WORLD_TO_DEVICE);
+    gk_transform_point(&box[2], &box[3], x2, y2, GK_WORLD_TO_DEVICE);
     return o->screen_area(nullptr, box, 0);
 }
 

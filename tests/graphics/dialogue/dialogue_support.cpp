@@ -81,7 +81,7 @@ void Display::device(int t, double x, double y, int* dx, int* dy) const {
     int keep = old ? old->number : 0;
     gk_select_transformation(t);
     float fx, fy;
-    gk_transform_point(&fx, &fy, x, y, 0);
+    gk_transform_point(&fx, &fy, x, y, GK_WORLD_TO_DEVICE);
     gk_select_transformation(keep);
     *dx = static_cast<int>(std::lround(fx));
     *dy = static_cast<int>(std::lround(fy));
