@@ -28,7 +28,7 @@ long raw_read(BufferedFile* f, char* into, size_t count) {
 bool to_read(BufferedFile* f) {
     if (!readable(f)) return false;
     if (!f->writing) return true;
-    if (!bf_flush(f, 1)) return false;
+    if (!bf_flush(f, BF_FLUSH_ALL)) return false;
     f->writing = false;
     f->current = f->end = f->start;
     return true;
@@ -84,7 +84,7 @@ void consume_char(BufferedFile* f) {
 }
 
 bool put_byte(BufferedFile* f, char c) {
-    if (f->current >= f->end && !bf_flush(f, 1)) return false;
+    if (f->current >= f->end && !bf_flush(f, BF_FLUSH_ALL)) return false;
     *f->current++ = c;
     return true;
 }
@@ -149,7 +149,7 @@ BufferedFile* bf_open_handle(int handle, uint16_t mode, uint16_t buffer_size) {
 int bf_close(BufferedFile* f) {
     if (!f) return 0;
     int ok = 1;
-    if (f->writing && !bf_flush(f, 1)) ok = 0;
+    if (f->writing && !bf_flush(f, BF_FLUSH_ALL)) ok = 0;
     if (!(f->mode & (BF_NO_OPEN | BF_PORT)) && f->handle >= 0) {
         int h = f->handle;
         f->handle = -1;  // the handle is gone even when close reports an error
@@ -198,7 +198,7 @@ int bf_write(BufferedFile* f, const void* bytes, size_t count) {
     const char* p = static_cast<const char*>(bytes);
     if (binary(f)) {
         while (count > 0) {
-            if (f->current >= f->end && !bf_flush(f, 1)) return 0;
+            if (f->current >= f->end && !bf_flush(f, BF_FLUSH_ALL)) return 0;
             size_t room = static_cast<size_t>(f->end - f->current);
             size_t take = count < room ? count : room;
             std::memcpy(f->current, p, take);
@@ -212,18 +212,18 @@ int bf_write(BufferedFile* f, const void* bytes, size_t count) {
             if (!put_byte(f, p[i])) return 0;
         }
     }
-    if (f->char_device && !bf_flush(f, 1)) return 0;
+    if (f->char_device && !bf_flush(f, BF_FLUSH_ALL)) return 0;
     return 1;
 }
 
 int bf_write_text(BufferedFile* f, const char* text) { return text ? bf_write(f, text, std::strlen(text)) : 1; }
 
-int bf_flush(BufferedFile* f, int force) {
+int bf_flush(BufferedFile* f, BfFlush when) {
     if (!f) return 0;
     if (!f->writing) return 1;
     size_t pending = static_cast<size_t>(f->current - f->start);
     if (pending == 0) return 1;
-    if (!force && f->current < f->end) return 1;
+    if (when == BF_FLUSH_WHEN_FULL && f->current < f->end) return 1;
     long written;
     if (is_port(f)) written = port_write(f->handle, f->start, static_cast<int32_t>(pending));
     else if (f->handle < 0) written = -1;
@@ -254,7 +254,7 @@ int bf_fill(BufferedFile* f) {
 
 int bf_seek(BufferedFile* f, int32_t offset) {
     if (!f || is_port(f) || f->handle < 0 || offset < 0) return 0;
-    if (!bf_flush(f, 1)) return 0;
+    if (!bf_flush(f, BF_FLUSH_ALL)) return 0;
     if (plat_seek(f->handle, offset, 0) < 0) return 0;
     f->current = f->start;
     f->end = f->writing ? f->start + f->size : f->start;
@@ -263,7 +263,7 @@ int bf_seek(BufferedFile* f, int32_t offset) {
 
 int32_t bf_tell(BufferedFile* f) {
     if (!f || is_port(f) || f->handle < 0) return -1;
-    if (!bf_flush(f, 1)) return -1;
+    if (!bf_flush(f, BF_FLUSH_ALL)) return -1;
     long long pos = plat_seek(f->handle, 0, 1);
     if (pos < 0) return -1;
     if (!f->writing) pos -= f->end - f->current;

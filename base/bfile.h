@@ -53,9 +53,13 @@ int bf_read_line(BufferedFile* f, char* buf, size_t cap);
 // Writes count bytes (LF as CR LF unless binary). 1, or 0 on a short write.
 int bf_write(BufferedFile* f, const void* bytes, size_t count);
 int bf_write_text(BufferedFile* f, const char* text);
-// Without force: writes nothing while the buffer has room. With force: writes all pending
-// bytes. 0 when fewer bytes were written than pending.
-int bf_flush(BufferedFile* f, int force);
+// When bf_flush writes.
+enum BfFlush : int {
+    BF_FLUSH_WHEN_FULL = 0,   // nothing while the buffer has room
+    BF_FLUSH_ALL = 1,         // every pending byte
+};
+// Writes pending bytes as `when` says. 0 when fewer bytes were written than pending.
+int bf_flush(BufferedFile* f, BfFlush when);
 // 1 when unread data is available, else reads the next buffer-full; 0 when nothing came.
 int bf_fill(BufferedFile* f);
 int bf_seek(BufferedFile* f, int32_t offset);

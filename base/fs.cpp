@@ -12,10 +12,10 @@ int fs_file_exists(const char* name) {
     return plat_exists(ascii_lower_copy(name).c_str()) ? 1 : 0;
 }
 
-int fs_copy_file(const char* source, const char* destination) {
-    if (!source || !destination || !*source || !*destination) return 1;
+FsResult fs_copy_file(const char* source, const char* destination) {
+    if (!source || !destination || !*source || !*destination) return FS_FAILED;
     int in = plat_open(source, PLAT_READ);
-    if (in < 0) return 1;
+    if (in < 0) return FS_FAILED;
     // The copy goes to a new file that replaces the destination only when it is complete,
     // so a failed copy leaves an existing destination as it was.
     std::string target = plat_resolve_create(destination);
@@ -23,7 +23,7 @@ int fs_copy_file(const char* source, const char* destination) {
     int out = plat_open(temp.c_str(), PLAT_WRITE | PLAT_CREATE | PLAT_EXCLUSIVE);
     if (out < 0) {
         plat_close(in);
-        return 1;
+        return FS_FAILED;
     }
     size_t size = 16384;
     char* buffer = nullptr;
@@ -44,16 +44,16 @@ int fs_copy_file(const char* source, const char* destination) {
     if (ok && plat_rename(temp.c_str(), target.c_str()) != 0) ok = false;
     if (!ok) {
         plat_remove(temp.c_str());
-        return 1;
+        return FS_FAILED;
     }
-    return -1;
+    return FS_DONE;
 }
 
-int fs_move_file(const char* source, const char* destination) {
-    if (!source || !destination || !*source || !*destination) return 1;
-    if (plat_rename(source, destination) == 0) return -1;
+FsResult fs_move_file(const char* source, const char* destination) {
+    if (!source || !destination || !*source || !*destination) return FS_FAILED;
+    if (plat_rename(source, destination) == 0) return FS_DONE;
     // The source goes only once its copy is complete.
-    if (fs_copy_file(source, destination) != -1) return 1;
+    if (fs_copy_file(source, destination) != FS_DONE) return FS_FAILED;
     plat_remove(source);
-    return -1;
+    return FS_DONE;
 }

@@ -43,7 +43,7 @@ void ho_file_name(char* out, size_t out_cap, const char* instance) {
 }
 
 int ho_read_design(char* design, size_t design_cap, const char* file_name) {
-    TextStream* s = file_name && *file_name ? plat_stream_open(file_name, "r") : nullptr;
+    TextStream* s = file_name && *file_name ? plat_stream_open(file_name, PLAT_STREAM_READ) : nullptr;
     if (!s) return 0;
     int result = 0;
     std::string line;

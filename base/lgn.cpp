@@ -92,7 +92,7 @@ LogicalName* lgn_new_entry(const char* name, const char* value, int library) {
 
 int lgn_load_names(int list, const char* file_name) {
     if (!valid_list(list)) return 0;
-    TextStream* s = file_name && *file_name ? plat_stream_open(file_name, "r") : nullptr;
+    TextStream* s = file_name && *file_name ? plat_stream_open(file_name, PLAT_STREAM_READ) : nullptr;
     if (!s) {
         // The placeholder matches no lower-cased name and keeps the local file from being
         // looked for again.
@@ -159,7 +159,7 @@ char* lgn_resolve(char* out, size_t out_cap, const char* name, int search) {
 int lgn_lookup_program(char* out, size_t out_cap, const char* file_name, const char* key,
                        char* raw_out, size_t raw_cap, int mode) {
     text_copy(out, out_cap, "");
-    TextStream* s = file_name && *file_name ? plat_stream_open(file_name, "r") : nullptr;
+    TextStream* s = file_name && *file_name ? plat_stream_open(file_name, PLAT_STREAM_READ) : nullptr;
     if (!s) {
         if (mode == 1) elog_write("\nCan't open the lgn file.");
         return 0;
@@ -266,12 +266,12 @@ void lgn_reset_for_tests() {
 
 TextStream* lgn_open_config(const char* name, std::string* opened) {
     if (opened) *opened = name;
-    TextStream* s = plat_stream_open(name, "r");
+    TextStream* s = plat_stream_open(name, PLAT_STREAM_READ);
     if (s) return s;
     char translated[260];
     lgn_resolve(translated, sizeof translated, name, 0);
     std::string lower = ascii_lower_copy(name);
     if (lower == translated) return nullptr;   // no logical name: nothing else to try
     if (opened) *opened = translated;
-    return plat_stream_open(translated, "r");
+    return plat_stream_open(translated, PLAT_STREAM_READ);
 }

@@ -247,7 +247,7 @@ int rf_open(RecordFile* f, char* buffer, int length) {
     int access = rf_access(f);
     switch (kind) {
     case RF_STREAM:
-        f->stream = plat_stream_open(f->name, "r");
+        f->stream = plat_stream_open(f->name, PLAT_STREAM_READ);
         if (!f->stream) return 0;
         break;
     case RF_RANDOM:
@@ -586,7 +586,7 @@ int rf_write_record(RecordFile* f) {
 
 // ---- Indexed lookup --------------------------------------------------------------------
 
-int32_t rf_find_indexed_record(const char* key, RecordFile* f, int mode) {
+int32_t rf_find_indexed_record(const char* key, RecordFile* f, RfIndexMode mode) {
     if (!is_open(f) || !key) return 0;
     if (!read_record_number(f, 1)) return 0;
     int32_t first = std::strncmp(f->buffer, "LAST", 4) == 0 ? 3 : 2;
@@ -626,10 +626,10 @@ int32_t rf_find_indexed_record(const char* key, RecordFile* f, int mode) {
     record_key(f, &end);
     pos = end;
     int32_t skipped, target;
-    if ((mode & 1) && !parse_long(f->buffer, f->length, &pos, &skipped)) return bad_index(f);
+    if ((mode == RF_INDEX_SKIP || mode == RF_INDEX_SKIP_RELATIVE) && !parse_long(f->buffer, f->length, &pos, &skipped)) return bad_index(f);
     if (!parse_long(f->buffer, f->length, &pos, &target) || target < 1 || target > max)
         return bad_index(f);
-    if ((mode & 2) && !rest_is_blank(f->buffer, f->length, pos)) {
+    if ((mode == RF_INDEX_RELATIVE || mode == RF_INDEX_SKIP_RELATIVE) && !rest_is_blank(f->buffer, f->length, pos)) {
         int32_t k;
         if (!parse_long(f->buffer, f->length, &pos, &k)) return bad_index(f);
         int64_t at = static_cast<int64_t>(found) + 1 - k;

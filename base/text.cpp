@@ -23,18 +23,18 @@ char* text_copy(char* dest, size_t dest_cap, const char* source) {
     return dest;
 }
 
-char* text_trim(char* dest, size_t dest_cap, const char* source, int mode, char fill) {
+char* text_trim(char* dest, size_t dest_cap, const char* source, TextTrim mode, char fill) {
     if (!dest || dest_cap == 0) return nullptr;
     if (!source) source = "";
     const char* begin = source;
-    if (mode == 2 || mode == 3)
+    if (mode == TEXT_TRIM_LEADING || mode == TEXT_TRIM_BOTH)
         while (*begin == fill && *begin) ++begin;
     size_t n = std::strlen(begin);
     if (n > 0 && begin[n - 1] == '\n') {
         copy_bounded(dest, dest_cap, begin, n - 1);
         return nullptr;
     }
-    if (mode == 1 || mode == 3)
+    if (mode == TEXT_TRIM_TRAILING || mode == TEXT_TRIM_BOTH)
         while (n > 0 && begin[n - 1] == fill) --n;
     copy_bounded(dest, dest_cap, begin, n);
     return dest;

@@ -5,11 +5,18 @@
 
 #include <cstddef>
 
-// Copies source to dest (dest_cap bytes, always terminated). Mode 2 or 3 removes leading
+// Which ends of a text lose their fill characters.
+enum TextTrim : int {
+    TEXT_TRIM_NONE = 0,
+    TEXT_TRIM_TRAILING = 1,
+    TEXT_TRIM_LEADING = 2,
+    TEXT_TRIM_BOTH = 3,
+};
+// Copies source to dest (dest_cap bytes, always terminated). LEADING or BOTH removes leading
 // fill characters; then a text ending in a line feed loses the line feed and null is
-// returned (no trailing trim); otherwise mode 1 or 3 removes trailing fill characters and
-// dest is returned.
-char* text_trim(char* dest, size_t dest_cap, const char* source, int mode, char fill);
+// returned (no trailing trim); otherwise TRAILING or BOTH removes trailing fill characters
+// and dest is returned.
+char* text_trim(char* dest, size_t dest_cap, const char* source, TextTrim mode, char fill);
 // Copies source into dest (dest_cap bytes): at most dest_cap - 1 characters, always
 // terminated. Returns dest.
 char* text_copy(char* dest, size_t dest_cap, const char* source);

@@ -141,7 +141,7 @@ bool ensure_loaded(StrokeFont* font) {
     RecordFile* f = open_softfonts();
     if (!f) return false;
     bool ok = false;
-    int32_t t = rf_find_indexed_record(font->name, f, 0);
+    int32_t t = rf_find_indexed_record(font->name, f, RF_INDEX_TARGET);
     if (t > 0) ok = read_glyphs(font, f);
     rf_free(f);
     if (!ok) free_glyphs(font);

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/ring.h"
+#include "base/text.h"
 
 struct RecordFile;
 struct WorkstationDescription;
@@ -141,10 +142,15 @@ struct GkOpenArgs {
 
 // ---- Workstation description -------------------------------------------------------------
 
+// Slot 1 gives this for a locator input that was cancelled (the window closed).
+constexpr int GK_LOCATOR_CANCELLED = -1;
+// Slot 43 (and the dialogue window's reads) give this for a line longer than the buffer.
+constexpr int GK_LINE_TOO_LONG = 9999;
+
 // The 58 operations in slot order; null where a workstation lacks one.
 struct WorkstationOps {
     void (*polyline)(int count, const float* xy);                                   // 0
-    int (*request_locator)(int has_start, float* x, float* y);                      // 1: key, -1 cancel
+    int (*request_locator)(int has_start, float* x, float* y);                      // 1: key or cancelled
     void (*create_segment)(Segment* segment, int n);                                // 2
     void (*close_segment)();                                                        // 3
     void (*rename_segment)(int old_n, int new_n);                                   // 4
@@ -186,7 +192,7 @@ struct WorkstationOps {
     int (*open)(const char* terminal_type, const GkOpenArgs* args);                 // 40: 1 or 0
     void (*driver_service)();                                                       // 41
     void (*before_input)();                                                         // 42
-    int (*read_line)(char* buffer, int max_length);                                 // 43: length or 9999
+    int (*read_line)(char* buffer, int max_length);                                 // 43: length or too long
     int (*read_key)();                                                              // 44
     void (*after_input)();                                                          // 45
     void (*message_output)(const char* message);                                    // 46
@@ -251,7 +257,7 @@ struct GkDialogueHooks {
     // 1 when the device point lies in the window's frame and scrolled it, else 0.
     int (*hit_test)(float x, float y);
     // Prompts and reads one line (trim as tw_read_line); returns its length.
-    int (*read_line)(char* buffer, size_t capacity, const char* prompt, int trim);
+    int (*read_line)(char* buffer, size_t capacity, const char* prompt, TextTrim trim);
 };
 
 // Items that the kernel writes itself while a picture file is open. Null hooks are skipped.

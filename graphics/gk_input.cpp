@@ -127,13 +127,13 @@ int gk_request_locator(int* t, double* x, double* y) {
             for (;;) {
                 float dx = sx, dy = sy;
                 key = o->request_locator(has_start, &dx, &dy);
-                if (key < 0) return 0;
+                if (key <= GK_LOCATOR_CANCELLED) return 0;
                 has_start = 0;
                 if (key == 'D' && k.journal_mode == GK_JOURNAL_LIVE) {
                     k.journal_mode = GK_JOURNAL_SUSPENDED;
                     char answer[81] = "";
                     if (k.dialogue.read_line)
-                        k.dialogue.read_line(answer, sizeof answer, "\nDelay (seconds) = ", 3);
+                        k.dialogue.read_line(answer, sizeof answer, "\nDelay (seconds) = ", TEXT_TRIM_BOTH);
                     k.journal_mode = GK_JOURNAL_LIVE;
                     float seconds = 0;
                     if (answer[0] == '\0' || std::sscanf(answer, "%f", &seconds) != 1) break;  // ask again

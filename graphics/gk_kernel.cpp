@@ -33,7 +33,7 @@ WorkstationDescription g_picture = make_picture_description();
 
 void free_colours(WorkstationDescription* ws) {
     if (!ws->colours) return;
-    ring_clear(ws->colours, 1);
+    ring_clear(ws->colours, RING_DISPOSE);
     RingNode* head = ws->colours;
     mem_dispose(head);
     ws->colours = nullptr;
@@ -128,7 +128,7 @@ void gk_close_kernel() {
     if (g_kernel.echoes) {
         while (EchoItem* e = ring_first_as<EchoItem>(g_kernel.echoes)) free_echo_item(e);
     }
-    if (g_kernel.transformations) ring_clear(g_kernel.transformations, 1);
+    if (g_kernel.transformations) ring_clear(g_kernel.transformations, RING_DISPOSE);
     // The fonts own their names and glyph tables: the side that read them frees them.
     if (g_kernel.font_hooks.close_stroke_fonts) g_kernel.font_hooks.close_stroke_fonts();
     free_ring_head(g_kernel.transformations);

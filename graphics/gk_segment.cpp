@@ -301,7 +301,7 @@ void gk_free_segment_lists(Segment* segment) {
             ring_unlink(t);
             mem_dispose(t);
         }
-    if (l->boxes) ring_clear(l->boxes, 1);
+    if (l->boxes) ring_clear(l->boxes, RING_DISPOSE);
     if (l->fills)
         while (auto* f = ring_first_as<FillPrimitive>(l->fills)) {
             mem_dispose(f->points);

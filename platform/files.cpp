@@ -405,22 +405,27 @@ int stream_raw_getc(PlatStream* s) {
 
 }  // namespace
 
-PlatStream* plat_stream_open(const char* dos_name, const char* mode) {
-    if (!dos_name || !*dos_name || !mode) return nullptr;
+PlatStream* plat_stream_open(const char* dos_name, PlatStreamMode mode) {
+    if (!dos_name || !*dos_name) return nullptr;
     unsigned flags;
     bool reading = false, text = false;
-    if (std::strcmp(mode, "r") == 0) {
-        flags = PLAT_READ;
-        reading = text = true;
-    } else if (std::strcmp(mode, "rb") == 0) {
-        flags = PLAT_READ;
-        reading = true;
-    } else if (std::strcmp(mode, "w") == 0) {
-        flags = PLAT_WRITE | PLAT_CREATE | PLAT_TRUNCATE;
-    } else if (std::strcmp(mode, "a") == 0) {
-        flags = PLAT_WRITE | PLAT_CREATE | PLAT_APPEND;
-    } else {
-        return nullptr;
+    switch (mode) {
+        case PLAT_STREAM_READ:
+            flags = PLAT_READ;
+            reading = text = true;
+            break;
+        case PLAT_STREAM_READ_BYTES:
+            flags = PLAT_READ;
+            reading = true;
+            break;
+        case PLAT_STREAM_WRITE:
+            flags = PLAT_WRITE | PLAT_CREATE | PLAT_TRUNCATE;
+            break;
+        case PLAT_STREAM_APPEND:
+            flags = PLAT_WRITE | PLAT_CREATE | PLAT_APPEND;
+            break;
+        default:
+            return nullptr;
     }
     int fd = plat_open(dos_name, flags);
     if (fd < 0) return nullptr;

@@ -39,7 +39,7 @@ std::vector<std::string> words(const std::string& line) {
 
 // The command of a batch file: its first line that is not an ECHO, REM or IF line.
 bool read_command(const char* batch, Command& cmd) {
-    PlatStream* s = plat_stream_open(batch, "r");
+    PlatStream* s = plat_stream_open(batch, PLAT_STREAM_READ);
     if (!s) return false;
     char piece[512];
     std::string line;

@@ -339,9 +339,9 @@ WordStore* ws_new(const char* file_name) {
     return s;
 }
 
-WordStore* ws_open(const char* save_name, const char* load_name, int new_flag) {
+WordStore* ws_open(const char* save_name, const char* load_name, WsOpenMode mode) {
     g_module.last_open_failure = WS_OPEN_OK;
-    if (new_flag || !load_name) {
+    if (mode == WS_NEW || !load_name) {
         WordStore* s = ws_new(save_name);
         if (!s) g_module.last_open_failure = WS_OPEN_MEMORY;
         return s;
@@ -383,9 +383,9 @@ WordStore* ws_open(const char* save_name, const char* load_name, int new_flag) {
     return s;
 }
 
-int ws_save(WordStore* s, int release) {
-    if (!s) return 1;
-    int result = -1;
+WsSaveResult ws_save(WordStore* s, WsSaveRelease release) {
+    if (!s) return WS_SAVED;
+    WsSaveResult result = WS_NOT_MODIFIED;
     if (s->modified && !s->released) {
         std::vector<unsigned char> image;
         std::vector<std::string> table;
@@ -423,7 +423,7 @@ int ws_save(WordStore* s, int release) {
         }
         if (broken) {
             elog_write("\nws_save: the element chain does not rise; nothing written");
-            return 0;
+            return WS_SAVE_FAILED;
         }
         if (record2_written) {
             // Record 2 word 12 = number of long texts, word 13 = header version 6.
@@ -441,17 +441,17 @@ int ws_save(WordStore* s, int release) {
             image.insert(image.end(), text.begin(), text.begin() + static_cast<long>(len));
             image.push_back(0);
         }
-        if (plat_replace_file(s->file_name.c_str(), image.data(), image.size()) != 0) return 0;
+        if (plat_replace_file(s->file_name.c_str(), image.data(), image.size()) != 0) return WS_SAVE_FAILED;
         if (record2_written) {
             if (int16_t* r2 = page_words(s, 2)) {
                 r2[12] = to_word(static_cast<int32_t>(table.size()));
                 r2[13] = 6;
             }
         }
-        result = 1;
+        result = WS_SAVED;
     }
     s->modified = 0;
-    if (release) {
+    if (release == WS_RELEASE_PAGES) {
         free_pages(s);
         free_references(s);
         s->released = true;

@@ -415,7 +415,7 @@ void lib_close_library(Library* library) {
     }
 }
 
-int lib_add_source_library(int mode, Library* reference, const std::string& name) {
+int lib_add_source_library(LibPlace place, Library* reference, const std::string& name) {
     SchematicDatabase& db = sdb_state();
     Library* lib = sdb_find_source_library(name);
     bool fresh = lib == nullptr;
@@ -438,9 +438,9 @@ int lib_add_source_library(int mode, Library* reference, const std::string& name
         lib->last_record[LIB_LIB] = head.end_record;
     }
     lib->flags &= static_cast<uint8_t>(~0x80);
-    if (mode == 2 && reference && reference != lib)
+    if (place == LIB_IN_FRONT_OF && reference && reference != lib)
         ring_insert_before(lib, reference);
-    else if (mode == 1 && reference && reference != lib && reference->next)
+    else if (place == LIB_BEHIND && reference && reference != lib && reference->next)
         ring_insert_after(lib, reference);
     else
         ring_insert_after(lib, db.libraries);

@@ -66,8 +66,14 @@ LibImage* lib_library_image(Library* library, int file);
 // Forgets the images a library holds (its files changed on disk).
 void lib_close_library(Library* library);
 
-// Registers a source library by name: an already listed library is unlocked and moved
-// (mode 0 to the front, 1 behind reference, 2 in front of it); otherwise its nine file
-// names "%s%s" are translated through the logical names, the ".lib" file must exist and
-// carry a readable count record, and the new library is inserted. 1 or 0.
-int lib_add_source_library(int mode, Library* reference, const std::string& name);
+// Where lib_add_source_library places a library in the search order.
+enum LibPlace : int {
+    LIB_FIRST = 0,             // at the front
+    LIB_BEHIND = 1,            // behind the reference (at the front without one)
+    LIB_IN_FRONT_OF = 2,       // in front of the reference (at the front without one)
+};
+// Registers a source library by name: an already listed library is unlocked and moved to
+// `place`; otherwise its nine file names "%s%s" are translated through the logical names,
+// the ".lib" file must exist and carry a readable count record, and the new library is
+// inserted there. 1 or 0.
+int lib_add_source_library(LibPlace place, Library* reference, const std::string& name);

@@ -413,8 +413,13 @@ void sdb_connect_pin(Signal* signal, PinInstance* pin);
 bool sdb_rename_signal(Signal* signal, const std::string& name);
 bool sdb_set_identity(Component* component, const std::string& identity);
 
-// Appends a reference unless one with the pointer is on the list: 1 already there, 0 added.
-int sdb_add_unique_ref(RingNode* list, void* target);
+// The results of sdb_add_unique_ref.
+enum SdbRefResult : int {
+    SDB_REF_ADDED = 0,
+    SDB_REF_PRESENT = 1,   // a reference with the pointer was on the list already
+};
+// Appends a reference unless one with the pointer is on the list.
+SdbRefResult sdb_add_unique_ref(RingNode* list, void* target);
 // The signal's connection on the page. Without one, and with one of the bits 0xF0 in
 // flags, a new referenced connection is made with the low four bits of flags (bit 0x80
 // added when the third working default is 0); otherwise null.

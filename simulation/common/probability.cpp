@@ -35,7 +35,7 @@ RingNode* res_cause_chain(const ResRecordReader& reader, int32_t record) {
 
 void res_free_cause_chain(RingNode* chain) {
     if (!chain) return;
-    ring_clear(chain, 1);
+    ring_clear(chain, RING_DISPOSE);
     mem_dispose(chain);
 }
 

@@ -275,7 +275,7 @@ TEST_F(BfileTest, AShortWriteFailsTheWrite) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string data(100, 'd');
     int wrote = bf_write(f, data.data(), data.size());
-    int flushed = bf_flush(f, 1);
+    int flushed = bf_flush(f, BF_FLUSH_ALL);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(wrote, 0);
@@ -286,9 +286,9 @@ TEST_F(BfileTest, AShortWriteFailsTheWrite) {
 TEST_F(BfileTest, FlushWithoutForceWaitsForAFullBuffer) {
     BufferedFile* f = bf_open("f.bin", BF_WRITE | BF_BINARY, 8);
     bf_write(f, "abc", 3);
-    EXPECT_EQ(bf_flush(f, 0), 1);
+    EXPECT_EQ(bf_flush(f, BF_FLUSH_WHEN_FULL), 1);
     EXPECT_EQ(read_file(dir_.file("f.bin")), "");
-    EXPECT_EQ(bf_flush(f, 1), 1);
+    EXPECT_EQ(bf_flush(f, BF_FLUSH_ALL), 1);
     EXPECT_EQ(read_file(dir_.file("f.bin")), "abc");
     bf_close(f);
 }

@@ -23,7 +23,7 @@ TEST(ConfigText, LinesHeadingsAndTokens) {
                "  alpha   beta\r\n"
                "\r\n"
                "gamma\n");
-    TextStream* s = plat_stream_open("cfg.txt", "r");
+    TextStream* s = plat_stream_open("cfg.txt", PLAT_STREAM_READ);
     ASSERT_NE(s, nullptr);
     char line[CFG_LINE] = "";
     ASSERT_EQ(cfg_read_line(line, sizeof line, s), 1);
@@ -49,7 +49,7 @@ TEST(ConfigText, LinesHeadingsAndTokens) {
 TEST(ConfigText, HeadingAlreadyInBufferAndMissingHeadings) {
     TempDir dir(true);
     write_file("cfg.txt", "%A\nnext\n%B\n");
-    TextStream* s = plat_stream_open("cfg.txt", "r");
+    TextStream* s = plat_stream_open("cfg.txt", PLAT_STREAM_READ);
     char line[CFG_LINE] = "%B";  // tested first: it has the heading's length
     EXPECT_EQ(cfg_find_heading(s, line, sizeof line, "%B"), 1);
     EXPECT_STREQ(line, "%A");
@@ -64,7 +64,7 @@ TEST(ConfigText, LongLinesComeInPiecesOf81) {
     std::string longline(100, 'x');
     std::string exact(80, 'y');
     write_file("cfg.txt", longline + "\r\n" + exact + "\r\nend\r\n");
-    TextStream* s = plat_stream_open("cfg.txt", "r");
+    TextStream* s = plat_stream_open("cfg.txt", PLAT_STREAM_READ);
     char line[CFG_LINE];
     ASSERT_EQ(cfg_read_line(line, sizeof line, s), 1);
     EXPECT_EQ(std::string(line), std::string(81, 'x'));

@@ -485,7 +485,7 @@ TEST_F(RecordFileTest, PutTextAtCopiesIntoTheBuffer) {
 
 struct LookupCase {
     const char* key;
-    int mode;
+    RfIndexMode mode;
     int32_t result;
     const char* next_record;   // what the next read gives when found
 };
@@ -495,13 +495,13 @@ TEST_F(RecordFileTest, IndexAfterALastAccessRecord) {
     write_file(dir_.file("index.dat"), read_file(fixture_path("base/rfile/index_last.dat")));
     RecordFile* f = open(rf_new_random("index.dat/access:ronly"), 32);
     const LookupCase cases[] = {
-        {"beta", 0, 5, "beta record"},
-        {"delta", 0, 6, "delta record"},
-        {"alpha", 0, 0, nullptr},   // below every entry
-        {"4", 0, 0, nullptr},       // below every entry, and the count record's first field
-        {"LAST", 0, 0, nullptr},
-        {"gamma", 0, 0, nullptr},   // above every entry
-        {"bet", 0, 0, nullptr},
+        {"beta", RF_INDEX_TARGET, 5, "beta record"},
+        {"delta", RF_INDEX_TARGET, 6, "delta record"},
+        {"alpha", RF_INDEX_TARGET, 0, nullptr},   // below every entry
+        {"4", RF_INDEX_TARGET, 0, nullptr},       // below every entry, and the count record's first field
+        {"LAST", RF_INDEX_TARGET, 0, nullptr},
+        {"gamma", RF_INDEX_TARGET, 0, nullptr},   // above every entry
+        {"bet", RF_INDEX_TARGET, 0, nullptr},
     };
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(c.key);
@@ -521,13 +521,13 @@ TEST_F(RecordFileTest, IndexModesAndRelativeEntries) {
         LookupCase lookup;
     };
     const std::vector<FileCase> cases = {
-        {"mode 0, count first", {"3 5", "alpha 4", "beta 5", "rec4", "rec5"}, {"alpha", 0, 4, "rec4"}},
-        {"count record never an entry", {"3 5", "alpha 4", "beta 5", "rec4", "rec5"}, {"3", 0, 0, nullptr}},
-        {"mode 1 skips a number", {"3 5", "alpha 77 4", "beta 88 5", "rec4", "rec5"}, {"beta", 1, 5, "rec5"}},
-        {"mode 2 without k", {"3 5", "alpha 4", "beta 5", "rec4", "rec5"}, {"beta", 2, 5, "rec5"}},
-        {"mode 2 relative", {"3 5", "alpha 4", "beta 5 2", "rec4", "rec5"}, {"beta", 2, -5, "alpha"}},
-        {"mode 3 relative", {"3 5", "alpha 0 4 1", "beta 0 5", "rec4", "rec5"}, {"alpha", 3, -4, "alpha"}},
-        {"index ends before it begins", {"LAST ACCESS:", "1 5", "rec3"}, {"LAST", 0, 0, nullptr}},
+        {"mode 0, count first", {"3 5", "alpha 4", "beta 5", "rec4", "rec5"}, {"alpha", RF_INDEX_TARGET, 4, "rec4"}},
+        {"count record never an entry", {"3 5", "alpha 4", "beta 5", "rec4", "rec5"}, {"3", RF_INDEX_TARGET, 0, nullptr}},
+        {"mode 1 skips a number", {"3 5", "alpha 77 4", "beta 88 5", "rec4", "rec5"}, {"beta", RF_INDEX_SKIP, 5, "rec5"}},
+        {"mode 2 without k", {"3 5", "alpha 4", "beta 5", "rec4", "rec5"}, {"beta", RF_INDEX_RELATIVE, 5, "rec5"}},
+        {"mode 2 relative", {"3 5", "alpha 4", "beta 5 2", "rec4", "rec5"}, {"beta", RF_INDEX_RELATIVE, -5, "alpha"}},
+        {"mode 3 relative", {"3 5", "alpha 0 4 1", "beta 0 5", "rec4", "rec5"}, {"alpha", RF_INDEX_SKIP_RELATIVE, -4, "alpha"}},
+        {"index ends before it begins", {"LAST ACCESS:", "1 5", "rec3"}, {"LAST", RF_INDEX_TARGET, 0, nullptr}},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -557,7 +557,7 @@ TEST_F(RecordFileTest, BadIndexIsLoggedAndNotFollowed) {
         write_file(dir_.file("cae.err"), "");
         write_file(dir_.file("idx.dat"), random_records(12, records));
         RecordFile* f = open(rf_new_random("idx.dat/access:ronly"), 12);
-        EXPECT_EQ(0, rf_find_indexed_record("beta", f, 0));
+        EXPECT_EQ(0, rf_find_indexed_record("beta", f, RF_INDEX_TARGET));
         EXPECT_EQ("1991-10-08,13:53:39\nTVK???  Bad index table in file idx.dat\n\n", log());
         finish(f);
     }

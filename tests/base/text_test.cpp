@@ -12,7 +12,7 @@ namespace {
 
 struct TrimCase {
     const char* source;
-    int mode;
+    TextTrim mode;
     char fill;
     const char* expected;
     bool null_result;
@@ -20,14 +20,14 @@ struct TrimCase {
 
 TEST(TextTrim, Modes) {
     const TrimCase cases[] = {
-        {"  ab  ", 3, ' ', "ab", false},
-        {"ab \n", 3, ' ', "ab ", true},      // line feed removed, blank kept, null result
-        {"  ab  ", 1, ' ', "  ab", false},
-        {"  ab  ", 2, ' ', "ab  ", false},
-        {"  ab  ", 0, ' ', "  ab  ", false},
-        {"**x**", 3, '*', "x", false},
-        {"  \n", 2, ' ', "", true},
-        {"", 3, ' ', "", false},
+        {"  ab  ", TEXT_TRIM_BOTH, ' ', "ab", false},
+        {"ab \n", TEXT_TRIM_BOTH, ' ', "ab ", true},      // line feed removed, blank kept, null result
+        {"  ab  ", TEXT_TRIM_TRAILING, ' ', "  ab", false},
+        {"  ab  ", TEXT_TRIM_LEADING, ' ', "ab  ", false},
+        {"  ab  ", TEXT_TRIM_NONE, ' ', "  ab  ", false},
+        {"**x**", TEXT_TRIM_BOTH, '*', "x", false},
+        {"  \n", TEXT_TRIM_LEADING, ' ', "", true},
+        {"", TEXT_TRIM_BOTH, ' ', "", false},
     };
     for (const TrimCase& c : cases) {
         char out[32];
@@ -40,7 +40,7 @@ TEST(TextTrim, Modes) {
 TEST(TextTrim, NeverWritesPastTheDestination) {
     char out[8];
     std::memset(out, 'Z', sizeof out);
-    text_trim(out, 4, "abcdefgh", 0, ' ');
+    text_trim(out, 4, "abcdefgh", TEXT_TRIM_NONE, ' ');
     EXPECT_STREQ(out, "abc");
     EXPECT_EQ(out[4], 'Z');
 }

@@ -66,7 +66,7 @@ int txd_open_terminal(char* name_and_type, size_t cap, BufferedFile** in, Buffer
     char line[CFG_LINE] = "";
     char type[CFG_LINE] = "";
     if (cfg_find_heading(s, line, sizeof line, "%TERMINAL")) {
-        text_trim(type, sizeof type, line, 3, ' ');
+        text_trim(type, sizeof type, line, TEXT_TRIM_BOTH, ' ');
         text_upper(type);
     }
     plat_stream_close(s);
@@ -81,7 +81,7 @@ void txt_write(BufferedFile* out, const char* bytes, size_t count) {
     if (is_console_out(out)) {
         // Bytes that someone put in the stream's buffer go first, so the order holds.
         BufferedFile* f = g_state.out;
-        if (f && f->writing && f->current > f->start) bf_flush(f, 1);
+        if (f && f->writing && f->current > f->start) bf_flush(f, BF_FLUSH_ALL);
         plat_console_write(bytes, count);
         return;
     }
@@ -131,7 +131,7 @@ int txt_read_key(BufferedFile* in) {
 
 bool txd_input_ended() { return g_state.input_ended; }
 
-int txd_read_line(char* buf, size_t cap, const char* prompt, int trim_mode, BufferedFile* in,
+int txd_read_line(char* buf, size_t cap, const char* prompt, TextTrim trim_mode, BufferedFile* in,
                   BufferedFile* out) {
     size_t limit = cap > 0 ? cap - 1 : 0;
     if (limit > TXD_MAX_LINE) limit = TXD_MAX_LINE;
@@ -155,7 +155,7 @@ int txd_read_line(char* buf, size_t cap, const char* prompt, int trim_mode, Buff
             continue;
         }
         line[length] = '\0';
-        if (trim_mode != 0) {
+        if (trim_mode != TEXT_TRIM_NONE) {
             char trimmed[TXD_MAX_LINE + 1];
             text_trim(trimmed, sizeof trimmed, line, trim_mode, ' ');
             text_copy(buf, cap, trimmed);
@@ -173,7 +173,7 @@ char* txd_prompt_line(char* answer, size_t cap, const char* prompt, const char* 
     full += " : ";
     char line[TXD_LINE_BUFFER];
     for (;;) {
-        if (!txd_read_line(line, sizeof line, full.c_str(), 1, in, out)) {
+        if (!txd_read_line(line, sizeof line, full.c_str(), TEXT_TRIM_TRAILING, in, out)) {
             if (cap > 0) answer[0] = '\0';
             return nullptr;
         }
@@ -224,7 +224,7 @@ int txd_show_help(const char* program, const char* topic, const char* prompt, Bu
         }
         bf_close(f);
         char reply[TXD_LINE_BUFFER];
-        if (!txd_read_line(reply, sizeof reply, prompt, 1, in, out)) {
+        if (!txd_read_line(reply, sizeof reply, prompt, TEXT_TRIM_TRAILING, in, out)) {
             if (answer_cap > 0) answer[0] = '\0';
             if (answered) *answered = 0;
             return 1;

@@ -74,7 +74,7 @@ PromLineStatus promgen_read_line(char* answer, BufferedFile* in) {
 // ---- Recognition -----------------------------------------------------------------------
 
 int promgen_recognise(const char* file_name, int32_t* words, int32_t* bits) {
-    PlatStream* s = plat_stream_open(file_name, "rb");
+    PlatStream* s = plat_stream_open(file_name, PLAT_STREAM_READ_BYTES);
     if (!s) return 0;
     int32_t width = -1;    // bits per word, from the first line
     int32_t count = 0;

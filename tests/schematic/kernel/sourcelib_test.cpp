@@ -24,7 +24,7 @@ TEST(SourceLibrary, InstalledLibraryRegistersAndEveryEntryDecodes) {
     lgn_reset_for_tests();
     sdb_state().hooks = SdbHooks{};
     sdb_init();
-    ASSERT_EQ(lib_add_source_library(0, nullptr, "caestd"), 1);
+    ASSERT_EQ(lib_add_source_library(LIB_FIRST, nullptr, "caestd"), 1);
     Library* lib = sdb_find_source_library("caestd");
     ASSERT_NE(lib, nullptr);
     EXPECT_EQ(lib->file_names[LIB_LIB], "/korvin/lib/caestd.lib");   // mapped when opened

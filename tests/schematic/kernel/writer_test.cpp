@@ -92,7 +92,7 @@ PinInstance* pin_of(Placement* p, int number) {
 void build_board_design() {
     SchematicDatabase& db = sdb_state();
     fs::copy(fixture_path("schematic/tlib"), ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    ASSERT_EQ(lib_add_source_library(0, nullptr, "tlib"), 1);
+    ASSERT_EQ(lib_add_source_library(LIB_FIRST, nullptr, "tlib"), 1);
     Library* tlib = sdb_find_source_library("tlib");
 
     CompType* nand = add_type("NAND2", 2);

@@ -403,7 +403,7 @@ void probe_evaluate(Element* e) {
     if (g_probe_done) return;
     g_probe_done = true;
     tim_set_last_row_column(5, 3);
-    tim_drive_connection(e, 1, g_probe_level, 0.0, g_probe_deviation, 5.0, 1);
+    tim_drive_connection(e, 1, g_probe_level, 0.0, g_probe_deviation, 5.0, TIM_WITH_CORRELATION);
 }
 
 struct ThresholdCase {
@@ -619,19 +619,19 @@ TEST(TimingChecks, NoChecksWithRaceCalculationsOff) {
 
 // ---- A race merged into a pending output ----
 
-int g_minimum = 0;
+TimRaceForm g_form = TIM_RACE_MAXIMUM;
 
 void merge_evaluate(Element* e) {
     if (sim_run().current_pin == -1) {
         e->cls->drive_output(e, 1, elem_pin_level(e, -1));
     } else {
-        tim_resolve_race(e, 1, -2, g_minimum);
+        tim_resolve_race(e, 1, -2, g_form);
     }
 }
 
 struct MergeCase {
     const char* what;
-    int minimum;
+    TimRaceForm form;
     double b_delay;
     double time;
     double variance;
@@ -642,14 +642,14 @@ struct MergeCase {
 // variance 1 - 1 / pi.
 TEST(ResolveRace, MergesTheTwoTimesIntoTheirMaximumOrMinimum) {
     const MergeCase cases[] = {
-        {"maximum", 0, 10.0, 40.0 + std::sqrt(2.0) * 0.398942284, 1.0 - 1.0 / M_PI},
-        {"minimum", 1, 10.0, 40.0 - std::sqrt(2.0) * 0.398942284, 1.0 - 1.0 / M_PI},
+        {"maximum", TIM_RACE_MAXIMUM, 10.0, 40.0 + std::sqrt(2.0) * 0.398942284, 1.0 - 1.0 / M_PI},
+        {"minimum", TIM_RACE_MINIMUM, 10.0, 40.0 - std::sqrt(2.0) * 0.398942284, 1.0 - 1.0 / M_PI},
         // 45 - 40 = 5: 25 >= 4 * 2, the order is clear and nothing changes.
-        {"ordered", 0, 15.0, 40.0, 1.0},
+        {"ordered", TIM_RACE_MAXIMUM, 15.0, 40.0, 1.0},
     };
     for (const MergeCase& c : cases) {
         fresh_run(4, 0);
-        g_minimum = c.minimum;
+        g_form = c.form;
         Element* s1 = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
         Element* s2 = make_element("SOURCE", 2, 0, 1, true, nullptr, "S2", "SRC");
         Element* g = make_element("MERGE", 3, 2, 1, true, merge_evaluate, "G1", "OR2");
@@ -739,7 +739,7 @@ TEST(Transitions, ALevelPlacedOnPinZeroOfAConnectionIsAppliedThere) {
 
 void z_connection_evaluate(Element* e) {
     // As a connection forwards a driver's level: its own delay, no table behind it.
-    tim_drive_connection(e, 1, elem_pin_level(e, -1), 1.0, 0.0, 2.0, 0);
+    tim_drive_connection(e, 1, elem_pin_level(e, -1), 1.0, 0.0, 2.0, TIM_NO_CORRELATION);
 }
 
 // An IC's delay chose row 5, column 3 in an earlier evaluation; a connection's transition,
