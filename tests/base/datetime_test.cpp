@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "testutil/testutil.h"
+
 namespace {
 
 TEST(DateTimeText, FourDigitYearsAndTwoDigitFields) {
@@ -21,7 +23,7 @@ TEST(DateTimeText, FourDigitYearsAndTwoDigitFields) {
         {"2000-02-29,00:00:00", "2000-02-29,00:00:00", "2000-02-29", "00:00:00"},
     };
     for (const auto& c : cases) {
-        setenv("CAE_CLOCK", c.clock, 1);
+        testutil::ScopedEnv clock("CAE_CLOCK", c.clock);
         char out[DATE_TIME_TEXT];
         std::memset(out, 'Z', sizeof out);
         EXPECT_STREQ(date_time_text(out), c.date_time);
@@ -31,11 +33,10 @@ TEST(DateTimeText, FourDigitYearsAndTwoDigitFields) {
         char time[9];
         EXPECT_STREQ(date_clock_text(time), c.time);
     }
-    unsetenv("CAE_CLOCK");
 }
 
 TEST(DateTimeText, RealClockHasTheSameShape) {
-    unsetenv("CAE_CLOCK");
+    testutil::ScopedEnv clock("CAE_CLOCK", nullptr);
     char out[DATE_TIME_TEXT];
     date_time_text(out);
     ASSERT_EQ(std::strlen(out), 19u);

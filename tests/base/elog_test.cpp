@@ -24,25 +24,25 @@ void capture(const char* message) { g_shown.push_back(message); }
 class ElogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
+        env_.set("CAE_CLOCK", testutil::kFixedClock);
         g_shown.clear();
         elog_set_output_hook(capture);
-        unsetenv("CAE_HEAP_LIMIT");
+        env_.unset("CAE_HEAP_LIMIT");
         mem_reset_for_tests();
     }
     void TearDown() override {
         elog_set_output_hook(nullptr);
-        unsetenv("CAE_CLOCK");
-        unsetenv("CAE_HEAP_LIMIT");
+        env_.unset("CAE_HEAP_LIMIT");
         mem_reset_for_tests();
     }
     TempDir dir_{true};
+    testutil::ScopedEnv env_;
 };
 
 TEST_F(ElogTest, EntriesAreAppendedAsTwoLinesEach) {
     write_file("cae.err", "older entry\r\n");
     elog_write("first message");
-    setenv("CAE_CLOCK", "1991-10-09,08:00:01", 1);
+    env_.set("CAE_CLOCK", "1991-10-09,08:00:01");
     elog_write("\nCXE011 - Can't read record from");
     EXPECT_EQ(read_file(dir_.file("cae.err")),
               "older entry\r\n"
@@ -68,7 +68,7 @@ TEST_F(ElogTest, ALogThatCannotBeOpenedIsSkipped) {
 }
 
 TEST_F(ElogTest, LogIsWrittenWhenMemoryIsExhausted) {
-    setenv("CAE_HEAP_LIMIT", std::to_string(mem_bytes_in_use()).c_str(), 1);
+    env_.set("CAE_HEAP_LIMIT", std::to_string(mem_bytes_in_use()));
     mem_reset_for_tests();
     mem_enable_warnings(0);
     ASSERT_EQ(mem_alloc(16), nullptr);
@@ -77,7 +77,7 @@ TEST_F(ElogTest, LogIsWrittenWhenMemoryIsExhausted) {
 }
 
 TEST_F(ElogTest, MemoryFailureReportReachesTheLog) {
-    setenv("CAE_HEAP_LIMIT", std::to_string(mem_bytes_in_use() + 16384 + 10).c_str(), 1);
+    env_.set("CAE_HEAP_LIMIT", std::to_string(mem_bytes_in_use() + 16384 + 10));
     mem_reset_for_tests();
     mem_enable_warnings(0);
     void* p1 = mem_alloc(1);     // the reserves take the rest

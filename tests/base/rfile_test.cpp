@@ -24,7 +24,7 @@ using testutil::write_file;
 class RecordFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
+        env_.set("CAE_CLOCK", testutil::kFixedClock);
         mem_reset_for_tests();
         lgn_reset_for_tests();
     }
@@ -55,15 +55,8 @@ protected:
 
     TempDir dir_{true};
     std::vector<RecordFile*> files_;
+    testutil::ScopedEnv env_;
 };
-
-// A fixture of tests/fixtures, found beside this source when the build does not name the
-// folder in the environment.
-std::string fixture_path(const std::string& relative) {
-    const char* dir = std::getenv("CAE_TEST_FIXTURES");
-    if (dir && *dir) return testutil::fixture(relative);
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / relative).string();
-}
 
 // Records padded to a length and ended with CR LF: the random-file layout.
 std::string random_records(int length, const std::vector<std::string>& records) {
@@ -127,7 +120,7 @@ TEST_F(RecordFileTest, EveryKindWritesItsLayoutByteForByte) {
 
 TEST_F(RecordFileTest, DeviceKindSendsTrimmedRecordsToThePort) {
     std::string out = dir_.file("printer.out");
-    setenv("CAE_PORT_LPT1", out.c_str(), 1);
+    env_.set("CAE_PORT_LPT1", out);
     RecordFile* f = rf_new_device("LPT1/param:none");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(RF_DEVICE, rf_kind(f));
@@ -139,7 +132,7 @@ TEST_F(RecordFileTest, DeviceKindSendsTrimmedRecordsToThePort) {
     rf_put_integer(f, 42, 4);           // left pending: rf_close writes it
     finish(f);
     plat_port_close(0x0100);
-    unsetenv("CAE_PORT_LPT1");
+    env_.unset("CAE_PORT_LPT1");
     EXPECT_EQ("hello\r\n\r\n  42\r\n", read_file(out));
 }
 
@@ -492,7 +485,7 @@ struct LookupCase {
 
 TEST_F(RecordFileTest, IndexAfterALastAccessRecord) {
     // LAST ACCESS, count "4 6", entries beta -> 5 and delta -> 6, then the two records.
-    write_file(dir_.file("index.dat"), read_file(fixture_path("base/rfile/index_last.dat")));
+    write_file(dir_.file("index.dat"), read_file(testutil::fixture("base/rfile/index_last.dat")));
     RecordFile* f = open(rf_new_random("index.dat/access:ronly"), 32);
     const LookupCase cases[] = {
         {"beta", RF_INDEX_TARGET, 5, "beta record"},

@@ -19,36 +19,8 @@ using testutil::write_file;
 
 namespace {
 
-// Sets environment variables for one test and puts the old values back.
-class EnvGuard {
-public:
-    void set(const char* name, const char* value) {
-        remember(name);
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~EnvGuard() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->had) setenv(it->name.c_str(), it->value.c_str(), 1);
-            else unsetenv(it->name.c_str());
-        }
-    }
-
-private:
-    struct Saved {
-        std::string name;
-        bool had;
-        std::string value;
-    };
-    void remember(const char* name) {
-        const char* v = std::getenv(name);
-        saved_.push_back({name, v != nullptr, v ? v : ""});
-    }
-    std::vector<Saved> saved_;
-};
-
 TEST(DosNames, TranslationWithoutTheDisk) {
-    EnvGuard env;
+    testutil::ScopedEnv env;
     env.set("CAE_DRIVE_D", "/data");
     env.set("CAE_DRIVE_E", "/media/e/");
     env.set("CAE_DRIVE_C", nullptr);
@@ -76,7 +48,7 @@ TEST(DosNames, TranslationWithoutTheDisk) {
 }
 
 TEST(DosNames, InstallationRootFromPath) {
-    EnvGuard env;
+    testutil::ScopedEnv env;
     struct {
         const char* path;
         const char* root;

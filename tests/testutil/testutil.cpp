@@ -60,6 +60,20 @@ void write_file(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+void ScopedEnv::set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old != nullptr, old ? old : ""});
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->had) setenv(it->name.c_str(), it->value.c_str(), 1);
+        else unsetenv(it->name.c_str());
+    }
+}
+
 static std::string env_or(const char* name, const char* fallback) {
     const char* v = std::getenv(name);
     return v && *v ? v : fallback;

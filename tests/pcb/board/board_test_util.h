@@ -26,7 +26,6 @@ inline void collect(const char* message) { messages() += message; }
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
         ws_reset_for_tests();
         pcb_install_store_layout();
         ws_set_message_hook(collect);
@@ -37,6 +36,7 @@ protected:
         ws_reset_for_tests();
     }
     WordStore* store = nullptr;
+    testutil::ScopedEnv clock_{"CAE_CLOCK", testutil::kFixedClock};
 };
 
 // Little-endian bytes of 16-bit words.

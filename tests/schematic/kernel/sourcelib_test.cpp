@@ -13,14 +13,11 @@
 #include "schematic/library/libfiles.h"
 #include "testutil/testutil.h"
 
-namespace fs = std::filesystem;
-
 TEST(SourceLibrary, InstalledLibraryRegistersAndEveryEntryDecodes) {
     testutil::TempDir dir(true);
-    std::string korvin = (fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-                          "korvin").string();
+    std::string korvin = testutil::korvin_dir();
     std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (korvin + "/bin:" + old_path).c_str(), 1);
+    testutil::ScopedEnv path("PATH", korvin + "/bin:" + old_path);
     lgn_reset_for_tests();
     sdb_state().hooks = SdbHooks{};
     sdb_init();
@@ -64,6 +61,5 @@ TEST(SourceLibrary, InstalledLibraryRegistersAndEveryEntryDecodes) {
     ASSERT_EQ(sp.rows.size(), 2u);
     EXPECT_EQ(sp.rows[0].prompt, "Resistance (ohm, K or M)");
     sdb_free_all();
-    setenv("PATH", old_path.c_str(), 1);
     lgn_reset_for_tests();
 }

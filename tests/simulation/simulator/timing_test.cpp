@@ -13,6 +13,17 @@ namespace {
 
 using namespace simtest;
 
+// Every suite runs the core and frees it afterwards.
+class OutputPropagation : public RunTest {};
+class ProbabilityTest : public RunTest {};
+class Covariance : public RunTest {};
+class Correlation : public RunTest {};
+class RecordNumbers : public RunTest {};
+class TimingChecks : public RunTest {};
+class ResolveRace : public RunTest {};
+class Memory : public RunTest {};
+class Transitions : public RunTest {};
+
 const std::string kSeparator(78, '*');
 
 // "level@time" of every result record of an output, in the order written.
@@ -101,7 +112,7 @@ struct RaceCase {
 
 // A rises at 30, so Y would rise at 40; B falls at 30 + d. The would-be pulse of Y has the
 // length d; with w = 3 and r = 1: a = d - 1, b = d - 3, v = vx + vt.
-TEST(OutputPropagation, PulsesAndRacesAreDecidedByTheProbabilityRule) {
+TEST_F(OutputPropagation, PulsesAndRacesAreDecidedByTheProbabilityRule) {
     const RaceCase cases[] = {
         // b = -2, no spread: surely too short.
         {"surely too short", true, 0, 2.0, 1.0, 0.0, 0.0, "0@10", 1, false},
@@ -136,7 +147,7 @@ TEST(OutputPropagation, PulsesAndRacesAreDecidedByTheProbabilityRule) {
     sim_reset_for_tests();
 }
 
-TEST(OutputPropagation, TheRaceReportGivesTheProbabilities) {
+TEST_F(OutputPropagation, TheRaceReportGivesTheProbabilities) {
     struct {
         double d;
         const char* text;
@@ -167,7 +178,7 @@ TEST(OutputPropagation, TheRaceReportGivesTheProbabilities) {
     sim_reset_for_tests();
 }
 
-TEST(OutputPropagation, ARaceAtOneInputNamesThatPin) {
+TEST_F(OutputPropagation, ARaceAtOneInputNamesThatPin) {
     GateBench bench(3.0, 1.0);
     bench.settle(0, 1);
     drive(bench.s, 1, 1, 10.0, 1.0);
@@ -178,7 +189,7 @@ TEST(OutputPropagation, ARaceAtOneInputNamesThatPin) {
     sim_reset_for_tests();
 }
 
-TEST(OutputPropagation, ADeletedPulseLeavesANote) {
+TEST_F(OutputPropagation, ADeletedPulseLeavesANote) {
     GateBench bench(3.0, 1.0);
     bench.settle(0, 1);
     drive(bench.s, 1, 1, 10.0, 0.0);
@@ -194,7 +205,7 @@ TEST(OutputPropagation, ADeletedPulseLeavesANote) {
 // Two edges of zero deviation at the same time: the pulse between them has the length 0
 // exactly, which no minimum width can make longer. The decision is made, not left to a
 // normal distribution evaluated at 0 / 0.
-TEST(OutputPropagation, SimultaneousEdgesWithoutSpreadAreDecided) {
+TEST_F(OutputPropagation, SimultaneousEdgesWithoutSpreadAreDecided) {
     GateBench bench(0.0, 0.0);
     bench.settle(0, 1);
     drive(bench.s, 1, 1, 10.0, 0.0);
@@ -206,7 +217,7 @@ TEST(OutputPropagation, SimultaneousEdgesWithoutSpreadAreDecided) {
     sim_reset_for_tests();
 }
 
-TEST(ProbabilityTest, DecidesWithoutSpreadAndNeverDividesZeroByZero) {
+TEST_F(ProbabilityTest, DecidesWithoutSpreadAndNeverDividesZeroByZero) {
     fresh_run(0, 0);
     float p = -1.0f;
     EXPECT_EQ(tim_order_test(0.0, 0.0, &p), -1);
@@ -225,7 +236,7 @@ TEST(ProbabilityTest, DecidesWithoutSpreadAndNeverDividesZeroByZero) {
     sim_reset_for_tests();
 }
 
-TEST(OutputPropagation, AfterATransitionHasTakenPlaceItIsCorrected) {
+TEST_F(OutputPropagation, AfterATransitionHasTakenPlaceItIsCorrected) {
     GateBench bench(3.0, 1.0);
     bench.settle(0, 1);
     // B falls at 41, after Y rose at 40: d = 11, a = 10, b = 8, v = 40: 100 >= 160 fails.
@@ -250,7 +261,7 @@ TEST(OutputPropagation, AfterATransitionHasTakenPlaceItIsCorrected) {
     sim_reset_for_tests();
 }
 
-TEST(OutputPropagation, AnEarlierTransitionDeletesThePendingOne) {
+TEST_F(OutputPropagation, AnEarlierTransitionDeletesThePendingOne) {
     GateBench bench(0.0, 0.0);
     // A triggers through row 0 (delay 20), B through row 1 (delay 5).
     ComponentType* t = ctype_new(2, 1, 0, 2, 1, 0, 1);
@@ -276,7 +287,7 @@ TEST(OutputPropagation, AnEarlierTransitionDeletesThePendingOne) {
     sim_reset_for_tests();
 }
 
-TEST(OutputPropagation, OnlyTheFirstDeletionOfAPropagationIsNoted) {
+TEST_F(OutputPropagation, OnlyTheFirstDeletionOfAPropagationIsNoted) {
     GateBench bench(3.0, 1.0);
     bench.settle(0, 1);
     drive(bench.s, 1, 1, 10.0, 0.0);
@@ -292,7 +303,7 @@ TEST(OutputPropagation, OnlyTheFirstDeletionOfAPropagationIsNoted) {
     sim_reset_for_tests();
 }
 
-TEST(OutputPropagation, TheLimitOfTransitionsToXEndsTheRun) {
+TEST_F(OutputPropagation, TheLimitOfTransitionsToXEndsTheRun) {
     static int ended = 0;
     ended = 0;
     GateBench bench(3.0, 1.0);
@@ -338,7 +349,7 @@ struct FanOut {
     }
 };
 
-TEST(Covariance, SharedHistoryGivesTheVarianceOfTheCommonTransition) {
+TEST_F(Covariance, SharedHistoryGivesTheVarianceOfTheCommonTransition) {
     FanOut f;
     drive(f.s, 1, 1, 5.0, 4.0);
     run_until(20.0);
@@ -368,7 +379,7 @@ TEST(Covariance, SharedHistoryGivesTheVarianceOfTheCommonTransition) {
     sim_reset_for_tests();
 }
 
-TEST(Covariance, DelaysOfTheSameElementAreCorrelated) {
+TEST_F(Covariance, DelaysOfTheSameElementAreCorrelated) {
     FanOut f;
     drive(f.s, 1, 1, 5.0, 0.0, 1.0);
     drive(f.s, 1, 0, 50.0, 0.0, 1.0);
@@ -413,7 +424,7 @@ struct ThresholdCase {
     double variance;
 };
 
-TEST(Correlation, ProductsAtTheThresholdAddNothing) {
+TEST_F(Correlation, ProductsAtTheThresholdAddNothing) {
     const double thr = SIM_CORRELATION_THRESHOLD;
     const ThresholdCase cases[] = {
         {"exactly the threshold", thr, 0, 0.0},
@@ -449,7 +460,7 @@ TEST(Correlation, ProductsAtTheThresholdAddNothing) {
 
 // ---- Record and transition numbers beyond the widths of the result record ----
 
-TEST(RecordNumbers, CauseWalksUseFullNumbersPastTheRecordWordWidth) {
+TEST_F(RecordNumbers, CauseWalksUseFullNumbersPastTheRecordWordWidth) {
     fresh_run(5, 0);
     SimRun& run = sim_run();
     run.params.queue_length = 2;
@@ -509,7 +520,7 @@ TEST(RecordNumbers, CauseWalksUseFullNumbersPastTheRecordWordWidth) {
     sim_reset_for_tests();
 }
 
-TEST(RecordNumbers, TransitionNumbersAreCutOnlyInTheLevelWord) {
+TEST_F(RecordNumbers, TransitionNumbersAreCutOnlyInTheLevelWord) {
     GateBench bench(3.0, 1.0);
     sim_run().transition_counter = 1u << 20;
     drive(bench.s, 1, 1, 1.0, 0.0);
@@ -578,7 +589,7 @@ struct FlipFlopBench {
     }
 };
 
-TEST(TimingChecks, SetUpAndHoldViolationsDriveTheOutputsToX) {
+TEST_F(TimingChecks, SetUpAndHoldViolationsDriveTheOutputsToX) {
     FlipFlopBench bench(0);
     bench.run_pattern();
     // Q rose at 40 + 12 (X to 1, CLK row, rise column); the set-up violation at 65 corrects
@@ -606,7 +617,7 @@ TEST(TimingChecks, SetUpAndHoldViolationsDriveTheOutputsToX) {
     sim_reset_for_tests();
 }
 
-TEST(TimingChecks, NoChecksWithRaceCalculationsOff) {
+TEST_F(TimingChecks, NoChecksWithRaceCalculationsOff) {
     FlipFlopBench bench(1);
     bench.run_pattern();
     // Q follows D at every rising clock: 1 at 40 + 12, 0 at 65 + 10; QN 0 at 51, 1 at 78.
@@ -640,7 +651,7 @@ struct MergeCase {
 // A and B rise with variance 1 each; through delay 10 without deviation the output's time is
 // the maximum (or minimum) of two normal times 40 with variance 1: 40 +- sqrt(2) * 0.398942284,
 // variance 1 - 1 / pi.
-TEST(ResolveRace, MergesTheTwoTimesIntoTheirMaximumOrMinimum) {
+TEST_F(ResolveRace, MergesTheTwoTimesIntoTheirMaximumOrMinimum) {
     const MergeCase cases[] = {
         {"maximum", TIM_RACE_MAXIMUM, 10.0, 40.0 + std::sqrt(2.0) * 0.398942284, 1.0 - 1.0 / M_PI},
         {"minimum", TIM_RACE_MINIMUM, 10.0, 40.0 - std::sqrt(2.0) * 0.398942284, 1.0 - 1.0 / M_PI},
@@ -674,7 +685,7 @@ TEST(ResolveRace, MergesTheTwoTimesIntoTheirMaximumOrMinimum) {
 
 void inverter_evaluate(Element* e) { e->cls->drive_output(e, 1, elem_pin_level(e, -1) == 1 ? 0 : 1); }
 
-TEST(Memory, AnOscillatorRunsInBoundedMemory) {
+TEST_F(Memory, AnOscillatorRunsInBoundedMemory) {
     fresh_run(1, 0);
     Element* p = make_element("INV", 1, 1, 1, true, inverter_evaluate, "OSC", "INV");
     p->component_type = simple_type(1, 1, 10.0f, 0.0f);
@@ -709,7 +720,7 @@ void note_pin0(Element* e) {
 // A supply net gets its constant level as a transition at pin 0 (not a real pin): the
 // transition is stored there and the connection evaluated, so that the level can replace
 // what its drivers give.
-TEST(Transitions, ALevelPlacedOnPinZeroOfAConnectionIsAppliedThere) {
+TEST_F(Transitions, ALevelPlacedOnPinZeroOfAConnectionIsAppliedThere) {
     fresh_run(1, 1);
     g_pin0_calls = 0;
     g_pin0_current = 99;
@@ -744,7 +755,7 @@ void z_connection_evaluate(Element* e) {
 
 // An IC's delay chose row 5, column 3 in an earlier evaluation; a connection's transition,
 // whose delay comes from no table, must not carry that row and column into its record.
-TEST(Transitions, ADelayFromNoTableLeavesRowAndColumnZero) {
+TEST_F(Transitions, ADelayFromNoTableLeavesRowAndColumnZero) {
     fresh_run(3, 1);
     Element* s = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
     Element* r = sink(2, "R1");
@@ -768,7 +779,7 @@ TEST(Transitions, ADelayFromNoTableLeavesRowAndColumnZero) {
 
 // A wired net with 300 drivers: the transition of the last driver reaches the net's pin
 // -300, not the pin that the low byte of its number names.
-TEST(Transitions, ATransitionReachesADriverSlotBeyond255) {
+TEST_F(Transitions, ATransitionReachesADriverSlotBeyond255) {
     fresh_run(2, 1);
     Element* s = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
     Element* n = make_element("ZWTTL", 2, 300, 1, false, nullptr, "BUS", "CONNECTION");
