@@ -6,7 +6,6 @@
 
 #include "base/lgn.h"
 #include "base/text.h"
-#include "graphics/fonts.h"
 #include "manufacturing/laserplot/lp_pcl.h"
 #include "manufacturing/laserplot/lp_raster.h"
 #include "manufacturing/laserplot/lp_settings.h"
@@ -59,8 +58,6 @@ void print_list(const char* list, int port, const std::string& port_name, Buffer
 }
 
 }  // namespace
-
-bool lp_open_fonts() { return gk_open_stroke_fonts() == 1; }
 
 LpPrintResult lp_print_picture(const char* picture, int port, const std::string& port_name, BufferedFile* in,
                                BufferedFile* out) {

@@ -20,9 +20,6 @@ enum LpPrintResult {
 LpPrintResult lp_print_picture(const char* picture, int port, const std::string& port_name, BufferedFile* in,
                                BufferedFile* out);
 
-// Loads the stroke fonts of "softfonts". False when they cannot be read.
-bool lp_open_fonts();
-
 // The whole program. Returns the exit code: 0 after QUIT or the end of input, 1 when the
 // fonts or the settings could not be read or the -p port is no port.
 int laserplot_main(int argc, char** argv);

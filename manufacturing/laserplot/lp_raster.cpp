@@ -180,15 +180,10 @@ void lp_show_ruler(BufferedFile* out) {
 namespace {
 
 // The default font of the run, made current at the start of a picture without a font.
-int default_font_number() {
-    static int number = -1;
-    if (number < 0 && font_current()) number = gk_state().font;
-    return number;
-}
+int g_default_font = -1;
 
 void select_font(const std::string& name) {
-    int fallback = default_font_number();
-    if (fallback >= 0) gk_select_font(fallback);
+    if (g_default_font >= 0) gk_select_font(g_default_font);
     if (!name.empty()) gk_load_font(name.c_str());
 }
 
@@ -290,6 +285,14 @@ void do_item(LpPainter& p, PictureReader* r, int32_t item) {
 }
 
 }  // namespace
+
+bool lp_open_fonts() {
+    g_default_font = -1;
+    // The font ring belongs to the graphics kernel; no workstation is opened.
+    if (gk_open_kernel() != 1 || gk_open_stroke_fonts() != 1) return false;
+    g_default_font = gk_state().font;
+    return true;
+}
 
 LpRasterResult lp_rasterise(const char* picture, const LpScale& scale, const std::string& font_name,
                             LpBitmap* bitmap, BufferedFile* out) {

@@ -73,6 +73,10 @@ struct LpScale {
 };
 LpScale lp_scale(const LpPictureHeader& header, const LaserSettings& settings);
 
+// Loads the stroke fonts of "softfonts" onto the graphics kernel's font ring and
+// remembers the default font for pictures that name none. False when they cannot be read.
+bool lp_open_fonts();
+
 enum LpRasterResult {
     LP_RASTER_DONE,
     LP_RASTER_CANT_OPEN,
