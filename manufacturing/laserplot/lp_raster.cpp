@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "base/mem.h"
-#include "base/text.h"
 #include "graphics/fonts.h"
 #include "graphics/gk.h"
 #include "graphics/pfread.h"
@@ -108,48 +107,42 @@ void lp_fill_span(LpBitmap* b, int64_t y, int64_t x0, int64_t x1) {
 namespace {
 
 constexpr int HEADER_RECORDS = 10;
+// More words than any writer puts into item 500.
 constexpr int HEADER_WORDS = 16;
 
-bool real_of(const char* word, double* value) {
-    if (!text_is_number(word, false) && std::strpbrk(word, "eE") == nullptr) return false;
-    char* end = nullptr;
-    double v = std::strtod(word, &end);
-    if (end == word || *end != '\0' || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
+// Opens the picture and moves to the fields of its "GKSM 500" item when one begins within
+// the first ten records.
+LpHeaderResult open_header(PictureReader* r, const char* picture) {
+    if (!pfr_open(r, picture)) return LP_HEADER_CANT_OPEN;
+    int32_t item;
+    while (pfr_next_item(r, &item) && r->record_number <= HEADER_RECORDS)
+        if (item == 500) return LP_HEADER_OK;
+    pfr_close(r);
+    return LP_HEADER_MISSING;
 }
 
 }  // namespace
 
 LpHeaderResult lp_read_header(const char* picture, LpPictureHeader* header) {
-    PictureReader r;
-    if (!pfr_open(&r, picture)) return LP_HEADER_CANT_OPEN;
-    int32_t item;
-    bool found = false;
-    while (pfr_next_item(&r, &item)) {
-        if (r.record_number > HEADER_RECORDS) break;
-        if (item == 500) {
-            found = true;
-            break;
-        }
-    }
-    if (!found) {
-        pfr_close(&r);
-        return LP_HEADER_MISSING;
-    }
     // The writers differ in what precedes the numbers (a name, none, integer sizes): the
-    // last four words are the numbers, a word before them the format's name.
-    std::string words[HEADER_WORDS];
-    int n = 0;
+    // last four fields are the numbers, a word before them the format's name. The fields
+    // are counted first, then read.
+    PictureReader r;
+    LpHeaderResult found = open_header(&r, picture);
+    if (found != LP_HEADER_OK) return found;
     char word[PFR_RECORD_CAP];
-    while (n < HEADER_WORDS && pfr_word(&r, word, sizeof word)) words[n++] = word;
-    bool more = pfr_word(&r, word, sizeof word);
+    int n = 0;
+    while (n <= HEADER_WORDS && pfr_word(&r, word, sizeof word)) ++n;
     pfr_close(&r);
+    if (n < 4 || n > 5) return LP_HEADER_BAD;
+    if (open_header(&r, picture) != LP_HEADER_OK) return LP_HEADER_BAD;
+    header->format.clear();
+    if (n == 5 && pfr_word(&r, word, sizeof word)) header->format = word;
     double v[4];
-    if (more || n < 4 || n > 5) return LP_HEADER_BAD;
-    for (int i = 0; i < 4; ++i)
-        if (!real_of(words[n - 4 + i].c_str(), &v[i])) return LP_HEADER_BAD;
-    header->format = n == 5 ? words[0] : std::string();
+    bool ok = true;
+    for (double& x : v) ok = ok && pfr_real(&r, &x) == 1;
+    pfr_close(&r);
+    if (!ok) return LP_HEADER_BAD;
     header->width_mm = v[0];
     header->height_mm = v[1];
     header->extent_x = v[2];
