@@ -1,3 +1,4 @@
+// Shared set-up of the laser plotter tests (see lp_support.h).
 #include "lp_support.h"
 
 #include <cstdlib>
