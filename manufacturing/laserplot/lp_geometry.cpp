@@ -33,6 +33,10 @@ bool pattern_on(int32_t type, int64_t k) {
 
 int64_t floor_dot(double v) { return static_cast<int64_t>(std::floor(v)); }
 
+// Infinities are clamped to the far dots; only a value that is no number (0 x infinity, or
+// infinity less infinity, from sizes that overflowed) cannot be placed.
+bool placeable(LpPoint p) { return !std::isnan(p.x) && !std::isnan(p.y); }
+
 // Clips the segment a-b to the square -limit..limit (Liang-Barsky). False when nothing is
 // left.
 bool clip(LpPoint* a, LpPoint* b, double limit) {
@@ -103,7 +107,7 @@ void LpPainter::put_pen(int64_t x, int64_t y) {
 
 void LpPainter::line(LpPoint a, LpPoint c, bool patterned, bool with_end) {
     LpPoint from = a, to = c;
-    if (!clip(&from, &to, limit)) return;
+    if (!placeable(from) || !placeable(to) || !clip(&from, &to, limit)) return;
     int64_t x0 = floor_dot(from.x), y0 = floor_dot(from.y);
     int64_t x1 = floor_dot(to.x), y1 = floor_dot(to.y);
     int64_t dx = x1 - x0, dy = y1 - y0;
@@ -144,8 +148,14 @@ void LpPainter::trace(const std::vector<LpPoint>& points, bool closed, bool patt
 void LpPainter::outline(const std::vector<LpPoint>& points) {
     trace(points, true, false);
     size_t n = points.size();
+    std::vector<LpPoint> d(n);
     for (size_t i = 0; i < n; ++i) {
-        LpPoint a = dot(points[i].x, points[i].y), c = dot(points[(i + 1) % n].x, points[(i + 1) % n].y);
+        d[i] = dot(points[i].x, points[i].y);
+        // An outline with a point that cannot be placed is not closed: it is not filled.
+        if (!placeable(d[i])) return;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        LpPoint a = d[i], c = d[(i + 1) % n];
         if (a.y != c.y) fill_list.push_back({a.x, a.y, c.x, c.y});
     }
 }

@@ -412,6 +412,29 @@ TEST(LaserItems, FarCoordinatesAreLostNotWalked) {
     lp_bitmap_free(&b);
 }
 
+TEST(LaserItems, OverflowingSizesNeitherHangNorWrapDotNumbers) {
+    lptest::Env env;
+    // A character width of 1e308 times an expansion of 10 overflows: the glyph points with
+    // x 0 come out as 0 x infinity (no number), the others far to the right. Under a pen
+    // of 3 nothing reaches the bitmap and nothing may be turned into a wrapped dot number.
+    lptest::write_picture("wide.mf", {"GKSM 500 T 1 1 1 1", "GKSM 34 0 0.01 1e308 0", "GKSM 31 10", "GKSM 23 3",
+                                      "GKSM 13 0.5 0.5 2 AB", "GKSM 11 2 0.5 0.5 0.5 0.5", "GKSM 0"});
+    LpBitmap b;
+    ASSERT_TRUE(lp_bitmap_alloc(&b, 16, 16, false));
+    ASSERT_EQ(lp_rasterise("wide.mf", LpScale{10, 10, 0.1}, "", &b, nullptr), LP_RASTER_DONE);
+    // Only the closing dot at (5, 5) with its 3 x 3 pen.
+    EXPECT_EQ(b.set, 9);
+    lp_bitmap_free(&b);
+    // A scale that overflowed to infinity makes every point at 0 no number: the disc's
+    // outline has such a point, so it is not filled (a fill over rows of no number would
+    // never end); the points far out are lost.
+    lptest::write_picture("inf.mf", {"GKSM 500 T 1 1 1 1", "GKSM 402 0 0 0.1", "GKSM 82", "GKSM 0"});
+    ASSERT_TRUE(lp_bitmap_alloc(&b, 16, 16, true));
+    ASSERT_EQ(lp_rasterise("inf.mf", LpScale{INFINITY, INFINITY, 0.0}, "", &b, nullptr), LP_RASTER_DONE);
+    EXPECT_EQ(b.set, 0);
+    lp_bitmap_free(&b);
+}
+
 TEST(LaserHeader, TheThreeWritersFormsAndRefusals) {
     lptest::Env env;
     struct Case {
