@@ -76,6 +76,11 @@ LpPrintResult lp_print_picture(const char* picture, int port, const std::string&
         return LP_REFUSED;
     }
     LaserSettings& s = lp_settings();
+    LpScale scale = lp_scale(header, s);
+    if (!lp_scale_usable(scale)) {
+        say(out, "\nBad GKSM 500 item: the sheet size over the x extent gives no scale.\n");
+        return LP_REFUSED;
+    }
     PlotSheetFormat* format = lp_find_format(header.format.c_str());
     LpBitmap bitmap;
     bool portrait = format && format->orientation == LP_PORTRAIT;
@@ -88,7 +93,7 @@ LpPrintResult lp_print_picture(const char* picture, int port, const std::string&
     }
     say(out, "Creating bit map\n");
     lp_show_ruler(out);
-    if (lp_rasterise(picture, lp_scale(header, s), format ? format->font : s.font, &bitmap, out) != LP_RASTER_DONE) {
+    if (lp_rasterise(picture, scale, format ? format->font : s.font, &bitmap, out) != LP_RASTER_DONE) {
         lp_bitmap_free(&bitmap);
         say(out, std::string("Can't open ") + picture + "\n");
         return LP_REFUSED;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 #include "base/mem.h"
@@ -156,6 +157,11 @@ LpScale lp_scale(const LpPictureHeader& h, const LaserSettings& s) {
     sc.sy = sc.sx * s.xycorr;
     sc.d = 1.0 / sc.sx;
     return sc;
+}
+
+bool lp_scale_usable(const LpScale& sc) {
+    auto good = [](double v) { return std::isfinite(v) && v > 0.0; };
+    return good(sc.sx) && good(sc.sy) && good(sc.d);
 }
 
 // ---- Progress --------------------------------------------------------------------------

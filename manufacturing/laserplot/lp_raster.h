@@ -72,6 +72,9 @@ struct LpScale {
     double d;
 };
 LpScale lp_scale(const LpPictureHeader& header, const LaserSettings& settings);
+// True when the scales and the dot size are finite and above 0: a header whose sizes are each
+// above 0 can still overflow or vanish in the division (1e300 mm over 1e-300 units).
+bool lp_scale_usable(const LpScale& scale);
 
 // Loads the stroke fonts of "softfonts" onto the graphics kernel's font ring and
 // remembers the default font for pictures that name none. False when they cannot be read.

@@ -153,6 +153,19 @@ TEST_F(TinyPage, RefusedPicturesSendNothing) {
     EXPECT_FALSE(file_exists("lpt2.prn"));
 }
 
+TEST_F(TinyPage, APictureWhoseScaleOverflowsIsRefused) {
+    settings("");
+    // 1e300 mm over 1e-300 units is no finite number of dots a unit; 1e-300 mm over 1e300
+    // units is none at all.
+    lptest::write_picture("huge.mf", {"GKSM 500 A4 1e300 2.00 1e-300 0.5", "GKSM 402 0 0 0.1", "GKSM 0"});
+    lptest::write_picture("tiny0.mf", {"GKSM 500 A4 1e-300 2.00 1e300 0.5", "GKSM 402 0 0 0.1", "GKSM 0"});
+    EXPECT_EQ(print("huge.mf"), LP_REFUSED);
+    EXPECT_EQ(print("tiny0.mf"), LP_REFUSED);
+    const std::string refusal = "\nBad GKSM 500 item: the sheet size over the x extent gives no scale.\n";
+    EXPECT_EQ(env.said(), refusal + refusal);
+    EXPECT_FALSE(file_exists("lpt2.prn"));
+}
+
 TEST_F(TinyPage, AFailingPortAsksWhetherToTryAgain) {
     settings("");
     unsetenv("CAE_PORT_COM1");   // an unmapped serial port takes nothing
