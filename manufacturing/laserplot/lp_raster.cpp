@@ -123,9 +123,9 @@ LpHeaderResult open_header(PictureReader* r, const char* picture) {
 }  // namespace
 
 LpHeaderResult lp_read_header(const char* picture, LpPictureHeader* header) {
-    // The writers differ in what precedes the numbers (a name, none, integer sizes): the
-    // last four fields are the numbers, a word before them the format's name. The fields
-    // are counted first, then read.
+    // The writers differ in what precedes the numbers (a name, none, integer sizes, a board
+    // format's name with blanks in it): the last four fields are the numbers, the words before
+    // them, joined by one blank, the format's name. The fields are counted first, then read.
     PictureReader r;
     LpHeaderResult found = open_header(&r, picture);
     if (found != LP_HEADER_OK) return found;
@@ -133,10 +133,13 @@ LpHeaderResult lp_read_header(const char* picture, LpPictureHeader* header) {
     int n = 0;
     while (n <= HEADER_WORDS && pfr_word(&r, word, sizeof word)) ++n;
     pfr_close(&r);
-    if (n < 4 || n > 5) return LP_HEADER_BAD;
+    if (n < 4 || n > HEADER_WORDS) return LP_HEADER_BAD;
     if (open_header(&r, picture) != LP_HEADER_OK) return LP_HEADER_BAD;
     header->format.clear();
-    if (n == 5 && pfr_word(&r, word, sizeof word)) header->format = word;
+    for (int i = 0; i < n - 4 && pfr_word(&r, word, sizeof word); ++i) {
+        if (i > 0) header->format += ' ';
+        header->format += word;
+    }
     double v[4];
     bool ok = true;
     for (double& x : v) ok = ok && pfr_real(&r, &x) == 1;

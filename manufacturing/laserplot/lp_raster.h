@@ -60,8 +60,8 @@ enum LpHeaderResult {
 };
 
 // Finds "GKSM 500" in the first ten records and reads it: the last four numbers of the
-// record are the sheet width and height and the extents; a word before them names the
-// format (the name may be missing).
+// record are the sheet width and height and the extents; the words before them, joined by
+// one blank, name the format (the name may be missing).
 LpHeaderResult lp_read_header(const char* picture, LpPictureHeader* header);
 
 // Scales of a picture: dots per picture unit in x and y, and the size of a dot in picture

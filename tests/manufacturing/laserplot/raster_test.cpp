@@ -455,7 +455,11 @@ TEST(LaserHeader, TheThreeWritersFormsAndRefusals) {
         {"GKSM 500 A4 292 198 1.0 -0.75", LP_HEADER_BAD, "", {}},
         {"GKSM 500 A4 292 198 1.0", LP_HEADER_BAD, "", {}},
         {"GKSM 500 A4 292 198 x 0.75", LP_HEADER_BAD, "", {}},
-        {"GKSM 500 A4 A5 292 198 1.0 0.75", LP_HEADER_BAD, "", {}},
+        // A board format's name may hold blanks: what stands before the last four numbers
+        // names the format.
+        {"GKSM 500 EURO CARD 160.00 100.00 1.00000 0.62500", LP_HEADER_OK, "EURO CARD", {160, 100, 1, 0.625}},
+        {"GKSM 500 A4 A5 292 198 1.0 0.75", LP_HEADER_OK, "A4 A5", {292, 198, 1.0, 0.75}},
+        {"GKSM 500 EURO   2 160.00 100.00 1.00000 0.62500", LP_HEADER_OK, "EURO 2", {160, 100, 1, 0.625}},
         {"GKSM 500", LP_HEADER_BAD, "", {}},
     };
     for (const Case& c : cases) {
