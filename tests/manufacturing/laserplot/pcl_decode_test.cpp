@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testutil/testutil.h"
 #include "tools/pcl_decode.h"
 
 namespace {
@@ -44,6 +45,19 @@ TEST(PclDecoder, DamagedStreamsAreRefused) {
         EXPECT_FALSE(decode(c, &pages, &error)) << c.size();
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(PclDecoder, PortableBitmapOfAPage) {
+    // Rows of unequal length are widened with clear dots to the longest; a set bit is black.
+    testutil::TempDir dir;
+    PclPage page;
+    page.rows = {{0xC0}, {0x01, 0x80}};
+    std::string error;
+    ASSERT_TRUE(pcl_write_image(page, dir.file("p.pbm"), &error)) << error;
+    EXPECT_EQ(testutil::read_file(dir.file("p.pbm")), "P4\n16 2\n\xC0\x00\x01\x80"s);
+    EXPECT_FALSE(pcl_write_image(page, dir.file("p.gif"), &error));
+    EXPECT_FALSE(pcl_write_image(PclPage{}, dir.file("e.pbm"), &error));
+    EXPECT_FALSE(testutil::file_exists(dir.file("e.pbm")));
 }
 
 }  // namespace
