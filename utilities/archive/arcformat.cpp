@@ -101,8 +101,8 @@ std::vector<std::string> arc_pack_bytes(const std::string& bytes) {
 }
 
 bool arc_unpack_record(const std::string& record, std::string& bytes, std::string* error) {
-    if (record.size() < 4 || (record[0] != ' ' && (record[0] < '0' || record[0] > '9')) ||
-        record[1] < '0' || record[1] > '9' || record[2] != ' ') {
+    if (record.size() < 2 || (record[0] != ' ' && (record[0] < '0' || record[0] > '9')) ||
+        record[1] < '0' || record[1] > '9') {
         set_error(error, "a packed record without its word count");
         return false;
     }
@@ -111,7 +111,7 @@ bool arc_unpack_record(const std::string& record, std::string& bytes, std::strin
         set_error(error, "a packed record of " + std::to_string(count) + " words");
         return false;
     }
-    if (record.size() != 3 + 3 * static_cast<size_t>(count)) {
+    if (record.size() != 3 + 3 * static_cast<size_t>(count) || record[2] != ' ') {
         set_error(error, "a packed record whose length is not that of its word count");
         return false;
     }
