@@ -356,14 +356,14 @@ bool arc_restore_bytes(const Archive& a, const ArcStoredFile& f, std::string& by
     return true;
 }
 
-int arc_write(const char* name, const char* temp_name, const std::vector<std::string>& records,
+bool arc_write(const char* name, const char* temp_name, const std::vector<std::string>& records,
               std::string* error) {
     RecordFile* f = rf_new_sequential(temp_name);
     char* buffer = f ? rf_new_buffer(ARC_RECORD_LENGTH) : nullptr;
     if (!f || !buffer || !rf_open(f, buffer, ARC_RECORD_LENGTH)) {
         if (f) rf_free(f);
         set_error(error, std::string("can't create ") + temp_name);
-        return 0;
+        return false;
     }
     for (const std::string& r : records) {
         rf_set_column(f, 1);
@@ -378,7 +378,7 @@ int arc_write(const char* name, const char* temp_name, const std::vector<std::st
     if (!closed || plat_rename(temp_name, target.c_str()) != 0) {
         plat_remove(temp_name);
         set_error(error, std::string("can't write ") + name);
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }

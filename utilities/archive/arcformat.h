@@ -139,7 +139,8 @@ bool arc_restore_bytes(const Archive& a, const ArcStoredFile& f, std::string& by
                        std::string* error);
 
 // Writes records as the archive file: a new file under temp_name is written and closed,
-// then renamed over name; a failure removes it and leaves the old archive. 1, or 0 when the
-// file could not be written (error says which step failed).
-int arc_write(const char* name, const char* temp_name, const std::vector<std::string>& records,
+// then renamed over name (lower-cased when no case variant of it exists); a failure removes
+// it and leaves the old archive. False when the file could not be written (error says which
+// step failed).
+bool arc_write(const char* name, const char* temp_name, const std::vector<std::string>& records,
               std::string* error);

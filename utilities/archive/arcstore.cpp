@@ -90,8 +90,9 @@ void read_comments(ArchiveState& s, std::vector<std::string>& records) {
 // Stores one file into records once; a file that cannot be read is reported and skipped.
 void store_file(ArchiveState& s, std::vector<std::string>& records, std::vector<std::string>& stored,
                 const std::string& name, char type) {
+    // A name that would not restore inside the working directory is not even read.
     std::string bytes;
-    if (plat_read_file(name.c_str(), bytes) != 0) {
+    if (arc_safe_name(name) && plat_read_file(name.c_str(), bytes) != 0) {
         say(s, "Can't find " + name + "\n");
         return;
     }

@@ -277,26 +277,26 @@ TEST(ArcWriting, NewArchiveReplacesTheOldOnlyWhenWritten) {
     TempDir dir(true);
     write_file("Demo.arc", "old archive\r\n");
     std::string error;
-    ASSERT_EQ(arc_write("DEMO.arc", "DEMO.tmp", {"LAST ACCESS: x", "", "a  "}, &error), 1) << error;
+    ASSERT_TRUE(arc_write("DEMO.arc", "DEMO.tmp", {"LAST ACCESS: x", "", "a  "}, &error)) << error;
     // The existing case variant of the name is kept, the temporary file is gone.
     EXPECT_EQ(read_file(dir.file("Demo.arc")), "LAST ACCESS: x\r\n\r\na\r\n");
     EXPECT_FALSE(testutil::file_exists(dir.file("demo.tmp")));
 
     // A temporary name that cannot be created: the archive stays.
     std::filesystem::create_directories(dir.file("demo.tmp/keep"));
-    EXPECT_EQ(arc_write("DEMO.arc", "DEMO.tmp", {"new"}, &error), 0);
+    EXPECT_FALSE(arc_write("DEMO.arc", "DEMO.tmp", {"new"}, &error));
     EXPECT_NE(error.find("can't create"), std::string::npos) << error;
     EXPECT_EQ(read_file(dir.file("Demo.arc")), "LAST ACCESS: x\r\n\r\na\r\n");
     std::filesystem::remove_all(dir.file("demo.tmp"));
 
     // A target that cannot be replaced: the archive stays and the temporary file is removed.
     std::filesystem::create_directories(dir.file("other.arc/keep"));
-    EXPECT_EQ(arc_write("OTHER.arc", "OTHER.tmp", {"new"}, &error), 0);
+    EXPECT_FALSE(arc_write("OTHER.arc", "OTHER.tmp", {"new"}, &error));
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("other.arc/keep")));
     EXPECT_FALSE(testutil::file_exists(dir.file("other.tmp")));
 
     // A new archive gets a lower-case name.
-    ASSERT_EQ(arc_write("NEW.arc", "NEW.tmp", {"x"}, &error), 1);
+    ASSERT_TRUE(arc_write("NEW.arc", "NEW.tmp", {"x"}, &error));
     EXPECT_EQ(read_file(dir.file("new.arc")), "x\r\n");
 }
 

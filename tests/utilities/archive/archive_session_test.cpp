@@ -347,6 +347,26 @@ TEST_F(ArchiveSession, DesignLibraryAndBoardRestoreExactly) {
     EXPECT_NE(r.out.find("Retrieving BOARD.lib (OK)\n"), std::string::npos) << r.out;
 }
 
+// A value that names a file outside the working directory is neither read nor stored.
+TEST_F(ArchiveSession, CollectedNamesOutsideTheWorkingDirectoryAreNotStored) {
+    write_file(dir_.file("up.txt"), "outside\r\n");
+    use_directory(dir_.file("work"));
+    for (const char* ext : {"lib", "pin", "par", "sym", "sch", "cif", "pcs"})
+        write_file(in(std::string("board.") + ext),
+                   read_file(fixture(std::string("schematic/board/board.") + ext)));
+    write_file(in("board.spc"), read_file(fixture("archive/board.spc")));
+    std::string mac = read_file(fixture("schematic/board/board.mac"));
+    const std::string value = "1 10K 10K !I]<BH";
+    ASSERT_NE(mac.find(value), std::string::npos);
+    mac.replace(mac.find(value), value.size(), "1 10K ../up.txt !I]<BH");
+    write_file(in("board.mac"), mac);
+    RunResult r = run("board\nARC\n\nV1\n\n\n\nEXI\n");
+    EXPECT_NE(r.out.find("Can't find BOARD.nx\nCan't store ../up.txt\nCan't find BOARD.MW\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(file("board.arc").find("up.txt"), std::string::npos);
+}
+
 TEST_F(ArchiveSession, RetrieveAsksBeforeItSupersedes) {
     store_demo_versions();
     std::filesystem::remove(in("notes.txt"));
