@@ -2,11 +2,9 @@
 // the archive (DIR, INS) or change the current design (DES, SHO, EXI).
 #include "utilities/archive/archive.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "base/handover.h"
-#include "base/lgn.h"
 #include "base/text.h"
 #include "platform/files.h"
 
@@ -81,8 +79,8 @@ void archive_set_design(ArchiveState& s, const std::string& design) {
 }
 
 void archive_exit(ArchiveState& s) {
-    ho_write_design(s.design, s.handover);
-    ho_leave_to_program("M", s.handover, s.device, s.instance);
+    ho_write_design(s.design, s.start.handover);
+    ho_leave_to_program("M", s.start.handover, s.start.device, s.start.instance);
 }
 
 bool archive_help(ArchiveState& s, const char* topic, const char* prompt, char* answer,
@@ -268,26 +266,17 @@ void run(ArchiveState& s, ArcCommand command) {
 
 void archive_main(int argc, char** argv) {
     ArchiveState& s = g_state;
-    text_copy(s.device, sizeof s.device, argc > 1 ? argv[1] : "");
-    int instance = 1;
-    if (argc > 2) std::sscanf(argv[2], "%d", &instance);
-    std::snprintf(s.instance, sizeof s.instance, "%d", instance);
-    ho_file_name(s.handover, sizeof s.handover, s.instance);
-
-    char key[4] = "A";
-    char entry[128] = "";
-    lgn_find_program(entry, sizeof entry, key, 1);
-    std::snprintf(s.title, sizeof s.title, "%s %s", entry, VERSION_TEXT);
+    txd_program_start(argc, argv, "A", VERSION_TEXT, s.start);
 
     text_copy(s.design, sizeof s.design, "<unspec>");
-    if (!txd_open_terminal(s.device, sizeof s.device, &s.in, &s.out))
-        ho_leave_to_program("M", s.handover, "", s.instance);
+    if (!txd_open_terminal(s.start.device, sizeof s.start.device, &s.in, &s.out))
+        ho_leave_to_program("M", s.start.handover, "", s.start.instance);
 
-    ho_read_design(s.design, sizeof s.design, s.handover);
+    ho_read_design(s.design, sizeof s.design, s.start.handover);
     const char* known = std::strcmp(s.design, "<unspec>") == 0 ? "" : s.design;
     char default_design[TXD_LINE_BUFFER];
     text_copy(default_design, sizeof default_design, known);
-    txt_puts(s.out, s.title);
+    txt_puts(s.out, s.start.title);
     txt_puts(s.out, "\n\n\n");
 
     char answer[TXD_LINE_BUFFER];

@@ -45,10 +45,7 @@ size_t arc_design_files(ArcLevel level, const ArcDesignFile** files);
 struct ArchiveState {
     BufferedFile* in;
     BufferedFile* out;
-    char device[128];            // device-file name, then the terminal type
-    char instance[16];
-    char handover[64];           // "def<instance>.tmp"
-    char title[160];
+    TxdProgramStart start;       // device file (then terminal type), instance, hand-over, title
     char design[TXD_LINE_BUFFER];   // current design, upper-cased
     std::string archive_name;    // "<DESIGN>.arc"
     std::string temp_name;       // "<DESIGN>.tmp"
