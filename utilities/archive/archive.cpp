@@ -16,13 +16,6 @@ const char* const PROGRAM_NAME = "archive";
 const char* const VERSION_TEXT = "2.2.3";
 const char* const COMMAND_PROMPT = "A>";
 
-std::string upper_trimmed(const char* answer) {
-    char buf[TXD_LINE_BUFFER];
-    text_trim(buf, sizeof buf, answer, 3, ' ');
-    text_upper(buf);
-    return buf;
-}
-
 bool valid_name(const std::string& name) {
     return !name.empty() && name.size() < ARC_NAME_LIMIT && arc_safe_name(name);
 }
@@ -42,20 +35,27 @@ constexpr size_t BRIEF_FILES = 13;
 
 // ---- Names ------------------------------------------------------------------------------------
 
+std::string arc_upper_answer(const char* answer) {
+    char buf[TXD_LINE_BUFFER];
+    text_trim(buf, sizeof buf, answer, 3, ' ');
+    text_upper(buf);
+    return buf;
+}
+
 bool arc_design_name(const char* answer, std::string& design) {
     char cut[TXD_LINE_BUFFER];
-    text_strip_extension(cut, sizeof cut, upper_trimmed(answer).c_str());
+    text_strip_extension(cut, sizeof cut, arc_upper_answer(answer).c_str());
     design = cut;
     return valid_name(design);
 }
 
 bool arc_further_file_name(const char* answer, std::string& name) {
-    name = upper_trimmed(answer);
+    name = arc_upper_answer(answer);
     return valid_name(name);
 }
 
 bool arc_version_id(const char* answer, std::string& id) {
-    id = upper_trimmed(answer);
+    id = arc_upper_answer(answer);
     return !id.empty() && id.size() <= ARC_MAX_ID && id.find(' ') == std::string::npos &&
            !arc_is_mark(id);
 }
@@ -144,7 +144,7 @@ void archive_comments(ArchiveState& s) {
     char answer[TXD_LINE_BUFFER];
     archive_prompt(s, answer, sizeof answer, "Version", "All",
                    "<CR> gives comments for all version, else for a specific one.");
-    std::string id = upper_trimmed(answer);
+    std::string id = arc_upper_answer(answer);
     if (!load_existing(s, a)) return;
     bool all = id == "ALL";
     if (!all && !arc_find_directory(a, id)) {

@@ -24,6 +24,8 @@ constexpr size_t ARC_NAME_LIMIT = 15;
 bool arc_design_name(const char* answer, std::string& design);
 // A further file name typed at ARC: upper-cased; valid as a design name but without the cut.
 bool arc_further_file_name(const char* answer, std::string& name);
+// An answer with the blanks around it removed, upper-cased (ids, yes/no answers).
+std::string arc_upper_answer(const char* answer);
 // A version id typed at ARC: blanks around it removed, upper-cased. True when it is not
 // empty, at most 60 characters, holds no blank and does not begin with a record mark.
 bool arc_version_id(const char* answer, std::string& id);

@@ -14,13 +14,6 @@ namespace {
 
 const char* const LEVEL_PROMPT = "Level: /Brief/";
 
-std::string upper_trimmed(const char* answer) {
-    char buf[TXD_LINE_BUFFER];
-    text_trim(buf, sizeof buf, answer, 3, ' ');
-    text_upper(buf);
-    return buf;
-}
-
 std::string trimmed(std::string s) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
@@ -54,7 +47,7 @@ std::string ask_id(ArchiveState& s, const char* help, const char* empty_message)
     char answer[TXD_LINE_BUFFER];
     for (;;) {
         archive_prompt(s, answer, sizeof answer, "Version: ", "", help);
-        std::string id = upper_trimmed(answer);
+        std::string id = arc_upper_answer(answer);
         if (!id.empty()) return id;
         say(s, empty_message);
     }
@@ -157,7 +150,7 @@ void archive_store(ArchiveState& s) {
     char answer[TXD_LINE_BUFFER];
     for (;;) {
         archive_prompt(s, answer, sizeof answer, "Version: ", "", "Id. for this version.");
-        if (upper_trimmed(answer).empty()) {
+        if (arc_upper_answer(answer).empty()) {
             say(s, "No version id. given");
             continue;
         }

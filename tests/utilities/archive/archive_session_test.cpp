@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "testutil/testutil.h"
 
 using testutil::fixture;
@@ -38,18 +39,10 @@ std::string every_byte(size_t count) {
     return bytes;
 }
 
-// Lines of a text without their CR LF or LF ends and trailing blanks.
+// Lines of a text without their ends and trailing blanks.
 std::vector<std::string> trimmed_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t end = text.find('\n', i);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(i, end - i);
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        lines.push_back(line);
-        i = end + 1;
-    }
+    std::vector<std::string> lines = text_split_lines(text);
+    for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
     return lines;
 }
 
