@@ -70,14 +70,15 @@ protected:
         return names;
     }
 
-    RunResult run(const std::string& input, const char* clock = CLOCK_1) {
+    RunResult run(const std::string& input, const char* clock = CLOCK_1,
+                  const std::vector<std::string>& args = {}) {
         RunOptions options;
         options.cwd = work_;
         options.env = {{"CAE_CLOCK", clock}, {"FG_DISPLAY", "headless"}};
         options.unset_env = {"CAE_DRIVE_C"};
         options.input = input;
         options.timeout_seconds = 30;
-        RunResult r = testutil::run_program("archive", {}, options);
+        RunResult r = testutil::run_program("archive", args, options);
         EXPECT_NE(r.exit_code, 137) << "archive did not end: " << r.out;
         return r;
     }
@@ -243,6 +244,24 @@ TEST_F(ArchiveSession, DesignNamesAtStartAndDes) {
                          "A>Current default design is: OTHER\n"
                          "A>");
     EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\nOTHER\r\n%&\r\n");
+}
+
+TEST_F(ArchiveSession, InstanceNumberNamesTheHandOverFile) {
+    write_file(in("def2.tmp"), "%DESIGN\r\n*demo\r\n%&\r\n");
+    RunResult r = run("\nSHO\nEXI\n", CLOCK_1, {"", "2"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, std::string(BANNER) + "Design name =  (demo) : New\n" +
+                         "A>Current default design is: DEMO\nA>");
+    EXPECT_EQ(file("def2.tmp"), "%DESIGN\r\nDEMO\r\n%&\r\n");
+    EXPECT_FALSE(exists("def1.tmp"));
+}
+
+TEST_F(ArchiveSession, MissingDeviceFileHandsOverWithoutDialogue) {
+    RunResult r = run("demo\nEXI\n", CLOCK_1, {"nothere.ini"});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "TVK021 Can't open nothere.ini.\n");
+    EXPECT_FALSE(exists("def1.tmp"));
+    EXPECT_FALSE(exists("NXTPRG.BAT"));
 }
 
 TEST_F(ArchiveSession, CommandWordsAndHelpPages) {
