@@ -1,6 +1,7 @@
 // The commands that change the archive or the working directory: ARC stores a version,
 // DEL deletes one, RET retrieves one.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,6 @@
 namespace {
 
 const char* const LEVEL_PROMPT = "Level: /Brief/";
-
-std::string trimmed(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
 
 void say(ArchiveState& s, const std::string& text) { txt_puts(s.out, text.c_str()); }
 
@@ -61,16 +57,18 @@ void read_comments(ArchiveState& s, std::vector<std::string>& records) {
     bool first = true;
     for (;;) {
         archive_read_line(s, line, sizeof line, "", 1);
-        std::string text = line;
-        if (first && (text.empty() || text == "$")) return;
-        bool last = !text.empty() && text.back() == '$';
-        if (last) text.pop_back();
+        size_t length = std::strlen(line);
+        if (first && (length == 0 || std::strcmp(line, "$") == 0)) return;
+        bool last = length > 0 && line[length - 1] == '$';
+        if (last) line[length - 1] = '\0';
+        char kept[TXD_LINE_BUFFER];
+        text_trim(kept, sizeof kept, line, 1, ' ');
+        std::string text = kept;
         if (arc_is_mark(text)) {
             say(s, "A line may not begin with $$$$$, %%%%% or &&&&&!\n");
             continue;
         }
         first = false;
-        text = trimmed(text);
         if (!last) {
             records.push_back(text);
             continue;
