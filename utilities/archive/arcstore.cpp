@@ -95,8 +95,15 @@ void store_file(ArchiveState& s, std::vector<std::string>& records, std::vector<
     say(s, "Storing: " + name + " (OK)\n");
 }
 
+// True when stored holds the name; DOS names do not differ by case.
 bool already(const std::vector<std::string>& stored, const std::string& name) {
-    return std::find(stored.begin(), stored.end(), name) != stored.end();
+    std::string key = name;
+    text_upper(key.data());
+    for (std::string other : stored) {
+        text_upper(other.data());
+        if (other == key) return true;
+    }
+    return false;
 }
 
 // Removes a temporary copy left by an earlier attempt; false (reported) when it stays.

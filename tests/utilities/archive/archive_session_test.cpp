@@ -187,6 +187,24 @@ TEST_F(ArchiveSession, EndOfInputDuringAStoreLeavesTheArchive) {
     EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\nDEMO\r\n%&\r\n");
 }
 
+// A file is stored once, however its name is typed: DOS names do not differ by case.
+TEST_F(ArchiveSession, AFileIsStoredOnceWhateverTheCaseOfItsName) {
+    demo_version_1();
+    write_file(in("notes.txt"), "note\r\n");
+    RunResult r = run("demo\nARC\n\nV1\n$\n$\ndemo.nx\nnotes.txt\nNotes.Txt\n\nEXI\n");
+    EXPECT_NE(r.out.find(std::string(FURTHER) + "DEMO.NX is already stored\n" + FURTHER +
+                         "Storing: NOTES.TXT (OK)\n" + FURTHER + "NOTES.TXT is already stored\n" +
+                         FURTHER + "A>"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(file("demo.arc"),
+              "LAST ACCESS: 1991-10-08,13:53:39\r\nV1 1991-10-08,13:53:39\r\n$$$$$\r\n"
+              "%%%%%V1\r\n$$$$$\r\n"
+              "&&&&& DEMO.pcb B 80 5\r\n 3 `9!@3\"!!\"\r\n"
+              "&&&&& DEMO.nx S 80\r\nDEFAULT VALUES\r\n1.0\r\n"
+              "&&&&& NOTES.TXT S 80\r\nnote\r\n");
+}
+
 TEST_F(ArchiveSession, LeftoverTemporaryFileIsRemovedOrStopsTheStore) {
     demo_version_1();
     write_file(in("demo.tmp"), "a failed attempt");
