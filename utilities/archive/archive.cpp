@@ -233,12 +233,14 @@ void run(ArchiveState& s, ArcCommand command) {
         } else {
             archive_read_line(s, line, sizeof line, COMMAND_PROMPT, 1);
         }
-        if (line[0] == '\0') continue;
-        if (line[0] == '?') {
+        // The command is the first word, wherever the line's blanks put it.
+        const char* text = line + std::strspn(line, " ");
+        if (text[0] == '\0') continue;
+        if (text[0] == '?') {
             help_at_prompt(s, "ARCHLP");
             continue;
         }
-        std::string word(line, std::strcspn(line, " "));
+        std::string word(text, std::strcspn(text, " "));
         text_upper(word.data());
         if (word.size() < 3) {
             txt_puts(s.out, (word + " is not a valid command.\n").c_str());

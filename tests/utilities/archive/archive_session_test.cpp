@@ -297,6 +297,16 @@ TEST_F(ArchiveSession, CommandWordsAndHelpPages) {
                          "A>" + general + "A>" + dir + "A>Current default design is: X\n" + "A>");
 }
 
+// The command is the first word of the line, also after blanks.
+TEST_F(ArchiveSession, BlanksBeforeTheCommandWord) {
+    std::string general = read_file(testutil::korvin_dir() + "/doc/archive/archlp.p1");
+    ASSERT_FALSE(general.empty());
+    RunResult r = run("x\n  SHO\n ?\n exit\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, std::string(BANNER) + "Design name =  : New\n" +
+                         "A>Current default design is: X\n" + "A>" + general + "A>");
+}
+
 // ---- Deleting --------------------------------------------------------------------------------
 
 TEST_F(ArchiveSession, DeleteAVersionThenTheLast) {
