@@ -372,9 +372,10 @@ bool arc_write(const char* name, const char* temp_name, const std::vector<std::s
     }
     int closed = rf_close(f);
     rf_free(f);
-    // A new archive gets a lower-case name, as the record file under temp_name did.
+    // The archive that was read is replaced; a new one gets a lower-case name, as the
+    // record file under temp_name did.
     std::string target = name;
-    text_lower(target.data());
+    if (!plat_exists(name)) text_lower(target.data());
     if (!closed || plat_rename(temp_name, target.c_str()) != 0) {
         plat_remove(temp_name);
         set_error(error, std::string("can't write ") + name);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files.h"
 #include "testutil/testutil.h"
 
 using testutil::read_file;
@@ -298,6 +299,20 @@ TEST(ArcWriting, NewArchiveReplacesTheOldOnlyWhenWritten) {
     // A new archive gets a lower-case name.
     ASSERT_TRUE(arc_write("NEW.arc", "NEW.tmp", {"x"}, &error));
     EXPECT_EQ(read_file(dir.file("new.arc")), "x\r\n");
+}
+
+// With two case variants of the archive beside each other, the one that is read (as DOS
+// names are found) is the one replaced; the other stays as it was.
+TEST(ArcWriting, ReplacesTheArchiveThatIsReadAmongCaseVariants) {
+    TempDir dir(true);
+    write_file("DEMO.ARC", "read\r\n");
+    write_file("demo.arc", "other\r\n");
+    std::string error, read;
+    ASSERT_EQ(plat_read_file("DEMO.arc", read), 0);
+    ASSERT_EQ(read, "read\r\n");
+    ASSERT_TRUE(arc_write("DEMO.arc", "DEMO.tmp", {"new"}, &error)) << error;
+    EXPECT_EQ(read_file(dir.file("DEMO.ARC")), "new\r\n");
+    EXPECT_EQ(read_file(dir.file("demo.arc")), "other\r\n");
 }
 
 }  // namespace
