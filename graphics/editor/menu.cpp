@@ -59,14 +59,15 @@ void menu_help_topic(char* out, size_t cap, const MenuItem* item) {
     if (!out || cap == 0) return;
     out[0] = '\0';
     if (!item) return;
-    if (item->code == 1) {
+    const MenuConfig* c = g_menu.config;
+    int label_codes = c ? c->label_topic_codes : 1;
+    if (item->code >= 1 && item->code <= label_codes) {
         const char* label = label_of(item);
         size_t word = std::strcspn(label, " ");
         std::snprintf(out, cap, "c%.*s", static_cast<int>(word), label);
     } else {
         std::snprintf(out, cap, "c%d", item->code);
     }
-    const MenuConfig* c = g_menu.config;
     if (c && c->help_topic_lower)
         for (char* p = out; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
 }

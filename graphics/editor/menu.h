@@ -65,6 +65,10 @@ struct MenuConfig {
     int help_view = 20;
     int help_clear_view = -1;
     bool help_topic_lower = false;          // the stimuli editor lower-cases its topics
+    // Items of code 1..label_topic_codes take their topic from the label, the others from the
+    // code: 1 in the layout and stimuli editors; 12 in the schematic, whose submenu openers
+    // ("COMPONENT" gives "cCOMPONENT") are named by their labels too.
+    int label_topic_codes = 1;
     // Hit rules: row - row_below <= y <= row + row_above; the label is char_width per character.
     double row_below = 5.0;
     double row_above = 35.0;
@@ -138,8 +142,8 @@ enum : int { MENU_MISS = 0, MENU_HIT = 1, MENU_INPUT_ENDED = 2 };
 // non-zero, its handler runs. MENU_HIT or MENU_MISS.
 int menu_dispatch_pick(int menu, int view, double x, double y, int call);
 
-// The help topic of an item: "c" and the label cut at its first blank for a main item
-// (code 1), else "c" and the code; lower-cased when the configuration asks for it.
+// The help topic of an item: "c" and the label cut at its first blank for an item of code 1
+// (up to label_topic_codes), else "c" and the code; lower-cased when the configuration asks.
 void menu_help_topic(char* out, size_t cap, const MenuItem* item);
 
 // One step of the command loop: unless input is pending, reads an event (with the preferred
