@@ -445,6 +445,20 @@ TEST(MenuStimuli, RowsWidthsTopicsAndHighlight) {
     EXPECT_FALSE(colour_near(kMenuView, 2752, 1660, g_config.marker_colour));
 }
 
+TEST(MenuScript, ReadmePixels) {
+    // "pick 900 740" runs FETCH DESIGN, "pick 870 740" shows its help, "pick 900 580" is row 1800.
+    EditorScreen screen("pick 900 740\npick 870 740\npick 1020 740\npick 900 580\n");
+    help_directory(screen);
+    install(layout_config());
+    EXPECT_EQ(menu_loop_step(), MENU_HIT);
+    EXPECT_EQ(g_calls, std::vector<int>{1});
+    // The help strip, then a pick right of the label's end (1016): nothing.
+    EXPECT_EQ(menu_loop_step(), MENU_MISS);
+    EXPECT_EQ(g_before_help, 1);
+    EXPECT_EQ(menu_loop_step(), MENU_HIT);
+    EXPECT_EQ(menu_state().current_item, &g_items[5]);
+}
+
 TEST(MenuScript, DevicePointsAgreeWithTheKernel) {
     EditorScreen screen;
     const double points[][3] = {{kMenuView, 2750, 2300}, {kMenuView, 3178.09, 1450}, {kStripView, 100, 1950},

@@ -222,3 +222,19 @@ TEST(YesNo, ClosedDisplayAnswersNo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The device pixels the README gives for this question.
+TEST(YesNo, ReadmeButtonPixels) {
+    {
+        EditorScreen screen("pick 245 687\n");
+        EXPECT_EQ(yn_ask(strip_style(), kStripView, kQuestion, kX, kY, 0), YN_YES);
+    }
+    {
+        EditorScreen screen("pick 300 687\n");
+        EXPECT_EQ(yn_ask(strip_style(), kStripView, kQuestion, kX, kY, 0), YN_NO);
+    }
+}
+
+}  // namespace
