@@ -55,24 +55,25 @@ TEST(Report, DefaultFileWrittenWithLineEnds) {
 }
 
 TEST(Report, ExistingFileIsSupersededOnlyWhenTheUserAgrees) {
-    {
-        ReportScreen screen("key y\nkey n\ntype other.rpt\n");
+    struct Case {
+        const char* script;      // temp.rpt? supersede? then a name when asked
+        const char* temp_rpt;    // temp.rpt afterwards
+        const char* other_rpt;   // other.rpt afterwards ("" when not written)
+    };
+    const Case cases[] = {
+        {"key y\nkey n\ntype other.rpt\n", "old", "new\r\n\r\n"},
+        {"key y\nkey y\n", "new\r\n\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ReportScreen screen(c.script);
         testutil::write_file(screen.dir.file("temp.rpt"), "old");
         BufferedFile* f = rpt_open(strip_context());
         ASSERT_NE(f, nullptr);
         rpt_line(f, "new\n");
         rpt_close(f);
-        EXPECT_EQ(screen.file("temp.rpt"), "old");
-        EXPECT_EQ(screen.file("other.rpt"), "new\r\n\r\n");
-    }
-    {
-        ReportScreen screen("key y\nkey y\n");
-        testutil::write_file(screen.dir.file("temp.rpt"), "old");
-        BufferedFile* f = rpt_open(strip_context());
-        ASSERT_NE(f, nullptr);
-        rpt_line(f, "new\n");
-        rpt_close(f);
-        EXPECT_EQ(screen.file("temp.rpt"), "new\r\n\r\n");
+        EXPECT_EQ(screen.file("temp.rpt"), c.temp_rpt);
+        EXPECT_EQ(screen.file("other.rpt"), c.other_rpt);
     }
 }
 
