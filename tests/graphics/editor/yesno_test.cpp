@@ -20,15 +20,11 @@ using namespace edtest;
 const char kQuestion[] = "Report file = temp.rpt";   // 22 characters
 constexpr double kX = 100, kY = 1950;                 // in the message strip (view 3)
 
+// The defaults: text height 35, expansion 0.9, spacing 8 (the menus' size); question in colour
+// 1, YES 3, NO 2; a background of its own so that the box shows on a cleared screen.
 YesNoStyle strip_style() {
     YesNoStyle s;
-    s.text_height = 35;
-    s.text_expansion = 0.9;
-    s.text_spacing = 8;
-    s.question_colour = 1;
     s.background_colour = 9;
-    s.yes_colour = 3;
-    s.no_colour = 2;
     return s;
 }
 
