@@ -133,6 +133,7 @@ void menu_draw_panel(int menu) {
     if (r.first < 0 || r.last >= c->item_count || r.first > r.last) return;
     int segment = c->panel_segment + menu;
     if (gk_segment_exists(segment)) {
+        gk_select_transformation(c->menu_view);
         gk_set_visibility(segment, 1);
         return;
     }

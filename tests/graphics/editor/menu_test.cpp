@@ -338,9 +338,11 @@ TEST(MenuPanel, DrawnOnceThenShownAgain) {
 
     Segment* first = gk_find_segment(221);
     gk_set_visibility(221, 0);
+    gk_select_transformation(kStripView);
     menu_draw_panel(MENU_MAIN);
     EXPECT_TRUE(visible(221));
     EXPECT_EQ(gk_find_segment(221), first) << "shown again, not drawn anew";
+    EXPECT_EQ(gk_state().current_transformation->number, kMenuView) << "the menu view is left selected";
 
     // A disabled item is not drawn: no help box beside "Gone".
     menu_draw_panel(2);
