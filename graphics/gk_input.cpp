@@ -5,6 +5,7 @@
 
 #include "base/datetime.h"
 #include "base/mem.h"
+#include "base/text.h"
 #include "graphics/gk.h"
 
 void gk_free_echo_item(EchoItem* item);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/text.h"
 #include "dialogue_support.h"
 #include "graphics/backup.h"
 #include "graphics/forms.h"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/elog.h"
+#include "base/text.h"
 #include "graphics/backup.h"
 #include "graphics/dialogue.h"
 #include "graphics/fonts.h"
