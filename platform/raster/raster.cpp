@@ -119,11 +119,16 @@ void order(int* a, int* b) {
     if (*a > *b) std::swap(*a, *b);
 }
 
+// Puts the corners of a box in order: (x1, y1) lower left, (x2, y2) upper right.
+void order_box(int* x1, int* y1, int* x2, int* y2) {
+    order(x1, x2);
+    order(y1, y2);
+}
+
 // The box of two corners in any order, cut to bounds (x1, y1, x2, y2), into out; the
 // result is empty (x2 < x1 or y2 < y1) when the box misses the bounds.
 void ordered_box_within(int x1, int y1, int x2, int y2, const int bounds[4], int out[4]) {
-    order(&x1, &x2);
-    order(&y1, &y2);
+    order_box(&x1, &y1, &x2, &y2);
     out[0] = std::max(x1, bounds[0]);
     out[1] = std::max(y1, bounds[1]);
     out[2] = std::min(x2, bounds[2]);
@@ -308,8 +313,7 @@ void ras_clear(int entry) {
 }
 
 void ras_read_rect(int x1, int y1, int x2, int y2, uint8_t* out) {
-    order(&x1, &x2);
-    order(&y1, &y2);
+    order_box(&x1, &y1, &x2, &y2);
     size_t k = 0;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x, ++k) {
@@ -319,8 +323,7 @@ void ras_read_rect(int x1, int y1, int x2, int y2, uint8_t* out) {
 }
 
 void ras_write_rect(int x1, int y1, int x2, int y2, const uint8_t* in) {
-    order(&x1, &x2);
-    order(&y1, &y2);
+    order_box(&x1, &y1, &x2, &y2);
     size_t k = 0;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x, ++k)
