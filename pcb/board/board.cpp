@@ -357,7 +357,7 @@ ElementId pcb_new_element_id(const WordStore* s, int type, int32_t* highest) {
     return 0;
 }
 
-int32_t pcb_store_element(WordStore* s, int32_t size_words, int reuse, const char* text,
+int32_t pcb_store_element(WordStore* s, int32_t size_words, PcbStorePlace place, const char* text,
                           const int32_t* continuation, int32_t continuation_count) {
     if (!s) return 0;
     int32_t id = s->record_buffer[1];
@@ -372,7 +372,7 @@ int32_t pcb_store_element(WordStore* s, int32_t size_words, int reuse, const cha
                              : (static_cast<int64_t>(size_words) + WS_RECORD_WORDS - 1) / WS_RECORD_WORDS;
     const int32_t records = wide > WS_MAX_RECORD ? WS_MAX_RECORD : static_cast<int32_t>(wide);
     int32_t record = 0;
-    if (reuse) {
+    if (place == PCB_STORE_REUSE) {
         for_each_element(s, [&](int32_t r, int32_t word0) {
             if (record == 0 && pcb_id_type(word0) == PCB_ERASED &&
                 pcb_element_records(s, r) == records)

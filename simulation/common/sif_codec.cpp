@@ -71,16 +71,8 @@ void append(SifWriter* w, const void* bytes, size_t count) {
 
 // ---- Record images ------------------------------------------------------------------------
 
-uint16_t sif_get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-void sif_put_u16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v & 0xFF);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
 float sif_get_float(const uint8_t* p) {
-    uint32_t bits = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                    static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    uint32_t bits = le_get32(p);
     float v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
@@ -89,12 +81,11 @@ float sif_get_float(const uint8_t* p) {
 void sif_put_float(uint8_t* p, float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
+    le_put32(p, bits);
 }
 
 double sif_get_double(const uint8_t* p) {
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
+    uint64_t bits = static_cast<uint64_t>(le_get32(p + 4)) << 32 | le_get32(p);
     double v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
@@ -103,16 +94,16 @@ double sif_get_double(const uint8_t* p) {
 std::vector<uint8_t> sif_node_image(int kind, int code, int line) {
     int size = (kind >= 0 && kind < SIF_NODE_KINDS) ? SIF_NODE_SIZE[kind] : SIF_HEAD_SIZE;
     std::vector<uint8_t> image(static_cast<size_t>(size), 0);
-    sif_put_u16(image.data() + SIF_HEAD_LINE, static_cast<uint16_t>(line));
-    sif_put_u16(image.data() + SIF_HEAD_CODE, static_cast<uint16_t>(code));
+    le_put16(image.data() + SIF_HEAD_LINE, static_cast<uint16_t>(line));
+    le_put16(image.data() + SIF_HEAD_CODE, static_cast<uint16_t>(code));
     return image;
 }
 
 std::vector<uint8_t> sif_signal_image(float deviation, int output) {
     std::vector<uint8_t> image(SIF_DECL_IMAGE_SIZE, 0);
-    sif_put_u16(image.data() + SIF_DECL_KIND, SIF_DECL_SIGNAL);
+    le_put16(image.data() + SIF_DECL_KIND, SIF_DECL_SIGNAL);
     sif_put_float(image.data() + SIF_DECL_DEVIATION, deviation);
-    sif_put_u16(image.data() + SIF_DECL_OUTPUT, static_cast<uint16_t>(output));
+    le_put16(image.data() + SIF_DECL_OUTPUT, static_cast<uint16_t>(output));
     return image;
 }
 
@@ -189,7 +180,7 @@ bool sif_at_end(SifReader* r) {
 bool sif_read_u16(SifReader* r, uint16_t* value) {
     uint8_t b[2];
     if (!read_bytes(r, b, 2)) return false;
-    *value = sif_get_u16(b);
+    *value = le_get16(b);
     return true;
 }
 
@@ -236,13 +227,13 @@ bool sif_read_declaration(SifReader* r, SifDeclaration* d) {
     d->kind = static_cast<int16_t>(kind);
     int size = kind == SIF_DECL_GROUP ? SIF_GROUP_IMAGE_SIZE : SIF_DECL_IMAGE_SIZE;
     if (!read_image(r, size, &d->image)) return false;
-    if (sif_get_u16(d->image.data() + SIF_DECL_KIND) != kind) {
+    if (le_get16(d->image.data() + SIF_DECL_KIND) != kind) {
         return sif_fail(r, "a declaration whose image holds another kind");
     }
     if (!sif_read_text(r, &d->name)) return false;
     if (!d->name || d->name->empty()) return sif_fail(r, "a declaration without a name");
     if (kind == SIF_DECL_GROUP) {
-        uint16_t members = sif_get_u16(d->image.data() + SIF_DECL_GROUP_COUNT);
+        uint16_t members = le_get16(d->image.data() + SIF_DECL_GROUP_COUNT);
         if (members > 0x7FFF) return sif_fail(r, "a negative count");
         for (int i = 0; i < members; ++i) {
             SifText t;
@@ -253,7 +244,7 @@ bool sif_read_declaration(SifReader* r, SifDeclaration* d) {
     }
     if (!sif_read_text(r, &d->value)) return false;
     if (!sif_read_value_list(r, &d->value_list)) return false;
-    uint16_t entries = sif_get_u16(d->image.data() + SIF_DECL_TABLE_COUNT);
+    uint16_t entries = le_get16(d->image.data() + SIF_DECL_TABLE_COUNT);
     if (entries > 0x7FFF) return sif_fail(r, "a negative count");
     if (!read_image(r, entries * SIF_TABLE_ENTRY, &d->table)) return false;
     return sif_read_text(r, &d->procedure);
@@ -307,11 +298,7 @@ bool sif_read_list(SifReader* r, std::vector<SifStatement>* out, int depth) {
 
 // ---- Writing -------------------------------------------------------------------------------
 
-void sif_write_u16(SifWriter* w, int value) {
-    uint8_t b[2];
-    sif_put_u16(b, static_cast<uint16_t>(value));
-    append(w, b, 2);
-}
+void sif_write_u16(SifWriter* w, int value) { le_append16(w->bytes, static_cast<uint32_t>(value)); }
 
 void sif_write_text(SifWriter* w, const SifText& text) {
     if (!text) {
@@ -374,7 +361,7 @@ void sif_write_list(SifWriter* w, const std::vector<SifStatement>& list) {
 
 void sif_patch_u16(SifWriter* w, size_t offset, int value) {
     if (offset + 2 > w->bytes.size()) return;
-    sif_put_u16(w->bytes.data() + offset, static_cast<uint16_t>(value));
+    le_put16(w->bytes.data() + offset, static_cast<uint16_t>(value));
 }
 
 // ---- The editor's program ---------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/endian.h"
 #include "simulation/common/sif_format.h"
 
 struct BufferedFile;
@@ -47,18 +48,17 @@ struct SifStatement {
 
 // ---- Record images ----------------------------------------------------------------------
 
-uint16_t sif_get_u16(const uint8_t* p);
-void sif_put_u16(uint8_t* p, uint16_t v);
+// Floats of the record images, little-endian IEEE.
 float sif_get_float(const uint8_t* p);
 void sif_put_float(uint8_t* p, float v);
 double sif_get_double(const uint8_t* p);
 
 // Head fields of a statement image.
 inline int sif_statement_code(const SifStatement& s) {
-    return static_cast<int16_t>(sif_get_u16(s.image.data() + SIF_HEAD_CODE));
+    return static_cast<int16_t>(le_get16(s.image.data() + SIF_HEAD_CODE));
 }
 inline int sif_statement_line(const SifStatement& s) {
-    return static_cast<int16_t>(sif_get_u16(s.image.data() + SIF_HEAD_LINE));
+    return static_cast<int16_t>(le_get16(s.image.data() + SIF_HEAD_LINE));
 }
 
 // A zeroed image of a node kind with its head: flag 0, the line and the statement code.

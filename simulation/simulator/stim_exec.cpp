@@ -420,10 +420,10 @@ Outcome exec_wait(StimProcess* p, StimFrame& f, const StimStatement* s) {
             }
             f.wake = sqs_now() + v.number;
             f.phase = 1;
-            if (sqs_hold(v.number)) return SUSPENDED;
+            if (sqs_hold(v.number) == SQS_SWITCHED) return SUSPENDED;
         }
         while (sqs_now() < f.wake) {
-            if (sqs_hold(f.wake - sqs_now())) return SUSPENDED;
+            if (sqs_hold(f.wake - sqs_now()) == SQS_SWITCHED) return SUSPENDED;
         }
         return DONE;
     }
@@ -684,7 +684,7 @@ void stim_drive_output(Element* e, int pin, int level, double delay, double vari
     if (current == level) return;
     int saved = sim_run().current_pin;
     sim_run().current_pin = 0;   // a stimulus has no triggering input
-    tim_drive_connection(e, pin, level, variance, deviation, delay, 0);
+    tim_drive_connection(e, pin, level, variance, deviation, delay, TIM_NO_CORRELATION);
     sim_run().current_pin = saved;
 }
 

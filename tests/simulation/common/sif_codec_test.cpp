@@ -358,7 +358,7 @@ TEST(SifContainer, AFileReadsLikeTheSameBytesInMemory) {
     ASSERT_EQ(decls.size(), 2u);
     EXPECT_EQ(*decls[1].name, "B");
     EXPECT_EQ(sif_get_float(decls[1].image.data() + SIF_DECL_DEVIATION), 0.5f);
-    EXPECT_EQ(sif_get_u16(decls[1].image.data() + SIF_DECL_OUTPUT), 2);
+    EXPECT_EQ(le_get16(decls[1].image.data() + SIF_DECL_OUTPUT), 2);
     ASSERT_EQ(list.size(), 1u);
     ASSERT_EQ(list[0].lists.size(), 1u);
     EXPECT_EQ(list[0].lists[0].size(), 5u);

@@ -50,8 +50,8 @@ SifDeclaration variable(int kind, const std::string& name, const std::string& va
     SifDeclaration d;
     d.kind = static_cast<int16_t>(kind);
     d.image.assign(SIF_DECL_IMAGE_SIZE, 0);
-    sif_put_u16(d.image.data() + SIF_DECL_KIND, static_cast<uint16_t>(kind));
-    sif_put_u16(d.image.data() + SIF_DECL_RESTRICTION, static_cast<uint16_t>(restriction));
+    le_put16(d.image.data() + SIF_DECL_KIND, static_cast<uint16_t>(kind));
+    le_put16(d.image.data() + SIF_DECL_RESTRICTION, static_cast<uint16_t>(restriction));
     d.name = name;
     d.value = value;
     for (const std::string& v : list) d.value_list.push_back(v);

@@ -23,7 +23,7 @@ SifDeclaration with_table(SifDeclaration d, std::vector<double> values) {
         std::memcpy(&bits, &values[i], sizeof bits);
         for (int b = 0; b < 8; ++b) d.table[i * 8 + static_cast<size_t>(b)] = static_cast<uint8_t>(bits >> (8 * b));
     }
-    sif_put_u16(d.image.data() + SIF_DECL_TABLE_COUNT, static_cast<uint16_t>(values.size()));
+    le_put16(d.image.data() + SIF_DECL_TABLE_COUNT, static_cast<uint16_t>(values.size()));
     return d;
 }
 
@@ -32,7 +32,7 @@ SifDeclaration group(const std::string& name, std::vector<std::string> members) 
     d.kind = SIF_DECL_GROUP;
     d.image.assign(SIF_GROUP_IMAGE_SIZE, 0);
     d.image[SIF_DECL_KIND] = SIF_DECL_GROUP;
-    sif_put_u16(d.image.data() + SIF_DECL_GROUP_COUNT, static_cast<uint16_t>(members.size()));
+    le_put16(d.image.data() + SIF_DECL_GROUP_COUNT, static_cast<uint16_t>(members.size()));
     d.name = name;
     for (const std::string& m : members) d.members.push_back(m);
     return d;
@@ -208,7 +208,7 @@ TEST_F(StimuliBench, CompoundStatementsRunAsWorkedByHand) {
         variable(SIF_DECL_TEXT, "TX", "hello"),
     };
     SifStatement ret = node(SIF_NODE_END, 25, {});
-    sif_put_u16(ret.image.data() + SIF_HEAD_CODE, SIF_CODE_RETURN);
+    le_put16(ret.image.data() + SIF_HEAD_CODE, SIF_CODE_RETURN);
     SifStatement pulse = procedure("PULSE",
                                    {assign("A", "1", pair("0", "1"), 21), wait_for("W", 22),
                                     assign("A", "0", SifText(), 23), ret, assign("A", "1", SifText(), 26)},
