@@ -62,6 +62,21 @@ bool read_part(SifReader* r, char part, SifStatement* s, int depth) {
     return sif_fail(r, "unknown part");
 }
 
+// A count, then that many items read by read_one into out; depth is the nesting of the
+// list.
+template <class T, class ReadOne>
+bool read_counted(SifReader* r, std::vector<T>* out, int depth, ReadOne read_one) {
+    if (depth > SIF_MAX_DEPTH) return sif_fail(r, "statements nested too deeply");
+    int count;
+    if (!sif_read_count(r, &count)) return false;
+    out->clear();
+    for (int i = 0; i < count; ++i) {
+        out->emplace_back();
+        if (!read_one(&out->back())) return false;
+    }
+    return true;
+}
+
 void append(SifWriter* w, const void* bytes, size_t count) {
     const auto* p = static_cast<const uint8_t*>(bytes);
     w->bytes.insert(w->bytes.end(), p, p + count);
@@ -209,15 +224,7 @@ bool sif_read_text(SifReader* r, SifText* text) {
 }
 
 bool sif_read_value_list(SifReader* r, std::vector<SifText>* out) {
-    int count;
-    if (!sif_read_count(r, &count)) return false;
-    out->clear();
-    for (int i = 0; i < count; ++i) {
-        SifText t;
-        if (!sif_read_text(r, &t)) return false;
-        out->push_back(std::move(t));
-    }
-    return true;
+    return read_counted(r, out, 0, [r](SifText* t) { return sif_read_text(r, t); });
 }
 
 bool sif_read_declaration(SifReader* r, SifDeclaration* d) {
@@ -251,15 +258,7 @@ bool sif_read_declaration(SifReader* r, SifDeclaration* d) {
 }
 
 bool sif_read_declarations(SifReader* r, std::vector<SifDeclaration>* out, int depth) {
-    if (depth > SIF_MAX_DEPTH) return sif_fail(r, "statements nested too deeply");
-    int count;
-    if (!sif_read_count(r, &count)) return false;
-    out->clear();
-    for (int i = 0; i < count; ++i) {
-        out->emplace_back();
-        if (!sif_read_declaration(r, &out->back())) return false;
-    }
-    return true;
+    return read_counted(r, out, depth, [r](SifDeclaration* d) { return sif_read_declaration(r, d); });
 }
 
 bool sif_read_statement_head(SifReader* r, SifStatement* s) {
@@ -285,15 +284,7 @@ bool sif_read_statement(SifReader* r, SifStatement* s, int depth) {
 }
 
 bool sif_read_list(SifReader* r, std::vector<SifStatement>* out, int depth) {
-    if (depth > SIF_MAX_DEPTH) return sif_fail(r, "statements nested too deeply");
-    int count;
-    if (!sif_read_count(r, &count)) return false;
-    out->clear();
-    for (int i = 0; i < count; ++i) {
-        out->emplace_back();
-        if (!sif_read_statement(r, &out->back(), depth)) return false;
-    }
-    return true;
+    return read_counted(r, out, depth, [r, depth](SifStatement* s) { return sif_read_statement(r, s, depth); });
 }
 
 // ---- Writing -------------------------------------------------------------------------------

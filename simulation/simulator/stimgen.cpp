@@ -275,12 +275,7 @@ Playback* new_playback() {
 }
 
 void end_playback(Playback* p) {
-    for (auto it = g.processes.begin(); it != g.processes.end(); ++it) {
-        if (*it == p) {
-            g.processes.erase(it);
-            break;
-        }
-    }
+    std::erase(g.processes, p);
     if (sqs_current() == p) {
         sqs_passivate();
     } else if (p->notice) {
