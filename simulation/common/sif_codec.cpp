@@ -166,11 +166,11 @@ void sif_reader_memory(SifReader* r, const uint8_t* data, size_t size) {
     r->size = data ? size : 0;
 }
 
-int sif_reader_open(SifReader* r, const char* name) {
+bool sif_reader_open(SifReader* r, const char* name) {
     sif_reader_close(r);
     *r = SifReader{};
     r->file = bf_open(name, BF_READ | BF_BINARY, kReadBuffer);
-    return r->file ? 1 : 0;
+    return r->file != nullptr;
 }
 
 void sif_reader_close(SifReader* r) {
@@ -357,10 +357,10 @@ void sif_patch_u16(SifWriter* w, size_t offset, int value) {
 
 // ---- The editor's program ---------------------------------------------------------------------
 
-int sif_compile_stimuli(SifWriter* w, const std::string& block_name,
+bool sif_compile_stimuli(SifWriter* w, const std::string& block_name,
                         const std::vector<SifSignal>& signals, float max_time) {
     w->bytes.clear();
-    if (signals.size() > static_cast<size_t>(SIF_MAX_STATEMENTS)) return 0;
+    if (signals.size() > static_cast<size_t>(SIF_MAX_STATEMENTS)) return false;
     static const char kValues[] = "01XZ";
 
     sif_write_u16(w, 1);
@@ -426,10 +426,10 @@ int sif_compile_stimuli(SifWriter* w, const std::string& block_name,
     }
     if (statements > SIF_MAX_STATEMENTS) {
         w->bytes.clear();
-        return 0;
+        return false;
     }
     sif_write_u16(w, 0);   // the procedure's linked item: none
     sif_write_u16(w, 0);   // the end of the procedure blocks
     sif_patch_u16(w, count_at, static_cast<int>(statements));
-    return 1;
+    return true;
 }

@@ -471,14 +471,14 @@ int32_t max_input(const EdCondition& c) {
 
 }  // namespace
 
-int stimgen_load_description(const char* name) {
+bool stimgen_load_description(const char* name) {
     g.records.clear();
     g.stamp.clear();
     g.file_name = name ? name : "";
     PlatStream* s = plat_stream_open(g.file_name.c_str(), PLAT_STREAM_READ);
     if (!s) {
         refuse_description(g.file_name.c_str(), 0, "");
-        return 0;
+        return false;
     }
     g.records.emplace_back();   // records are numbered from 1
     std::string line;
@@ -511,7 +511,7 @@ int stimgen_load_description(const char* name) {
         }
     }
     if (!ok) g.records.clear();
-    return ok ? 1 : 0;
+    return ok;
 }
 
 const std::string& stimgen_stamp() { return g.stamp; }

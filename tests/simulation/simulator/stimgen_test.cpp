@@ -108,10 +108,10 @@ TEST_F(StimuliBench, AWatcherPlaysAtEveryInputChange) {
 TEST_F(StimuliBench, TheEditorsFilesBuildAStimuliElementThatRunsTheProgram) {
     make_network({"A", "B"});
     SifWriter w;
-    ASSERT_EQ(sif_compile_stimuli(&w, "demo.sif", {{"A", 1.0f, {{0, 0.0f, 1.0f}, {1, 10.0f, 2.0f}}},
-                                                   {"B", 0.25f, {{1, 0.0f, 0.25f}, {3, 20.0f, 0.5f}}}},
-                                  100.0f),
-              1);
+    ASSERT_TRUE(sif_compile_stimuli(&w, "demo.sif",
+                                    {{"A", 1.0f, {{0, 0.0f, 1.0f}, {1, 10.0f, 2.0f}}},
+                                     {"B", 0.25f, {{1, 0.0f, 0.25f}, {3, 20.0f, 0.5f}}}},
+                                    100.0f));
     write_bytes("demo.sif", w.bytes);
     testutil::write_file("demo.et", "1991-10-08,13:53:39\n%STIMULI DATA\nSTIMULI STIMULI 0 2 0 100 0.001 1 1\n"
                                     "%STIMULI CONNECTIONS\n0 2\n1 1 A\n2 2 B\n");
@@ -183,14 +183,14 @@ TEST_F(StimuliBench, StimuliFilesThatCannotBeUsedStopTheBuild) {
 TEST_F(StimuliBench, ARefusedDescriptionNamesItsRecord) {
     make_network({"A"});
     testutil::write_file("demo.ed", lines({"STAMP", "O1 1", "A 3 x 1 0"}));
-    EXPECT_EQ(stimgen_load_description("demo.ed"), 0);
+    EXPECT_FALSE(stimgen_load_description("demo.ed"));
     EXPECT_EQ(console(), "\nCan't open/read from file: demo.ed\nRecord 3: operands that do not read\n");
     console().clear();
     testutil::write_file("demo.ed", lines({"STAMP", "O1 1", "A 2 9 1 0"}));
-    EXPECT_EQ(stimgen_load_description("demo.ed"), 0);
+    EXPECT_FALSE(stimgen_load_description("demo.ed"));
     EXPECT_EQ(console(), "\nCan't open/read from file: demo.ed\nRecord 3: records outside the file\n");
     console().clear();
-    EXPECT_EQ(stimgen_load_description("none.ed"), 0);
+    EXPECT_FALSE(stimgen_load_description("none.ed"));
     EXPECT_EQ(console(), "\nCan't open/read from file: none.ed\n");
 }
 

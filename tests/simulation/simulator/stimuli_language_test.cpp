@@ -72,13 +72,13 @@ protected:
     StimValue eval(const std::string& text) {
         StimValue v;
         std::string error;
-        EXPECT_EQ(stim_evaluate(text, scope_, 1, &v, &error), 1) << stim_print_text(text) << ": " << error;
+        EXPECT_TRUE(stim_evaluate(text, scope_, 1, &v, &error)) << stim_print_text(text) << ": " << error;
         return v;
     }
     std::string error_of(const std::string& text) {
         StimValue v;
         std::string error;
-        EXPECT_EQ(stim_evaluate(text, scope_, 4, &v, &error), 0) << stim_print_text(text);
+        EXPECT_FALSE(stim_evaluate(text, scope_, 4, &v, &error)) << stim_print_text(text);
         return error;
     }
     StimScope* scope_ = nullptr;
@@ -173,8 +173,8 @@ TEST_F(Expressions, ErrorsGiveTheirMessages) {
     for (int i = 0; i < 5000; ++i) deep += T(SIF_TOK_OPEN);
     EXPECT_NE(error_of(deep + "1").find("?Error in expression"), std::string::npos);
     std::string reason;
-    EXPECT_EQ(stim_check_expression("1" + T(SIF_TOK_COMMA) + "2", scope_, true, &reason), 1);
-    EXPECT_EQ(stim_check_expression("1" + T(SIF_TOK_COMMA) + "2", scope_, false, &reason), 0);
+    EXPECT_TRUE(stim_check_expression("1" + T(SIF_TOK_COMMA) + "2", scope_, true, &reason));
+    EXPECT_FALSE(stim_check_expression("1" + T(SIF_TOK_COMMA) + "2", scope_, false, &reason));
     EXPECT_EQ(reason, "more than one expression");
 }
 
