@@ -22,6 +22,9 @@ namespace {
 
 constexpr int kRecordLength = 66;
 constexpr int kConditionLength = 65;
+// Deepest nesting of frames in one process: frames that play each other's records would
+// otherwise nest without end.
+constexpr size_t kMostFrames = 100;
 // Least standard deviation of an output's transitions.
 constexpr double kLeastDeviation = SIM_CORRELATION_THRESHOLD;
 
@@ -400,6 +403,12 @@ void play(Playback* p) {
                 break;
             }
             case 'A': {
+                if (p->frames.size() >= kMostFrames) {
+                    sim_console("\nStimuli error. Frames nested too deeply at record %d\n", static_cast<int>(number));
+                    stim_fail_run(number);
+                    end_playback(p);
+                    return;
+                }
                 Frame inner;
                 inner.a = inner.current = r.a;
                 inner.b = r.b;
@@ -507,6 +516,9 @@ bool stimgen_load_description(const char* name) {
         const EdRecord& r = g.records[static_cast<size_t>(i)];
         if (r.command == 'A' && (r.a < 2 || r.b < r.a || r.b > last)) {
             refuse_description(g.file_name.c_str(), i, "records outside the file");
+            ok = false;
+        } else if (r.command == 'A' && r.a <= i && i <= r.b) {
+            refuse_description(g.file_name.c_str(), i, "a frame that holds its own record");
             ok = false;
         }
     }

@@ -123,6 +123,20 @@ TEST_F(StimuliBench, TheEditorsFilesBuildAStimuliElementThatRunsTheProgram) {
     expect_seen({{500, "A", 0, 1, 1}, {500, "B", 1, 0.25, 0.25}, {510, "A", 1, 2, 2}, {520, "B", LEVEL_Z, 0.5, 0.5}});
 }
 
+// Two frames that play each other's records nest without end: the run ends with a stimuli
+// error instead of filling the memory.
+TEST_F(StimuliBench, FramesThatPlayEachOtherEndTheRun) {
+    make_network({"A"});
+    testutil::write_file("demo.et", stimgen_et("0 1 0 10 0 1", "0 1\n1 A x\n"));
+    testutil::write_file("demo.ed", lines({"STAMP", "A 4 5 1 0", ":", "A 2 3 1 0", ":"}));
+    Element* gen = stim_build("demo");
+    start_and_run(gen, 0.0, 100.0);
+    EXPECT_EQ(console(), "\nStimuli error. Frames nested too deeply at record 4\n");
+    EXPECT_EQ(sim_run().stimuli_status, SIM_STIMULI_FAILED);
+    EXPECT_EQ(sim_run().stimuli_error_line, 4);
+    EXPECT_EQ(end_calls(), 1);
+}
+
 // ---- Refused stimuli files --------------------------------------------------------------------
 
 void stdout_to_stderr() { dup2(2, 1); }
@@ -189,6 +203,10 @@ TEST_F(StimuliBench, ARefusedDescriptionNamesItsRecord) {
     testutil::write_file("demo.ed", lines({"STAMP", "O1 1", "A 2 9 1 0"}));
     EXPECT_FALSE(stimgen_load_description("demo.ed"));
     EXPECT_EQ(console(), "\nCan't open/read from file: demo.ed\nRecord 3: records outside the file\n");
+    console().clear();
+    testutil::write_file("demo.ed", lines({"STAMP", "O1 1", "A 2 4 1 0", ":"}));
+    EXPECT_FALSE(stimgen_load_description("demo.ed"));
+    EXPECT_EQ(console(), "\nCan't open/read from file: demo.ed\nRecord 3: a frame that holds its own record\n");
     console().clear();
     EXPECT_FALSE(stimgen_load_description("none.ed"));
     EXPECT_EQ(console(), "\nCan't open/read from file: none.ed\n");
