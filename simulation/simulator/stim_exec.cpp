@@ -40,6 +40,10 @@ struct StimProcess : Process {
 
 enum Outcome { DONE, PUSHED, SUSPENDED, FAILED, STOPPED, ENDED, RETURNED };
 
+// Deepest nesting of lists in one process. Lists of the file nest 64 deep at most; only
+// procedures that call themselves go further, and would fill the memory.
+constexpr size_t kMostFrames = 1000;
+
 struct ExecState {
     Element* element = nullptr;
     std::vector<StimProcess*> processes;
@@ -514,6 +518,9 @@ Outcome exec_call(StimProcess* p, StimFrame& f, const StimStatement* s) {
     if (f.phase == 1) return DONE;
     StimStatement* procedure = stim_find_procedure(text_of(s, 0));
     if (!procedure) return report(s, "\nCannot find stimuli procedure " + text_of(s, 0) + "\n");
+    if (s->option == 0 && p->frames.size() >= kMostFrames) {
+        return report(s, "\nProcedure calls nested too deeply\n");
+    }
     Outcome o = bind_arguments(s, procedure);
     if (o != DONE) return o;
     if (s->option == 1) {

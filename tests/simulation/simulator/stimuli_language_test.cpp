@@ -320,6 +320,9 @@ TEST_F(StimuliBench, MoreRunTimeErrorsOfStatements) {
          {node(SIF_NODE_LET, 2, {std::string("A"), std::string("7")})},
          "\nError at line: 2\nA := 7\n?Result of expression: 7\nout of bounds for variable: A"
          "\n?Value out of range, must be one of the following:\n0\n1\nX\nZ\nL\nH\n"},
+        {"a procedure that calls itself without end",
+         {procedure("LOOPER", {call("LOOPER", {}, false, 31)}, 30), call("LOOPER", {}, false, 2)},
+         "\nError at line: 31\nLOOPER\nProcedure calls nested too deeply\n"},
         {"an IF whose condition is a number",
          {node(SIF_NODE_IF, 2, {std::string("1")}, {{}, {}})},
          "\nError at line: 2\nIF 1 THEN not a boolean expression.\n"},
