@@ -1,0 +1,58 @@
+// The layout editor's dialogue: messages and prompts on the dialogue line, the yes/no box,
+// the event reader that also serves the status panel and the navigation forms, the design
+// name question, display units and the heading of report files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct BufferedFile;
+
+// Shows text on the dialogue line and sets the message-shown flag; with end_echo a running
+// rubber-band or polyline echo is ended first.
+void pui_message(const char* text, int end_echo);
+// Clears the dialogue line unless a message was shown since the last call; resets the flag.
+void pui_clear_dialogue();
+
+// Hides "BUSY", shows the prompt and reads one line into buffer (capacity bytes), then shows
+// "BUSY" again. trim 3 removes leading and trailing blanks (every command passes 3), so an
+// answer of blanks is empty. Returns the length of the answer.
+int pui_prompt_line(char* buffer, size_t capacity, const char* prompt, int trim);
+
+// The yes/no box in view `view` at (x, y), in the layout editor's text size: buttons 0 both
+// "YES" and "NO", above 0 only "YES", below 0 only "NO". 1 yes, 0 no (also when the input
+// ended).
+int pui_ask_yes_no(int view, const char* question, double x, double y, int buttons);
+// The same at the last event's point and view (the way commands ask).
+int pui_ask_yes_no_here(const char* question);
+
+// Reads one input event. On entry a *view that is not negative asks for the cursor to start
+// at the last event's point in its view. Picks on a shown form (the status panel, an open
+// form) go to that form, and the key '2' in the drawing view centres the drawing window there
+// (when panning is allowed); both are answered here and the next event is read. The event
+// becomes the menu framework's last event. Returns its key; 0 when the input was cancelled
+// (the display closed), which also sets the editor's abort flag.
+int pui_read_event(int* view, double* x, double* y);
+// The event reader in the shape the menu framework calls it.
+int pui_read_event_hook(int* view, double* x, double* y);
+
+// Ends the running command and leaves the current event to the command loop: sets the
+// input-pending flag, removes the running-command frame and selects the menu view.
+void pui_pass_pick_to_main_loop();
+
+// When a design is named, asks "Design = %s" (yes keeps it); otherwise, or on no, prompts
+// "\nDesign = ". The answer loses its extension and is lower-cased. 0 for an empty answer,
+// else 1 with the name in buffer.
+int pui_ask_design_name(char* buffer, size_t capacity);
+
+// A length in the display unit: mils x 0.001 (inches), times 25.4 in millimetres.
+double pui_to_display_units(double mils);
+
+// The command code and the first prompt of the current menu item (0 and "" without one).
+int pui_current_code();
+const char* pui_current_prompt();
+
+// Writes the heading of a report to an open report file (nothing without one): the program,
+// the title and today's date, then the board's title, sheet number, revision, dates and
+// designer from the header of the working store.
+void pui_report_heading(BufferedFile* stream, const char* title);
