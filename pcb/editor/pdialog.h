@@ -6,7 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-struct BufferedFile;
+#include "graphics/editor/report.h"
+#include "graphics/editor/yesno.h"
 
 // Shows text on the dialogue line and sets the message-shown flag; with end_echo a running
 // rubber-band or polyline echo is ended first.
@@ -19,12 +20,17 @@ void pui_clear_dialogue();
 // answer of blanks is empty. Returns the length of the answer.
 int pui_prompt_line(char* buffer, size_t capacity, const char* prompt, int trim);
 
-// The yes/no box in view `view` at (x, y), in the layout editor's text size: buttons 0 both
-// "YES" and "NO", above 0 only "YES", below 0 only "NO". 1 yes, 0 no (also when the input
-// ended).
+// The yes/no box at the point (x, y) of view `view`: buttons 0 both "YES" and "NO", above 0
+// only "YES", below 0 only "NO". The box is drawn in NDC with the text size of the message
+// strip (35 units high there, about 11 pixels), whatever the view's scale or mirroring, and
+// moved left or down as far as needed to lie wholly on the screen. 1 yes, 0 no (also when the
+// input ended).
 int pui_ask_yes_no(int view, const char* question, double x, double y, int buttons);
-// The same at the last event's point and view (the way commands ask).
+// The same at the last event's point and view (the way commands ask); a last event outside
+// the fixed views asks at the left of the message strip.
 int pui_ask_yes_no_here(const char* question);
+// The style of the layout editor's yes/no box, in NDC.
+YesNoStyle pui_yes_no_style();
 
 // Reads one input event. On entry a *view that is not negative asks for the cursor to start
 // at the last event's point in its view. Picks on a shown form (the status panel, an open
@@ -33,8 +39,6 @@ int pui_ask_yes_no_here(const char* question);
 // becomes the menu framework's last event. Returns its key; 0 when the input was cancelled
 // (the display closed), which also sets the editor's abort flag.
 int pui_read_event(int* view, double* x, double* y);
-// The event reader in the shape the menu framework calls it.
-int pui_read_event_hook(int* view, double* x, double* y);
 
 // Ends the running command and leaves the current event to the command loop: sets the
 // input-pending flag, removes the running-command frame and selects the menu view.
@@ -51,6 +55,17 @@ double pui_to_display_units(double mils);
 // The command code and the first prompt of the current menu item (0 and "" without one).
 int pui_current_code();
 const char* pui_current_prompt();
+
+// Report files (the framework's report writer with the layout editor's box, prompt and
+// redraw): "Report file = temp.rpt", else the current item's prompt; null when no name was
+// given, and the report lines then go to the dialogue window.
+BufferedFile* pui_open_report();
+int pui_report_line(BufferedFile* stream, const char* text);
+void pui_close_report(BufferedFile* stream);
+// The handler of "Print report" (1017) and "Display report" (1018): prints the chosen report
+// on the port of "printer.ini", or shows it in the enlarged dialogue window and redraws the
+// board afterwards.
+void pui_print_report();
 
 // Writes the heading of a report to an open report file (nothing without one): the program,
 // the title and today's date, then the board's title, sheet number, revision, dates and

@@ -92,6 +92,8 @@ struct EditorState {
     bool quit;
     bool abort;
     bool message_shown;       // a message was shown since the dialogue line was cleared
+    bool event_carried;       // the menu framework's last event is still to be answered:
+                              // pui_read_event returns it instead of reading
 
     // Board facts kept from the header (pcb_editor_load_header).
     int32_t board_width;
