@@ -105,3 +105,35 @@ inline int count_colour(int x1, int y1, int x2, int y2, int colour) {
 }
 
 }  // namespace edtest
+
+namespace edtest {
+
+// The board point under a device pixel while the window (x1, y1)-(x2, y2) is shown (the
+// inverse of board_pixel, unmirrored).
+inline void pixel_board(int px, int py, double x1, double y1, double x2, double y2, double* bx, double* by) {
+    const double aspect = (kVx2 - kVx1) / (kVy2 - kVy1);
+    if ((x2 - x1) / (y2 - y1) < aspect) {
+        const double c = (x1 + x2) / 2, h = (y2 - y1) * aspect / 2;
+        x1 = c - h;
+        x2 = c + h;
+    } else {
+        const double c = (y1 + y2) / 2, h = (x2 - x1) / aspect / 2;
+        y1 = c - h;
+        y2 = c + h;
+    }
+    *bx = x1 + (px / kScaleX - kVx1) / (kVx2 - kVx1) * (x2 - x1);
+    *by = y1 + (py / kScaleY - kVy1) / (kVy2 - kVy1) * (y2 - y1);
+}
+
+// The device pixel of an NDC point.
+inline int ndc_x(double x) { return static_cast<int>(std::lround(x * kScaleX)); }
+inline int ndc_y(double y) { return static_cast<int>(std::lround(y * kScaleY)); }
+
+// True when one of the last n dialogue lines holds the text.
+inline bool dialogue_has(const char* text, int n = 10) {
+    for (int k = 0; k < n; ++k)
+        if (std::string(tw_line_text(k)).find(text) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace edtest
