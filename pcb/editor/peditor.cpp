@@ -27,8 +27,6 @@ void pcb_editor_reset() {
         mem_dispose(e.markers);
     }
     e = EditorState{};
-    e.design_name = "<unspec>";
-    e.instance = "1";
     e.defaults = pcb_default_working_defaults();
     e.work_layer = LAYER_C;
     e.line_angle = PCB_ANGLE_ANY;

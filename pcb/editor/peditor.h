@@ -75,10 +75,10 @@ struct PcbXyMonitor {
 
 struct EditorState {
     // Set by start-up.
-    std::string design_name;
+    std::string design_name = "<unspec>";
     bool design_named;
     char terminal_type[32];
-    std::string instance;
+    std::string instance = "1";
     std::string program_name;
     std::string banner;
     int old_board_mode;       // 0, 1 after "-old", 2 while a board of the old layout is loaded

@@ -157,7 +157,7 @@ void pui_show_whole_board() {
 
 void pui_zoom_rectangle() {
     const int saved = current_view();
-    double corner[2][2];
+    double corner[2][2] = {{0, 0}, {0, 0}};
     for (int k = 0; k < 2; ++k) {
         pui_message(k == 0 ? "\nDigitize the first corner of rectangle bounding." : "\nDigitize the opposite corner.", 0);
         int t = k == 0 ? -1 : PCB_VIEW_DRAWING;

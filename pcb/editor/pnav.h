@@ -7,7 +7,7 @@
 //                 board outline and the frame of the drawing window; a pick there starts
 //                 pan by frame
 //   zoom control  NDC 0.8477..0.9961 x 0.004..0.044  (pixels 867..1019 x 4..45): "ZOOM"
-//                 left (pixels 872..931), "ALL" right (pixels 951..1014)
+//                 left (pixels 872..933), "ALL" right (pixels 953..1014), both y 9..40
 #pragma once
 
 // Deletes and builds the two navigation forms again, and sets the drawing window to the
