@@ -189,6 +189,13 @@ void draw_board_format(int colour) {
         }
 }
 
+// A marker segment of its own, drawn in XOR so that taking it away restores the board.
+void begin_marker_segment(int n) {
+    pgeo_drop_segment(n);
+    gk_create_segment(n);
+    gk_set_segment_mode(n, 0);
+}
+
 void raise_highest(const PcbElementView& e) {
     if (e.type < 0 || e.type > PCB_VIA) return;
     int32_t& h = pcb_editor().highest[e.type];
@@ -322,8 +329,7 @@ void pcmd_draw_rectangle(double x1, double y1, double x2, double y2, int colour)
     const int saved = gk_state().current_transformation ? gk_state().current_transformation->number : 0;
     pui_select_view(PCB_VIEW_DRAWING);
     if (colour < 0) {
-        gk_delete_segment(PCB_SEG_HIGHLIGHT);
-        gk_create_segment(PCB_SEG_HIGHLIGHT);
+        begin_marker_segment(PCB_SEG_HIGHLIGHT);
         set_colour(PCB_COLOUR_HIGHLIGHT);
         box(x1, y1, x2, y2);
         gk_close_segment();
@@ -335,8 +341,14 @@ void pcmd_draw_rectangle(double x1, double y1, double x2, double y2, int colour)
     pui_select_view(saved);
 }
 
+void pgeo_drop_segment(int n) {
+    if (!gk_segment_exists(n)) return;
+    gk_set_visibility(n, 0);
+    gk_delete_segment(n);
+}
+
 void pgeo_remove_highlight() {
-    gk_delete_segment(PCB_SEG_HIGHLIGHT);
+    pgeo_drop_segment(PCB_SEG_HIGHLIGHT);
     pcb_editor().highlight_shown = false;
 }
 
@@ -344,8 +356,7 @@ void pcmd_mark_point() {
     const EditorState& e = pcb_editor();
     const int saved = gk_state().current_transformation ? gk_state().current_transformation->number : 0;
     pui_select_view(PCB_VIEW_DRAWING);
-    gk_delete_segment(PCB_SEG_MARK);
-    gk_create_segment(PCB_SEG_MARK);
+    begin_marker_segment(PCB_SEG_MARK);
     set_colour(PCB_COLOUR_HIGHLIGHT);
     const double x = e.last_point[0], y = e.last_point[1];
     line(x - 15, y, x + 15, y);

@@ -33,11 +33,16 @@ void pcmd_draw_track_segment(double x1, double y1, double x2, double y2, double 
 // A two-point line and a closed box (centre and half sizes) in the current line colour.
 void pcb_draw_line(double x1, double y1, double x2, double y2);
 void pcb_draw_box(double cx, double cy, double hx, double hy);
-// A rectangle; PCB_COLOUR_BY_LAYER makes it the single highlight box (replacing the previous).
+// A rectangle; PCB_COLOUR_BY_LAYER makes it the single highlight box (replacing the previous,
+// drawn in XOR).
 void pcmd_draw_rectangle(double x1, double y1, double x2, double y2, int colour);
 // Removes the highlight box.
 void pgeo_remove_highlight();
-// A cross 30 mils wide at the last digitised point, replacing the previous cross.
+// Takes a marker segment (highlight box, cross, highlighted element) off the screen and
+// deletes it; nothing when it does not exist. Marker segments are drawn in XOR, so the board
+// under them comes back.
+void pgeo_drop_segment(int n);
+// A cross 30 mils wide at the last digitised point, replacing the previous cross (XOR).
 void pcmd_mark_point();
 void pgeo_draw_ground_plane(int32_t record, int colour);
 void pgeo_draw_text_element(int32_t record, int colour);

@@ -132,7 +132,7 @@ int pgeo_add_marker(RingNode* list, int segment, int32_t record) {
 
 void pgeo_clear_markers(RingNode* list) {
     ring_for_each<PcbMarker>(list, [](PcbMarker* m) {
-        gk_delete_segment(m->segment);
+        pgeo_drop_segment(m->segment);
         ring_unlink(m);
         mem_delete(m);
     });

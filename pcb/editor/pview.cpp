@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text.h"
+#include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 
 namespace {
@@ -43,6 +45,13 @@ void pui_select_view(int n) {
 }
 
 void pui_setup_screen_views() {
+    // The menu's title row shows the program's banner, cut to 16 characters.
+    static char title[17];
+    const MenuConfig* c = menu_state().config;
+    if (c && c->items && c->item_count > 0 && !pcb_editor().banner.empty()) {
+        text_copy(title, sizeof title, pcb_editor().banner.c_str());
+        c->items[0].label = title;
+    }
     for (const FixedView& v : kFixed) {
         gk_set_window(v.number, v.window);
         gk_set_viewport(v.number, v.viewport);

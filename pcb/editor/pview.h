@@ -19,7 +19,8 @@
 void pui_select_view(int n);
 
 // Sets the windows and viewports of the fixed views and their input priority, and view 4 to
-// the whole board (or 1000 x 1000 mils while the board has no size).
+// the whole board (or 1000 x 1000 mils while the board has no size). With a menu table
+// installed, its item 0 (the title row) shows the first 16 characters of the banner.
 void pui_setup_screen_views();
 
 enum PuiWindowMode : int {
