@@ -193,3 +193,19 @@ TEST_F(Store, VertexWalkStopsAtTheElementsOwnRecords) {
     EXPECT_EQ(ws_peek(b.s, t, 4), 25);
     EXPECT_EQ(ws_peek(b.s, t, 5), 20);
 }
+
+TEST(Geometry, TurnsAndAngles) {
+    double x = 100, y = 0;
+    pcb_rotate_translate(&x, &y, 0.0, 1.0, 10, 20);
+    EXPECT_DOUBLE_EQ(x, 10);
+    EXPECT_DOUBLE_EQ(y, 120);
+    EXPECT_DOUBLE_EQ(pcb_distance(0, 0, 30, 40), 50);
+    // Nearly vertical vectors count as vertical.
+    EXPECT_DOUBLE_EQ(pgeo_direction_angle(0, 0, 0.0005, 10), 90);
+    EXPECT_DOUBLE_EQ(pgeo_direction_angle(0, 0, -0.0005, -10), 270);
+    EXPECT_NEAR(pgeo_direction_angle(0, 0, -10, -10), 225, 1e-9);
+    EXPECT_DOUBLE_EQ(pgeo_normalize_angle(-90), 270);
+    EXPECT_EQ(pgeo_sign(-0.5), -1);
+    EXPECT_EQ(pcb_point_within_segment_span(105, 0, 100, 5), 1);
+    EXPECT_EQ(pcb_point_within_segment_span(105.5, 0, 100, 5), 0);
+}
