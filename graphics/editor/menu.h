@@ -121,6 +121,8 @@ struct MenuState {
     int preferred_view;         // the view asked for on the next read (-1: any)
     bool input_pending;         // a handler left last_event for the loop to dispatch
     bool busy_made;
+    const MenuItem* highlighted;  // the item shown by menu_highlight_item, or null
+    const MenuItem* framed[2];    // the items framed in modes 1 and 2, or null
 };
 
 MenuState& menu_state();
@@ -172,11 +174,12 @@ void menu_draw_panel(int menu);
 // Draws a frame around an item in segment marker_segment + mode (mode 1 submenu opener,
 // 2 running command), replacing the previous frame of that mode.
 void menu_mark_frame(const MenuItem* item, int mode);
-// Hides the frame of a mode.
+// Hides the frame of a mode; the panel under it is drawn as it was.
 void menu_hide_frame(int mode);
 
 // Shows one item highlighted (its label on a box of the marker colour) in the highlight
-// segment, replacing the previous one; null removes the highlight.
+// segment, replacing the previous one; null removes the highlight. The item losing the
+// highlight is drawn normal again while a panel holding it is shown.
 void menu_highlight_item(const MenuItem* item);
 
 // Shows "BUSY" (highlighted) while a command works, or hides it while input is awaited.

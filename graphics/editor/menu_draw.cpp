@@ -24,6 +24,82 @@ void select_menu_text(const MenuConfig& c) {
     gk_set_text_size(c.text_height, c.text_expansion, c.text_spacing, 0);
 }
 
+// The lowest and highest rows of a menu's enabled items; false when it has none.
+bool panel_rows(const MenuConfig& c, const MenuRange& r, double* lowest, double* highest) {
+    bool any = false;
+    for (int i = r.first; i <= r.last; ++i) {
+        const MenuItem& item = c.items[i];
+        if (item.code <= 0) continue;
+        *lowest = any ? std::min<double>(*lowest, item.row) : item.row;
+        *highest = any ? std::max<double>(*highest, item.row) : item.row;
+        any = true;
+    }
+    return any;
+}
+
+// The background box of a menu's panel (x1, y1, x2, y2); false when it has no enabled item.
+bool panel_box(const MenuConfig& c, const MenuRange& r, double* box) {
+    double lowest = 0, highest = 0;
+    if (!panel_rows(c, r, &lowest, &highest)) return false;
+    box[0] = c.panel_left;
+    box[1] = lowest - 5.0;
+    box[2] = c.panel_right;
+    box[3] = highest + 40.0;
+    return true;
+}
+
+// The range of a menu holding the item whose panel is on the screen, or null.
+const MenuRange* shown_panel_of(const MenuConfig& c, const MenuItem* item) {
+    if (!c.items || !c.ranges) return nullptr;
+    long index = item - c.items;
+    if (index < 0 || index >= c.item_count) return nullptr;
+    for (int m = 1; m <= c.menu_count; ++m) {
+        const MenuRange& r = c.ranges[m - 1];
+        if (index < r.first || index > r.last) continue;
+        Segment* s = gk_find_segment(c.panel_segment + m);
+        if (s && (s->flags & SEG_VISIBLE)) return &r;
+    }
+    return nullptr;
+}
+
+// The box a highlighted item covers.
+void item_box(const MenuConfig& c, const MenuItem* item, double* box) {
+    box[0] = item->column;
+    box[1] = item->row - c.row_below;
+    box[2] = item->column + label_length(item) * c.char_width;
+    box[3] = item->row + c.row_above;
+}
+
+// The corners of an item's frame as a closed polyline.
+void frame_points(const MenuConfig& c, const MenuItem* item, float* xy) {
+    double x1 = item->column - 2.0, y1 = item->row - 2.0;
+    double x2 = item->column + label_length(item) * c.char_width + 2.0, y2 = item->row + 37.0;
+    const double corners[10] = {x1, y1, x2, y1, x2, y2, x1, y2, x1, y1};
+    for (int i = 0; i < 10; ++i) xy[i] = static_cast<float>(corners[i]);
+}
+
+// Hiding a frame erased its lines: where its item's panel is shown, the lines are given the
+// panel's background again and the label, which they touch, is written again.
+void unframe(int mode) {
+    const MenuConfig* c = config();
+    MenuState& s = menu_state();
+    if (!c || (mode != 1 && mode != 2)) return;
+    int segment = c->marker_segment + mode;
+    if (gk_segment_exists(segment)) gk_set_visibility(segment, 0);
+    const MenuItem* item = s.framed[mode - 1];
+    s.framed[mode - 1] = nullptr;
+    if (!item || !shown_panel_of(*c, item)) return;
+    select_menu_text(*c);
+    float xy[10];
+    frame_points(*c, item, xy);
+    gk_set_line_colour(c->background_colour);
+    gk_set_linetype(1);
+    gk_set_linewidth(1.0);
+    gk_polyline(5, xy);
+    gk_set_text_colour(c->label_colour);
+    gk_text(item->column, item->row, item->label ? item->label : "");
+}
+
 void frames_hit(MenuItem* item) {
     if (item->code > 12) menu_mark_frame(item, 2);
 }
@@ -57,6 +133,7 @@ void menu_draw_panel(int menu) {
     if (r.first < 0 || r.last >= c->item_count || r.first > r.last) return;
     int segment = c->panel_segment + menu;
     if (gk_segment_exists(segment)) {
+        gk_select_transformation(c->menu_view);
         gk_set_visibility(segment, 1);
         return;
     }
@@ -68,19 +145,11 @@ void menu_draw_panel(int menu) {
         gk_set_highlighting(c->busy_segment, 1);
         s.busy_made = true;
     }
-    bool any = false;
-    double lowest = 0, highest = 0;
-    for (int i = r.first; i <= r.last; ++i) {
-        const MenuItem& item = c->items[i];
-        if (item.code <= 0) continue;
-        lowest = any ? std::min<double>(lowest, item.row) : item.row;
-        highest = any ? std::max<double>(highest, item.row) : item.row;
-        any = true;
-    }
+    double box[4];
     gk_create_segment(segment);
-    if (any) {
+    if (panel_box(*c, r, box)) {
         gk_set_fill_colour(c->background_colour);
-        gk_fill_box(c->panel_left, lowest - 5.0, c->panel_right, highest + 40.0);
+        gk_fill_box(box[0], box[1], box[2], box[3]);
     }
     for (int i = r.first; i <= r.last; ++i) {
         const MenuItem& item = c->items[i];
@@ -102,14 +171,12 @@ void menu_mark_frame(const MenuItem* item, int mode) {
     const MenuConfig* c = config();
     if (!c || !item || (mode != 1 && mode != 2)) return;
     int segment = c->marker_segment + mode;
-    hide_and_delete(segment);
+    unframe(mode);
+    if (gk_segment_exists(segment)) gk_delete_segment(segment);
     gk_select_transformation(c->menu_view);
-    double x1 = item->column - 2.0, y1 = item->row - 2.0;
-    double x2 = item->column + label_length(item) * c->char_width + 2.0, y2 = item->row + 37.0;
-    const float frame[10] = {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                             static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
-                             static_cast<float>(x1), static_cast<float>(y2), static_cast<float>(x1),
-                             static_cast<float>(y1)};
+    float frame[10];
+    frame_points(*c, item, frame);
+    menu_state().framed[mode - 1] = item;
     gk_create_segment(segment);
     gk_set_line_colour(c->marker_colour);
     gk_set_linetype(1);
@@ -119,22 +186,34 @@ void menu_mark_frame(const MenuItem* item, int mode) {
     gk_set_visibility(segment, 1);
 }
 
-void menu_hide_frame(int mode) {
-    const MenuConfig* c = config();
-    if (!c || (mode != 1 && mode != 2)) return;
-    if (gk_segment_exists(c->marker_segment + mode)) gk_set_visibility(c->marker_segment + mode, 0);
-}
+void menu_hide_frame(int mode) { unframe(mode); }
 
 void menu_highlight_item(const MenuItem* item) {
     const MenuConfig* c = config();
     if (!c) return;
+    MenuState& s = menu_state();
     hide_and_delete(c->highlight_segment);
+    // Hiding the highlight erased the item's place on the panel: draw it normal there again.
+    double box[4], panel[4];
+    const MenuRange* r = s.highlighted ? shown_panel_of(*c, s.highlighted) : nullptr;
+    if (r && panel_box(*c, *r, panel)) {
+        select_menu_text(*c);
+        item_box(*c, s.highlighted, box);
+        // The panel's background, where the highlight covered it.
+        double x1 = std::max(box[0], panel[0]), y1 = std::max(box[1], panel[1]);
+        double x2 = std::min(box[2], panel[2]), y2 = std::min(box[3], panel[3]);
+        gk_set_fill_colour(c->background_colour);
+        if (x1 < x2 && y1 < y2) gk_fill_box(x1, y1, x2, y2);
+        gk_set_text_colour(c->label_colour);
+        gk_text(s.highlighted->column, s.highlighted->row, s.highlighted->label ? s.highlighted->label : "");
+    }
+    s.highlighted = item;
     if (!item) return;
     select_menu_text(*c);
     gk_create_segment(c->highlight_segment);
     gk_set_fill_colour(c->marker_colour);
-    gk_fill_box(item->column, item->row - c->row_below, item->column + label_length(item) * c->char_width,
-                item->row + c->row_above);
+    item_box(*c, item, box);
+    gk_fill_box(box[0], box[1], box[2], box[3]);
     gk_set_text_colour(c->background_colour);
     gk_text(item->column, item->row, item->label ? item->label : "");
     gk_close_segment();

@@ -338,9 +338,11 @@ TEST(MenuPanel, DrawnOnceThenShownAgain) {
 
     Segment* first = gk_find_segment(221);
     gk_set_visibility(221, 0);
+    gk_select_transformation(kStripView);
     menu_draw_panel(MENU_MAIN);
     EXPECT_TRUE(visible(221));
     EXPECT_EQ(gk_find_segment(221), first) << "shown again, not drawn anew";
+    EXPECT_EQ(gk_state().current_transformation->number, kMenuView) << "the menu view is left selected";
 
     // A disabled item is not drawn: no help box beside "Gone".
     menu_draw_panel(2);
@@ -443,6 +445,76 @@ TEST(MenuStimuli, RowsWidthsTopicsAndHighlight) {
     EXPECT_EQ(menu_dispatch_pick(1, kMenuView, 2800, 2060, 1), MENU_HIT);
     EXPECT_FALSE(gk_segment_exists(19));
     EXPECT_FALSE(colour_near(kMenuView, 2752, 1660, g_config.marker_colour));
+}
+
+// Pixels of a colour inside the device box of a world box of a view.
+int colour_count(int view, double x1, double y1, double x2, double y2, int colour) {
+    int dx1, dy1, dx2, dy2;
+    device_point(view, x1, y1, &dx1, &dy1);
+    device_point(view, x2, y2, &dx2, &dy2);
+    int entry = gk_display_colour_entry(colour), n = 0;
+    for (int x = dx1; x <= dx2; ++x)
+        for (int y = dy1; y <= dy2; ++y)
+            if (ras_get_pixel(x, y) == entry) ++n;
+    return n;
+}
+
+TEST(MenuStimuli, CommandLosingTheHighlightIsDrawnNormalAgain) {
+    // Load, then Select: Load's label is back on the panel, not blotted out by the highlight's
+    // removal. Load's box: 2750 .. 2750 + 4 x 25.89 = 2853.56, rows 1650 .. 1700.
+    MenuItem items[] = {
+        {2050, 2750, "STIMULI", menu_open_submenu, 2, nullptr},
+        {1650, 2750, "Load", record, 201, nullptr},
+        {1600, 2750, "Select", record, 202, nullptr},
+    };
+    const MenuRange ranges[] = {{0, 0}, {1, 2}};
+    EditorScreen screen;
+    MenuConfig c = stimuli_config();
+    c.items = items;
+    c.item_count = 3;
+    c.ranges = ranges;
+    install(c);
+    ASSERT_EQ(menu_dispatch_pick(1, kMenuView, 2800, 2060, 1), MENU_HIT);
+    // Well inside the box, away from its edges.
+    const double box[4] = {2752, 1655, 2850, 1695};
+    int labels = colour_count(kMenuView, box[0], box[1], box[2], box[3], g_config.label_colour);
+    int background = colour_count(kMenuView, box[0], box[1], box[2], box[3], g_config.background_colour);
+    ASSERT_GT(labels, 0);
+    ASSERT_GT(background, 0);
+    ASSERT_EQ(menu_dispatch_pick(2, kMenuView, 2800, 1660, 1), MENU_HIT);
+    EXPECT_EQ(colour_count(kMenuView, box[0], box[1], box[2], box[3], g_config.label_colour), 0) << "highlighted";
+    ASSERT_EQ(menu_dispatch_pick(2, kMenuView, 2800, 1610, 1), MENU_HIT);
+    EXPECT_EQ(g_calls, (std::vector<int>{1, 2}));
+    EXPECT_TRUE(colour_near(kMenuView, 2752, 1610, g_config.marker_colour)) << "Select is highlighted";
+    EXPECT_EQ(colour_count(kMenuView, box[0], box[1], box[2], box[3], g_config.label_colour), labels);
+    EXPECT_EQ(colour_count(kMenuView, box[0], box[1], box[2], box[3], g_config.background_colour), background);
+    // Taking the highlight away altogether gives Select back as well.
+    const double sbox[4] = {2752, 1605, 2850, 1645};
+    menu_highlight_item(nullptr);
+    EXPECT_GT(colour_count(kMenuView, sbox[0], sbox[1], sbox[2], sbox[3], g_config.label_colour), 0);
+    EXPECT_EQ(colour_count(kMenuView, sbox[0], sbox[1], sbox[2], sbox[3], 0), 0);
+}
+
+TEST(MenuLoop, ReplacedFrameLeavesThePanelAsItWas) {
+    // Place, then Move: Place's frame goes, and the panel's background (colour 9) is back
+    // where it ran: its right edge (2750 + 17 x 25.181816 + 2 = 3180.09, beside the label's
+    // trailing blanks) and its top (row + 37 = 1387).
+    EditorScreen screen(pick(kMenuView, 2800, 1815) + pick(kMenuView, 2800, 1365) + pick(kMenuView, 2800, 1265));
+    install(layout_config());
+    menu_draw_panel(MENU_MAIN);
+    ASSERT_EQ(menu_loop_step(), MENU_HIT);
+    int right = colour_count(kMenuView, 3180.09, 1355, 3180.09, 1380, g_config.background_colour);
+    int top = colour_count(kMenuView, 2800, 1387, 2900, 1387, g_config.background_colour);
+    ASSERT_GT(right, 0);
+    ASSERT_GT(top, 0);
+    ASSERT_EQ(menu_loop_step(), MENU_HIT);
+    EXPECT_LT(colour_count(kMenuView, 3180.09, 1355, 3180.09, 1380, g_config.background_colour), right) << "Place framed";
+    ASSERT_EQ(menu_loop_step(), MENU_HIT);
+    EXPECT_EQ(g_calls, (std::vector<int>{6, 7}));
+    EXPECT_TRUE(colour_near(kMenuView, 2748, 1265, g_config.marker_colour)) << "Move framed";
+    EXPECT_EQ(colour_count(kMenuView, 3180.09, 1355, 3180.09, 1380, g_config.background_colour), right);
+    EXPECT_EQ(colour_count(kMenuView, 2800, 1387, 2900, 1387, g_config.background_colour), top);
+    EXPECT_EQ(colour_count(kMenuView, 3180.09, 1355, 3180.09, 1380, 0), 0);
 }
 
 TEST(MenuScript, ReadmePixels) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <unistd.h>
+
 #include "base/lgn.h"
 #include "editor_screen.h"
 #include "graphics/editor/report.h"
@@ -187,6 +189,36 @@ TEST(Report, PrintToAPortThatCannotBeOpened) {
     testutil::write_file(screen.dir.file("temp.rpt"), "x\r\n");
     rpt_print(strip_context());
     EXPECT_TRUE(dialogue_shows("Can't open nodir/p.prn"));
+}
+
+TEST(Report, PrintStopsAtTheFirstFailedWrite) {
+    // The report comes through a pipe, so what print never read stays in it; the printer is a
+    // device that takes nothing (/dev/full). 200 lines of 50 bytes: once the printer has
+    // refused its first buffer of 1024 bytes, print reads no further and says so once.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string text;
+    for (int i = 0; i < 200; ++i) {
+        std::string line = "report line " + std::to_string(1000 + i);
+        text += line + std::string(48 - line.size(), '.') + "\r\n";
+    }
+    ASSERT_EQ(text.size(), 10000u);
+    ASSERT_EQ(write(fds[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fds[1]);
+    const std::string name = "/proc/self/fd/" + std::to_string(fds[0]);
+    ReportScreen screen("key n\ntype " + name + "\nkey y\n");
+    setenv("CAE_PORT_LPT1", "/dev/full", 1);
+    rpt_print(strip_context());
+    unsetenv("CAE_PORT_LPT1");
+    size_t unread = 0;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) unread += static_cast<size_t>(n);
+    close(fds[0]);
+    EXPECT_GT(unread, text.size() / 2) << "the copy went on after the printer failed";
+    int messages = 0;
+    for (int k = 0; k < 6; ++k)
+        if (std::string(tw_line_text(k)) == "Can't write LPT1") ++messages;
+    EXPECT_EQ(messages, 1);
 }
 
 struct PrinterIniCase {
