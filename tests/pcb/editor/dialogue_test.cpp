@@ -21,8 +21,7 @@ protected:
     void TearDown() override {
         pui_remove_status_panel();
         pui_remove_navigation();
-        pcb_editor().work_store = nullptr;
-        ws_free(store_);
+        unload(store_);
         delete screen_;
         menu_reset();
         EditorTest::TearDown();
@@ -32,12 +31,9 @@ protected:
         screen_ = new Screen(script);
         ASSERT_TRUE(screen_->ok);
         menu_reset();
-        store_ = ws_open("pcb1.tmp", testutil::fixture("pcb/allkinds.pcb").c_str(), 0);
+        store_ = load_allkinds();
         ASSERT_NE(store_, nullptr);
-        EditorState& e = pcb_editor();
-        e.work_store = store_;
-        e.program_name = "pcblayout";
-        pcb_editor_load_header();
+        pcb_editor().program_name = "pcblayout";
         pui_set_whole_board_window();
         pcb_redraw(0, 0, 1, 1, PCB_COLOUR_BY_LAYER);
     }
@@ -384,20 +380,14 @@ TEST_F(Dialogue, DigitisePlacement) {
     ASSERT_EQ(pcb_digitise_placement(&rx, &ry, box, &q, 0, 1, 0, 0), 1);
     EXPECT_EQ(rx, 1800);
     EXPECT_EQ(ry, 1200);
-    EXPECT_EQ(box[0], 1800);
-    EXPECT_EQ(box[1], 1200);
-    EXPECT_EQ(box[2], 1900);
-    EXPECT_EQ(box[3], 1250);
+    EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{1800, 1200, 1900, 1250}));
     // Following: the key 2 turns a quarter, the pick accepts: (100, 50) turns to (-50, 100).
     int32_t box2[4] = {0, 0, 100, 50};
     rx = ry = 0;
     q = 0;
     ASSERT_EQ(pcb_digitise_placement(&rx, &ry, box2, &q, 0, 1, 1, 0), 1);
     EXPECT_EQ(q, 1);
-    EXPECT_EQ(box2[0], 1750);
-    EXPECT_EQ(box2[1], 1200);
-    EXPECT_EQ(box2[2], 1800);
-    EXPECT_EQ(box2[3], 1300);
+    EXPECT_EQ(std::vector<int32_t>(box2, box2 + 4), (std::vector<int32_t>{1750, 1200, 1800, 1300}));
     // A pick in the menu column ends it with nothing changed.
     int32_t box3[4] = {0, 0, 100, 50};
     rx = ry = 7;

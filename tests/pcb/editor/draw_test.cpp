@@ -19,14 +19,11 @@ protected:
         EditorTest::SetUp();
         screen_ = new Screen();
         ASSERT_TRUE(screen_->ok);
-        store_ = ws_open("pcb1.tmp", testutil::fixture("pcb/allkinds.pcb").c_str(), 0);
+        store_ = load_allkinds();
         ASSERT_NE(store_, nullptr);
-        pcb_editor().work_store = store_;
-        pcb_editor_load_header();
     }
     void TearDown() override {
-        pcb_editor().work_store = nullptr;
-        ws_free(store_);
+        unload(store_);
         delete screen_;
         EditorTest::TearDown();
     }

@@ -64,6 +64,21 @@ inline void use_board(Board& b) {
     pcb_editor_load_header();
 }
 
+// Loads the fixture board "allkinds.pcb" (tests/fixtures/pcb/make_fixtures.py lists its
+// words) as the editor's working store; null when it cannot be read.
+inline WordStore* load_allkinds() {
+    WordStore* s = ws_open("pcb1.tmp", testutil::fixture("pcb/allkinds.pcb").c_str(), 0);
+    if (!s) return nullptr;
+    pcb_editor().work_store = s;
+    pcb_editor_load_header();
+    return s;
+}
+// Hands the store back and frees it.
+inline void unload(WordStore*& s) {
+    pcb_editor().work_store = nullptr;
+    ws_free(s);
+}
+
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -13,14 +13,11 @@ class Pick : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
-        store_ = ws_open("pcb1.tmp", testutil::fixture("pcb/allkinds.pcb").c_str(), 0);
+        store_ = load_allkinds();
         ASSERT_NE(store_, nullptr);
-        pcb_editor().work_store = store_;
-        pcb_editor_load_header();
     }
     void TearDown() override {
-        pcb_editor().work_store = nullptr;
-        ws_free(store_);
+        unload(store_);
         EditorTest::TearDown();
     }
     WordStore* store_ = nullptr;

@@ -68,18 +68,23 @@ constexpr double kScaleX = 1023.0, kScaleY = 767.0 / 0.75;
 
 // The device pixel of a board point while the window (x1, y1)-(x2, y2) (before widening to
 // the viewport's aspect) is shown; mirrored for the non-component side.
+// A window widened about its centre to the aspect of the drawing viewport.
+inline void widen_to_viewport(double* x1, double* y1, double* x2, double* y2) {
+    const double aspect = (kVx2 - kVx1) / (kVy2 - kVy1);
+    if ((*x2 - *x1) / (*y2 - *y1) < aspect) {
+        const double c = (*x1 + *x2) / 2, h = (*y2 - *y1) * aspect / 2;
+        *x1 = c - h;
+        *x2 = c + h;
+    } else {
+        const double c = (*y1 + *y2) / 2, h = (*x2 - *x1) / aspect / 2;
+        *y1 = c - h;
+        *y2 = c + h;
+    }
+}
+
 inline void board_pixel(double bx, double by, double x1, double y1, double x2, double y2, bool mirrored,
                         int* px, int* py) {
-    const double aspect = (kVx2 - kVx1) / (kVy2 - kVy1);
-    if ((x2 - x1) / (y2 - y1) < aspect) {
-        const double c = (x1 + x2) / 2, h = (y2 - y1) * aspect / 2;
-        x1 = c - h;
-        x2 = c + h;
-    } else {
-        const double c = (y1 + y2) / 2, h = (x2 - x1) / aspect / 2;
-        y1 = c - h;
-        y2 = c + h;
-    }
+    widen_to_viewport(&x1, &y1, &x2, &y2);
     double fx = (bx - x1) / (x2 - x1);
     if (mirrored) fx = 1.0 - fx;
     const double nx = kVx1 + fx * (kVx2 - kVx1);
@@ -111,16 +116,7 @@ namespace edtest {
 // The board point under a device pixel while the window (x1, y1)-(x2, y2) is shown (the
 // inverse of board_pixel, unmirrored).
 inline void pixel_board(int px, int py, double x1, double y1, double x2, double y2, double* bx, double* by) {
-    const double aspect = (kVx2 - kVx1) / (kVy2 - kVy1);
-    if ((x2 - x1) / (y2 - y1) < aspect) {
-        const double c = (x1 + x2) / 2, h = (y2 - y1) * aspect / 2;
-        x1 = c - h;
-        x2 = c + h;
-    } else {
-        const double c = (y1 + y2) / 2, h = (x2 - x1) / aspect / 2;
-        y1 = c - h;
-        y2 = c + h;
-    }
+    widen_to_viewport(&x1, &y1, &x2, &y2);
     *bx = x1 + (px / kScaleX - kVx1) / (kVx2 - kVx1) * (x2 - x1);
     *by = y1 + (py / kScaleY - kVy1) / (kVy2 - kVy1) * (y2 - y1);
 }

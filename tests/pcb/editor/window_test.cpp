@@ -1,8 +1,6 @@
 // The fixture board drawn by a separate program on the headless display and in an SDL2
 // window under Xvfb: the two screens agree, and pixels sit where the documented layout puts
 // them.
-#include <png.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,34 +8,19 @@
 
 #include "platform/raster/raster.h"
 #include "screen_util.h"
+#include "testutil/png_read.h"
 #include "testutil/testutil.h"
 
 using namespace edtest;
 
 namespace {
 
-std::vector<uint8_t> read_png(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    return rgb;
-}
-
-// RGB of a device pixel (origin lower left) of a 1024 x 768 screen.
-std::vector<int> rgb_at(const std::vector<uint8_t>& rgb, int x, int y) {
-    const size_t at = (static_cast<size_t>(767 - y) * 1024 + x) * 3;
-    return {rgb[at], rgb[at + 1], rgb[at + 2]};
-}
-
 bool near_rgb(const std::vector<uint8_t>& rgb, double bx, double by, const std::vector<int>& want) {
     int x, y;
     board_pixel(bx, by, 0, 0, 4000, 3000, false, &x, &y);
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            if (rgb_at(rgb, x + dx, y + dy) == want) return true;
+            if (testutil::screen_rgb(rgb, x + dx, y + dy) == want) return true;
     return false;
 }
 
@@ -62,7 +45,7 @@ void check_board(const std::vector<uint8_t>& rgb) {
     EXPECT_TRUE(near_rgb(rgb, 1528, 1000, red));     // via ring, layer C
     EXPECT_TRUE(near_rgb(rgb, 2500, 1500, cyan));    // hatch of the NC plane
     // The status panel's VIEW field (pixels 9..77 x 9..47) is filled in the panel colour.
-    EXPECT_EQ(rgb_at(rgb, 12, 12), (std::vector<int>{0, 0, 128}));
+    EXPECT_EQ(testutil::screen_rgb(rgb, 12, 12), (std::vector<int>{0, 0, 128}));
 }
 
 }  // namespace
@@ -72,7 +55,7 @@ TEST(Window, FixtureBoardHeadless) {
     auto r = draw(dir, dir.file("headless.png"), "headless");
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.out, "driver headless\n");
-    check_board(read_png(dir.file("headless.png")));
+    check_board(testutil::read_png_rgb(dir.file("headless.png")));
 }
 
 TEST(Window, FixtureBoardUnderXvfb) {
@@ -84,7 +67,7 @@ TEST(Window, FixtureBoardUnderXvfb) {
     auto s = draw(dir, dir.file("sdl.png"), "sdl", "/usr/bin/xvfb-run");
     ASSERT_EQ(s.exit_code, 0) << s.out << s.err;
     EXPECT_EQ(s.out, "driver sdl\n");
-    const std::vector<uint8_t> window = read_png(dir.file("sdl.png"));
+    const std::vector<uint8_t> window = testutil::read_png_rgb(dir.file("sdl.png"));
     check_board(window);
-    EXPECT_EQ(window, read_png(dir.file("headless.png")));
+    EXPECT_EQ(window, testutil::read_png_rgb(dir.file("headless.png")));
 }
