@@ -391,7 +391,9 @@ void pcb_draw_grid() {
     const double pixels = step * std::fabs(t->scale_x * ws->scale_x);
     if (pixels < 3.0) return;
     const double* w = e.view.shown;
-    const double ox = e.grid_origin[0], oy = e.grid_origin[1];
+    int32_t origin[2];
+    pcb_grid_origin(origin);
+    const double ox = origin[0], oy = origin[1];
     set_colour(PCB_COLOUR_GRID);
     for (double x = ox + std::ceil((w[0] - ox) / step) * step; x <= w[2]; x += step)
         for (double y = oy + std::ceil((w[1] - oy) / step) * step; y <= w[3]; y += step) line(x, y, x, y);

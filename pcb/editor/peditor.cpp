@@ -63,6 +63,12 @@ void pcb_editor_count_highest() {
     for (int t = 0; t < 8; ++t) e.highest[t] = e.work_store ? pcb_highest_number(e.work_store, t) : 0;
 }
 
+void pcb_grid_origin(int32_t origin[2]) {
+    const EditorState& e = g_editor;
+    origin[0] = e.work_store ? ws_peek(e.work_store, 2, 14) : e.grid_origin[0];
+    origin[1] = e.work_store ? ws_peek(e.work_store, 2, 15) : e.grid_origin[1];
+}
+
 int pcb_layer_colour(int layer) {
     if (layer < 0 || layer >= PCB_LAYER_COUNT) return PCB_COLOUR_BACKGROUND;
     return g_editor.layer_colour[layer];

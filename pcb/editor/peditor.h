@@ -139,6 +139,10 @@ void pcb_editor_load_header();
 // Sets every type's highest number from the elements of the working store.
 void pcb_editor_count_highest();
 
+// The grid origin: header record 2 words 14-15 of the working store (a board format or a
+// command may have changed them), the editor's copy while there is no store.
+void pcb_grid_origin(int32_t origin[2]);
+
 // The layer of a colour table lookup: the layer's colour, or the background for a layer
 // outside 0-9 (such a layer is never drawn).
 int pcb_layer_colour(int layer);

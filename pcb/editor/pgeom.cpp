@@ -72,7 +72,9 @@ void pcb_snap_to_grid(double* x, double* y) {
     ed.last_point[1] = *y;
     const double g = ed.defaults.grid_pitch;
     if (!ed.defaults.snap || !(g > 0)) return;
-    const double ox = ed.grid_origin[0], oy = ed.grid_origin[1];
+    int32_t origin[2];
+    pcb_grid_origin(origin);
+    const double ox = origin[0], oy = origin[1];
     *x = ox + g * num_round((*x - ox) / g);
     *y = oy + g * num_round((*y - oy) / g);
 }

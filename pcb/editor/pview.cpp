@@ -25,16 +25,31 @@ constexpr FixedView kFixed[] = {
 // Inches per mil, and millimetres per mil.
 double unit_factor() { return pcb_editor().defaults.unit ? 0.0254 : 0.001; }
 
-void set_view4(const double* shown, const float* viewport) {
-    const EditorState& e = pcb_editor();
-    float w[4] = {float(shown[0]), float(shown[1]), float(shown[2]), float(shown[3])};
-    if (e.view.side == PCB_SIDE_N) std::swap(w[0], w[2]);
-    gk_set_window(PCB_VIEW_DRAWING, w);
-    gk_set_viewport(PCB_VIEW_DRAWING, viewport);
+// The window as view 4 shows it: x bounds exchanged on the non-component side.
+void view_window(const double* shown, float* w) {
+    w[0] = float(shown[0]);
+    w[1] = float(shown[1]);
+    w[2] = float(shown[2]);
+    w[3] = float(shown[3]);
+    if (pcb_editor().view.side == PCB_SIDE_N) std::swap(w[0], w[2]);
+}
+
+// View 5: view 4 in the display unit.
+void set_readout_view(const double* shown, const float* viewport) {
+    float w[4];
+    view_window(shown, w);
     const double f = unit_factor();
-    float r[4] = {float(w[0] * f), float(w[1] * f), float(w[2] * f), float(w[3] * f)};
+    const float r[4] = {float(w[0] * f), float(w[1] * f), float(w[2] * f), float(w[3] * f)};
     gk_set_window(PCB_VIEW_READOUT, r);
     gk_set_viewport(PCB_VIEW_READOUT, viewport);
+}
+
+void set_view4(const double* shown, const float* viewport) {
+    float w[4];
+    view_window(shown, w);
+    gk_set_window(PCB_VIEW_DRAWING, w);
+    gk_set_viewport(PCB_VIEW_DRAWING, viewport);
+    set_readout_view(shown, viewport);
 }
 
 }  // namespace
@@ -130,6 +145,8 @@ void pui_set_view_side(int side) {
 void pui_apply_readout() {
     const EditorState& e = pcb_editor();
     if (!gk_find_transformation(PCB_VIEW_READOUT, 0)) return;
+    // The display unit may have changed since the window was set.
+    set_readout_view(e.view.shown, e.view.viewport);
     if (!e.monitor.on) {
         gk_set_position_readout(0, PCB_VIEW_READOUT, 0, nullptr, nullptr);
         return;

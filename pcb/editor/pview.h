@@ -43,5 +43,6 @@ void pui_centre_drawing_window(double x, double y);
 void pui_set_view_side(int side);
 
 // Switches the cursor position readout on (origin and position of the XY monitor, board
-// coordinates in the display unit) or off, as the XY monitor says.
+// coordinates in the display unit) or off, as the XY monitor says. Called again after the
+// display unit changed, it rescales the readout.
 void pui_apply_readout();

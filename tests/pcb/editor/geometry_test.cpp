@@ -209,3 +209,15 @@ TEST(Geometry, TurnsAndAngles) {
     EXPECT_EQ(pcb_point_within_segment_span(105, 0, 100, 5), 1);
     EXPECT_EQ(pcb_point_within_segment_span(105.5, 0, 100, 5), 0);
 }
+
+TEST_F(Store, SnapTakesTheGridOriginFromTheHeader) {
+    Board b(4000, 3000);
+    b.put(2, 14, {25, 10});
+    use_board(b);
+    // A later change of the header (a board format) counts at once.
+    b.put(2, 14, {50, 0});
+    double x = 149, y = 151;
+    pcb_snap_to_grid(&x, &y);
+    EXPECT_EQ(x, 150);
+    EXPECT_EQ(y, 200);
+}
