@@ -40,6 +40,10 @@ YesNoStyle pui_yes_no_style();
 // (the display closed), which also sets the editor's abort flag.
 int pui_read_event(int* view, double* x, double* y);
 
+struct Form;
+// True while the form is on the form manager's ring (a reset of the forms deletes them all).
+bool pui_form_alive(const Form* form);
+
 // Ends the running command and leaves the current event to the command loop: sets the
 // input-pending flag, removes the running-command frame and selects the menu view.
 void pui_pass_pick_to_main_loop();

@@ -52,6 +52,14 @@ bool fixed_view(int v) {
 
 }  // namespace
 
+bool pui_form_alive(const Form* form) {
+    RingNode* forms = form_state().forms;
+    if (!form || !forms) return false;
+    for (Form* f = ring_first_as<Form>(forms); f; f = ring_first_as<Form>(f))
+        if (f == form) return true;
+    return false;
+}
+
 int pui_read_event(int* view, double* x, double* y) {
     EditorState& e = pcb_editor();
     MenuState& m = menu_state();

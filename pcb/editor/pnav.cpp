@@ -134,7 +134,7 @@ int current_view() {
 
 void pui_remove_navigation() {
     for (Form** f : {&g_nav.overview, &g_nav.zoom}) {
-        if (!*f) continue;
+        if (!pui_form_alive(*f)) continue;
         form_hide(*f);
         form_delete(*f);
     }

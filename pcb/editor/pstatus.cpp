@@ -142,7 +142,7 @@ void pui_build_status_panel() {
 
 void pui_remove_status_panel() {
     for (Form** f : {&g_panels.layers, &g_panels.panel}) {
-        if (!*f) continue;
+        if (!pui_form_alive(*f)) continue;
         form_hide(*f);
         form_delete(*f);
     }
