@@ -75,7 +75,7 @@ int group_outline_layer(int32_t w10) {
     }
 }
 
-// Polyline with pen-up marks: a vertex with a negative x starts a new piece.
+// Polyline with pen-up marks: a vertex with a negative x starts a new line.
 void draw_marked_points(const WordStore* s, int32_t record, int32_t first_word, int32_t count) {
     std::vector<float> xy;
     for (int32_t i = 0; i < count; ++i) {
