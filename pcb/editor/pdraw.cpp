@@ -104,9 +104,25 @@ void draw_text_words(const PcbElementView& e, int colour) {
     if (len == 0 || !(h > 0)) return;
     set_colour(colour < 0 ? pcb_layer_colour(layer) : colour);
     const double width = h * FONT_WIDTH_RATIO;
+    // A text of the non-component side (word 10 not 0) reads mirrored in x about its origin,
+    // as its box lies.
+    struct Mirror {
+        bool on;
+        double axis2;   // twice the origin's x
+    } mirror{e.w[10] != 0, 2.0 * e.w[12]};
     font_stroke_text(
         font, e.w[12], e.w[13], text, len, width, h, h - width, (e.w[25] & 3) * 90.0,
-        [](const float* xy, int n, void*) { gk_polyline(n, xy); }, nullptr);
+        [](const float* xy, int n, void* context) {
+            const Mirror& m = *static_cast<const Mirror*>(context);
+            if (!m.on) {
+                gk_polyline(n, xy);
+                return;
+            }
+            std::vector<float> flipped(xy, xy + 2 * n);
+            for (int i = 0; i < n; ++i) flipped[2 * i] = float(m.axis2 - flipped[2 * i]);
+            gk_polyline(n, flipped.data());
+        },
+        &mirror);
 }
 
 void draw_track_words(const PcbElementView& e, int colour) {

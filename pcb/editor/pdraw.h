@@ -45,6 +45,8 @@ void pgeo_drop_segment(int n);
 // A cross 30 mils wide at the last digitised point, replacing the previous cross (XOR).
 void pcmd_mark_point();
 void pgeo_draw_ground_plane(int32_t record, int colour);
+// A text in the stroke font, its character width word 11 and its quarter turn word 25; a text
+// of the non-component side (word 10 not 0) reads mirrored in x about its origin.
 void pgeo_draw_text_element(int32_t record, int colour);
 // The element and every element of its group chain, in their layer colours (draw 1) or in
 // the background colour (draw 0, erasing them from the screen).

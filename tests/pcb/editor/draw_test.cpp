@@ -202,3 +202,27 @@ TEST_F(EmptyBoard, LayerOutsideTheTablesIsNotDrawn) {
     pcb_redraw(0, 0, 1, 1, PCB_COLOUR_BY_LAYER);
     EXPECT_EQ(count_colour(0, 64, 863, 664, kBlack), 864 * 601);
 }
+
+TEST_F(EmptyBoard, TextsOfTheNonComponentSideReadMirrored) {
+    Screen screen;
+    ASSERT_TRUE(screen.ok);
+    Board b(4000, 3000);
+    // Silk texts "ABC", 117 wide, origin (2000, 1000): on the non-component side (word 10 = 7)
+    // the text runs to the left of its origin, mirrored in x, over 2000 - 3 x 117 .. 2000; on
+    // the component side (word 10 = 0, origin (2000, 2000)) to the right.
+    b.add({id(0, 1), 0, 1649, 1000, 2000, 1117, 0, 0, 0, 3, 7, 117, 2000, 1000, 0, 0, 0, 0, 1}, {}, "ABC");
+    b.add({id(0, 2), 0, 2000, 2000, 2351, 2117, 0, 0, 0, 3, 0, 117, 2000, 2000, 0, 0, 0, 0, 1}, {}, "ABC");
+    use_board(b);
+    pcb_redraw(0, 0, 1, 1, PCB_COLOUR_BY_LAYER);
+    const int snc = pcb_editor().layer_colour[LAYER_SNC], sc = pcb_editor().layer_colour[LAYER_SC];
+    auto count = [](double bx1, double by1, double bx2, double by2, int colour) {
+        int x1, y1, x2, y2;
+        board_pixel(bx1, by1, 0, 0, 4000, 3000, false, &x1, &y1);
+        board_pixel(bx2, by2, 0, 0, 4000, 3000, false, &x2, &y2);
+        return count_colour(x1, y1, x2, y2, colour);
+    };
+    EXPECT_GT(count(1660, 1000, 1990, 1117, snc), 20);
+    EXPECT_EQ(count(2010, 990, 2400, 1130, snc), 0);
+    EXPECT_GT(count(2010, 2000, 2340, 2117, sc), 20);
+    EXPECT_EQ(count(1600, 1990, 1990, 2130, sc), 0);
+}
