@@ -238,6 +238,8 @@ void pui_layer_form() {
     }
     form_hide(g_panels.layers);
     g_panels.layer_form_open = false;
+    // "From" shows its side's letter in that layer's colour, which may have changed.
+    pui_refresh_status_panel();
     pcb_redraw(1, 0, 1, 1, PCB_COLOUR_BY_LAYER);
 }
 

@@ -430,3 +430,23 @@ TEST_F(Dialogue, XyMonitor) {
     gk_inquire_position_readout(&mode, &t, &decimals, points, steps);
     EXPECT_EQ(mode, 0);
 }
+
+TEST_F(Dialogue, FromLetterFollowsTheColourOfItsSide) {
+    double c[4], ok[4];
+    pui_layer_form_field_box(LAYER_C, c);
+    pui_layer_form_field_box(PCB_LAYER_COUNT, ok);
+    auto at = [](const double* b) {
+        return std::to_string(ndc_x((b[0] + b[2]) / 2)) + " " + std::to_string(ndc_y((b[1] + b[3]) / 2));
+    };
+    // VIEW (43, 28); the key 2 on "Layer C side" steps its colour from 2 to 3; OK; a pick on
+    // the board. The "From" field (pixels 155..198 x 9..47) shows "C" in the new colour.
+    open("pick 43 28\nmove " + at(c) + "\nkey 2\npick " + at(ok) + "\npick 400 300\n");
+    pui_build_status_panel();
+    ASSERT_GT(count_colour(155, 9, 198, 47, 2), 0);
+    int view = -1;
+    double x, y;
+    EXPECT_EQ(pui_read_event(&view, &x, &y), '1');
+    ASSERT_EQ(pcb_editor().layer_colour[LAYER_C], 3);
+    EXPECT_GT(count_colour(155, 9, 198, 47, 3), 0);
+    EXPECT_EQ(count_colour(155, 9, 198, 47, 2), 0);
+}
