@@ -31,8 +31,18 @@ protected:
         // E1: labelled edge connector; its space-test box reaches 39 beyond its body.
         e1 = b.add({id(3, 1), 0, 1970, 0, 2330, 275, 'X' * 256 + '1', 0, 0, 100, 4, 4, 2000, 0, 1931, 0, 2369, 314},
                    std::vector<int32_t>(16, 0));
-        // A pad-group member (word 6 negative).
-        member = b.add({id(2, 2), 0, 2500, 2000, 2556, 2056, -1, id(4, 1), 0, 28, 39, 1, 2528, 2028});
+        // A pad-group member (word 6 negative), its space-test box on its land.
+        member = b.add({id(2, 2), 0, 2500, 2000, 2556, 2056, -1, id(4, 1), 0, 28, 39, 1, 2528, 2028, 2500, 2000,
+                        2556, 2056});
+        // P4: two pads in one row at (500, 1500) and (700, 1500): its bands lie across x,
+        // (472, 542) and (658, 728), 2 x 28 + 14 wide.
+        b.add({id(2, 4), 0, 472, 1472, 728, 1528, 0, 0, 0, 28, 39, 2, 500, 1500, 472, 1472, 728, 1528, 200, 0},
+              std::vector<int32_t>(32, 0));
+        // P5: DIL of 4 oval pads (word 25 bit 4) at (500, 300), rows 300 apart, ovals 112 long
+        // along y: box 472..628 x 244..656, bands on y 112 + 14 wide, (244, 370) and (530, 656).
+        b.add({id(2, 5), 0, 472, 244, 628, 656, 0, 0, 0, 28, 39, 4, 500, 300, 472, 244, 628, 656, 100, 300, 0, 0, 0,
+               0, 0, 0x10, 112},
+              std::vector<int32_t>(32, 0));
         use_board(b);
     }
 };
@@ -86,6 +96,11 @@ TEST_F(Space, EachRuleOfTheTest) {
         {"the DIL skipped, via found", 2990, 2490, 3010, 2510, ANY, 0, L, C, 0, 12, 7},
         {"only vias asked for", 1100, 1100, 1150, 1150, 7, 0, L, C, 0, 0, -1},
         {"new via on a via", 2990, 2490, 3010, 2510, PAD, 0, L, C, 0, 0, 7},
+        {"new via between two pads in a row", 570, 1480, 630, 1520, PAD, 0, L, C, 0, 0, -1},
+        {"new via on the band of the first pad", 520, 1480, 560, 1520, PAD, 0, L, C, 0, 0, 2},
+        {"any element between two pads in a row", 570, 1480, 630, 1520, ANY, 0, L, C, 0, 0, 2},
+        {"new via in an oval pad band", 530, 330, 570, 360, PAD, 0, L, C, 0, 0, 2},
+        {"new via between the oval rows", 530, 380, 570, 520, PAD, 0, L, C, 0, 0, -1},
     };
     ASSERT_EQ(p1, 12);
     for (const Case& c : cases) {
