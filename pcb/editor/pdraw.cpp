@@ -128,8 +128,9 @@ void draw_text_words(const PcbElementView& e, int colour) {
 void draw_track_words(const PcbElementView& e, int colour) {
     const int layer = e.w[10];
     if (!pcb_layer_active(layer)) return;
+    // The connection view chooses among copper connections; silk-screen lines always show.
     const int filter = pcb_editor().connection_view;
-    if (filter != PCB_SHOW_ALL && (e.w[27] & filter) == 0) return;
+    if (filter != PCB_SHOW_ALL && layer < LAYER_SC && (e.w[27] & filter) == 0) return;
     const int c = colour < 0 ? pcb_layer_colour(layer) : colour;
     const int32_t n = pcb_vertex_count(e);
     if (n == 1) {

@@ -51,7 +51,8 @@ extern const int PCB_DEFAULT_LAYER_COLOURS[PCB_LAYER_COUNT];
 
 enum PcbViewSide : int { PCB_SIDE_C = 0, PCB_SIDE_N = 1 };
 enum PcbLineAngle : int { PCB_ANGLE_ANY = 0, PCB_ANGLE_90 = 1, PCB_ANGLE_45 = 2 };
-// Which connections (tracks) a redraw shows: all, or those whose word 27 has the bit.
+// Which connections (copper tracks) a redraw shows: all, or those whose word 27 has the bit;
+// silk-screen lines are shown whatever the choice.
 enum PcbConnectionView : int { PCB_SHOW_ALL = 0, PCB_SHOW_RATS_NEST = 1, PCB_SHOW_AUTO_ROUTED = 2 };
 
 // Answers whether pad `pad` (1-based) of the element at `record` belongs to the net traced.

@@ -226,3 +226,27 @@ TEST_F(EmptyBoard, TextsOfTheNonComponentSideReadMirrored) {
     EXPECT_GT(count(2010, 2000, 2340, 2117, sc), 20);
     EXPECT_EQ(count(1600, 1990, 1990, 2130, sc), 0);
 }
+
+TEST_F(EmptyBoard, ConnectionViewLeavesSilkScreenLinesAlone) {
+    Screen screen;
+    ASSERT_TRUE(screen.ok);
+    Board b(4000, 3000);
+    // A fixed copper track at y 1000, a rats-nest link (word 27 = 1) at y 1500 and a silk
+    // line on layer 8 at y 2000, each from x 1000 to 3000 with width 0 (drawn as its centre
+    // line).
+    b.add({id(1, 1), 0, 1000, 1000, 3000, 1000, 0, 0, 0, 0, 0, 1}, {1000, 1000, 3000, 1000});
+    b.add({id(1, 2), 0, 1000, 1500, 3000, 1500, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+          {1000, 1500, 3000, 1500});
+    b.add({id(1, 3), 0, 1000, 2000, 3000, 2000, 0, 0, 0, 0, 8, 1}, {1000, 2000, 3000, 2000});
+    use_board(b);
+    pcb_editor().connection_view = PCB_SHOW_RATS_NEST;
+    pcb_redraw(0, 0, 1, 1, PCB_COLOUR_BY_LAYER);
+    auto shown = [](double by, int colour) {
+        int x, y;
+        board_pixel(2000, by, 0, 0, 4000, 3000, false, &x, &y);
+        return colour_near(x, y, colour);
+    };
+    EXPECT_FALSE(shown(1000, kRed));
+    EXPECT_TRUE(shown(1500, kRed));
+    EXPECT_TRUE(shown(2000, pcb_editor().layer_colour[LAYER_SC]));
+}
