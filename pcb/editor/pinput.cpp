@@ -71,13 +71,12 @@ int pcb_digitise_placement(double* ref_x, double* ref_y, int32_t box[4], int* qu
     EditorState& e = pcb_editor();
     MenuState& m = menu_state();
     const int m1 = mirror < 0 ? -1 : 1;
-    // The box in the element's own frame.
+    // The box in the element's own frame: the placement (turn, then mirror) undone in the
+    // reverse order, so that a box placed again without a turn stays where it was.
     double local[4];
     const int back = (4 - (start_quadrant & 3)) & 3;
-    turn(box[0] - *ref_x, box[1] - *ref_y, back, &local[0], &local[1]);
-    turn(box[2] - *ref_x, box[3] - *ref_y, back, &local[2], &local[3]);
-    local[0] *= m1;
-    local[2] *= m1;
+    turn(m1 * (box[0] - *ref_x), box[1] - *ref_y, back, &local[0], &local[1]);
+    turn(m1 * (box[2] - *ref_x), box[3] - *ref_y, back, &local[2], &local[3]);
     int q = *quadrant & 3;
     const int code = pui_current_code();
     const bool snap = code < 900 || code > 999;

@@ -450,3 +450,21 @@ TEST_F(Dialogue, FromLetterFollowsTheColourOfItsSide) {
     EXPECT_GT(count_colour(155, 9, 198, 47, 3), 0);
     EXPECT_EQ(count_colour(155, 9, 198, 47, 2), 0);
 }
+
+TEST_F(Dialogue, DigitisePlacementOfAMirroredBoxTurnedAQuarter) {
+    // A silk-screen box of the non-component side (mirror -1) placed in quadrant 1 at the
+    // reference point (1000, 1000): in its own frame (0..100, 0..50), turned a quarter to
+    // (-50..0, 0..100), mirrored in x to (0..50, 0..100). Digitised again at the same point
+    // without a turn it comes back unchanged.
+    int px, py;
+    board_pixel(1000, 1000, 0, 0, 4000, 3000, false, &px, &py);
+    open("pick " + std::to_string(px) + " " + std::to_string(py) + "\n");
+    double rx = 1000, ry = 1000;
+    int32_t box[4] = {1000, 1000, 1050, 1100};
+    int q = 1;
+    ASSERT_EQ(pcb_digitise_placement(&rx, &ry, box, &q, 1, -1, 0, 0), 1);
+    EXPECT_EQ(rx, 1000);
+    EXPECT_EQ(ry, 1000);
+    EXPECT_EQ(q, 1);
+    EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{1000, 1000, 1050, 1100}));
+}
