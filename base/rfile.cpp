@@ -9,16 +9,18 @@
 #include <cstring>
 #include <string>
 
-#include "base/bfile.h"
 #include "base/elog.h"
+#include "base/fs.h"
 #include "base/mem.h"
+#include "base/num.h"
+#include "base/port.h"
+#include "base/text.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/ports.h"
 #include "platform/process.h"
 
 namespace {
-
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 char* heap_string(const std::string& s) {
     char* p = static_cast<char*>(mem_alloc(s.size() + 1));
@@ -50,7 +52,7 @@ std::string format_text(const char* fmt, ...) {
 // or "/param:...") cut off; the access is `with` when the qualifier is the kind's own.
 RecordFile* rf_new(const char* name, int kind, const char* qualifier, int with, int without) {
     std::string n = name ? name : "";
-    for (char& c : n) c = lower_ascii(c);
+    for (char& c : n) c = ascii_lower(c);
     int access = without;
     size_t cut = std::string::npos;
     for (const char* q : {"/access:", "/param:"}) {
@@ -245,7 +247,7 @@ int rf_open(RecordFile* f, char* buffer, int length) {
     int access = rf_access(f);
     switch (kind) {
     case RF_STREAM:
-        f->stream = plat_stream_open(f->name, "r");
+        f->stream = plat_stream_open(f->name, PLAT_STREAM_READ);
         if (!f->stream) return 0;
         break;
     case RF_RANDOM:
@@ -467,21 +469,9 @@ float rf_get_real(RecordFile* f) {
     }
     int start = p;
     int digits = 0;
-    bool point = false, exponent = false;
-    while (p <= f->length) {
-        char c = b[p - 1];
-        if (is_digit(c)) {
-            if (!exponent) ++digits;
-        } else if (c == '.' && !point && !exponent) {
-            point = true;
-        } else if ((c == 'e' || c == 'E') && !exponent && digits > 0) {
-            exponent = true;
-        } else {
-            break;
-        }
-        field += c;
-        ++p;
-    }
+    size_t taken = p <= f->length ? num_scan_real(b + p - 1, static_cast<size_t>(f->length - p + 1), &digits) : 0;
+    field.append(b + p - 1, taken);
+    p += static_cast<int>(taken);
     if (digits == 0) {
         f->column = static_cast<int16_t>(start);
         rf_report_read_error("CXE016 - Can't read float from", f);
@@ -596,7 +586,7 @@ int rf_write_record(RecordFile* f) {
 
 // ---- Indexed lookup --------------------------------------------------------------------
 
-int32_t rf_find_indexed_record(const char* key, RecordFile* f, int mode) {
+int32_t rf_find_indexed_record(const char* key, RecordFile* f, RfIndexMode mode) {
     if (!is_open(f) || !key) return 0;
     if (!read_record_number(f, 1)) return 0;
     int32_t first = std::strncmp(f->buffer, "LAST", 4) == 0 ? 3 : 2;
@@ -636,10 +626,10 @@ int32_t rf_find_indexed_record(const char* key, RecordFile* f, int mode) {
     record_key(f, &end);
     pos = end;
     int32_t skipped, target;
-    if ((mode & 1) && !parse_long(f->buffer, f->length, &pos, &skipped)) return bad_index(f);
+    if ((mode == RF_INDEX_SKIP || mode == RF_INDEX_SKIP_RELATIVE) && !parse_long(f->buffer, f->length, &pos, &skipped)) return bad_index(f);
     if (!parse_long(f->buffer, f->length, &pos, &target) || target < 1 || target > max)
         return bad_index(f);
-    if ((mode & 2) && !rest_is_blank(f->buffer, f->length, pos)) {
+    if ((mode == RF_INDEX_RELATIVE || mode == RF_INDEX_SKIP_RELATIVE) && !rest_is_blank(f->buffer, f->length, pos)) {
         int32_t k;
         if (!parse_long(f->buffer, f->length, &pos, &k)) return bad_index(f);
         int64_t at = static_cast<int64_t>(found) + 1 - k;

@@ -6,6 +6,7 @@
 
 #include "base/elog.h"
 #include "base/text.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 static void set_error(std::string* error, const std::string& text) {
@@ -240,10 +241,7 @@ int lib_write_image(const char* name, const LibImage& image, std::string* error)
 }
 
 std::string lib_file_name(const std::string& base, int k) {
-    std::string name = base + lib_extensions[k];
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return name;
+    return ascii_lower_copy(base + lib_extensions[k]);
 }
 
 std::string lib_make_temp_base(const char* instance, unsigned needed,

@@ -20,7 +20,7 @@ protected:
         sdb_state().hooks.report = capture;
         sdb_init();
     }
-    void TearDown() override { sdb_reset(); }
+    void TearDown() override { sdb_free_all(); }
 };
 
 CompType* two_pin_type(const char* name, int parts) {

@@ -1,3 +1,4 @@
+// The simulation bench of the core tests: runs, elements, links, result and message files.
 #include "harness.h"
 
 #include <sstream>
@@ -112,7 +113,7 @@ void run_until(double time) {
         sqs_init_process(&g_stopper, stopper_actions, 5);
         sqs_schedule(&g_stopper, time);
     } else {
-        sqs_activate(1, &g_stopper, "AT", time, nullptr);
+        sqs_activate(SQS_REACTIVATE, &g_stopper, SQS_AT, time, nullptr);
     }
     while (!g_stopped) sqs_step();
 }
@@ -120,7 +121,7 @@ void run_until(double time) {
 void drive(Element* source, int pin, int level, double delay, double variance, double deviation) {
     int saved = sim_run().current_pin;
     sim_run().current_pin = 0;
-    tim_drive_connection(source, pin, level, variance, deviation, delay, 0);
+    tim_drive_connection(source, pin, level, variance, deviation, delay, TIM_NO_CORRELATION);
     sim_run().current_pin = saved;
 }
 
