@@ -224,9 +224,10 @@ DlibLevel* dlib_read_level(DesignNetlist& net, DlibComponentType* type);
 // " (OK)\n" for each.
 void dlib_read_macro_levels(DesignNetlist& net);
 
-// Flattens a level: every part whose type has a definition and that decide expands is
-// replaced by the contents of that definition (see the rules at the top); nested
-// instances are handled when the walk reaches them at the end of the ring.
+// Flattens a level: every part is offered to decide in ring order, and one that decide
+// expands and whose type has a definition is replaced by the contents of that definition
+// (see the rules at the top); the parts it brings in come at the end of the ring and are
+// offered when the walk reaches them.
 void dlib_flatten(DesignNetlist& net, DlibLevel* level, DlibDecide decide, void* context);
 
 // ---- Lookups and helpers ---------------------------------------------------------------

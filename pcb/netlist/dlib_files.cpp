@@ -1,26 +1,10 @@
 // The loader's libraries and their files, the records and their lifetime, lookups.
-#include <cstdarg>
-#include <cstdio>
-
 #include "base/elog.h"
 #include "base/mem.h"
 #include "pcb/netlist/dlib_internal.h"
 #include "platform/console.h"
 
 // ---- Messages ----------------------------------------------------------------------------
-
-std::string dlib_format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    int n = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string out(n > 0 ? static_cast<size_t>(n) : 0, '\0');
-    if (n > 0) std::vsnprintf(out.data(), out.size() + 1, format, again);
-    va_end(again);
-    return out;
-}
 
 void dlib_report(DesignNetlist& net, const std::string& text) {
     if (net.report)
@@ -56,7 +40,7 @@ std::string dlib_date_text(int32_t packed) {
     long year = 1980 + ((packed >> 9) & 127);
     // A month outside 1..12 cannot be named; it is shown as its number.
     std::string name = month >= 1 && month <= 12 ? months[month - 1] : std::to_string(month);
-    return dlib_format("%02ld-%s-%02ld", day, name.c_str(), year - 1900);
+    return text_format("%02ld-%s-%02ld", day, name.c_str(), year - 1900);
 }
 
 // ---- Records -------------------------------------------------------------------------------
@@ -217,7 +201,7 @@ void dlib_close_library_files(DesignNetlist& net, LibraryFiles* library) {
     for (int k = 0; k < LIB_FILES; ++k) close_file(library, k);
     if (library->flags & DLIB_OPEN_MASK) {
         library->flags &= static_cast<uint8_t>(~DLIB_OPEN_MASK);
-        dlib_report(net, dlib_format("TVK003 Phasing error in library %s", library->name.c_str()));
+        dlib_report(net, text_format("TVK003 Phasing error in library %s", library->name.c_str()));
     }
 }
 
@@ -266,7 +250,7 @@ int dlib_open_library_file(DesignNetlist& net, LibraryFiles* library, int k) {
             return DLIB_FAILED;
         }
         if (!close_another_library(library)) {
-            dlib_report(net, dlib_format(net.style == DLIB_CHECKER ? "Too many files. Can't open %s.\n"
+            dlib_report(net, text_format(net.style == DLIB_CHECKER ? "Too many files. Can't open %s.\n"
                                                                    : "\nToo many files. Can't open %s.",
                                          name.c_str()));
             return DLIB_FAILED;

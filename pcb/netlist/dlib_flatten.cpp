@@ -199,13 +199,15 @@ void dlib_flatten(DesignNetlist& net, DlibLevel* level, DlibDecide decide, void*
     DlibPart* p = ring_first_as<DlibPart>(level->parts);
     while (p) {
         DlibPart* next = ring_first_as<DlibPart>(p);
-        if (!p->type || !p->type->definition || p->type->definition == level ||
-            decide(context, p) != DLIB_EXPAND) {
+        // Every part is offered to decide (a caller may settle its model there); only one
+        // whose type has a level of its own can be expanded.
+        if (!p->type || decide(context, p) != DLIB_EXPAND || !p->type->definition ||
+            p->type->definition == level) {
             p = next;
             continue;
         }
         if (in_chain(p->chain, p->type)) {
-            dlib_report(net, dlib_format("\nTVK803 Macro %s is used inside itself: %s not expanded.",
+            dlib_report(net, text_format("\nTVK803 Macro %s is used inside itself: %s not expanded.",
                                          p->type->name.c_str(), p->label.c_str()));
             detach_part(level, p);
             dlib_free_part(p);

@@ -3,14 +3,13 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "pcb/netlist/dlib.h"
 
 // Logs and shows a message through the netlist's report hook.
 void dlib_report(DesignNetlist& net, const std::string& text);
 // Shows a text through the netlist's show hook.
 void dlib_show(DesignNetlist& net, const std::string& text);
-// printf into a string.
-std::string dlib_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 char dlib_classify(const DesignNetlist& net, const std::string& name);
 

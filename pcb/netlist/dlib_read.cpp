@@ -9,7 +9,7 @@
 
 static void report_no_pins(DesignNetlist& net, const DlibComponentType* t) {
     const char* library = t->library ? t->library->name.c_str() : "";
-    dlib_report(net, dlib_format(net.style == DLIB_NETWORK ? "TVK224 No PIN parameters for %s in library %s"
+    dlib_report(net, text_format(net.style == DLIB_NETWORK ? "TVK224 No PIN parameters for %s in library %s"
                                                            : "TVK025 No PIN parameters for %s in library %s",
                                  t->name.c_str(), library));
 }
@@ -19,28 +19,28 @@ static void report_missing_type(DesignNetlist& net, const std::string& name, Lib
                                 bool found) {
     if (net.style == DLIB_NETWORK) {
         if (found)
-            dlib_report(net, dlib_format("TVK026 WARNING, can't find %s", name.c_str()));
+            dlib_report(net, text_format("TVK026 WARNING, can't find %s", name.c_str()));
         else
-            dlib_report(net, dlib_format("TVK019 WARNING, can't find any match for %s in library file %s",
+            dlib_report(net, text_format("TVK019 WARNING, can't find any match for %s in library file %s",
                                          name.c_str(), library->file_names[LIB_LIB].c_str()));
         return;
     }
-    dlib_report(net, dlib_format("TVK025 No PIN parameters for %s in library %s", name.c_str(),
+    dlib_report(net, text_format("TVK025 No PIN parameters for %s in library %s", name.c_str(),
                                  library->name.c_str()));
 }
 
 static void report_pin_mismatch(DesignNetlist& net, bool macro, const std::string& label, int32_t part,
                                 int32_t pin, const std::string& signal) {
     if (net.style == DLIB_LAYOUT)
-        dlib_report(net, dlib_format("\nTVK027 Pin mismatch. %s = %s Part = %d Index = %d Con. = %s",
+        dlib_report(net, text_format("\nTVK027 Pin mismatch. %s = %s Part = %d Index = %d Con. = %s",
                                      macro ? "Macro" : "Component", label.c_str(), part, pin, signal.c_str()));
     else
-        dlib_report(net, dlib_format("TVK027 Pin mismatch. Component = %s Part = %d Index = %d Con. = %s",
+        dlib_report(net, text_format("TVK027 Pin mismatch. Component = %s Part = %d Index = %d Con. = %s",
                                      label.c_str(), part, pin, signal.c_str()));
 }
 
 static void report_removed(DesignNetlist& net, const std::string& signal, const std::string& label, int32_t part) {
-    dlib_report(net, dlib_format("\nTVK033 Signal: %s. Connection to %s, part = %d removed", signal.c_str(),
+    dlib_report(net, text_format("\nTVK033 Signal: %s. Connection to %s, part = %d removed", signal.c_str(),
                                  label.c_str(), part));
 }
 
@@ -127,7 +127,7 @@ static void read_signal(DesignNetlist& net, DlibLevel* level, const LibMacEntry&
     if (m.version < 8 && s->supply != ' ') s->flags |= DLIB_SIGNAL_SUPPLY;
     for (const LibPinRef& p : g.pins) {
         if (p.component < 0 || p.component > c || (p.component == 0 && root)) {
-            dlib_report(net, dlib_format("TVK037  Bad component index, %d. (0-%d), con=%s\n", p.component, c,
+            dlib_report(net, text_format("TVK037  Bad component index, %d. (0-%d), con=%s\n", p.component, c,
                                          g.name.c_str()));
             report_removed(net, g.name, std::to_string(p.component), p.part);
             continue;
@@ -141,7 +141,7 @@ static void read_signal(DesignNetlist& net, DlibLevel* level, const LibMacEntry&
             continue;
         }
         if (p.part < 1 || static_cast<size_t>(p.part) > owner->parts.size()) {
-            dlib_report(net, dlib_format("TVK038  Illegal func. part reference, %d. %s = %s\n", p.part,
+            dlib_report(net, text_format("TVK038  Illegal func. part reference, %d. %s = %s\n", p.part,
                                          part ? "Component" : "Macro", label.c_str()));
             report_removed(net, g.name, label, p.part);
             continue;
@@ -170,14 +170,14 @@ DlibLevel* dlib_read_level(DesignNetlist& net, DlibComponentType* type) {
     LibraryFiles* library = type->library;
     LibDecoder d;
     if (!dlib_entry(net, library, LIB_MAC, type->entry.keys[LIB_MAC], d)) {
-        dlib_report(net, dlib_format("\nTVK031  Missing netlist for macro %s in %s", type->name.c_str(),
+        dlib_report(net, text_format("\nTVK031  Missing netlist for macro %s in %s", type->name.c_str(),
                                      library->name.c_str()));
         return nullptr;
     }
     LibMacEntry m;
     if (!lib_decode_macro(d, m)) {
         // What was read before the fault is loaded.
-        dlib_report(net, dlib_format("\nTVK802 Bad netlist of macro %s in %s: %s", type->name.c_str(),
+        dlib_report(net, text_format("\nTVK802 Bad netlist of macro %s in %s: %s", type->name.c_str(),
                                      library->name.c_str(), d.error.c_str()));
     }
     DlibLevel* level = dlib_new_level(type);
@@ -201,7 +201,7 @@ DlibLevel* dlib_read_level(DesignNetlist& net, DlibComponentType* type) {
     int32_t c = static_cast<int32_t>(m.components.size());
     for (const LibComponentValues& v : m.values) {
         if (v.component < 1 || v.component > c) {
-            dlib_report(net, dlib_format("TVK037  Bad component index, %d. (0-%d), con=%s\n", v.component, c,
+            dlib_report(net, text_format("TVK037  Bad component index, %d. (0-%d), con=%s\n", v.component, c,
                                          "parameters"));
             continue;
         }
@@ -243,7 +243,7 @@ void dlib_read_macro_levels(DesignNetlist& net) {
     // The ring grows while it is walked: types first met in a macro level come last.
     for (DlibComponentType* t = ring_first_as<DlibComponentType>(root); t; t = ring_first_as<DlibComponentType>(t)) {
         if (t->name == net.root_name || t->definition || !has_macro_key(t)) continue;
-        if (net.style == DLIB_NETWORK) dlib_show(net, dlib_format("Loading macro %s", t->name.c_str()));
+        if (net.style == DLIB_NETWORK) dlib_show(net, text_format("Loading macro %s", t->name.c_str()));
         dlib_read_level(net, t);
         if (net.style == DLIB_NETWORK) dlib_show(net, " (OK)\n");
     }
@@ -265,7 +265,7 @@ void dlib_read_pcb_parameters(DesignNetlist& net, DlibComponentType* type, const
         ring_insert_before(q, type->pcb_parameters);
     }
     if (!ok)
-        dlib_report(net, dlib_format("\nTVK801 No PCB parameters for %s (%s) in library %s", type->name.c_str(),
+        dlib_report(net, text_format("\nTVK801 No PCB parameters for %s (%s) in library %s", type->name.c_str(),
                                      label.c_str(), type->library->name.c_str()));
 }
 
@@ -288,13 +288,13 @@ int dlib_load_design(const char* name, DesignNetlist& net) {
         if (l != library) dlib_close_library_files(net, l);
     net.current_library = library;
     if (dlib_find_key(net, library, LIB_LIB, net.root_name) <= 0) {
-        dlib_show(net, dlib_format("\n%s is not a design library.", design.c_str()));
+        dlib_show(net, text_format("\n%s is not a design library.", design.c_str()));
         dlib_remove_library(net, library);
         return DLIB_FAILED;
     }
-    dlib_show(net, dlib_format("\nLoading %s", design.c_str()));
+    dlib_show(net, text_format("\nLoading %s", design.c_str()));
     if (!dlib_read_root(net)) {
-        dlib_show(net, dlib_format("\n%s is not a design library.", design.c_str()));
+        dlib_show(net, text_format("\n%s is not a design library.", design.c_str()));
         dlib_remove_library(net, library);
         return DLIB_FAILED;
     }
