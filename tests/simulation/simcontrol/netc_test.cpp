@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,4 +204,229 @@ TEST_F(NetcTest, ExampleOfTheLayoutNote) {
     for (size_t end; (end = doc.find('\n', at)) != std::string::npos && doc.compare(at, 4, "    ") == 0; at = end + 1)
         example += doc.substr(at + 4, end - at - 4) + "\r\n";
     EXPECT_EQ(testutil::read_file("note.xr"), example);
+}
+
+namespace {
+
+// U1 (74LS04) between IN and OUT.
+void draw_inverter() {
+    CompType* inv = ls04();
+    Level* root = sdb_state().root_level;
+    Component* u1 = add(root, inv, "U1");
+    net(root, "IN", {{u1, 1, -1}});
+    net(root, "OUT", {{u1, 1, 2}});
+}
+
+const char* const kOld = "old network\r\n";
+
+}  // namespace
+
+// Every refusal names its cause, sets the error flag and leaves the old network file.
+TEST_F(NetcTest, RefusalsKeepTheOldNetworkFile) {
+    const std::string et_head = "1991-10-08,13:50:00\n%STIMULI DATA\nSTIMULI STIMULI 0 1 0 100 0.001 1 1\n";
+    struct Case {
+        const char* what;
+        std::string design;
+        std::function<void()> prepare;
+        std::string message;
+    };
+    const std::string long_label(79, 'M');
+    const Case cases[] = {
+        {"name with a blank", "a b", [] {}, "\nTVK201 Illegal design name: a b\n"},
+        {"name too long", std::string(47, 'n'), [] {}, "\nTVK201 Illegal design name: " + std::string(47, 'n') + "\n"},
+        {"no library", "none", [] {}, "\nnone not found."},
+        {"no root entry", "plain",
+         [] { fs::copy_file("caestd.lib", "plain.lib"); },
+         "\nplain is not a design library."},
+        {"no stimuli connection file", "d", [] { draw_inverter(); save("d"); testutil::write_file("d.sif", ""); },
+         "TVK203 Can't open the stimuli connection file (d.et)\n"},
+        {"no stimuli description", "d",
+         [&] { draw_inverter(); save("d"); testutil::write_file("d.et", et_head + "%STIMULI CONNECTIONS\n0 0\n"); },
+         "TVK204 Can't find the stimuli description (d.ed.)\n"},
+        {"blank first line", "d",
+         [&] { draw_inverter(); save("d"); stimuli("d", {{1, "IN"}}); testutil::write_file("d.et", "  \n" + et_head + "%STIMULI CONNECTIONS\n0 1\n1 1 IN\n"); },
+         "TVK207 Error in d.et. It starts with a blank line.\n"},
+        {"no connection section", "d",
+         [&] { draw_inverter(); save("d"); stimuli("d", {}); testutil::write_file("d.et", et_head + "%STIMULI\n0 0\n"); },
+         "TVK209 Missing %STIMULI CONNECTIONS in file d.et\n"},
+        {"count not a number", "d",
+         [&] { draw_inverter(); save("d"); stimuli("d", {}); testutil::write_file("d.et", et_head + "%STIMULI CONNECTIONS\n0 x\n"); },
+         "TVK208 Error in d.et. Bad stimuli connection count or entry.\n"},
+        {"count too large", "d",
+         [&] { draw_inverter(); save("d"); stimuli("d", {}); testutil::write_file("d.et", et_head + "%STIMULI CONNECTIONS\n0 40000\n1 1 IN\n"); },
+         "TVK208 Error in d.et. Bad stimuli connection count or entry.\n"},
+        {"negative count", "d",
+         [&] { draw_inverter(); save("d"); stimuli("d", {}); testutil::write_file("d.et", et_head + "%STIMULI CONNECTIONS\n-1 1\n1 1 IN\n"); },
+         "TVK208 Error in d.et. Bad stimuli connection count or entry.\n"},
+        {"entry missing", "d",
+         [&] { draw_inverter(); save("d"); stimuli("d", {}); testutil::write_file("d.et", et_head + "%STIMULI CONNECTIONS\n1 1\n1 1 IN\n"); },
+         "TVK208 Error in d.et. Bad stimuli connection count or entry.\n"},
+        {"signals not in the network", "d",
+         [] { draw_inverter(); save("d"); stimuli("d", {{1, "NOPE"}, {1, "IN"}, {0, "ALSO"}, {1, "NOPE"}}); },
+         "\nTVK210 Not in network: NOPE, ALSO\n"},
+        {"flattened names too long", "d",
+         [&] {
+             CompType* inv = ls04();
+             CompType* cell = own_type("CELL", {{-1, "I"}}, true);
+             Component* x1 = add(cell->level, inv, "X1");
+             net(cell->level, "NX", {{nullptr, 1, -1}, {x1, 1, -1}});
+             net(cell->level, "Q", {{x1, 1, 2}});
+             Level* root = sdb_state().root_level;
+             Component* m = add(root, cell, long_label);
+             net(root, "IN", {{m, 1, -1}});
+             save("d");
+             stimuli("d", {{1, "IN"}});
+         },
+         "\nTVK232 Bad network name " + long_label + ">X1 (component " + long_label + ">X1): more than 80 characters or blanks\n"
+         "\nTVK232 Bad network name " + long_label + ">Q (component " + long_label + "): more than 80 characters or blanks\n"},
+        {"family without a net model", "d",
+         [] {
+             CompType* hc = own_type("HC04", {{-1, "A"}, {2, "Y"}}, false);
+             hc->pin_texts[0] = "HCMOS";
+             Level* root = sdb_state().root_level;
+             Component* u1 = add(root, hc, "U1");
+             net(root, "IN", {{u1, 1, -1}});
+             net(root, "OUT", {{u1, 1, 2}});
+             save("d");
+             stimuli("d", {{1, "IN"}});
+         },
+         "\nTVK233 Signal IN: no net model ZHCMOS\n\nTVK233 Signal OUT: no net model ZHCMOS\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        finish();
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        start();
+        c.prepare();
+        std::string xr = c.design + ".xr";
+        testutil::write_file(xr, kOld);
+        g_fatal.clear();
+        EXPECT_FALSE(compile(c.design));
+        EXPECT_EQ(g_fatal, c.message);
+        EXPECT_EQ(testutil::read_file(xr), kOld);
+        for (const auto& e : fs::directory_iterator("."))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
+// A model pin that cannot be numbered (here a load whose value is positive) is logged for
+// every pin that uses it; the file is still written and the run is refused.
+TEST_F(NetcTest, ModelPinZeroIsLoggedAndTheFileWritten) {
+    CompType* odd = own_type("ODD", {{-1, "A"}, {2, "Y"}}, false);
+    odd->pin_texts[0] = "TTL";
+    odd->parts[0]->pins[0]->value = 1;
+    Level* root = sdb_state().root_level;
+    Component* u1 = add(root, odd, "U1");
+    net(root, "IN", {{u1, 1, -1}});
+    net(root, "OUT", {{u1, 1, 2}});
+    ASSERT_EQ(save("odd"), 1);
+    stimuli("odd", {{1, "IN"}});
+    EXPECT_FALSE(compile("odd"));
+    EXPECT_EQ(g_fatal, "");
+    // The design has no parameter file: its absence is reported too.
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"\nTVK230  Can't find odd.par",
+                                                   "TVK228 Model index = 0 for ODD. Can't simulate it."}));
+    std::string xr = testutil::read_file("odd.xr");
+    EXPECT_NE(xr.find("\r\n 2 1 0 0 0\r\n 3 1 1\r\n"), std::string::npos) << xr;
+}
+
+// The user parameters of a component inside a macro used twice are listed for both
+// instances, and the count is the number listed.
+TEST_F(NetcTest, UserParametersOfACopiedMacroCountEveryInstance) {
+    CompType* res = resistor();
+    CompType* m = own_type("M", {{-1, "A"}}, true);
+    Component* r = add(m->level, res, "R");
+    ASSERT_TRUE(sdb_set_placement_values(r->placements[0], {"4700"}, "4700"));
+    net(m->level, "T", {{nullptr, 1, -1}, {r, 1, 1}});
+    Level* root = sdb_state().root_level;
+    Component* m1 = add(root, m, "M1");
+    Component* m2 = add(root, m, "M2");
+    net(root, "IN", {{m1, 1, -1}, {m2, 1, -1}});
+    ASSERT_EQ(save("twice"), 1);
+    stimuli("twice", {{1, "IN"}});
+    compile("twice");
+    EXPECT_EQ(g_fatal, "");
+    // Ids: the root !I]<BD, M !I]<BE, RESISTOR !I]<BF; R's values !I]<BG.
+    std::string xr = testutil::read_file("twice.xr");
+    EXPECT_NE(xr.find(" M1>R RESISTOR EDGE 0 2\r\n M2>R RESISTOR EDGE 0 2\r\n"), std::string::npos) << xr;
+    EXPECT_NE(xr.find("%USER DEFINED PARAMETERS\r\n 2  !I]<BG 1 !I]<BG 2\r\n%&\r\n"), std::string::npos) << xr;
+}
+
+// Whether a macro instance is expanded: by its level's expand mode, then by its type's
+// model name.
+TEST_F(NetcTest, ExpandModeAndModelNameDecideTheExpansion) {
+    struct Case {
+        int expand;
+        const char* second;
+        bool empty;          // the macro has no components (a symbol)
+        const char* first;   // the first component record
+    };
+    const Case cases[] = {
+        {0, "#", false, " 3 2  B1>X1 74LS04 GATE 6 6"},
+        {0, "GATE", false, " 3 2  B1 BOX GATE 1 1"},
+        {2, "#", false, " 3 2  B1 BOX EDGE 1 1"},
+        {1, "GATE", false, " 3 2  B1>X1 74LS04 GATE 6 6"},
+        {0, "#", true, " 4 2  B1 BOX EDGE 1 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.expand) + " " + c.second + (c.empty ? " empty" : ""));
+        finish();
+        for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+        start();
+        CompType* inv = ls04();
+        CompType* box = own_type("BOX", {{-1, "A"}, {1, "Y"}}, true);
+        box->second = c.second;
+        box->level->expand = static_cast<uint8_t>(c.expand);
+        if (!c.empty) {
+            Component* x1 = add(box->level, inv, "X1");
+            net(box->level, "A", {{nullptr, 1, -1}, {x1, 1, -1}});
+            net(box->level, "Y", {{x1, 1, 2}, {nullptr, 1, 1}});
+        }
+        Level* root = sdb_state().root_level;
+        Component* b1 = add(root, box, "B1");
+        if (c.empty) add(root, inv, "U9");   // keeps 74LS04 in the design
+        net(root, "IN", {{b1, 1, -1}});
+        net(root, "OUT", {{b1, 1, 1}});
+        ASSERT_EQ(save("box"), 1);
+        stimuli("box", {{1, "IN"}});
+        compile("box");
+        EXPECT_EQ(g_fatal, "");
+        std::string xr = testutil::read_file("box.xr");
+        EXPECT_NE(xr.find("%NETWORK DEFINITION\r\n" + std::string(c.first) + "\r\n"), std::string::npos) << xr;
+    }
+}
+
+// A failed write (the file size limit here) and a failed rename both keep the old file and
+// leave no temporary file.
+TEST_F(NetcTest, FailedWriteOrRenameKeepsTheOldFile) {
+    draw_inverter();
+    ASSERT_EQ(save("w"), 1);
+    stimuli("w", {{1, "IN"}});
+    testutil::write_file("w.xr", kOld);
+    struct rlimit old_limit;
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 64;
+    auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    bool ok = compile("w");
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(g_fatal, "\nTVK227 Can't write w.xr\n");
+    EXPECT_EQ(testutil::read_file("w.xr"), kOld);
+
+    fs::remove("w.xr");
+    fs::create_directory("w.xr");
+    testutil::write_file("w.xr/keep", "x");
+    g_fatal.clear();
+    EXPECT_FALSE(compile("w"));
+    EXPECT_EQ(g_fatal, "\nTVK225 Can't delete the old file w.xr\n");
+    EXPECT_EQ(testutil::read_file("w.xr/keep"), "x");
+    for (const auto& e : fs::directory_iterator("."))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    // With the way clear the same design compiles.
+    fs::remove_all("w.xr");
+    g_fatal.clear();
+    EXPECT_TRUE(compile("w")) << g_fatal;
 }
