@@ -109,10 +109,13 @@ struct DlibPart : RingNode {
     const DlibChain* chain;              // null at the level it was read in
 };
 
+struct DlibSignal;
+
 struct DlibConnection : RingNode {
     DlibPart* part;                      // null: a pin of the level's own macro
     int32_t func_part;                   // 1-based
     int32_t pin;                         // index into the owner type's pin_entry.pins
+    DlibSignal* signal;                  // the signal whose ring holds it
 };
 
 struct DlibSignal : RingNode {

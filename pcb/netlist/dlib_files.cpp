@@ -71,12 +71,14 @@ DlibSignal* dlib_new_signal(const std::string& name) {
     return s;
 }
 
-DlibConnection* dlib_new_connection(DlibPart* part, int32_t func_part, int32_t pin) {
+DlibConnection* dlib_add_connection(DlibSignal* signal, DlibPart* part, int32_t func_part, int32_t pin) {
     DlibConnection* c = mem_new<DlibConnection>();
     if (!c) return nullptr;
     c->part = part;
     c->func_part = func_part;
     c->pin = pin;
+    c->signal = signal;
+    ring_insert_before(c, signal->connections);
     return c;
 }
 

@@ -1,6 +1,9 @@
 // Flattening of the macro hierarchy: macro instances replaced by copies of their levels.
+//
+// The walk keeps two indexes of the level being flattened, so that each expansion costs
+// only the size of what it brings in: the connections of every part, and the supply nets
+// by name. Every connection knows its signal, also after merges.
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "base/mem.h"
@@ -8,8 +11,20 @@
 
 namespace {
 
-// A copy of a definition level for one instance (parts and signals only).
-DlibLevel* copy_level(const DlibLevel* from) {
+struct Flattening {
+    DesignNetlist& net;
+    DlibLevel* level;
+    std::unordered_map<const DlibPart*, std::vector<DlibConnection*>> by_part;
+    std::unordered_map<std::string, DlibSignal*> supplies;   // the first of each name
+};
+
+void index_signal(Flattening& f, DlibSignal* s) {
+    if (s->supply != ' ') f.supplies.emplace(s->name, s);
+}
+
+// A copy of a definition level for one instance (parts and signals only); the copy's
+// connections go into the index at once, since its parts join the level.
+DlibLevel* copy_level(Flattening& f, const DlibLevel* from) {
     DlibLevel* to = dlib_new_level(from->type);
     if (!to) return nullptr;
     to->version = from->version;
@@ -40,8 +55,8 @@ DlibLevel* copy_level(const DlibLevel* from) {
                 if (it == parts.end()) continue;
                 part = it->second;
             }
-            DlibConnection* d = dlib_new_connection(part, c->func_part, c->pin);
-            if (d) ring_insert_before(d, t->connections);
+            DlibConnection* d = dlib_add_connection(t, part, c->func_part, c->pin);
+            if (d && part) f.by_part[part].push_back(d);
         }
         ring_insert_before(t, to->signals);
     }
@@ -54,77 +69,60 @@ bool in_chain(const DlibChain* chain, const DlibComponentType* type) {
     return false;
 }
 
-// Moves every connection of from to the end of into, then frees from.
-void merge_into(DlibSignal* into, DlibSignal*& from) {
+// Moves every connection of from to the end of into and frees from.
+void absorb(Flattening& f, DlibSignal* into, DlibSignal* from) {
     if (!into || !from || into == from) return;
-    ring_for_each<DlibConnection>(from->connections,
-                                  [&](DlibConnection* c) { ring_insert_before(c, into->connections); });
+    ring_for_each<DlibConnection>(from->connections, [&](DlibConnection* c) {
+        ring_insert_before(c, into->connections);
+        c->signal = into;
+    });
     into->flags |= from->flags & DLIB_SIGNAL_SUPPLY;
+    for (auto& [name, s] : f.supplies)
+        if (s == from) s = into;
     dlib_free_signal(from);
 }
 
-// Removes the connections to part from every signal of a level; signals left without
+// Removes the connections to part from the level's signals; signals left without
 // connections go.
-void detach_part(DlibLevel* level, const DlibPart* part) {
-    ring_for_each<DlibSignal>(level->signals, [&](DlibSignal* s) {
-        ring_for_each<DlibConnection>(s->connections, [&](DlibConnection* c) {
-            if (c->part == part) {
-                ring_unlink(c);
-                mem_delete(c);
-            }
-        });
-        if (ring_is_empty(s->connections)) dlib_free_signal(s);
-    });
+void detach_part(Flattening& f, const DlibPart* part) {
+    auto it = f.by_part.find(part);
+    if (it == f.by_part.end()) return;
+    for (DlibConnection* c : it->second) {
+        DlibSignal* s = c->signal;
+        ring_unlink(c);
+        mem_delete(c);
+        if (!ring_is_empty(s->connections)) continue;
+        auto sup = f.supplies.find(s->name);
+        if (sup != f.supplies.end() && sup->second == s) f.supplies.erase(sup);
+        dlib_free_signal(s);
+    }
+    f.by_part.erase(it);
 }
-
-struct Expansion {
-    DesignNetlist& net;
-    DlibLevel* parent;
-    DlibPart* instance;
-    // Parent signals on each pin of the instance: (func part, pin index) -> signals.
-    std::unordered_map<uint64_t, std::vector<DlibSignal*>> outer;
-    // Signals merged away, and where their connections went.
-    std::unordered_map<DlibSignal*, DlibSignal*> forward;
-    // Supply nets of the parent by name (the first of each name).
-    std::unordered_map<std::string, DlibSignal*> supplies;
-};
 
 uint64_t pin_key(int32_t func_part, int32_t pin) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(func_part)) << 32) | static_cast<uint32_t>(pin);
 }
 
-DlibSignal* resolve(Expansion& x, DlibSignal* s) {
-    for (auto it = x.forward.find(s); it != x.forward.end(); it = x.forward.find(s)) s = it->second;
-    return s;
-}
-
-void absorb(Expansion& x, DlibSignal* into, DlibSignal* from) {
-    if (from == into) return;
-    for (auto& [name, s] : x.supplies)
-        if (s == from) s = into;
-    x.forward[from] = into;
-    merge_into(into, from);
-}
-
-// Joins one inner signal of the instance's copy with the parent (see the rules in dlib.h).
-void join_signal(Expansion& x, DlibSignal* inner) {
+// Joins one inner signal of an instance's copy with the level (see the rules in dlib.h).
+// outer: the instance's connections in the level by pin.
+void join_signal(Flattening& f, const DlibPart* instance,
+                 const std::unordered_map<uint64_t, std::vector<DlibConnection*>>& outer, DlibSignal* inner) {
     std::vector<DlibSignal*> targets;
     ring_for_each<DlibConnection>(inner->connections, [&](DlibConnection* c) {
         if (c->part) return;
-        auto it = x.outer.find(pin_key(c->func_part, c->pin));
-        if (it != x.outer.end())
-            for (DlibSignal* s : it->second) {
-                s = resolve(x, s);
+        auto it = outer.find(pin_key(c->func_part, c->pin));
+        if (it != outer.end())
+            for (DlibConnection* o : it->second) {
                 bool seen = false;
-                for (DlibSignal* t : targets) seen = seen || t == s;
-                if (!seen) targets.push_back(s);
+                for (DlibSignal* t : targets) seen = seen || t == o->signal;
+                if (!seen) targets.push_back(o->signal);
             }
         ring_unlink(c);
         mem_delete(c);
     });
 
-    // The name of the net: a supply among the parent's signals, else an inner supply, else
-    // the parent's first signal, else the instance's own name for it.
+    // The name of the net: a supply among the level's signals, else an inner supply, else
+    // the level's first signal, else the instance's own name for it.
     DlibSignal* survivor = nullptr;
     for (DlibSignal* t : targets)
         if (t->supply != ' ') {
@@ -132,63 +130,56 @@ void join_signal(Expansion& x, DlibSignal* inner) {
             break;
         }
     if (!survivor && inner->supply != ' ') {
-        auto it = x.supplies.find(inner->name);
-        if (it != x.supplies.end()) {
+        auto it = f.supplies.find(inner->name);
+        if (it != f.supplies.end()) {
             survivor = it->second;
         } else if (!targets.empty()) {
             survivor = targets.front();
             survivor->name = inner->name;
             survivor->supply = inner->supply;
             survivor->flags |= DLIB_SIGNAL_SUPPLY;
-            x.supplies[inner->name] = survivor;
+            f.supplies[inner->name] = survivor;
         }
     }
     if (!survivor && !targets.empty()) survivor = targets.front();
     if (survivor) {
-        for (DlibSignal* t : targets) absorb(x, survivor, t);
-        absorb(x, survivor, inner);
+        for (DlibSignal* t : targets) absorb(f, survivor, t);
+        absorb(f, survivor, inner);
         return;
     }
     if (ring_is_empty(inner->connections)) {
         dlib_free_signal(inner);
         return;
     }
-    if (inner->supply == ' ') inner->name = x.instance->label + ">" + inner->name;
-    ring_insert_before(inner, x.parent->signals);
-    if (inner->supply != ' ') x.supplies.emplace(inner->name, inner);
+    if (inner->supply == ' ') inner->name = instance->label + ">" + inner->name;
+    ring_insert_before(inner, f.level->signals);
+    index_signal(f, inner);
 }
 
 // Replaces an instance by a copy of its type's level. Returns the first part moved into
-// the parent (null when none).
-DlibPart* expand(DesignNetlist& net, DlibLevel* parent, DlibPart* instance) {
-    DlibLevel* copy = copy_level(instance->type->definition);
+// the level (null when none).
+DlibPart* expand(Flattening& f, DlibPart* instance) {
+    DlibLevel* copy = copy_level(f, instance->type->definition);
     if (!copy) return nullptr;
-    Expansion x{net, parent, instance, {}, {}, {}};
-    for (DlibSignal* s = ring_first_as<DlibSignal>(parent->signals); s; s = ring_first_as<DlibSignal>(s)) {
-        if (s->supply != ' ') x.supplies.emplace(s->name, s);
-        for (DlibConnection* c = ring_first_as<DlibConnection>(s->connections); c;
-             c = ring_first_as<DlibConnection>(c))
-            if (c->part == instance) {
-                std::vector<DlibSignal*>& list = x.outer[pin_key(c->func_part, c->pin)];
-                if (list.empty() || list.back() != s) list.push_back(s);
-            }
-    }
+    std::unordered_map<uint64_t, std::vector<DlibConnection*>> outer;
+    auto mine = f.by_part.find(instance);
+    if (mine != f.by_part.end())
+        for (DlibConnection* c : mine->second) outer[pin_key(c->func_part, c->pin)].push_back(c);
     ring_for_each<DlibSignal>(copy->signals, [&](DlibSignal* s) {
         ring_unlink(s);
-        join_signal(x, s);
+        join_signal(f, instance, outer, s);
     });
-    net.chains.push_back(DlibChain{instance->type, instance->chain});
-    const DlibChain* chain = &net.chains.back();
+    f.net.chains.push_back(DlibChain{instance->type, instance->chain});
+    const DlibChain* chain = &f.net.chains.back();
     DlibPart* first = nullptr;
     ring_for_each<DlibPart>(copy->parts, [&](DlibPart* p) {
         p->label = instance->label + ">" + p->label;
         p->chain = chain;
-        ring_insert_before(p, parent->parts);
+        ring_insert_before(p, f.level->parts);
         if (!first) first = p;
     });
     dlib_free_level(copy);
-    detach_part(parent, instance);
-    dlib_free_part(instance);
+    detach_part(f, instance);
     return first;
 }
 
@@ -196,6 +187,13 @@ DlibPart* expand(DesignNetlist& net, DlibLevel* parent, DlibPart* instance) {
 
 void dlib_flatten(DesignNetlist& net, DlibLevel* level, DlibDecide decide, void* context) {
     if (!level) return;
+    Flattening f{net, level, {}, {}};
+    for (DlibSignal* s = ring_first_as<DlibSignal>(level->signals); s; s = ring_first_as<DlibSignal>(s)) {
+        index_signal(f, s);
+        for (DlibConnection* c = ring_first_as<DlibConnection>(s->connections); c;
+             c = ring_first_as<DlibConnection>(c))
+            if (c->part) f.by_part[c->part].push_back(c);
+    }
     DlibPart* p = ring_first_as<DlibPart>(level->parts);
     while (p) {
         DlibPart* next = ring_first_as<DlibPart>(p);
@@ -206,15 +204,15 @@ void dlib_flatten(DesignNetlist& net, DlibLevel* level, DlibDecide decide, void*
             p = next;
             continue;
         }
+        DlibPart* first = nullptr;
         if (in_chain(p->chain, p->type)) {
             dlib_report(net, text_format("\nTVK803 Macro %s is used inside itself: %s not expanded.",
                                          p->type->name.c_str(), p->label.c_str()));
-            detach_part(level, p);
-            dlib_free_part(p);
-            p = next;
-            continue;
+            detach_part(f, p);
+        } else {
+            first = expand(f, p);
         }
-        DlibPart* first = expand(net, level, p);
+        dlib_free_part(p);
         // The instance was the last part: the walk goes on with what it brought in.
         p = next ? next : first;
     }

@@ -17,7 +17,8 @@ char dlib_classify(const DesignNetlist& net, const std::string& name);
 DlibLevel* dlib_new_level(DlibComponentType* type);
 DlibPart* dlib_new_part(const std::string& label, DlibComponentType* type);
 DlibSignal* dlib_new_signal(const std::string& name);
-DlibConnection* dlib_new_connection(DlibPart* part, int32_t func_part, int32_t pin);
+// A connection appended to a signal's ring.
+DlibConnection* dlib_add_connection(DlibSignal* signal, DlibPart* part, int32_t func_part, int32_t pin);
 void dlib_free_signal(DlibSignal*& s);
 void dlib_free_part(DlibPart*& p);
 void dlib_free_level(DlibLevel*& level);

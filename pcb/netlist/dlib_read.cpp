@@ -152,8 +152,7 @@ static void read_signal(DesignNetlist& net, DlibLevel* level, const LibMacEntry&
             report_removed(net, g.name, label, p.part);
             continue;
         }
-        DlibConnection* conn = dlib_new_connection(part, p.part, pin);
-        if (conn) ring_insert_before(conn, s->connections);
+        dlib_add_connection(s, part, p.part, pin);
     }
     // A bus carries no net of its own (its pins lie on its members); a signal without
     // connections is dropped.

@@ -1,4 +1,5 @@
 // The network file's records and their writing.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,11 @@ struct Records {
         if (!line.empty() && line.size() + text.size() > kColumns) end();
         line += text;
     }
-    void integer(long value) { field(" " + std::to_string(value)); }
+    void integer(long value) {
+        char text[24];
+        std::snprintf(text, sizeof text, " %ld", value);
+        field(text);
+    }
     // Ends the record when it holds anything.
     void end() {
         if (line.empty()) return;
