@@ -99,7 +99,7 @@ NetComponentType* make_type(Compile& k, DlibComponentType* d) {
     std::vector<int16_t> model = sim_model_pins(numbers, values);
     for (size_t i = 0; i < numbers.size(); ++i) {
         NetPinDef pin;
-        pin.index = static_cast<int16_t>(numbers[i]);
+        pin.index = numbers[i];
         pin.model_pin = model[i];
         pin.name = d->pin_entry.pins[i].texts[0];
         t->pins.push_back(pin);
@@ -127,7 +127,7 @@ std::string origin_of(const std::string& name) {
 bool build_network(Compile& k) {
     NetworkCompiler& c = k.c;
     bool ok = true;
-    int16_t index = 0;
+    int32_t index = 0;
     std::unordered_map<const DlibPart*, NetComponent*> components;
     for (DlibPart* p = ring_first_as<DlibPart>(c.net.current_level->parts); p; p = ring_first_as<DlibPart>(p)) {
         if (!name_ok(p->label)) {
@@ -190,8 +190,8 @@ bool connect_stimuli(NetworkCompiler& c) {
             continue;
         }
         NetSignal* s = it->second;
-        s->drivers = static_cast<int16_t>(s->drivers + x->drivers);
-        s->loads = static_cast<int16_t>(s->loads + x->loads);
+        s->drivers += x->drivers;
+        s->loads += x->loads;
         for (int i = 0; i < x->drivers + x->loads; ++i) s->refs.push_back(NetPinRef{nullptr, nullptr});
     }
     if (missing.empty()) return true;
@@ -212,7 +212,7 @@ void add_module(NetworkCompiler& c, const std::string& model) {
 // Steps 11 and 12: usage counts, modules, signal families and net models.
 bool name_models(NetworkCompiler& c) {
     for (NetComponentType* t = ring_first_as<NetComponentType>(c.types); t; t = ring_first_as<NetComponentType>(t)) {
-        t->usage = static_cast<int16_t>(t->instances.size());
+        t->usage = static_cast<int32_t>(t->instances.size());
         if (t->source->name != c.net.root_name && !no_model(t->model)) add_module(c, t->model);
     }
     bool ok = true;

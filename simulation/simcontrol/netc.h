@@ -24,7 +24,7 @@ struct NetComponent;
 
 // A pin definition of a type with its number in the simulator's model.
 struct NetPinDef {
-    int16_t index;        // the pin number of the pin file: negative a load, else a driver
+    int32_t index;        // the pin number of the pin file: negative a load, else a driver
     int16_t model_pin;    // 0: the pin cannot be simulated
     std::string name;
 };
@@ -42,7 +42,7 @@ struct NetComponentType : RingNode {
     std::string model;             // the model name (see netc_model_name)
     LibKeyRecord keys[4];          // pin, parameter, special-data and macro entries
     int32_t pin_table[2];          // the two further integers of the pin entry
-    int16_t usage;                 // instances in the flattened network
+    int32_t usage;                 // instances in the flattened network
     std::string family;            // logic family from the pin entry ("#": none)
     std::vector<NetFuncPart> parts;
     std::vector<NetPinDef> pins;   // in pin-file order
@@ -57,7 +57,7 @@ struct NetComponentType : RingNode {
 struct NetComponent : RingNode {
     uint8_t kind;                  // 2
     NetComponentType* type;
-    int16_t index;                 // its number in the network file
+    int32_t index;                 // its number in the network file
     DlibLevel* level;              // the level of a macro instance kept whole
     std::string label;
     std::string user_key;          // key of its user-defined parameters ("": none)
@@ -71,9 +71,9 @@ struct NetPinRef {
 
 struct NetSignal : RingNode {
     std::string name;
-    int16_t drivers;
-    int16_t loads;
-    int16_t index;
+    int32_t drivers;
+    int32_t loads;
+    int32_t index;
     std::vector<NetPinRef> refs;   // component pins in net order, then stimuli
     std::string family;
     int32_t flags;                 // DLIB_SIGNAL_SUPPLY for a net joined by name
@@ -81,13 +81,16 @@ struct NetSignal : RingNode {
 
 struct StimulusConnection : RingNode {
     std::string name;
-    int16_t drivers;
-    int16_t loads;
+    int32_t drivers;
+    int32_t loads;
 };
 
 struct ComponentModule : RingNode {
     std::string name;              // lower case
 };
+
+// Numbers are kept in 32 bits: a network file holds decimal numbers, and a large design
+// has more than 32767 components and signals.
 
 // The network of the last compile; it lives until the next call.
 struct NetworkCompiler {

@@ -73,8 +73,6 @@ bool read_connections(NetworkCompiler& c, PlatStream* s, const std::string& et) 
         if (!tokens.integer(d) || !tokens.integer(unused) || !tokens.next(name)) return bad();
         StimulusConnection* x = find_or_add(c, known, name);
         if (!x) return false;
-        // A net takes at most 32767 drivers and loads of each kind.
-        if (d > 0 ? x->drivers == INT16_MAX : x->loads == INT16_MAX) return bad();
         if (d > 0)
             ++x->drivers;
         else

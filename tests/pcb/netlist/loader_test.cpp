@@ -1,6 +1,8 @@
 // The design-library loader: designs read and flattened, checked against lists worked out
 // by hand; damaged libraries report in order and load the rest.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -290,4 +292,33 @@ TEST(LoaderNames, FindFirstByNameWithAbsentText) {
     });
     mem_dispose(signals);
     dlib_free_netlist(net);
+}
+
+// When the system refuses an open, the files of the other libraries are closed and the
+// open is tried again; with nothing left to close the loader gives up with its message.
+TEST_F(LoaderTest, TooManyFilesClosesOtherLibrariesThenGivesUp) {
+    write_test_library("one", {test_type("G", {{-1, "A"}, {1, "Y"}})});
+    write_test_library("two", {test_type("G", {{-1, "A"}, {1, "Y"}})});
+    dlib_init(net);
+    LibraryFiles* one = dlib_new_library(net, "one");
+    LibraryFiles* two = dlib_new_library(net, "two");
+    ASSERT_EQ(dlib_open_library_file(net, one, LIB_LIB), DLIB_OK);
+    ASSERT_EQ(one->flags & DLIB_OPEN_MASK, 1);
+    // No descriptor is free below the limit.
+    int lowest = dup(0);
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    struct rlimit old_limit;
+    getrlimit(RLIMIT_NOFILE, &old_limit);
+    struct rlimit low = old_limit;
+    low.rlim_cur = static_cast<rlim_t>(lowest);
+    setrlimit(RLIMIT_NOFILE, &low);
+    int r = dlib_open_library_file(net, two, LIB_LIB);
+    setrlimit(RLIMIT_NOFILE, &old_limit);
+    EXPECT_EQ(r, DLIB_FAILED);
+    EXPECT_EQ(one->images[LIB_LIB], nullptr);
+    EXPECT_EQ(one->flags & DLIB_OPEN_MASK, 0);
+    EXPECT_EQ(g_reports, std::vector<std::string>{"\nToo many files. Can't open two.lib."});
+    // With descriptors again the open succeeds.
+    EXPECT_EQ(dlib_open_library_file(net, two, LIB_LIB), DLIB_OK);
 }
