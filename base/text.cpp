@@ -143,6 +143,20 @@ char* text_strip_extension(char* dest, size_t dest_cap, const char* name) {
     return dest;
 }
 
+std::vector<std::string> text_split_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t j = bytes.find_first_of("\r\n", i);
+        if (j == std::string::npos) j = bytes.size();
+        lines.push_back(bytes.substr(i, j - i));
+        if (j < bytes.size() && bytes[j] == '\r' && j + 1 < bytes.size() && bytes[j + 1] == '\n')
+            ++j;
+        i = j + 1;
+    }
+    return lines;
+}
+
 bool text_is_number(const char* s, bool integer_only) {
     if (!s) return false;
     if (*s == '+' || *s == '-') ++s;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -44,6 +45,9 @@ int text_position(const char* s, const char* pattern);
 char* text_substring(char* dest, size_t dest_cap, const char* source, int start, int length);
 // Copies the name up to its first '.'.
 char* text_strip_extension(char* dest, size_t dest_cap, const char* name);
+// The lines of a text file's bytes: a line ends at LF, CR LF or a lone CR (the end is not
+// kept); a last line without an end counts, and no empty line follows a final end.
+std::vector<std::string> text_split_lines(const std::string& bytes);
 // Optional sign, digits, at most one '.' (none with integer_only).
 bool text_is_number(const char* s, bool integer_only);
 // True for '"', '-', '.' and the digits.

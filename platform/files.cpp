@@ -364,6 +364,21 @@ std::string plat_temp_name_beside(const char* dos_name) {
     }
 }
 
+int plat_read_file(const char* dos_name, std::string& bytes) {
+    bytes.clear();
+    int h = plat_open(dos_name, PLAT_READ);
+    if (h < 0) return -1;
+    char chunk[65536];
+    long n;
+    while ((n = plat_read(h, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(n));
+    plat_close(h);
+    if (n < 0) {
+        bytes.clear();
+        return -1;
+    }
+    return 0;
+}
+
 int plat_replace_file(const char* dos_name, const void* bytes, size_t count) {
     if (!dos_name || !*dos_name) return -1;
     std::string target = plat_resolve_create(dos_name);

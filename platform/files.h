@@ -79,6 +79,10 @@ int plat_make_directory(const char* dos_name);
 // "DEF?.TMP"; case-insensitive), sorted. The pattern may carry a directory part.
 std::vector<std::string> plat_find_files(const char* dos_pattern);
 
+// Reads a whole file into bytes. Returns 0, or -1 when it cannot be opened or read (bytes
+// then empty).
+int plat_read_file(const char* dos_name, std::string& bytes);
+
 // Writes a whole file by replacement: the bytes go to a new file beside the target,
 // which is then renamed over the target. Nothing is lost when any step fails.
 // Returns 0 on success, -1 on failure.

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/elog.h"
+#include "base/text.h"
 #include "platform/files.h"
 
 static void set_error(std::string* error, const std::string& text) {
@@ -18,28 +19,12 @@ int lib_load_image(const char* name, LibImage& image, std::string* error) {
         set_error(error, std::string(name) + " not found");
         return 0;
     }
-    int h = plat_open(name, PLAT_READ);
-    if (h < 0) {
-        set_error(error, std::string("can't open ") + name);
-        return -1;
-    }
     std::string bytes;
-    char buf[65536];
-    long n;
-    while ((n = plat_read(h, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
-    plat_close(h);
-    if (n < 0) {
+    if (plat_read_file(name, bytes) != 0) {
         set_error(error, std::string("can't read ") + name);
         return -1;
     }
-    size_t i = 0;
-    while (i < bytes.size()) {
-        size_t j = bytes.find_first_of("\r\n", i);
-        if (j == std::string::npos) j = bytes.size();
-        std::string line = bytes.substr(i, j - i);
-        if (j < bytes.size() && bytes[j] == '\r' && j + 1 < bytes.size() && bytes[j + 1] == '\n')
-            ++j;
-        i = j + 1;
+    for (std::string& line : text_split_lines(bytes)) {
         if (line.size() > static_cast<size_t>(LIB_RECORD_LENGTH)) {
             if (line.find_first_not_of(' ', LIB_RECORD_LENGTH) != std::string::npos) {
                 char where[32];

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/mem.h"
 #include "testutil/testutil.h"
@@ -100,6 +101,24 @@ TEST(TextStrings, CaseSubstringAndExtension) {
 
     EXPECT_STREQ(text_strip_extension(out, sizeof out, "board.pcb.bak"), "board");
     EXPECT_STREQ(text_strip_extension(out, sizeof out, "noext"), "noext");
+}
+
+TEST(TextStrings, LinesEndAtLfCrLfOrALoneCr) {
+    using Lines = std::vector<std::string>;
+    struct Case {
+        const char* bytes;
+        Lines lines;
+    } cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\nc", {"a", "b", "c"}},
+        {"\r\n\r\n", {"", ""}},
+        {"a\n\r\n\rb", {"a", "", "", "b"}},
+        {"a  \r\r\n", {"a  ", ""}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(text_split_lines(c.bytes), c.lines) << c.bytes;
 }
 
 TEST(TextAssign, ReusesLongEnoughBuffers) {

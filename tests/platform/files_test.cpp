@@ -249,6 +249,24 @@ TEST(ReplaceFile, ReplacesWholeOrNotAtAll) {
     EXPECT_FALSE(file_exists(t1));
 }
 
+TEST(ReadFile, WholeFileByDosNameOrFailure) {
+    TempDir dir(true);
+    std::string bytes(70000, '\0');   // more than one read's chunk, every byte value
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    write_file("Big.BIN", bytes);
+    std::string got = "stale";
+    EXPECT_EQ(plat_read_file("big.bin", got), 0);
+    EXPECT_EQ(got, bytes);
+    write_file("empty", "");
+    EXPECT_EQ(plat_read_file("EMPTY", got), 0);
+    EXPECT_EQ(got, "");
+    got = "stale";
+    EXPECT_EQ(plat_read_file("missing", got), -1);
+    EXPECT_EQ(got, "");
+    mkdir("adir", 0755);
+    EXPECT_EQ(plat_read_file("adir", got), -1);   // a directory is no file
+}
+
 TEST(TextStreams, TextAndBinaryReading) {
     TempDir dir(true);
     write_file("t.txt", "one\r\ntwo\nlast\r");

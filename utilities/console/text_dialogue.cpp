@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/elog.h"
+#include "base/handover.h"
 #include "base/lgn.h"
 #include "base/text.h"
 #include "platform/console.h"
@@ -37,6 +38,20 @@ void txt_reset_for_tests() {
 }
 
 // ---- Opening -------------------------------------------------------------------------
+
+void txd_program_start(int argc, char** argv, const char* key, const char* version,
+                       TxdProgramStart& start) {
+    text_copy(start.device, sizeof start.device, argc > 1 ? argv[1] : "");
+    int instance = 1;
+    if (argc > 2) std::sscanf(argv[2], "%d", &instance);
+    std::snprintf(start.instance, sizeof start.instance, "%d", instance);
+    ho_file_name(start.handover, sizeof start.handover, start.instance);
+    char program_key[8];
+    text_copy(program_key, sizeof program_key, key);
+    char entry[128] = "";
+    lgn_find_program(entry, sizeof entry, program_key, 1);
+    std::snprintf(start.title, sizeof start.title, "%s %s", entry, version);
+}
 
 int txt_open_console(BufferedFile** in, BufferedFile** out) {
     elog_set_output_hook(txt_show_message);

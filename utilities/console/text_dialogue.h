@@ -23,6 +23,18 @@ constexpr size_t TXD_LINE_BUFFER = TXD_MAX_LINE + 1;
 
 // ---- Opening -------------------------------------------------------------------------
 
+// What a text-mode program takes from its command line and the program table at start.
+struct TxdProgramStart {
+    char device[128];     // device-file name (empty: "device.ini"); the terminal type once opened
+    char instance[16];    // the instance number, default 1, formed with "%d"
+    char handover[64];    // the hand-over file of the instance, "def<instance>.tmp"
+    char title[160];      // the program of the key in "%PROGRAMS" (raw), a blank, the version
+};
+// Fills start from argv[1] (device file) and argv[2] (instance number, read with "%d"), both
+// optional, and the program table entry of key.
+void txd_program_start(int argc, char** argv, const char* key, const char* version,
+                       TxdProgramStart& start);
+
 // Reads the terminal type from the device file and opens the console. The buffer holds the
 // device-file name on entry (empty: "device.ini") and the terminal type on return: the line
 // after "%TERMINAL", blanks around it removed, upper-cased (empty when the heading is

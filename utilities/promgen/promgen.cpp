@@ -8,7 +8,6 @@
 
 #include "base/elog.h"
 #include "base/handover.h"
-#include "base/lgn.h"
 #include "base/text.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -558,38 +557,29 @@ int promgen_edit(PromgenState& s) {
 namespace {
 
 [[noreturn]] void hand_over(PromgenState& s, const char* terminal_type) {
-    ho_leave_to_program("M", s.handover, terminal_type, s.instance);
+    ho_leave_to_program("M", s.start.handover, terminal_type, s.start.instance);
 }
 
 }  // namespace
 
 void promgen_main(int argc, char** argv) {
     PromgenState& s = g_state;
-    text_copy(s.device, sizeof s.device, argc > 1 ? argv[1] : "");
-    int instance = 1;
-    if (argc > 2) std::sscanf(argv[2], "%d", &instance);
-    std::snprintf(s.instance, sizeof s.instance, "%d", instance);
-    ho_file_name(s.handover, sizeof s.handover, s.instance);
+    txd_program_start(argc, argv, "R", "2.2.3", s.start);
 
-    char key[4] = "R";
-    char entry[128] = "";
-    lgn_find_program(entry, sizeof entry, key, 1);
-    std::snprintf(s.title, sizeof s.title, "%s %s", entry, "2.2.3");
-
-    if (!txd_open_terminal(s.device, sizeof s.device, &s.in, &s.out)) hand_over(s, "");
+    if (!txd_open_terminal(s.start.device, sizeof s.start.device, &s.in, &s.out)) hand_over(s, "");
 
     text_copy(s.design, sizeof s.design, "<unspec>");
-    ho_read_design(s.design, sizeof s.design, s.handover);
+    ho_read_design(s.design, sizeof s.design, s.start.handover);
     txt_puts(s.out, "\n");
-    txt_puts(s.out, s.title);
+    txt_puts(s.out, s.start.title);
     txt_puts(s.out, "\n\n");
 
     for (;;) {
         if (!promgen_dialogue(s)) {
             // The input ended before the questions were answered: nothing is written.
             txt_puts(s.out, "\n");
-            ho_write_design(s.design, s.handover);
-            hand_over(s, s.device);
+            ho_write_design(s.design, s.start.handover);
+            hand_over(s, s.start.device);
         }
         if (promgen_prepare_file(s)) break;
     }
@@ -599,6 +589,6 @@ void promgen_main(int argc, char** argv) {
         std::string message = std::string("\nCan't save the PROM file ") + s.file_name + "\n";
         elog_write(message.c_str());
     }
-    ho_write_design(s.design, s.handover);
-    hand_over(s, s.device);
+    ho_write_design(s.design, s.start.handover);
+    hand_over(s, s.start.device);
 }

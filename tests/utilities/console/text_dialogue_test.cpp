@@ -245,6 +245,27 @@ TEST_F(TerminalTest, MissingDeviceFileIsShownAndLogged) {
     EXPECT_NE(log.find("\r\nTVK021 Can't open other.ini.\r\n"), std::string::npos) << log;
 }
 
+TEST_F(TerminalTest, ProgramStartFromArgumentsAndTheProgramTable) {
+    write_file(dir_.file("cae.lgn"), "%LOGICAL NAMES\n%PROGRAMS\nmenu M\ntools/archive A\n%&\n");
+    char name[] = "prog";
+    char device[] = "my.ini";
+    char instance[] = "7x";
+    char* with_both[] = {name, device, instance, nullptr};
+    TxdProgramStart start;
+    txd_program_start(3, with_both, "a", "2.2.3", start);
+    EXPECT_STREQ(start.device, "my.ini");
+    EXPECT_STREQ(start.instance, "7");
+    EXPECT_STREQ(start.handover, "def7.tmp");
+    EXPECT_STREQ(start.title, "tools/archive 2.2.3");   // the raw entry, not translated
+
+    char* alone[] = {name, nullptr};
+    txd_program_start(1, alone, "Z", "1.0", start);
+    EXPECT_STREQ(start.device, "");
+    EXPECT_STREQ(start.instance, "1");
+    EXPECT_STREQ(start.handover, "def1.tmp");
+    EXPECT_STREQ(start.title, " 1.0");                  // no program for the key
+}
+
 TEST_F(TerminalTest, ConsoleOutputKeepsItsOrderWithBufferedWrites) {
     BufferedFile* in = nullptr;
     BufferedFile* out = nullptr;
