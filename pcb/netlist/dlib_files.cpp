@@ -246,7 +246,7 @@ int dlib_open_library_file(DesignNetlist& net, LibraryFiles* library, int k) {
         }
         mem_delete(image);
         if (r == 0) return DLIB_FAILED;
-        if (error.rfind("can't open", 0) != 0) {
+        if (error.find("longer than") != std::string::npos) {
             // Read but not a file of 80-column records.
             dlib_report(net, "\n" + error);
             return DLIB_FAILED;

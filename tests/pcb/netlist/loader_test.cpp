@@ -322,3 +322,17 @@ TEST_F(LoaderTest, TooManyFilesClosesOtherLibrariesThenGivesUp) {
     // With descriptors again the open succeeds.
     EXPECT_EQ(dlib_open_library_file(net, two, LIB_LIB), DLIB_OK);
 }
+
+// A file that is no record file (a line longer than 80 columns) is reported by name; the
+// levels it should hold are missing and the design loads empty.
+TEST_F(LoaderTest, FileWithOverlongRecordIsReported) {
+    LibMacEntry root;
+    root.components = {test_component("U1", "G")};
+    write_test_library("long", {test_root(root), test_type("G", {{-1, "A"}, {1, "Y"}})});
+    std::string mac = testutil::read_file("long.mac");
+    testutil::write_file("long.mac", mac.substr(0, 82) + std::string(81, 'X') + "\r\n" + mac.substr(82));
+    ASSERT_EQ(dlib_load_design("long", net), DLIB_OK);
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"\nlong.mac: record 2 is longer than 80",
+                                                   "\nTVK031  Missing netlist for macro *#*ROOT*#* in long"}));
+    EXPECT_TRUE(ring_is_empty(net.parts));
+}
