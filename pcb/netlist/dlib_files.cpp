@@ -82,24 +82,21 @@ DlibConnection* dlib_add_connection(DlibSignal* signal, DlibPart* part, int32_t 
     return c;
 }
 
-static void free_ring_of(RingNode*& head, void (*free_one)(RingNode*)) {
+// Unlinks and frees every record of a ring with free_one, then the head.
+template <class T, class F>
+static void free_ring_of(RingNode*& head, F free_one) {
     if (!head) return;
-    ring_for_each<RingNode>(head, [&](RingNode* n) {
-        ring_unlink(n);
-        free_one(n);
+    ring_for_each<T>(head, [&](T* r) {
+        ring_unlink(r);
+        free_one(r);
     });
     mem_dispose(head);
-}
-
-static void free_connection_node(RingNode* n) {
-    DlibConnection* c = static_cast<DlibConnection*>(n);
-    mem_delete(c);
 }
 
 void dlib_free_signal(DlibSignal*& s) {
     if (!s) return;
     ring_unlink(s);
-    free_ring_of(s->connections, free_connection_node);
+    free_ring_of<DlibConnection>(s->connections, [](DlibConnection* c) { mem_delete(c); });
     mem_delete(s);
 }
 
@@ -109,33 +106,18 @@ void dlib_free_part(DlibPart*& p) {
     mem_delete(p);
 }
 
-static void free_signal_node(RingNode* n) {
-    DlibSignal* s = static_cast<DlibSignal*>(n);
-    dlib_free_signal(s);
-}
-
-static void free_part_node(RingNode* n) {
-    DlibPart* p = static_cast<DlibPart*>(n);
-    dlib_free_part(p);
-}
-
 void dlib_free_level(DlibLevel*& level) {
     if (!level) return;
     ring_unlink(level);
-    free_ring_of(level->signals, free_signal_node);
-    free_ring_of(level->parts, free_part_node);
+    free_ring_of<DlibSignal>(level->signals, [](DlibSignal* s) { dlib_free_signal(s); });
+    free_ring_of<DlibPart>(level->parts, [](DlibPart* p) { dlib_free_part(p); });
     mem_delete(level);
-}
-
-static void free_parameter_node(RingNode* n) {
-    DlibPcbParameter* p = static_cast<DlibPcbParameter*>(n);
-    mem_delete(p);
 }
 
 void dlib_free_type(DlibComponentType*& t) {
     if (!t) return;
     ring_unlink(t);
-    free_ring_of(t->pcb_parameters, free_parameter_node);
+    free_ring_of<DlibPcbParameter>(t->pcb_parameters, [](DlibPcbParameter* p) { mem_delete(p); });
     mem_delete(t);
 }
 
