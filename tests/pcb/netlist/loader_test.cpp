@@ -336,3 +336,36 @@ TEST_F(LoaderTest, FileWithOverlongRecordIsReported) {
                                                    "\nTVK031  Missing netlist for macro *#*ROOT*#* in long"}));
     EXPECT_TRUE(ring_is_empty(net.parts));
 }
+
+// The network compiler's wording of the same faults: a type missing from the ".lib"
+// (TVK019, naming the file), an entry that does not read (TVK026), a type without pins
+// (TVK224) and a pin mismatch without the kind word.
+TEST_F(LoaderTest, NetworkStyleWordsTheLoadMessagesItsOwnWay) {
+    LibMacEntry root;
+    root.components = {test_component("U1", "G"), test_component("U2", "NOPE"), test_component("U3", "NOPIN"),
+                       test_component("U4", "BAD")};
+    root.signals = {test_signal("S", {pin(1, 1, 5), pin(1, 1, 1)})};
+    TestType nopin, bad;
+    nopin.name = "NOPIN";
+    bad.name = "BAD";
+    write_test_library("net", {test_root(root), test_type("G", {{-1, "A"}, {1, "Y"}}), nopin, bad});
+    // The data record of BAD's ".lib" entry loses its alias count.
+    std::string lib = testutil::read_file("net.lib");
+    size_t at = lib.find("%BAD ");
+    ASSERT_NE(at, std::string::npos);
+    size_t data = lib.find("\r\n", at) + 2;
+    std::string broken = "<unspec> # # X";
+    broken.resize(80, ' ');
+    lib.replace(data, 80, broken);
+    testutil::write_file("net.lib", lib);
+    net.style = DLIB_NETWORK;
+    ASSERT_EQ(dlib_load_design("net", net), DLIB_OK);
+    EXPECT_EQ(g_reports, (std::vector<std::string>{
+                             "TVK019 WARNING, can't find any match for NOPE in library file net.lib",
+                             "TVK224 No PIN parameters for NOPIN in library net",
+                             "TVK026 WARNING, can't find BAD",
+                             "TVK027 Pin mismatch. Component = U1 Part = 1 Index = 5 Con. = S",
+                             "\nTVK033 Signal: S. Connection to U1, part = 1 removed",
+                         }));
+    EXPECT_EQ(parts_of(net.parts), (std::vector<std::string>{"U1 G", "U3 NOPIN"}));
+}
