@@ -6,8 +6,8 @@
 // network compiler of simulation control and the design rule checker all build on it. What
 // differs between them is a setting of the netlist: the message style (numbers and wording
 // of the load messages), the seventh file (".pcs", or ".dim" for the checker), the supply
-// classes of signal names, the reader of a type's parameters and the rule that decides
-// which macro instances are expanded.
+// classes of signal names, the reader of a type's parameters, a reader of more of each
+// level (the checker's pages) and the rule that decides which macro instances are expanded.
 //
 // Every entry is decoded through the design-library codec; a broken entry is reported and
 // skipped and the load goes on. Names are looked up through hashes (types by name, index
@@ -107,6 +107,7 @@ struct DlibPart : RingNode {
     std::string user_key;                // id of its parameter values ("": none)
     std::vector<LibPartValues> values;   // parameter values per func part
     const DlibChain* chain;              // null at the level it was read in
+    void* client;                        // the caller's data (see level_reader); copies share it
 };
 
 struct DlibSignal;
@@ -143,6 +144,10 @@ struct DesignNetlist;
 // Reads the parameters of a type when it is first read (label: the first part of it).
 using DlibParameterReader = void (*)(DesignNetlist& net, DlibComponentType* type,
                                      const std::string& label);
+// Called after a level has been read from its ".mac" entry, before any flattening: a
+// caller that needs more of the level (the design rule checker reads its ".sch" placements)
+// reads it here and may hang its data on the parts' client pointers.
+using DlibLevelReader = void (*)(DesignNetlist& net, DlibLevel* level);
 // Decides whether the flattening expands a macro instance (its type has a definition).
 using DlibDecide = DlibDecision (*)(void* context, DlibPart* part);
 // Supply class of a signal name: 'Z', '+', '-' or ' '.
@@ -157,6 +162,7 @@ struct DesignNetlist {
     RingNode* parts = nullptr;             // the flattened parts of the current level
     std::string root_name = LIB_ROOT_TYPE;
     DlibParameterReader parameter_reader = nullptr;
+    DlibLevelReader level_reader = nullptr;
 
     // Settings of the caller (set before loading).
     DlibStyle style = DLIB_LAYOUT;

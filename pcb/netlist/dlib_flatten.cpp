@@ -38,6 +38,7 @@ DlibLevel* copy_level(Flattening& f, const DlibLevel* from) {
         q->number = p->number;
         q->user_key = p->user_key;
         q->values = p->values;
+        q->client = p->client;
         ring_insert_before(q, to->parts);
         parts[p] = q;
     }

@@ -211,6 +211,7 @@ DlibLevel* dlib_read_level(DesignNetlist& net, DlibComponentType* type) {
         ++level->valued;
     }
     if (type->definition == nullptr) type->definition = level;
+    if (net.level_reader) net.level_reader(net, level);
     return level;
 }
 

@@ -369,3 +369,31 @@ TEST_F(LoaderTest, NetworkStyleWordsTheLoadMessagesItsOwnWay) {
                          }));
     EXPECT_EQ(parts_of(net.parts), (std::vector<std::string>{"U1 G", "U3 NOPIN"}));
 }
+
+namespace {
+std::vector<std::string> g_levels;
+int g_tag = 0;
+void tag_level(DesignNetlist&, DlibLevel* level) {
+    g_levels.push_back(level->type->name);
+    for (DlibPart* p = ring_first_as<DlibPart>(level->parts); p; p = ring_first_as<DlibPart>(p)) p->client = &g_tag;
+}
+}  // namespace
+
+// The level hook sees every level once as read; what it hangs on the parts reaches every
+// flattened copy.
+TEST_F(LoaderTest, LevelReaderSeesEachLevelAndItsDataReachesTheCopies) {
+    LibMacEntry cell, root;
+    cell.components = {test_component("X1", "G")};
+    cell.signals = {test_signal("IN", {pin(0, 1, -1), pin(1, 1, -1)})};
+    root.components = {test_component("C1", "CELL"), test_component("C2", "CELL")};
+    root.signals = {test_signal("A", {pin(1, 1, -1), pin(2, 1, -1)})};
+    write_test_library("hook", {test_root(root), test_type("G", {{-1, "A"}, {1, "Y"}}),
+                                test_macro("CELL", {{-1, "IN"}}, cell)});
+    g_levels.clear();
+    net.level_reader = tag_level;
+    ASSERT_EQ(dlib_load_design("hook", net), DLIB_OK);
+    EXPECT_EQ(g_levels, (std::vector<std::string>{LIB_ROOT_TYPE, "CELL"}));
+    EXPECT_EQ(parts_of(net.parts), (std::vector<std::string>{"C1>X1 G", "C2>X1 G"}));
+    for (DlibPart* p = ring_first_as<DlibPart>(net.parts); p; p = ring_first_as<DlibPart>(p))
+        EXPECT_EQ(p->client, &g_tag) << p->label;
+}
