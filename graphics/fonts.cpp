@@ -264,7 +264,6 @@ void font_free_all() {
 void font_stroke_text(const StrokeFont* font, double x, double y, const char* text, int length,
                       double width, double height, double spacing, double angle, StrokeEmit emit,
                       void* context) {
-    if (!text || length <= 0 || !emit) return;
     double c, s;
     int a = static_cast<int>(angle);
     if (a == angle && a % 90 == 0) {
@@ -277,6 +276,13 @@ void font_stroke_text(const StrokeFont* font, double x, double y, const char* te
         c = std::cos(r);
         s = std::sin(r);
     }
+    StrokeCell cell{width * c, width * s, -height * s, height * c, (width + spacing) * c, (width + spacing) * s};
+    font_stroke_text_cell(font, x, y, text, length, cell, emit, context);
+}
+
+void font_stroke_text_cell(const StrokeFont* font, double x, double y, const char* text, int length,
+                           const StrokeCell& cell, StrokeEmit emit, void* context) {
+    if (!text || length <= 0 || !emit) return;
     int cap = font && font->max_stroke_points > 12 ? font->max_stroke_points : 12;
     float* xy = static_cast<float*>(mem_alloc(sizeof(float) * 2 * static_cast<size_t>(cap)));
     if (!xy) return;
@@ -287,16 +293,15 @@ void font_stroke_text(const StrokeFont* font, double x, double y, const char* te
         for (int k = 0; k < g.strokes; ++k) {
             int n = g.counts[k];
             for (int j = 0; j < n; ++j) {
-                double lx = p[2 * j] * width;
-                double ly = p[2 * j + 1] * height;
-                xy[2 * j] = static_cast<float>(pen_x + lx * c - ly * s);
-                xy[2 * j + 1] = static_cast<float>(pen_y + lx * s + ly * c);
+                double gx = p[2 * j], gy = p[2 * j + 1];
+                xy[2 * j] = static_cast<float>(pen_x + gx * cell.width_x + gy * cell.height_x);
+                xy[2 * j + 1] = static_cast<float>(pen_y + gx * cell.width_y + gy * cell.height_y);
             }
             emit(xy, n, context);
             p += 2 * n;
         }
-        pen_x += (width + spacing) * c;
-        pen_y += (width + spacing) * s;
+        pen_x += cell.advance_x;
+        pen_y += cell.advance_y;
     }
     mem_dispose(xy);
 }

@@ -92,6 +92,14 @@ void pf_begin_item(int32_t n) {
     rf_put_integer(f, n, -1);
 }
 
+void pf_write_record(const char* text) {
+    RecordFile* f = file();
+    if (!f || !text) return;
+    g_just_opened = false;
+    rf_write_record(f);
+    rf_put_string(f, text);   // cut at the record length
+}
+
 void pf_write_polyline(int count, const float* xy) {
     if (count < 0 || !item(11)) return;
     int n = count / 2;

@@ -343,11 +343,16 @@ void ras_framebuffer_rgb(uint8_t* out) {
 namespace {
 
 // libpng reports errors by longjmp; nothing with a destructor may live in this frame.
-bool write_png_rows(png_structp png, png_infop info, FILE* f, png_bytep* rows, int width, int height) {
+bool write_png_rows(png_structp png, png_infop info, FILE* f, png_bytep* rows, int width, int height,
+                    RasPngKind kind) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (kind == RAS_PNG_GREY1)
+        png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    else
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, nullptr);
@@ -356,8 +361,8 @@ bool write_png_rows(png_structp png, png_infop info, FILE* f, png_bytep* rows, i
 
 }  // namespace
 
-bool ras_write_png(const char* path) {
-    if (g_ras.pixels.empty()) return false;
+bool ras_write_png_image(const char* path, int width, int height, RasPngKind kind, const uint8_t* const* rows) {
+    if (width <= 0 || height <= 0 || !rows) return false;
     FILE* f = std::fopen(path, "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -367,13 +372,18 @@ bool ras_write_png(const char* path) {
         std::fclose(f);
         return false;
     }
-    std::vector<uint8_t> rgb(g_ras.pixels.size() * 3);
-    ras_framebuffer_rgb(rgb.data());
-    std::vector<png_bytep> rows(g_ras.height);
-    for (int y = 0; y < g_ras.height; ++y) rows[y] = rgb.data() + static_cast<size_t>(y) * g_ras.width * 3;
-    bool ok = write_png_rows(png, info, f, rows.data(), g_ras.width, g_ras.height);
+    bool ok = write_png_rows(png, info, f, const_cast<png_bytep*>(rows), width, height, kind);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0 && ok;
+}
+
+bool ras_write_png(const char* path) {
+    if (g_ras.pixels.empty()) return false;
+    std::vector<uint8_t> rgb(g_ras.pixels.size() * 3);
+    ras_framebuffer_rgb(rgb.data());
+    std::vector<const uint8_t*> rows(g_ras.height);
+    for (int y = 0; y < g_ras.height; ++y) rows[y] = rgb.data() + static_cast<size_t>(y) * g_ras.width * 3;
+    return ras_write_png_image(path, g_ras.width, g_ras.height, RAS_PNG_RGB, rows.data());
 }
 
 void ras_show_crosshair(bool on) { g_ras.crosshair = on; }
