@@ -22,6 +22,8 @@
 // - Supply nets (a signal name of supply class other than blank) are one net per name over
 //   the whole design: an inner supply net joins the parent's signal of that name, or comes
 //   up under its own name; a net that takes in a supply net carries the supply's name.
+// - dlib_load_design expands every macro instance except those of a symbol type (a macro
+//   whose level has no components, marked "SYMBOL"), which stay parts of their own.
 // - A bus (signal kind 1) forms no net: its pins lie on its member signals, which carry
 //   them. Its entry is checked like any other and then dropped.
 // - A macro whose level contains an instance of itself (directly or through other macros)

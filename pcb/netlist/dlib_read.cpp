@@ -271,8 +271,11 @@ void dlib_read_pcb_parameters(DesignNetlist& net, DlibComponentType* type, const
 
 // ---- The whole load --------------------------------------------------------------------------
 
+// A macro whose level has no components (marked "SYMBOL" in its ".lib" entry) is a
+// component of its own: expanding it would drop the part and its pins from the nets.
 static DlibDecision expand_defined(void*, DlibPart* part) {
-    return part->type && part->type->definition ? DLIB_EXPAND : DLIB_KEEP;
+    const DlibComponentType* t = part->type;
+    return t && t->definition && t->entry.special != "SYMBOL" ? DLIB_EXPAND : DLIB_KEEP;
 }
 
 int dlib_load_design(const char* name, DesignNetlist& net) {

@@ -224,6 +224,22 @@ TEST_F(LoaderTest, MacroCycleIsReportedAndTheRestLoads) {
               std::vector<std::string>{"IN ' ': A1>G1/1/A(-1) A1>B1>G2/1/A(-1)"});
 }
 
+// A macro type whose level has no components is a symbol of its own (the writer marks it
+// "SYMBOL"): its instance is a part like any other and keeps its pins on their nets.
+TEST_F(LoaderTest, SymbolTypeStaysAPart) {
+    LibMacEntry empty, root;
+    root.components = {test_component("J1", "SYM"), test_component("U1", "G")};
+    root.signals = {test_signal("IN", {pin(1, 1, 1), pin(2, 1, -1)}), test_signal("RET", {pin(1, 1, 2)})};
+    TestType sym = test_macro("SYM", {{1, "P"}, {2, "Q"}}, empty);
+    sym.special = "SYMBOL";
+    write_test_library("sym", {test_root(root), test_type("G", {{-1, "A"}, {1, "Y"}}), sym});
+    ASSERT_EQ(dlib_load_design("sym", net), DLIB_OK);
+    EXPECT_TRUE(g_reports.empty()) << g_reports[0];
+    EXPECT_EQ(parts_of(net.parts), (std::vector<std::string>{"J1 SYM", "U1 G"}));
+    EXPECT_EQ(signals_of(net.current_level),
+              (std::vector<std::string>{"IN ' ': J1/1/P(1) U1/1/A(-1)", "RET ' ': J1/1/Q(2)"}));
+}
+
 TEST_F(LoaderTest, MissingOrForeignLibraryIsRefusedAndForgotten) {
     EXPECT_EQ(dlib_load_design("none", net), DLIB_FAILED);
     EXPECT_EQ(g_shown, "\nCan't open library");
