@@ -27,7 +27,8 @@
 // - A bus (signal kind 1) forms no net: its pins lie on its member signals, which carry
 //   them. Its entry is checked like any other and then dropped.
 // - A macro whose level contains an instance of itself (directly or through other macros)
-//   is expanded once; the inner instance is reported and dropped with its connections.
+//   is expanded once; the inner instance is reported and dropped with its connections. The
+//   design's root type placed inside one of its macros counts as such an instance.
 #pragma once
 
 #include <cstdint>

@@ -200,13 +200,13 @@ void dlib_flatten(DesignNetlist& net, DlibLevel* level, DlibDecide decide, void*
         DlibPart* next = ring_first_as<DlibPart>(p);
         // Every part is offered to decide (a caller may settle its model there); only one
         // whose type has a level of its own can be expanded.
-        if (!p->type || decide(context, p) != DLIB_EXPAND || !p->type->definition ||
-            p->type->definition == level) {
+        if (!p->type || decide(context, p) != DLIB_EXPAND || !p->type->definition) {
             p = next;
             continue;
         }
         DlibPart* first = nullptr;
-        if (in_chain(p->chain, p->type)) {
+        // The level being flattened is the outermost of every chain.
+        if (in_chain(p->chain, p->type) || p->type->definition == level) {
             dlib_report(net, text_format("\nTVK803 Macro %s is used inside itself: %s not expanded.",
                                          p->type->name.c_str(), p->label.c_str()));
             detach_part(f, p);

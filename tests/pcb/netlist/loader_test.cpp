@@ -240,6 +240,23 @@ TEST_F(LoaderTest, SymbolTypeStaysAPart) {
               (std::vector<std::string>{"IN ' ': J1/1/P(1) U1/1/A(-1)", "RET ' ': J1/1/Q(2)"}));
 }
 
+// The design itself placed inside one of its macros is a cycle like any other: reported
+// and dropped, not kept as a part of the root type.
+TEST_F(LoaderTest, RootPlacedInsideAMacroIsACycle) {
+    LibMacEntry m, root;
+    m.components = {test_component("G1", "G"), test_component("R", LIB_ROOT_TYPE)};
+    m.signals = {test_signal("I", {pin(0, 1, -1), pin(1, 1, -1)})};
+    root.components = {test_component("M1", "M")};
+    root.signals = {test_signal("IN", {pin(1, 1, -1)})};
+    write_test_library("self", {test_root(root), test_type("G", {{-1, "A"}, {1, "Y"}}),
+                                test_macro("M", {{-1, "I"}}, m)});
+    ASSERT_EQ(dlib_load_design("self", net), DLIB_OK);
+    EXPECT_EQ(g_reports, std::vector<std::string>{
+                             "\nTVK803 Macro *#*ROOT*#* is used inside itself: M1>R not expanded."});
+    EXPECT_EQ(parts_of(net.parts), (std::vector<std::string>{"M1>G1 G"}));
+    EXPECT_EQ(signals_of(net.current_level), std::vector<std::string>{"IN ' ': M1>G1/1/A(-1)"});
+}
+
 TEST_F(LoaderTest, MissingOrForeignLibraryIsRefusedAndForgotten) {
     EXPECT_EQ(dlib_load_design("none", net), DLIB_FAILED);
     EXPECT_EQ(g_shown, "\nCan't open library");
