@@ -90,7 +90,7 @@ NetComponentType* make_type(Compile& k, DlibComponentType* d) {
         p.pins = f.pins;
         t->parts.push_back(p);
     }
-    // Step 6: model pin numbers.
+    // Model pin numbers.
     std::vector<int32_t> numbers, values;
     for (const LibPinRecord& r : d->pin_entry.pins) {
         numbers.push_back(r.number);
@@ -165,7 +165,7 @@ bool build_network(Compile& k) {
             if (it == components.end()) continue;
             NetPinRef r{it->second, &it->second->type->pins[static_cast<size_t>(d->pin)]};
             n->refs.push_back(r);
-            // Step 8: a negative pin index is a load, any other a driver.
+            // A negative pin index is a load, any other a driver.
             if (r.pin->index < 0)
                 ++n->loads;
             else
@@ -176,7 +176,7 @@ bool build_network(Compile& k) {
     return ok;
 }
 
-// Step 10: the stimuli join their signals; all missing names are listed before failing.
+// The stimuli join their signals; all missing names are listed before failing.
 bool connect_stimuli(NetworkCompiler& c) {
     std::unordered_map<std::string, NetSignal*> by_name;
     for (NetSignal* s = ring_first_as<NetSignal>(c.signals); s; s = ring_first_as<NetSignal>(s))
@@ -209,7 +209,7 @@ void add_module(NetworkCompiler& c, const std::string& model) {
     ring_insert_before(m, c.modules);
 }
 
-// Steps 11 and 12: usage counts, modules, signal families and net models.
+// Usage counts, modules, signal families and net models.
 bool name_models(NetworkCompiler& c) {
     for (NetComponentType* t = ring_first_as<NetComponentType>(c.types); t; t = ring_first_as<NetComponentType>(t)) {
         t->usage = static_cast<int32_t>(t->instances.size());
@@ -265,9 +265,9 @@ std::string netc_model_name(const LibTypeEntry& entry) {
 }
 
 static bool compile(NetworkCompiler& c, const std::string& design) {
-    // Step 1.
+    // The network file's name.
     c.file_name = lower(design + ".xr");
-    // Step 2.
+    // The rings of the network model and the loader's settings.
     c.types = ring_new();
     c.components = ring_new();
     c.signals = ring_new();
@@ -283,7 +283,7 @@ static bool compile(NetworkCompiler& c, const std::string& design) {
     dlib_init(net);
     Compile k{c, {}};
 
-    // Step 3.
+    // The design library.
     if (file_missing(design + ".lib")) {
         simctl_fatal(text_format("\n%s not found.", design.c_str()));
         return false;
@@ -313,7 +313,7 @@ static bool compile(NetworkCompiler& c, const std::string& design) {
         return false;
     }
 
-    // Steps 4 and 5.
+    // The design level, then every macro level.
     simctl_show(text_format("\nLoading %s", design.c_str()));
     if (!dlib_read_root(net)) {
         simctl_fatal(text_format("\n%s is not a design library.", design.c_str()));
@@ -322,20 +322,20 @@ static bool compile(NetworkCompiler& c, const std::string& design) {
     simctl_show(" (OK)\n");
     dlib_read_macro_levels(net);
 
-    // Step 6 (inside make_type), then step 7.
+    // The types with their model pins, then the flattening.
     for (DlibComponentType* d = ring_first_as<DlibComponentType>(net.component_types); d;
          d = ring_first_as<DlibComponentType>(d))
         if (!make_type(k, d)) return false;
     dlib_flatten(net, net.current_level, decide, &k);
-    // Step 8 (inside build_network).
+    // Components and signals with their drivers and loads.
     if (!build_network(k)) return false;
 
-    // Steps 9 and 10.
+    // The stimuli connections.
     if (!netc_read_stimuli(c, design) || !connect_stimuli(c)) return false;
-    // Steps 11 and 12.
+    // Modules and net models.
     if (!name_models(c)) return false;
 
-    // Step 13.
+    // The network file.
     char stamp[DATE_TIME_TEXT];
     date_time_text(stamp);
     bool model_pin_error = false;

@@ -1,4 +1,4 @@
-// Steps of the network compiler shared by its files (not for callers).
+// Parts of the network compiler shared by its files (not for callers).
 #pragma once
 
 #include <string>
@@ -6,11 +6,11 @@
 
 #include "simulation/simcontrol/netc.h"
 
-// Step 9: reads the stimuli connection file of the design into the compiler's stimuli.
+// Reads the stimuli connection file of the design into the compiler's stimuli.
 // False after a fatal message.
 bool netc_read_stimuli(NetworkCompiler& c, const std::string& design);
 
-// Step 13: lays out the network file's records (model pins of 0 are logged with TVK228
+// Lays out the network file's records (model pins of 0 are logged with TVK228
 // and set model_pin_error).
 std::vector<std::string> netc_network_records(NetworkCompiler& c, const std::string& stamp,
                                               bool& model_pin_error);
