@@ -13,7 +13,7 @@ constexpr int32_t kCell = 500;
 int32_t add(WordStore* s, const std::vector<int32_t>& words, const std::vector<int32_t>& continuation) {
     for (int k = 1; k <= WS_RECORD_WORDS; ++k) s->record_buffer[k] = 0;
     for (size_t k = 0; k < words.size() && k < 32; ++k) s->record_buffer[k + 1] = words[k];
-    return pcb_store_element(s, 32 + static_cast<int32_t>(continuation.size()), 0, nullptr, continuation.data(),
+    return pcb_store_element(s, 32 + static_cast<int32_t>(continuation.size()), PCB_STORE_AT_END, nullptr, continuation.data(),
                              static_cast<int32_t>(continuation.size()));
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/text.h"
 #include "graphics/editor/report.h"
 #include "graphics/editor/yesno.h"
 
@@ -16,9 +17,9 @@ void pui_message(const char* text, int end_echo);
 void pui_clear_dialogue();
 
 // Hides "BUSY", shows the prompt and reads one line into buffer (capacity bytes), then shows
-// "BUSY" again. trim 3 removes leading and trailing blanks (every command passes 3), so an
-// answer of blanks is empty. Returns the length of the answer.
-int pui_prompt_line(char* buffer, size_t capacity, const char* prompt, int trim);
+// "BUSY" again. TEXT_TRIM_BOTH removes leading and trailing blanks (every command passes it),
+// so an answer of blanks is empty. Returns the length of the answer.
+int pui_prompt_line(char* buffer, size_t capacity, const char* prompt, TextTrim trim);
 
 // The yes/no box at the point (x, y) of view `view`: buttons 0 both "YES" and "NO", above 0
 // only "YES", below 0 only "NO". The box is drawn in NDC with the text size of the message

@@ -102,7 +102,7 @@ int pui_read_event(int* view, double* x, double* y) {
     }
 }
 
-int pui_prompt_line(char* buffer, size_t capacity, const char* prompt, int trim) {
+int pui_prompt_line(char* buffer, size_t capacity, const char* prompt, TextTrim trim) {
     menu_show_busy(0);
     const int n = tw_read_line(buffer, capacity, prompt, trim);
     menu_show_busy(1);
@@ -170,7 +170,7 @@ int pui_ask_design_name(char* buffer, size_t capacity) {
         }
     }
     char answer[81];
-    if (pui_prompt_line(answer, sizeof answer, "\nDesign = ", 3) == 0 || answer[0] == '\0') return 0;
+    if (pui_prompt_line(answer, sizeof answer, "\nDesign = ", TEXT_TRIM_BOTH) == 0 || answer[0] == '\0') return 0;
     text_strip_extension(buffer, capacity, answer);
     text_lower(buffer);
     return buffer[0] != '\0' ? 1 : 0;

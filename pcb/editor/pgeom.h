@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "base/text.h"
+#include "base/num.h"
 #include "pcb/board/board.h"
 #include "pcb/board/wordstore.h"
 

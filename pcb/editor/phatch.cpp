@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/num.h"
 #include "base/text.h"
 #include "pcb/editor/pgeom.h"
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/num.h"
 #include "base/text.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
@@ -44,7 +45,7 @@ int pcb_read_coordinates(double* x, double* y) {
     EditorState& e = pcb_editor();
     for (;;) {
         char answer[81];
-        pui_prompt_line(answer, sizeof answer, "\nCoordinates (x, y) = ", 3);
+        pui_prompt_line(answer, sizeof answer, "\nCoordinates (x, y) = ", TEXT_TRIM_BOTH);
         if (answer[0] == '\0' || e.abort) return 0;
         double u = 0, v = 0;
         bool ok = std::sscanf(answer, "%lf,%lf", &u, &v) == 2 || std::sscanf(answer, "%lf %lf", &u, &v) == 2;

@@ -214,7 +214,7 @@ void pui_connection_view() {
     EditorState& e = pcb_editor();
     for (;;) {
         char answer[81];
-        pui_prompt_line(answer, sizeof answer, "\n0 = all, 1 = rats nested, 2 = auto routed : ", 3);
+        pui_prompt_line(answer, sizeof answer, "\n0 = all, 1 = rats nested, 2 = auto routed : ", TEXT_TRIM_BOTH);
         if (answer[0] == '\0' || e.abort) return;
         if (text_is_number(answer, true)) {
             const long n = std::strtol(answer, nullptr, 10);

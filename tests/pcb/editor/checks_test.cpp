@@ -27,7 +27,7 @@ protected:
         pui_remove_status_panel();
         pcb_editor().work_store = nullptr;
         delete screen_;
-        menu_reset();
+        menu_reset_for_tests();
         EditorTest::TearDown();
     }
     Screen* screen_ = nullptr;

@@ -23,14 +23,14 @@ protected:
         pui_remove_navigation();
         unload(store_);
         delete screen_;
-        menu_reset();
+        menu_reset_for_tests();
         EditorTest::TearDown();
     }
     // A screen running the script, with the fixture board loaded and drawn whole.
     void open(const std::string& script) {
         screen_ = new Screen(script);
         ASSERT_TRUE(screen_->ok);
-        menu_reset();
+        menu_reset_for_tests();
         store_ = load_allkinds();
         ASSERT_NE(store_, nullptr);
         pcb_editor().program_name = "pcblayout";

@@ -46,7 +46,7 @@ struct Board {
         for (int k = 1; k <= WS_RECORD_WORDS; ++k) s->record_buffer[k] = 0;
         for (size_t k = 0; k < words.size() && k < 32; ++k) s->record_buffer[k + 1] = words[k];
         const int32_t size = 32 + static_cast<int32_t>(continuation.size());
-        return pcb_store_element(s, size, 0, text, continuation.data(), static_cast<int32_t>(continuation.size()));
+        return pcb_store_element(s, size, PCB_STORE_AT_END, text, continuation.data(), static_cast<int32_t>(continuation.size()));
     }
     // Writes words of a record of the store.
     void put(int32_t record, int32_t word, const std::vector<int32_t>& values) {
@@ -67,7 +67,7 @@ inline void use_board(Board& b) {
 // Loads the fixture board "allkinds.pcb" (tests/fixtures/pcb/make_fixtures.py lists its
 // words) as the editor's working store; null when it cannot be read.
 inline WordStore* load_allkinds() {
-    WordStore* s = ws_open("pcb1.tmp", testutil::fixture("pcb/allkinds.pcb").c_str(), 0);
+    WordStore* s = ws_open("pcb1.tmp", testutil::fixture("pcb/allkinds.pcb").c_str(), WS_LOAD);
     if (!s) return nullptr;
     pcb_editor().work_store = s;
     pcb_editor_load_header();
@@ -84,6 +84,7 @@ protected:
     void SetUp() override {
         ::setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
         ws_reset_for_tests();
+        pcb_install_store_layout();
         pcb_editor_reset();
     }
     void TearDown() override {

@@ -24,10 +24,10 @@
 namespace edtest {
 
 inline void reset_graphics() {
-    form_reset();
-    help_reset();
+    form_reset_for_tests();
+    help_reset_for_tests();
     gk_reset_for_tests();
-    pixfont_reset();
+    pixfont_free_all();
     ras_reset_for_tests();
     lgn_reset_for_tests();
     tw_reset_for_tests();

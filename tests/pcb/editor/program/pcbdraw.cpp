@@ -9,6 +9,7 @@
 #include "graphics/gk.h"
 #include "graphics/gk_device.h"
 #include "graphics/tw.h"
+#include "pcb/board/board.h"
 #include "pcb/board/wordstore.h"
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/peditor.h"
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
     char terminal[32] = "";
     if (!gk_read_device_ini(terminal, sizeof terminal, "pcblayout", nullptr)) return 1;
     pcb_editor_reset();
-    WordStore* store = ws_open("pcb1.tmp", argv[1], 0);
+    pcb_install_store_layout();
+    WordStore* store = ws_open("pcb1.tmp", argv[1], WS_LOAD);
     if (!store) return 1;
     pcb_editor().work_store = store;
     pcb_screen_setup();
