@@ -279,7 +279,7 @@ TEST_F(Dialogue, ReportToTheDialogueWindow) {
 }
 
 TEST_F(Dialogue, PrintAndDisplayReport) {
-    unsetenv("CAE_PORT_LPT1");
+    testutil::ScopedEnv port("CAE_PORT_LPT1", nullptr);
     open("key y\nkey y\nkey y\npick 400 300\n");
     testutil::write_file("temp.rpt", "line one\r\nline two\r\n");
     run_item(1017, "\nReport file = ");

@@ -81,8 +81,8 @@ inline void unload(WordStore*& s) {
 
 class EditorTest : public ::testing::Test {
 protected:
+    testutil::ScopedEnv clock_{"CAE_CLOCK", testutil::kFixedClock};
     void SetUp() override {
-        ::setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
         ws_reset_for_tests();
         pcb_install_store_layout();
         pcb_editor_reset();

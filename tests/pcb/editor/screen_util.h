@@ -35,26 +35,23 @@ inline void reset_graphics() {
 }
 
 struct Screen {
+    testutil::ScopedEnv env;
     testutil::TempDir dir{true};
 
     explicit Screen(const std::string& script = "") {
-        static const std::string original = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-        const std::string path = testutil::korvin_dir() + "/bin:" + original;
-        setenv("PATH", path.c_str(), 1);
-        setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
-        setenv("FG_DISPLAY", "headless", 1);
+        const char* original = std::getenv("PATH");
+        env.set("PATH", testutil::korvin_dir() + "/bin:" + (original ? original : "/usr/bin:/bin"));
+        env.set("CAE_CLOCK", testutil::kFixedClock);
+        env.set("FG_DISPLAY", "headless");
         testutil::write_file(dir.file("input.txt"), script);
-        setenv("CAE_INPUT", dir.file("input.txt").c_str(), 1);
+        env.set("CAE_INPUT", dir.file("input.txt"));
         reset_graphics();
         char terminal[32] = "";
         ok = gk_read_device_ini(terminal, sizeof terminal, "pcblayout", nullptr) == 1;
         tw_show(1);
         pui_setup_screen_views();
     }
-    ~Screen() {
-        reset_graphics();
-        unsetenv("CAE_INPUT");
-    }
+    ~Screen() { reset_graphics(); }
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 

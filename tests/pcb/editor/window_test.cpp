@@ -28,7 +28,7 @@ testutil::RunResult draw(const testutil::TempDir& dir, const std::string& png, c
                          const std::string& runner = "") {
     testutil::RunOptions o;
     o.cwd = dir.path();
-    o.env = {{"FG_DISPLAY", driver}, {"CAE_CLOCK", "1991-10-08,13:53:39"}};
+    o.env = {{"FG_DISPLAY", driver}, {"CAE_CLOCK", testutil::kFixedClock}};
     o.unset_env = {"CAE_INPUT"};
     const std::string board = testutil::fixture("pcb/allkinds.pcb");
     if (runner.empty()) return testutil::run_program(PCBDRAW_PROGRAM, {board, png}, o);
