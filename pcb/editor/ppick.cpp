@@ -17,7 +17,7 @@ bool in_box(const PcbElementView& e, double x, double y) {
     return x >= e.w[2] && x <= e.w[4] && y >= e.w[3] && y <= e.w[5];
 }
 
-bool layer_in_scope(int layer, int scope) {
+bool layer_in_scope(int layer, PcbLayerScope scope) {
     return scope == PCB_SCOPE_WORK ? layer == pcb_editor().work_layer : pcb_layer_active(layer) != 0;
 }
 
@@ -33,7 +33,7 @@ bool on_land(const PcbElementView& e, double cx, double cy, double x, double y) 
 }
 
 // The pad hit at (x, y), or 0; its centre in (*cx, *cy).
-int32_t pad_hit(const PcbElementView& e, double x, double y, int scope, int32_t* cx, int32_t* cy) {
+int32_t pad_hit(const PcbElementView& e, double x, double y, PcbLayerScope scope, int32_t* cx, int32_t* cy) {
     const int32_t n = pcb_pad_count(e);
     if (e.type == PCB_COMPONENT || e.type == PCB_VIA) {
         if (n == 1) {
@@ -79,7 +79,7 @@ int32_t pad_hit(const PcbElementView& e, double x, double y, int scope, int32_t*
 
 bool text_hit(const PcbElementView& e) { return pcb_layer_active(pcb_text_layer(e)) != 0; }
 
-bool line_candidate(const PcbElementView& e, int type, int scope) {
+bool line_candidate(const PcbElementView& e, int type, PcbLayerScope scope) {
     if (type == PCB_PICK_ANY) {
         if (e.type != PCB_TRACK && e.type != PCB_PLANE) return false;
     } else if (e.type != type) {
@@ -102,7 +102,7 @@ bool try_line(const PcbElementView& e, int walk, double x, double y, PcbLineHit*
 }  // namespace
 
 int pcmd_pick_line_element(int type, int32_t record_hint, double px, double py, double* x,
-                           double* y, int scope, PcbLineHit* hit) {
+                           double* y, PcbLayerScope scope, PcbLineHit* hit) {
     WordStore* s = store();
     PcbLineHit local{};
     PcbLineHit* h = hit ? hit : &local;
@@ -150,7 +150,7 @@ int pcmd_pick_line_element(int type, int32_t record_hint, double px, double py, 
 }
 
 int pcb_pick_element(int type, int32_t record_hint, int32_t* index, double* x, double* y,
-                     double px, double py, int scope) {
+                     double px, double py, PcbLayerScope scope) {
     WordStore* s = store();
     const double rx = num_round(px), ry = num_round(py);
     *index = 0;

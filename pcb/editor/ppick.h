@@ -22,7 +22,7 @@ constexpr int PCB_PICK_ANY = 31;
 // text; (*x, *y) the contact point (the pad's centre, the text's origin, the point on the
 // line). Not found: 0, with the picked point rounded in (*x, *y) and *index 0.
 int pcb_pick_element(int type, int32_t record_hint, int32_t* index, double* x, double* y,
-                     double px, double py, int scope);
+                     double px, double py, PcbLayerScope scope);
 
 // The line pick: the board outline (type 8: header record 2 is left in the record buffer and
 // the outline's first polyline measured with an aperture of 78), or a track (1), ground
@@ -33,4 +33,4 @@ int pcb_pick_element(int type, int32_t record_hint, int32_t* index, double* x, d
 // (hit->vertex tells which), 0 when nothing is hit. The element is left in the record buffer
 // and the point on it in (*x, *y).
 int pcmd_pick_line_element(int type, int32_t record_hint, double px, double py, double* x,
-                           double* y, int scope, PcbLineHit* hit = nullptr);
+                           double* y, PcbLayerScope scope, PcbLineHit* hit = nullptr);

@@ -29,7 +29,7 @@ bool is_silk_text(const PcbElementView& e) { return e.type == PCB_TEXT && (e.w[1
 }  // namespace
 
 int pgeo_space_test(int32_t excluded, int type_filter, int32_t x1, int32_t y1, int32_t x2,
-                    int32_t y2, int component, int mode, int side) {
+                    int32_t y2, int component, PcbSpaceMode mode, PcbViewSide side) {
     EditorState& ed = pcb_editor();
     WordStore* s = ed.work_store;
     if (x1 < 0 || y1 < 0 || x2 > ed.board_width || y2 > ed.board_height) return PGEO_SPACE_OFF_BOARD;

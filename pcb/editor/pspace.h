@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/ring.h"
+#include "pcb/editor/peditor.h"
 
 // Results of the clearance test besides the type (0-7) of a conflicting element.
 enum PcbSpaceResult : int {
@@ -36,7 +37,7 @@ enum PcbSpaceMode : int {
 // Returns PGEO_SPACE_FREE, or the type of the first conflicting element, which is left in the
 // record buffer.
 int pgeo_space_test(int32_t excluded, int type_filter, int32_t x1, int32_t y1, int32_t x2,
-                    int32_t y2, int component, int mode, int side);
+                    int32_t y2, int component, PcbSpaceMode mode, PcbViewSide side);
 
 // Draws the box as the single highlight box (replacing the previous one).
 void pgeo_highlight_box(double x1, double y1, double x2, double y2);

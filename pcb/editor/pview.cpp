@@ -77,7 +77,7 @@ void pui_setup_screen_views() {
         gk_set_input_priority(n, 0, 1);
 }
 
-void pui_set_drawing_window(int mode, double x1, double y1, double x2, double y2,
+void pui_set_drawing_window(PuiWindowMode mode, double x1, double y1, double x2, double y2,
                             const float* viewport) {
     EditorState& e = pcb_editor();
     const float* vp = viewport ? viewport : e.view.viewport;
@@ -135,7 +135,7 @@ void pui_centre_drawing_window(double x, double y) {
     pui_set_drawing_window(PUI_WINDOW_KEEP, x1, y1, x1 + w, y1 + h, nullptr);
 }
 
-void pui_set_view_side(int side) {
+void pui_set_view_side(PcbViewSide side) {
     EditorState& e = pcb_editor();
     e.view.side = side == PCB_SIDE_N ? PCB_SIDE_N : PCB_SIDE_C;
     pui_set_drawing_window(PUI_WINDOW_KEEP, e.view.window[0], e.view.window[1], e.view.window[2],

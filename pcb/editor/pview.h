@@ -30,7 +30,7 @@ enum PuiWindowMode : int {
 // Orders the corners, replaces an extent of 0 by 5.0, widens the window about its centre to
 // the aspect of the viewport (null: the drawing viewport) and sets view 4 (x bounds exchanged
 // on the non-component side) and the readout view. The caller redraws.
-void pui_set_drawing_window(int mode, double x1, double y1, double x2, double y2,
+void pui_set_drawing_window(PuiWindowMode mode, double x1, double y1, double x2, double y2,
                             const float* viewport);
 // Sets view 4 back to the drawing window (after help pages).
 void pui_restore_drawing_window();
@@ -40,7 +40,7 @@ void pui_set_whole_board_window();
 // and the board size (a window larger than the board is centred on the board).
 void pui_centre_drawing_window(double x, double y);
 // Switches the view side (PcbViewSide) and sets the drawing window again.
-void pui_set_view_side(int side);
+void pui_set_view_side(PcbViewSide side);
 
 // Switches the cursor position readout on (origin and position of the XY monitor, board
 // coordinates in the display unit) or off, as the XY monitor says. Called again after the

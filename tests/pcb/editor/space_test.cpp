@@ -50,7 +50,10 @@ protected:
 struct Case {
     const char* name;
     int32_t x1, y1, x2, y2;
-    int filter, component, mode, side, work_layer;
+    int filter, component;
+    PcbSpaceMode mode;
+    PcbViewSide side;
+    int work_layer;
     int32_t excluded;
     int result;
 };
@@ -58,7 +61,8 @@ struct Case {
 }  // namespace
 
 TEST_F(Space, EachRuleOfTheTest) {
-    const int L = PGEO_SPACE_LAYER, S = PGEO_SPACE_SIDE, C = PCB_SIDE_C, N = PCB_SIDE_N;
+    const PcbSpaceMode L = PGEO_SPACE_LAYER, S = PGEO_SPACE_SIDE;
+    const PcbViewSide C = PCB_SIDE_C, N = PCB_SIDE_N;
     const int ANY = PGEO_FILTER_ANY, PAD = PGEO_FILTER_NEW_PAD;
     const Case cases[] = {
         {"far from everything", 100, 100, 200, 200, ANY, 0, L, C, 0, 0, -1},
