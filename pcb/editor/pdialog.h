@@ -65,8 +65,12 @@ const char* pui_current_prompt();
 // redraw): "Report file = temp.rpt", else the current item's prompt; null when no name was
 // given, and the report lines then go to the dialogue window.
 BufferedFile* pui_open_report();
+// Writes text unchanged to the report, or shows it in the dialogue window without one; 0 when
+// a write failed.
 int pui_report_line(BufferedFile* stream, const char* text);
-void pui_close_report(BufferedFile* stream);
+// Writes the final line feed and closes the report (nothing without one); 0 when that write
+// or the close failed, so that a report cut short is not taken for a whole one.
+int pui_close_report(BufferedFile* stream);
 // The handler of "Print report" (1017) and "Display report" (1018): prints the chosen report
 // on the port of "printer.ini", or shows it in the enlarged dialogue window and redraws the
 // board afterwards.

@@ -211,7 +211,7 @@ BufferedFile* pui_open_report() { return rpt_open(report_context()); }
 
 int pui_report_line(BufferedFile* stream, const char* text) { return rpt_line(stream, text); }
 
-void pui_close_report(BufferedFile* stream) { rpt_close(stream); }
+int pui_close_report(BufferedFile* stream) { return rpt_close(stream); }
 
 void pui_print_report() {
     const ReportContext c = report_context();

@@ -468,3 +468,14 @@ TEST_F(Dialogue, DigitisePlacementOfAMirroredBoxTurnedAQuarter) {
     EXPECT_EQ(q, 1);
     EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{1000, 1000, 1050, 1100}));
 }
+
+TEST_F(Dialogue, ReportThatCannotBeWrittenIsReportedAtTheClose) {
+    open("");
+    // A device that takes no byte: the report's last write fails, and the close says so.
+    BufferedFile* f = bf_open("/dev/full", BF_WRITE, REPORT_BUFFER);
+    ASSERT_NE(f, nullptr);
+    pui_report_line(f, "One line.\n");
+    EXPECT_EQ(pui_close_report(f), 0);
+    // Without a report file there is nothing to fail.
+    EXPECT_EQ(pui_close_report(nullptr), 1);
+}
