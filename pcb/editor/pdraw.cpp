@@ -213,6 +213,27 @@ void begin_marker_segment(int n) {
     gk_set_segment_mode(n, 0);
 }
 
+// The marker segments on the board (the cross, the highlight box, highlighted elements) that
+// are shown. They are drawn in XOR: a repaint takes them off first and puts them back over
+// the new picture, so that the screen and the kernel keep agreeing on what is shown (a
+// marker wiped by a clear and later XORed away would leave its picture behind).
+std::vector<int> shown_markers() {
+    std::vector<int> out;
+    auto add = [&](int n) {
+        const Segment* seg = gk_find_segment(n);
+        if (seg && (seg->flags & SEG_VISIBLE) && (seg->flags & SEG_XOR)) out.push_back(n);
+    };
+    add(PCB_SEG_MARK);
+    add(PCB_SEG_HIGHLIGHT);
+    if (RingNode* list = pcb_editor().markers)
+        for (PcbMarker* m = ring_first_as<PcbMarker>(list); m; m = ring_first_as<PcbMarker>(m)) add(m->segment);
+    return out;
+}
+
+void show_markers(const std::vector<int>& markers, int visible) {
+    for (int n : markers) gk_set_visibility(n, visible);
+}
+
 void raise_highest(const PcbElementView& e) {
     if (e.type < 0 || e.type > PCB_VIA) return;
     int32_t& h = pcb_editor().highest[e.type];
@@ -426,6 +447,8 @@ void pcb_redraw(int32_t first_record, int single, int clear, int grid, int colou
     e.in_redraw = true;
     if (first_record == 0) pui_set_whole_board_window();
     pui_select_view(PCB_VIEW_DRAWING);
+    const std::vector<int> markers = clear ? shown_markers() : std::vector<int>{};
+    show_markers(markers, 0);
     if (clear) gk_clear_viewport(PCB_VIEW_DRAWING);
     gk_set_linetype(1);
     gk_set_linewidth(1.0);
@@ -453,6 +476,7 @@ void pcb_redraw(int32_t first_record, int single, int clear, int grid, int colou
         }
     }
     g_pass = outer;
+    show_markers(markers, 1);
     e.in_redraw = nested;
     pui_select_view(saved);
 }
@@ -460,7 +484,11 @@ void pcb_redraw(int32_t first_record, int single, int clear, int grid, int colou
 void pcmd_redraw_screen() {
     gk_clear_workstation(1);
     if (gk_state().current) gk_redraw_segments(gk_state().current->name);
+    // The markers go back over the board once it is drawn.
+    const std::vector<int> markers = shown_markers();
+    show_markers(markers, 0);
     pcb_redraw(1, 0, 0, 1, PCB_COLOUR_BY_LAYER);
+    show_markers(markers, 1);
     tw_clear();
 }
 

@@ -58,6 +58,12 @@ enum PcbConnectionView : int { PCB_SHOW_ALL = 0, PCB_SHOW_RATS_NEST = 1, PCB_SHO
 // Answers whether pad `pad` (1-based) of the element at `record` belongs to the net traced.
 using PcbTracedNetHook = int (*)(int32_t record, int32_t pad);
 
+// A highlighted element and the graphics segment it was drawn in (the marker list).
+struct PcbMarker : RingNode {
+    int segment;
+    int32_t record;
+};
+
 // The drawing window and its frame.
 struct PcbDrawingView {
     double window[4];     // x1, y1, x2, y2 in mils, ordered; what the user asked to see
@@ -131,7 +137,7 @@ struct EditorState {
 EditorState& pcb_editor();
 // Puts the state back to its start values: no store, design "<unspec>", all layers
 // active in their default colours, snap on, grid display off, line angle ANY, component
-// side shown. Frees the marker list. For start-up and tests.
+// side shown. Frees the marker list's nodes (not their segments). For start-up and tests.
 void pcb_editor_reset();
 
 // Reads the board facts the editor keeps from the working store's header: board size,

@@ -51,11 +51,6 @@ int pgeo_check_command_layer(int type);
 // active. 1 allowed, 0 refused.
 int pgeo_check_layer_active();
 
-// A highlighted element and the graphics segment it was drawn in.
-struct PcbMarker : RingNode {
-    int segment;
-    int32_t record;
-};
 // Appends a marker to the list; 0 when memory is exhausted.
 int pgeo_add_marker(RingNode* list, int segment, int32_t record);
 // Deletes every marker's segment and frees the markers (the head stays).

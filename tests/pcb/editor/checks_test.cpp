@@ -150,3 +150,33 @@ TEST_F(Checks, BannerInTheTitleRow) {
     pui_setup_screen_views();
     EXPECT_STREQ(items[0].label, "pcblayout-extend");
 }
+
+TEST_F(Checks, MarkersStayRightOverARepaint) {
+    int ax, ay, bx, by, hx, hy;
+    board_pixel(1214, 800, 0, 0, 4000, 3000, false, &ax, &ay);
+    board_pixel(3014, 2000, 0, 0, 4000, 3000, false, &bx, &by);
+    board_pixel(2500, 1250, 0, 0, 4000, 3000, false, &hx, &hy);
+    // The cross at (1200, 800) and a highlight box, then the board repainted (as the key 2 or
+    // a zoom does while a command runs): both are still on the screen.
+    double px = 1203.6, py = 800.2;
+    pcb_snap_to_grid(&px, &py);
+    pcmd_mark_point();
+    pgeo_highlight_box(2500, 1000, 3000, 1500);
+    pcb_redraw(1, 0, 1, 1, PCB_COLOUR_BY_LAYER);
+    EXPECT_TRUE(colour_near(ax, ay, 7));
+    EXPECT_TRUE(colour_near(hx, hy, 7));
+    // Replaced and removed afterwards, they leave nothing behind.
+    px = 3000;
+    py = 2000;
+    pcb_snap_to_grid(&px, &py);
+    pcmd_mark_point();
+    pgeo_remove_highlight();
+    EXPECT_FALSE(colour_near(ax, ay, 7));
+    EXPECT_FALSE(colour_near(hx, hy, 7));
+    EXPECT_TRUE(colour_near(bx, by, 7));
+    // REDRAW draws the board after the segments: the cross still lies over it.
+    pcmd_redraw_screen();
+    EXPECT_TRUE(colour_near(bx, by, 7));
+    pgeo_drop_segment(PCB_SEG_MARK);
+    EXPECT_FALSE(colour_near(bx, by, 7));
+}
