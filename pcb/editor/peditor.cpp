@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "base/mem.h"
-#include "pcb/editor/pspace.h"
 
 const int PCB_DEFAULT_LAYER_COLOURS[PCB_LAYER_COUNT] = {2, 3, 11, 4, 13, 14, 15, 6, 1, 9};
 
@@ -23,7 +22,12 @@ EditorState& pcb_editor() { return g_editor; }
 void pcb_editor_reset() {
     EditorState& e = g_editor;
     if (e.markers) {
-        pgeo_clear_markers(e.markers);
+        // The nodes only: the marker segments belong to the graphics kernel, which start-up
+        // and tests set up afresh (pgeo_clear_markers takes them off the screen first).
+        ring_for_each<PcbMarker>(e.markers, [](PcbMarker* m) {
+            ring_unlink(m);
+            mem_delete(m);
+        });
         mem_dispose(e.markers);
     }
     e = EditorState{};
