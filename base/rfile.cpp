@@ -30,24 +30,6 @@ char* heap_string(const std::string& s) {
     return p;
 }
 
-std::string format_text(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format_text(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    va_list copy;
-    va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::string out;
-    if (n > 0) {
-        out.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(out.data(), out.size(), fmt, ap);
-        out.resize(static_cast<size_t>(n));
-    }
-    va_end(ap);
-    return out;
-}
-
 // The common constructor: the name is lower-cased and a trailing qualifier ("/access:..."
 // or "/param:...") cut off; the access is `with` when the qualifier is the kind's own.
 RecordFile* rf_new(const char* name, int kind, const char* qualifier, int with, int without) {
@@ -129,7 +111,7 @@ void write_ahead(RecordFile* f) {
 }
 
 [[noreturn]] void fatal_write(RecordFile* f) {
-    std::string msg = format_text("\nCXE006 - Can't write complete record for %s\n", f->name);
+    std::string msg = text_format("\nCXE006 - Can't write complete record for %s\n", f->name);
     elog_write(msg.c_str());
     plat_exit(1);
 }
@@ -181,7 +163,7 @@ bool read_record_number(RecordFile* f, int32_t n) {
 }
 
 int32_t bad_index(RecordFile* f) {
-    std::string msg = format_text("TVK???  Bad index table in file %s\n", f->name);
+    std::string msg = text_format("TVK???  Bad index table in file %s\n", f->name);
     elog_write(msg.c_str());
     return 0;
 }
@@ -290,7 +272,7 @@ int rf_close(RecordFile* f) {
         f->handle = -1;
     }
     if (failed) {
-        std::string msg = format_text("\nCXE005 - Can't close DIRECTILE %s ", f->name);
+        std::string msg = text_format("\nCXE005 - Can't close DIRECTILE %s ", f->name);
         elog_write(msg.c_str());
     }
     f->column = 1;
@@ -497,7 +479,7 @@ void rf_put_string(RecordFile* f, const char* text) {
 
 void rf_put_integer(RecordFile* f, int32_t value, int width) {
     if (!is_open(f)) return;
-    std::string digits = format_text("%ld", static_cast<long>(value));
+    std::string digits = text_format("%ld", static_cast<long>(value));
     std::string field;
     if (width < 0)
         field = " " + digits;
@@ -517,10 +499,10 @@ void rf_put_real(RecordFile* f, double value, int decimals, int width) {
     if (decimals > 40) decimals = 40;
     std::string field;
     if (width < 0) {
-        field = format_text(" %1.*f", decimals, single);
+        field = text_format(" %1.*f", decimals, single);
     } else {
         int w = width > 1000 ? 1000 : width;
-        field = format_text("%*.*f", w, decimals, single);
+        field = text_format("%*.*f", w, decimals, single);
         if (field.size() > static_cast<size_t>(w)) field.assign(static_cast<size_t>(w), '*');
     }
     rf_put_string(f, field.c_str());
@@ -645,7 +627,7 @@ int32_t rf_find_indexed_record(const char* key, RecordFile* f, RfIndexMode mode)
     std::string record;
     if (f && f->buffer && f->length > 0)
         record.assign(f->buffer, strnlen(f->buffer, static_cast<size_t>(f->length)));
-    std::string msg = format_text("\n%s %s\nRecord:\n%s\nLocation:%ld, Pos:%d\n", message ? message : "",
+    std::string msg = text_format("\n%s %s\nRecord:\n%s\nLocation:%ld, Pos:%d\n", message ? message : "",
                                   f && f->name ? f->name : "", record.c_str(),
                                   f ? static_cast<long>(f->record) : 0L, f ? f->column : 0);
     elog_write(msg.c_str());

@@ -1,6 +1,8 @@
 // String helpers: bounded copies, trimming, case, comparison, positions, substrings.
 #include "base/text.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "base/mem.h"
@@ -17,6 +19,23 @@ void copy_bounded(char* dest, size_t cap, const char* src, size_t n) {
 }
 
 }  // namespace
+
+std::string text_format(const char* format, ...) {
+    va_list ap;
+    va_start(ap, format);
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string out;
+    if (n > 0) {
+        out.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), format, ap);
+        out.resize(static_cast<size_t>(n));
+    }
+    va_end(ap);
+    return out;
+}
 
 char* text_copy(char* dest, size_t dest_cap, const char* source) {
     copy_bounded(dest, dest_cap, source ? source : "", source ? std::strlen(source) : 0);

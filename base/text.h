@@ -19,6 +19,8 @@ enum TextTrim : int {
 // returned (no trailing trim); otherwise TRAILING or BOTH removes trailing fill characters
 // and dest is returned.
 char* text_trim(char* dest, size_t dest_cap, const char* source, TextTrim mode, char fill);
+// The text that printf would write for the format and the arguments.
+std::string text_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Copies source into dest (dest_cap bytes): at most dest_cap - 1 characters, always
 // terminated. Returns dest.
 char* text_copy(char* dest, size_t dest_cap, const char* source);

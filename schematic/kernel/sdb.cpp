@@ -120,6 +120,10 @@ void sdb_init() {
 
 void sdb_free_all() {
     if (g_db.levels) {
+        // Every level goes: components must not reach a macro level freed before theirs.
+        ring_for_each<Level>(g_db.levels, [](Level* l) {
+            ring_for_each<Component>(l->components, [](Component* c) { c->macro_level = nullptr; });
+        });
         ring_for_each<Level>(g_db.levels, [](Level* l) { sdb_free_level(l); });
         ring_for_each<CompType>(g_db.types, [](CompType* t) { sdb_free_component_type(t); });
         ring_for_each<SpecialData>(g_db.special_data, [](SpecialData* s) { sdb_free_special_data(s); });

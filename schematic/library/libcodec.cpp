@@ -890,3 +890,15 @@ bool lib_decode_special(LibDecoder& d, LibSpecialEntry& s) {
     }
     return true;
 }
+
+bool lib_decode_pcb_parameters(LibDecoder& d, std::vector<LibPcbParameter>& parameters) {
+    int32_t n;
+    parameters.clear();
+    if (!dec_count(d, n)) return false;
+    for (int32_t i = 0; i < n; ++i) {
+        LibPcbParameter p;
+        if (!dec_string(d, p.name) || !dec_string(d, p.value)) return false;
+        parameters.push_back(p);
+    }
+    return true;
+}

@@ -126,8 +126,21 @@ void drive(Element* source, int pin, int level, double delay, double variance, d
 }
 
 ComponentType* read_group(const std::string& text, int temperature, int voltage) {
-    std::istringstream in(text);
-    auto next = [&in](double& v) { return static_cast<bool>(in >> v); };
+    // Numbers are read across lines; the value block after the limit pairs is a run of
+    // whole lines (docs/simulator-parameter-layout.md), so the reader knows its line.
+    std::vector<std::string> lines;
+    std::istringstream all(text);
+    for (std::string l; std::getline(all, l);) lines.push_back(l);
+    size_t line = 0;
+    std::istringstream in(lines.empty() ? std::string() : lines[0]);
+    auto next = [&](double& v) {
+        while (!(in >> v)) {
+            if (++line >= lines.size()) return false;
+            in.clear();
+            in.str(lines[line]);
+        }
+        return true;
+    };
     double v = 0;
     int counts[7];
     for (int& c : counts) {
@@ -190,6 +203,13 @@ ComponentType* read_group(const std::string& text, int temperature, int voltage)
         t->extra[0][k] = static_cast<float>(v);
         if (!next(v)) return nullptr;
         t->extra[1][k] = static_cast<float>(v);
+    }
+    if (t->timing_values > 0) {
+        // The rest of the limit pairs' line is not read; the value block follows.
+        line += 1 + static_cast<size_t>(t->timing_values);
+        if (line >= lines.size()) return nullptr;
+        in.clear();
+        in.str(lines[line]);
     }
     double f[5];
     for (double& x : f) {
