@@ -59,6 +59,8 @@ struct Element {
     int16_t inputs;               // pins -1 .. -inputs
     int16_t outputs;              // pins 1 .. outputs
     int16_t net_code;             // 3 supply connection, 1 Z connection, 0 otherwise
+    uint8_t net_cmos;             // connections: 1 for a CMOS net, which keeps its level
+                                  // when its drivers go to Z
     int16_t* peer_pin;            // per pin: the pin at the other end of its link
     Element** peer_element;       // per pin: the element at the other end
     SignalProcess** newest;       // per pin: the newest signal process
