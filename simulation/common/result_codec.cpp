@@ -62,21 +62,14 @@ int decimals_for(double v) {
     return 0;
 }
 
-// A real of 10 columns: decimals by its integer part. A positive value that rounding
-// carries over into the next band (9999.999996 becomes 10000.00000) takes the decimals of
-// its rounded value rather than being lost to '*'.
+// A real of 10 columns, with the decimals its integer part allows.
 void put_real(char* out, Column c, double v) {
     if (!std::isfinite(v)) {
         std::memset(out + c.first - 1, '*', static_cast<size_t>(c.width));
         return;
     }
     char text[400];
-    int d = decimals_for(v);
-    std::snprintf(text, sizeof text, "%.*f", d, v);
-    if (std::strlen(text) > static_cast<size_t>(c.width) && v > 0.0) {
-        int again = decimals_for(std::strtod(text, nullptr));
-        if (again < d) std::snprintf(text, sizeof text, "%.*f", again, v);
-    }
+    std::snprintf(text, sizeof text, "%.*f", decimals_for(v), v);
     put_field(out, c, text);
 }
 
