@@ -66,6 +66,9 @@ int bf_read_line(BufferedFile* f, char* buf, size_t cap);
 // Writes count bytes (LF as CR LF unless binary). 1, or 0 on a short write.
 int bf_write(BufferedFile* f, const void* bytes, size_t count);
 int bf_write_text(BufferedFile* f, const char* text);
+// Reads up to count bytes as they are stored (no line-end conversion) into bytes. Returns
+// the count read: less than count at end of file or after a read error (status then -1).
+size_t bf_read(BufferedFile* f, void* bytes, size_t count);
 // Without force: writes nothing while the buffer has room. With force: writes all pending
 // bytes. 0 when fewer bytes were written than pending.
 int bf_flush(BufferedFile* f, int force);

@@ -512,6 +512,7 @@ void font_draw_bitmap_text(float x, float y, const char* text, int length) {
 void font_install_hooks() {
     KernelState& k = gk_state();
     k.font_hooks.open_stroke_fonts = gk_open_stroke_fonts;
+    k.font_hooks.close_stroke_fonts = font_free_all;
     k.font_hooks.read_pixfonts = gk_read_pixfonts;
     k.bitmap_text = font_draw_bitmap_text;
     k.stroke_text = font_draw_stroke_text;

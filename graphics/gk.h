@@ -228,11 +228,30 @@ struct WorkstationDescription {
 using GkTextRoutine = void (*)(float x, float y, const char* text, int length);
 
 // Font files. open_stroke_fonts is called when a workstation opens (1 ok, 0 failed: the
-// opening fails); read_pixfonts by the display's opening (0: the program ends). Null hooks
-// are skipped.
+// opening fails), close_stroke_fonts when the kernel closes (it frees the fonts that the
+// opening put on the kernel's font ring); read_pixfonts by the display's opening (0: the
+// program ends). Null hooks are skipped.
 struct GkFontHooks {
     int (*open_stroke_fonts)();
+    void (*close_stroke_fonts)();
     int (*read_pixfonts)();
+};
+
+// The dialogue window as the kernel sees it: the display echoes a typed line and draws its
+// caret there, a locator pick inside its frame scrolls it instead of being an input, and
+// the delay of a journal entry is asked for on it. The dialogue window fills these and the
+// display's window slots 22-29 (tw_install_hooks). Null hooks are skipped.
+struct GkDialogueHooks {
+    // A line input starts behind what the current line holds.
+    void (*echo_begin)();
+    // The text typed so far replaces the previous echo.
+    void (*echo_text)(const char* typed, int length);
+    // The device position and height of the caret; false while the window is not shown.
+    bool (*caret)(float* x, float* y, float* height);
+    // 1 when the device point lies in the window's frame and scrolled it, else 0.
+    int (*hit_test)(float x, float y);
+    // Prompts and reads one line (trim as tw_read_line); returns its length.
+    int (*read_line)(char* buffer, size_t capacity, const char* prompt, int trim);
 };
 
 // Items that the kernel writes itself while a picture file is open. Null hooks are skipped.
@@ -297,6 +316,7 @@ struct KernelState {
     GkTextRoutine stroke_text;
     GkRedrawHook redraw_hook;
     GkFontHooks font_hooks;
+    GkDialogueHooks dialogue;
     GkPictureHooks picture_hooks;
     GkJournalHooks journal;
     int16_t segment_counter;

@@ -1,4 +1,4 @@
-// Device file and palette file reading, and the terminal set-up.
+// Device file and palette file reading, and opening the workstation of the terminal type.
 #include "graphics/gk_device.h"
 
 #include <cmath>
@@ -10,7 +10,6 @@
 #include "base/lgn.h"
 #include "base/text.h"
 #include "graphics/gk.h"
-#include "graphics/tw.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -66,7 +65,7 @@ int gk_load_palette(const char* terminal_type, const char* program) {
     return 1;
 }
 
-int gk_read_device_ini(char* name, size_t capacity, const char* program, TerminalSettings* settings) {
+int gk_open_device(char* name, size_t capacity, const char* program, TerminalSettings* settings) {
     if (!name || capacity < 2) return 0;
     if (name[0] == '\0') text_substring(name, capacity, "device.ini", 1, 10);
     std::string opened;
@@ -127,14 +126,5 @@ int gk_read_device_ini(char* name, size_t capacity, const char* program, Termina
     uint8_t caps[3] = {0, 0, 0};
     gk_inquire_capabilities(&caps[0], &caps[1], &caps[2]);
     if (settings) std::memcpy(settings->capabilities, caps, sizeof caps);
-    tw_set_line_length(80);
-    tw_set_visible_lines(3);
-    tw_set_line_count(10);
-    tw_show(0);
-    tw_allocate_lines(1);
-    tw_set_position(0.004, 0.6582393);
-    tw_set_char_size(0.0131868, 0.0017094, 0.0200244);
-    tw_clear();
-    gk_set_text_precision(0);
     return 1;
 }

@@ -6,7 +6,6 @@
 #include "base/elog.h"
 #include "base/mem.h"
 #include "graphics/gk.h"
-#include "graphics/tw.h"
 
 void gk_free_echo_item(EchoItem* item);
 
@@ -132,8 +131,9 @@ int gk_request_locator(int* t, double* x, double* y) {
                 has_start = 0;
                 if (key == 'D' && k.journal_mode == GK_JOURNAL_LIVE) {
                     k.journal_mode = GK_JOURNAL_SUSPENDED;
-                    char answer[81];
-                    tw_read_line(answer, sizeof answer, "\nDelay (seconds) = ", 3);
+                    char answer[81] = "";
+                    if (k.dialogue.read_line)
+                        k.dialogue.read_line(answer, sizeof answer, "\nDelay (seconds) = ", 3);
                     k.journal_mode = GK_JOURNAL_LIVE;
                     float seconds = 0;
                     if (answer[0] == '\0' || std::sscanf(answer, "%f", &seconds) != 1) break;  // ask again
@@ -143,7 +143,7 @@ int gk_request_locator(int* t, double* x, double* y) {
                     got = true;
                     break;
                 }
-                if (tw_hit_test(dx, dy)) continue;
+                if (k.dialogue.hit_test && k.dialogue.hit_test(dx, dy)) continue;
                 locate(dx, dy, &result_t, &rx, &ry);
                 got = true;
                 break;

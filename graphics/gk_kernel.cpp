@@ -4,10 +4,8 @@
 
 #include "base/elog.h"
 #include "base/mem.h"
-#include "graphics/fonts.h"
 #include "graphics/gk.h"
 #include "graphics/gk_display.h"
-#include "graphics/tw.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -91,7 +89,6 @@ void gk_reset_for_tests() {
     free_colours(&g_picture);
     gk_display_reset_for_tests();
     g_picture = make_picture_description();
-    tw_reset_for_tests();
     reset_state();
 }
 
@@ -132,7 +129,8 @@ void gk_close_kernel() {
         while (EchoItem* e = ring_first_as<EchoItem>(g_kernel.echoes)) free_echo_item(e);
     }
     if (g_kernel.transformations) ring_clear(g_kernel.transformations, 1);
-    font_free_all();   // the fonts own their names and glyph tables
+    // The fonts own their names and glyph tables: the side that read them frees them.
+    if (g_kernel.font_hooks.close_stroke_fonts) g_kernel.font_hooks.close_stroke_fonts();
     free_ring_head(g_kernel.transformations);
     free_ring_head(g_kernel.fonts);
     free_ring_head(g_kernel.segments);

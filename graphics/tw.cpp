@@ -424,6 +424,36 @@ void tw_echo_caret(float* x, float* y, float* height) {
     *height = static_cast<float>(f.pitch);
 }
 
+// ---- Hooks ---------------------------------------------------------------------------
+
+namespace {
+
+bool shown_caret(float* x, float* y, float* height) {
+    if (!W().shown) return false;
+    tw_echo_caret(x, y, height);
+    return true;
+}
+
+}  // namespace
+
+void tw_install_hooks() {
+    WorkstationOps& o = gk_display_description()->ops;
+    o.tw_set_position = tw_ws_set_position;
+    o.tw_allocate_lines = tw_ws_allocate_lines;
+    o.tw_show = tw_ws_show;
+    o.tw_clear = tw_ws_clear;
+    o.tw_set_visible_lines = tw_ws_set_visible_lines;
+    o.tw_set_line_length = tw_ws_set_line_length;
+    o.tw_set_line_count = tw_ws_set_line_count;
+    o.tw_set_char_size = tw_ws_set_char_size;
+    GkDialogueHooks& h = gk_state().dialogue;
+    h.echo_begin = tw_echo_begin;
+    h.echo_text = tw_echo_text;
+    h.caret = shown_caret;
+    h.hit_test = tw_hit_test;
+    h.read_line = tw_read_line;
+}
+
 const char* tw_line_text(int k) {
     if (!W().current) return "";
     DialogueLine* l = W().current;

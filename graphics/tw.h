@@ -28,7 +28,12 @@ struct DialogueWindow {
 };
 
 DialogueWindow& tw_window();
+// Frees the lines and gives the window its initial settings (for tests; the kernel's reset
+// leaves the window alone).
 void tw_reset_for_tests();
+// Fills the display's window slots 22-29 and the kernel's dialogue hooks. dlg_install_hooks
+// calls it; a test of the kernel that uses the window calls it after gk_reset_for_tests.
+void tw_install_hooks();
 
 // Settings, through the workstation (each does nothing when it lacks the operation).
 void tw_set_position(double x, double y);

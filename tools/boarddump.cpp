@@ -228,6 +228,7 @@ void print_element(WordStore* s, int32_t record) {
 
 int readable_dump(const char* name) {
     ws_set_message_hook(collect_message);
+    pcb_install_store_layout();
     WordStore* s = ws_open(name, name, 0);
     if (!s) {
         fail("boarddump: " + g_messages + "\n");

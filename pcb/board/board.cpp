@@ -1,3 +1,4 @@
+// The meaning of a board's words: identities, layers, text fields, header, dates, chain.
 #include "pcb/board/board.h"
 
 #include <cstdio>
@@ -93,6 +94,31 @@ int pcb_highlight_word(int type) {
     if (type == PCB_PLANE) return 29;
     return -1;
 }
+
+namespace {
+
+int header_text_words(int32_t record, int out[WS_MAX_TEXT_FIELDS]) {
+    const PcbTextField* fields = record == 1 ? PCB_RECORD1_TEXTS : record == 2 ? PCB_RECORD2_TEXTS : nullptr;
+    if (!fields) return 0;
+    out[0] = fields[0].word;
+    out[1] = fields[1].word;
+    return 2;
+}
+
+int element_text_words(const int32_t* words, int out[WS_MAX_TEXT_FIELDS]) {
+    PcbTextField fields[3];
+    int count = pcb_element_text_fields(words, fields);
+    for (int i = 0; i < count; ++i) out[i] = fields[i].word;
+    return count;
+}
+
+int element_highlight_word(const int32_t* words) { return pcb_highlight_word(pcb_id_type(words[0])); }
+
+const WsLayout BOARD_LAYOUT = {header_text_words, element_text_words, element_highlight_word};
+
+}  // namespace
+
+void pcb_install_store_layout() { ws_set_layout(&BOARD_LAYOUT); }
 
 // ---- Header ---------------------------------------------------------------------------------
 

@@ -91,6 +91,10 @@ int pcb_element_text_fields(const int32_t* words, PcbTextField out[3]);
 // The first of the two words of a highlight-ring reference: 25 for a track, 29 for a
 // ground plane, -1 for other types.
 int pcb_highlight_word(int type);
+// Tells the word store where board records keep their text fields and highlight
+// references (ws_set_layout), so that loads and saves translate them. Every program and
+// test that loads or saves a board calls it once at start-up (ws_reset_for_tests clears it).
+void pcb_install_store_layout();
 
 // ---- Header ---------------------------------------------------------------------------
 

@@ -1,3 +1,4 @@
+// The word store: pages of 16-bit words, positioning, text fields, loading and saving.
 #include "pcb/board/wordstore.h"
 
 #include <cstdarg>
@@ -6,7 +7,6 @@
 
 #include "base/elog.h"
 #include "base/mem.h"
-#include "pcb/board/board.h"
 #include "platform/files.h"
 
 namespace {
@@ -271,23 +271,25 @@ LoadStatus load_image(WordStore* s, const std::vector<unsigned char>& bytes, cha
     }
 
     // Long-form fields get handles; highlight references of the old program are dropped.
-    int16_t* r1 = page_words(s, 1);
-    for (const PcbTextField& f : PCB_RECORD1_TEXTS)
-        if (!resolve_field(s, r1, f.word, table, have_table)) return LOAD_MEMORY;
-    if (int16_t* r2 = page_words(s, 2)) {
-        for (const PcbTextField& f : PCB_RECORD2_TEXTS)
-            if (!resolve_field(s, r2, f.word, table, have_table)) return LOAD_MEMORY;
+    const WsLayout* layout = g_module.layout;
+    for (int32_t r = 1; layout && r <= 2; ++r) {
+        int16_t* words = page_words(s, r);
+        if (!words) break;
+        int fields[WS_MAX_TEXT_FIELDS];
+        int count = layout->header_text_words(r, fields);
+        for (int i = 0; i < count; ++i)
+            if (!resolve_field(s, words, fields[i], table, have_table)) return LOAD_MEMORY;
     }
-    for (int32_t e = first; e > 0;) {
+    for (int32_t e = first; layout && e > 0;) {
         int16_t* words = page_words(s, e);
         if (!words || words[1] <= 0) break;
         int32_t w32[WS_RECORD_WORDS];
         for (int k = 0; k < WS_RECORD_WORDS; ++k) w32[k] = words[k];
-        PcbTextField fields[3];
-        int count = pcb_element_text_fields(w32, fields);
+        int fields[WS_MAX_TEXT_FIELDS];
+        int count = layout->element_text_words(w32, fields);
         for (int i = 0; i < count; ++i)
-            if (!resolve_field(s, words, fields[i].word, table, have_table)) return LOAD_MEMORY;
-        int hw = pcb_highlight_word(pcb_id_type(words[0]));
+            if (!resolve_field(s, words, fields[i], table, have_table)) return LOAD_MEMORY;
+        int hw = layout->highlight_word(w32);
         if (hw >= 0) words[hw] = words[hw + 1] = 0;
         e = words[1];
     }
@@ -328,6 +330,8 @@ WordStoreModule& ws_state() { return g_module; }
 void ws_reset_for_tests() { g_module = WordStoreModule{}; }
 
 void ws_set_message_hook(WsMessageHook hook) { g_module.message_hook = hook; }
+
+void ws_set_layout(const WsLayout* layout) { g_module.layout = layout; }
 
 void ws_message(const char* format, ...) {
     if (!g_module.message_hook) return;
@@ -416,16 +420,16 @@ int ws_save(WordStore* s, int release) {
                 int32_t words[WS_RECORD_WORDS];
                 const int16_t* page = page_words(s, r);
                 for (int k = 0; k < WS_RECORD_WORDS; ++k) words[k] = page ? page[k] : 0;
-                if (header && r == 1) {
-                    for (const PcbTextField& f : PCB_RECORD1_TEXTS) export_field(s, words, f.word, &table);
-                } else if (header && r == 2) {
-                    for (const PcbTextField& f : PCB_RECORD2_TEXTS) export_field(s, words, f.word, &table);
-                    record2_written = 1;
-                } else if (!header && r == p) {
-                    PcbTextField fields[3];
-                    int count = pcb_element_text_fields(words, fields);
-                    for (int i = 0; i < count; ++i) export_field(s, words, fields[i].word, &table);
-                    int hw = pcb_highlight_word(pcb_id_type(words[0]));
+                const WsLayout* layout = g_module.layout;
+                int fields[WS_MAX_TEXT_FIELDS];
+                if (header && (r == 1 || r == 2)) {
+                    int count = layout ? layout->header_text_words(r, fields) : 0;
+                    for (int i = 0; i < count; ++i) export_field(s, words, fields[i], &table);
+                    if (r == 2) record2_written = 1;
+                } else if (!header && r == p && layout) {
+                    int count = layout->element_text_words(words, fields);
+                    for (int i = 0; i < count; ++i) export_field(s, words, fields[i], &table);
+                    int hw = layout->highlight_word(words);
                     if (hw >= 0) words[hw] = words[hw + 1] = 0;
                 }
                 for (int k = 0; k < WS_RECORD_WORDS; ++k) put_le16(image, words[k]);

@@ -89,8 +89,25 @@ enum WsOpenFailure : int {
     WS_OPEN_MEMORY = 3,   // memory ran out while loading
 };
 
+// The store does not know what its records mean. The layer that does (the board) tells it
+// where the text fields of the header records and of an element's first record lie and
+// which two words of an element hold a highlight-ring reference: a load turns the long
+// texts of those fields from table indexes into handles and drops the highlight
+// references, a save does the reverse. Without a layout no word is translated.
+constexpr int WS_MAX_TEXT_FIELDS = 3;
+struct WsLayout {
+    // The first words of the text fields of header record 1 or 2; returns the count.
+    int (*header_text_words)(int32_t record, int out[WS_MAX_TEXT_FIELDS]);
+    // The first words of the text fields of an element's first record (words 0-31,
+    // sign-extended or not); returns the count.
+    int (*element_text_words)(const int32_t* words, int out[WS_MAX_TEXT_FIELDS]);
+    // The first of the two words of the element's highlight-ring reference, or -1.
+    int (*highlight_word)(const int32_t* words);
+};
+
 struct WordStoreModule {
     WsMessageHook message_hook;
+    const WsLayout* layout;
     int last_open_failure;  // WsOpenFailure of the last ws_open
     // The next reference handle. Handles are unique over all stores of the program, so
     // words copied from one store into another (group files, the board) never name a
@@ -98,8 +115,13 @@ struct WordStoreModule {
     uint32_t next_handle;
 };
 WordStoreModule& ws_state();
+// Clears the module state, hooks and layout included (for tests).
 void ws_reset_for_tests();
+// Sets the hook that shows the store's messages (null: dropped).
 void ws_set_message_hook(WsMessageHook hook);
+// Sets the record layout that loads and saves use (null: none). The board sets it through
+// pcb_install_store_layout.
+void ws_set_layout(const WsLayout* layout);
 // Shows a message through the hook (formatted as printf does).
 void ws_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

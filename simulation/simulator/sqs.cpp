@@ -1,9 +1,10 @@
+// The process scheduler: the sequencing set of event notices and its operations.
 #include "simulation/simulator/sqs.h"
 
 #include <cstring>
 
 #include "base/mem.h"
-#include "simulation/simulator/sim_run.h"
+#include "simulation/simulator/sim_error.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include "base/lgn.h"
 #include "base/mem.h"
+#include "graphics/dialogue.h"
 #include "graphics/gk.h"
 #include "graphics/gk_device.h"
 #include "graphics/gk_display.h"
@@ -32,6 +33,8 @@ protected:
 
     void SetUp() override {
         gk_reset_for_tests();
+        tw_reset_for_tests();
+        tw_install_hooks();
         lgn_reset_for_tests();
         mem_reset_for_tests();
         setenv("FG_DISPLAY", "headless", 1);
@@ -42,6 +45,7 @@ protected:
 
     void TearDown() override {
         gk_reset_for_tests();
+        tw_reset_for_tests();
         lgn_reset_for_tests();
     }
 

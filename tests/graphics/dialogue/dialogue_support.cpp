@@ -31,6 +31,7 @@ void reset_all() {
     help_reset();
     bk_reset();
     gk_reset_for_tests();
+    tw_reset_for_tests();
     pixfont_reset();
     ras_reset_for_tests();
     lgn_reset_for_tests();

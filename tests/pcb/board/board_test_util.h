@@ -27,6 +27,7 @@ protected:
     void SetUp() override {
         ::setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
         ws_reset_for_tests();
+        pcb_install_store_layout();
         ws_set_message_hook(collect);
         messages().clear();
     }

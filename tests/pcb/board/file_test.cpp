@@ -110,6 +110,21 @@ TEST_F(BoardFileTest, ThreeElementsLoadExactlyTheirBlocks) {
     EXPECT_EQ(testutil::read_file(dir.file("three.pcb")), fixture_bytes("three_elements.pcb"));
 }
 
+// The store alone knows no record layout: without the board's, every word stays as the
+// file has it and no long text is read into the reference table.
+TEST_F(BoardFileTest, WithoutTheBoardLayoutNoWordIsTranslated) {
+    ws_set_layout(nullptr);
+    store = load_fixture("three_elements.pcb", "three.pcb");
+    ASSERT_NE(store, nullptr) << messages();
+    std::string bytes = fixture_bytes("three_elements.pcb");
+    for (int r : {1, 2, 16}) {
+        std::vector<int32_t> words = record_words(bytes, r);
+        for (int k = 0; k < 32; ++k) EXPECT_EQ(ws_peek(store, r, k), words[k]) << r << " " << k;
+    }
+    EXPECT_EQ(ws_peek(store, 16, 28), 128);
+    EXPECT_TRUE(store->references.empty());
+}
+
 TEST_F(BoardFileTest, TableIsReadOnlyWhenTheHeaderCountsTexts) {
     store = load_fixture("three_elements_no_count.pcb", "three.pcb");
     ASSERT_NE(store, nullptr) << messages();

@@ -9,11 +9,19 @@
 #include <vector>
 
 #include "simulation/common/queue_record.h"
+#include "simulation/simulator/check.h"
 #include "simulation/simulator/component_type.h"
+#include "simulation/simulator/covariance.h"
+#include "simulation/simulator/delay.h"
 #include "simulation/simulator/element.h"
+#include "simulation/simulator/ic.h"
+#include "simulation/simulator/race.h"
+#include "simulation/simulator/report.h"
+#include "simulation/simulator/sim_error.h"
+#include "simulation/simulator/sim_reset.h"
 #include "simulation/simulator/sim_run.h"
 #include "simulation/simulator/sqs.h"
-#include "simulation/simulator/timing.h"
+#include "simulation/simulator/transition.h"
 
 namespace simtest {
 

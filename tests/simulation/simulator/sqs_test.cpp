@@ -9,11 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "simulation/simulator/sim_error.h"
+#include "simulation/simulator/sqs.h"
 
 namespace {
-
-using simtest::fresh_run;
 
 // Test processes that log their name when they run and then passivate.
 std::vector<std::string> g_log;
@@ -48,14 +47,19 @@ void run_processes(size_t count) {
     while (g_log.size() < count) sqs_step();
 }
 
+// The control process of these tests only waits far in the future.
+void wait_far_ahead(Process*) { sqs_hold(1e12); }
+
+// The scheduler alone: no elements, no run state.
 class Scheduler : public ::testing::Test {
 protected:
     void SetUp() override {
-        fresh_run(0, 0);
+        sqs_reset_for_tests();
+        sqs_init(wait_far_ahead);
         g_log.clear();
         g_names.clear();
     }
-    void TearDown() override { sim_reset_for_tests(); }
+    void TearDown() override { sqs_reset_for_tests(); }
 };
 
 TEST_F(Scheduler, EqualTimesRunFirstInFirstOut) {
