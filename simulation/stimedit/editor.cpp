@@ -84,10 +84,12 @@ int se_read_string(const char* prompt, char* out, size_t cap) {
 bool se_ask_yes_no(const char* question) {
     YesNoStyle style;
     style.segment = kYesNoSegment;
+    style.text_height = SE_QUESTION_HEIGHT;
+    style.text_spacing = SE_QUESTION_SPACING;
     style.yes_colour = 3;
     style.no_colour = 2;
     menu_show_busy(0);
-    int answer = yn_ask(style, SE_AREA_DIALOGUE, question, SE_QUESTION_X, SE_QUESTION_Y, 0);
+    int answer = yn_ask(style, SE_AREA_DRAWING, question, SE_QUESTION_X, SE_QUESTION_Y, 0);
     if (g_editor.busy) menu_show_busy(1);
     return answer == YN_YES;
 }

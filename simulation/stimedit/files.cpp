@@ -190,14 +190,19 @@ bool load_one(const std::string& name) {
 
 bool se_valid_stimuli_name(const char* name) { return sim_valid_design_name(name); }
 
+bool se_supersede_needed(const Stimuli* stimuli) {
+    if (!stimuli) return false;
+    std::string gsd = stimuli->name + ".gsd";
+    return plat_exists(gsd.c_str()) && stimuli->file_name != stimuli->name;
+}
+
 int se_save_stimuli(Stimuli* stimuli) {
     if (!stimuli) return 0;
     if (!stimuli->named || !se_valid_stimuli_name(stimuli->name.c_str()))
         if (!ask_name(stimuli)) return 0;
-    std::string gsd = stimuli->name + ".gsd";
-    if (plat_exists(gsd.c_str()) && stimuli->file_name != stimuli->name) {
+    if (se_supersede_needed(stimuli)) {
         char question[160];
-        std::snprintf(question, sizeof question, "%s already exists, supersede it?", gsd.c_str());
+        std::snprintf(question, sizeof question, "%s.gsd already exists, supersede it?", stimuli->name.c_str());
         if (!se_ask_yes_no(question)) return 0;
     }
     if (!write_files(stimuli, true)) return 0;

@@ -22,6 +22,10 @@ void se_load_stimuli();
 void se_save_current_stimuli();
 void se_save_all_stimuli();
 
+// True when saving a stimuli would replace a "<name>.gsd" that it was not loaded from or
+// saved to, so that the user is asked first.
+bool se_supersede_needed(const Stimuli* stimuli);
+
 // True for a name that a stimuli may take: the rule of design names (1 to 46 of
 // [A-Za-z0-9_-], not beginning with '-').
 bool se_valid_stimuli_name(const char* name);

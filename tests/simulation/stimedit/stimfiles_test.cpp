@@ -99,6 +99,25 @@ TEST(StimFiles, ZeroSignalsGiveEmptyConnectionsAndAnEmptyBody) {
     EXPECT_EQ(sif, expected);
 }
 
+TEST(StimFiles, TheBodyEndsBeyondTheIntegersOfSinglePrecision) {
+    // A maximum time of 1e8 ns: "maximum time + 1" would be the maximum time itself in
+    // single precision, yet the body ends after the last transition.
+    StimuliOwner d{se_stimuli_new("x", 1.0, 0)};
+    d.s->header.max_time = 1e8f;
+    StimuliSignal* a = se_signal_new("A", 1.0, 0);
+    se_transition_append(a, 1, 5e7, 1.0);
+    se_transition_append(a, 0, 1e8, 1.0);
+    ring_insert_before(a, d.s->signals);
+    std::vector<uint8_t> sif;
+    ASSERT_EQ(se_sif_encode(d.s, "x.sif", &sif), SE_FILE_OK);
+    // The body's count: after the marker (2), "x.sif" (8), the declaration count (2), A's
+    // declaration (2 + 58 + "A" 4 + "0" 4 + 2 + "#" 4 = 74), the statement count (2), the
+    // procedure's kind and image (32), "STIMULI" (10) and its declaration count (2).
+    ASSERT_GT(sif.size(), 134u);
+    EXPECT_EQ(sif[132] | sif[133] << 8, 5) << "a w a w a";
+    EXPECT_EQ(std::vector<uint8_t>(sif.end() - 4, sif.end()), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
 TEST(StimFiles, CountsBeyondSixteenBitsAreRefused) {
     StimuliOwner d{se_stimuli_new("big", 1.0, 0)};
     StimuliSignal* a = se_signal_new("A", 1.0, 0);
