@@ -266,6 +266,51 @@ TEST_F(StimeditSession, LoadRefusesNamesItCannotTakeAndDamagedFiles) {
     EXPECT_FALSE(exists("bad.et"));
 }
 
+// Pixels of times on the overview axis (window 0..1000 ns widened, height 2.5 of 7) and on
+// the time-window scale (window 0..500 ns widened, height 4 of 8).
+std::string on_overview(double t) {
+    return "pick " + std::to_string(std::lround((0.13125 + t / 1000 * 0.69375) * 1023)) + " 35\n";
+}
+std::string on_scale(double t) { return "pick " + std::to_string(wave_x(t)) + " 74\n"; }
+
+float header_real(const std::string& gsd, size_t offset) {
+    float v = 0;
+    if (gsd.size() >= offset + 4) std::memcpy(&v, gsd.data() + offset, 4);
+    return v;
+}
+
+TEST_F(StimeditSession, TheInputRoutineChangesTheWindows) {
+    // Each session loads demo (window 0 to 500 ns of 1000), changes the windows through the
+    // input routine and saves: the saved header holds the windows. The control panel's
+    // fields lie at y 754: zoom at x 218, whole time at 257.
+    struct Case {
+        const char* what;
+        std::string input;
+        float start, end, max;
+    } cases[] = {
+        {"both ends typed", "pick 200 104\ntype 100 300\n", 100, 300, 1000},
+        {"the stop typed", "pick 700 104\ntype 50\n", 0, 50, 1000},
+        {"a text, then an empty answer", "pick 200 104\ntype abc\nkey ENTER\n", 0, 500, 1000},
+        {"whole time", "pick 257 754\n", 0, 1000, 1000},
+        {"a zoom on the overview", "pick 218 754\n" + on_overview(200) + on_overview(400), 200, 400, 1000},
+        {"a zoom on the scale", on_scale(100) + on_scale(300), 100, 300, 1000},
+        {"the window mark dragged", on_overview(250) + on_overview(450), 200, 700, 1000},
+        {"centred by the middle button", "pick " + std::to_string(wave_x(400)) + " 300 middle\n", 150, 650, 1000},
+        {"a new maximum time", "pick 500 12\ntype 1500\n", 0, 500, 1500},
+        {"a maximum time below EN's last transition (1200)", "pick 500 12\ntype 100\n", 0, 500, 1210},
+    };
+    for (const Case& c : cases) {
+        write_file(dir_.file("demo.gsd"), fixture("demo.gsd"));
+        auto r = run(std::string(kBackupNo) + menu(kStimuli) + menu(kLoad) + "type demo\n" + c.input +
+                     menu(kStimuli) + menu(kSaveCurrent) + menu(kExit));
+        ASSERT_EQ(r.exit_code, 0) << c.what << r.err;
+        std::string gsd = file("demo.gsd");
+        EXPECT_NEAR(header_real(gsd, 174), c.start, 0.75) << c.what;
+        EXPECT_NEAR(header_real(gsd, 182), c.end, 0.75) << c.what;
+        EXPECT_EQ(header_real(gsd, 198), c.max) << c.what;
+    }
+}
+
 TEST_F(StimeditSession, HelpPagesCoverTheDrawingWhichComesBackAfterwards) {
     // The help strip beside REDRAW (x 2700..2750), then "<- QUIT ->" of the page list at
     // the top right of the drawing area.
