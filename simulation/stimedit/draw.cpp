@@ -82,6 +82,17 @@ void draw_labels(int area, int* segment, const std::string& first, const std::st
 
 const Stimuli* current() { return se_editor().current; }
 
+// Starts drawing a view: its window recomputed when asked, the area cleared and its segment
+// opened. Null, with nothing drawn, without a current stimuli.
+const Stimuli* open_view(bool recompute, int area, int* segment) {
+    if (recompute) se_set_windows();
+    const Stimuli* s = current();
+    if (!s) return nullptr;
+    begin_area(area);
+    open_segment(segment);
+    return s;
+}
+
 // Draws the pieces of a waveform in the waveform area.
 void draw_pieces(const std::vector<SeWavePiece>& pieces, double base) {
     SeEditor& e = se_editor();
@@ -218,12 +229,9 @@ std::vector<SeWavePiece> se_waveform_pieces(const StimuliSignal* signal, double 
 
 void se_draw_overview(bool max_changed) {
     SeEditor& e = se_editor();
-    if (max_changed) se_set_windows();
-    const Stimuli* s = current();
+    const Stimuli* s = open_view(max_changed, SE_AREA_OVERVIEW, &e.seg.overview);
     if (!s) return;
     double max = s->header.max_time;
-    begin_area(SE_AREA_OVERVIEW);
-    open_segment(&e.seg.overview);
     const float axis[8] = {0, 5, 0, 1, static_cast<float>(max), 1, static_cast<float>(max), 5};
     gk_polyline(4, axis);
     for (double t : se_overview_ticks(max)) line(t, 3, t, 1);
@@ -235,12 +243,9 @@ void se_draw_overview(bool max_changed) {
 
 void se_draw_scale(bool recompute) {
     SeEditor& e = se_editor();
-    if (recompute) se_set_windows();
-    const Stimuli* s = current();
+    const Stimuli* s = open_view(recompute, SE_AREA_SCALE, &e.seg.scale);
     if (!s) return;
     double start = s->header.time_start, end = s->header.time_end, w = end - start;
-    begin_area(SE_AREA_SCALE);
-    open_segment(&e.seg.scale);
     const float axis[8] = {0, 7, 0, 2, static_cast<float>(w), 2, static_cast<float>(w), 7};
     gk_polyline(4, axis);
     for (double t : se_scale_ticks(start, end)) line(t - start, 5, t - start, 2);
@@ -250,12 +255,9 @@ void se_draw_scale(bool recompute) {
 
 void se_draw_scroll(bool recompute) {
     SeEditor& e = se_editor();
-    if (recompute) se_set_windows();
-    const Stimuli* s = current();
+    const Stimuli* s = open_view(recompute, SE_AREA_SCROLL, &e.seg.scroll);
     if (!s) return;
     double n = se_scroll_range(s);
-    begin_area(SE_AREA_SCROLL);
-    open_segment(&e.seg.scroll);
     outline(0, 0, 5, n);
     for (StimuliSignal* g = se_first_signal(s); g; g = se_next_signal(g)) {
         double y = n - g->row + 0.5;
@@ -267,12 +269,9 @@ void se_draw_scroll(bool recompute) {
 
 void se_draw_marks(bool recompute) {
     SeEditor& e = se_editor();
-    if (recompute) se_set_windows();
-    const Stimuli* s = current();
+    const Stimuli* s = open_view(recompute, SE_AREA_MARKS, &e.seg.marks);
     if (!s) return;
     double n = se_scroll_range(s);
-    begin_area(SE_AREA_MARKS);
-    open_segment(&e.seg.marks);
     outline(0, s->header.row_first, 1, s->header.row_last);
     if (s->header.time_start == 0.0f)
         for (StimuliSignal* g = se_first_signal(s); g; g = se_next_signal(g))

@@ -107,24 +107,34 @@ void ask_window_end(double x) {
 
 // ---- Drags ---------------------------------------------------------------------------------
 
+// Drags the outline of a box (world units of an area) from a pick at (x, y) to a second
+// pick in the same area, the cursor kept inside it. True with the distance dragged; false
+// (after the bell when the pick fell elsewhere) when there was no such pick.
+bool drag_box(int area, double x1, double y1, double x2, double y2, double x, double y, double* dx, double* dy) {
+    gk_select_transformation(area);
+    echo_box(x1, y1, x2, y2, x, y, 1);
+    float box[4];
+    window_box(area, box);
+    int t2;
+    double px, py;
+    int key = second_point(area, box, x, y, &t2, &px, &py);
+    gk_echo_polyline(0, 0, nullptr, nullptr);
+    if (key == 0) return false;
+    if (t2 != area) {
+        gk_bell(1);
+        return false;
+    }
+    *dx = px - x;
+    *dy = py - y;
+    return true;
+}
+
 // The window mark of the overview axis dragged along it.
 void drag_window_mark(double x, double y) {
     Stimuli* s = current();
-    double start = s->header.time_start, end = s->header.time_end;
-    gk_select_transformation(SE_AREA_OVERVIEW);
-    echo_box(start, 2, end, 3.5, x, y, 1);
-    float box[4];
-    window_box(SE_AREA_OVERVIEW, box);
-    int t2;
-    double x2, y2;
-    int key = second_point(SE_AREA_OVERVIEW, box, x, y, &t2, &x2, &y2);
-    gk_echo_polyline(0, 0, nullptr, nullptr);
-    if (key == 0) return;
-    if (t2 != SE_AREA_OVERVIEW) {
-        gk_bell(1);
-        return;
-    }
-    SeSpan w = se_place_span({start + (x2 - x), end + (x2 - x)}, 0.0, s->header.max_time);
+    double start = s->header.time_start, end = s->header.time_end, dx, dy;
+    if (!drag_box(SE_AREA_OVERVIEW, start, 2, end, 3.5, x, y, &dx, &dy)) return;
+    SeSpan w = se_place_span({start + dx, end + dx}, 0.0, s->header.max_time);
     se_set_time_window(w.lo, w.hi);
     views_changed();
 }
@@ -132,21 +142,9 @@ void drag_window_mark(double x, double y) {
 // The thumb of the scroll strip dragged along the strip.
 void drag_thumb(double x, double y) {
     Stimuli* s = current();
-    double first = s->header.row_first, last = s->header.row_last, n = se_scroll_range(s);
-    gk_select_transformation(SE_AREA_SCROLL);
-    echo_box(1, first, 2, last, x, y, 1);
-    float box[4];
-    window_box(SE_AREA_SCROLL, box);
-    int t2;
-    double x2, y2;
-    int key = second_point(SE_AREA_SCROLL, box, x, y, &t2, &x2, &y2);
-    gk_echo_polyline(0, 0, nullptr, nullptr);
-    if (key == 0) return;
-    if (t2 != SE_AREA_SCROLL) {
-        gk_bell(1);
-        return;
-    }
-    SeSpan rows = se_place_span({first + (y2 - y), last + (y2 - y)}, 0.0, n);
+    double first = s->header.row_first, last = s->header.row_last, dx, dy;
+    if (!drag_box(SE_AREA_SCROLL, 1, first, 2, last, x, y, &dx, &dy)) return;
+    SeSpan rows = se_place_span({first + dy, last + dy}, 0.0, se_scroll_range(s));
     se_set_row_window(rows.lo, rows.hi);
     views_changed();
 }

@@ -24,17 +24,10 @@ TEST(StimeditFiles, ASaveAsksBeforeReplacingADescriptionOfAnotherBuffer) {
 }
 
 TEST(StimeditFiles, StimuliNamesFollowTheDesignNameRule) {
-    struct Case {
-        const char* name;
-        bool ok;
-    } cases[] = {
-        {"demo", true}, {"Demo_2-b", true}, {"a", true}, {"-demo", false}, {"", false}, {"de mo", false},
-        {"../x", false}, {"a/b", false}, {"a\\b", false}, {"<1>", false}, {"x.y", false},
-        {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrst", true},    // 46
-        {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstu", false},  // 47
-        {"d\xc3\xa9mo", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(se_valid_stimuli_name(c.name), c.ok) << c.name;
+    // The rule itself is tested with the shared validator; here that stimuli use it.
+    EXPECT_TRUE(se_valid_stimuli_name("Demo_2-b"));
+    EXPECT_FALSE(se_valid_stimuli_name("<1>")) << "the start-up name is asked again before a save";
+    EXPECT_FALSE(se_valid_stimuli_name("../x"));
 }
 
 }  // namespace

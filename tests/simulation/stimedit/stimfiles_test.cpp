@@ -17,23 +17,31 @@ const char* kDate = "1991-10-08,13:53:39";
 
 std::string fixture(const char* name) { return testutil::read_file(testutil::fixture(std::string("simulation/stimedit/") + name)); }
 
+// A signal of a row with its transitions (value, mean, deviation), the first at 0.
+void add(Stimuli* s, const char* name, float deviation, float row, std::vector<StimuliTransition> transitions) {
+    StimuliSignal* g = se_signal_new(name, deviation, transitions[0].value);
+    g->row = row;
+    se_first_transition(g)->deviation = transitions[0].deviation;
+    for (size_t i = 1; i < transitions.size(); ++i)
+        se_transition_append(g, transitions[i].value, transitions[i].mean, transitions[i].deviation);
+    ring_insert_before(g, s->signals);
+}
+
+StimuliTransition tr(int value, float mean, float deviation) {
+    StimuliTransition t{};
+    t.value = static_cast<int16_t>(value);
+    t.mean = mean;
+    t.deviation = deviation;
+    return t;
+}
+
 // The "demo" stimuli of the fixtures, built in memory.
 Stimuli* demo() {
     Stimuli* s = se_stimuli_new("demo", 1.0, 0);
     s->header.time_end = 500.0f;
     s->header.grid_pitch = 50.0f;
-    StimuliSignal* clk = se_signal_new("CLK", 1.0, 0);
-    clk->row = 2.0f;
-    se_transition_append(clk, 1, 100, 1.0);
-    se_transition_append(clk, 0, 200, 1.0);
-    se_transition_append(clk, 1, 300, 1.5);
-    ring_insert_before(clk, s->signals);
-    StimuliSignal* en = se_signal_new("EN", 2.0, 2);
-    en->row = 4.0f;
-    se_transition_append(en, 1, 100, 0.5);
-    se_transition_append(en, 3, 250, 2.0);
-    se_transition_append(en, 0, 1200, 2.0);
-    ring_insert_before(en, s->signals);
+    add(s, "CLK", 1.0f, 2.0f, {tr(0, 0, 1.0f), tr(1, 100, 1.0f), tr(0, 200, 1.0f), tr(1, 300, 1.5f)});
+    add(s, "EN", 2.0f, 4.0f, {tr(2, 0, 2.0f), tr(1, 100, 0.5f), tr(3, 250, 2.0f), tr(0, 1200, 2.0f)});
     return s;
 }
 
