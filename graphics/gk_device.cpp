@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/cfg.h"
 #include "base/elog.h"
 #include "base/lgn.h"
 #include "base/text.h"
@@ -33,7 +34,7 @@ bool next_section_line(TextStream* s, char* line, size_t cap) {
 int gk_load_palette(const char* terminal_type, const char* program) {
     char palette_name[260];
     lgn_resolve(palette_name, sizeof palette_name, terminal_type, 0);
-    TextStream* s = plat_stream_open(palette_name, "r");
+    TextStream* s = plat_stream_open(palette_name, PLAT_STREAM_READ);
     if (!s) return 0;
     std::string heading = std::string("%") + program + "_PALETTE";
     char line[CFG_LINE];
@@ -87,7 +88,7 @@ int gk_open_device(char* name, size_t capacity, const char* program, TerminalSet
         if (fields == 2 && f > 0 && f <= 1) factor = f;
     }
     // The terminal type takes the place of the file name, bounded by the caller's buffer.
-    text_trim(name, capacity, terminal.c_str(), 3, ' ');
+    text_trim(name, capacity, terminal.c_str(), TEXT_TRIM_BOTH, ' ');
     text_upper(name);
     // The program's section may stand anywhere in the file.
     plat_stream_seek(s, 0);
@@ -97,7 +98,7 @@ int gk_open_device(char* name, size_t capacity, const char* program, TerminalSet
         bool found = false;
         for (bool have = true; have; have = next_section_line(s, line, sizeof line)) {
             char trimmed[CFG_LINE];
-            text_trim(trimmed, sizeof trimmed, line, 3, ' ');
+            text_trim(trimmed, sizeof trimmed, line, TEXT_TRIM_BOTH, ' ');
             if (std::strcmp(trimmed, "&COLOUR_MAP") == 0) {
                 found = true;
                 break;

@@ -158,7 +158,7 @@ void d_create_segment(Segment* s, int) {
     l->texts = ring_new();
     l->boxes = ring_new();
     l->fills = ring_new();
-    gk_transform_point(&l->ref_x, &l->ref_y, K().origin_x, K().origin_y, 0);
+    gk_transform_point(&l->ref_x, &l->ref_y, K().origin_x, K().origin_y, GK_WORLD_TO_DEVICE);
     s->lists = l;
 }
 
@@ -374,7 +374,7 @@ int d_request_locator(int has_start, float* x, float* y) {
     ras_pointer(&px, &py, &held);
     ras_show_crosshair(true);
     draw_echo(px, py);
-    int key = -1;
+    int key = GK_LOCATOR_CANCELLED;
     for (;;) {
         RasEvent ev;
         // A closed display gives no input: the request is cancelled.
@@ -403,7 +403,7 @@ int d_request_locator(int has_start, float* x, float* y) {
             key = ev.key;
             break;
         } else if (ev.kind == RAS_EVENT_QUIT) {
-            key = -1;
+            key = GK_LOCATOR_CANCELLED;
             break;
         }
     }
@@ -504,7 +504,7 @@ int d_read_line(char* buffer, int max_length) {
     }
     if (caret) draw_caret();
     buffer[length] = '\0';
-    return beyond > 0 ? 9999 : length;
+    return beyond > 0 ? GK_LINE_TOO_LONG : length;
 }
 
 int d_read_key() {

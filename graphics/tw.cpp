@@ -323,14 +323,14 @@ int tw_prompt_read(char* buffer, size_t capacity, const char* prompt) {
 }
 
 int tw_check_overflow(int length, char* buffer, const char* prompt) {
-    if (length != 9999) return 0;
+    if (length != GK_LINE_TOO_LONG) return 0;
     tw_print("\nToo long input line!", 1);
     if (prompt) tw_print(prompt, 1);
     buffer[0] = '\0';
     return 1;
 }
 
-int tw_read_line(char* buffer, size_t capacity, const char* prompt, int trim) {
+int tw_read_line(char* buffer, size_t capacity, const char* prompt, TextTrim trim) {
     KernelState& k = gk_state();
     if (!buffer || capacity < 1) return 0;
     buffer[0] = '\0';

@@ -231,12 +231,13 @@ float tim_probability(double difference, double variance) {
     return difference > 0.0 ? 1.0f : 0.0f;
 }
 
-int tim_order_test(double difference, double variance, float* probability) {
+TimOrder tim_order_test(double difference, double variance, float* probability) {
     float p = tim_probability(difference, variance);
     if (probability) *probability = p;
-    if (!(variance > 0.0)) return difference > 0.0 ? 1 : -1;
-    if (difference * difference > tim_confidence_squared() * variance) return difference > 0.0 ? 1 : -1;
-    return 0;
+    TimOrder certain = difference > 0.0 ? TIM_ORDER_HOLDS : TIM_ORDER_FAILS;
+    if (!(variance > 0.0)) return certain;
+    if (difference * difference > tim_confidence_squared() * variance) return certain;
+    return TIM_ORDER_UNCERTAIN;
 }
 
 int tim_is_cause(Element* e, SignalProcess* input, int pin) {

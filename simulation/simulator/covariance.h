@@ -33,11 +33,18 @@ double tim_confidence_squared();
 // (v <= 0) the answer is decided: 1 when m2 - m1 > 0, else 0 (two exact times that
 // coincide are not in order).
 float tim_probability(double difference, double variance);
-// The probability test with the run's confidence factor k: +1 when the order holds for
-// certain (difference^2 > k^2 * v and difference > 0), -1 when it fails for certain, 0 when
-// it is uncertain; *probability (may be null) receives tim_probability. With no spread
-// the answer is always certain. A factor k of 0 or less decides by the means alone.
-int tim_order_test(double difference, double variance, float* probability);
+// The answers of the probability test.
+enum TimOrder : int {
+    TIM_ORDER_FAILS = -1,     // the order fails for certain
+    TIM_ORDER_UNCERTAIN = 0,
+    TIM_ORDER_HOLDS = 1,      // the order holds for certain
+};
+// The probability test with the run's confidence factor k: the order holds for certain when
+// difference^2 > k^2 * v and difference > 0, fails for certain when difference^2 > k^2 * v
+// and difference <= 0, and is uncertain otherwise; *probability (may be null) receives
+// tim_probability. With no spread the answer is always certain. A factor k of 0 or less
+// decides by the means alone.
+TimOrder tim_order_test(double difference, double variance, float* probability);
 
 // 1 when the input transition is the cause of the output's newest transition.
 int tim_is_cause(Element* e, SignalProcess* input, int pin);

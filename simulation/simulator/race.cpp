@@ -143,7 +143,7 @@ void propagate_output(Element* e, int level, int pin) {
                 if (!tim_output_deleted()) {
                     elem_report_correction(e, pin, sig_level(n), n->time, n->variance, now, n->variance);
                 }
-                tim_drive_connection(e, pin, LEVEL_X, n->variance, n_deviation, 0.0, 0);
+                tim_drive_connection(e, pin, LEVEL_X, n->variance, n_deviation, 0.0, TIM_NO_CORRELATION);
             }
         }
 
@@ -152,7 +152,8 @@ void propagate_output(Element* e, int level, int pin) {
             SignalProcess* after = e->newest[index];
             if ((after ? sig_level(after) : LEVEL_X) == level) return;
         }
-        tim_drive_connection(e, pin, level, deviation * deviation + trigger_variance, deviation, mean, 1);
+        tim_drive_connection(e, pin, level, deviation * deviation + trigger_variance, deviation, mean,
+                             TIM_WITH_CORRELATION);
         return;
     }
 }
@@ -185,7 +186,7 @@ void tim_cancel_output(Element* e, int pin) {
 
 // ---- Races merged into a pending output ------------------------------------------------------
 
-int tim_resolve_race(Element* e, int pin, int input_pin, int minimum) {
+int tim_resolve_race(Element* e, int pin, int input_pin, TimRaceForm form) {
     SimRun& run = sim_run();
     if (run.params.race_off || run.start_time == 0.0) return 0;
     SignalProcess* n = elem_newest(e, pin);
@@ -202,7 +203,7 @@ int tim_resolve_race(Element* e, int pin, int input_pin, int minimum) {
     double dev = e->cls->delay_deviation(e, tim_last_row(), tim_last_column());
     double own_variance = static_cast<double>(in->variance) + dev * dev;
     double v = own_variance + n->variance - 2.0 * dev * n->transition->delay_deviation;
-    double d = minimum ? n->time - m : m - n->time;
+    double d = form == TIM_RACE_MINIMUM ? n->time - m : m - n->time;
     if (d * d >= 4.0 * v) return 0;
     SignalProcess* trigger_process = elem_newest(e, trigger);
     TransitionRecord* trigger_record = trigger_process ? trigger_process->transition : nullptr;
@@ -217,7 +218,7 @@ int tim_resolve_race(Element* e, int pin, int input_pin, int minimum) {
     float p = prob_normal_cdf(z);
     double q = 1.0 - p;
     double theta_phi = s * 0.398942284 * (z == 0.0 ? 1.0 : std::exp(-(z * z) / 2.0));
-    double sign = minimum ? -1.0 : 1.0;
+    double sign = form == TIM_RACE_MINIMUM ? -1.0 : 1.0;
     double merged_mean = m * p + n->time * q + sign * theta_phi;
     // Variance of the maximum (minimum) of two normal times, taken about N's time so that
     // large times lose no precision.
@@ -259,5 +260,5 @@ void elem_drive_undefined(Element* e, int pin) {
     double now = sqs_now();
     elem_report_correction(e, pin, sig_level(n), n->time, n->variance, now, n->variance);
     tim_drive_connection(e, pin, LEVEL_X, n->variance, n->transition ? n->transition->delay_deviation : 0.0,
-                         0.0, 0);
+                         0.0, TIM_NO_CORRELATION);
 }

@@ -24,10 +24,14 @@ int tim_delete_pending_output(Element* e, int pin);
 // becomes the newest.
 void tim_cancel_output(Element* e, int pin);
 
+// The forms of a merged race: the later or the earlier of the two times.
+enum TimRaceForm : int {
+    TIM_RACE_MAXIMUM = 0,
+    TIM_RACE_MINIMUM = 1,
+};
 // Merges a race between input `input_pin`'s newest transition and the output's pending
-// transition into that transition (maximum form, or minimum form when minimum != 0).
-// Always returns 0.
-int tim_resolve_race(Element* e, int pin, int input_pin, int minimum);
+// transition into that transition, in the given form. Always returns 0.
+int tim_resolve_race(Element* e, int pin, int input_pin, TimRaceForm form);
 
 // Drives an output to X: a pending transition is turned to X; one already in the past is
 // corrected and a new X transition scheduled.

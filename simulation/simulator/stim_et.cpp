@@ -16,7 +16,7 @@ StimConnectionFile* g_file = nullptr;
 int stim_et_open(StimConnectionFile* f, const char* name) {
     stim_et_close(f);
     f->name = name ? name : "";
-    f->stream = plat_stream_open(f->name.c_str(), "r");
+    f->stream = plat_stream_open(f->name.c_str(), PLAT_STREAM_READ);
     if (!f->stream) return 0;
     f->line[0] = '\0';
     cfg_read_line(f->line, sizeof f->line, f->stream);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/text.h"
+#include "base/cfg.h"
 
 struct StimConnectionFile {
     TextStream* stream = nullptr;

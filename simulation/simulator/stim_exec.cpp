@@ -684,7 +684,7 @@ void stim_drive_output(Element* e, int pin, int level, double delay, double vari
     if (current == level) return;
     int saved = sim_run().current_pin;
     sim_run().current_pin = 0;   // a stimulus has no triggering input
-    tim_drive_connection(e, pin, level, variance, deviation, delay, 0);
+    tim_drive_connection(e, pin, level, variance, deviation, delay, TIM_NO_CORRELATION);
     sim_run().current_pin = saved;
 }
 

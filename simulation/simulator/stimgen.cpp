@@ -316,7 +316,7 @@ bool fork(Playback* p, Frame& f, bool watcher) {
     child->state = watcher ? PARKING : PLAYING;
     child->waking_pin = p->waking_pin;
     f.current = f.b + 1;
-    return sqs_activate(0, child, "DIRECT", 0.0, nullptr) != 0;
+    return sqs_activate(SQS_ACTIVATE, child, SQS_DIRECT, 0.0, nullptr) != SQS_GOES_ON;
 }
 
 // Plays records until the process waits or ends (an ended process is freed).
@@ -480,7 +480,7 @@ int stimgen_load_description(const char* name) {
     g.records.clear();
     g.stamp.clear();
     g.file_name = name ? name : "";
-    PlatStream* s = plat_stream_open(g.file_name.c_str(), "r");
+    PlatStream* s = plat_stream_open(g.file_name.c_str(), PLAT_STREAM_READ);
     if (!s) {
         refuse_description(g.file_name.c_str(), 0, "");
         return 0;

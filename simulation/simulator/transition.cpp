@@ -262,7 +262,7 @@ void transition_event_actions(Process* p) {
 }
 
 void tim_drive_connection(Element* e, int pin, int level, double variance, double deviation,
-                          double mean, int correlation) {
+                          double mean, TimCorrelation correlation) {
     SimRun& run = sim_run();
     if (!elem_has_pin(e, pin)) return;
     int index = elem_pin_index(e, pin);
@@ -323,7 +323,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     r->delay_deviation = static_cast<float>(deviation);
     s->transition = r;
 
-    bool correlate = correlation && deviation > 0.0 && !run.params.correlation_off &&
+    bool correlate = correlation == TIM_WITH_CORRELATION && deviation > 0.0 && !run.params.correlation_off &&
                      !run.params.race_off;
     if (cause) {
         int queue_length = std::max<int>(run.params.queue_length, 2);

@@ -38,10 +38,16 @@ void transition_event_actions(Process* p);
 // result hook. Done by transition_event_actions.
 void tim_write_result(SignalProcess* s);
 
-// Schedules a new transition of an output; see the scheduling rules. correlation != 0
-// asks for the correlation terms of the cause chain.
+// Whether a scheduled transition takes the correlation terms of its cause chain.
+enum TimCorrelation : int {
+    TIM_NO_CORRELATION = 0,
+    TIM_WITH_CORRELATION = 1,
+};
+// Schedules a new transition of output `pin` to `level` at now + mean, with the variance and
+// the delay's deviation; with TIM_WITH_CORRELATION the correlated delays of the cause chain
+// add to its variance.
 void tim_drive_connection(Element* e, int pin, int level, double variance, double deviation,
-                          double mean, int correlation);
+                          double mean, TimCorrelation correlation);
 
 // Set once an evaluation has deleted a pending output, so that it reports and deletes only
 // once; cleared before every evaluation and at the start of every output propagation.

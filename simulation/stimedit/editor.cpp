@@ -76,7 +76,7 @@ void se_message(const char* text, bool bell) {
 int se_read_string(const char* prompt, char* out, size_t cap) {
     if (!out || cap == 0) return 0;
     menu_show_busy(0);
-    int n = tw_read_line(out, cap, prompt, 3);
+    int n = tw_read_line(out, cap, prompt, TEXT_TRIM_BOTH);
     if (g_editor.busy) menu_show_busy(1);
     return n;
 }

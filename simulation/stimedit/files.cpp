@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "base/elog.h"
+#include "base/datetime.h"
 #include "base/text.h"
 #include "platform/files.h"
-#include "simulation/common/names.h"
+#include "simulation/common/netnames.h"
 #include "simulation/stimedit/draw.h"
 #include "simulation/stimedit/editor.h"
 #include "simulation/stimedit/stimfiles.h"
@@ -188,7 +188,7 @@ bool load_one(const std::string& name) {
 
 }  // namespace
 
-bool se_valid_stimuli_name(const char* name) { return sim_valid_design_name(name); }
+bool se_valid_stimuli_name(const char* name) { return sim_design_name_ok(name); }
 
 bool se_supersede_needed(const Stimuli* stimuli) {
     if (!stimuli) return false;
@@ -232,7 +232,7 @@ void se_load_stimuli() {
     }
     for (const std::string& line : text_split_lines(bytes)) {
         char name[kAnswer];
-        text_trim(name, sizeof name, line.c_str(), 3, ' ');
+        text_trim(name, sizeof name, line.c_str(), TEXT_TRIM_BOTH, ' ');
         if (name[0] == '\0') continue;
         text_lower(name);
         load_one(typed_name(name));

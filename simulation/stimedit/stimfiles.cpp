@@ -159,7 +159,7 @@ StimuliSignal* read_signal(Cursor& c, SeFileResult* result) {
         return nullptr;
     }
     // The signal is made with a transition of its own; the file's replace it.
-    ring_clear(s->transitions, 1);
+    ring_clear(s->transitions, RING_DISPOSE);
     s->hidden = hidden;
     s->row = row;
     float previous = 0.0f;

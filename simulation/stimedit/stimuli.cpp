@@ -10,7 +10,7 @@ namespace {
 
 void free_transitions(StimuliSignal* signal) {
     if (!signal->transitions) return;
-    ring_clear(signal->transitions, 1);
+    ring_clear(signal->transitions, RING_DISPOSE);
     mem_dispose(signal->transitions);
 }
 

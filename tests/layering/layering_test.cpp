@@ -54,7 +54,7 @@ const FolderRule kFolders[] = {
     {"manufacturing/laserplot", DOMAIN, "utilities/console"},
     {"utilities/drc", DOMAIN, "utilities/console schematic/library"},
     {"utilities/promgen", DOMAIN, "utilities/console"},
-    {"utilities/archive", DOMAIN, "utilities/console pcb/board"},
+    {"utilities/archive", DOMAIN, "utilities/console pcb/board schematic/library"},
     {"utilities/askyn", DOMAIN, "utilities/console"},
     {"programs", PROGRAMS, ""},
 };

@@ -4,6 +4,8 @@
 // docs/simulator-parameter-layout.md describes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +26,13 @@
 #include "simulation/simulator/transition.h"
 
 namespace simtest {
+
+// A test of the running core: its runs start with fresh_run, and whatever the last one
+// left (elements, processes, records, scheduler) is freed when the test ends.
+class RunTest : public ::testing::Test {
+protected:
+    void TearDown() override { sim_reset_for_tests(); }
+};
 
 // Clears the run and starts a new one: parameters with k = 2 (race calculations and
 // correlation on, notes and corrections on), a root record, a scheduler whose control

@@ -67,7 +67,7 @@ TEST(StimeditMenu, HelpTopics) {
         menu_help_topic(topic, sizeof topic, &se_menu_items()[c.item]);
         EXPECT_STREQ(topic, c.topic) << c.item;
     }
-    menu_reset();
+    menu_reset_for_tests();
 }
 
 TEST(StimeditMenu, HitRules) {
@@ -100,7 +100,7 @@ TEST(StimeditMenu, HitRules) {
         EXPECT_EQ(menu_state().current_item, k.item < 0 ? nullptr : &se_menu_items()[k.item]) << k.what;
     }
     EXPECT_EQ(c.menu_view, 1);
-    menu_reset();
+    menu_reset_for_tests();
 }
 
 }  // namespace

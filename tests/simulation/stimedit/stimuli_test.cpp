@@ -81,7 +81,7 @@ TEST(Stimuli, TransitionNearestToATime) {
     } cases[] = {{-5, t0}, {0, t0}, {49.9, t0}, {50, t0}, {50.1, t1}, {100, t1}, {150, t1}, {150.5, t2}, {500, t2}};
     for (const Case& c : cases) EXPECT_EQ(se_find_transition_near(g, c.time), c.expected) << c.time;
     StimuliSignal* empty = add_signal(o.s, "E", 4, {{0, 0}});
-    ring_clear(empty->transitions, 1);
+    ring_clear(empty->transitions, RING_DISPOSE);
     EXPECT_EQ(se_find_transition_near(empty, 10), nullptr);
 }
 
