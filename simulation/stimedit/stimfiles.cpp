@@ -7,6 +7,7 @@
 #include <cstring>
 #include <set>
 
+#include "base/endian.h"
 #include "base/mem.h"
 #include "simulation/common/sif_codec.h"
 #include "simulation/stimedit/stimuli.h"
@@ -31,22 +32,28 @@ constexpr size_t kValue = 206;
 constexpr size_t kTextField = 82;
 constexpr size_t kTransitionSize = 10;
 
-void put16(std::string& out, size_t at, int v) {
-    sif_put_u16(reinterpret_cast<uint8_t*>(&out[at]), static_cast<uint16_t>(v));
+unsigned char* at_byte(std::string& out, size_t at) { return reinterpret_cast<unsigned char*>(&out[at]); }
+
+void put16(std::string& out, size_t at, int v) { le_put16(at_byte(out, at), static_cast<uint32_t>(v)); }
+void put32(std::string& out, size_t at, int32_t v) { le_put32(at_byte(out, at), static_cast<uint32_t>(v)); }
+void put_real(std::string& out, size_t at, float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    le_put32(at_byte(out, at), bits);
 }
-void put32(std::string& out, size_t at, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    put16(out, at, static_cast<int>(u & 0xFFFF));
-    put16(out, at + 2, static_cast<int>(u >> 16));
-}
-void put_real(std::string& out, size_t at, float v) { sif_put_float(reinterpret_cast<uint8_t*>(&out[at]), v); }
-void append16(std::string& out, int v) {
-    out.append(2, '\0');
-    put16(out, out.size() - 2, v);
-}
+void append16(std::string& out, int v) { le_append16(out, static_cast<uint32_t>(v)); }
 void append_real(std::string& out, float v) {
     out.append(4, '\0');
     put_real(out, out.size() - 4, v);
+}
+
+int16_t get16(const uint8_t* p, size_t at) { return static_cast<int16_t>(le_get16(p + at)); }
+int32_t get32(const uint8_t* p, size_t at) { return static_cast<int32_t>(le_get32(p + at)); }
+float get_real(const uint8_t* p, size_t at) {
+    uint32_t bits = le_get32(p + at);
+    float v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
 }
 
 // A reader over the bytes that tells a short read apart.
@@ -56,23 +63,16 @@ struct Cursor {
     size_t at = 0;
     bool has(size_t n) const { return n <= size - at; }
     int16_t i16() {
-        int16_t v = static_cast<int16_t>(sif_get_u16(data + at));
+        int16_t v = get16(data, at);
         at += 2;
         return v;
     }
     float real() {
-        float v = sif_get_float(data + at);
+        float v = get_real(data, at);
         at += 4;
         return v;
     }
 };
-
-int16_t get16(const uint8_t* p, size_t at) { return static_cast<int16_t>(sif_get_u16(p + at)); }
-int32_t get32(const uint8_t* p, size_t at) {
-    uint32_t u = static_cast<uint32_t>(sif_get_u16(p + at)) | static_cast<uint32_t>(sif_get_u16(p + at + 2)) << 16;
-    return static_cast<int32_t>(u);
-}
-float get_real(const uint8_t* p, size_t at) { return sif_get_float(p + at); }
 
 // A text field of the header: its bytes up to the first NUL; false when it holds none.
 bool text_field(const uint8_t* p, size_t at, char* out) {

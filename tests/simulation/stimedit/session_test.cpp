@@ -1,7 +1,5 @@
 // Whole sessions of the stimuli editor, headless with input scripts and the clock fixed:
 // loading, showing and saving stimuli, the questions of saving and EXIT.
-#include <png.h>
-
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +10,7 @@
 
 #include "simulation/stimedit/stimfiles.h"
 #include "simulation/stimedit/stimuli.h"
+#include "testutil/png_read.h"
 #include "testutil/testutil.h"
 
 namespace {
@@ -45,18 +44,12 @@ int wave_y(double y) { return static_cast<int>(std::lround((0.11333 + y / 25 * 0
 const char* kModeField = "pick 514 410\n";
 const char* kDefaultsOk = "pick 506 327\n";
 
+// A screen shot of the 1024 x 768 screen.
 struct Screen {
-    int width = 0, height = 0;
+    static constexpr int width = 1024, height = 768;
     std::vector<uint8_t> rgb;
-    explicit Screen(const std::string& path) {
-        png_image img{};
-        img.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_file(&img, path.c_str())) return;
-        img.format = PNG_FORMAT_RGB;
-        rgb.resize(PNG_IMAGE_SIZE(img));
-        if (!png_image_finish_read(&img, nullptr, rgb.data(), 0, nullptr)) rgb.clear();
-        width = static_cast<int>(img.width);
-        height = static_cast<int>(img.height);
+    explicit Screen(const std::string& path) : rgb(testutil::read_png_rgb(path)) {
+        if (rgb.size() != static_cast<size_t>(width) * height * 3) rgb.clear();
     }
     bool lit(int x, int y) const {
         size_t i = (static_cast<size_t>(height - 1 - y) * width + x) * 3;

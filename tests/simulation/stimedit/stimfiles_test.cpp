@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/endian.h"
 #include "simulation/common/sif_codec.h"
 #include "simulation/stimedit/stimfiles.h"
 #include "simulation/stimedit/stimuli.h"
@@ -145,13 +146,9 @@ TEST(StimFiles, CountsBeyondSixteenBitsAreRefused) {
 
 // ---- Damaged descriptions --------------------------------------------------------------------
 
-void put16(std::string& b, size_t at, int v) {
-    b[at] = static_cast<char>(v & 0xFF);
-    b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
+unsigned char* at_byte(std::string& b, size_t at) { return reinterpret_cast<unsigned char*>(&b[at]); }
+void put16(std::string& b, size_t at, int v) { le_put16(at_byte(b, at), static_cast<uint32_t>(v)); }
+void put32(std::string& b, size_t at, uint32_t v) { le_put32(at_byte(b, at), v); }
 void put_real(std::string& b, size_t at, float v) {
     uint32_t u;
     std::memcpy(&u, &v, 4);
