@@ -58,51 +58,44 @@ void views_changed() { se_draw_views(); }
 
 // ---- Typed answers on the label lines ------------------------------------------------------
 
-void ask_max_time() {
+// Asks until the answer, read by parse (an SeAnswer from the text), is set or empty; true
+// when it was set.
+template <class Parse>
+bool ask_until_set(const char* prompt, Parse parse) {
     for (;;) {
         char answer[kAnswer];
-        se_read_string("\nMax time (ns) = ", answer, sizeof answer);
-        double value = 0.0;
-        switch (se_max_time_answer(answer, &value)) {
+        se_read_string(prompt, answer, sizeof answer);
+        switch (parse(answer)) {
         case SE_ANSWER_EMPTY:
-            return;
+            return false;
         case SE_ANSWER_NOT_NUMBER:
             se_message("\nA floating-point number, please.", true);
-            continue;
+            break;
         case SE_ANSWER_NEGATIVE:
             se_message("\nA positive number, please.", true);
-            continue;
+            break;
         case SE_ANSWER_SET:
-            if (se_adjust_max_time(current(), value)) current()->modified = true;
-            views_changed();
-            return;
+            return true;
         }
     }
+}
+
+void ask_max_time() {
+    double value = 0.0;
+    if (!ask_until_set("\nMax time (ns) = ", [&](const char* a) { return se_max_time_answer(a, &value); })) return;
+    if (se_adjust_max_time(current(), value)) current()->modified = true;
+    views_changed();
 }
 
 void ask_window_end(double x) {
     Stimuli* s = current();
     bool ask_start = x < (SE_DRAWING_RIGHT - se_editor().split) / 2.0;
     const char* prompt = ask_start ? "\nStart time (ns) = " : "\nStop time (ns) = ";
-    for (;;) {
-        char answer[kAnswer];
-        se_read_string(prompt, answer, sizeof answer);
-        SeSpan window{s->header.time_start, s->header.time_end};
-        switch (se_window_answer(answer, ask_start, s->header.max_time, &window)) {
-        case SE_ANSWER_EMPTY:
-            return;
-        case SE_ANSWER_NOT_NUMBER:
-            se_message("\nA floating-point number, please.", true);
-            continue;
-        case SE_ANSWER_NEGATIVE:
-            se_message("\nA positive number, please.", true);
-            continue;
-        case SE_ANSWER_SET:
-            se_set_time_window(window.lo, window.hi);
-            views_changed();
-            return;
-        }
-    }
+    SeSpan window{s->header.time_start, s->header.time_end};
+    auto parse = [&](const char* a) { return se_window_answer(a, ask_start, s->header.max_time, &window); };
+    if (!ask_until_set(prompt, parse)) return;
+    se_set_time_window(window.lo, window.hi);
+    views_changed();
 }
 
 // ---- Drags ---------------------------------------------------------------------------------
