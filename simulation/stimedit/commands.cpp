@@ -6,11 +6,14 @@
 #include <string>
 
 #include "graphics/gk.h"
+#include "simulation/stimedit/defaults.h"
+#include "simulation/stimedit/dialog.h"
 #include "simulation/stimedit/draw.h"
-#include "simulation/stimedit/editor.h"
 #include "simulation/stimedit/files.h"
+#include "simulation/stimedit/frame.h"
 #include "simulation/stimedit/input.h"
 #include "simulation/stimedit/screen.h"
+#include "simulation/stimedit/state.h"
 
 namespace {
 

@@ -1,14 +1,17 @@
 // WORKING DEFAULTS: the form of the transition display mode, the standard deviation and the
 // initial value of new signals and transitions.
+#include "simulation/stimedit/defaults.h"
+
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "graphics/forms.h"
 #include "graphics/gk.h"
+#include "simulation/stimedit/dialog.h"
 #include "simulation/stimedit/draw.h"
-#include "simulation/stimedit/editor.h"
 #include "simulation/stimedit/geometry.h"
+#include "simulation/stimedit/state.h"
 #include "simulation/stimedit/stimuli.h"
 
 namespace {

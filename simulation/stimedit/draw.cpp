@@ -7,9 +7,9 @@
 
 #include "graphics/fonts.h"
 #include "graphics/gk.h"
-#include "simulation/stimedit/editor.h"
 #include "simulation/stimedit/geometry.h"
 #include "simulation/stimedit/screen.h"
+#include "simulation/stimedit/state.h"
 #include "simulation/stimedit/stimuli.h"
 
 namespace {
@@ -386,4 +386,16 @@ void se_draw_views() {
 void se_draw_drawing() {
     se_draw_views();
     se_draw_stimuli_name();
+}
+
+void se_make_current(Stimuli* stimuli) {
+    SeEditor& e = se_editor();
+    if (!stimuli) return;
+    if (e.current && e.current != stimuli) se_delete_names();
+    e.current = stimuli;
+    e.signal = nullptr;
+    e.transition = nullptr;
+    e.default_deviation = stimuli->header.default_deviation;
+    e.default_value = stimuli->header.default_value;
+    se_draw_drawing();
 }

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+struct Stimuli;
 struct StimuliSignal;
 
 // One piece of a waveform, in times and y of the signal areas.
@@ -47,3 +48,6 @@ void se_hide_grid();
 void se_draw_views();
 // Everything of the drawing areas: the views, the stimuli's name and the labels.
 void se_draw_drawing();
+// Makes a stimuli of the list current: its stored defaults become the working defaults,
+// its stored windows the windows of the areas, and everything is drawn again.
+void se_make_current(Stimuli* stimuli);

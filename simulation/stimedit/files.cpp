@@ -10,8 +10,9 @@
 #include "base/text.h"
 #include "platform/files.h"
 #include "simulation/common/netnames.h"
+#include "simulation/stimedit/dialog.h"
 #include "simulation/stimedit/draw.h"
-#include "simulation/stimedit/editor.h"
+#include "simulation/stimedit/state.h"
 #include "simulation/stimedit/stimfiles.h"
 #include "simulation/stimedit/stimuli.h"
 

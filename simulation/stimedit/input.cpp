@@ -10,10 +10,11 @@
 #include "graphics/editor/event.h"
 #include "graphics/forms.h"
 #include "graphics/gk.h"
+#include "simulation/stimedit/dialog.h"
 #include "simulation/stimedit/draw.h"
-#include "simulation/stimedit/editor.h"
 #include "simulation/stimedit/geometry.h"
 #include "simulation/stimedit/screen.h"
+#include "simulation/stimedit/state.h"
 #include "simulation/stimedit/stimuli.h"
 
 namespace {

@@ -2,8 +2,8 @@
 #include "simulation/stimedit/screen.h"
 
 #include "graphics/gk.h"
-#include "simulation/stimedit/editor.h"
 #include "simulation/stimedit/geometry.h"
+#include "simulation/stimedit/state.h"
 
 namespace {
 

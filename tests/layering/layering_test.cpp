@@ -86,6 +86,14 @@ const FileRule kFiles[] = {
     {"simulation/simulator", 12, "stim_element stimgen"},
     {"simulation/simulator", 13, "stim_build"},
     {"simulation/simulator", 14, "sim_reset"},
+    {"simulation/stimedit", 0, "stimuli geometry"},
+    {"simulation/stimedit", 1, "stimfiles state"},
+    {"simulation/stimedit", 2, "screen dialog"},
+    {"simulation/stimedit", 3, "draw"},
+    {"simulation/stimedit", 4, "input files defaults"},
+    {"simulation/stimedit", 5, "frame"},
+    {"simulation/stimedit", 6, "commands"},
+    {"simulation/stimedit", 7, "editor"},
     {"graphics", 0, "gk*"},
 };
 

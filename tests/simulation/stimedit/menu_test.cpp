@@ -6,7 +6,7 @@
 
 #include "graphics/editor/menu.h"
 #include "simulation/stimedit/commands.h"
-#include "simulation/stimedit/editor.h"
+#include "simulation/stimedit/frame.h"
 #include "simulation/stimedit/files.h"
 
 namespace {
