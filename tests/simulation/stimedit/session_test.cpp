@@ -154,6 +154,25 @@ TEST_F(StimeditSession, ExitWithoutModifiedStimuliAsksNothing) {
     EXPECT_FALSE(exists("NXTPRG.BAT"));
 }
 
+TEST_F(StimeditSession, RestoringTheBackupRebuildsTheWork) {
+    write_file(dir_.file("demo.gsd"), fixture("demo.gsd"));
+    // The first run ends in the middle of the work, as a crash would end it: a stimuli
+    // loaded, a maximum time typed, the grid turned on.
+    auto first = run(std::string(kBackupYes) + menu(kStimuli) + menu(kLoad) + "type demo\npick 500 12\ntype 2000\n" +
+                     "pick 172 754\nsnap first.png\n");
+    ASSERT_EQ(first.exit_code, 3) << first.err;
+    std::string journal = file("bku1.tmp");
+    ASSERT_EQ(journal.substr(0, 8), "BACKUP\r\n");
+    // The second restores from the journal (FILE on the backup question) and shows the same.
+    auto second = run("pick 660 378\ntype bku1.tmp\nsnap second.png\n");
+    ASSERT_EQ(second.exit_code, 3) << second.err;
+    Screen a(dir_.file("first.png")), b(dir_.file("second.png"));
+    ASSERT_FALSE(a.rgb.empty());
+    // Everything below the dialogue lines, which hold the restore question, is the same.
+    EXPECT_TRUE(a.below(100) == b.below(100));
+    EXPECT_EQ(file("bku1.tmp"), journal);
+}
+
 TEST_F(StimeditSession, AFailedSaveCountsAtExit) {
     write_file(dir_.file("demo.gsd"), fixture("demo.gsd"));
     // A folder in the way of demo.sif: the save cannot complete.
