@@ -62,6 +62,21 @@ bool read_part(SifReader* r, char part, SifStatement* s, int depth) {
     return sif_fail(r, "unknown part");
 }
 
+// A count, then that many items read by read_one into out; depth is the nesting of the
+// list.
+template <class T, class ReadOne>
+bool read_counted(SifReader* r, std::vector<T>* out, int depth, ReadOne read_one) {
+    if (depth > SIF_MAX_DEPTH) return sif_fail(r, "statements nested too deeply");
+    int count;
+    if (!sif_read_count(r, &count)) return false;
+    out->clear();
+    for (int i = 0; i < count; ++i) {
+        out->emplace_back();
+        if (!read_one(&out->back())) return false;
+    }
+    return true;
+}
+
 void append(SifWriter* w, const void* bytes, size_t count) {
     const auto* p = static_cast<const uint8_t*>(bytes);
     w->bytes.insert(w->bytes.end(), p, p + count);
@@ -71,16 +86,8 @@ void append(SifWriter* w, const void* bytes, size_t count) {
 
 // ---- Record images ------------------------------------------------------------------------
 
-uint16_t sif_get_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-void sif_put_u16(uint8_t* p, uint16_t v) {
-    p[0] = static_cast<uint8_t>(v & 0xFF);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-
 float sif_get_float(const uint8_t* p) {
-    uint32_t bits = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                    static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    uint32_t bits = le_get32(p);
     float v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
@@ -89,12 +96,11 @@ float sif_get_float(const uint8_t* p) {
 void sif_put_float(uint8_t* p, float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(bits >> (8 * i));
+    le_put32(p, bits);
 }
 
 double sif_get_double(const uint8_t* p) {
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = bits << 8 | p[i];
+    uint64_t bits = static_cast<uint64_t>(le_get32(p + 4)) << 32 | le_get32(p);
     double v;
     std::memcpy(&v, &bits, sizeof v);
     return v;
@@ -103,16 +109,16 @@ double sif_get_double(const uint8_t* p) {
 std::vector<uint8_t> sif_node_image(int kind, int code, int line) {
     int size = (kind >= 0 && kind < SIF_NODE_KINDS) ? SIF_NODE_SIZE[kind] : SIF_HEAD_SIZE;
     std::vector<uint8_t> image(static_cast<size_t>(size), 0);
-    sif_put_u16(image.data() + SIF_HEAD_LINE, static_cast<uint16_t>(line));
-    sif_put_u16(image.data() + SIF_HEAD_CODE, static_cast<uint16_t>(code));
+    le_put16(image.data() + SIF_HEAD_LINE, static_cast<uint16_t>(line));
+    le_put16(image.data() + SIF_HEAD_CODE, static_cast<uint16_t>(code));
     return image;
 }
 
 std::vector<uint8_t> sif_signal_image(float deviation, int output) {
     std::vector<uint8_t> image(SIF_DECL_IMAGE_SIZE, 0);
-    sif_put_u16(image.data() + SIF_DECL_KIND, SIF_DECL_SIGNAL);
+    le_put16(image.data() + SIF_DECL_KIND, SIF_DECL_SIGNAL);
     sif_put_float(image.data() + SIF_DECL_DEVIATION, deviation);
-    sif_put_u16(image.data() + SIF_DECL_OUTPUT, static_cast<uint16_t>(output));
+    le_put16(image.data() + SIF_DECL_OUTPUT, static_cast<uint16_t>(output));
     return image;
 }
 
@@ -160,11 +166,11 @@ void sif_reader_memory(SifReader* r, const uint8_t* data, size_t size) {
     r->size = data ? size : 0;
 }
 
-int sif_reader_open(SifReader* r, const char* name) {
+bool sif_reader_open(SifReader* r, const char* name) {
     sif_reader_close(r);
     *r = SifReader{};
     r->file = bf_open(name, BF_READ | BF_BINARY, kReadBuffer);
-    return r->file ? 1 : 0;
+    return r->file != nullptr;
 }
 
 void sif_reader_close(SifReader* r) {
@@ -189,7 +195,7 @@ bool sif_at_end(SifReader* r) {
 bool sif_read_u16(SifReader* r, uint16_t* value) {
     uint8_t b[2];
     if (!read_bytes(r, b, 2)) return false;
-    *value = sif_get_u16(b);
+    *value = le_get16(b);
     return true;
 }
 
@@ -218,15 +224,7 @@ bool sif_read_text(SifReader* r, SifText* text) {
 }
 
 bool sif_read_value_list(SifReader* r, std::vector<SifText>* out) {
-    int count;
-    if (!sif_read_count(r, &count)) return false;
-    out->clear();
-    for (int i = 0; i < count; ++i) {
-        SifText t;
-        if (!sif_read_text(r, &t)) return false;
-        out->push_back(std::move(t));
-    }
-    return true;
+    return read_counted(r, out, 0, [r](SifText* t) { return sif_read_text(r, t); });
 }
 
 bool sif_read_declaration(SifReader* r, SifDeclaration* d) {
@@ -236,13 +234,13 @@ bool sif_read_declaration(SifReader* r, SifDeclaration* d) {
     d->kind = static_cast<int16_t>(kind);
     int size = kind == SIF_DECL_GROUP ? SIF_GROUP_IMAGE_SIZE : SIF_DECL_IMAGE_SIZE;
     if (!read_image(r, size, &d->image)) return false;
-    if (sif_get_u16(d->image.data() + SIF_DECL_KIND) != kind) {
+    if (le_get16(d->image.data() + SIF_DECL_KIND) != kind) {
         return sif_fail(r, "a declaration whose image holds another kind");
     }
     if (!sif_read_text(r, &d->name)) return false;
     if (!d->name || d->name->empty()) return sif_fail(r, "a declaration without a name");
     if (kind == SIF_DECL_GROUP) {
-        uint16_t members = sif_get_u16(d->image.data() + SIF_DECL_GROUP_COUNT);
+        uint16_t members = le_get16(d->image.data() + SIF_DECL_GROUP_COUNT);
         if (members > 0x7FFF) return sif_fail(r, "a negative count");
         for (int i = 0; i < members; ++i) {
             SifText t;
@@ -253,22 +251,14 @@ bool sif_read_declaration(SifReader* r, SifDeclaration* d) {
     }
     if (!sif_read_text(r, &d->value)) return false;
     if (!sif_read_value_list(r, &d->value_list)) return false;
-    uint16_t entries = sif_get_u16(d->image.data() + SIF_DECL_TABLE_COUNT);
+    uint16_t entries = le_get16(d->image.data() + SIF_DECL_TABLE_COUNT);
     if (entries > 0x7FFF) return sif_fail(r, "a negative count");
     if (!read_image(r, entries * SIF_TABLE_ENTRY, &d->table)) return false;
     return sif_read_text(r, &d->procedure);
 }
 
 bool sif_read_declarations(SifReader* r, std::vector<SifDeclaration>* out, int depth) {
-    if (depth > SIF_MAX_DEPTH) return sif_fail(r, "statements nested too deeply");
-    int count;
-    if (!sif_read_count(r, &count)) return false;
-    out->clear();
-    for (int i = 0; i < count; ++i) {
-        out->emplace_back();
-        if (!sif_read_declaration(r, &out->back())) return false;
-    }
-    return true;
+    return read_counted(r, out, depth, [r](SifDeclaration* d) { return sif_read_declaration(r, d); });
 }
 
 bool sif_read_statement_head(SifReader* r, SifStatement* s) {
@@ -294,24 +284,12 @@ bool sif_read_statement(SifReader* r, SifStatement* s, int depth) {
 }
 
 bool sif_read_list(SifReader* r, std::vector<SifStatement>* out, int depth) {
-    if (depth > SIF_MAX_DEPTH) return sif_fail(r, "statements nested too deeply");
-    int count;
-    if (!sif_read_count(r, &count)) return false;
-    out->clear();
-    for (int i = 0; i < count; ++i) {
-        out->emplace_back();
-        if (!sif_read_statement(r, &out->back(), depth)) return false;
-    }
-    return true;
+    return read_counted(r, out, depth, [r, depth](SifStatement* s) { return sif_read_statement(r, s, depth); });
 }
 
 // ---- Writing -------------------------------------------------------------------------------
 
-void sif_write_u16(SifWriter* w, int value) {
-    uint8_t b[2];
-    sif_put_u16(b, static_cast<uint16_t>(value));
-    append(w, b, 2);
-}
+void sif_write_u16(SifWriter* w, int value) { le_append16(w->bytes, static_cast<uint32_t>(value)); }
 
 void sif_write_text(SifWriter* w, const SifText& text) {
     if (!text) {
@@ -374,15 +352,15 @@ void sif_write_list(SifWriter* w, const std::vector<SifStatement>& list) {
 
 void sif_patch_u16(SifWriter* w, size_t offset, int value) {
     if (offset + 2 > w->bytes.size()) return;
-    sif_put_u16(w->bytes.data() + offset, static_cast<uint16_t>(value));
+    le_put16(w->bytes.data() + offset, static_cast<uint16_t>(value));
 }
 
 // ---- The editor's program ---------------------------------------------------------------------
 
-int sif_compile_stimuli(SifWriter* w, const std::string& block_name,
+bool sif_compile_stimuli(SifWriter* w, const std::string& block_name,
                         const std::vector<SifSignal>& signals, float max_time) {
     w->bytes.clear();
-    if (signals.size() > static_cast<size_t>(SIF_MAX_STATEMENTS)) return 0;
+    if (signals.size() > static_cast<size_t>(SIF_MAX_STATEMENTS)) return false;
     static const char kValues[] = "01XZ";
 
     sif_write_u16(w, 1);
@@ -448,10 +426,10 @@ int sif_compile_stimuli(SifWriter* w, const std::string& block_name,
     }
     if (statements > SIF_MAX_STATEMENTS) {
         w->bytes.clear();
-        return 0;
+        return false;
     }
     sif_write_u16(w, 0);   // the procedure's linked item: none
     sif_write_u16(w, 0);   // the end of the procedure blocks
     sif_patch_u16(w, count_at, static_cast<int>(statements));
-    return 1;
+    return true;
 }

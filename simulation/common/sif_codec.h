@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "base/endian.h"
 #include "simulation/common/sif_format.h"
 
 struct BufferedFile;
@@ -47,18 +48,17 @@ struct SifStatement {
 
 // ---- Record images ----------------------------------------------------------------------
 
-uint16_t sif_get_u16(const uint8_t* p);
-void sif_put_u16(uint8_t* p, uint16_t v);
+// Floats of the record images, little-endian IEEE.
 float sif_get_float(const uint8_t* p);
 void sif_put_float(uint8_t* p, float v);
 double sif_get_double(const uint8_t* p);
 
 // Head fields of a statement image.
 inline int sif_statement_code(const SifStatement& s) {
-    return static_cast<int16_t>(sif_get_u16(s.image.data() + SIF_HEAD_CODE));
+    return static_cast<int16_t>(le_get16(s.image.data() + SIF_HEAD_CODE));
 }
 inline int sif_statement_line(const SifStatement& s) {
-    return static_cast<int16_t>(sif_get_u16(s.image.data() + SIF_HEAD_LINE));
+    return static_cast<int16_t>(le_get16(s.image.data() + SIF_HEAD_LINE));
 }
 
 // A zeroed image of a node kind with its head: flag 0, the line and the statement code.
@@ -96,8 +96,8 @@ struct SifReader {
 
 // A reader over a block of memory (kept by the caller while reading).
 void sif_reader_memory(SifReader* r, const uint8_t* data, size_t size);
-// Opens a file for binary reading; 1, or 0 when it cannot be opened.
-int sif_reader_open(SifReader* r, const char* name);
+// Opens a file for binary reading; false when it cannot be opened.
+bool sif_reader_open(SifReader* r, const char* name);
 // Closes the file of a reader (nothing for memory); the reader can be opened again.
 void sif_reader_close(SifReader* r);
 // Records a fault (the first one is kept) and returns false.
@@ -128,11 +128,15 @@ struct SifWriter {
     std::vector<uint8_t> bytes;
 };
 
+// A 16-bit word (the low 16 bits of value).
 void sif_write_u16(SifWriter* w, int value);
+// A counted string with its NUL, or a 16-bit 0 for a missing one.
 void sif_write_text(SifWriter* w, const SifText& text);
+// A declaration: its kind, its image, its name and the parts of its kind.
 void sif_write_declaration(SifWriter* w, const SifDeclaration& d);
 // A whole statement: its kind, its image and its parts in the order of its kind.
 void sif_write_statement(SifWriter* w, const SifStatement& s);
+// A statement count and the statements.
 void sif_write_list(SifWriter* w, const std::vector<SifStatement>& list);
 // Overwrites the 16-bit word at a byte offset written earlier.
 void sif_patch_u16(SifWriter* w, size_t offset, int value);
@@ -159,7 +163,7 @@ constexpr int SIF_MAX_STATEMENTS = 32767;
 // numbers 1 .. n in the order given) and the procedure STIMULI, whose body assigns each
 // transition at its mean time (in time order, signals in the order given at equal times)
 // with waits between the times. Transitions later than max_time are left out; the body
-// ends when no signal has a transition left at or before max_time. Returns 1, or 0 (w
-// left empty) when more than SIF_MAX_STATEMENTS statements or signals would be needed.
-int sif_compile_stimuli(SifWriter* w, const std::string& block_name,
+// ends when no signal has a transition left at or before max_time. False (w left empty)
+// when more than SIF_MAX_STATEMENTS statements or signals would be needed.
+bool sif_compile_stimuli(SifWriter* w, const std::string& block_name,
                         const std::vector<SifSignal>& signals, float max_time);

@@ -40,16 +40,16 @@ void stim_cannot_connect(const std::string& name) {
     sim_error_procedure(message);
 }
 
-int stim_link_pin(Element* e, int pin, const std::string& name) {
+bool stim_link_pin(Element* e, int pin, const std::string& name) {
     Element* c = stim_find_connection(name);
-    if (!c) return 0;
+    if (!c) return false;
     int q = free_pin(c, pin > 0);
     if (q == 0) stim_cannot_connect(name);
     e->peer_element[elem_pin_index(e, pin)] = c;
     e->peer_pin[elem_pin_index(e, pin)] = static_cast<int16_t>(q);
     c->peer_element[elem_pin_index(c, q)] = e;
     c->peer_pin[elem_pin_index(c, q)] = static_cast<int16_t>(pin);
-    return 1;
+    return true;
 }
 
 void stim_check_outputs_linked(Element* e, int linked) {

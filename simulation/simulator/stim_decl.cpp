@@ -143,7 +143,7 @@ StimDecl* stim_new_decl(const SifDeclaration& sd, StimScope* scope, std::string*
         return d;
     }
     const uint8_t* image = sd.image.data();
-    d->restriction = sif_get_u16(image + SIF_DECL_RESTRICTION);
+    d->restriction = le_get16(image + SIF_DECL_RESTRICTION);
     for (const SifText& v : sd.value_list) d->value_list.push_back(v.value_or(""));
     for (size_t at = 0; at + SIF_TABLE_ENTRY <= sd.table.size(); at += SIF_TABLE_ENTRY) {
         d->table.push_back(sif_get_double(sd.table.data() + at));
@@ -152,7 +152,7 @@ StimDecl* stim_new_decl(const SifDeclaration& sd, StimScope* scope, std::string*
     if (sd.procedure && *sd.procedure != SIF_NO_PROCEDURE) d->procedure = *sd.procedure;
     if (d->kind == SIF_DECL_SIGNAL) {
         d->default_deviation = sif_get_float(image + SIF_DECL_DEVIATION);
-        d->pin = static_cast<int16_t>(sif_get_u16(image + SIF_DECL_OUTPUT));
+        d->pin = static_cast<int16_t>(le_get16(image + SIF_DECL_OUTPUT));
         if (!std::isfinite(d->default_deviation)) return refuse("a signal whose deviation is not a number");
     }
     if (stim_is_numeric(d) && d->restriction == 1) {

@@ -13,15 +13,15 @@ StimConnectionFile* g_file = nullptr;
 
 }  // namespace
 
-int stim_et_open(StimConnectionFile* f, const char* name) {
+bool stim_et_open(StimConnectionFile* f, const char* name) {
     stim_et_close(f);
     f->name = name ? name : "";
     f->stream = plat_stream_open(f->name.c_str(), PLAT_STREAM_READ);
-    if (!f->stream) return 0;
+    if (!f->stream) return false;
     f->line[0] = '\0';
     cfg_read_line(f->line, sizeof f->line, f->stream);
     f->column = 1;
-    return 1;
+    return true;
 }
 
 void stim_et_close(StimConnectionFile* f) {
@@ -36,25 +36,25 @@ std::string stim_et_field(StimConnectionFile* f) {
     return field;
 }
 
-int stim_et_real(StimConnectionFile* f, double* value) {
+bool stim_et_real(StimConnectionFile* f, double* value) {
     std::string field = stim_et_field(f);
     double v = 0.0;
-    if (field.empty() || sif_parse_number(field.data(), field.size(), &v) == 0 || !std::isfinite(v)) return 0;
+    if (field.empty() || sif_parse_number(field.data(), field.size(), &v) == 0 || !std::isfinite(v)) return false;
     *value = v;
-    return 1;
+    return true;
 }
 
-int stim_et_integer(StimConnectionFile* f, int32_t* value) {
+bool stim_et_integer(StimConnectionFile* f, int32_t* value) {
     double v = 0.0;
-    if (!stim_et_real(f, &v) || v != std::floor(v) || std::fabs(v) > std::numeric_limits<int32_t>::max()) return 0;
+    if (!stim_et_real(f, &v) || v != std::floor(v) || std::fabs(v) > std::numeric_limits<int32_t>::max()) return false;
     *value = static_cast<int32_t>(v);
-    return 1;
+    return true;
 }
 
-int stim_et_find(StimConnectionFile* f, const char* heading) {
-    if (!cfg_find_heading(f->stream, f->line, sizeof f->line, heading)) return 0;
+bool stim_et_find(StimConnectionFile* f, const char* heading) {
+    if (!cfg_find_heading(f->stream, f->line, sizeof f->line, heading)) return false;
     f->column = 1;
-    return 1;
+    return true;
 }
 
 void stim_set_connection_file(StimConnectionFile* f) { g_file = f; }

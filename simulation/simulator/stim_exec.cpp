@@ -40,6 +40,10 @@ struct StimProcess : Process {
 
 enum Outcome { DONE, PUSHED, SUSPENDED, FAILED, STOPPED, ENDED, RETURNED };
 
+// Deepest nesting of lists in one process. Lists of the file nest 64 deep at most; only
+// procedures that call themselves go further, and would fill the memory.
+constexpr size_t kMostFrames = 1000;
+
 struct ExecState {
     Element* element = nullptr;
     std::vector<StimProcess*> processes;
@@ -159,18 +163,8 @@ StimProcess* new_process() {
 }
 
 void free_process(StimProcess* p) {
-    for (auto it = g.processes.begin(); it != g.processes.end(); ++it) {
-        if (*it == p) {
-            g.processes.erase(it);
-            break;
-        }
-    }
-    for (auto it = g.waiting.begin(); it != g.waiting.end(); ++it) {
-        if (*it == p) {
-            g.waiting.erase(it);
-            break;
-        }
-    }
+    std::erase(g.processes, p);
+    std::erase(g.waiting, p);
     if (p->notice) sqs_cancel(p);
     ring_for_each<StimStatement>(p->own, [](StimStatement* s) { stim_free_statement(s); });
     mem_dispose(p->own);
@@ -261,35 +255,9 @@ Outcome assign_signal(const StimStatement* s, StimDecl* d, const std::string& va
     return DONE;
 }
 
-// Assignment (codes 2 and 9).
-Outcome exec_assign(const StimStatement* s) {
-    StimDecl* d = s->items[0];
-    Outcome failed = FAILED;
-    if (d->kind == SIF_DECL_SIGNAL) {
-        double mean = 0.0;
-        double deviation = -1.0;
-        if (!delay_of(s, 3, &mean, &deviation, &failed)) return failed;
-        return assign_signal(s, d, text_of(s, 0), mean, deviation);
-    }
-    StimValue v;
-    if (!evaluate(s, 0, &v, &failed)) return failed;
-    std::string value = stim_value_text(v);
-    if (!s->texts[1]) return store(s, d, value);
-    StimValue index;
-    if (!evaluate(s, 1, &index, &failed)) return failed;
-    if (!whole(index)) return report(s, "\nIllegal index: " + stim_value_text(index) + "\n");
-    if (index.number < 0.0 || index.number >= static_cast<double>(d->table.size())) {
-        return report(s, "\nArray index out of bounds\n");
-    }
-    if (v.kind != STIM_VALUE_NUMBER || (d->check && !d->check(d, value))) return refused(s, d, value);
-    d->table[static_cast<size_t>(index.number)] = v.number;
-    d->last_change = sqs_now();
-    return DONE;
-}
-
-// Array element assignment (code 1).
-Outcome exec_array_assign(const StimStatement* s) {
-    StimDecl* d = s->items[0];
+// Stores the value (text 0) in the element of the item's value table that the index
+// (text 1) names.
+Outcome store_element(const StimStatement* s, StimDecl* d) {
     Outcome failed = FAILED;
     StimValue v;
     StimValue index;
@@ -304,6 +272,27 @@ Outcome exec_array_assign(const StimStatement* s) {
     d->last_change = sqs_now();
     return DONE;
 }
+
+// Assignment (codes 2 and 9).
+Outcome exec_assign(const StimStatement* s) {
+    StimDecl* d = s->items[0];
+    Outcome failed = FAILED;
+    if (d->kind == SIF_DECL_SIGNAL) {
+        double mean = 0.0;
+        double deviation = -1.0;
+        if (!delay_of(s, 3, &mean, &deviation, &failed)) return failed;
+        return assign_signal(s, d, text_of(s, 0), mean, deviation);
+    }
+    if (!s->texts[1]) {
+        StimValue v;
+        if (!evaluate(s, 0, &v, &failed)) return failed;
+        return store(s, d, stim_value_text(v));
+    }
+    return store_element(s, d);
+}
+
+// Array element assignment (code 1).
+Outcome exec_array_assign(const StimStatement* s) { return store_element(s, s->items[0]); }
 
 // Bus assignments (codes 10 and 11): each member is a signal, member k bit k.
 Outcome exec_bus(const StimStatement* s) {
@@ -420,10 +409,10 @@ Outcome exec_wait(StimProcess* p, StimFrame& f, const StimStatement* s) {
             }
             f.wake = sqs_now() + v.number;
             f.phase = 1;
-            if (sqs_hold(v.number)) return SUSPENDED;
+            if (sqs_hold(v.number) == SQS_SWITCHED) return SUSPENDED;
         }
         while (sqs_now() < f.wake) {
-            if (sqs_hold(f.wake - sqs_now())) return SUSPENDED;
+            if (sqs_hold(f.wake - sqs_now()) == SQS_SWITCHED) return SUSPENDED;
         }
         return DONE;
     }
@@ -529,6 +518,9 @@ Outcome exec_call(StimProcess* p, StimFrame& f, const StimStatement* s) {
     if (f.phase == 1) return DONE;
     StimStatement* procedure = stim_find_procedure(text_of(s, 0));
     if (!procedure) return report(s, "\nCannot find stimuli procedure " + text_of(s, 0) + "\n");
+    if (s->option == 0 && p->frames.size() >= kMostFrames) {
+        return report(s, "\nProcedure calls nested too deeply\n");
+    }
     Outcome o = bind_arguments(s, procedure);
     if (o != DONE) return o;
     if (s->option == 1) {

@@ -331,47 +331,47 @@ struct Parser {
 
 }  // namespace
 
-int stim_evaluate(const std::string& text, StimScope* scope, int line, StimValue* out,
-                  std::string* error) {
+bool stim_evaluate(const std::string& text, StimScope* scope, int line, StimValue* out,
+                   std::string* error) {
     Parser p(text, scope, true);
     StimValue v;
     if (!p.expression(&v) || (!p.at_end() && !p.fail(SYNTAX, "more than one expression"))) {
         *error = p.error_message(line);
-        return 0;
+        return false;
     }
     *out = v;
-    return 1;
+    return true;
 }
 
-int stim_evaluate_list(const std::string& text, StimScope* scope, int line,
-                       std::vector<StimValue>* out, std::string* error) {
+bool stim_evaluate_list(const std::string& text, StimScope* scope, int line,
+                        std::vector<StimValue>* out, std::string* error) {
     Parser p(text, scope, true);
     out->clear();
     do {
         StimValue v;
         if (!p.expression(&v)) {
             *error = p.error_message(line);
-            return 0;
+            return false;
         }
         out->push_back(v);
     } while (p.accept(SIF_TOK_COMMA));
     if (!p.at_end()) {
         p.fail(SYNTAX, "more than one expression");
         *error = p.error_message(line);
-        return 0;
+        return false;
     }
-    return 1;
+    return true;
 }
 
-int stim_check_expression(const std::string& text, StimScope* scope, bool list, std::string* reason) {
+bool stim_check_expression(const std::string& text, StimScope* scope, bool list, std::string* reason) {
     Parser p(text, scope, false);
     StimValue v;
     bool ok = p.expression(&v);
     while (ok && list && p.accept(SIF_TOK_COMMA)) ok = p.expression(&v);
     if (ok && !p.at_end()) ok = p.fail(SYNTAX, "more than one expression");
-    if (ok) return 1;
+    if (ok) return true;
     *reason = p.failure == OWN ? "a ']' is missing" : p.message;
-    return 0;
+    return false;
 }
 
 std::string stim_value_text(const StimValue& v) {

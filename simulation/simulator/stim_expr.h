@@ -30,17 +30,17 @@ struct StimValue {
     std::string text;
 };
 
-// Evaluates an expression with its names looked up from scope. 1 with the value in out; 0
-// with the message to write after the failed statement in error (the expression error with
-// the line number, or a message of its own such as a missing ']').
-int stim_evaluate(const std::string& text, StimScope* scope, int line, StimValue* out,
-                  std::string* error);
+// Evaluates an expression with its names looked up from scope. True with the value in
+// out; false with the message to write after the failed statement in error (the expression
+// error with the line number, or a message of its own such as a missing ']').
+bool stim_evaluate(const std::string& text, StimScope* scope, int line, StimValue* out,
+                   std::string* error);
 // Evaluates expressions separated by commas (a PRINT statement's list).
-int stim_evaluate_list(const std::string& text, StimScope* scope, int line,
-                       std::vector<StimValue>* out, std::string* error);
+bool stim_evaluate_list(const std::string& text, StimScope* scope, int line,
+                        std::vector<StimValue>* out, std::string* error);
 // Checks an expression (list: a comma-separated list) for its syntax and its names
-// without evaluating it. 1, or 0 with the reason.
-int stim_check_expression(const std::string& text, StimScope* scope, bool list, std::string* reason);
+// without evaluating it. False with the reason when it is not one.
+bool stim_check_expression(const std::string& text, StimScope* scope, bool list, std::string* reason);
 
 // A value as the program stores it in a value text: numbers as stim_format_number,
 // TRUE or FALSE, a text as it is.

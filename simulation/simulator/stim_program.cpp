@@ -238,7 +238,10 @@ struct Loader {
             if (t && !d) return refuse("a name that is not declared: " + *t);
             st->items[item++] = d;
         }
-        if (st->kind == SIF_NODE_PROCEDURE) return add_procedure(st);
+        if (st->kind == SIF_NODE_PROCEDURE) {
+            add_procedure(st);
+            return true;
+        }
         if (!check_items(st)) return false;
         for (size_t i = 0; i < st->texts.size(); ++i) {
             if (!check_text(st, i, use[i])) return false;
@@ -255,13 +258,13 @@ struct Loader {
         return true;
     }
 
-    bool add_procedure(StimStatement* st) {
+    // Registers a procedure (its name, its parameter count) and links the item it names.
+    void add_procedure(StimStatement* st) {
         StimDecl* linked_item = st->items[0];
         if (linked_item && linked_item->procedure.empty()) linked_item->procedure = *st->texts[0];
         size_t params = st->scope ? st->scope->decls.size() : 0;
         if (!past_stream) defined.emplace(*st->texts[0], params);
         if (!checking) g.procedures.push_back(st);
-        return true;
     }
 
     bool convert_list(const std::vector<SifStatement>& list, StimScope* scope, RingNode* ring, int depth) {
@@ -293,7 +296,7 @@ struct Loader {
         if (!make_scope(decls, block->scope, &st->scope)) return false;
         st->lists[0] = new_ring();
         StimScope* inner = st->scope ? st->scope : block->scope;
-        if (!add_procedure(st)) return false;
+        add_procedure(st);
         if (!checking) {
             g.streamed = st;
             g.stream_scope = inner;
@@ -482,8 +485,8 @@ bool stim_stream_pending(const StimStatement* s) {
     return s && s->streamed && g.streaming && g.remaining > 0;
 }
 
-int stim_stream_next() {
-    if (!g.streaming || !g.streamed) return 1;
+bool stim_stream_next() {
+    if (!g.streaming || !g.streamed) return true;
     Loader reader(&g.stream, false);
     while (g.remaining > 0) {
         SifStatement s;
@@ -494,7 +497,7 @@ int stim_stream_next() {
             sif_reader_close(&g.stream);
             g.streaming = false;
             g.remaining = 0;
-            return 0;
+            return false;
         }
         st->streamed = 1;
         st->release = contains_procedure(st) ? 0 : 1;
@@ -506,7 +509,7 @@ int stim_stream_next() {
         sif_reader_close(&g.stream);
         g.streaming = false;
     }
-    return 1;
+    return true;
 }
 
 void stim_free_statement(StimStatement* s) {

@@ -57,8 +57,8 @@ StimStatement* stim_find_procedure(const std::string& name);
 // True when the statement belongs to the streamed body and more of it is to be read.
 bool stim_stream_pending(const StimStatement* s);
 // Reads the streamed body on, up to and including its next WAIT, appending to the body.
-// 1, or 0 after a read fault (then written to the console like a load fault).
-int stim_stream_next();
+// False after a read fault (then written to the console like a load fault).
+bool stim_stream_next();
 
 // Frees a statement with its nested parts.
 void stim_free_statement(StimStatement* s);

@@ -22,6 +22,9 @@ namespace {
 
 constexpr int kRecordLength = 66;
 constexpr int kConditionLength = 65;
+// Deepest nesting of frames in one process: frames that play each other's records would
+// otherwise nest without end.
+constexpr size_t kMostFrames = 100;
 // Least standard deviation of an output's transitions.
 constexpr double kLeastDeviation = SIM_CORRELATION_THRESHOLD;
 
@@ -275,12 +278,7 @@ Playback* new_playback() {
 }
 
 void end_playback(Playback* p) {
-    for (auto it = g.processes.begin(); it != g.processes.end(); ++it) {
-        if (*it == p) {
-            g.processes.erase(it);
-            break;
-        }
-    }
+    std::erase(g.processes, p);
     if (sqs_current() == p) {
         sqs_passivate();
     } else if (p->notice) {
@@ -316,7 +314,7 @@ bool fork(Playback* p, Frame& f, bool watcher) {
     child->state = watcher ? PARKING : PLAYING;
     child->waking_pin = p->waking_pin;
     f.current = f.b + 1;
-    return sqs_activate(SQS_ACTIVATE, child, SQS_DIRECT, 0.0, nullptr) != SQS_GOES_ON;
+    return sqs_activate(SQS_ACTIVATE, child, SQS_DIRECT, 0.0, nullptr) == SQS_SWITCHED;
 }
 
 // Plays records until the process waits or ends (an ended process is freed).
@@ -364,13 +362,13 @@ void play(Playback* p) {
                     p->skip = false;
                     break;
                 }
-                if (sqs_hold(scale_of(f))) return;
+                if (sqs_hold(scale_of(f)) == SQS_SWITCHED) return;
                 break;
             case 'T':
-                if (sqs_hold(r.value * scale_of(f))) return;
+                if (sqs_hold(r.value * scale_of(f)) == SQS_SWITCHED) return;
                 break;
             case '+':
-                if (sqs_hold(r.value)) return;
+                if (sqs_hold(r.value) == SQS_SWITCHED) return;
                 break;
             case 'U':
                 if (!evaluate_condition(r.condition)) {
@@ -405,6 +403,12 @@ void play(Playback* p) {
                 break;
             }
             case 'A': {
+                if (p->frames.size() >= kMostFrames) {
+                    sim_console("\nStimuli error. Frames nested too deeply at record %d\n", static_cast<int>(number));
+                    stim_fail_run(number);
+                    end_playback(p);
+                    return;
+                }
                 Frame inner;
                 inner.a = inner.current = r.a;
                 inner.b = r.b;
@@ -476,14 +480,14 @@ int32_t max_input(const EdCondition& c) {
 
 }  // namespace
 
-int stimgen_load_description(const char* name) {
+bool stimgen_load_description(const char* name) {
     g.records.clear();
     g.stamp.clear();
     g.file_name = name ? name : "";
     PlatStream* s = plat_stream_open(g.file_name.c_str(), PLAT_STREAM_READ);
     if (!s) {
         refuse_description(g.file_name.c_str(), 0, "");
-        return 0;
+        return false;
     }
     g.records.emplace_back();   // records are numbered from 1
     std::string line;
@@ -513,10 +517,13 @@ int stimgen_load_description(const char* name) {
         if (r.command == 'A' && (r.a < 2 || r.b < r.a || r.b > last)) {
             refuse_description(g.file_name.c_str(), i, "records outside the file");
             ok = false;
+        } else if (r.command == 'A' && r.a <= i && i <= r.b) {
+            refuse_description(g.file_name.c_str(), i, "a frame that holds its own record");
+            ok = false;
         }
     }
     if (!ok) g.records.clear();
-    return ok ? 1 : 0;
+    return ok;
 }
 
 const std::string& stimgen_stamp() { return g.stamp; }

@@ -28,10 +28,10 @@
 
 struct Element;
 
-// Reads and checks the whole description file. 1, or 0 after writing "\nCan't open/read
+// Reads and checks the whole description file. False after writing "\nCan't open/read
 // from file: ", the name and "\n" to the console (with the record and the fault when the
 // file opened); the stimuli error flag is then set.
-int stimgen_load_description(const char* name);
+bool stimgen_load_description(const char* name);
 // The stamp (record 1, trailing blanks removed) of the loaded description.
 const std::string& stimgen_stamp();
 

@@ -77,7 +77,7 @@ std::vector<SifSignal> two_signals() {
 
 TEST(SifCompile, WritesTheEditorsProgramByteForByte) {
     SifWriter w;
-    ASSERT_EQ(sif_compile_stimuli(&w, "demo.sif", two_signals(), 20.0f), 1);
+    ASSERT_TRUE(sif_compile_stimuli(&w, "demo.sif", two_signals(), 20.0f));
     EXPECT_EQ(w.bytes, two_signals_by_hand());
 }
 
@@ -131,7 +131,7 @@ TEST(SifCompile, BodyEdgeCases) {
     };
     for (const Case& c : cases) {
         SifWriter w;
-        ASSERT_EQ(sif_compile_stimuli(&w, "x.sif", c.signals, c.max_time), 1) << c.what;
+        ASSERT_TRUE(sif_compile_stimuli(&w, "x.sif", c.signals, c.max_time)) << c.what;
         std::vector<std::string> waits;
         EXPECT_EQ(body_shape(w.bytes, &waits), c.shape) << c.what;
         EXPECT_EQ(waits, c.waits) << c.what;
@@ -143,10 +143,10 @@ TEST(SifCompile, RefusesMoreStatementsThanACountHolds) {
     for (int i = 0; i < 20000; ++i) many.push_back({i % 2, static_cast<float>(i), 1.0f});
     SifWriter w;
     // 20000 assignments and 19999 waits.
-    EXPECT_EQ(sif_compile_stimuli(&w, "x.sif", {{"A", 1.0f, many}}, 1e6f), 0);
+    EXPECT_FALSE(sif_compile_stimuli(&w, "x.sif", {{"A", 1.0f, many}}, 1e6f));
     EXPECT_TRUE(w.bytes.empty());
     many.resize(16384);   // 16384 + 16383 = 32767 statements fit
-    EXPECT_EQ(sif_compile_stimuli(&w, "x.sif", {{"A", 1.0f, many}}, 1e6f), 1);
+    EXPECT_TRUE(sif_compile_stimuli(&w, "x.sif", {{"A", 1.0f, many}}, 1e6f));
 }
 
 // ---- Texts ----
@@ -346,7 +346,7 @@ TEST(SifContainer, AFileReadsLikeTheSameBytesInMemory) {
     std::vector<uint8_t> bytes = two_signals_by_hand();
     testutil::write_file("demo.sif", std::string(bytes.begin(), bytes.end()));
     SifReader r;
-    ASSERT_EQ(sif_reader_open(&r, "demo.sif"), 1);
+    ASSERT_TRUE(sif_reader_open(&r, "demo.sif"));
     uint16_t marker = 0;
     SifText name;
     std::vector<SifDeclaration> decls;
@@ -358,7 +358,7 @@ TEST(SifContainer, AFileReadsLikeTheSameBytesInMemory) {
     ASSERT_EQ(decls.size(), 2u);
     EXPECT_EQ(*decls[1].name, "B");
     EXPECT_EQ(sif_get_float(decls[1].image.data() + SIF_DECL_DEVIATION), 0.5f);
-    EXPECT_EQ(sif_get_u16(decls[1].image.data() + SIF_DECL_OUTPUT), 2);
+    EXPECT_EQ(le_get16(decls[1].image.data() + SIF_DECL_OUTPUT), 2);
     ASSERT_EQ(list.size(), 1u);
     ASSERT_EQ(list[0].lists.size(), 1u);
     EXPECT_EQ(list[0].lists[0].size(), 5u);
@@ -370,7 +370,7 @@ TEST(SifContainer, AFileReadsLikeTheSameBytesInMemory) {
     EXPECT_FALSE(sif_read_u16(&r, &end));
     EXPECT_EQ(r.reason, "the file ends early");
     sif_reader_close(&r);
-    EXPECT_EQ(sif_reader_open(&r, "missing.sif"), 0);
+    EXPECT_FALSE(sif_reader_open(&r, "missing.sif"));
 }
 
 }  // namespace

@@ -11,6 +11,12 @@ namespace {
 std::vector<Seen> g_seen;
 std::string g_console;
 int g_end_calls = 0;
+std::vector<std::string> g_sets;
+
+int record_set(Element* e, int32_t first, int32_t second) {
+    g_sets.push_back(std::string(e->instance_name) + " " + std::to_string(first) + " " + std::to_string(second));
+    return 1;
+}
 
 void record(Element* e) {
     SignalProcess* s = elem_newest(e, -1);
@@ -27,6 +33,7 @@ void count_end() { ++g_end_calls; }
 std::vector<Seen>& seen() { return g_seen; }
 std::string& console() { return g_console; }
 int& end_calls() { return g_end_calls; }
+std::vector<std::string>& sets() { return g_sets; }
 
 SifDeclaration signal(const std::string& name, float deviation, int pin) {
     SifDeclaration d;
@@ -43,8 +50,8 @@ SifDeclaration variable(int kind, const std::string& name, const std::string& va
     SifDeclaration d;
     d.kind = static_cast<int16_t>(kind);
     d.image.assign(SIF_DECL_IMAGE_SIZE, 0);
-    sif_put_u16(d.image.data() + SIF_DECL_KIND, static_cast<uint16_t>(kind));
-    sif_put_u16(d.image.data() + SIF_DECL_RESTRICTION, static_cast<uint16_t>(restriction));
+    le_put16(d.image.data() + SIF_DECL_KIND, static_cast<uint16_t>(kind));
+    le_put16(d.image.data() + SIF_DECL_RESTRICTION, static_cast<uint16_t>(restriction));
     d.name = name;
     d.value = value;
     for (const std::string& v : list) d.value_list.push_back(v);
@@ -104,17 +111,24 @@ void StimuliBench::SetUp() {
     g_seen.clear();
     g_console.clear();
     g_end_calls = 0;
+    g_sets.clear();
 }
 
 void StimuliBench::TearDown() { sim_reset_for_tests(); }
 
-void StimuliBench::make_network(const std::vector<std::string>& names) {
+void StimuliBench::make_network(const std::vector<std::string>& names, const std::vector<std::string>& ics) {
     int n = static_cast<int>(names.size());
-    simtest::fresh_run(n, n);
+    int k = static_cast<int>(ics.size());
+    simtest::fresh_run(k + n, n);
     sim_run().hooks.console = capture_console;
     sim_run().hooks.end_run = count_end;
+    for (int i = 0; i < k; ++i) {
+        Element* ic = simtest::make_element("SETTABLE", i + 1, 0, 0, false, nullptr, ics[static_cast<size_t>(i)].c_str());
+        ic->cls->stimuli_set = record_set;
+    }
     for (int i = 0; i < n; ++i) {
-        simtest::make_element("RECORDER", i + 1, 1, 1, false, record, names[static_cast<size_t>(i)].c_str(), "REC");
+        simtest::make_element("RECORDER", k + i + 1, 1, 1, false, record, names[static_cast<size_t>(i)].c_str(),
+                              "REC");
     }
 }
 

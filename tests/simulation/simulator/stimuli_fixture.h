@@ -63,14 +63,17 @@ std::vector<Seen>& seen();
 std::string& console();
 // How often the run's end hook was called.
 int& end_calls();
+// The calls of the stimuli_set operation of the bench's ICs: "<ic> <first> <second>".
+std::vector<std::string>& sets();
 
 class StimuliBench : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A run with one recorder per name (connections 1 .. n) and room for the stimuli element.
-    void make_network(const std::vector<std::string>& names);
+    // A run with the ICs named (elements 1 .. k, each recording its stimuli_set calls), one
+    // recorder per name (the connections after them) and room for the stimuli element.
+    void make_network(const std::vector<std::string>& names, const std::vector<std::string>& ics = {});
     // A STIMULI element of the loaded program with the pin counts, linked by its signals.
     Element* make_stimuli(int inputs, int outputs);
     // Calls the stimuli element's evaluate at time `at` as the run control does, then runs

@@ -70,7 +70,7 @@ const std::vector<Seen> kEditorSeen = {
 
 TEST_F(StimuliBench, TheEditorsProgramIsStreamedWaitByWait) {
     SifWriter w;
-    ASSERT_EQ(sif_compile_stimuli(&w, "demo.sif", kEditorSignals, 50.0f), 1);
+    ASSERT_TRUE(sif_compile_stimuli(&w, "demo.sif", kEditorSignals, 50.0f));
     make_network({"A", "B"});
     write_bytes("demo.sif", w.bytes);
     ASSERT_EQ(stim_load_program("demo.sif"), 1) << console();
