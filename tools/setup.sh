@@ -5,7 +5,7 @@ packages=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libsdl2-dev
-  xvfb xauth
+  xvfb xauth xdotool   # xdotool drives the stimuli editor's window in a test
   hershey-fonts-data console-setup-linux
   libtiff-tools   # tiffinfo reads the laser plotter's PackBits rows in a test
 )
