@@ -94,7 +94,8 @@ SeAnswer se_window_answer(const char* answer, bool ask_start, double max_time, S
 SeAnswer se_max_time_answer(const char* answer, double* value) {
     if (blank(answer)) return SE_ANSWER_EMPTY;
     double v = 0.0;
-    if (std::sscanf(answer, "%lf", &v) != 1 || !std::isfinite(v)) return SE_ANSWER_NOT_NUMBER;
+    // The maximum time is kept in single precision: a number beyond its range is none.
+    if (std::sscanf(answer, "%lf", &v) != 1 || !std::isfinite(static_cast<float>(v))) return SE_ANSWER_NOT_NUMBER;
     if (!(v > 0.0)) return SE_ANSWER_NEGATIVE;
     *value = v;
     return SE_ANSWER_SET;

@@ -40,8 +40,9 @@ enum SeAnswer { SE_ANSWER_EMPTY, SE_ANSWER_NOT_NUMBER, SE_ANSWER_NEGATIVE, SE_AN
 // SE_ANSWER_EMPTY; *window changes only with SE_ANSWER_SET.
 SeAnswer se_window_answer(const char* answer, bool ask_start, double max_time, SeSpan* window);
 
-// A typed maximum time: SE_ANSWER_SET with a finite value above 0, SE_ANSWER_NEGATIVE for
-// a number not above 0, SE_ANSWER_NOT_NUMBER or SE_ANSWER_EMPTY.
+// A typed maximum time: SE_ANSWER_SET with a value above 0 that single precision holds,
+// SE_ANSWER_NEGATIVE for a number not above 0, SE_ANSWER_NOT_NUMBER (also for a number
+// beyond single precision) or SE_ANSWER_EMPTY.
 SeAnswer se_max_time_answer(const char* answer, double* value);
 
 // ---- Row window --------------------------------------------------------------------------

@@ -50,8 +50,13 @@ TEST(Geometry, MaxTimeAnswers) {
     EXPECT_EQ(se_max_time_answer("-3", &v), SE_ANSWER_NEGATIVE);
     EXPECT_EQ(se_max_time_answer("x", &v), SE_ANSWER_NOT_NUMBER);
     EXPECT_EQ(se_max_time_answer("infinity", &v), SE_ANSWER_NOT_NUMBER);
+    // The maximum time is kept and saved in single precision: a number beyond its range
+    // would be saved as infinite, and such a description is refused when loaded.
+    EXPECT_EQ(se_max_time_answer("1e39", &v), SE_ANSWER_NOT_NUMBER);
+    EXPECT_EQ(se_max_time_answer("3e38", &v), SE_ANSWER_SET);
+    EXPECT_EQ(v, 3e38);
     EXPECT_EQ(se_max_time_answer("", &v), SE_ANSWER_EMPTY);
-    EXPECT_EQ(v, 2500);
+    EXPECT_EQ(v, 3e38);
 }
 
 TEST(Geometry, EveryWindowChangeKeepsOneNanosecond) {
