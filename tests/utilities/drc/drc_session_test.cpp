@@ -1,0 +1,201 @@
+// drc sessions: designs saved by the design library writer, the installed program run on
+// them with its answers on stdin, the reports compared line for line with reports worked
+// out by hand.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/text.h"
+#include "design.h"
+#include "testutil/testutil.h"
+
+using namespace drctest;
+using testutil::read_file;
+using testutil::RunOptions;
+using testutil::RunResult;
+using testutil::write_file;
+
+namespace {
+
+const char* const TITLE = "drc 2.2.3\n\n";
+const char* const DESIGN_PROMPT = "\nDesign =  : ";
+const char* const REPORT_PROMPT = "\nOutput file =  : ";
+
+// A report line with texts at the given columns (1-based), blanks between.
+std::string cols(const std::vector<std::pair<int, std::string>>& fields) {
+    std::string line;
+    for (const auto& [column, text] : fields) {
+        line.resize(static_cast<size_t>(column - 1), ' ');
+        line += text;
+    }
+    return line;
+}
+
+std::vector<std::string> lines_of(const std::string& bytes) { return text_split_lines(bytes); }
+
+// Every line of a report ends in CR LF.
+bool all_crlf(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i)
+        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) return false;
+    return !bytes.empty() && bytes.back() == '\n';
+}
+
+// The pins of the types of the tests: number, name, low and high current, output kind,
+// requirement.
+const std::vector<PinSpec> kOc05 = {{-1, "1", "-0.0004", "0.00002", "#", "A"},
+                                    {2, "2", "0.008", "0.0001", "1", "Y"}};
+const std::vector<PinSpec> kTs125 = {{-1, "1", "-0.0004", "0.00002", "#", "A"},
+                                     {3, "3", "0.024", "-0.0026", "2", "Y"}};
+const std::vector<PinSpec> kInv = {{-1, "1", "-0.0016", "0.00004", "#", "A"},
+                                   {2, "2", "0.0004", "-0.0004", "0", "Y"}};
+
+std::vector<PinSpec> nand_part(int a, int b, int y) {
+    return {{-a, std::to_string(a), "-0.0004", "0.00002", "#", "A"},
+            {-b, std::to_string(b), "-0.0004", "0.00002", "#", "B"},
+            {y, std::to_string(y), "0.008", "-0.0004", "0", "Y"}};
+}
+
+// The design "board":
+// - U1 (OC05, open collector) and U2 (TS125, three-state) drive BUSY, read by U3's first
+//   NAND gate; their inputs are on UNDRIVEN, which nothing drives;
+// - R1 (a resistor) alone drives PULL, U3's other input; R1's second pin is open;
+// - U3 (LS00) has its second gate neither placed nor connected;
+// - M1 and M2 are instances of the macro CELL (a generated connector J1 and an inverter X1
+//   between the macro's pins IN and OUT): A -> M1 -> MID -> M2 -> Y; the inverter's
+//   output drives 0.4 mA against the 1.6 mA of the next inverter's input;
+// - LONG_IDENTITY_OF_29_CHARACTER, an inverter, reads Y; its output is open.
+void build_board() {
+    start();
+    CompType* oc05 = type("OC05", {kOc05}, "10");
+    CompType* ts125 = type("TS125", {kTs125}, "25");
+    CompType* ls00 = type("LS00", {nand_part(1, 2, 3), nand_part(4, 5, 6)}, "8");
+    CompType* res = type("RES", {{{1, "1", "0", "0", "#", "1"}, {2, "2", "0", "0", "#", "2"}}}, "#", "RESISTOR");
+    CompType* inv = type("INV", {kInv}, "12");
+    CompType* gec = type("_GEC1_", {{{0, "1", "#", "#", "#", ""}}, {{0, "2", "#", "#", "#", ""}}}, "#");
+    CompType* cell = type("CELL", {{{-1, "IN", "#", "#", "#", "IN"}, {1, "OUT", "#", "#", "#", "OUT"}}}, "#");
+
+    Level* inside = level_of(cell);
+    Component* j1 = add(inside, gec, "J1");
+    Component* x1 = add(inside, inv, "X1");
+    Page* cell_page = page(inside, "1");
+    place(j1, 1, cell_page, 2, 10);
+    place(j1, 2, cell_page, 30, 10);
+    place(x1, 1, cell_page, 15, 10);
+    net(inside, "IN", {{nullptr, -1}, {j1, 0, 1}, {x1, -1}});
+    net(inside, "OUT", {{x1, 2}, {j1, 0, 2}, {nullptr, 1}});
+
+    Level* root = sdb_state().root_level;
+    Component* u1 = add(root, oc05, "U1");
+    Component* u2 = add(root, ts125, "U2");
+    Component* u3 = add(root, ls00, "U3");
+    Component* r1 = add(root, res, "R1");
+    Component* m1 = add(root, cell, "M1");
+    Component* m2 = add(root, cell, "M2");
+    Component* lg = add(root, inv, "LONG_IDENTITY_OF_29_CHARACTER");
+    Page* p1 = page(root, "1");
+    Page* p2 = page(root, "2");
+    place(u1, 1, p1, 5, 5);
+    place(u2, 1, p1, 5, 15);
+    place(u3, 1, p1, 20, 10);
+    place(r1, 1, p1, 20, 25);
+    place(m1, 1, p2, 5, 5);
+    place(m2, 1, p2, 25, 5);
+    place(lg, 1, p2, 45, 5);
+    net(root, "BUSY", {{u1, 2}, {u2, 3}, {u3, -1}});
+    net(root, "PULL", {{r1, 1}, {u3, -2}});
+    net(root, "A", {{u3, 3}, {m1, -1}});
+    net(root, "MID", {{m1, 1}, {m2, -1}});
+    net(root, "Y", {{m2, 1}, {lg, -1}});
+    net(root, "UNDRIVEN", {{u2, -1}, {u1, -1}});
+    save("board");
+    finish();
+}
+
+// The report of "board", worked out by hand.
+std::vector<std::string> board_report() {
+    return {
+        "",
+        "",
+        "Design Rule Check for : board",
+        "",
+        "",
+        "Check 1: Un-connected pins.",
+        "---------------------------",
+        cols({{1, "IC Identity"}, {30, "Type"}, {50, "Unconnected pin"}}),
+        cols({{1, "R1"}, {30, "RES"}, {50, "2"}}),
+        "LONG_IDENTITY_OF_29_CHARACTER",
+        cols({{30, "INV"}, {50, "2"}}),
+        "",
+        "Check 2: Un-used func. parts.",
+        "-----------------------------",
+        cols({{1, "IC Identity"}, {30, "Type"}, {50, "Part"}}),
+        cols({{1, "U3"}, {30, "LS00"}, {50, " 2"}}),
+        "",
+        "Check 3: Power dissipation.",
+        "---------------------------",
+        "Total estimated power dissipation = 79 mW",
+        "Estimation probably too low.",
+        " 2 components have unspecified power dissipation",
+        "",
+        "Check 4: Output connections.",
+        "----------------------------",
+        "BUSY have mixed outputs :",
+        cols({{30, "U1.2 is Open Collector."}}),
+        cols({{30, "U2.3 is 3-State."}}),
+        "PULL has no driver.",
+        "UNDRIVEN has no driver.",
+        "",
+        "Check 5: Static overload.",
+        "-------------------------",
+        "M1>J1 of type _GEC1_ has unspecified pin parameters",
+        "M1>X1 pin 2 overloaded at low level.",
+        "Drive capability =  0.400 mA, Total load =  -1.600 mA.",
+        "M2>X1 pin 2 overloaded at low level.",
+        "Drive capability =  0.400 mA, Total load =  -1.600 mA.",
+        "",
+        "",
+        "",
+        "",
+        "Number of components =  8",
+        "Number of connections =  6",
+    };
+}
+
+class DrcSession : public ::testing::Test {
+protected:
+    testutil::TempDir dir_{true};
+
+    void SetUp() override {
+        write_file("device.ini", "%TERMINAL\nVGA\n%&\n");
+        write_file("cae.lgn", "%LOGICAL NAMES\n%PROGRAMS\ndrc DRC\n%&\n");
+    }
+    RunResult run(const std::string& input, std::vector<std::string> args = {}) {
+        RunOptions options;
+        options.cwd = dir_.path();
+        options.env = {{"CAE_CLOCK", testutil::kFixedClock}, {"FG_DISPLAY", "headless"}};
+        options.input = input;
+        options.timeout_seconds = 30;
+        RunResult r = testutil::run_program("drc", args, options);
+        EXPECT_NE(r.exit_code, 137) << "drc did not end: " << r.out;
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST_F(DrcSession, BoardReportMatchesTheHandWorkedReport) {
+    build_board();
+    ASSERT_FALSE(testutil::file_exists("board.dim"));   // no program writes one
+    RunResult r = run("board\nreport.txt\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, std::string(TITLE) + DESIGN_PROMPT + "Loading board (OK)\n" + REPORT_PROMPT);
+    std::string report = read_file("report.txt");
+    EXPECT_TRUE(all_crlf(report));
+    EXPECT_EQ(lines_of(report), board_report());
+    // A clean load logs nothing.
+    EXPECT_FALSE(testutil::file_exists("cae.err"));
+}
