@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "schematic/kernel/libwriter.h"
+#include "schematic/library/libfiles.h"
+#include "testutil/testutil.h"
 
 struct SheetFormat {
     const char* name;
@@ -127,6 +130,75 @@ Signal* net(Level* level, const std::string& name, const std::vector<PinOf>& pin
 void save(const std::string& name) {
     ASSERT_EQ(lib_write_design_library(name.c_str(), "1", "SCHEMATIC 2.2.3"), 1)
         << (g_reports.empty() ? std::string() : g_reports.front());
+}
+
+std::string key_of(const std::string& design, const std::string& type_name, int k) {
+    LibImage lib;
+    EXPECT_EQ(lib_load_image((design + ".lib").c_str(), lib), 1);
+    LibDecoder d;
+    LibTypeEntry t;
+    int32_t record = lib_find_entry(lib, type_name);
+    EXPECT_TRUE(record > 0 && lib_entry_decoder(lib, record, type_name, d) && lib_decode_type(d, t)) << type_name;
+    return t.keys[k].key;
+}
+
+namespace {
+
+// Writes a file again with the records of one entry made by `make` from the old entry.
+void rebuild(const std::string& file, const std::string& key,
+             const std::function<bool(LibDecoder&, LibEncoder&)>& make) {
+    LibImage image;
+    ASSERT_EQ(lib_load_image(file.c_str(), image), 1);
+    LibFileHead head;
+    ASSERT_TRUE(lib_read_head(image, head));
+    std::vector<LibIndexEntry> order = head.index;
+    std::sort(order.begin(), order.end(), [](const LibIndexEntry& a, const LibIndexEntry& b) { return a.record < b.record; });
+    LibFileBuilder b;
+    bool found = false;
+    for (const LibIndexEntry& ix : order) {
+        LibBuiltEntry e;
+        e.key = ix.key;
+        e.records = lib_entry_records(image, ix.record);
+        if (ix.key == key) {
+            LibDecoder d;
+            std::string rest;
+            ASSERT_TRUE(lib_entry_decoder(image, ix.record, key, d, &rest));
+            LibEncoder enc;
+            ASSERT_TRUE(make(d, enc)) << d.error;
+            e.records = {lib_entry_first_record(key, rest)};
+            for (const std::string& r : enc_finish(enc)) e.records.push_back(r);
+            found = true;
+        }
+        b.entries.push_back(e);
+    }
+    ASSERT_TRUE(found) << key;
+    LibImage out;
+    std::string error;
+    ASSERT_TRUE(lib_build_file(b, head.stamp, out, nullptr, &error)) << error;
+    testutil::write_file(file, "");
+    ASSERT_EQ(lib_write_image(file.c_str(), out, &error), 1) << error;
+}
+
+}  // namespace
+
+void change_macro(const std::string& file, const std::string& key, const std::function<void(LibMacEntry&)>& change) {
+    rebuild(file, key, [&](LibDecoder& d, LibEncoder& e) {
+        LibMacEntry m;
+        if (!lib_decode_macro(d, m)) return false;
+        change(m);
+        lib_encode_macro(e, m);
+        return true;
+    });
+}
+
+void change_pages(const std::string& file, const std::string& key, const std::function<void(LibSchEntry&)>& change) {
+    rebuild(file, key, [&](LibDecoder& d, LibEncoder& e) {
+        LibSchEntry s;
+        if (!lib_decode_pages(d, s)) return false;
+        change(s);
+        lib_encode_pages(e, s);
+        return true;
+    });
 }
 
 }  // namespace drctest

@@ -2,10 +2,12 @@
 // library writer.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "schematic/kernel/sdb.h"
+#include "schematic/library/libcodec.h"
 
 namespace drctest {
 
@@ -45,5 +47,11 @@ struct PinOf {
 Signal* net(Level* level, const std::string& name, const std::vector<PinOf>& pins);
 // Saves the design library; fails the test when the writer does.
 void save(const std::string& name);
+
+// The key of a type's entry in file k of a design library ("#" when it has none).
+std::string key_of(const std::string& design, const std::string& type, int k);
+// Rewrites the entry of key in a design-library file with what change makes of it.
+void change_macro(const std::string& file, const std::string& key, const std::function<void(LibMacEntry&)>& change);
+void change_pages(const std::string& file, const std::string& key, const std::function<void(LibSchEntry&)>& change);
 
 }  // namespace drctest

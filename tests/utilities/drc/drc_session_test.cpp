@@ -199,3 +199,199 @@ TEST_F(DrcSession, BoardReportMatchesTheHandWorkedReport) {
     // A clean load logs nothing.
     EXPECT_FALSE(testutil::file_exists("cae.err"));
 }
+
+// An existing report file: A appends the report to it, S writes it anew, any other answer
+// asks for the report file again.
+TEST_F(DrcSession, ExistingReportFileIsAppendedOrSuperseded) {
+    build_board();
+    const std::string old = "an earlier report\r\n";
+    const std::string exists = "report.txt already exists. S(upersede) or A(ppend) ? ";
+    std::string report;
+    for (const std::string& line : board_report()) report += line + "\r\n";
+    const struct {
+        const char* answers;
+        std::string file;      // report.txt afterwards
+        std::string out_tail;  // the console after the first report prompt
+    } cases[] = {
+        {"a\n", old + report, exists},
+        {"  Append \n", old + report, exists},
+        {"S\n", report, exists},
+        {"x\n\n", old, exists + REPORT_PROMPT},
+        {"\n\n", old, exists + REPORT_PROMPT},
+        {"", old, exists},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answers);
+        write_file("report.txt", old);
+        RunResult r = run(std::string("board\nreport.txt\n") + c.answers);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(read_file("report.txt"), c.file);
+        EXPECT_EQ(r.out, std::string(TITLE) + DESIGN_PROMPT + "Loading board (OK)\n" + REPORT_PROMPT + c.out_tail);
+    }
+}
+
+// Two open-collector outputs on one net are no mixed outputs; every pin connected and
+// every part placed; 1999 mW is written as 1 W; no output overloaded.
+TEST_F(DrcSession, CleanDesignGivesEveryAllClearLine) {
+    start();
+    CompType* oc05 = type("OC05", {kOc05}, "10");
+    CompType* big = type("BIG", {{{-1, "1", "-0.0016", "0.00004", "#", "A"}, {2, "2", "0.016", "-0.0008", "0", "Y"}}},
+                         "1979");
+    Level* root = sdb_state().root_level;
+    Component* u1 = add(root, oc05, "U1");
+    Component* u2 = add(root, oc05, "U2");
+    Component* u3 = add(root, big, "U3");
+    Page* p = page(root, "1");
+    place(u1, 1, p, 5, 5);
+    place(u2, 1, p, 5, 15);
+    place(u3, 1, p, 20, 10);
+    net(root, "WIRED", {{u1, 2}, {u2, 2}, {u3, -1}});
+    net(root, "IN", {{u3, 2}, {u1, -1}, {u2, -1}});
+    save("clean");
+    finish();
+    RunResult r = run("clean\nclean.rep\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(lines_of(read_file("clean.rep")), (std::vector<std::string>{
+                                                    "",
+                                                    "",
+                                                    "Design Rule Check for : clean",
+                                                    "",
+                                                    "",
+                                                    "Check 1: Un-connected pins.",
+                                                    "---------------------------",
+                                                    "All pins connected.",
+                                                    "",
+                                                    "Check 2: Un-used func. parts.",
+                                                    "-----------------------------",
+                                                    "All func. parts used.",
+                                                    "",
+                                                    "Check 3: Power dissipation.",
+                                                    "---------------------------",
+                                                    "Total estimated power dissipation = 1 W",
+                                                    "",
+                                                    "Check 4: Output connections.",
+                                                    "----------------------------",
+                                                    "No mixed outputs.",
+                                                    "",
+                                                    "Check 5: Static overload.",
+                                                    "-------------------------",
+                                                    "No overloaded outputs",
+                                                    "",
+                                                    "",
+                                                    "",
+                                                    "",
+                                                    "",
+                                                    "Number of components =  3",
+                                                    "Number of connections =  2",
+                                                }));
+}
+
+// Only EXIT and QUIT, or a leading part of at least three letters of them typed alone, end
+// the program; other names are designs; the end of the input ends it too.
+TEST_F(DrcSession, DesignAnswersEndOnlyOnExitOrQuit) {
+    build_board();
+    const std::string again = DESIGN_PROMPT;
+    const struct {
+        const char* input;
+        std::string out;   // after the title
+        bool report;
+    } cases[] = {
+        {"exi\n", again, false},
+        {"EXIT\n", again, false},
+        {" Quit \n", again, false},
+        {"", again, false},
+        {"qu\n", again + "\nqu can't be opened.\n" + again, false},
+        {"exitboard\n", again + "\nexitboard can't be opened.\n" + again, false},
+        {"\n.lib\nquitting\nexi\n",
+         again + again + again + "\nquitting can't be opened.\n" + again, false},
+        {"?\nqui\n", again + "\nEnter the name of the design that you want to check.\n" + again, false},
+        {"  BOARD.LIB \nr.txt\n", again + "Loading board (OK)\n" + REPORT_PROMPT, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        std::filesystem::remove("r.txt");
+        RunResult r = run(c.input);
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.out, std::string(TITLE) + c.out);
+        EXPECT_EQ(testutil::file_exists("r.txt"), c.report);
+    }
+    EXPECT_EQ(lines_of(read_file("r.txt")), board_report());
+}
+
+// A library without the root entry (a source library) is refused and the design asked
+// again; so is a name without files. A report file that cannot be opened is asked again.
+TEST_F(DrcSession, RefusedDesignsAndReportFilesAreAskedAgain) {
+    build_board();
+    std::filesystem::copy_file(testutil::korvin_dir() + "/lib/caestd.lib", "plain.lib");
+    RunResult r = run("plain\nnone\nboard\nnodir/x.txt\nout.txt\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, std::string(TITLE) + DESIGN_PROMPT + "\nplain is not a design library.\n" + DESIGN_PROMPT +
+                         "\nnone can't be opened.\n" + DESIGN_PROMPT + "Loading board (OK)\n" + REPORT_PROMPT +
+                         "Can't open nodir/x.txt\n" + REPORT_PROMPT);
+    EXPECT_EQ(lines_of(read_file("out.txt")), board_report());
+}
+
+// A damaged library: each broken entry is logged on the console and in cae.err, skipped,
+// and the rest is checked.
+TEST_F(DrcSession, DamagedLibraryGivesTheLoadersMessages) {
+    build_board();
+    std::string root_mac = key_of("board", "*#*ROOT*#*", LIB_MAC);
+    change_macro("board.mac", root_mac, [](LibMacEntry& m) {
+        // R1 of a type the library lacks; U3's input on PULL a pin its gate lacks; U1's
+        // output on BUSY in a third func part of OC05.
+        m.components[3].type_name = "NOPE";
+        for (LibMacSignal& s : m.signals) {
+            if (s.name == "PULL") s.pins[1].pin = -9;
+            if (s.name == "BUSY") s.pins[0].part = 3;
+        }
+    });
+    change_pages("board.sch", key_of("board", "*#*ROOT*#*", LIB_SCH), [](LibSchEntry& s) {
+        s.pages[0].placements[1].part = 5;   // U2 has one func part
+    });
+    RunResult r = run("board\nreport.txt\n");
+    EXPECT_EQ(r.exit_code, 0);
+    const std::vector<std::string> messages = {
+        "TVK025 No PIN parameters for NOPE in library board",
+        "TVK001 Missing internal func. part.",
+        "\nTVK033 Signal: BUSY. Connection to U1, part = 3 removed",
+        "\nTVK033 Signal: PULL. Connection to R1, part = 1 removed",
+        "TVK027 Pin mismatch. Component = U3 Part = 1 Index = -9 Con. = PULL",
+        "\nTVK033 Signal: PULL. Connection to U3, part = 1 removed",
+        "TVK001 Missing internal func. part.",
+        "TVK001 Missing internal func. part.",
+    };
+    std::string shown;
+    std::vector<std::string> logged;
+    for (const std::string& m : messages) {
+        shown += "\n" + m + "\n";
+        logged.push_back("<date>");
+        for (const std::string& line : text_split_lines(m)) logged.push_back(line);
+    }
+    EXPECT_EQ(r.out, std::string(TITLE) + DESIGN_PROMPT + "Loading board" + shown + " (OK)\n" + REPORT_PROMPT);
+    std::string log = read_file("cae.err");
+    EXPECT_TRUE(all_crlf(log));
+    std::vector<std::string> masked;
+    for (const std::string& line : lines_of(log))
+        masked.push_back(std::regex_match(line, std::regex(R"(\d{4}-\d\d-\d\d,\d\d:\d\d:\d\d)")) ? "<date>" : line);
+    EXPECT_EQ(masked, logged);
+    // What could be read is checked: seven components, and PULL is gone.
+    std::vector<std::string> report = lines_of(read_file("report.txt"));
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_EQ(report[report.size() - 2], "Number of components =  7");
+    EXPECT_EQ(report.back(), "Number of connections =  5");
+}
+
+// A report that cannot be written ends the program with the record-file message and a
+// non-zero exit code; a device file that cannot be opened ends it at once.
+TEST_F(DrcSession, WriteFailureAndMissingDeviceFileEndWithAnError) {
+    build_board();
+    if (std::filesystem::exists("/dev/full")) {
+        RunResult r = run("board\n/dev/full\ns\n");
+        EXPECT_NE(r.exit_code, 0);
+        EXPECT_NE(read_file("cae.err").find("CXE006"), std::string::npos) << read_file("cae.err");
+    }
+    RunResult r = run("board\nreport.txt\n", {"nodevice.ini"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("TVK021 Can't open nodevice.ini."), std::string::npos) << r.out;
+    EXPECT_FALSE(testutil::file_exists("report.txt"));
+}
