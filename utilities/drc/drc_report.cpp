@@ -22,22 +22,33 @@ constexpr double OVERLOAD_TOLERANCE = 1e-5;
 struct ReportWriter {
     RecordFile* f;
 
-    // A text at the column; one that does not fit goes to the next record, and one longer
-    // than a record fills the record and goes on in the next.
+    // A text at the column. One that does not fit in the rest of the record starts the next
+    // record when it fits there and this record holds text already; otherwise it fills the
+    // record and goes on in the next.
     void text(const std::string& t) {
         size_t at = 0;
         const size_t length = static_cast<size_t>(f->length);
         for (;;) {
             size_t left = t.size() - at;
             size_t room = length + 1 - static_cast<size_t>(rf_column(f));
-            if (left <= room || left <= length) {
-                rf_put_string(f, t.c_str() + at);   // moves to the next record when needed
+            if (left <= room) {
+                rf_put_string(f, t.c_str() + at);
                 return;
+            }
+            if (left <= length && holds_text()) {
+                rf_write_record(f);
+                continue;
             }
             rf_put_string(f, t.substr(at, room).c_str());
             at += room;
             rf_write_record(f);
         }
+    }
+    bool holds_text() {
+        const char* b = rf_buffer(f);
+        for (int i = 0; i < rf_column(f) - 1; ++i)
+            if (b[i] != ' ') return true;
+        return false;
     }
     // A table field: when the text written reaches the field's column, the record is
     // written first and the field starts at its column of the next.
