@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "base/elog.h"
 #include "base/text.h"
@@ -97,20 +99,24 @@ void read_level_pages(DesignNetlist& net, DlibLevel* level) {
 // ---- ".par": the pin codes of a type ---------------------------------------------------------
 
 // Reads a block of pin codes from the record at `at` (whose first field is the marker) on and
-// sets the output kinds of the type's pins. False when the block does not read.
+// sets the output kinds of the type's pins. False, and nothing set, when the block does not
+// read.
 bool read_pin_codes(DlibComponentType* t, const LibRecords& records, int32_t at) {
     LibDecoder d;
     dec_init(d, records, at, static_cast<int32_t>(records.size()));
     std::string field;
     int32_t count;
     if (!dec_string(d, field) || !dec_count(d, count, 100000)) return false;
+    std::vector<std::pair<int32_t, std::string>> codes;
     for (int32_t i = 0; i < count; ++i) {
         int32_t number;
         std::string code;
         if (!dec_int(d, number) || !dec_string(d, code) || code.size() != 1) return false;
+        codes.emplace_back(number, code);
+    }
+    for (const auto& [number, code] : codes)
         for (LibPinRecord& pin : t->pin_entry.pins)
             if (pin.number == number) pin.texts[3] = code;
-    }
     return true;
 }
 

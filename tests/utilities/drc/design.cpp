@@ -201,4 +201,11 @@ void change_pages(const std::string& file, const std::string& key, const std::fu
     });
 }
 
+void replace_entry(const std::string& file, const std::string& key, const std::vector<std::string>& data) {
+    rebuild(file, key, [&](LibDecoder&, LibEncoder& e) {
+        for (const std::string& r : data) enc_record(e, r);
+        return true;
+    });
+}
+
 }  // namespace drctest

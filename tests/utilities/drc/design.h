@@ -53,5 +53,7 @@ std::string key_of(const std::string& design, const std::string& type, int k);
 // Rewrites the entry of key in a design-library file with what change makes of it.
 void change_macro(const std::string& file, const std::string& key, const std::function<void(LibMacEntry&)>& change);
 void change_pages(const std::string& file, const std::string& key, const std::function<void(LibSchEntry&)>& change);
+// Puts data records of our own in place of the entry's.
+void replace_entry(const std::string& file, const std::string& key, const std::vector<std::string>& data);
 
 }  // namespace drctest
