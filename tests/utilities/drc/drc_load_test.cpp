@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -229,4 +230,75 @@ TEST_F(DrcLoad, DamagedParameterEntriesAreReported) {
         EXPECT_EQ(output_kind("U1", 2), "0");
         drc_reset();
     }
+}
+
+// caestd's pin data as the checker reads them: LS TTL currents in amperes (loads negative
+// at low level, drivers sinking at low level and sourcing at high level), totem-pole
+// outputs, symbolic names as requirement texts; the resistor never drives.
+TEST_F(DrcLoad, InstalledLibraryReadsAsIntended) {
+    for (const char* ext : {".lib", ".pin", ".par", ".sym", ".pcs", ".spc"})
+        std::filesystem::copy_file(testutil::korvin_dir() + "/lib/caestd" + ext, std::string("src") + ext);
+    // A design of one of each type, from caestd's entries.
+    LibImage lib;
+    ASSERT_EQ(lib_load_image("src.lib", lib), 1);
+    LibFileHead head;
+    ASSERT_TRUE(lib_read_head(lib, head));
+    LibMacEntry root;
+    for (const LibIndexEntry& ix : head.index) root.components.push_back({"X" + ix.key, ix.key, "caestd"});
+    std::vector<std::pair<std::string, LibRecords>> entries;
+    for (const LibIndexEntry& ix : head.index) {
+        LibRecords r = lib_entry_records(lib, ix.record);
+        entries.push_back({ix.key, LibRecords(r.begin() + 1, r.end())});
+    }
+    LibEncoder mac;
+    lib_encode_macro(mac, root);
+    write_library_file("lib1.mac", {{"!!!!0I", enc_finish(mac)}});
+    LibTypeEntry top;
+    top.name = LIB_ROOT_TYPE;
+    top.keys[LIB_MAC].key = "!!!!0I";
+    LibEncoder t;
+    lib_encode_type(t, top);
+    entries.push_back({LIB_ROOT_TYPE, enc_finish(t)});
+    write_library_file("lib1.lib", entries);
+    for (const char* ext : {".pin", ".par", ".sym", ".pcs", ".spc"})
+        std::filesystem::copy_file(std::string("src") + ext, std::string("lib1") + ext);
+
+    ASSERT_EQ(drc_load_design("lib1"), DRC_OK);
+    drc_flatten_design();
+    EXPECT_TRUE(g_logged.empty()) << g_logged.front();
+    const struct {
+        const char* identity;
+        int pin;
+        const char* name;
+        float low, high;
+        char kind;
+        const char* requirement;
+    } pins[] = {
+        {"X74LS00", -1, "1", -0.0004f, 0.00002f, '#', "A"},   {"X74LS00", 3, "3", 0.008f, -0.0004f, '0', "Y"},
+        {"X74LS04", -13, "13", -0.0004f, 0.00002f, '#', "A"}, {"X74LS04", 12, "12", 0.008f, -0.0004f, '0', "Y"},
+        {"X74LS74", -2, "2", -0.0004f, 0.00002f, '#', "D"},   {"X74LS74", -4, "4", -0.0008f, 0.00004f, '#', "PR"},
+        {"X74LS74", -13, "13", -0.0008f, 0.00004f, '#', "CLR"}, {"X74LS74", 8, "8", 0.008f, -0.0004f, '0', "QN"},
+        {"XRESISTOR", 2, "2", 0, 0, '#', "2"},
+    };
+    for (const auto& p : pins) {
+        SCOPED_TRACE(std::string(p.identity) + " " + std::to_string(p.pin));
+        const DrcComponent* c = component(p.identity);
+        ASSERT_NE(c, nullptr);
+        const LibPinRecord* def = nullptr;
+        for (const DrcFuncPart& f : c->parts)
+            for (const DrcPin& q : f.pins)
+                if (q.def->number == p.pin) def = q.def;
+        ASSERT_NE(def, nullptr);
+        float low = 1, high = 1;
+        EXPECT_EQ(def->texts[0], p.name);
+        EXPECT_TRUE(drc_current(def->texts[1], &low) && drc_current(def->texts[2], &high));
+        EXPECT_EQ(low, p.low);
+        EXPECT_EQ(high, p.high);
+        EXPECT_EQ(def->texts[3][0], p.kind);
+        EXPECT_EQ(def->texts[5], p.requirement);
+    }
+    EXPECT_TRUE(drc_passive(component("XRESISTOR")->type));
+    EXPECT_FALSE(drc_passive(component("X74LS00")->type));
+    // The connector's pins carry no data: whatever is plugged in is unknown.
+    EXPECT_EQ(component("XCONN4")->parts[0].pins[0].def->texts[1], "#");
 }

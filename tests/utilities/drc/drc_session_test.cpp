@@ -395,3 +395,62 @@ TEST_F(DrcSession, WriteFailureAndMissingDeviceFileEndWithAnError) {
     EXPECT_NE(r.out.find("TVK021 Can't open nodevice.ini."), std::string::npos) << r.out;
     EXPECT_FALSE(testutil::file_exists("report.txt"));
 }
+
+// The demo's design, made of the installation's library caestd: its pin data read as
+// currents and output kinds (the report worked out from caestd's ".pin" entries).
+TEST_F(DrcSession, DemoDesignOfTheInstalledLibrary) {
+    const std::string design = testutil::fixtures_dir() + "/../../demo/design";
+    for (const auto& e : std::filesystem::directory_iterator(design))
+        std::filesystem::copy_file(e.path(), e.path().filename());
+    RunResult r = run("decode\ndecode.rep\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, std::string(TITLE) + DESIGN_PROMPT + "Loading decode (OK)\n" + REPORT_PROMPT);
+    auto unused = [](const char* id, const char* type, const char* part) {
+        return cols({{1, id}, {30, type}, {50, part}});
+    };
+    EXPECT_EQ(lines_of(read_file("decode.rep")), (std::vector<std::string>{
+                                                     "",
+                                                     "",
+                                                     "Design Rule Check for : decode",
+                                                     "",
+                                                     "",
+                                                     "Check 1: Un-connected pins.",
+                                                     "---------------------------",
+                                                     cols({{1, "IC Identity"}, {30, "Type"}, {50, "Unconnected pin"}}),
+                                                     cols({{1, "U3"}, {30, "74LS74"}, {50, "6"}}),
+                                                     "",
+                                                     "Check 2: Un-used func. parts.",
+                                                     "-----------------------------",
+                                                     cols({{1, "IC Identity"}, {30, "Type"}, {50, "Part"}}),
+                                                     unused("U1", "74LS04", " 2"),
+                                                     unused("U1", "74LS04", " 3"),
+                                                     unused("U1", "74LS04", " 4"),
+                                                     unused("U1", "74LS04", " 5"),
+                                                     unused("U1", "74LS04", " 6"),
+                                                     unused("U2", "74LS00", " 3"),
+                                                     unused("U2", "74LS00", " 4"),
+                                                     unused("U3", "74LS74", " 2"),
+                                                     "",
+                                                     "Check 3: Power dissipation.",
+                                                     "---------------------------",
+                                                     "Total estimated power dissipation = 0 mW",
+                                                     "Estimation probably too low.",
+                                                     " 5 components have unspecified power dissipation",
+                                                     "",
+                                                     "Check 4: Output connections.",
+                                                     "----------------------------",
+                                                     "PULL has no driver.",
+                                                     "VCC has no driver.",
+                                                     "No mixed outputs.",
+                                                     "",
+                                                     "Check 5: Static overload.",
+                                                     "-------------------------",
+                                                     "J1 of type CONN4 has unspecified pin parameters",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "",
+                                                     "Number of components =  5",
+                                                     "Number of connections =  9",
+                                                 }));
+}
