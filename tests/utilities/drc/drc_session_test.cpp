@@ -287,7 +287,8 @@ TEST_F(DrcSession, CleanDesignGivesEveryAllClearLine) {
 }
 
 // Only EXIT and QUIT, or a leading part of at least three letters of them typed alone, end
-// the program; other names are designs; the end of the input ends it too.
+// the program; other names are designs; the end of the input ends it too, also at the
+// report file's question.
 TEST_F(DrcSession, DesignAnswersEndOnlyOnExitOrQuit) {
     build_board();
     const std::string again = DESIGN_PROMPT;
@@ -306,6 +307,8 @@ TEST_F(DrcSession, DesignAnswersEndOnlyOnExitOrQuit) {
          again + again + again + "\nquitting can't be opened.\n" + again, false},
         {"?\nqui\n", again + "\nEnter the name of the design that you want to check.\n" + again, false},
         {"  BOARD.LIB \nr.txt\n", again + "Loading board (OK)\n" + REPORT_PROMPT, true},
+        // The input ends at the report file's question: no report.
+        {"board\n", again + "Loading board (OK)\n" + REPORT_PROMPT, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
