@@ -317,7 +317,9 @@ TEST_F(DrcSession, DesignAnswersEndOnlyOnExitOrQuit) {
         EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.out, std::string(TITLE) + c.out);
         EXPECT_EQ(testutil::file_exists("r.txt"), c.report);
-        if (c.report) EXPECT_EQ(lines_of(read_file("r.txt")), board_report());
+        if (c.report) {
+            EXPECT_EQ(lines_of(read_file("r.txt")), board_report());
+        }
     }
 }
 
