@@ -31,13 +31,6 @@ bool write_image(const std::string& name, const LibImage& image) {
     return true;
 }
 
-LibBuiltEntry entry(const std::string& key, const std::string& rest, LibEncoder& e) {
-    LibBuiltEntry b;
-    b.key = key;
-    b.records.push_back(lib_entry_first_record(key, rest));
-    for (const std::string& r : enc_finish(e)) b.records.push_back(r);
-    return b;
-}
 
 LibMacEntry top_level() {
     LibMacEntry m;
@@ -102,8 +95,8 @@ bool make(const std::string& source, const std::string& out) {
     lib_encode_macro(mac_encoder, top_level());
     lib_encode_pages(sch_encoder, top_pages());
     LibFileBuilder mac, sch;
-    mac.entries.push_back(entry(root_key, "", mac_encoder));
-    sch.entries.push_back(entry(root_key, "", sch_encoder));
+    mac.entries.push_back(lib_encoded_entry(root_key, "", mac_encoder));
+    sch.entries.push_back(lib_encoded_entry(root_key, "", sch_encoder));
     LibImage mac_image, sch_image;
     std::vector<int32_t> mac_start, sch_start;
     std::string error;
@@ -130,7 +123,7 @@ bool make(const std::string& source, const std::string& out) {
     root.keys[LIB_SCH] = {root_key, sch_start[0]};
     LibEncoder root_encoder;
     lib_encode_type(root_encoder, root);
-    lib.entries.push_back(entry(LIB_ROOT_TYPE, "1991-10-08,13:53:39", root_encoder));
+    lib.entries.push_back(lib_encoded_entry(LIB_ROOT_TYPE, "1991-10-08,13:53:39", root_encoder));
     LibImage lib_image;
     if (!lib_build_file(lib, STAMP, lib_image, nullptr, &error)) return fail(error);
     return write_image(out + "/" + DESIGN + ".lib", lib_image) && write_image(out + "/" + DESIGN + ".mac", mac_image) &&
