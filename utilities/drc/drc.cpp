@@ -47,8 +47,8 @@ bool ask_design(DrcState& s) {
     }
 }
 
-// The answer to "S(upersede) or A(ppend)": 'a' or 's', or 0 for any other answer (-1 when
-// the input ended).
+// The answer to "S(upersede) or A(ppend)": 'a' or 's' for a leading part of APPEND or
+// SUPERSEDE ("a", "app", "S", ...), 0 for any other answer, -1 when the input ended.
 int ask_supersede_or_append(DrcState& s, const char* name) {
     std::string prompt = std::string(name) + " already exists. S(upersede) or A(ppend) ? ";
     char reply[TXD_LINE_BUFFER];
