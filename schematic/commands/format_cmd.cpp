@@ -2,6 +2,7 @@
 //
 // The page's format is part of the design (the design library keeps it with the page), so a
 // new format marks the design modified and EXIT offers to save it.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ namespace {
 
 // The list of format names, over the page (NDC).
 const float kListBox[4] = {0.30f, 0.25f, 0.52f, 0.50f};
+constexpr double kRowHeight = 0.03;
+constexpr int kNameWidth = 16;
 
 // Shows the format names until one is picked; null when the user picked in the menus (the
 // pick is then left for the command loop) or the input ended.
@@ -34,8 +37,11 @@ SheetFormat* choose_format() {
     if (formats.empty()) return nullptr;
     std::vector<char*> entries;
     for (std::string& n : names) entries.push_back(n.data());
-    ListWindow* list = list_create(kListBox[0], kListBox[1], kListBox[2], kListBox[3], static_cast<int>(entries.size()),
-                                   16, 8, entries.data());
+    // Rows of one cell height each, up to eight, hanging from the top of the box.
+    int rows = std::min<int>(8, static_cast<int>(entries.size()));
+    double y0 = kListBox[3] - rows * kRowHeight;
+    ListWindow* list = list_create(kListBox[0], y0, kListBox[2], kListBox[3], static_cast<int>(entries.size()),
+                                   kNameWidth, rows, entries.data());
     if (!list) return nullptr;
     list->modal = 0;
     list_select(list);

@@ -221,8 +221,9 @@ void sch_show_start_page() {
     gk_clear_workstation(1);
     sch_draw_menu(MENU_MAIN);
     sch_build_status_panel();
-    sch_fill_library_pick_list(1);
-    sch_fill_macro_pick_list(1);
+    // The pick lists are made now and shown by the commands that offer them.
+    sch_fill_library_pick_list(0);
+    sch_fill_macro_pick_list(0);
     SheetFormat* format = sch_format_state().current;
     if (!db.current_page) db.current_page = sdb_new_page("1", format, db.root_level);
     if (format) {

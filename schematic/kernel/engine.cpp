@@ -37,9 +37,9 @@ struct EngineState {
 constexpr double kAnswerX = 30.0;
 constexpr double kAnswerY = 1955.0;
 
-// The pick lists lie above the status panel (NDC).
-const float kMacroBox[4] = {0.30f, 0.708f, 0.84f, 0.749f};
-const float kLibraryBox[4] = {0.555f, 0.646f, 0.84f, 0.706f};
+// Where the pick lists show, over the top of the page (NDC): three rows each.
+const float kMacroBox[4] = {0.04f, 0.47f, 0.80f, 0.585f};
+const float kLibraryBox[4] = {0.55f, 0.34f, 0.80f, 0.455f};
 
 YesNoStyle answer_style(int view) {
     const int16_t* c = sch_program().terminal.colours;
@@ -68,7 +68,10 @@ ListWindow* make_list(const float* box, int width, std::vector<std::string>& nam
     if (names.empty()) names.push_back("<empty>");
     entries.clear();
     for (std::string& n : names) entries.push_back(n.data());
-    ListWindow* l = list_create(box[0], box[1], box[2], box[3], static_cast<int>(entries.size()), width, 3,
+    // The list shows up to three rows; its box is as high as the rows it shows, from the top.
+    int rows = std::min<int>(3, static_cast<int>(entries.size()));
+    double y0 = box[3] - (box[3] - box[1]) * rows / 3.0;
+    ListWindow* l = list_create(box[0], y0, box[2], box[3], static_cast<int>(entries.size()), width, 3,
                                 entries.data());
     if (!l) return nullptr;
     l->modal = 0;

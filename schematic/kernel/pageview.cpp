@@ -40,6 +40,7 @@ const PanPanel kPanel[kPanels] = {
 constexpr float kPanelSize = 0.022f;    // NDC
 
 Form* g_panels[kPanels];
+RingNode* g_arrows[kPanels];   // the arrows' line items (a field's line items stay its maker's)
 
 int pan_callback(FormField*, intptr_t user) {
     const PanPanel& p = kPanel[user];
@@ -167,11 +168,13 @@ void sch_setup_page(SheetFormat* format, double x_extent, double y_extent, int c
 }
 
 void sch_delete_pan_panels() {
-    for (Form*& f : g_panels) {
-        if (!f) continue;
-        form_hide(f);
-        form_delete(f);
-        f = nullptr;
+    for (int i = 0; i < kPanels; ++i) {
+        if (g_panels[i]) {
+            form_hide(g_panels[i]);
+            form_delete(g_panels[i]);
+            g_panels[i] = nullptr;
+        }
+        form_free_lines(&g_arrows[i]);
     }
 }
 
@@ -201,6 +204,7 @@ void sch_layout_menus() {
         form_show(f, 2, sch_program().terminal.colours[SCH_COLOUR_BACKGROUND],
                   sch_program().terminal.colours[SCH_COLOUR_PANEL_TEXT]);
         g_panels[i] = f;
+        g_arrows[i] = lines;
     }
     gk_select_transformation(old_transformation);
 }
