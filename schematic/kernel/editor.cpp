@@ -233,6 +233,8 @@ void sch_show_start_page() {
     sch_xy_follow_window();
     sch_build_routing_grid();
     sch_redraw_page(db.current_page, 0, 1);
+    // The pan panels lie over the page's edges.
+    sch_layout_menus();
     tw_show(1);
     tw_redraw(1);
 }

@@ -117,18 +117,19 @@ void sch_set_page_window(double x0, double y0, double x1, double y1) {
     y0 = clamp(y0, lim[1], lim[3]);
     y1 = clamp(y1, lim[1], lim[3]);
     double step = g_view.grid_step > 0 ? g_view.grid_step : 1.0;
-    // Whole grid steps at the corners, at least one step each way.
+    double w = std::max(x1 - x0, step), h = std::max(y1 - y0, step);
+    // The lower left corner on whole grid steps; the size kept (so that panning does not make
+    // the window creep) and widened to the viewport's shape toward the right or the top, so
+    // that a world unit is as wide as it is high.
     x0 = std::floor(x0 / step) * step;
     y0 = std::floor(y0 / step) * step;
-    x1 = std::max(std::ceil(x1 / step) * step, x0 + step);
-    y1 = std::max(std::ceil(y1 / step) * step, y0 + step);
-    // Widened to the viewport's shape toward the right or the top, so that the lower left
-    // corner stays on the grid and a world unit is as wide as it is high.
     double aspect = (SCH_PAGE_VIEWPORT[2] - SCH_PAGE_VIEWPORT[0]) / (SCH_PAGE_VIEWPORT[3] - SCH_PAGE_VIEWPORT[1]);
-    if ((x1 - x0) / (y1 - y0) < aspect)
-        x1 = x0 + (y1 - y0) * aspect;
+    if (w / h < aspect)
+        w = h * aspect;
     else
-        y1 = y0 + (x1 - x0) / aspect;
+        h = w / aspect;
+    x1 = x0 + w;
+    y1 = y0 + h;
     g_view.window[0] = x0;
     g_view.window[1] = y0;
     g_view.window[2] = x1;

@@ -29,9 +29,9 @@ void sch_set_view(const SheetFormat* format);
 // the page view).
 void sch_set_format_scale(const SheetFormat* format);
 
-// Sets the page window (world corners in any order): clamped to the page, widened to the
-// shape of the page view's viewport about its centre and its corners rounded to whole grid
-// steps; then view 4 gets it. Returns nothing; the caller redraws.
+// Sets the page window (world corners in any order): clamped to the page, its lower left
+// corner put on whole grid steps, and widened to the shape of the page view's viewport toward
+// the right or the top; then view 4 gets it. The caller redraws.
 void sch_set_page_window(double x0, double y0, double x1, double y1);
 // The page window that shows the whole page of the current view values.
 void sch_set_whole_page_window();

@@ -196,6 +196,22 @@ TEST_F(SchematicRun, MissingOrBadFormatFileEndsTheStart) {
     }
 }
 
+TEST_F(SchematicRun, ABadFormatChosenLaterIsRefusedAndThePageKeepsItsFormat) {
+    std::string frm = std::string(49, ' ') + "FORMAT SPECIFICATION\r\nx\r\nGOOD 6*\r\nBAD 13\r\n%\r\n";
+    for (const char* r : {"%GOOD", "#11 0 0 10", "2 2 2", "40 60 4 8", "0", "0", "0"}) frm += std::string(r) + "\r\n";
+    for (const char* r : {"%BAD", "#11 0 0 10", "2 2 2", "40 60 4 0", "0", "0", "0"}) frm += std::string(r) + "\r\n";
+    write_file(dir_.file("own.frm"), frm);
+    write_file(dir_.file("cae.lgn"), "%LOGICAL NAMES\nschematic.frm own.frm\n%&\n");
+    auto r = run(kBackupNo + kFormat + format_entry(1) + kExit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, kConsole);
+    EXPECT_NE(file("cae.err").find("Bad format specification BAD: band width must be positive"), std::string::npos)
+        << file("cae.err");
+    // Nothing changed: EXIT left without a question and without a library.
+    EXPECT_TRUE(library_files().empty());
+    EXPECT_EQ(file("schematic.nx"), kFreshDefaults);
+}
+
 TEST_F(SchematicRun, AnOverlongDeviceFileArgumentIsRefused) {
     auto r = run(kBackupNo + kExit, {std::string(300, 'd')});
     EXPECT_EQ(r.exit_code, 1) << r.err;
@@ -233,6 +249,18 @@ TEST_F(SchematicRun, FormatThenExitSavesADesignLibraryTheCodecReads) {
     EXPECT_EQ(pages.pages[0].name, "1");
     EXPECT_EQ(pages.pages[0].format, "A4");
     EXPECT_EQ(sch.records[0].substr(0, 48), "LAST ACCESS: 1991-10-08,13:53:39 schematic 2.2.3");
+}
+
+TEST_F(SchematicRun, ThePixelsTheReadmeGivesPickWhatItSays) {
+    // Backup NO, FORMAT, the second format, EXIT, YES to saving, a name; then the next run
+    // answers the backup question with QUIT.
+    std::string script = "pick 761 454\npick 892 516\n" + format_entry(1) + "pick 892 692\npick 271 630\ntype demo\n";
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(exists("demo.sch"));
+    auto quit = run("pick 696 115\n");
+    EXPECT_EQ(quit.exit_code, 0) << quit.err;
+    EXPECT_FALSE(exists("schematic.nx"));
 }
 
 TEST_F(SchematicRun, ExitWithoutSavingAModifiedDesign) {

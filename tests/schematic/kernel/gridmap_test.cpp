@@ -9,6 +9,7 @@
 #include "sch_support.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/gridmap.h"
+#include "schematic/kernel/pageview.h"
 #include "schematic/kernel/sdb.h"
 
 namespace {
@@ -199,6 +200,91 @@ TEST_F(GridMapTest, AnExhaustedHeapTakesTheMapOnlyOutsideAWalk) {
     mem_dispose(block);
     unsetenv("CAE_HEAP_LIMIT");
     mem_reset_for_tests();
+}
+
+}  // namespace
+
+namespace {
+
+// A one-part type whose symbol is 2 rows high and 2 columns wide, with one pin that leaves
+// the body at row 0.5 toward smaller columns, placed on the current page.
+Placement* place_part(Page* page, int row, int column, int flags) {
+    CompType* type = sdb_new_component_type("GATE", 1);
+    ring_insert_before(type, sdb_state().types);
+    FuncPart* part = sdb_new_func_part(1, 1, 0);
+    part->symbol = sdb_new_symbol(1.0);
+    part->symbol->width = 2;
+    part->symbol->height = 2.0f;
+    PinDef* pin = sdb_new_pin_def(-1, 0);
+    pin->x1 = 0.5f;
+    pin->y1 = 0.0f;
+    pin->x2 = 0.5f;
+    pin->y2 = -1.0f;
+    part->pins.push_back(pin);
+    type->parts[0] = part;
+    Component* c = sdb_add_component(sdb_state().root_level, type, "IC1");
+    Placement* p = c->placements[0];
+    sdb_place(p, page, row, column, 0, flags);
+    return p;
+}
+
+class GridPartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        schtest::reset_editor();
+        format_ = mem_new<SheetFormat>();
+        format_->texts = ring_new();
+        format_->polylines = ring_new();
+        format_->rows = 4;
+        format_->columns = 8;
+        format_->band_width = 4;
+        ring_insert_before(format_, sdb_state().formats);
+        page_ = sdb_new_page("1", format_, sdb_state().root_level);
+        sdb_state().current_page = page_;
+    }
+    void TearDown() override { schtest::clear_editor(); }
+    std::string picture() {
+        std::string s;
+        for (int r = 1; r <= sch_grid().rows; ++r) {
+            for (int c = 0; c <= sch_grid().columns; ++c) s += sch_grid_cell(r, c) ? 'f' : '.';
+            s += '\n';
+        }
+        return s;
+    }
+    SheetFormat* format_ = nullptr;
+    Page* page_ = nullptr;
+    testutil::TempDir dir_{true};
+};
+
+TEST_F(GridPartTest, BodyAndPinLineAreObstaclesTheConnectionEndIsNot) {
+    place_part(page_, 2, 3, 0);
+    ASSERT_EQ(sch_grid_allocate(4, 8, 4), 1);
+    sch_build_routing_grid();
+    // Body rows 2-3, columns 3-4; the pin runs along row 2 from column 3 to its end at 2.
+    EXPECT_EQ(picture(), ".........\n...ff....\n...ff....\n.........\n");
+}
+
+TEST_F(GridPartTest, AMirroredPartTakesItsColumnsFromTheOtherSide) {
+    place_part(page_, 2, 3, 1);
+    ASSERT_EQ(sch_grid_allocate(4, 8, 4), 1);
+    sch_build_routing_grid();
+    // The pin now leaves at column 5 toward its end at column 6.
+    EXPECT_EQ(picture(), ".........\n...fff...\n...ff....\n.........\n");
+    // Clearing the part leaves the map free again.
+    Placement* p = static_cast<Placement*>(ring_first_as<ReferenceCell>(page_->placements)->target);
+    sch_mark_part_in_grid(p, p->grid_x, p->grid_y, 0);
+    EXPECT_EQ(picture(), ".........\n.........\n.........\n.........\n");
+}
+
+TEST_F(GridPartTest, SettingUpAPageWarnsOfPartsOutsideTheFormatsGrid) {
+    place_part(page_, 2, 3, 0);
+    place_part(page_, 2, 30, 0);
+    sdb_state().hooks.report = nullptr;   // the error log itself
+    sch_setup_page(format_, 12, 7, 1);
+    std::string log = testutil::read_file("cae.err");
+    EXPECT_EQ(log.find("IC1, part 1 outside page limits"), log.rfind("IC1, part 1 outside page limits"));
+    EXPECT_NE(log.find("TVK022 WARNING, IC1, part 1 outside page limits."), std::string::npos) << log;
+    EXPECT_NE(sch_grid().words, nullptr);
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ TEST_F(PageDrawTest, DrawingClosesTheAreaBlocksInTheMap) {
     EXPECT_EQ(sch_grid_cell(1, 75), SCH_CELL_FREE);
 }
 
-TEST_F(PageDrawTest, PageWindowKeepsTheViewShapeOnWholeGridCorners) {
+TEST_F(PageDrawTest, PageWindowKeepsTheViewShapeFromAWholeGridCorner) {
     const double aspect = 0.84375 / 0.59662;
     struct Case {
         double request[4];
@@ -154,8 +154,9 @@ TEST_F(PageDrawTest, PageWindowKeepsTheViewShapeOnWholeGridCorners) {
         {{-2, 0, 118, 84}, {-2, 0, 118, 120 / aspect}},
         // A square is made wider.
         {{10, 10, 20, 20}, {10, 10, 10 + 10 * aspect, 20}},
-        // Corners given the other way round and off the grid.
-        {{20.6, 20.2, 10.4, 10.7}, {10, 10, 10 + 11 * aspect, 21}},
+        // Corners given the other way round and off the grid: the lower left one goes down
+        // to the grid, the size (10.2 x 9.5) stays and is widened.
+        {{20.6, 20.2, 10.4, 10.7}, {10, 10, 10 + 9.5 * aspect, 19.5}},
         // Beyond the page: clamped to it first.
         {{-50, -50, 5, 5}, {-2, 0, -2 + 5 * aspect, 5}},
     };
@@ -163,6 +164,29 @@ TEST_F(PageDrawTest, PageWindowKeepsTheViewShapeOnWholeGridCorners) {
         sch_set_page_window(c.request[0], c.request[1], c.request[2], c.request[3]);
         for (int i = 0; i < 4; ++i) EXPECT_NEAR(sch_page_view().window[i], c.window[i], 1e-5) << c.request[0] << " " << i;
     }
+}
+
+TEST_F(PageDrawTest, CentringAndPanningKeepTheWindowSizeInsideThePage) {
+    const double aspect = 0.84375 / 0.59662;
+    sch_set_page_window(10, 10, 30, 30);   // 20 high, 20 x aspect wide
+    double w = 20 * aspect;
+    sch_centre_page(50, 40);
+    EXPECT_NEAR(sch_page_view().window[0], 50 - w / 2, 1.0);   // the corner lands on the grid
+    EXPECT_NEAR(sch_page_view().window[1], 30, 1e-9);
+    EXPECT_NEAR(sch_page_view().window[3] - sch_page_view().window[1], 20, 1e-9);
+    // Near the page's lower left corner the window stops at the page's edge.
+    sch_centre_page(0, 0);
+    EXPECT_NEAR(sch_page_view().window[0], -2, 1e-9);
+    EXPECT_NEAR(sch_page_view().window[1], 0, 1e-9);
+    // Half a window up.
+    sch_pan_page(0, 0.5);
+    EXPECT_NEAR(sch_page_view().window[1], 10, 1e-9);
+    // The whole page shown: panning cannot move it.
+    sch_set_whole_page_window();
+    double before[4] = {sch_page_view().window[0], sch_page_view().window[1], sch_page_view().window[2],
+                        sch_page_view().window[3]};
+    sch_pan_page(0.5, 0.5);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(sch_page_view().window[i], before[i], 1e-5);
 }
 
 TEST_F(PageDrawTest, PageViewLimitsComeFromTheFormat) {
