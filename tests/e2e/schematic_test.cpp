@@ -307,10 +307,14 @@ TEST_F(SchematicRun, ASaveThatFailedCanBeMadeAgain) {
 }
 
 TEST_F(SchematicRun, RedrawLeavesTheScreenAsItWas) {
-    auto r = run(kBackupNo + "snap before.png\n" + kRedraw + "snap after.png\n" + kExit);
+    // REDRAW draws the stored segments again; Redraw builds the page again from the design.
+    auto r = run(kBackupNo + "snap before.png\n" + kRedraw + "snap after.png\n" + kRegenerate +
+                 "snap regenerated.png\n" + kExit);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     ASSERT_TRUE(exists("before.png"));
     EXPECT_EQ(file("after.png"), file("before.png"));
+    EXPECT_EQ(file("regenerated.png"), file("before.png"));
+    EXPECT_TRUE(library_files().empty()) << "neither changes the design";
 }
 
 TEST_F(SchematicRun, WorkingDefaultsFormEditsTheDefaultsThatExitWrites) {
