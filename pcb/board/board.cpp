@@ -1,3 +1,4 @@
+// The meaning of a board's words: identities, layers, text fields, header, dates, chain.
 #include "pcb/board/board.h"
 
 #include <cstdio>
@@ -93,6 +94,31 @@ int pcb_highlight_word(int type) {
     if (type == PCB_PLANE) return 29;
     return -1;
 }
+
+namespace {
+
+int header_text_words(int32_t record, int out[WS_MAX_TEXT_FIELDS]) {
+    const PcbTextField* fields = record == 1 ? PCB_RECORD1_TEXTS : record == 2 ? PCB_RECORD2_TEXTS : nullptr;
+    if (!fields) return 0;
+    out[0] = fields[0].word;
+    out[1] = fields[1].word;
+    return 2;
+}
+
+int element_text_words(const int32_t* words, int out[WS_MAX_TEXT_FIELDS]) {
+    PcbTextField fields[3];
+    int count = pcb_element_text_fields(words, fields);
+    for (int i = 0; i < count; ++i) out[i] = fields[i].word;
+    return count;
+}
+
+int element_highlight_word(const int32_t* words) { return pcb_highlight_word(pcb_id_type(words[0])); }
+
+const WsLayout BOARD_LAYOUT = {header_text_words, element_text_words, element_highlight_word};
+
+}  // namespace
+
+void pcb_install_store_layout() { ws_set_layout(&BOARD_LAYOUT); }
 
 // ---- Header ---------------------------------------------------------------------------------
 
@@ -331,7 +357,7 @@ ElementId pcb_new_element_id(const WordStore* s, int type, int32_t* highest) {
     return 0;
 }
 
-int32_t pcb_store_element(WordStore* s, int32_t size_words, int reuse, const char* text,
+int32_t pcb_store_element(WordStore* s, int32_t size_words, PcbStorePlace place, const char* text,
                           const int32_t* continuation, int32_t continuation_count) {
     if (!s) return 0;
     int32_t id = s->record_buffer[1];
@@ -346,7 +372,7 @@ int32_t pcb_store_element(WordStore* s, int32_t size_words, int reuse, const cha
                              : (static_cast<int64_t>(size_words) + WS_RECORD_WORDS - 1) / WS_RECORD_WORDS;
     const int32_t records = wide > WS_MAX_RECORD ? WS_MAX_RECORD : static_cast<int32_t>(wide);
     int32_t record = 0;
-    if (reuse) {
+    if (place == PCB_STORE_REUSE) {
         for_each_element(s, [&](int32_t r, int32_t word0) {
             if (record == 0 && pcb_id_type(word0) == PCB_ERASED &&
                 pcb_element_records(s, r) == records)

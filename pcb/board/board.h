@@ -91,6 +91,10 @@ int pcb_element_text_fields(const int32_t* words, PcbTextField out[3]);
 // The first of the two words of a highlight-ring reference: 25 for a track, 29 for a
 // ground plane, -1 for other types.
 int pcb_highlight_word(int type);
+// Tells the word store where board records keep their text fields and highlight
+// references (ws_set_layout), so that loads and saves translate them. Every program and
+// test that loads or saves a board calls it once at start-up (ws_reset_for_tests clears it).
+void pcb_install_store_layout();
 
 // ---- Header ---------------------------------------------------------------------------
 
@@ -207,17 +211,21 @@ int32_t pcb_highest_number(const WordStore* s, int type);
 // "\nBoard full: no %c number left." shown, when every number is taken.
 ElementId pcb_new_element_id(const WordStore* s, int type, int32_t* highest);
 
+// Where pcb_store_element puts an element.
+enum PcbStorePlace : int {
+    PCB_STORE_AT_END = 0,  // at the end record, whose link becomes end + records
+    PCB_STORE_REUSE = 1,   // in the first erased element of exactly that many records, else
+                           // at the end
+};
 // Stores the element of the record buffer (entry 1 its identity, entries 3-32 words
-// 2-31) in records of its own: the size in words is rounded up to whole records. With
-// reuse, the records of the first erased element of exactly that many records are taken;
-// otherwise the element goes at the end record, whose link becomes end + records, and
-// the new end record is cleared. A text is written at word 28 (capacity 8, long form
+// 2-31) in records of its own: the size in words is rounded up to whole records; at the
+// end, the new end record is cleared. A text is written at word 28 (capacity 8, long form
 // when longer); the continuation words (point pairs, vertices) follow from word 32 and
 // the rest of the element is zero. The element is then read back into the buffer.
 // Returns its record, or 0 when refused: an identity that is not of type 0-7 with a
 // number 1-4095 ("\nIllegal element identity."), or no room below record 32767
 // ("\nBoard full.").
-int32_t pcb_store_element(WordStore* s, int32_t size_words, int reuse, const char* text,
+int32_t pcb_store_element(WordStore* s, int32_t size_words, PcbStorePlace place, const char* text,
                           const int32_t* continuation, int32_t continuation_count);
 // Frees the element's long texts and highlight ring and writes the erased identity
 // -4096 into its word 0; its records stay in the chain for reuse.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/fs.h"
 #include "base/text.h"
 #include "graphics/gk.h"
 #include "graphics/tw.h"

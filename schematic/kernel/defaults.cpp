@@ -63,7 +63,7 @@ std::string sch_snap_text(int snap_x, int snap_y) {
 }
 
 int sch_read_defaults(const char* file_name) {
-    PlatStream* s = plat_stream_open(file_name, "r");
+    PlatStream* s = plat_stream_open(file_name, PLAT_STREAM_READ);
     if (!s) return SCH_DEFAULTS_MISSING;
     std::string lines[5];
     int got = 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/elog.h"
+#include "base/fs.h"
 #include "base/handover.h"
 #include "base/lgn.h"
 #include "base/mem.h"
@@ -71,9 +72,9 @@ bool load_library_section(TextStream* s) {
     for (;;) {
         if (line[0] == '%') return true;
         char name[CFG_LINE];
-        text_trim(name, sizeof name, line, 3, ' ');
+        text_trim(name, sizeof name, line, TEXT_TRIM_BOTH, ' ');
         text_lower(name);
-        if (name[0]) lib_add_source_library(0, nullptr, name);
+        if (name[0]) lib_add_source_library(LIB_FIRST, nullptr, name);
         if (!cfg_read_line(line, sizeof line, s)) return false;
     }
 }
@@ -81,7 +82,7 @@ bool load_library_section(TextStream* s) {
 void load_source_libraries() {
     char name[256];
     lgn_resolve(name, sizeof name, "cae.lgn", 0);
-    TextStream* s = plat_stream_open(name, "r");
+    TextStream* s = plat_stream_open(name, PLAT_STREAM_READ);
     if (!s) return;
     console("\nLoading source libraries");
     bool ended = load_library_section(s);
@@ -143,6 +144,7 @@ int sch_start_files(int argc, char** argv) {
     sch_read_defaults(file);
     p.design_state = SCH_DESIGN_NEW;
     mem_add_low_memory_handler(sch_grid_low_memory);
+    sch_set_pan_hook(sch_pan_page);
 
     console("Loading formats");
     installation_file(file, sizeof file, ".frm", false);

@@ -15,7 +15,6 @@
 #include "graphics/lists.h"
 #include "graphics/tw.h"
 #include "schematic/kernel/defaults.h"
-#include "schematic/kernel/editor.h"
 #include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/pagedraw.h"
 #include "schematic/kernel/pageview.h"
@@ -52,7 +51,8 @@ YesNoStyle answer_style(int view) {
     s.background_colour = c[SCH_COLOUR_BACKGROUND];
     s.yes_colour = c[SCH_COLOUR_YES];
     s.no_colour = c[SCH_COLOUR_NO];
-    s.read_event = sch_read_input;
+    // The program's own reader of inputs, as the menus use it.
+    s.read_event = menu_state().config ? menu_state().config->read_event : nullptr;
     return s;
 }
 
@@ -115,7 +115,7 @@ void sch_report(const char* message) { elog_write(message); }
 
 int sch_read_line(const char* prompt, char* buffer, size_t cap) {
     menu_show_busy(0);
-    int length = tw_read_line(buffer, cap, prompt ? prompt : "", 3);
+    int length = tw_read_line(buffer, cap, prompt ? prompt : "", TEXT_TRIM_BOTH);
     menu_show_busy(1);
     return length;
 }
@@ -271,8 +271,8 @@ void sch_redraw_all() {
     sch_select_view(SCH_VIEW_PAGE);
     if (db.current_page) sch_redraw_page(db.current_page, 0, 1);
     // The menu frame: the main menu and the open submenu.
-    sch_draw_menu(MENU_MAIN);
-    if (menu_state().current_submenu > 0) sch_draw_menu(menu_state().current_submenu);
+    menu_draw_panel(MENU_MAIN);
+    if (menu_state().current_submenu > 0) menu_draw_panel(menu_state().current_submenu);
     ring_for_each<ItemRef>(db.scratch_segments, [](ItemRef* r) {
         if (r->index > 0 && gk_segment_exists(r->index)) {
             gk_set_visibility(r->index, 1);
@@ -290,6 +290,22 @@ void sch_show_level(int, double x0, double y0, double x1, double y1) {
     if (db.current_page) sch_erase_page_segments(db.current_page, 1);
     sch_redraw_all();
     sch_layout_menus();
+}
+
+void sch_pan_page(double dx, double dy) {
+    const SchPageView& v = sch_page_view();
+    double w = v.window[2] - v.window[0], h = v.window[3] - v.window[1];
+    double x0 = std::clamp(v.window[0] + dx * w, v.limits[0], std::max(v.limits[0], v.limits[2] - w));
+    double y0 = std::clamp(v.window[1] + dy * h, v.limits[1], std::max(v.limits[1], v.limits[3] - h));
+    sch_show_level(0, x0, y0, x0 + w, y0 + h);
+}
+
+void sch_centre_page(double x, double y) {
+    const SchPageView& v = sch_page_view();
+    double w = v.window[2] - v.window[0], h = v.window[3] - v.window[1];
+    double x0 = std::clamp(x - w / 2, v.limits[0], std::max(v.limits[0], v.limits[2] - w));
+    double y0 = std::clamp(y - h / 2, v.limits[1], std::max(v.limits[1], v.limits[3] - h));
+    sch_show_level(0, x0, y0, x0 + w, y0 + h);
 }
 
 // ---- Database maintenance -------------------------------------------------------------

@@ -92,6 +92,12 @@ void sch_redraw_all();
 // cleared, the page's segments deleted and the page drawn again.
 void sch_show_level(int mode, double x0, double y0, double x1, double y1);
 
+// Pans the page window by a fraction of its size (dx, dy in windows), keeping it inside the
+// page, and shows the level again.
+void sch_pan_page(double dx, double dy);
+// Centres the page window on a world point, keeping its size and the page's edges.
+void sch_centre_page(double x, double y);
+
 // ---- Database maintenance -------------------------------------------------------------
 
 // Deletes the connection's segment and route legs and marks it unrouted.

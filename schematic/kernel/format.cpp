@@ -61,7 +61,7 @@ bool take_number_field(Text* t) {
     char field[5];
     text_copy(field, sizeof field, t->string.c_str());
     char trimmed[5];
-    text_trim(trimmed, sizeof trimmed, field, 3, ' ');
+    text_trim(trimmed, sizeof trimmed, field, TEXT_TRIM_BOTH, ' ');
     if (!text_is_number(trimmed, true) || std::strspn(trimmed, "+-") == std::strlen(trimmed)) return false;
     int number = std::atoi(trimmed);
     if (number < 0) return false;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "base/elog.h"
+#include "base/datetime.h"
 #include "base/text.h"
 #include "graphics/fonts.h"
 #include "graphics/gk.h"

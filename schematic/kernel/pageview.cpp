@@ -7,7 +7,6 @@
 
 #include "graphics/forms.h"
 #include "graphics/gk.h"
-#include "schematic/kernel/engine.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/schprog.h"
@@ -40,11 +39,12 @@ const PanPanel kPanel[kPanels] = {
 constexpr float kPanelSize = 0.022f;    // NDC
 
 Form* g_panels[kPanels];
+SchPanHook g_pan_hook = nullptr;
 RingNode* g_arrows[kPanels];   // the arrows' line items (a field's line items stay its maker's)
 
 int pan_callback(FormField*, intptr_t user) {
     const PanPanel& p = kPanel[user];
-    sch_pan_page(p.move[0], p.move[1]);
+    if (g_pan_hook) g_pan_hook(p.move[0], p.move[1]);
     return 1;
 }
 
@@ -68,8 +68,6 @@ void add_arrow(RingNode** lines, float dx, float dy) {
         form_append_line(lines, 3, second);
     }
 }
-
-double clamp(double v, double low, double high) { return std::max(low, std::min(v, high)); }
 
 }  // namespace
 
@@ -112,10 +110,10 @@ void sch_set_page_window(double x0, double y0, double x1, double y1) {
     if (x0 > x1) std::swap(x0, x1);
     if (y0 > y1) std::swap(y0, y1);
     const double* lim = g_view.limits;
-    x0 = clamp(x0, lim[0], lim[2]);
-    x1 = clamp(x1, lim[0], lim[2]);
-    y0 = clamp(y0, lim[1], lim[3]);
-    y1 = clamp(y1, lim[1], lim[3]);
+    x0 = std::clamp(x0, lim[0], lim[2]);
+    x1 = std::clamp(x1, lim[0], lim[2]);
+    y0 = std::clamp(y0, lim[1], lim[3]);
+    y1 = std::clamp(y1, lim[1], lim[3]);
     double step = g_view.grid_step > 0 ? g_view.grid_step : 1.0;
     double w = std::max(x1 - x0, step), h = std::max(y1 - y0, step);
     // The lower left corner on whole grid steps; the size kept (so that panning does not make
@@ -157,12 +155,12 @@ void sch_setup_page(SheetFormat* format, double x_extent, double y_extent, int c
             char message[160];
             std::snprintf(message, sizeof message, "TVK022 WARNING, %s, part %d outside page limits.",
                           owner ? owner->identity.c_str() : "", p->part ? p->part->number : 0);
-            sch_report(message);
+            sdb_report(message);
         });
     }
     sch_set_view(format);
     if (!sch_grid_allocate(format->rows, format->columns, format->band_width))
-        sch_report("\nNOTE! Can't autoroute. Not enough memory");
+        sdb_report("\nNOTE! Can't autoroute. Not enough memory");
     sch_clear_routing_grid();
     sch_set_page_window(-format->margin_x1, 0, -format->margin_x1 + x_extent, y_extent);
     sch_layout_menus();
@@ -210,16 +208,4 @@ void sch_layout_menus() {
     gk_select_transformation(old_transformation);
 }
 
-void sch_pan_page(double dx, double dy) {
-    double w = g_view.window[2] - g_view.window[0], h = g_view.window[3] - g_view.window[1];
-    double x0 = clamp(g_view.window[0] + dx * w, g_view.limits[0], std::max(g_view.limits[0], g_view.limits[2] - w));
-    double y0 = clamp(g_view.window[1] + dy * h, g_view.limits[1], std::max(g_view.limits[1], g_view.limits[3] - h));
-    sch_show_level(0, x0, y0, x0 + w, y0 + h);
-}
-
-void sch_centre_page(double x, double y) {
-    double w = g_view.window[2] - g_view.window[0], h = g_view.window[3] - g_view.window[1];
-    double x0 = clamp(x - w / 2, g_view.limits[0], std::max(g_view.limits[0], g_view.limits[2] - w));
-    double y0 = clamp(y - h / 2, g_view.limits[1], std::max(g_view.limits[1], g_view.limits[3] - h));
-    sch_show_level(0, x0, y0, x0 + w, y0 + h);
-}
+void sch_set_pan_hook(SchPanHook hook) { g_pan_hook = hook; }

@@ -49,7 +49,7 @@ void sch_layout_menus();
 // Deletes the pan panels.
 void sch_delete_pan_panels();
 
-// Pans the page window by a fraction of its size (dx, dy in windows) and redraws the level.
-void sch_pan_page(double dx, double dy);
-// Centres the page window on a world point, keeping its size, and redraws the level.
-void sch_centre_page(double x, double y);
+// What a pan panel does when picked: move the page window by dx, dy windows (the engine's
+// sch_pan_page, set at start-up).
+using SchPanHook = void (*)(double dx, double dy);
+void sch_set_pan_hook(SchPanHook hook);

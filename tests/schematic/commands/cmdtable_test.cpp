@@ -170,7 +170,7 @@ TEST(CommandTable, HelpTopicsOfMainItemsAndCommands) {
         for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         EXPECT_TRUE(std::filesystem::exists(testutil::korvin_dir() + "/doc/schematic/" + name + ".p1")) << name;
     }
-    menu_reset();
+    menu_reset_for_tests();
 }
 
 // ---- Dispatching picks ------------------------------------------------------------------
@@ -193,7 +193,7 @@ protected:
         sch_install_menus(sch_command_table());
     }
     void TearDown() override {
-        menu_reset();
+        menu_reset_for_tests();
         sch_program_reset();
     }
     // The item a pick of the menu view hits in a menu (without running it), or -1.

@@ -11,6 +11,7 @@
 #include "graphics/gk.h"
 #include "sch_support.h"
 #include "schematic/kernel/defaults.h"
+#include "schematic/kernel/engine.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/pagedraw.h"

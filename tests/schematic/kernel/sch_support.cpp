@@ -24,7 +24,7 @@ void clear_editor() {
     sch_page_view_reset();
     sch_status_reset();
     sch_free_formats();
-    sdb_reset();
+    sdb_free_all();
     sdb_state().hooks = SdbHooks{};
     sch_grid_reset();
     sch_draw_reset();
@@ -32,7 +32,7 @@ void clear_editor() {
     sch_set_defaults_hook(nullptr);
     sch_program_reset();
     sch_xy_monitor() = SchXyMonitor{};
-    menu_reset();
+    menu_reset_for_tests();
 }
 
 void reset_editor() {
