@@ -52,6 +52,17 @@ const ViewSetting kViews[] = {
 
 void show_message(const char* message) { sch_show_prompt(message); }
 
+// The menus' colours from the program's colour table.
+void take_menu_colours(MenuConfig& c) {
+    const int16_t* colours = sch_program().terminal.colours;
+    c.background_colour = colours[SCH_COLOUR_BACKGROUND];
+    c.label_colour = colours[SCH_COLOUR_MENU_TEXT];
+    c.help_box_colour = colours[SCH_COLOUR_HELP_BOX];
+    c.help_text_colour = colours[SCH_COLOUR_MENU_TEXT];
+    c.marker_colour = colours[SCH_COLOUR_MENU_MARK];
+    c.busy_colour = colours[SCH_COLOUR_BUSY];
+}
+
 void console(const char* text) { plat_console_puts(text); }
 
 bool windowed() { return ho_is_window_terminal(sch_program().device); }
@@ -172,13 +183,7 @@ void sch_install_menus(const SchCommandTable& table) {
     c.help_clear_view = SCH_VIEW_PAGE;
     c.label_topic_codes = 12;
     c.submenu_row = 2100.0;
-    const int16_t* colours = sch_program().terminal.colours;
-    c.background_colour = colours[SCH_COLOUR_BACKGROUND];
-    c.label_colour = colours[SCH_COLOUR_MENU_TEXT];
-    c.help_box_colour = colours[SCH_COLOUR_HELP_BOX];
-    c.help_text_colour = colours[SCH_COLOUR_MENU_TEXT];
-    c.marker_colour = colours[SCH_COLOUR_MENU_MARK];
-    c.busy_colour = colours[SCH_COLOUR_BUSY];
+    take_menu_colours(c);
     c.marking = MENU_MARK_HIGHLIGHT;
     c.read_event = sch_read_input;
     c.after_help = sch_redraw_all;
@@ -197,13 +202,7 @@ int sch_start_screen() {
     bk_install_hooks();
     if (!gk_read_device_ini(p.device, sizeof p.device, p.program, &p.terminal)) return SCH_EXIT_START_FAILED;
     // The colour table may have changed: the menus take its colours again.
-    const int16_t* colours = p.terminal.colours;
-    g_config.background_colour = colours[SCH_COLOUR_BACKGROUND];
-    g_config.label_colour = colours[SCH_COLOUR_MENU_TEXT];
-    g_config.help_box_colour = colours[SCH_COLOUR_HELP_BOX];
-    g_config.help_text_colour = colours[SCH_COLOUR_MENU_TEXT];
-    g_config.marker_colour = colours[SCH_COLOUR_MENU_MARK];
-    g_config.busy_colour = colours[SCH_COLOUR_BUSY];
+    take_menu_colours(g_config);
     elog_set_output_hook(show_message);
     gk_set_segment_counter(4999);
     char design[sizeof p.design];

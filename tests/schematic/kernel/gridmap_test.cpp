@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/mem.h"
 #include "sch_support.h"
@@ -13,6 +15,22 @@
 #include "schematic/kernel/sdb.h"
 
 namespace {
+
+// A format of R rows and C columns (band width 4) on the database's list, and page "1" on it
+// as the current page.
+Page* current_page_on_format(int rows, int columns, std::vector<int16_t> areas = {}) {
+    SheetFormat* f = mem_new<SheetFormat>();
+    f->texts = ring_new();
+    f->polylines = ring_new();
+    f->rows = static_cast<int16_t>(rows);
+    f->columns = static_cast<int16_t>(columns);
+    f->band_width = 4;
+    f->areas = std::move(areas);
+    ring_insert_before(f, sdb_state().formats);
+    Page* page = sdb_new_page("1", f, sdb_state().root_level);
+    sdb_state().current_page = page;
+    return page;
+}
 
 class GridMapTest : public ::testing::Test {
 protected:
@@ -100,16 +118,7 @@ TEST_F(GridMapTest, NoMapMeansEveryCellBlockedAndNothingToDo) {
 }
 
 TEST_F(GridMapTest, RebuildingForThePageClosesTheFormatAreasWithoutARedraw) {
-    SheetFormat* f = mem_new<SheetFormat>();
-    f->texts = ring_new();
-    f->polylines = ring_new();
-    f->rows = 4;
-    f->columns = 8;
-    f->band_width = 4;
-    f->areas = {1, 5, 2, 8};
-    ring_insert_before(f, sdb_state().formats);
-    Page* page = sdb_new_page("1", f, sdb_state().root_level);
-    sdb_state().current_page = page;
+    SheetFormat* f = current_page_on_format(4, 8, {1, 5, 2, 8})->format;
     ASSERT_EQ(sch_grid_allocate(f->rows, f->columns, f->band_width), 1);
     sch_clear_routing_grid();
     sch_build_routing_grid();
@@ -117,15 +126,8 @@ TEST_F(GridMapTest, RebuildingForThePageClosesTheFormatAreasWithoutARedraw) {
 }
 
 TEST_F(GridMapTest, PageTextAndPolylineBecomeObstacles) {
-    SheetFormat* f = mem_new<SheetFormat>();
-    f->texts = ring_new();
-    f->polylines = ring_new();
-    f->rows = 5;
-    f->columns = 8;
-    f->band_width = 4;
-    ring_insert_before(f, sdb_state().formats);
-    Page* page = sdb_new_page("1", f, sdb_state().root_level);
-    sdb_state().current_page = page;
+    Page* page = current_page_on_format(5, 8);
+    SheetFormat* f = page->format;
     // A text at row 4.2, column 1.1: three characters of 0.8 with 0.2 between reach column
     // 1.1 + 2.8 = 3.9, and 0.9 high row 5.1.
     Text* t = sdb_new_text(4.2, 1.1, 0.9, 0.8);
@@ -232,15 +234,8 @@ class GridPartTest : public ::testing::Test {
 protected:
     void SetUp() override {
         schtest::reset_editor();
-        format_ = mem_new<SheetFormat>();
-        format_->texts = ring_new();
-        format_->polylines = ring_new();
-        format_->rows = 4;
-        format_->columns = 8;
-        format_->band_width = 4;
-        ring_insert_before(format_, sdb_state().formats);
-        page_ = sdb_new_page("1", format_, sdb_state().root_level);
-        sdb_state().current_page = page_;
+        page_ = current_page_on_format(4, 8);
+        format_ = page_->format;
     }
     void TearDown() override { schtest::clear_editor(); }
     std::string picture() {
