@@ -1,0 +1,120 @@
+// The editing engine: identities proposed and asked for in the three Answer modes, the
+// report into the error log, the prompt line's message rule.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogue_support.h"
+#include "graphics/gk.h"
+#include "graphics/tw.h"
+#include "sch_support.h"
+#include "schematic/kernel/defaults.h"
+#include "schematic/kernel/engine.h"
+#include "schematic/kernel/schprog.h"
+#include "schematic/kernel/sdb.h"
+#include "schematic/kernel/status.h"
+
+namespace {
+
+// A type with one part and no pins, current, and components of the given identities.
+CompType* type_with(const std::vector<std::string>& identities) {
+    CompType* t = sdb_new_component_type("NAND", 1);
+    t->parts[0] = sdb_new_func_part(1, 0, 0);
+    ring_insert_before(t, sdb_state().types);
+    for (const std::string& id : identities) sdb_add_component(sdb_state().root_level, t, id);
+    sdb_state().current_type = t;
+    return t;
+}
+
+TEST(Identity, TheFirstFreeNumberFromTheComponentCount) {
+    schtest::reset_editor();
+    Level* level = sdb_state().root_level;
+    EXPECT_EQ(sch_new_component_identity(level, "IC"), "IC1");
+    type_with({"IC1", "IC2"});
+    EXPECT_EQ(sch_new_component_identity(level, "IC"), "IC3");
+    EXPECT_EQ(sch_new_component_identity(level, "U"), "U2");
+    schtest::reset_editor();
+    type_with({"IC5"});
+    EXPECT_EQ(sch_new_component_identity(sdb_state().root_level, "IC"), "IC1");
+    schtest::clear_editor();
+}
+
+// A display with the answer field (view 3) for the questions, and a script of answers.
+class IdentityDialogue : public ::testing::Test {
+protected:
+    explicit IdentityDialogue(const std::string& script) : screen_(script) {}
+    void SetUp() override {
+        schtest::reset_editor();
+        const float window[4] = {0, 1909.188f, 2700, 2045};
+        const float viewport[4] = {0.0f, 0.59662f, 0.84375f, 0.63906f};
+        gk_set_window(SCH_VIEW_ANSWER, window);
+        gk_set_viewport(SCH_VIEW_ANSWER, viewport);
+    }
+    void TearDown() override { schtest::clear_editor(); }
+    void answer_mode(int mode) {
+        sch_status_reset();
+        while (sch_status_value(SCH_STATUS_ANSWER) != mode) sch_status_advance(SCH_STATUS_ANSWER);
+    }
+    dlgtest::Display screen_;
+};
+
+class IdentityAskedTwice : public IdentityDialogue {
+protected:
+    // QUE: no to the proposal; then a name in use, then a new one typed in lower case.
+    IdentityAskedTwice() : IdentityDialogue("key N\ntype ic1\ntype u7\n") {}
+};
+
+TEST_F(IdentityAskedTwice, AnIdentityInUseIsAskedAgainAndTheAnswerUpperCased) {
+    type_with({"IC1"});
+    answer_mode(SCH_ANSWER_QUE);
+    std::string id;
+    ASSERT_EQ(sch_ask_component_identity(&id, false), 1);
+    EXPECT_EQ(id, "U7");
+}
+
+class IdentityTakenAtOnce : public IdentityDialogue {
+protected:
+    IdentityTakenAtOnce() : IdentityDialogue("key Y\n") {}
+};
+
+TEST_F(IdentityTakenAtOnce, QueTakesTheProposalOnYesAndYesNeverAsks) {
+    type_with({"IC1"});
+    answer_mode(SCH_ANSWER_QUE);
+    std::string id;
+    ASSERT_EQ(sch_ask_component_identity(&id, false), 1);
+    EXPECT_EQ(id, "IC2");
+    // YES: no input is read at all (the script holds none any more).
+    answer_mode(SCH_ANSWER_YES);
+    sch_defaults().block_prefix = "U";
+    ASSERT_EQ(sch_ask_component_identity(&id, false), 1);
+    EXPECT_EQ(id, "U1");
+    EXPECT_STREQ(tw_line_text(0), "Identity = U1");
+}
+
+class IdentityRefused : public IdentityDialogue {
+protected:
+    IdentityRefused() : IdentityDialogue("type \n") {}
+};
+
+TEST_F(IdentityRefused, AnEmptyAnswerDropsATypeWithoutInstances) {
+    type_with({});
+    answer_mode(SCH_ANSWER_NO);
+    std::string id;
+    EXPECT_EQ(sch_ask_component_identity(&id, true), 0);
+    EXPECT_EQ(sdb_find_component_type("NAND"), nullptr);
+    EXPECT_EQ(sdb_state().current_type, nullptr);
+}
+
+TEST(Report, MessagesGoToTheErrorLogAndTheDialogueLine) {
+    dlgtest::Display screen;
+    sch_report("\nTVK099 Something to note.");
+    EXPECT_EQ(testutil::read_file("cae.err"), "1991-10-08,13:53:39\r\n\r\nTVK099 Something to note.\r\n");
+    // A message stays for the next command and goes with the one after.
+    sch_show_prompt("\nfirst");
+    sch_flush_prompt();
+    EXPECT_STREQ(tw_line_text(0), "first");
+    sch_flush_prompt();
+    EXPECT_STREQ(tw_line_text(0), "");
+}
+
+}  // namespace
