@@ -118,3 +118,87 @@ TEST(Report, MessagesGoToTheErrorLogAndTheDialogueLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two placed NAND parts on page "1", each pin joined to a signal of its own name.
+struct TwoParts {
+    Page* page;
+    Placement* a;
+    Placement* b;
+    Signal* net;
+};
+
+TwoParts two_parts() {
+    CompType* t = sdb_new_component_type("GATE", 1);
+    FuncPart* f = sdb_new_func_part(1, 0, 1);
+    f->pins[0] = sdb_new_pin_def(1, 0);
+    f->pins[0]->texts[0] = "Y";
+    t->parts[0] = f;
+    ring_insert_before(t, sdb_state().types);
+    Level* root = sdb_state().root_level;
+    TwoParts s;
+    s.page = sdb_new_page("1", nullptr, root);
+    sdb_state().current_page = s.page;
+    s.a = sdb_add_component(root, t, "IC1")->placements[0];
+    s.b = sdb_add_component(root, t, "IC2")->placements[0];
+    sdb_place(s.a, s.page, 2, 2, 0, 0);
+    sdb_place(s.b, s.page, 2, 10, 0, 0);
+    s.net = sdb_new_signal("CLK");
+    ring_insert_before(s.net, root->signals);
+    sdb_connect_pin(s.net, s.a->pins[0]);
+    sdb_connect_pin(s.net, s.b->pins[0]);
+    return s;
+}
+
+class DatabaseUpkeep : public ::testing::Test {
+protected:
+    void SetUp() override { schtest::reset_editor(); }
+    void TearDown() override { schtest::clear_editor(); }
+};
+
+TEST_F(DatabaseUpkeep, UnroutingDropsTheLegsAndMarksTheConnectionUnrouted) {
+    TwoParts s = two_parts();
+    Connection* c = sdb_new_connection(s.page, s.net, true, 0x10 | 3);
+    RingNode* points = ring_new();
+    ring_insert_before(sdb_new_route_point(nullptr), points);
+    ring_insert_before(sdb_new_route_leg(points, 0, 1), c->legs);
+    sdb_unroute_connection(c);
+    EXPECT_TRUE(ring_is_empty(c->legs));
+    EXPECT_EQ(c->flags, 0x10 | 1);
+}
+
+TEST_F(DatabaseUpkeep, PinsComeOffSignalsAndEmptyConnectionsGo) {
+    TwoParts s = two_parts();
+    Page* other = sdb_new_page("2", nullptr, sdb_state().root_level);
+    sdb_new_connection(s.page, s.net, true, 1);
+    sdb_new_connection(other, s.net, true, 1);
+    // No pin of CLK lies on page 2: its connection there goes.
+    sdb_drop_empty_connections(s.net);
+    ASSERT_EQ(ring_count(s.net->connections), 1);
+    EXPECT_EQ(ring_first_as<Connection>(s.net->connections)->page, s.page);
+    EXPECT_TRUE(ring_is_empty(other->connections));
+    sdb_remove_pin_from_signal(s.net, s.a->pins[0]);
+    EXPECT_EQ(ring_count(s.net->pins), 1);
+    EXPECT_EQ(s.a->pins[0]->signal, nullptr);
+    EXPECT_EQ(s.b->pins[0]->signal, s.net);
+    sdb_remove_page_connection_ref(s.page, s.net);
+    EXPECT_TRUE(ring_is_empty(s.page->connections));
+    EXPECT_EQ(ring_count(s.net->connections), 1) << "the connection itself stays with its signal";
+}
+
+TEST_F(DatabaseUpkeep, SignalsOfPartsAreCollectedOnceAndVisibilityFollowsTheDefaults) {
+    TwoParts s = two_parts();
+    Placement* parts[2] = {s.a, s.b};
+    RingNode* list = sch_collect_part_signals(parts, 2);
+    ASSERT_EQ(ring_count(list), 1);
+    EXPECT_EQ(ring_first_as<ReferenceCell>(list)->target, s.net);
+    sdb_free_ref_list(list);
+    sch_defaults().component_identity = 0;
+    sch_defaults().component_type = 1;
+    s.a->flags = 1 | 2;
+    sch_apply_text_visibility(s.a);
+    EXPECT_EQ(s.a->flags, 1 | 4) << "identity hidden, type shown, the mirror bit kept";
+}
+
+}  // namespace
