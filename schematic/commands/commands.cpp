@@ -10,7 +10,6 @@
 #include "graphics/tw.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/pagedraw.h"
-#include "schematic/kernel/pageview.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
 
@@ -76,5 +75,4 @@ void sch_regenerate_command() {
     gk_clear_viewport(SCH_VIEW_PAGE);
     if (db.current_page && !sch_program().keep_segments) sch_erase_page_segments(db.current_page, 1);
     sch_redraw_all();
-    sch_layout_menus();
 }

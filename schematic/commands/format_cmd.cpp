@@ -89,6 +89,5 @@ void sch_format_command() {
     sch_xy_follow_window();
     sch_build_routing_grid();
     sch_redraw_all();
-    sch_layout_menus();
     sch_mark_modified();
 }

@@ -279,6 +279,8 @@ void sch_redraw_all() {
             gk_set_highlighting(r->index, 1);
         }
     });
+    // The pan panels lie over the page's edges.
+    sch_layout_menus();
     sch_select_view(SCH_VIEW_PAGE);
 }
 
@@ -289,7 +291,6 @@ void sch_show_level(int, double x0, double y0, double x1, double y1) {
     sch_xy_follow_window();
     if (db.current_page) sch_erase_page_segments(db.current_page, 1);
     sch_redraw_all();
-    sch_layout_menus();
 }
 
 void sch_pan_page(double dx, double dy) {

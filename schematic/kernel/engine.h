@@ -85,7 +85,7 @@ void sch_free_pick_lists();
 // ---- Screen ---------------------------------------------------------------------------
 
 // Regenerates the screen from the database: the current page with its format, then the menu
-// panels, then the scratch segments of the running command highlighted.
+// panels, the scratch segments of the running command highlighted, and the pan panels.
 void sch_redraw_all();
 // Shows the current level in a new page window (world corners): clamped to the page, widened
 // to the page view's shape and rounded to whole grid steps; the pan panels follow, the view is
