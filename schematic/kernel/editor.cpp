@@ -323,7 +323,7 @@ void sch_command_loop() {
 
 void sch_defaults_file_name(char* out, int cap) {
     const SchProgram& p = sch_program();
-    const char* base = std::strcmp(p.design, SCH_UNSPEC) == 0 ? p.program : p.design;
+    const char* base = std::strcmp(p.design, LIB_UNSPEC) == 0 ? p.program : p.design;
     std::snprintf(out, static_cast<size_t>(cap), "%s.nx", base);
     text_lower(out);
 }

@@ -133,7 +133,7 @@ int sch_ask_yes_no_hook(const char* question) { return sch_ask_yes_no(SCH_VIEW_A
 
 int sch_ask_design_name(char* name, size_t cap) {
     const char* known = sch_program().design;
-    if (std::strcmp(known, SCH_UNSPEC) != 0) {
+    if (std::strcmp(known, LIB_UNSPEC) != 0) {
         char question[120];
         std::snprintf(question, sizeof question, "Design = %s", known);
         if (sch_ask_yes_no(SCH_VIEW_ANSWER, question)) {

@@ -41,7 +41,7 @@ SchProgram& sch_program() { return g_program; }
 void sch_program_reset() {
     g_program = SchProgram{};
     text_copy(g_program.instance, sizeof g_program.instance, "1");
-    text_copy(g_program.design, sizeof g_program.design, SCH_UNSPEC);
+    text_copy(g_program.design, sizeof g_program.design, LIB_UNSPEC);
     text_copy(g_program.handover, sizeof g_program.handover, "def1.tmp");
     g_program.design_state = SCH_DESIGN_NEW;
     g_program.quit = SCH_QUIT_RUN;

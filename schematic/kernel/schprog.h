@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "graphics/gk_device.h"
+#include "schematic/library/libcodec.h"
 
 // Views (normalisation transformations) of the schematic's screen.
 enum SchView : int {
@@ -57,7 +58,6 @@ enum SchQuit : int16_t {
 };
 
 constexpr size_t SCH_DEVICE_NAME = 81;   // 80 characters and the terminator
-constexpr const char* SCH_UNSPEC = "<unspec>";
 constexpr const char* SCH_VERSION = "2.2.3";
 
 struct SchProgram {
@@ -65,7 +65,7 @@ struct SchProgram {
     char instance[16];
     char program[64];               // the program of key "N" in "%PROGRAMS"
     char banner[96];                // program name and version
-    char design[80];                // SCH_UNSPEC until a design is named
+    char design[80];                // LIB_UNSPEC until a design is named
     char handover[32];              // "def<instance>.tmp"
     int16_t design_state;
     int16_t quit;
@@ -77,7 +77,7 @@ struct SchProgram {
 };
 
 SchProgram& sch_program();
-// The state a fresh run starts with: instance "1", design SCH_UNSPEC, state new, pan by key
+// The state a fresh run starts with: instance "1", design LIB_UNSPEC, state new, pan by key
 // on, the default colour table.
 void sch_program_reset();
 
