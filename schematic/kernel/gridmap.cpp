@@ -88,18 +88,29 @@ void sch_grid_reset() {
 int sch_grid_allocate(int rows, int columns, int band_width) {
     if (rows < 1 || columns < 0 || band_width < 1) return 0;
     int32_t per_row = (columns + 4) / 4;
+    int32_t bands = columns / band_width + 1;
+    // A map that cannot be had is no failure of the program: warnings stay off meanwhile.
+    int warnings = mem_enable_warnings(0);
     if (g_grid.words && g_grid.rows == rows && g_grid.words_per_row == per_row) {
         g_grid.columns = columns;
-        return 1;
+        // The column table follows the format's C and B even when the map is kept: the
+        // router indexes it by column / B.
+        if (g_grid.band_count != bands) {
+            mem_dispose(g_grid.bands);
+            g_grid.bands = static_cast<int16_t*>(mem_alloc_zeroed(static_cast<size_t>(bands) * sizeof(int16_t)));
+            g_grid.band_count = bands;
+        }
+        mem_enable_warnings(warnings);
+        if (g_grid.bands) return 1;
+        free_blocks();
+        g_grid.band_count = 0;
+        return 0;
     }
     free_blocks();
     g_grid.rows = rows;
     g_grid.columns = columns;
     g_grid.words_per_row = per_row;
     size_t words = static_cast<size_t>(per_row) * static_cast<size_t>(rows + 1);
-    int32_t bands = columns / band_width + 1;
-    // A map that cannot be had is no failure of the program: warnings stay off meanwhile.
-    int warnings = mem_enable_warnings(0);
     g_grid.words = static_cast<uint16_t*>(mem_alloc_zeroed(words * sizeof(uint16_t)));
     if (g_grid.words) g_grid.bands = static_cast<int16_t*>(mem_alloc_zeroed(static_cast<size_t>(bands) * sizeof(int16_t)));
     mem_enable_warnings(warnings);

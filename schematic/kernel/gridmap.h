@@ -39,7 +39,8 @@ RoutingGrid& sch_grid();
 void sch_grid_reset();
 
 // Makes a map for a format's R, C and band width, reusing the present one when R and the
-// words per row are the same. 1 when a map is there, 0 when it could not be allocated (there
+// words per row are the same (its column table then made anew when C / B + 1 differs). 1 when
+// a map is there, 0 when it could not be allocated (there
 // is then no map).
 int sch_grid_allocate(int rows, int columns, int band_width);
 

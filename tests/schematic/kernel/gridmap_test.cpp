@@ -164,6 +164,23 @@ TEST_F(GridMapTest, SameRowsAndWordsKeepTheMapOthersMakeANewOne) {
     EXPECT_EQ(sch_grid_cell(1, 1), 0);
 }
 
+// A map kept for another format still gets a column table of that format's C / B + 1 bands:
+// the router indexes it by column / B.
+TEST_F(GridMapTest, AKeptMapGetsTheColumnTableOfTheNewFormat) {
+    ASSERT_EQ(sch_grid_allocate(6, 8, 4), 1);
+    EXPECT_EQ(sch_grid().band_count, 3);   // 8 / 4 + 1
+    uint16_t* words = sch_grid().words;
+    ASSERT_EQ(sch_grid_allocate(6, 9, 1), 1);   // 3 words a row, as for 8
+    EXPECT_EQ(sch_grid().words, words);
+    EXPECT_EQ(sch_grid().band_count, 10);   // 9 / 1 + 1
+    sch_grid().bands[9] = 1;
+    sch_clear_routing_grid();
+    EXPECT_EQ(sch_grid().bands[9], 0);
+    ASSERT_EQ(sch_grid_allocate(6, 10, 5), 1);
+    EXPECT_EQ(sch_grid().words, words);
+    EXPECT_EQ(sch_grid().band_count, 3);   // 10 / 5 + 1
+}
+
 TEST_F(GridMapTest, LowMemoryGivesTheMapUpUnlessAWalkHoldsIt) {
     ASSERT_EQ(sch_grid_allocate(10, 40, 4), 1);
     {
