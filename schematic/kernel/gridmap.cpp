@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "base/mem.h"
 #include "schematic/kernel/format.h"
@@ -25,15 +26,40 @@ void free_blocks() {
     g_grid.bands = nullptr;
 }
 
-// Marks the cells a line from (r1, c1) to (r2, c2) (page points) passes, in half-cell steps.
+// A page coordinate as a whole number of grid units, held within a little beyond the largest
+// map, so that values far off the page (files may hold any) convert safely.
+int grid_floor(double v) {
+    constexpr double kLimit = SCH_GRID_MAX + 2.0;
+    if (!(v > -kLimit)) return static_cast<int>(-kLimit);
+    return static_cast<int>(std::floor(std::min(v, kLimit)));
+}
+int grid_ceil(double v) { return -grid_floor(-v); }
+
+// Cuts the parameter range [*t0, *t1] of the line a + d t to where the line lies within
+// low..high; false when it never does.
+bool clip_axis(double a, double d, double low, double high, double* t0, double* t1) {
+    if (d == 0) return a >= low && a <= high;
+    double ta = (low - a) / d, tb = (high - a) / d;
+    if (ta > tb) std::swap(ta, tb);
+    *t0 = std::max(*t0, ta);
+    *t1 = std::min(*t1, tb);
+    return *t0 <= *t1;
+}
+
+// Marks the cells a line from (r1, c1) to (r2, c2) (page points) passes, in half-cell steps;
+// only the part of the line over the map is walked.
 void mark_line(double r1, double c1, double r2, double c2, int code, bool skip_end) {
-    double length = std::max(std::fabs(r2 - r1), std::fabs(c2 - c1));
+    double t0 = 0.0, t1 = 1.0;
+    if (!clip_axis(r1, r2 - r1, 0.0, g_grid.rows + 1.0, &t0, &t1) ||
+        !clip_axis(c1, c2 - c1, -1.0, g_grid.columns + 1.0, &t0, &t1))
+        return;
+    double length = std::max(std::fabs(r2 - r1), std::fabs(c2 - c1)) * (t1 - t0);
     int steps = static_cast<int>(std::ceil(length * 2.0));
-    int end_row = static_cast<int>(std::floor(r2)), end_column = static_cast<int>(std::floor(c2));
+    int end_row = grid_floor(r2), end_column = grid_floor(c2);
     for (int i = 0; i <= steps; ++i) {
-        double t = steps ? static_cast<double>(i) / steps : 0.0;
-        int r = static_cast<int>(std::floor(r1 + (r2 - r1) * t));
-        int c = static_cast<int>(std::floor(c1 + (c2 - c1) * t));
+        double t = t0 + (steps ? (t1 - t0) * i / steps : 0.0);
+        int r = grid_floor(r1 + (r2 - r1) * t);
+        int c = grid_floor(c1 + (c2 - c1) * t);
         if (skip_end && r == end_row && c == end_column) continue;
         sch_grid_set_cell(r, c, code);
     }
@@ -61,8 +87,7 @@ void text_box(const Text* t, double row, double column, double* box) {
 }
 
 void mark_box(const double* box, int code) {
-    sch_grid_set_box(static_cast<int>(std::floor(box[0])), static_cast<int>(std::floor(box[1])),
-                     static_cast<int>(std::floor(box[2])), static_cast<int>(std::floor(box[3])), code);
+    sch_grid_set_box(grid_floor(box[0]), grid_floor(box[1]), grid_floor(box[2]), grid_floor(box[3]), code);
 }
 
 void mark_polyline_points(const Polyline* p, int code, const Placement* placement) {
@@ -193,8 +218,7 @@ void sch_mark_part_in_grid(const Placement* p, int grid_x, int grid_y, int add) 
         double box[4] = {std::min(corners[0][0], corners[1][0]), std::min(corners[0][1], corners[1][1]),
                          std::max(corners[0][0], corners[1][0]), std::max(corners[0][1], corners[1][1])};
         // The body's cells: those whose lower corner lies inside it.
-        sch_grid_set_box(static_cast<int>(std::ceil(box[0])), static_cast<int>(std::ceil(box[1])),
-                         static_cast<int>(std::ceil(box[2])) - 1, static_cast<int>(std::ceil(box[3])) - 1, value);
+        sch_grid_set_box(grid_ceil(box[0]), grid_ceil(box[1]), grid_ceil(box[2]) - 1, grid_ceil(box[3]) - 1, value);
         ring_for_each<Text>(s->texts, [&](Text* t) {
             if (t->string == "HIDDEN") return;
             double row, column, box4[4];

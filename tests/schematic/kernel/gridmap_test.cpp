@@ -152,6 +152,26 @@ TEST_F(GridMapTest, PageTextAndPolylineBecomeObstacles) {
               ".fff.....\n");
 }
 
+// Lines and texts reaching far off the page (a design or format file may hold any value) mark
+// the cells of the map they cross, and nothing else.
+TEST_F(GridMapTest, LinesFarBeyondThePageMarkTheCellsTheyCross) {
+    Page* page = current_page_on_format(4, 8);
+    const float across[4] = {1.5f, 0.5f, 1.5f, 1.0e30f};
+    const float down[4] = {-1.0e9f, 3.5f, 1.0e9f, 3.5f};
+    const float outside[4] = {2.5f, 1.0e20f, 2.5f, 2.0e20f};
+    for (const float* xy : {across, down, outside}) ring_insert_before(sdb_new_polyline(1, 0, xy, 4), page->polylines);
+    Text* far = sdb_new_text(3.2, 4.0e30, 0.9, 0.8);
+    far->string = "FAR";
+    ring_insert_before(far, page->texts);
+    ASSERT_EQ(sch_grid_allocate(4, 8, 4), 1);
+    sch_build_routing_grid();
+    EXPECT_EQ(picture(),
+              "fffffffff\n"
+              "...f.....\n"
+              "...f.....\n"
+              "...f.....\n");
+}
+
 TEST_F(GridMapTest, SameRowsAndWordsKeepTheMapOthersMakeANewOne) {
     ASSERT_EQ(sch_grid_allocate(6, 8, 4), 1);
     sch_grid_set_cell(1, 1, 5);
