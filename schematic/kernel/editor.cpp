@@ -113,7 +113,9 @@ void installation_file(char* out, size_t cap, const char* extension, bool local_
     lgn_resolve(out, cap, name, 0);
 }
 
-void install_database_hooks() {
+}  // namespace
+
+void sch_install_database_hooks() {
     SdbHooks& h = sdb_state().hooks;
     h.show = show_message;
     h.report = sch_report;
@@ -122,10 +124,9 @@ void install_database_hooks() {
         int16_t n = segment;
         sch_clear_segment(n);
     };
+    h.rebuild_macro_picks = sch_refresh_macro_pick_list;
     sch_install_format_hooks();
 }
-
-}  // namespace
 
 int sch_start_files(int argc, char** argv) {
     SchProgram& p = sch_program();
@@ -148,7 +149,7 @@ int sch_start_files(int argc, char** argv) {
     std::snprintf(p.banner, sizeof p.banner, "%s %s", p.program, SCH_VERSION);
 
     sdb_init();
-    install_database_hooks();
+    sch_install_database_hooks();
     sch_set_defaults_hook(sch_update_status_panel);
     char file[256];
     installation_file(file, sizeof file, ".nx", true);

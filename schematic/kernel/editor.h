@@ -29,6 +29,9 @@ int sch_main(int argc, char** argv, const SchCommandTable& table);
 // defaults, formats and source libraries. SCH_EXIT_OK, or the exit code after a failure
 // whose message was printed on the console.
 int sch_start_files(int argc, char** argv);
+// Fills the drawing database's hooks: messages and questions on the dialogue line, segments
+// deleted, the format hooks, and the macro pick list rebuilt when a type goes.
+void sch_install_database_hooks();
 // Installs the command table in the menu framework with the schematic's configuration.
 void sch_install_menus(const SchCommandTable& table);
 // Start-up steps 10 on, up to the backup form: device file, workstation, hand-over file and

@@ -241,6 +241,11 @@ void sch_fill_library_pick_list(int show) {
     sync_lists();
 }
 
+void sch_refresh_macro_pick_list() {
+    const ListWindow* l = g_engine.lists.macros;
+    sch_fill_macro_pick_list(l && l->form ? 1 : 0);
+}
+
 void sch_add_macro_pick_entry(const std::string& name) {
     if (g_engine.macro_names.size() == 1 && g_engine.macro_names[0] == "<empty>") g_engine.macro_names.clear();
     std::vector<std::string> names = g_engine.macro_names;

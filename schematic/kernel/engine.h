@@ -75,6 +75,8 @@ SchPickLists& sch_pick_lists();
 // Rebuilds a pick list from the database; show makes it visible.
 void sch_fill_macro_pick_list(int show);
 void sch_fill_library_pick_list(int show);
+// Rebuilds the macro pick list after the types changed; it stays shown when it was.
+void sch_refresh_macro_pick_list();
 // Appends a name to the macro pick list and shows it again.
 void sch_add_macro_pick_entry(const std::string& name);
 // The type picked in the macro list becomes the current type ("*#*ROOT*#*" is never picked).

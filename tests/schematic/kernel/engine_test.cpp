@@ -6,9 +6,11 @@
 
 #include "dialogue_support.h"
 #include "graphics/gk.h"
+#include "graphics/lists.h"
 #include "graphics/tw.h"
 #include "sch_support.h"
 #include "schematic/kernel/defaults.h"
+#include "schematic/kernel/editor.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
@@ -103,6 +105,31 @@ TEST_F(IdentityRefused, AnEmptyAnswerDropsATypeWithoutInstances) {
     EXPECT_EQ(sch_ask_component_identity(&id, true), 0);
     EXPECT_EQ(sdb_find_component_type("NAND"), nullptr);
     EXPECT_EQ(sdb_state().current_type, nullptr);
+}
+
+class IdentityRefusedWithPickList : public IdentityDialogue {
+protected:
+    IdentityRefusedWithPickList() : IdentityDialogue("type \n") {}
+};
+
+// The editor's database hooks keep the macro pick list to the types there are: a type
+// dropped by the identity question leaves the list.
+TEST_F(IdentityRefusedWithPickList, ADroppedTypeLeavesTheMacroPickList) {
+    sch_install_database_hooks();
+    type_with({});
+    CompType* kept = sdb_new_component_type("COUNTER", 1);
+    ring_insert_before(kept, sdb_state().types);
+    sdb_state().current_type = sdb_find_component_type("NAND");
+    sch_fill_macro_pick_list(0);
+    ASSERT_EQ(sch_pick_lists().macro_count, 2);
+    answer_mode(SCH_ANSWER_NO);
+    std::string id;
+    EXPECT_EQ(sch_ask_component_identity(&id, true), 0);
+    ASSERT_EQ(sdb_find_component_type("NAND"), nullptr);
+    ASSERT_EQ(sch_pick_lists().macro_count, 1);
+    EXPECT_EQ(sch_pick_lists().macro_names[0], "COUNTER");
+    ASSERT_NE(sch_pick_lists().macros, nullptr);
+    EXPECT_EQ(sch_pick_lists().macros->entry_count, 1);
 }
 
 TEST(Report, MessagesGoToTheErrorLogAndTheDialogueLine) {
