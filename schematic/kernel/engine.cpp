@@ -156,8 +156,8 @@ int sch_ask_design_name(char* name, size_t cap) {
 }
 
 std::string sch_new_component_identity(Level* level, const std::string& prefix) {
-    // Numbers start at the level's component count (at 1 for an empty level).
-    for (int n = std::max(level ? ring_count(level->components) : 0, 1);; ++n) {
+    // Numbers start at the level's component count.
+    for (int n = level ? ring_count(level->components) : 0;; ++n) {
         std::string id = prefix + std::to_string(n);
         if (!level || !sdb_find_component(level, id)) return id;
     }

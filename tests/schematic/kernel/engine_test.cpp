@@ -31,7 +31,8 @@ CompType* type_with(const std::vector<std::string>& identities) {
 TEST(Identity, TheFirstFreeNumberFromTheComponentCount) {
     schtest::reset_editor();
     Level* level = sdb_state().root_level;
-    EXPECT_EQ(sch_new_component_identity(level, "IC"), "IC1");
+    // No component yet: the count is 0, and so is the first number tried.
+    EXPECT_EQ(sch_new_component_identity(level, "IC"), "IC0");
     type_with({"IC1", "IC2"});
     EXPECT_EQ(sch_new_component_identity(level, "IC"), "IC3");
     EXPECT_EQ(sch_new_component_identity(level, "U"), "U2");
