@@ -21,10 +21,11 @@ const SchStatusValue kInitial[SCH_STATUS_ENTRIES] = {
     {0, 1, "Libraries", {"OPEN", "LOCK", nullptr}},
 };
 
-// The panel in NDC (above the page, right of the dialogue window) and its form units.
-const float kViewport[4] = {0.31f, 0.646f, 0.55f, 0.706f};
+// The panel in NDC (above the page, right of the dialogue window even when that shows lines of
+// its full 80 characters) and its form units.
+const float kViewport[4] = {0.64f, 0.646f, 0.84f, 0.706f};
 const float kWindow[4] = {0, 0, 24, 6};
-constexpr double kTextHeight = 1.2;
+constexpr double kTextHeight = 1.0;
 
 int field_callback(FormField*, intptr_t user) {
     sch_status_advance(static_cast<int>(user));

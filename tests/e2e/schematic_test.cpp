@@ -72,8 +72,8 @@ std::string defaults_row(int i) { return pick_in(kDefaultsWindow, kDefaultsViewp
 const std::string kDefaultsOk = pick_in(kDefaultsWindow, kDefaultsViewport, 10, 2.2);
 const std::string kDefaultsCancel = pick_in(kDefaultsWindow, kDefaultsViewport, 26, 2.2);
 
-// The status panel's Grid field.
-const std::string kStatusGrid = pick_ndc(0.31 + 6 * 0.01, 0.646 + 4.5 * 0.01);
+// The status panel's Grid field (the panel: 24 x 6 units on NDC 0.64, 0.646 - 0.84, 0.706).
+const std::string kStatusGrid = pick_ndc(0.64 + 6 * 0.2 / 24, 0.646 + 4.5 * 0.01);
 
 const std::string kFreshDefaults = "DEFAULT VALUES 4\r\n1 1 0 1 0 0 0 0 0 0\r\nC\r\nIC\r\nOFF, OFF\r\n";
 const std::string kConsole = "Loading formats (OK)\nLoading source libraries (OK)";

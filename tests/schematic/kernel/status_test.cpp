@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "dialogue_support.h"
 #include "graphics/forms.h"
+#include "graphics/tw.h"
 #include "sch_support.h"
 #include "schematic/kernel/defaults.h"
 #include "schematic/kernel/status.h"
@@ -42,6 +44,30 @@ TEST_F(StatusPanelTest, DefaultsReadBeforeThePanelExistsAreShownWhenItIsBuilt) {
     ASSERT_EQ(sch_read_defaults("late.nx"), SCH_DEFAULTS_READ);
     EXPECT_EQ(field_text(SCH_STATUS_GRID), "Grid: FINE");
     EXPECT_EQ(field_text(SCH_STATUS_ANSWER), "Answer: NO");
+}
+
+// The dialogue window grows with its widest line (80 characters at most) over the area above
+// the page: the panel lies clear of it, so a long message neither hides nor spoils a field.
+TEST_F(StatusPanelTest, TheLongestMessageLeavesThePanelAsItWas) {
+    sch_build_status_panel();
+    const Form* form = sch_status_panel().form;
+    ASSERT_NE(form, nullptr);
+    // A point inside each field's box, away from its text, and the corners of the panel.
+    const double points[][2] = {{0.5, 3.5}, {12.5, 3.5}, {0.5, 0.5}, {12.5, 0.5}, {0.05, 0.05}, {0.05, 5.95}};
+    std::vector<int> before;
+    for (const auto& p : points) {
+        int x, y;
+        screen_.device(form->transformation, p[0], p[1], &x, &y);
+        before.push_back(screen_.pixel(x, y));
+    }
+    tw_show(1);
+    tw_print(("\n" + std::string(80, 'W')).c_str(), 1);
+    tw_print(("\n" + std::string(80, 'W')).c_str(), 1);
+    for (size_t i = 0; i < before.size(); ++i) {
+        int x, y;
+        screen_.device(form->transformation, points[i][0], points[i][1], &x, &y);
+        EXPECT_EQ(screen_.pixel(x, y), before[i]) << "point " << i << " at " << x << ", " << y;
+    }
 }
 
 TEST_F(StatusPanelTest, APickAdvancesTheEntryRoundItsLabels) {
