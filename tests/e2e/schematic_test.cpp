@@ -337,12 +337,17 @@ TEST_F(SchematicRun, CancelledWorkingDefaultsChangeNothing) {
 TEST_F(SchematicRun, HelpStripShowsTheInstallationsPage) {
     // The strip beside EXIT, then "<- QUIT ->" of the page list in the help view's corner.
     const double quit_box[4] = {0.84375 - 0.12, 0.59662 - 0.09, 0.84375, 0.59662};
-    std::string script = kBackupNo + pick_in(kMenuWindow, kMenuViewport, 2720, 2165) +
-                         list_entry(quit_box, 10, 2, 12, 0) + kExit;
+    std::string script = kBackupNo + "snap before.png\n" + pick_in(kMenuWindow, kMenuViewport, 2720, 2165) +
+                         "snap help.png\n" + list_entry(quit_box, 10, 2, 12, 0) + "snap after.png\n" + kExit;
     auto r = run(script);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_FALSE(exists("cae.err")) << file("cae.err");
     EXPECT_EQ(file("schematic.nx"), kFreshDefaults);
+    // The page showed while the strip was picked, and the page came back after it: the pick
+    // ran no command (EXIT would have ended the run before the QUIT pick).
+    ASSERT_TRUE(exists("help.png"));
+    EXPECT_NE(file("help.png"), file("before.png"));
+    EXPECT_EQ(file("after.png"), file("before.png"));
 }
 
 }  // namespace
