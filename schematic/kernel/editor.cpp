@@ -1,6 +1,7 @@
 // The schematic program's start-up, command loop, input and end of run.
 #include "schematic/kernel/editor.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -287,6 +288,12 @@ int read_input(int* view, double* x, double* y, bool forms_return, int* form_res
         if (*view == SCH_VIEW_PAGE && p.pan_by_key && key == '2') {
             sch_centre_page(*x, *y);
             continue;
+        }
+        if (*view == SCH_VIEW_PAGE && p.symbol_edited) {
+            // The symbol editor's grid counts from the page window's lower left corner.
+            const double* w = sch_page_view().window;
+            if (p.symbol_snap[0] > 0) *x = w[0] + std::round((*x - w[0]) / p.symbol_snap[0]) * p.symbol_snap[0];
+            if (p.symbol_snap[1] > 0) *y = w[1] + std::round((*y - w[1]) / p.symbol_snap[1]) * p.symbol_snap[1];
         }
         menu_state().last_event = MenuEvent{*view, key, *x, *y};
         return key;

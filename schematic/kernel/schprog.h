@@ -73,6 +73,7 @@ struct SchProgram {
     bool pan_by_key;                // key '2' on the page view pans
     bool keep_segments;             // leave the page's segments at the end
     bool symbol_edited;             // a symbol is being edited (the symbol editor sets it)
+    double symbol_snap[2];          // the symbol editor's grid steps across and up (0: none)
     TerminalSettings terminal;
 };
 
