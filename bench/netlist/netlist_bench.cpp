@@ -41,7 +41,7 @@ std::string generate(int n) {
     std::string design = "chain" + std::to_string(n);
     LibPinTypeEntry g;
     g.type_number = 1;
-    g.texts[0] = "TTL";
+    g.texts[1] = "TTL";
     for (auto [number, name] : std::vector<std::pair<int, const char*>>{{-1, "A"}, {-2, "B"}, {1, "Y"}}) {
         LibPinRecord r;
         r.number = number;
@@ -53,7 +53,7 @@ std::string generate(int n) {
     LibPinTypeEntry cell_pins = g;
     cell_pins.pins.erase(cell_pins.pins.begin() + 1);
     cell_pins.parts[0] = LibPartCounts{1, 1};
-    cell_pins.texts[0] = "#";
+    cell_pins.texts[1] = "#";
 
     LibMacEntry cell;
     for (int i = 1; i <= 4; ++i) cell.components.push_back(LibMacComponent{"X" + std::to_string(i), "G", "<unspec>"});

@@ -282,7 +282,7 @@ TEST_F(NetcTest, RefusalsKeepTheOldNetworkFile) {
         {"family without a net model", "d",
          [] {
              CompType* hc = own_type("HC04", {{-1, "A"}, {2, "Y"}}, false);
-             hc->pin_texts[0] = "HCMOS";
+             hc->pin_texts[1] = "HCMOS";
              Level* root = sdb_state().root_level;
              Component* u1 = add(root, hc, "U1");
              net(root, "IN", {{u1, 1, -1}});
@@ -313,7 +313,7 @@ TEST_F(NetcTest, RefusalsKeepTheOldNetworkFile) {
 // every pin that uses it; the file is still written and the run is refused.
 TEST_F(NetcTest, ModelPinZeroIsLoggedAndTheFileWritten) {
     CompType* odd = own_type("ODD", {{-1, "A"}, {2, "Y"}}, false);
-    odd->pin_texts[0] = "TTL";
+    odd->pin_texts[1] = "TTL";
     odd->parts[0]->pins[0]->value = 1;
     Level* root = sdb_state().root_level;
     Component* u1 = add(root, odd, "U1");

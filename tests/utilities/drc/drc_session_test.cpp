@@ -438,9 +438,10 @@ TEST_F(DrcSession, DemoDesignOfTheInstalledLibrary) {
                                                      "",
                                                      "Check 3: Power dissipation.",
                                                      "---------------------------",
-                                                     "Total estimated power dissipation = 0 mW",
+                                                     // U1 12 mW, U2 8 mW, U3 20 mW; J1 and R1 "#".
+                                                     "Total estimated power dissipation = 40 mW",
                                                      "Estimation probably too low.",
-                                                     " 5 components have unspecified power dissipation",
+                                                     " 2 components have unspecified power dissipation",
                                                      "",
                                                      "Check 4: Output connections.",
                                                      "----------------------------",
