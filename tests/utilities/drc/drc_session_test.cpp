@@ -407,6 +407,11 @@ TEST_F(DrcSession, DemoDesignOfTheInstalledLibrary) {
     const std::string design = testutil::fixtures_dir() + "/../../demo/design";
     for (const auto& e : std::filesystem::directory_iterator(design))
         std::filesystem::copy_file(e.path(), e.path().filename());
+    // The entries it takes from caestd are caestd's as installed (tools/demodesign makes
+    // the design again when the library changes).
+    for (const char* ext : {".pin", ".par", ".sym", ".pcs", ".spc"})
+        EXPECT_EQ(read_file(std::string("decode") + ext), read_file(testutil::korvin_dir() + "/lib/caestd" + ext))
+            << ext;
     RunResult r = run("decode\ndecode.rep\n");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, std::string(TITLE) + DESIGN_PROMPT + "Loading decode (OK)\n" + REPORT_PROMPT);
