@@ -161,7 +161,8 @@ int art_main(int argc, char** argv) {
     art_open_board();
     if (!a.quit) art_generate();
 
-    ho_write_design(a.design_name.c_str(), a.handover_file.c_str());
+    // A run that never named a design leaves the hand-over file as it found it.
+    if (a.design_name != "<unspec>") ho_write_design(a.design_name.c_str(), a.handover_file.c_str());
     if (a.store) ws_free(a.store);
     WorkstationDescription* display = gk_display_description();
     gk_deactivate_workstation(display->name);
