@@ -40,6 +40,8 @@ public:
         put(1, 14, {0, 14 * 256 + 14, 39 * 256 + 117, 100, 39 * 256 + 56});
         if (outline) put(3, 0, {5, 0, 0, w, 0, w, h, 0, h, 0, 0, 0, 0, 0});
     }
+    // A long text of the file's table; its index goes into the field's second word.
+    void long_text(const std::string& text) { texts_.push_back(text); }
     void write(const std::string& path, int last_record) {
         std::string bytes;
         for (int r = 1; r <= last_record; ++r) {
@@ -50,12 +52,21 @@ public:
                 bytes += static_cast<char>(v >> 8);
             }
         }
-        bytes += std::string(4, '\0');
+        const uint32_t count = static_cast<uint32_t>(texts_.size());
+        for (int k = 0; k < 4; ++k) bytes += static_cast<char>((count >> (8 * k)) & 0xFF);
+        for (const std::string& t : texts_) {
+            const uint16_t n = static_cast<uint16_t>(t.size() + 1);
+            bytes += static_cast<char>(n & 0xFF);
+            bytes += static_cast<char>(n >> 8);
+            bytes += t;
+            bytes += '\0';
+        }
         write_file(path, bytes);
     }
 
 private:
     std::map<int, std::array<int16_t, 32>> records_;
+    std::vector<std::string> texts_;
 };
 
 // The rows a test answers on the "pages"; the rest keep their defaults.
@@ -318,6 +329,58 @@ TEST_F(ArtPlotTest, GluePadGroupsAndOvalPadsOnTheirSide) {
     EXPECT_NE(glc.find("GKSM 400 0.75000 0.25000 0.00250 0.00000\n"), std::string::npos) << glc;
     const std::string trc = file("plot.trc");
     EXPECT_NE(trc.find("GKSM 401 0.50000 0.50000 0.02500 0.01500 0.00000\n"), std::string::npos) << trc;
+}
+
+TEST_F(ArtPlotTest, TitleTextsAreCutTo80Characters) {
+    // The title in the long form: 100 characters.
+    b.put(1, 6, {128, 0, 0});
+    b.put(2, 12, {1, 6});
+    b.long_text(std::string(50, 'T') + std::string(50, 'U'));
+    b.write(dir_.file("plot.pcb"), 12);   // record 12 is the end record; the table follows
+    ASSERT_TRUE(load("plot"));
+    EXPECT_EQ(art_title_block(), "\nTitle   <" + std::string(50, 'T') + std::string(30, 'U') +
+                                     "> Sheet No. <>  Rev. No. 0 Drawn by : \n Created 08-Oct-91   Revised 08-Oct-91");
+}
+
+TEST_F(ArtPlotTest, EdgeConnectorContactsAndTheLineOutsideTheirEdge) {
+    // E1: 2 contacts of type 0 on the component side, pitch 100, length 200, on the bottom
+    // edge at (1000, 0). Contact i lies at ((i - 1) x 100, 200 - 30) from the origin; each is
+    // drawn as a square-cornered pad 60 x 200 from the edge up: middle y 100.
+    b.put(12, 0, {3 * 4096 + 1, 14, 970, 0, 1130, 200, 0, 0, 0, 100, 0, 2, 1000, 0});
+    b.put(12, 28, {200});
+    b.put(14, 0, {4096 + 1, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 7, 14});
+    b.put(15, 0, {400, 2000, 800, 2000});
+    const std::string trc = plan(16, ".trc", [](ArtworkParameter* r) { r[ROW_PLAN_C].value = 1; });
+    EXPECT_NE(trc.find("GKSM 401 0.25000 0.02500 -0.01500 -0.05000 0.00000\n"
+                       "GKSM 401 0.27500 0.02500 -0.01500 -0.05000 0.00000\n"),
+              std::string::npos)
+        << trc;
+    // 78 below the bottom edge, board-wide, 40 wide.
+    EXPECT_NE(trc.find("GKSM 23 0.01000\nGKSM 11 2 0.00000 -0.01950 1.00000 -0.01950\nGKSM 0\n"), std::string::npos)
+        << trc;
+    EXPECT_EQ(file("plot.trn"), "");   // not asked for
+}
+
+TEST_F(ArtPlotTest, MoreThan500PadsTiedToAPlaneAreAllListed) {
+    // G1 on the component side; 501 one-pad components tied to it.
+    b.put(12, 0, {5 * 4096 + 1, 14, 0, 0, 4000, 3000, 0, 0, 0, 0, 0, 4});
+    b.put(13, 0, {100, 100, 3900, 100, 3900, 2900, 100, 2900, 100, 100});
+    int r = 14;
+    for (int i = 0; i < 501; ++i, r += 2) {
+        b.put(r, 0, {2 * 4096 + 1 + i, r + 2, 0, 0, 0, 0, 0, 0, 0, 30, 40, 1, 200 + 7 * i, 1500});
+        b.put(r + 1, 0, {12});
+    }
+    const std::string trc = plan(r, ".trc", [](ArtworkParameter* rows) {
+        rows[ROW_PLAN_C].value = 1;
+        rows[ROW_PLANE_HOLES_OPEN].value = 1;
+    });
+    EXPECT_EQ(art_state().plane_pads.size(), 501u);
+    EXPECT_EQ(g_said.find(">500"), std::string::npos);
+    // Every tied pad is a hole in the plane's group and none is drawn as a pad.
+    size_t discs = 0;
+    for (size_t at = trc.find("GKSM 402"); at != std::string::npos; at = trc.find("GKSM 402", at + 1)) ++discs;
+    EXPECT_EQ(discs, 501u);
+    EXPECT_EQ(trc.find("GKSM 400"), std::string::npos);
 }
 
 }  // namespace
