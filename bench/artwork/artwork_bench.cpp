@@ -75,7 +75,7 @@ std::string make_board(int n, int* records) {
     return b.bytes(r);
 }
 
-int go() { return 1; }
+int go() { return ART_PAGES_GO; }
 
 void BM_ArtworkEveryOutput(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

@@ -319,7 +319,7 @@ void art_generate() {
     if (a.scan.has_planes) art_collect_plane_pads();
     art_load_parameters();
     art_apply_parameters();
-    if (a.pages.parameter_pages && !a.pages.parameter_pages()) a.quit = true;
+    if (a.pages.parameter_pages && a.pages.parameter_pages() != ART_PAGES_GO) a.quit = true;
     if (a.quit) return;
     art_apply_parameters();
     art_default_drill_categories();

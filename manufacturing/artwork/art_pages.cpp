@@ -154,7 +154,7 @@ int art_parameter_screens() {
         p.form = make_form(heading);
         if (!p.form) {
             remove_pages(pages);
-            return 0;
+            return ART_PAGES_QUIT;
         }
         for (int j = 0; j < ROWS_PER_PAGE; ++j) {
             const int i = page * ROWS_PER_PAGE + j;
@@ -173,7 +173,7 @@ int art_parameter_screens() {
         int next = page;
         if (pick < 0) {
             a.quit = true;
-            result = 0;
+            result = ART_PAGES_QUIT;
         } else if (pick >= PICK_ROW && pick < PICK_ROW + ART_ROWS) {
             edit_parameter(pick - PICK_ROW);
         } else {
@@ -183,11 +183,11 @@ int art_parameter_screens() {
                 case ART_BTN_GO:
                     art_apply_parameters();
                     art_write_parameters();
-                    result = 1;
+                    result = ART_PAGES_GO;
                     break;
                 case ART_BTN_QUIT:
                     a.quit = true;
-                    result = 0;
+                    result = ART_PAGES_QUIT;
                     break;
                 case ART_BTN_RESET: art_reset_parameters(); break;
                 case ART_BTN_UNIT: a.display_mm = !a.display_mm; break;

@@ -18,7 +18,8 @@ enum ArtPageButton : int { ART_BTN_NEXT, ART_BTN_PREV, ART_BTN_GO, ART_BTN_QUIT,
 int art_page_button_x(int button);
 constexpr int ART_PAGE_BUTTON_Y = 48;
 
-// The parameter pages; 1 when GO wrote the parameter file, 0 after QUIT.
+// The parameter pages: ART_PAGES_GO when GO wrote the parameter file, ART_PAGES_QUIT after
+// QUIT or the end of input.
 int art_parameter_screens();
 // The drill-table pages; GO appends the drill rows to the parameter file and sets each drill
 // row's category.

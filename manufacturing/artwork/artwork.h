@@ -58,8 +58,14 @@ struct ArtExtent {
 // Shows a message on the program's dialogue line; null writes to stderr.
 using ArtMessageHook = void (*)(const char* message);
 
-// The pages of the pass; tests replace them. parameter_pages returns 1 for GO and 0 for
-// QUIT; drill_pages sets each drill row's category.
+// How the parameter pages ended.
+enum ArtPagesResult : int {
+    ART_PAGES_QUIT = 0,
+    ART_PAGES_GO = 1,
+};
+
+// The pages of the pass; tests replace them. parameter_pages returns an ArtPagesResult;
+// drill_pages sets each drill row's category.
 struct ArtPageHooks {
     int (*parameter_pages)();
     void (*drill_pages)();

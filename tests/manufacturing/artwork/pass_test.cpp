@@ -74,7 +74,7 @@ std::function<void(ArtworkParameter*)> g_answers;
 int answer_pages() {
     for (ArtworkParameter& r : art_state().rows) r.value = r.kind == ART_YES_NO ? 0 : r.value;
     if (g_answers) g_answers(art_state().rows);
-    return 1;
+    return ART_PAGES_GO;
 }
 
 class ArtPassTest : public ::testing::Test {
