@@ -109,8 +109,9 @@ struct PixFontState {
     PixFont fonts[PIXFONT_MAX];
 };
 PixFontState& pixfont_state();
-// Frees the glyphs and forgets the directory (for tests and at display close).
-void pixfont_reset();
+// Frees the glyphs and forgets the directory (before the directory is read again, and
+// for tests).
+void pixfont_free_all();
 
 // Reads the bitmap-font directory of "pixfonts". 1, or 0 with "Can't open %s\n" or
 // "Can't read pixfonts from %s\n" logged.

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/elog.h"
+#include "base/datetime.h"
 #include "base/mem.h"
 #include "base/rfile.h"
 #include "graphics/fonts.h"

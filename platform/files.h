@@ -94,9 +94,15 @@ std::string plat_temp_name_beside(const char* dos_name);
 // ---- Text streams (line-oriented reading, as the configuration readers use) ----------
 
 struct PlatStream;
-// mode "r" read text (CR LF comes back as LF), "rb" read bytes as they are, "w"
-// create/truncate, "a" append (creating). Writing never converts. Null on failure.
-PlatStream* plat_stream_open(const char* dos_name, const char* mode);
+// How a stream is opened. Writing never converts line ends.
+enum PlatStreamMode : int {
+    PLAT_STREAM_READ,         // text: CR LF comes back as LF
+    PLAT_STREAM_READ_BYTES,   // bytes as they are
+    PLAT_STREAM_WRITE,        // created or emptied
+    PLAT_STREAM_APPEND,       // created when missing; writes go to the end
+};
+// Opens a stream by DOS name; null on failure (also for a mode outside the enumeration).
+PlatStream* plat_stream_open(const char* dos_name, PlatStreamMode mode);
 // Next byte (0..255) or -1 at end of file.
 int plat_stream_getc(PlatStream* s);
 // Reads a line including its line feed (if any) into buf, at most cap - 1 bytes and a

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/endian.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/raster/raster.h"
 
@@ -128,14 +130,6 @@ struct Decoder {
 };
 
 // A little-endian TIFF with one strip holding every row.
-void put16(std::vector<uint8_t>& b, unsigned v) {
-    b.push_back(static_cast<uint8_t>(v));
-    b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void put32(std::vector<uint8_t>& b, unsigned long v) {
-    put16(b, static_cast<unsigned>(v & 0xFFFF));
-    put16(b, static_cast<unsigned>(v >> 16));
-}
 
 std::vector<uint8_t> tiff_bytes(const PclPage& page, size_t width_bytes) {
     bool same_length = true;
@@ -156,17 +150,17 @@ std::vector<uint8_t> tiff_bytes(const PclPage& page, size_t width_bytes) {
     const unsigned long resolution = ifd + 2 + 12 * entries + 4;
     const unsigned long strip_at = resolution + 8;
     std::vector<uint8_t> b = {'I', 'I', 42, 0};
-    put32(b, ifd);
-    put16(b, entries);
+    le_append32(b, ifd);
+    le_append16(b, entries);
     auto entry = [&b](unsigned tag, unsigned type, unsigned long count, unsigned long value) {
-        put16(b, tag);
-        put16(b, type);
-        put32(b, count);
+        le_append16(b, tag);
+        le_append16(b, type);
+        le_append32(b, count);
         if (type == 3) {
-            put16(b, static_cast<unsigned>(value));
-            put16(b, 0);
+            le_append16(b, static_cast<unsigned>(value));
+            le_append16(b, 0);
         } else {
-            put32(b, value);
+            le_append32(b, value);
         }
     };
     entry(256, 4, 1, width_bytes * 8);                 // image width
@@ -180,9 +174,9 @@ std::vector<uint8_t> tiff_bytes(const PclPage& page, size_t width_bytes) {
     entry(282, 5, 1, resolution);                      // x resolution
     entry(283, 5, 1, resolution);                      // y resolution
     entry(296, 3, 1, 2);                               // in inches
-    put32(b, 0);                                       // no further directory
-    put32(b, static_cast<unsigned long>(page.dpi > 0 ? page.dpi : 72));
-    put32(b, 1);
+    le_append32(b, 0);                                       // no further directory
+    le_append32(b, static_cast<unsigned long>(page.dpi > 0 ? page.dpi : 72));
+    le_append32(b, 1);
     b.insert(b.end(), strip.begin(), strip.end());
     return b;
 }
@@ -190,8 +184,7 @@ std::vector<uint8_t> tiff_bytes(const PclPage& page, size_t width_bytes) {
 std::string lower_extension(const std::string& path) {
     size_t dot = path.rfind('.');
     std::string e = dot == std::string::npos ? "" : path.substr(dot);
-    for (char& c : e) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    return e;
+    return ascii_lower_copy(e);
 }
 
 }  // namespace

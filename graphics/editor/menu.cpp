@@ -1,11 +1,11 @@
 // Menu dispatch: the hit rules, the help strip, submenus and the command loop's step.
 #include "graphics/editor/menu.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "graphics/help.h"
+#include "platform/ascii.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ void hit(const MenuConfig& c, MenuItem* item, int call) {
 
 MenuState& menu_state() { return g_menu; }
 
-void menu_reset() { fresh_state(nullptr); }
+void menu_reset_for_tests() { fresh_state(nullptr); }
 
 void menu_install(const MenuConfig* config) { fresh_state(config); }
 
@@ -69,7 +69,7 @@ void menu_help_topic(char* out, size_t cap, const MenuItem* item) {
         std::snprintf(out, cap, "c%d", item->code);
     }
     if (c && c->help_topic_lower)
-        for (char* p = out; *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+        for (char* p = out; *p; ++p) *p = ascii_lower(*p);
 }
 
 int menu_dispatch_pick(int menu, int view, double x, double y, int call) {

@@ -127,7 +127,7 @@ struct MenuState {
 
 MenuState& menu_state();
 // Forgets the configuration and every state (for tests).
-void menu_reset();
+void menu_reset_for_tests();
 // Installs an editor's configuration (kept by pointer) with a fresh state: no submenu, no
 // current item, preferred view -1 (any).
 void menu_install(const MenuConfig* config);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/cfg.h"
+#include "base/fs.h"
 #include "base/lgn.h"
 #include "base/text.h"
 #include "graphics/tw.h"
@@ -18,7 +20,7 @@ int ask(const ReportContext& c, const char* question) { return yn_ask(c.box, c.v
 // Reads a name after a prompt, blanks removed on both sides; empty when none was given.
 void read_name(const ReportContext& c, const char* prompt, char* out, size_t cap) {
     if (c.busy) c.busy(0);
-    tw_read_line(out, cap, prompt ? prompt : "", 3);
+    tw_read_line(out, cap, prompt ? prompt : "", TEXT_TRIM_BOTH);
     if (c.busy) c.busy(1);
 }
 
@@ -108,7 +110,7 @@ void rpt_printer_port(char* out, size_t cap) {
     while (cfg_read_line(line, sizeof line, s)) {
         if (std::strncmp(line, "#PORT", 5) != 0) continue;
         char port[CFG_LINE];
-        text_trim(port, sizeof port, line + 5, 3, ' ');
+        text_trim(port, sizeof port, line + 5, TEXT_TRIM_BOTH, ' ');
         if (port[0] != '\0') text_copy(out, cap, port);
         break;
     }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/lgn.h"
+#include "base/port.h"
 #include "base/text.h"
 #include "manufacturing/laserplot/lp_pcl.h"
 #include "manufacturing/laserplot/lp_raster.h"
@@ -40,7 +41,7 @@ int ask_port(std::string* name, BufferedFile* in, BufferedFile* out) {
 
 // The picture files of a list file, one name a line.
 void print_list(const char* list, int port, const std::string& port_name, BufferedFile* in, BufferedFile* out) {
-    PlatStream* s = plat_stream_open(list, "r");
+    PlatStream* s = plat_stream_open(list, PLAT_STREAM_READ);
     if (!s) {
         say(out, std::string("Can't open ") + list + "\n");
         return;
@@ -49,7 +50,7 @@ void print_list(const char* list, int port, const std::string& port_name, Buffer
     while (plat_stream_getline(s, line)) {
         char name[TXD_LINE_BUFFER];
         if (line.size() >= sizeof name) line.resize(sizeof name - 1);
-        text_trim(name, sizeof name, line.c_str(), 3, ' ');
+        text_trim(name, sizeof name, line.c_str(), TEXT_TRIM_BOTH, ' ');
         size_t n = std::strlen(name);
         while (n > 0 && (name[n - 1] == '\r' || name[n - 1] == ' ')) name[--n] = '\0';
         if (name[0] != '\0') lp_print_picture(name, port, port_name, in, out);
@@ -88,7 +89,7 @@ LpPrintResult lp_print_picture(const char* picture, int port, const std::string&
         say(out, "Can't allocate sufficiently large memory segment.\nAborting!\n");
         say(out, "Try to set lower resolution in the LASERJET.INI file.\n\n");
         char answer[TXD_LINE_BUFFER];
-        txd_read_line(answer, sizeof answer, "\nPress <Enter> to continue", 0, in, out);
+        txd_read_line(answer, sizeof answer, "\nPress <Enter> to continue", TEXT_TRIM_NONE, in, out);
         return LP_REFUSED;
     }
     say(out, "Creating bit map\n");
@@ -120,7 +121,7 @@ int laserplot_main(int argc, char** argv) {
         say(out, "Can't load font description.\n");
         return 1;
     }
-    lp_settings_reset();
+    lp_settings_restore_defaults();
     if (lp_read_settings(out) == LP_SETTINGS_BAD) return 1;
     LaserSettings& s = lp_settings();
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/port.h"
 #include "base/text.h"
 #include "utilities/console/text_dialogue.h"
 
@@ -49,7 +50,7 @@ LpSendResult lp_send(LpPrinter& p, const void* bytes, size_t count) {
         if (sent == piece) continue;
         std::string question = "\nWrite failure to port " + p.port_name + ", try again?";
         char answer[TXD_LINE_BUFFER];
-        if (!txd_read_line(answer, sizeof answer, question.c_str(), 3, p.in, p.out)) return LP_SEND_ABANDONED;
+        if (!txd_read_line(answer, sizeof answer, question.c_str(), TEXT_TRIM_BOTH, p.in, p.out)) return LP_SEND_ABANDONED;
         if (text_upper_char(answer[0]) != 'Y') return LP_SEND_ABANDONED;
     }
     return LP_SEND_DONE;

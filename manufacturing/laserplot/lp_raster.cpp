@@ -288,7 +288,9 @@ void do_item(LpPainter& p, PictureReader* r, int32_t item) {
 
 bool lp_open_fonts() {
     g_default_font = -1;
-    // The font ring belongs to the graphics kernel; no workstation is opened.
+    // The font ring belongs to the graphics kernel; no workstation is opened. The font
+    // hooks go in first, so that closing the kernel frees the fonts through them.
+    font_install_hooks();
     if (gk_open_kernel() != 1 || gk_open_stroke_fonts() != 1) return false;
     g_default_font = gk_state().font;
     return true;

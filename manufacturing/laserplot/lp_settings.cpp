@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/cfg.h"
 #include "base/lgn.h"
 #include "base/mem.h"
 #include "utilities/console/text_dialogue.h"
@@ -254,7 +255,7 @@ LaserSettings& lp_settings() {
     return g_settings;
 }
 
-void lp_settings_reset() {
+void lp_settings_restore_defaults() {
     LaserSettings& s = lp_settings();
     free_formats(s);
     set_defaults(s);

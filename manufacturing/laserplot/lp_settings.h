@@ -67,8 +67,9 @@ enum LpSettingsResult {
 
 // The settings of this run.
 LaserSettings& lp_settings();
-// Back to the built-in settings, the format list emptied (for tests and at start).
-void lp_settings_reset();
+// Back to the built-in settings, the format list emptied (at the start of a run, and for
+// tests).
+void lp_settings_restore_defaults();
 
 // The built-in start sequence for a resolution: ESC "E", ESC "&l4D", ESC "&l56P",
 // ESC "&l55F", ESC "&a346H", ESC "*t<dpi>R", ESC "*r1A".

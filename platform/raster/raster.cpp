@@ -119,6 +119,22 @@ void order(int* a, int* b) {
     if (*a > *b) std::swap(*a, *b);
 }
 
+// Puts the corners of a box in order: (x1, y1) lower left, (x2, y2) upper right.
+void order_box(int* x1, int* y1, int* x2, int* y2) {
+    order(x1, x2);
+    order(y1, y2);
+}
+
+// The box of two corners in any order, cut to bounds (x1, y1, x2, y2), into out; the
+// result is empty (x2 < x1 or y2 < y1) when the box misses the bounds.
+void ordered_box_within(int x1, int y1, int x2, int y2, const int bounds[4], int out[4]) {
+    order_box(&x1, &y1, &x2, &y2);
+    out[0] = std::max(x1, bounds[0]);
+    out[1] = std::max(y1, bounds[1]);
+    out[2] = std::min(x2, bounds[2]);
+    out[3] = std::min(y2, bounds[3]);
+}
+
 const RasDriver* choose_driver() {
     const char* name = std::getenv("FG_DISPLAY");
     if (!name || !*name) {
@@ -231,12 +247,8 @@ void ras_get_palette(int entry, int* red, int* green, int* blue) {
 }
 
 void ras_set_clip(int x1, int y1, int x2, int y2) {
-    order(&x1, &x2);
-    order(&y1, &y2);
-    g_ras.clip[0] = std::max(x1, 0);
-    g_ras.clip[1] = std::max(y1, 0);
-    g_ras.clip[2] = std::min(x2, g_ras.width - 1);
-    g_ras.clip[3] = std::min(y2, g_ras.height - 1);
+    const int screen[4] = {0, 0, g_ras.width - 1, g_ras.height - 1};
+    ordered_box_within(x1, y1, x2, y2, screen, g_ras.clip);
 }
 
 void ras_clip_whole_screen() { ras_set_clip(0, 0, g_ras.width - 1, g_ras.height - 1); }
@@ -279,14 +291,10 @@ void ras_polyline(const int* xy, int n) {
 
 void ras_fill_box(int x1, int y1, int x2, int y2) {
     if (g_ras.pixels.empty()) return;
-    order(&x1, &x2);
-    order(&y1, &y2);
-    x1 = std::max(x1, g_ras.clip[0]);
-    x2 = std::min(x2, g_ras.clip[2]);
-    y1 = std::max(y1, g_ras.clip[1]);
-    y2 = std::min(y2, g_ras.clip[3]);
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) plot(x, y);
+    int box[4];
+    ordered_box_within(x1, y1, x2, y2, g_ras.clip, box);
+    for (int y = box[1]; y <= box[3]; ++y)
+        for (int x = box[0]; x <= box[2]; ++x) plot(x, y);
 }
 
 void ras_span(int x1, int x2, int y) { ras_fill_box(x1, y, x2, y); }
@@ -305,8 +313,7 @@ void ras_clear(int entry) {
 }
 
 void ras_read_rect(int x1, int y1, int x2, int y2, uint8_t* out) {
-    order(&x1, &x2);
-    order(&y1, &y2);
+    order_box(&x1, &y1, &x2, &y2);
     size_t k = 0;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x, ++k) {
@@ -316,8 +323,7 @@ void ras_read_rect(int x1, int y1, int x2, int y2, uint8_t* out) {
 }
 
 void ras_write_rect(int x1, int y1, int x2, int y2, const uint8_t* in) {
-    order(&x1, &x2);
-    order(&y1, &y2);
+    order_box(&x1, &y1, &x2, &y2);
     size_t k = 0;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x, ++k)
@@ -429,12 +435,8 @@ void ras_warp_pointer(int x, int y) {
 }
 
 void ras_confine_pointer(int x1, int y1, int x2, int y2) {
-    order(&x1, &x2);
-    order(&y1, &y2);
-    g_ras.confine[0] = std::max(x1, 0);
-    g_ras.confine[1] = std::max(y1, 0);
-    g_ras.confine[2] = std::min(x2, g_ras.width - 1);
-    g_ras.confine[3] = std::min(y2, g_ras.height - 1);
+    const int screen[4] = {0, 0, g_ras.width - 1, g_ras.height - 1};
+    ordered_box_within(x1, y1, x2, y2, screen, g_ras.confine);
     if (g_ras.confine[2] < g_ras.confine[0] || g_ras.confine[3] < g_ras.confine[1]) {
         ras_confine_pointer_screen();
         return;

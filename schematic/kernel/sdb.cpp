@@ -18,7 +18,7 @@ RingNode* new_ring() { return ring_new(); }
 
 void free_ring_head(RingNode*& head) {
     if (!head) return;
-    ring_clear(head, 0);
+    ring_clear(head, RING_UNLINK_ONLY);
     mem_dispose(head);
 }
 
@@ -99,7 +99,7 @@ int16_t sdb_normal_orientation(int degrees) {
 }
 
 void sdb_init() {
-    sdb_reset();
+    sdb_free_all();
     RingNode** lists[] = {&g_db.macro_hierarchy, &g_db.scratch_segments, &g_db.formats,
                           &g_db.special_data,    &g_db.types,            &g_db.levels,
                           &g_db.libraries,       &g_db.route_scratch1,   &g_db.route_scratch2,
@@ -118,8 +118,12 @@ void sdb_init() {
     }
 }
 
-void sdb_reset() {
+void sdb_free_all() {
     if (g_db.levels) {
+        // Every level goes: components must not reach a macro level freed before theirs.
+        ring_for_each<Level>(g_db.levels, [](Level* l) {
+            ring_for_each<Component>(l->components, [](Component* c) { c->macro_level = nullptr; });
+        });
         ring_for_each<Level>(g_db.levels, [](Level* l) { sdb_free_level(l); });
         ring_for_each<CompType>(g_db.types, [](CompType* t) { sdb_free_component_type(t); });
         ring_for_each<SpecialData>(g_db.special_data, [](SpecialData* s) { sdb_free_special_data(s); });
@@ -137,7 +141,7 @@ void sdb_reset() {
         for (RingNode** l : lists) {
             // Scratch lists hold plain cells the editor made; the formats belong to the
             // format reader, which frees them itself.
-            if (*l) ring_clear(*l, l == &g_db.formats ? 0 : 1);
+            if (*l) ring_clear(*l, l == &g_db.formats ? RING_UNLINK_ONLY : RING_DISPOSE);
             free_ring_head(*l);
         }
     }
@@ -469,11 +473,11 @@ bool sdb_set_identity(Component* component, const std::string& identity) {
     return true;
 }
 
-int sdb_add_unique_ref(RingNode* list, void* target) {
+SdbRefResult sdb_add_unique_ref(RingNode* list, void* target) {
     for (RingNode* n = ring_first(list); n; n = ring_first(n))
-        if (static_cast<ReferenceCell*>(n)->target == target) return 1;
+        if (static_cast<ReferenceCell*>(n)->target == target) return SDB_REF_PRESENT;
     ring_insert_before(sdb_new_ref_cell(target), list);
-    return 0;
+    return SDB_REF_ADDED;
 }
 
 Connection* sdb_signal_connection_on_page(Signal* signal, Page* page, int flags) {
@@ -642,7 +646,7 @@ Component* sdb_owner_component(const Placement* placement) {
 
 void sdb_free_ref_list(RingNode*& head) {
     if (!head) return;
-    ring_clear(head, 1);
+    ring_clear(head, RING_DISPOSE);
     free_ring_head(head);
 }
 
@@ -856,7 +860,7 @@ void sdb_free_page(Page*& page) {
         Connection* conn = static_cast<Connection*>(c->target);
         sdb_free_connection(conn);   // drops the page's reference cell too
     });
-    ring_clear(pg->connections, 1);
+    ring_clear(pg->connections, RING_DISPOSE);
     for (Connection* conn : unreferenced_connections(level, pg)) sdb_free_connection(conn);
     std::vector<Signal*> touched;
     if (level) {

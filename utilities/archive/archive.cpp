@@ -37,7 +37,7 @@ constexpr size_t BRIEF_FILES = 13;
 
 std::string arc_upper_answer(const char* answer) {
     char buf[TXD_LINE_BUFFER];
-    text_trim(buf, sizeof buf, answer, 3, ' ');
+    text_trim(buf, sizeof buf, answer, TEXT_TRIM_BOTH, ' ');
     text_upper(buf);
     return buf;
 }
@@ -92,7 +92,7 @@ bool archive_help(ArchiveState& s, const char* topic, const char* prompt, char* 
     return true;
 }
 
-void archive_read_line(ArchiveState& s, char* buf, size_t cap, const char* prompt, int trim_mode) {
+void archive_read_line(ArchiveState& s, char* buf, size_t cap, const char* prompt, TextTrim trim_mode) {
     if (!txd_read_line(buf, cap, prompt, trim_mode, s.in, s.out)) archive_exit(s);
 }
 
@@ -231,7 +231,7 @@ void run(ArchiveState& s, ArcCommand command) {
             text_copy(line, sizeof line, s.pending);
             s.has_pending = false;
         } else {
-            archive_read_line(s, line, sizeof line, COMMAND_PROMPT, 1);
+            archive_read_line(s, line, sizeof line, COMMAND_PROMPT, TEXT_TRIM_TRAILING);
         }
         // The command is the first word, wherever the line's blanks put it.
         const char* text = line + std::strspn(line, " ");

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/bfile.h"
+#include "base/text.h"
 #include "utilities/archive/arcformat.h"
 #include "utilities/console/text_dialogue.h"
 
@@ -80,7 +81,7 @@ void archive_change_design(ArchiveState& s);   // DES
 bool archive_help(ArchiveState& s, const char* topic, const char* prompt, char* answer,
                   size_t cap);
 // Reads a line with txd_read_line (ends the program at end of input).
-void archive_read_line(ArchiveState& s, char* buf, size_t cap, const char* prompt, int trim_mode);
+void archive_read_line(ArchiveState& s, char* buf, size_t cap, const char* prompt, TextTrim trim_mode);
 // Asks with txd_prompt_line (ends the program at end of input).
 void archive_prompt(ArchiveState& s, char* answer, size_t cap, const char* prompt,
                     const char* default_answer, const char* help);

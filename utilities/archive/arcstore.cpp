@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "base/elog.h"
+#include "base/datetime.h"
+#include "base/fs.h"
 #include "base/text.h"
 #include "platform/files.h"
 #include "utilities/archive/arccollect.h"
@@ -19,7 +20,7 @@ void say(ArchiveState& s, const std::string& text) { txt_puts(s.out, text.c_str(
 
 ArcLevel ask_level(ArchiveState& s) {
     char line[TXD_LINE_BUFFER];
-    archive_read_line(s, line, sizeof line, LEVEL_PROMPT, 3);
+    archive_read_line(s, line, sizeof line, LEVEL_PROMPT, TEXT_TRIM_BOTH);
     for (;;) {
         text_upper(line);
         if (line[0] == '\0' || line[0] == 'B') return ARC_LEVEL_BRIEF;
@@ -27,14 +28,14 @@ ArcLevel ask_level(ArchiveState& s) {
         if (line[0] == '?') {
             char answer[TXD_LINE_BUFFER];
             if (archive_help(s, "ARCLEV", LEVEL_PROMPT, answer, sizeof answer)) {
-                text_trim(line, sizeof line, answer, 3, ' ');
+                text_trim(line, sizeof line, answer, TEXT_TRIM_BOTH, ' ');
                 continue;
             }
         } else {
             say(s, std::string(line) + " is not a valid command\n");
             say(s, "Valid commands are: \nAll     Brief\n");
         }
-        archive_read_line(s, line, sizeof line, LEVEL_PROMPT, 3);
+        archive_read_line(s, line, sizeof line, LEVEL_PROMPT, TEXT_TRIM_BOTH);
     }
 }
 
@@ -56,13 +57,13 @@ void read_comments(ArchiveState& s, std::vector<std::string>& records) {
     char line[TXD_LINE_BUFFER];
     bool first = true;
     for (;;) {
-        archive_read_line(s, line, sizeof line, "", 1);
+        archive_read_line(s, line, sizeof line, "", TEXT_TRIM_TRAILING);
         size_t length = std::strlen(line);
         if (first && (length == 0 || std::strcmp(line, "$") == 0)) return;
         bool last = length > 0 && line[length - 1] == '$';
         if (last) line[length - 1] = '\0';
         char kept[TXD_LINE_BUFFER];
-        text_trim(kept, sizeof kept, line, 1, ' ');
+        text_trim(kept, sizeof kept, line, TEXT_TRIM_TRAILING, ' ');
         std::string text = kept;
         if (arc_is_mark(text)) {
             say(s, "A line may not begin with $$$$$, %%%%% or &&&&&!\n");
@@ -137,7 +138,7 @@ Supersede ask_supersede(ArchiveState& s, const std::string& name) {
     std::string prompt = name + " already exists. Supersede it? /Yes/ ";
     char line[TXD_LINE_BUFFER];
     for (;;) {
-        archive_read_line(s, line, sizeof line, prompt.c_str(), 3);
+        archive_read_line(s, line, sizeof line, prompt.c_str(), TEXT_TRIM_BOTH);
         text_upper(line);
         if (line[0] == '\0' || line[0] == 'Y') return Supersede::Yes;
         if (line[0] == 'N') return Supersede::No;

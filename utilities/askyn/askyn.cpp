@@ -1,22 +1,11 @@
+// The key-choice tool: the key list of the command line and the wait for one of its keys.
 #include "utilities/askyn/askyn.h"
 
 #include <cstring>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/console.h"
-
-namespace {
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-int lower(int key) { return key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key; }
-
-}  // namespace
 
 size_t askyn_build_keys(const char* text, int* keys, size_t cap) {
     size_t count = 0;
@@ -26,8 +15,8 @@ size_t askyn_build_keys(const char* text, int* keys, size_t cap) {
         if (text[i] == '$' && length - i > 3) {
             // The code is the hexadecimal digits at the start of the three characters.
             int value = 0, digits = 0;
-            for (size_t k = i + 1; k < i + 4 && hex_digit(text[k]) >= 0; ++k, ++digits)
-                value = value * 16 + hex_digit(text[k]);
+            for (size_t k = i + 1; k < i + 4 && ascii_hex_digit(text[k]) >= 0; ++k, ++digits)
+                value = value * 16 + ascii_hex_digit(text[k]);
             i += 4;
             if (digits == 0) continue;
             key = value;
@@ -42,7 +31,7 @@ size_t askyn_build_keys(const char* text, int* keys, size_t cap) {
 
 int askyn_match(const int* keys, size_t count, int key, bool ignore_case) {
     for (size_t i = 0; i < count; ++i) {
-        if (keys[i] == key || (ignore_case && lower(keys[i]) == lower(key)))
+        if (keys[i] == key || (ignore_case && ascii_lower(keys[i]) == ascii_lower(key)))
             return static_cast<int>(i);
     }
     return -1;

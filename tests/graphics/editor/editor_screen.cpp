@@ -51,7 +51,7 @@ std::string pick(int view, double x, double y) {
 }
 
 EditorScreen::EditorScreen(const std::string& script) : dlgtest::Display(script) {
-    menu_reset();
+    menu_reset_for_tests();
     for (const ViewBox& v : kViews) {
         gk_set_window(v.number, v.window);
         gk_set_viewport(v.number, v.viewport);
@@ -59,7 +59,7 @@ EditorScreen::EditorScreen(const std::string& script) : dlgtest::Display(script)
     gk_set_input_priority(kOtherView, -1, 1);
 }
 
-EditorScreen::~EditorScreen() { menu_reset(); }
+EditorScreen::~EditorScreen() { menu_reset_for_tests(); }
 
 BellCounter::BellCounter() { testing::internal::CaptureStdout(); }
 

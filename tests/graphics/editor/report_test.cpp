@@ -30,7 +30,7 @@ ReportContext strip_context() {
 // A session whose printer ports are all unmapped (they write lpt<n>.prn in its directory).
 struct ReportScreen : EditorScreen {
     explicit ReportScreen(const std::string& script) : EditorScreen(script) {
-        for (const char* port : {"CAE_PORT_LPT1", "CAE_PORT_LPT2", "CAE_PORT_LPT3", "CAE_PORT_LPT4"}) unsetenv(port);
+        for (const char* port : {"CAE_PORT_LPT1", "CAE_PORT_LPT2", "CAE_PORT_LPT3", "CAE_PORT_LPT4"}) env.unset(port);
         plat_ports_reset_for_tests();
     }
     // A port stays open once used: the next session must not write into this directory.
@@ -207,9 +207,9 @@ TEST(Report, PrintStopsAtTheFirstFailedWrite) {
     close(fds[1]);
     const std::string name = "/proc/self/fd/" + std::to_string(fds[0]);
     ReportScreen screen("key n\ntype " + name + "\nkey y\n");
-    setenv("CAE_PORT_LPT1", "/dev/full", 1);
+    screen.env.set("CAE_PORT_LPT1", "/dev/full");
     rpt_print(strip_context());
-    unsetenv("CAE_PORT_LPT1");
+    screen.env.unset("CAE_PORT_LPT1");
     size_t unread = 0;
     char buf[4096];
     for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) unread += static_cast<size_t>(n);

@@ -16,15 +16,14 @@ namespace lptest {
 
 namespace {
 
-void use_installation() {
-    static std::string original = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-    std::string path = testutil::bin_dir() + ":" + original;
-    setenv("PATH", path.c_str(), 1);
-    setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
+void use_installation(testutil::ScopedEnv& vars) {
+    const char* original = std::getenv("PATH");
+    vars.set("PATH", testutil::bin_dir() + ":" + (original ? original : "/usr/bin:/bin"));
+    vars.set("CAE_CLOCK", testutil::kFixedClock);
 }
 
 void forget_all() {
-    lp_settings_reset();
+    lp_settings_restore_defaults();
     gk_reset_for_tests();
     lgn_reset_for_tests();
     txt_reset_for_tests();
@@ -34,7 +33,7 @@ void forget_all() {
 }  // namespace
 
 Env::Env() {
-    use_installation();
+    use_installation(vars);
     forget_all();
     EXPECT_TRUE(lp_open_fonts());
     console = bf_open("console.txt", BF_WRITE | BF_BINARY, 128);
@@ -46,7 +45,7 @@ Env::~Env() {
 }
 
 std::string Env::said() {
-    bf_flush(console, 1);
+    bf_flush(console, BF_FLUSH_ALL);
     return testutil::read_file(dir.file("console.txt"));
 }
 

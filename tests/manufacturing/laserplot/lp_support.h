@@ -14,6 +14,7 @@ namespace lptest {
 // A scratch directory entered, the installation on PATH, the clock fixed, the settings
 // built in, the fonts loaded; everything forgotten again at the end.
 struct Env {
+    testutil::ScopedEnv vars;          // the environment of the test, given back at its end
     testutil::TempDir dir{true};
     BufferedFile* console = nullptr;   // what the plotter says, written to console.txt
     Env();

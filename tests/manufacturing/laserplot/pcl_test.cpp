@@ -9,6 +9,7 @@
 
 #include "base/bfile.h"
 #include "base/lgn.h"
+#include "base/port.h"
 #include "base/rfile.h"
 #include "graphics/dialogue.h"
 #include "graphics/gk.h"
@@ -93,7 +94,7 @@ TEST(PackBits, TheWorstCaseFitsAndDecodes) {
 struct TinyPage : ::testing::Test {
     lptest::Env env;
     void SetUp() override {
-        unsetenv("CAE_PORT_LPT2");
+        env.vars.unset("CAE_PORT_LPT2");
         lptest::write_picture("tiny.mf", {"GKSM Track plan", "GKSM 500 A4 4.00 2.00 1.00000 0.50000",
                                           "GKSM 11 2 0.1 0.1 0.9 0.4", "GKSM 0"});
     }
@@ -168,7 +169,7 @@ TEST_F(TinyPage, APictureWhoseScaleOverflowsIsRefused) {
 
 TEST_F(TinyPage, AFailingPortAsksWhetherToTryAgain) {
     settings("");
-    unsetenv("CAE_PORT_COM1");   // an unmapped serial port takes nothing
+    env.vars.unset("CAE_PORT_COM1");   // an unmapped serial port takes nothing
     write_file("answers.txt", "y\nno\n");
     BufferedFile* answers = bf_open("answers.txt", BF_READ, 64);
     ASSERT_NE(answers, nullptr);

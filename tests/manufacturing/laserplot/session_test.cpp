@@ -44,7 +44,7 @@ protected:
                   std::map<std::string, std::string> env = {}) {
         RunOptions options;
         options.cwd = dir_.path();
-        options.env = {{"CAE_CLOCK", "1991-10-08,13:53:39"}, {"FG_DISPLAY", "headless"}};
+        options.env = {{"CAE_CLOCK", testutil::kFixedClock}, {"FG_DISPLAY", "headless"}};
         for (auto& [k, v] : env) options.env[k] = v;
         options.unset_env = {"CAE_PORT_LPT1", "CAE_PORT_LPT2", "CAE_PORT_LPT3", "CAE_PORT_COM1", "CAE_PORT_COM2"};
         options.input = input;

@@ -22,7 +22,7 @@ using testutil::write_file;
 namespace {
 
 const char* const BANNER = "archive 2.2.3\n\n\n";
-const char* const CLOCK_1 = "1991-10-08,13:53:39";
+const char* const CLOCK_1 = testutil::kFixedClock;
 const char* const CLOCK_2 = "1991-10-09,08:00:00";
 const char* const FURTHER =
     "Other files you want to store within this design, if none <CR>:  : ";
