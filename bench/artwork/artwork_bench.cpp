@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "base/endian.h"
 #include "manufacturing/artwork/art_picture.h"
 #include "manufacturing/artwork/artwork.h"
 #include "platform/files.h"
@@ -29,13 +30,11 @@ struct Image {
         std::string out;
         for (int r = 1; r <= last; ++r) {
             auto it = records.find(r);
-            for (int k = 0; k < 32; ++k) {
-                const uint16_t v = it == records.end() ? 0 : static_cast<uint16_t>(it->second[static_cast<size_t>(k)]);
-                out += static_cast<char>(v & 0xFF);
-                out += static_cast<char>(v >> 8);
-            }
+            for (int k = 0; k < 32; ++k)
+                le_append16(out, it == records.end() ? 0u : static_cast<uint16_t>(it->second[static_cast<size_t>(k)]));
         }
-        return out + std::string(4, '\0');
+        le_append32(out, 0);   // no long texts
+        return out;
     }
 };
 
@@ -78,6 +77,7 @@ std::string make_board(int n, int* records) {
 int go() { return ART_PAGES_GO; }
 
 void BM_ArtworkEveryOutput(benchmark::State& state) {
+    pcb_install_store_layout();
     const int n = static_cast<int>(state.range(0));
     int records = 0;
     const std::string board = make_board(n, &records);

@@ -6,6 +6,7 @@
 
 #include "manufacturing/artwork/art_draw.h"
 #include "manufacturing/artwork/art_picture.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace {
@@ -108,10 +109,6 @@ bool can_create(const std::string& name) {
     return true;
 }
 
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 }  // namespace
 
@@ -189,7 +186,7 @@ std::string art_drill_row_label(const ArtDrillRow& row) {
 
 void art_write_hole_file(int side) {
     ArtState& a = art_state();
-    const std::string doc_name = lower(a.design_name + ".doc");
+    const std::string doc_name = ascii_lower_copy(a.design_name + ".doc");
     if (!can_create(doc_name)) {
         art_message("\nCan't open %s", doc_name.c_str());
         a.quit = true;
@@ -198,7 +195,7 @@ void art_write_hole_file(int side) {
     const std::string letter = side == 7 ? "n" : "c";
     art_message("\nCreating Hole coordinate file for %s of board: %s.ho%s\n",
                 side == 7 ? "non-component side" : "component side", a.design_name.c_str(), letter.c_str());
-    const std::string hole_name = lower(a.design_name + ".ho" + letter);
+    const std::string hole_name = ascii_lower_copy(a.design_name + ".ho" + letter);
     if (!can_create(hole_name)) {
         art_message("\nCan't open %s", hole_name.c_str());
         return;
@@ -246,7 +243,7 @@ void art_write_glue_coordinates(int side, const std::vector<ArtPointD>& spots) {
     const std::string letter = side == 7 ? "n" : "c";
     art_message("\nCreating Glue coordinate file for %s of board: %s.gc%s\n",
                 side == 7 ? "non-component side" : "component side", a.design_name.c_str(), letter.c_str());
-    const std::string name = lower(a.design_name + ".gc" + letter);
+    const std::string name = ascii_lower_copy(a.design_name + ".gc" + letter);
     if (!can_create(name)) {
         art_message("\nCan't open %s", name.c_str());
         return;

@@ -14,6 +14,7 @@
 #include "graphics/tw.h"
 #include "manufacturing/artwork/art_pages.h"
 #include "manufacturing/artwork/artwork.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace {
@@ -71,7 +72,7 @@ bool art_load_board(const char* design) {
     ArtState& a = art_state();
     if (a.store) ws_free(a.store);
     const std::string name = std::string(design) + ".pcb";
-    a.store = ws_open(name.c_str(), name.c_str(), 0);
+    a.store = ws_open(name.c_str(), name.c_str(), WS_LOAD);
     if (!a.store) {
         if (ws_state().last_open_failure != WS_OPEN_MISSING) art_message("\nIllegal board file.");
         a.quit = true;
@@ -107,14 +108,14 @@ void art_open_board() {
             answer = a.design_name;
         } else {
             char buf[NAME_CAP] = "";
-            tw_read_line(buf, sizeof buf, "\nDesign = ", 3);
+            tw_read_line(buf, sizeof buf, "\nDesign = ", TEXT_TRIM_BOTH);
             if (buf[0] == '\0' || std::strncmp(buf, "quit", 4) == 0) {
                 a.quit = true;
                 return;
             }
-            answer = text_lower(buf);
+            answer = buf;
         }
-        for (char& c : answer) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        answer = ascii_lower_copy(answer);
         const std::string file = answer.find('.') != std::string::npos ? answer : answer + ".pcb";
         if (!plat_exists(file.c_str())) {
             art_message("\nCan't open file : %s", answer.c_str());
@@ -142,6 +143,7 @@ int art_main(int argc, char** argv) {
     a.banner = std::string(program) + " " + VERSION_TEXT;
 
     dlg_install_hooks();
+    pcb_install_store_layout();
     TerminalSettings settings{};
     settings.window_factor = 1.0;
     if (!gk_read_device_ini(device, sizeof device, "artwork", &settings)) return 1;

@@ -85,7 +85,7 @@ std::string ask(const std::string& label) {
     char prompt[160];
     std::snprintf(prompt, sizeof prompt, "\n%s %s : ", label.c_str(), "");
     char buf[81] = "";
-    tw_read_line(buf, sizeof buf, prompt, 3);
+    tw_read_line(buf, sizeof buf, prompt, TEXT_TRIM_BOTH);
     return buf;
 }
 

@@ -74,7 +74,7 @@ const RowSpec ROW_SPECS[ART_ROWS] = {
 // A whole decimal line; false for anything else.
 bool parse_integer(const std::string& line, int32_t* out) {
     char buf[32];
-    text_trim(buf, sizeof buf, line.c_str(), 3, ' ');
+    text_trim(buf, sizeof buf, line.c_str(), TEXT_TRIM_BOTH, ' ');
     if (!text_is_number(buf, true)) return false;
     long v = std::strtol(buf, nullptr, 10);
     if (v < -32768 || v > 32767) return false;
@@ -206,7 +206,7 @@ std::string art_row_value_text(const ArtworkParameter& row, int number, bool mil
 
 bool art_parse_length(const char* text, bool millimetre, double* inches) {
     char buf[64];
-    text_trim(buf, sizeof buf, text ? text : "", 3, ' ');
+    text_trim(buf, sizeof buf, text ? text : "", TEXT_TRIM_BOTH, ' ');
     size_t n = std::strlen(buf);
     bool inch = !millimetre;
     if (n > 0 && (buf[n - 1] == '"' || buf[n - 1] == 'I' || buf[n - 1] == 'i')) {

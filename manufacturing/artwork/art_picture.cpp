@@ -3,13 +3,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cctype>
 #include <cstring>
 #include <vector>
 
 #include "base/text.h"
 #include "manufacturing/artwork/art_params.h"
 #include "manufacturing/artwork/artwork.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace {
@@ -40,8 +40,7 @@ ArtPicture& apf_picture() { return g_picture; }
 void apf_reset_for_tests() { g_picture = ArtPicture{}; }
 
 bool apf_open(const char* design, const char* extension, const char* title, bool plain) {
-    std::string name = std::string(design) + extension;
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string name = ascii_lower_copy(std::string(design) + extension);
     g_picture = ArtPicture{};
     // Make sure the file can be made before the plot is drawn.
     bool existed = plat_exists(name.c_str());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/endian.h"
 #include "manufacturing/artwork/art_picture.h"
 #include "manufacturing/artwork/artwork.h"
 #include "testutil/testutil.h"
@@ -46,18 +47,12 @@ public:
         std::string bytes;
         for (int r = 1; r <= last_record; ++r) {
             auto it = records_.find(r);
-            for (int k = 0; k < 32; ++k) {
-                const uint16_t v = it == records_.end() ? 0 : static_cast<uint16_t>(it->second[static_cast<size_t>(k)]);
-                bytes += static_cast<char>(v & 0xFF);
-                bytes += static_cast<char>(v >> 8);
-            }
+            for (int k = 0; k < 32; ++k)
+                le_append16(bytes, it == records_.end() ? 0u : static_cast<uint16_t>(it->second[static_cast<size_t>(k)]));
         }
-        const uint32_t count = static_cast<uint32_t>(texts_.size());
-        for (int k = 0; k < 4; ++k) bytes += static_cast<char>((count >> (8 * k)) & 0xFF);
+        le_append32(bytes, static_cast<uint32_t>(texts_.size()));
         for (const std::string& t : texts_) {
-            const uint16_t n = static_cast<uint16_t>(t.size() + 1);
-            bytes += static_cast<char>(n & 0xFF);
-            bytes += static_cast<char>(n >> 8);
+            le_append16(bytes, static_cast<uint32_t>(t.size() + 1));
             bytes += t;
             bytes += '\0';
         }
@@ -84,6 +79,7 @@ protected:
         art_reset_for_tests();
         apf_reset_for_tests();
         ws_reset_for_tests();
+        pcb_install_store_layout();
         g_said.clear();
         g_answers = nullptr;
         art_state().message = capture;

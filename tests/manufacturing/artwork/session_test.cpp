@@ -53,7 +53,7 @@ protected:
         write_file(dir_.file("input.txt"), script);
         RunOptions options;
         options.cwd = dir_.path();
-        options.env = {{"CAE_CLOCK", "1991-10-08,13:53:39"},
+        options.env = {{"CAE_CLOCK", testutil::kFixedClock},
                        {"FG_DISPLAY", "headless"},
                        {"CAE_INPUT", dir_.file("input.txt")}};
         options.timeout_seconds = 60;
@@ -295,7 +295,7 @@ TEST_F(ArtworkSession, TheLaserPlotterPrintsATrackPlan) {
     ASSERT_EQ(run(std::string("type twolayer\n") + PICK_GO + PICK_GO).exit_code, 0);
     RunOptions options;
     options.cwd = dir_.path();
-    options.env = {{"CAE_CLOCK", "1991-10-08,13:53:39"}};
+    options.env = {{"CAE_CLOCK", testutil::kFixedClock}};
     options.unset_env = {"CAE_PORT_LPT1"};
     options.input = "\ntwolayer.trc\nquit\n";
     RunResult r = testutil::run_program("laserplot", {}, options);
