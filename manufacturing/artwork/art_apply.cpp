@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/text.h"
 #include "manufacturing/artwork/artwork.h"
 #include "platform/files.h"
 
@@ -22,13 +23,12 @@ void art_reset_for_tests() {
 }
 
 void art_message(const char* format, ...) {
-    char buf[1024];
     va_list ap;
     va_start(ap, format);
-    std::vsnprintf(buf, sizeof buf, format, ap);
+    const std::string text = text_vformat(format, ap);
     va_end(ap);
-    if (g_state.message) g_state.message(buf);
-    else std::fputs(buf, stderr);
+    if (g_state.message) g_state.message(text.c_str());
+    else std::fputs(text.c_str(), stderr);
 }
 
 void art_load_parameters() {

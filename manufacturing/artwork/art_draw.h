@@ -51,6 +51,15 @@ struct ArtPointD {
 
 // ---- Pads (art_pads.cpp) ------------------------------------------------------------------
 
+// Copper layers 0 and 7, the outer layers.
+inline bool art_is_outer(int layer) { return layer == 0 || layer == 7; }
+// An element that belongs to another one (a pad-group member): word 6 negative.
+inline bool art_is_member(const ArtElement& e) { return static_cast<int16_t>(e.w[6] & 0xFFFF) < 0; }
+// The pads of an element: word 9 of a pad group, word 11 of the others (never below 0).
+int32_t art_pad_count(const ArtElement& e);
+// The board position of a pad; false when the element has no such pad.
+bool art_pad_at(const ArtElement& e, int32_t pad, double* x, double* y);
+
 // The hole diameter of a pad component or via (the via drill when its hole word is 0).
 int32_t art_hole_diameter(const ArtElement& e);
 // The land radius of a pad component or via on a layer: word 9 above 0; the board's default

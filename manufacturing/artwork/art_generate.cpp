@@ -28,8 +28,6 @@ constexpr double EDGE_LINE_OFFSET = 78;
 constexpr double EDGE_LINE_WIDTH = 40;
 constexpr int32_t GLUE_SPOT_OFFSET = 60;
 
-bool outer(int layer) { return layer == 0 || layer == 7; }
-bool is_member(const ArtElement& e) { return static_cast<int16_t>(e.w[6] & 0xFFFF) < 0; }
 int side_of(int32_t side_word) { return (side_word & 1) ? 7 : 0; }
 
 char side_letter(int layer) { return layer == 0 ? 'c' : layer == 7 ? 'n' : static_cast<char>('0' + layer); }
@@ -78,19 +76,19 @@ void track_plan(int view, int layer) {
     art_for_each_element([&](const ArtElement& e) {
         switch (e.type) {
             case PCB_TEXT:
-                if (!(e.w[18] & 1) && e.w[10] == layer && outer(layer)) art_draw_text(e, view, layer == 7 && view == 0);
+                if (!(e.w[18] & 1) && e.w[10] == layer && art_is_outer(layer)) art_draw_text(e, view, layer == 7 && view == 0);
                 break;
             case PCB_TRACK:
                 if (e.w[10] == layer && e.w[17] >= THIN_TRACK) art_draw_track(e, plot);
                 break;
             case PCB_EDGE:
-                if (outer(layer) && art_draw_edge_contacts(e, plot)) edges.insert(e.w[25] & 3);
+                if (art_is_outer(layer) && art_draw_edge_contacts(e, plot)) edges.insert(e.w[25] & 3);
                 break;
             case PCB_PLANE:
                 if (e.w[10] == layer && e.w[24] == 0 && e.w[13] == 0) art_draw_plane(e, plot);
                 break;
             case PCB_FLAT_PACK:
-                if (outer(layer)) art_draw_flat_pack_pads(e, plot);
+                if (art_is_outer(layer)) art_draw_flat_pack_pads(e, plot);
                 break;
             default:
                 break;
@@ -135,14 +133,14 @@ void screen_print(int side) {
         if (e.type == PCB_PLANE && e.w[10] == silk && e.w[24] == 0 && e.w[13] == 0) art_draw_plane(e, plot);
     });
     art_for_each_element([&](const ArtElement& e) {
-        if (e.type == PCB_COMPONENT && !is_member(e) && (side == 0 || a.set.outlines_both_sides))
+        if (e.type == PCB_COMPONENT && !art_is_member(e) && (side == 0 || a.set.outlines_both_sides))
             art_component_outline(e, side);
         if (e.type == PCB_PAD_GROUP && (e.w[10] == 0 || e.w[10] % 8 == side) &&
             (side == 0 || a.set.outlines_both_sides || e.w[10] == 15))
             art_component_outline(e, side);
     });
     art_for_each_element([&](const ArtElement& e) {
-        if (e.type == PCB_FLAT_PACK && !is_member(e) && side_of(e.w[10]) == side) art_component_outline(e, side);
+        if (e.type == PCB_FLAT_PACK && !art_is_member(e) && side_of(e.w[10]) == side) art_component_outline(e, side);
     });
     art_for_each_element([&](const ArtElement& e) {
         if (e.type == PCB_TEXT && (e.w[18] & 1) && (e.w[10] != 0 ? 7 : 0) == side) art_draw_text(e, side, false);
@@ -165,7 +163,7 @@ void solder_mask(int side, bool paste) {
 std::vector<ArtPointD> glue_spots(int side) {
     std::vector<ArtPointD> spots;
     art_for_each_element([&](const ArtElement& e) {
-        if (e.type == PCB_FLAT_PACK && e.w[11] > 1 && !is_member(e) && side_of(e.w[10]) == side) {
+        if (e.type == PCB_FLAT_PACK && e.w[11] > 1 && !art_is_member(e) && side_of(e.w[10]) == side) {
             char name[96];
             ws_get_text(art_state().store, e.record, 20, name, sizeof name, 8);
             const double x = e.w[12], y = e.w[13];

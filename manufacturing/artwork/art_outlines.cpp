@@ -18,16 +18,6 @@ constexpr double PIN1_INSET = 40;
 constexpr double SIGN_OFFSET = 60;
 constexpr double SIGN_HALF = 20;
 
-int32_t pads_of(const ArtElement& e) { return e.type == PCB_PAD_GROUP ? e.w[9] : e.w[11]; }
-
-bool pad_at(const ArtElement& e, int32_t pad, double* x, double* y) {
-    int32_t px = 0, py = 0;
-    if (!pcb_pad_position_at(art_state().store, e.record, e.type, pad, &px, &py)) return false;
-    *x = px;
-    *y = py;
-    return true;
-}
-
 // The outline points a pad group keeps: a negative x starts a new polyline.
 void group_outline(const ArtElement& e, int view) {
     const int32_t count = e.w[11] + 1;
@@ -50,7 +40,7 @@ void body_outline(const ArtElement& e, int view) {
     const double x1 = e.w[2], y1 = e.w[3], x2 = e.w[4], y2 = e.w[5];
     art_write_points(APF_POLYLINE, {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}}, view);
     double px, py;
-    if (!pad_at(e, 1, &px, &py)) return;
+    if (!art_pad_at(e, 1, &px, &py)) return;
     const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
     const bool left = px <= cx, low = py <= cy;
     // The notch sits on the side at the pin-1 end: a left or right side when the pads run
@@ -65,7 +55,7 @@ void body_outline(const ArtElement& e, int view) {
     const double rx = left ? x1 + PIN1_INSET : x2 - PIN1_INSET;
     const double ry = low ? y1 + PIN1_INSET : y2 - PIN1_INSET;
     apf_write_flash(APF_RING, rx, ry, view, PIN1_RING, 0, 0, 0);
-    if (pads_of(e) == 2 && (e.w[25] & POLARITY)) {
+    if (art_pad_count(e) == 2 && (e.w[25] & POLARITY)) {
         int32_t ox = 0, oy = 0;
         pcb_turn_quadrant(-static_cast<int32_t>(SIGN_OFFSET), static_cast<int32_t>(SIGN_OFFSET), e.w[25] & 3, &ox, &oy);
         const double sx = px + ox, sy = py + oy;
@@ -79,10 +69,10 @@ void body_outline(const ArtElement& e, int view) {
 void art_component_outline(const ArtElement& e, int view) {
     apf_set_line_width(0);
     if (e.type == PCB_PAD_GROUP) group_outline(e, view);
-    const int32_t pads = pads_of(e);
+    const int32_t pads = art_pad_count(e);
     if (pads <= 1) return;
     char label[16] = "  ";
-    if (static_cast<int16_t>(e.w[6] & 0xFFFF) >= 0) {
+    if (!art_is_member(e)) {
         char text[96];
         ws_get_text(art_state().store, e.record, 6, text, sizeof text, 6);
         label[0] = text[0] ? text_upper_char(text[0]) : ' ';
@@ -91,7 +81,7 @@ void art_component_outline(const ArtElement& e, int view) {
     if (pads == 2 && std::strncmp(label, "LK", 2) == 0 &&
         (e.type == PCB_COMPONENT || e.type == PCB_PAD_GROUP)) {
         double ax, ay, bx, by;
-        if (!pad_at(e, 1, &ax, &ay) || !pad_at(e, 2, &bx, &by)) return;
+        if (!art_pad_at(e, 1, &ax, &ay) || !art_pad_at(e, 2, &bx, &by)) return;
         const double l = std::hypot(bx - ax, by - ay);
         if (l <= 2 * LINK_INSET) return;
         const double ux = (bx - ax) / l * LINK_INSET, uy = (by - ay) / l * LINK_INSET;

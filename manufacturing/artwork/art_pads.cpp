@@ -17,23 +17,6 @@ constexpr int32_t OVAL_NC_ONLY = 64;
 constexpr double LETTER_SIZE = 60.0;
 constexpr double ONE_MM = 39.37;
 
-bool outer(int layer) { return layer == 0 || layer == 7; }
-
-bool is_member(const ArtElement& e) { return static_cast<int16_t>(e.w[6] & 0xFFFF) < 0; }
-
-int32_t pad_count(const ArtElement& e) {
-    const int32_t n = e.type == PCB_PAD_GROUP ? e.w[9] : e.w[11];
-    return n < 0 ? 0 : n;
-}
-
-bool pad_at(const ArtElement& e, int32_t pad, double* x, double* y) {
-    int32_t px = 0, py = 0;
-    if (!pcb_pad_position_at(art_state().store, e.record, e.type, pad, &px, &py)) return false;
-    *x = px;
-    *y = py;
-    return true;
-}
-
 // The connection words of a pad: calls fn(value) for each.
 template <class Fn>
 void for_each_connection(const ArtElement& e, int32_t pad, Fn fn) {
@@ -64,6 +47,19 @@ void draw_cross(double x, double y, int view) {
 
 }  // namespace
 
+int32_t art_pad_count(const ArtElement& e) {
+    const int32_t n = e.type == PCB_PAD_GROUP ? e.w[9] : e.w[11];
+    return n < 0 ? 0 : n;
+}
+
+bool art_pad_at(const ArtElement& e, int32_t pad, double* x, double* y) {
+    int32_t px = 0, py = 0;
+    if (!pcb_pad_position_at(art_state().store, e.record, e.type, pad, &px, &py)) return false;
+    *x = px;
+    *y = py;
+    return true;
+}
+
 int32_t art_hole_diameter(const ArtElement& e) {
     if (e.type == PCB_VIA || e.w[10] == 0) return art_state().set.via_drill;
     return e.w[10];
@@ -71,7 +67,7 @@ int32_t art_hole_diameter(const ArtElement& e) {
 
 double art_pad_land(const ArtElement& e, int layer) {
     const ArtState& a = art_state();
-    if (e.type == PCB_VIA) return outer(layer) ? a.set.via_land : a.set.via_land_inner;
+    if (e.type == PCB_VIA) return art_is_outer(layer) ? a.set.via_land : a.set.via_land_inner;
     if (e.w[9] > 0) return e.w[9];
     if (e.w[9] < 0) return -1;
     // No land of its own: the board's default land.
@@ -109,13 +105,13 @@ void art_draw_pads(const ArtElement& e, const ArtPlot& plot) {
     const double radius = land + clearance;
     const double hole = (a.set.holes_open && !resist) ? art_hole_diameter(e) / 2.0 : 0.0;
     const int32_t flags = e.type == PCB_VIA ? 0 : e.w[25];
-    const bool oval = outer(layer) && (flags & OVAL) && (!(flags & OVAL_NC_ONLY) || layer == 7);
-    const bool square_first = e.type == PCB_COMPONENT && outer(layer) && a.pad1_square && e.w[19] > 0 &&
+    const bool oval = art_is_outer(layer) && (flags & OVAL) && (!(flags & OVAL_NC_ONLY) || layer == 7);
+    const bool square_first = e.type == PCB_COMPONENT && art_is_outer(layer) && a.pad1_square && e.w[19] > 0 &&
                               !(flags & STAGGERED);
-    const int32_t n = pad_count(e);
+    const int32_t n = art_pad_count(e);
     for (int32_t i = 1; i <= n; ++i) {
         double x, y;
-        if (!pad_at(e, i, &x, &y)) continue;
+        if (!art_pad_at(e, i, &x, &y)) continue;
         if (plot.kind == ART_PLOT_TRACK) {
             const int32_t plane = art_plane_of_pad(e.record, i);
             if (plane && ws_peek(a.store, plane, 10) == layer) continue;  // the plane covers it
@@ -123,7 +119,7 @@ void art_draw_pads(const ArtElement& e, const ArtPlot& plot) {
         const bool square = square_first && i == 1;
         if (oval) {
             const double diameter = 2 * land;
-            double length = is_member(e) ? e.w[27] : e.w[26];
+            double length = art_is_member(e) ? e.w[27] : e.w[26];
             if (length <= 0) length = 3.25 * diameter;
             double sx = diameter + 2 * clearance, sy = length + 2 * clearance;
             if (flags & 1) std::swap(sx, sy);
@@ -158,7 +154,7 @@ void art_draw_flat_pack_pads(const ArtElement& e, const ArtPlot& plot) {
     const int32_t offset = (e.w[25] & 0x7FFF) >> 2;
     for (int32_t i = 1; i <= n; ++i) {
         double x, y;
-        if (!pad_at(e, i, &x, &y)) continue;
+        if (!art_pad_at(e, i, &x, &y)) continue;
         // The row the pad lies in turns the pad with it: rows 1 and 3 run across.
         const int32_t j = n > 1 ? (i - 1 + offset) % n + 1 : 1;
         const int row = j <= a ? 0 : j <= half ? 1 : j <= half + a ? 2 : 3;
@@ -186,7 +182,7 @@ bool art_draw_edge_contacts(const ArtElement& e, const ArtPlot& plot) {
     for (int32_t i = 1; i <= n; ++i) {
         if (pcb_pad_side(art_state().store, e.record, PCB_EDGE, i) != plot.layer) continue;
         double x, y;
-        if (!pad_at(e, i, &x, &y)) continue;
+        if (!art_pad_at(e, i, &x, &y)) continue;
         if (plot.kind == ART_PLOT_DRILL && art_state().set.crosses) {
             draw_cross(x, y, plot.view);
         } else {
@@ -208,10 +204,10 @@ void art_draw_drill_marks(const ArtElement& e, const ArtPlot& plot) {
     const double land = art_pad_land(e, plot.layer);
     const double beside = (land > 0 ? land : art_hole_diameter(e) / 2.0) + ONE_MM;
     if (!a.set.crosses) art_draw_pads(e, plot);
-    const int32_t n = pad_count(e);
+    const int32_t n = art_pad_count(e);
     for (int32_t i = 1; i <= n; ++i) {
         double x, y;
-        if (!pad_at(e, i, &x, &y)) continue;
+        if (!art_pad_at(e, i, &x, &y)) continue;
         if (a.set.crosses) draw_cross(x, y, plot.view);
         if (!letter) continue;
         // Right of the pad as the plot shows it: a mirrored plot turns board x round.
@@ -234,9 +230,9 @@ void art_voltage_plan(int layer, int view) {
         apf_begin_segment();
         for (const ArtElement& e : pads) {
             const double r = art_land_radius(e, layer);
-            for (int32_t i = 1; i <= pad_count(e); ++i) {
+            for (int32_t i = 1; i <= art_pad_count(e); ++i) {
                 double x, y;
-                if (art_pad_tied_to_layer(e, i, layer) || !pad_at(e, i, &x, &y)) continue;
+                if (art_pad_tied_to_layer(e, i, layer) || !art_pad_at(e, i, &x, &y)) continue;
                 apf_write_flash(APF_DISC, x, y, view, r, 0, 0, 0);
             }
         }
@@ -252,9 +248,9 @@ void art_voltage_plan(int layer, int view) {
     const double w = apf_picture().line_width > 0 ? apf_picture().line_width : 14;
     for (const ArtElement& e : pads) {
         const double r = art_land_radius(e, layer);
-        for (int32_t i = 1; i <= pad_count(e); ++i) {
+        for (int32_t i = 1; i <= art_pad_count(e); ++i) {
             double x, y;
-            if (!pad_at(e, i, &x, &y)) continue;
+            if (!art_pad_at(e, i, &x, &y)) continue;
             if (art_pad_tied_to_layer(e, i, layer)) {
                 // Tied pads keep their copper; thermal breaks cut all but four bridges.
                 if (!a.set.thermal) continue;

@@ -78,6 +78,21 @@ void remove_pages(std::vector<Page>& pages) {
 
 void show(Page& p) { form_show(p.form, 2, BACKGROUND, TEXT); }
 
+// NEXT and PREV: the page they lead to among count pages (the same one at either end).
+int turned_page(int button, int page, int count) {
+    if (button == ART_BTN_NEXT) return page + 1 < count ? page + 1 : page;
+    if (button == ART_BTN_PREV) return page > 0 ? page - 1 : 0;
+    return page;
+}
+
+// Hides the page shown and shows the next one, when they differ.
+void go_to_page(std::vector<Page>& pages, int* page, int next) {
+    if (next == *page) return;
+    form_hide(pages[static_cast<size_t>(*page)].form);
+    *page = next;
+    show(pages[static_cast<size_t>(*page)]);
+}
+
 const char* unit_label(bool mm) { return mm ? " mm  " : "inch "; }
 
 // Reads the answer to a row's prompt "\n<label>  : ".
@@ -170,16 +185,15 @@ int art_parameter_screens() {
     while (result < 0) {
         refresh_parameters(pages);
         const int pick = read_pick();
-        int next = page;
         if (pick < 0) {
             a.quit = true;
             result = ART_PAGES_QUIT;
         } else if (pick >= PICK_ROW && pick < PICK_ROW + ART_ROWS) {
             edit_parameter(pick - PICK_ROW);
         } else {
-            switch (pick - PICK_BUTTON) {
-                case ART_BTN_NEXT: next = page + 1 < PARAMETER_PAGES ? page + 1 : page; break;
-                case ART_BTN_PREV: next = page > 0 ? page - 1 : 0; break;
+            const int button = pick - PICK_BUTTON;
+            go_to_page(pages, &page, turned_page(button, page, PARAMETER_PAGES));
+            switch (button) {
                 case ART_BTN_GO:
                     art_apply_parameters();
                     art_write_parameters();
@@ -193,11 +207,6 @@ int art_parameter_screens() {
                 case ART_BTN_UNIT: a.display_mm = !a.display_mm; break;
                 default: break;
             }
-        }
-        if (next != page) {
-            form_hide(pages[static_cast<size_t>(page)].form);
-            page = next;
-            show(pages[static_cast<size_t>(page)]);
         }
     }
     remove_pages(pages);
@@ -256,7 +265,6 @@ void art_drill_screen() {
             }
         }
         const int pick = read_pick();
-        int next = page;
         if (pick < 0) {
             a.quit = true;
             break;
@@ -271,18 +279,10 @@ void art_drill_screen() {
                 if (!answer.empty()) category[d] = static_cast<unsigned char>(answer[0]);
             }
         } else {
-            switch (pick - PICK_BUTTON) {
-                case ART_BTN_NEXT: next = page + 1 < page_count ? page + 1 : page; break;
-                case ART_BTN_PREV: next = page > 0 ? page - 1 : 0; break;
-                case ART_BTN_RESET: defaults(); break;
-                case ART_BTN_GO: done = true; break;
-                default: break;
-            }
-        }
-        if (next != page) {
-            form_hide(pages[static_cast<size_t>(page)].form);
-            page = next;
-            show(pages[static_cast<size_t>(page)]);
+            const int button = pick - PICK_BUTTON;
+            go_to_page(pages, &page, turned_page(button, page, page_count));
+            if (button == ART_BTN_RESET) defaults();
+            if (button == ART_BTN_GO) done = true;
         }
     }
     remove_pages(pages);
