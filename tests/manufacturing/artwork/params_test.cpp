@@ -24,6 +24,12 @@ TEST(ArtMmValue, IntegerArithmeticWithTheLastDigitRule) {
         {3000, 2, 76.20},
         {2559, 2, 65.00},  // 64.9986 mm: 6499 up to 6500
         {500, 2, 12.70},
+        // Exact products that a floating product puts a hair below the whole number: 350
+        // units are 8.89 mm exactly (889, last digit 9, up to 890), 700 units 17.78 mm
+        // (1778 stays); truncating 888.99... or 1777.99... would give 8.88 and 17.77.
+        {350, 2, 8.90},
+        {700, 2, 17.78},
+        {1300, 2, 33.02},  // 3302 stays, not 3301 - 1 = 3300
         {0, 2, 0.00},
         {-39, 2, -1.00},
     };
