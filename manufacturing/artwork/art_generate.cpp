@@ -163,7 +163,7 @@ void solder_mask(int side, bool paste) {
 std::vector<ArtPointD> glue_spots(int side) {
     std::vector<ArtPointD> spots;
     art_for_each_element([&](const ArtElement& e) {
-        if (e.type == PCB_FLAT_PACK && e.w[11] > 1 && !art_is_member(e) && side_of(e.w[10]) == side) {
+        if (e.type == PCB_FLAT_PACK && e.w[11] > 1 && side_of(e.w[10]) == side) {
             char name[96];
             ws_get_text(art_state().store, e.record, 20, name, sizeof name, 8);
             const double x = e.w[12], y = e.w[13];

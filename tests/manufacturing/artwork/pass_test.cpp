@@ -327,6 +327,22 @@ TEST_F(ArtPlotTest, GluePadGroupsAndOvalPadsOnTheirSide) {
     EXPECT_NE(trc.find("GKSM 401 0.50000 0.50000 0.02500 0.01500 0.00000\n"), std::string::npos) << trc;
 }
 
+TEST_F(ArtPlotTest, AFlatPackMemberOfAPadGroupGetsItsOwnGlueSpot) {
+    // J1: a surface-mount pad group (outline in the component side's silk screen, word 10 =
+    // 8) of 4 pads, box (1000, 1000)-(1200, 1200): a spot at its middle (1100, 1100). Its
+    // member F1 (word 6 = -1, owner J1) is a flat pack of 4 pads with its origin at
+    // (2000, 1000): every flat pack of more than one pad gets a spot at its origin as well.
+    b.put(12, 0, {4 * 4096 + 1, 13, 1000, 1000, 1200, 1200, 0, 0, 0, 4, 8, 0, 1100, 1100});
+    b.put(12, 19, {1, 0, 0, 0, 0, 0, 0, 13, 0, 14});
+    b.put(13, 0, {6 * 4096 + 1, 14, 1900, 900, 2100, 1100, -1, 4 * 4096 + 1, 12, 100, 4, 4, 2000, 1000, 40, 60});
+    const std::string glc = plan(14, ".glc", [](ArtworkParameter* r) {
+        r[ROW_GLUE_MASK_C].value = 1;
+        r[ROW_GLUE_DIAMETER].value = 0.020;
+    });
+    EXPECT_NE(glc.find("GKSM 400 0.27500 0.27500 0.00250 0.00000\n"), std::string::npos) << glc;
+    EXPECT_NE(glc.find("GKSM 400 0.50000 0.25000 0.00250 0.00000\n"), std::string::npos) << glc;
+}
+
 TEST_F(ArtPlotTest, TitleTextsAreCutTo80Characters) {
     // The title in the long form: 100 characters.
     b.put(1, 6, {128, 0, 0});
