@@ -230,6 +230,33 @@ TEST_F(ArtPassTest, ABoardWithoutOutlineSkipsItsPicturesButWritesTheDrillingFile
     EXPECT_NE(file("nooutline.drt").find("GKSM 500 Drill_Table "), std::string::npos);
 }
 
+TEST_F(ArtPassTest, ABoardWithoutHolesWritesAnEmptyTapeAndDocument) {
+    // One track and no pad component or via: no drill kind at all.
+    BoardImage b;
+    b.header(12, 4000, 3000);
+    b.put(12, 0, {4096 + 1, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 7, 14});
+    b.put(13, 0, {400, 2000, 800, 2000});
+    b.write(dir_.file("bare.pcb"), 14);
+    struct Case {
+        bool excellon;
+        const char* tape;
+    } cases[] = {{true, "M30\n"}, {false, "GKSM Hole coordinate\n"}};
+    for (const Case& c : cases) {
+        art_reset_for_tests();
+        art_state().message = capture;
+        art_state().pages = {answer_pages, nullptr};
+        ASSERT_TRUE(load("bare"));
+        g_answers = [&](ArtworkParameter* rows) {
+            rows[ROW_HOLES_C].value = 1;
+            rows[ROW_EXCELLON].value = c.excellon ? 1 : 0;
+        };
+        art_generate();
+        EXPECT_EQ(file("bare.hoc"), c.tape) << c.excellon;
+        EXPECT_TRUE(testutil::file_exists(dir_.file("bare.doc"))) << c.excellon;
+        EXPECT_EQ(file("bare.doc"), "") << c.excellon;
+    }
+}
+
 // A board 4000 x 3000 (scale 1/4000) whose elements the test adds; the component-side
 // track plan is written with the rows the test answers.
 class ArtPlotTest : public ArtPassTest {
