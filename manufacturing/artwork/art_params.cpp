@@ -171,8 +171,8 @@ std::string art_parameter_file_text(const ArtworkParameter rows[ART_ROWS]) {
                 out += '\n';
                 break;
             default:
-                std::snprintf(line, sizeof line, "%5.3f\n", rows[i].value);
-                out += line;
+                // Formatted whole: a huge value must not lose its line end.
+                out += text_format("%5.3f\n", rows[i].value);
                 break;
         }
     }
@@ -197,9 +197,9 @@ std::string art_row_value_text(const ArtworkParameter& row, int number, bool mil
         case ART_CHAR:
             return std::string(1, static_cast<char>(static_cast<int>(row.value)));
         default: {
-            char buf[64];
-            std::snprintf(buf, sizeof buf, "%f", millimetre ? row.value * 25.4 : row.value);
-            return art_trim_number(buf);
+            std::string text = text_format("%f", millimetre ? row.value * 25.4 : row.value);
+            art_trim_number(text.data());
+            return text.c_str();
         }
     }
 }

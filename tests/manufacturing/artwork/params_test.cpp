@@ -120,6 +120,28 @@ TEST(ArtParameterFile, OneMillimetreTypedForTheViaHoleIsWrittenAs0039) {
     EXPECT_EQ(art_units_rounded(rows[ROW_VIA_DRILL].value), 39);
 }
 
+TEST(ArtParameterFile, AHugeTypedValueKeepsItsLineAndTheRowsAfterIt) {
+    // A length typed as 1e70 inches prints as 75 characters: the line must still end there,
+    // or every later row of the file is read one line off.
+    ArtworkParameter rows[ART_ROWS];
+    art_default_parameters(rows);
+    ASSERT_TRUE(art_parse_length("1e70", false, &rows[ROW_RESIST_CLEARANCE].value));
+    rows[ROW_PASTE_C].value = 1;
+    const std::string text = art_parameter_file_text(rows);
+    size_t lines = 0;
+    for (char c : text) lines += c == '\n';
+    EXPECT_EQ(lines, 1u + 49u);
+    ArtworkParameter back[ART_ROWS];
+    art_default_parameters(back);
+    std::vector<ArtPbaDrill> drills;
+    EXPECT_EQ(art_parse_parameter_file(text, back, &drills), 5);
+    EXPECT_DOUBLE_EQ(back[ROW_RESIST_CLEARANCE].value, 1e70);
+    EXPECT_EQ(back[ROW_PASTE_C].value, 1);
+    EXPECT_DOUBLE_EQ(back[ROW_MARGIN].value, 0.059);
+    // The page shows the whole number too.
+    EXPECT_EQ(art_row_value_text(rows[ROW_RESIST_CLEARANCE], ROW_RESIST_CLEARANCE, false).size(), 71u);
+}
+
 TEST(ArtParameterFile, OlderVersionsLeaveLaterRowsAtTheirDefaults) {
     // Version 3: rows 0-46, then drill rows of two fields.
     std::string v3 = "#3\r\n";
