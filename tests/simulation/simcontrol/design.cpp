@@ -96,7 +96,9 @@ CompType* ls04() {
 }
 
 CompType* conn4() {
-    return caestd_type("CONN4", {{{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}}}, "!!!!!&", false, "#", "#", "#");
+    CompType* t = caestd_type("CONN4", {{{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}}}, "!!!!!&", false, "#", "#", "#");
+    t->symbol_kind = "EDGE";
+    return t;
 }
 
 CompType* resistor() {

@@ -299,6 +299,9 @@ TEST_F(DrcLoad, InstalledLibraryReadsAsIntended) {
     }
     EXPECT_TRUE(drc_passive(component("XRESISTOR")->type));
     EXPECT_FALSE(drc_passive(component("X74LS00")->type));
+    // Nor does the connector: a net that leaves the board through it keeps the one driver
+    // it has on the board (its pins, of unspecified kind, would make every such net mixed).
+    EXPECT_TRUE(drc_passive(component("XCONN4")->type));
     // The connector's pins carry no data: whatever is plugged in is unknown.
     EXPECT_EQ(component("XCONN4")->parts[0].pins[0].def->texts[1], "#");
 }

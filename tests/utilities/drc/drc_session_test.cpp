@@ -450,6 +450,10 @@ TEST_F(DrcSession, DemoDesignOfTheInstalledLibrary) {
                                                      "",
                                                      "Check 4: Output connections.",
                                                      "----------------------------",
+                                                     // J1, the connector, and R1 drive nothing.
+                                                     "CLK has no driver.",
+                                                     "A0 has no driver.",
+                                                     "A1 has no driver.",
                                                      "PULL has no driver.",
                                                      "VCC has no driver.",
                                                      "No mixed outputs.",
