@@ -53,6 +53,7 @@ const Group kGroups[] = {
 struct FormData {
     Form* form = nullptr;
     FormField* fields[SC_ITEMS] = {};
+    RingNode* frames[SC_ITEMS] = {};   // the buttons' frames (their fields do not own them)
     int current = 0;
     double pick_x = 0;
     bool message_shown = false;
@@ -109,6 +110,8 @@ std::string prompt(const char* text) {
     tw_show(1);
     char line[81];
     tw_read_line(line, sizeof line, text, TEXT_TRIM_BOTH);
+    // The Enter ends the line, so that a message comes on a line of its own.
+    tw_print("\n", 1);
     return line;
 }
 
@@ -298,6 +301,7 @@ FormField* add_field(Form* form, int item) {
         const float xy[10] = {b[0], b[1], b[2], b[1], b[2], b[3], b[0], b[3], b[0], b[1]};
         gk_set_line_colour(item == SC_QUIT ? RED : item < SC_QUIT ? GREEN : GREY);
         form_append_line(&lines, 5, xy);
+        g_form.frames[item] = lines;
         text_colour = item <= SC_QUIT ? WHITE : GREY;
     }
     FormField* f = form_add_field(form, l.box, kUnfilled, text_colour, 1, height, kTextWidth, kTextSpacing,
@@ -397,6 +401,8 @@ void sc_form_delete() {
         form_hide(g_form.form);
         form_delete(g_form.form);
     }
+    for (RingNode*& lines : g_form.frames)
+        if (lines) form_free_lines(&lines);
     g_form = FormData{};
 }
 

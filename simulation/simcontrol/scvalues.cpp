@@ -81,6 +81,7 @@ std::string sc_refusal_text(ScItem item, ScRefusal refusal, const std::string& v
 ScRefusal sc_set_design(const std::string& name) {
     if (!sim_design_name_ok(name.c_str())) return SC_BAD_DESIGN_NAME;
     S().design = name;
+    S().kept_text[SC_DESIGN] = name;
     return SC_ACCEPTED;
 }
 
@@ -213,7 +214,6 @@ std::string sc_item_text(int item) {
     const SystemParameters& b = s.block;
     switch (item) {
     case SC_TITLE: return s.title;
-    case SC_DESIGN: return s.design;
     case SC_SIM_TIME: return s.sim_time_text.empty() ? "" : s.sim_time_text + " ns";
     case SC_QUALITY: return s.quality_text.empty() ? "" : s.quality_text + " %";
     case SC_QUEUE: return std::to_string(b.queue_length == 0 ? 50 : b.queue_length);
@@ -231,7 +231,7 @@ std::string sc_item_text(int item) {
     case SC_WIRE: return s.wire_text.empty() ? SC_UNSPEC : s.wire_text + " cm";
     default: break;
     }
-    if ((item >= SC_NORMAL_START && item <= SC_BATCH_QUEUE) || item == SC_CHECKPOINT)
+    if ((item >= SC_DESIGN && item <= SC_BATCH_QUEUE) || item == SC_CHECKPOINT)
         return s.kept_text[static_cast<size_t>(item)];
     return "";
 }

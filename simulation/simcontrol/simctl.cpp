@@ -5,6 +5,7 @@
 #include "platform/console.h"
 
 SimControlState::SimControlState() {
+    kept_text[SC_DESIGN] = SC_UNSPEC;
     kept_text[SC_AFTER] = " <unspec>";
     kept_text[SC_DEADLINE] = " <unspec>";
     kept_text[SC_MAX_CPU] = "00  05  00";

@@ -100,8 +100,9 @@ struct SimControlState {
     std::string wire_text;             // integer cm; empty: unspecified
     std::array<std::string, SC_BATCH_TEXTS> batch{" <unspec>", " <unspec>", "00  05  00", SC_UNSPEC, SC_UNSPEC,
                                                  SC_UNSPEC, SC_UNSPEC, SC_UNSPEC, SC_UNSPEC};
-    // The shown texts of the batch fields (4 to 13 and 22); the other items show texts
-    // made from the values above (sc_item_text).
+    // The shown texts of the design field (the name as it was set; a run lower-cases the
+    // design buffer only) and of the batch fields (4 to 13 and 22); the other items show
+    // texts made from the values above (sc_item_text).
     std::array<std::string, SC_ITEMS> kept_text{};
     int16_t build = 0;                 // "Build simulator", 1 = YES
     int16_t compressed = 0;            // "Compressed result", 1 = YES
