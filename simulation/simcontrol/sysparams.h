@@ -19,9 +19,9 @@ constexpr size_t SC_SYS_SIZE = 164;
 // The block's bytes, field by field.
 std::string sc_encode_system_parameters(const SystemParameters& block);
 
-// Computes the derived fields of simctl_state().block from the texts (the quality quantile
-// from the quality-factor text, the wire delay from the average wire length) and writes the
-// block to the file (name lower-cased), replacing an old one only when the new one is
-// complete. Shows "Producing <file>" and " (OK)". On failure "TVK215 Can't write" is shown
+// Computes the derived fields of simctl_state().block from the texts (the normal quantile
+// of the quality factor / 100, an empty factor counting as 98; the wire delay 0.06 x the
+// average wire length, none when it is empty) and writes the block to the file (name
+// lower-cased), replacing an old one only when the new one is complete. Shows "Producing <file>" and " (OK)". On failure "TVK215 Can't write" is shown
 // with the bell and the error flag set; the old file stays.
 void sc_write_system_parameters(const std::string& file_name);
