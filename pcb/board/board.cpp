@@ -1,6 +1,7 @@
 // The meaning of a board's words: identities, layers, text fields, header, dates, chain.
 #include "pcb/board/board.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -250,10 +251,14 @@ char* pcb_date_text(char* buf, size_t cap, int32_t packed) {
 // ---- Board drawing --------------------------------------------------------------------------
 
 void pcb_read_board_drawing(const WordStore* s, PcbBoardDrawing* d) {
+    pcb_read_board_drawing_layout(s, d, ws_peek(s, 1, 1) == 5);
+}
+
+void pcb_read_board_drawing_layout(const WordStore* s, PcbBoardDrawing* d, bool old_layout) {
     *d = PcbBoardDrawing{};
     int32_t first = ws_peek(s, 1, 1);
     if (first < 4) return;
-    d->old_layout = first == 5;
+    d->old_layout = old_layout;
     // The header's drawing runs from record 3 word 0 up to the first element.
     const int32_t room = (first - 3) * WS_RECORD_WORDS;
     auto word = [&](int32_t i) { return ws_peek(s, 3, i); };
@@ -438,4 +443,39 @@ int32_t pcb_pad_connection_words(int type, int32_t word6, int32_t word11, int32_
     int32_t p = pad < 1 ? 1 : pad;
     *first_word = (short_form ? 28 : 32) + 4 * (p - 1);
     return (!short_form && word11 == 1) ? 32 : 4;
+}
+
+// ---- Group chains (word 26) ----------------------------------------------------------------
+
+int pcb_has_group_link(const int32_t* words) {
+    const int type = pcb_id_type(words[0]);
+    if (type == PCB_PAD_GROUP || type == PCB_PLANE) return 1;
+    const int32_t word6 = static_cast<int16_t>(words[6] & 0xFFFF);
+    return (type == PCB_COMPONENT || type == PCB_FLAT_PACK) && word6 < 0 ? 1 : 0;
+}
+
+std::vector<int32_t> pcb_element_starts(const WordStore* s) {
+    std::vector<int32_t> starts;
+    for_each_element(s, [&](int32_t r, int32_t) { starts.push_back(r); });
+    return starts;
+}
+
+void pcb_group_walk_begin(PcbGroupWalk* walk, const WordStore* s, int32_t record) {
+    walk->store = s;
+    walk->starts = pcb_element_starts(s);
+    walk->visited.assign(1, record);
+}
+
+void pcb_group_walk_restart(PcbGroupWalk* walk, int32_t record) { walk->visited.assign(1, record); }
+
+int32_t pcb_group_walk_next(PcbGroupWalk* walk, int32_t record) {
+    const WordStore* s = walk->store;
+    int32_t words[WS_RECORD_WORDS];
+    for (int k = 0; k < WS_RECORD_WORDS; ++k) words[k] = ws_peek(s, record, k);
+    if (!pcb_has_group_link(words)) return 0;
+    const int32_t next = words[26];
+    if (next <= 0 || !std::binary_search(walk->starts.begin(), walk->starts.end(), next)) return 0;
+    if (std::find(walk->visited.begin(), walk->visited.end(), next) != walk->visited.end()) return 0;
+    walk->visited.push_back(next);
+    return next;
 }

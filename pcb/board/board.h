@@ -189,6 +189,9 @@ struct PcbBoardDrawing {
 // negated for reference marks and read by its absolute value), each closed by a 0 word.
 // Nothing past the header is read; a polyline cut by the header's end is dropped.
 void pcb_read_board_drawing(const WordStore* s, PcbBoardDrawing* d);
+// The same with the layout given: the pair layout of the old boards (and of a board loaded
+// in old-board mode) or the counted groups.
+void pcb_read_board_drawing_layout(const WordStore* s, PcbBoardDrawing* d, bool old_layout);
 
 // ---- The element chain ----------------------------------------------------------------
 
@@ -230,6 +233,31 @@ int32_t pcb_store_element(WordStore* s, int32_t size_words, PcbStorePlace place,
 // Frees the element's long texts and highlight ring and writes the erased identity
 // -4096 into its word 0; its records stay in the chain for reuse.
 void pcb_erase_element(WordStore* s, int32_t record);
+
+// ---- Group chains (word 26) -----------------------------------------------------------
+
+// Word 26 links an element to the next one of its group only in a pad group (its first
+// member), a pad-group member (word 6 negative: the next member) and a ground plane or
+// plane hole (its first or next hole). Elsewhere word 26 is data: a pad's oval length,
+// half of a track's highlight reference.
+// 1 when the element whose first-record words are given carries such a link.
+int pcb_has_group_link(const int32_t* words);
+// The first records of every element of the chain, ascending (links rise).
+std::vector<int32_t> pcb_element_starts(const WordStore* s);
+// One walk along a group chain. A link is followed only from an element that carries one,
+// and only to the first record of an element of the chain that the walk has not visited,
+// so a damaged file can neither loop nor lead the walk into the middle of an element.
+struct PcbGroupWalk {
+    const WordStore* store;
+    std::vector<int32_t> starts;   // pcb_element_starts, taken when the walk begins
+    std::vector<int32_t> visited;
+};
+// Begins a walk at record (which counts as visited).
+void pcb_group_walk_begin(PcbGroupWalk* walk, const WordStore* s, int32_t record);
+// Begins another walk at record with the same element starts (the store's chain unchanged).
+void pcb_group_walk_restart(PcbGroupWalk* walk, int32_t record);
+// The element after record in its group chain, or 0 at the chain's end.
+int32_t pcb_group_walk_next(PcbGroupWalk* walk, int32_t record);
 
 // ---- Pad connection words -------------------------------------------------------------
 

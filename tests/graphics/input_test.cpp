@@ -1,6 +1,5 @@
 // Scripted locator and line input: the keys of the buttons, world points by input priority,
 // line editing and over-long lines, and the journal seam.
-#include <png.h>
 
 #include <cmath>
 #include <string>
@@ -8,6 +7,7 @@
 
 #include "base/text.h"
 #include "graphics_fixture.h"
+#include "testutil/png_read.h"
 
 namespace {
 
@@ -231,14 +231,7 @@ namespace {
 
 // RGB of device pixel (x, y) of a 1024 x 768 PNG (origin lower left).
 std::vector<int> png_pixel(const std::string& path, int x, int y) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    size_t at = (static_cast<size_t>(767 - y) * 1024 + x) * 3;
-    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+    return testutil::screen_rgb(testutil::read_png_rgb(path), x, y);
 }
 
 TEST_F(EchoReviewTest, EchoFollowsTheCursorAndLeavesNothingBehind) {
