@@ -47,6 +47,21 @@ ScRefusal set_bounded(const std::string& text, Range range, int16_t& field) {
     return SC_ACCEPTED;
 }
 
+// A time or a length: a whole number of 0 or more kept as typed (and as a number when
+// value is given), or an empty text.
+ScRefusal set_length(const std::string& text, std::string& kept, double* value) {
+    if (text.empty()) {
+        kept.clear();
+        return SC_ACCEPTED;
+    }
+    if (!text_is_number(text.c_str(), true)) return SC_NOT_INTEGER;
+    double v = std::strtod(text.c_str(), nullptr);
+    if (v < 0) return SC_NEGATIVE;
+    kept = text;
+    if (value) *value = v;
+    return SC_ACCEPTED;
+}
+
 Range number_range(ScNumber which) {
     switch (which) {
     case SC_NUM_MAX_CPU: return {0, 2147483647};
@@ -86,16 +101,7 @@ ScRefusal sc_set_design(const std::string& name) {
 }
 
 ScRefusal sc_set_sim_time(const std::string& text) {
-    if (text.empty()) {
-        S().sim_time_text.clear();
-        return SC_ACCEPTED;
-    }
-    if (!text_is_number(text.c_str(), true)) return SC_NOT_INTEGER;
-    double v = std::strtod(text.c_str(), nullptr);
-    if (v < 0) return SC_NEGATIVE;
-    S().sim_time_text = text;
-    S().block.sim_time = v;
-    return SC_ACCEPTED;
+    return set_length(text, S().sim_time_text, &S().block.sim_time);
 }
 
 ScRefusal sc_set_quality(const std::string& text) {
@@ -110,16 +116,7 @@ ScRefusal sc_set_quality(const std::string& text) {
     return SC_ACCEPTED;
 }
 
-ScRefusal sc_set_wire(const std::string& text) {
-    if (text.empty()) {
-        S().wire_text.clear();
-        return SC_ACCEPTED;
-    }
-    if (!text_is_number(text.c_str(), true)) return SC_NOT_INTEGER;
-    if (std::strtod(text.c_str(), nullptr) < 0) return SC_NEGATIVE;
-    S().wire_text = text;
-    return SC_ACCEPTED;
-}
+ScRefusal sc_set_wire(const std::string& text) { return set_length(text, S().wire_text, nullptr); }
 
 ScRefusal sc_set_queue(const std::string& text) { return set_bounded(text, kQueue, S().block.queue_length); }
 

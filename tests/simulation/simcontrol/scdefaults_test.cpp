@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "example.h"
 #include "simulation/simcontrol/scdefaults.h"
 #include "simulation/simcontrol/scvalues.h"
 #include "simulation/simcontrol/simctl.h"
@@ -57,39 +58,15 @@ TEST_F(ScDefaultsTest, StartValuesWriteSixtyTwoLinesWorkedByHand) {
 }
 
 TEST_F(ScDefaultsTest, ChangedValuesGoToTheirLines) {
-    ASSERT_EQ(sc_set_sim_time("2500"), SC_ACCEPTED);
-    ASSERT_EQ(sc_set_quality("99.5"), SC_ACCEPTED);
-    ASSERT_EQ(sc_set_queue("120"), SC_ACCEPTED);
-    ASSERT_EQ(sc_set_x_limit("-5"), SC_ACCEPTED);
-    ASSERT_EQ(sc_set_wire("10"), SC_ACCEPTED);
-    sc_toggle(SC_RACE);
-    sc_toggle(SC_CHIP);
-    sc_toggle(SC_NOTES);
-    sc_toggle(SC_COMPRESSED);
-    sc_slider_pick(SC_TEMPERATURE, 2100);
-    sc_slider_pick(SC_SUPPLY, 1600);
-    std::vector<std::string> l = start_file();
-    l[3] = "2500 ns";
-    l[4] = "99.5 %";
-    l[15] = "120";
-    l[16] = "NO";      // race
-    l[17] = "YES";     // chip
-    l[19] = "YES";     // notes
-    l[22] = "-5";
-    l[25] = "YES";     // compressed
-    l[28] = "10 cm";
-    l[37] = "2500";
-    l[38] = "99.5";
-    l[48] = "10";
-    l[50] = "120";
-    l[51] = "1";       // race byte
-    l[52] = "1";       // chip byte
-    l[54] = "1";       // notes byte
-    l[57] = "-5";
-    l[59] = "1";       // compressed
-    l[60] = "-1";      // supply voltage
-    l[61] = "1";       // temperature
-    EXPECT_EQ(sc_defaults_text(), join(l));
+    screxample::set_values();
+    std::vector<std::string> expected = screxample::ex_lines();
+    ASSERT_EQ(expected.size(), 62u);
+    EXPECT_EQ(sc_defaults_text(), join(expected));
+    // Read back into a fresh state, the file gives the same values.
+    simctl_reset();
+    ASSERT_EQ(sc_set_design("DEMO"), SC_ACCEPTED);
+    ASSERT_EQ(sc_defaults_read(join(expected)), 1);
+    EXPECT_EQ(sc_defaults_text(), join(expected));
 }
 
 TEST_F(ScDefaultsTest, ReadingTakesTheValuesAndKeepsTheCurrentDesign) {

@@ -11,6 +11,7 @@
 #include "base/endian.h"
 #include "base/text.h"
 #include "design.h"
+#include "example.h"
 #include "simulation/simcontrol/scform.h"
 #include "testutil/testutil.h"
 
@@ -88,28 +89,11 @@ TEST_F(ScProgramTest, AFilledFormRunsWithFilesWorkedOutByHand) {
 
     std::string sys = file("demo.sys");
     ASSERT_EQ(sys.size(), 164u);
-    const auto* p = reinterpret_cast<const unsigned char*>(sys.data());
-    EXPECT_EQ(sys.substr(0, 8), std::string("\x00\x00\x00\x00\x00\x88\xA3\x40", 8));   // 2500.0
-    EXPECT_NEAR(le_get_double(p + 8), 1.6448536, 2e-5);                                  // quantile of 0.95
-    EXPECT_EQ(sys.substr(16, 8), std::string("\x33\x33\x33\x33\x33\x33\xE3\x3F", 8));  // 10 cm x 0.06
-    // temperature 1, supply -1, 300 s, queue 120, limit -5, chip 1, race 1 (= NO),
-    // correlation 0 (= YES), corrections 0, warnings 0, notes 1, then zeros.
-    std::string rest("\x01\x00\xFF\xFF\x2C\x01\x00\x00\x78\x00\xFB\xFF\x01\x01\x00\x00\x00\x01", 18);
-    EXPECT_EQ(sys.substr(24), rest + std::string(122, '\0'));
-
-    std::vector<std::string> ex = {"DEFAULT VALUES 1", "simcontrol 2.2.3", "DEMO", "2500 ns", "95 %", "",
-                                   " <unspec>", " <unspec>", "00  05  00"};
-    for (int i = 0; i < 6; ++i) ex.push_back("<unspec>");
-    for (const char* t : {"120", "NO", "YES", "YES", "YES", "NO", "NO", "-5", "NO", "NO", "YES", "-->", "-->",
-                          "10 cm"})
-        ex.push_back(t);
-    for (int i = 0; i < 8; ++i) ex.push_back("");
-    for (const char* t : {"2500", "95", " <unspec>", " <unspec>", "00  05  00"}) ex.push_back(t);
-    for (int i = 0; i < 6; ++i) ex.push_back("<unspec>");
-    for (const char* t : {"10", "300", "120", "1", "1", "0", "1", "0", "0", "-5", "0", "1", "-1", "1"})
-        ex.push_back(t);
-    ASSERT_EQ(ex.size(), 62u);
-    EXPECT_EQ(file("demo.ex"), lines(ex));
+    EXPECT_EQ(sys.substr(0, 8), std::string(screxample::kSysTime, 8));
+    EXPECT_NEAR(le_get_double(reinterpret_cast<const unsigned char*>(sys.data()) + 8), screxample::kQuantile, 2e-5);
+    EXPECT_EQ(sys.substr(16, 8), std::string(screxample::kSysWire, 8));
+    EXPECT_EQ(sys.substr(24), screxample::sys_tail());
+    EXPECT_EQ(file("demo.ex"), screxample::ex_text());
 
     EXPECT_EQ(file("NXTPRG2.BAT"), "ECHO OFF\r\nsimulator demo NO\r\nECHO OFF\r\ncadmenu\r\n");
     EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\ndemo\r\n%&\r\n");

@@ -11,6 +11,7 @@
 #include "base/endian.h"
 #include "base/lgn.h"
 #include "design.h"
+#include "example.h"
 #include "simulation/simcontrol/netc.h"
 #include "simulation/simcontrol/scdefaults.h"
 #include "simulation/simcontrol/scrun.h"
@@ -68,33 +69,19 @@ protected:
     testutil::TempDir dir{true};
 };
 
-// The 164 bytes of a block, the three doubles apart, as worked out by hand.
+// The three doubles of a block.
 struct Sys {
     double time, quantile, wire;
-    std::string rest;   // bytes 24..163
 };
 Sys decode(const std::string& bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    return {le_get_double(p), le_get_double(p + 8), le_get_double(p + 16), bytes.substr(24)};
-}
-
-std::string rest_bytes(std::vector<unsigned char> head) {
-    head.resize(140, 0);
-    return std::string(head.begin(), head.end());
+    return {le_get_double(p), le_get_double(p + 8), le_get_double(p + 16)};
 }
 
 TEST_F(ScRunTest, ARunWritesEveryFileAndDeletesTheOldResults) {
-    fill();
+    ASSERT_EQ(sc_set_design("DEMO"), SC_ACCEPTED);
+    screxample::set_values();
     old_results();
-    ASSERT_EQ(sc_set_quality("95"), SC_ACCEPTED);
-    ASSERT_EQ(sc_set_queue("120"), SC_ACCEPTED);
-    ASSERT_EQ(sc_set_x_limit("-5"), SC_ACCEPTED);
-    ASSERT_EQ(sc_set_wire("10"), SC_ACCEPTED);
-    sc_toggle(SC_RACE);
-    sc_toggle(SC_CHIP);
-    sc_toggle(SC_NOTES);
-    sc_slider_pick(SC_TEMPERATURE, 2100);
-    sc_slider_pick(SC_SUPPLY, 1600);
 
     EXPECT_EQ(sc_run_simulator(SC_RUN_SIMULATOR), SC_RUN_STARTED) << g_fatal;
     EXPECT_EQ(simctl_state().error, 0);
@@ -102,23 +89,18 @@ TEST_F(ScRunTest, ARunWritesEveryFileAndDeletesTheOldResults) {
 
     std::string sys = read_file(dir.file("demo.sys"));
     ASSERT_EQ(sys.size(), 164u);
-    Sys b = decode(sys);
-    EXPECT_EQ(b.time, 2500.0);
-    EXPECT_NEAR(b.quantile, 1.6448536, 2e-5);
-    EXPECT_EQ(b.wire, 0.6);   // 10 cm x 0.06
-    // Temperature 1, supply -1, 300 s, queue 120, limit -5; chip 1, race 1 (= NO),
-    // correlation 0 (= YES), corrections 0, warnings 0, notes 1.
-    EXPECT_EQ(b.rest, rest_bytes({0x01, 0x00, 0xFF, 0xFF, 0x2C, 0x01, 0x00, 0x00, 0x78, 0x00, 0xFB, 0xFF, 1, 1, 0,
-                                  0, 0, 1}));
+    EXPECT_EQ(sys.substr(0, 8), std::string(screxample::kSysTime, 8));
+    EXPECT_NEAR(decode(sys).quantile, screxample::kQuantile, 2e-5);
+    EXPECT_EQ(sys.substr(16, 8), std::string(screxample::kSysWire, 8));
+    EXPECT_EQ(sys.substr(24), screxample::sys_tail());
 
     for (const char* r : kResults) EXPECT_FALSE(file_exists(dir.file(r))) << r;
     EXPECT_TRUE(file_exists(dir.file("demo.xr")));
     EXPECT_EQ(read_file(dir.file("NXTPRG2.BAT")),
-              "ECHO OFF\r\n\\korvin\\bin\\simulator demo YES\r\nECHO OFF\r\n\\korvin\\bin\\cadmenu\r\n");
+              "ECHO OFF\r\n\\korvin\\bin\\simulator demo NO\r\nECHO OFF\r\n\\korvin\\bin\\cadmenu\r\n");
     EXPECT_EQ(read_file(dir.file("def1.tmp")), "%DESIGN\r\ndemo\r\n%&\r\n");
-    EXPECT_EQ(read_file(dir.file("demo.ex")), sc_defaults_text());
-    EXPECT_EQ(sc_defaults_text().substr(0, 39), "DEFAULT VALUES 1\nsimcontrol 2.2.3\nDEMO\n");
-    EXPECT_EQ(g_shown.find("Producing demo.sys (OK)\n") != std::string::npos, true) << g_shown;
+    EXPECT_EQ(read_file(dir.file("demo.ex")), screxample::ex_text());
+    EXPECT_NE(g_shown.find("Producing demo.sys (OK)\n"), std::string::npos) << g_shown;
     EXPECT_TRUE(g_reports.empty());
 }
 
