@@ -179,10 +179,7 @@ void queue_field() { checked_field(SC_QUEUE, "Queue length = ", sc_set_queue); }
 void x_limit_field() { checked_field(SC_X_LIMIT, "Max number of undefined transitions = ", sc_set_x_limit); }
 void wire_field() { checked_field(SC_WIRE, "Average wirelength (cm) = ", sc_set_wire); }
 
-void batch_field() {
-    tw_show(1);
-    sc_message("This function is not supported in MS_DOS\n");
-}
+void batch_field() { sc_message("This function is not supported in MS_DOS\n", false); }
 
 void toggle_field() {
     int other = sc_toggle(static_cast<ScItem>(g_form.current));
@@ -212,7 +209,6 @@ void run_field(ScRunMode mode) {
     }
     // The run stopped with its message in the dialogue window.
     g_form.message_shown = true;
-    sc_form_draw_item(SC_DESIGN);
 }
 
 void run_simulator_field() { run_field(SC_RUN_SIMULATOR); }
