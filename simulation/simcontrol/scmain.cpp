@@ -32,23 +32,32 @@ void on_begin() {
     tw_show(1);
 }
 
-std::string program_of(const char* key) {
+// The program of a key. raw: as written in "%PROGRAMS" (a missing key gives the key);
+// otherwise translated, and empty when the key names no program: the lookup's fall-back
+// to the main menu program must not take the simulator's place.
+std::string program_of(const char* key, bool raw) {
     char k[4];
     text_copy(k, sizeof k, key);
     char out[256];
-    lgn_find_program(out, sizeof out, k, 0);
+    lgn_find_program(out, sizeof out, k, raw ? 1 : 0);
+    if (!raw && std::string(k) != key) return "";
     return out;
 }
 
 }  // namespace
+
+void sc_find_programs() {
+    SimControlState& s = simctl_state();
+    s.title = program_of("E", true) + " " + SC_VERSION;
+    s.simulator = program_of("B", false);
+}
 
 int sc_main(int argc, char** argv) {
     SimControlState& s = simctl_state();
     char device[64];
     text_copy(device, sizeof device, argc > 1 ? argv[1] : "");
     if (argc > 2 && argv[2][0]) s.instance = argv[2];
-    s.title = program_of("E") + " " + SC_VERSION;
-    s.simulator = program_of("B");
+    sc_find_programs();
     char handover[128];
     ho_file_name(handover, sizeof handover, s.instance.c_str());
     s.handover_file = handover;

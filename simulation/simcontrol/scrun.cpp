@@ -48,6 +48,12 @@ ScRunResult sc_run_simulator(ScRunMode /*mode*/) {
         simctl_fatal("Simulation time is unspecified.\n");
         return SC_RUN_STOPPED;
     }
+    // The batch file would start whatever stands first on its line.
+    if (s.simulator.empty()) {
+        simctl_report("\nCan't find entry for the simulator (key B).\n");
+        s.error = 1;
+        return SC_RUN_STOPPED;
+    }
     std::string sys = s.design + ".sys";
     netc_write_network_file();
     if (s.error) return SC_RUN_STOPPED;

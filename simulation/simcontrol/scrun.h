@@ -24,7 +24,8 @@ enum ScRunResult : int {
     SC_RUN_STARTED = 1,    // every file is written: close the graphics and exit with 0
 };
 // The run; both modes do the same. The error flag is cleared first and stays set when a
-// step failed. The design name is lower-cased once the parameter block is written. The
+// step failed. Without a simulator program (key "B") "Can't find entry for the simulator"
+// is logged and nothing is written. The design name is lower-cased once the parameter block is written. The
 // old results are deleted in the order ".mes", ".sta", ".log", ".sir", ".que", ".rpt";
 // the first of the five results that cannot be deleted stops the run, the report file
 // does not. "NXTPRG2.BAT" is written under a new name and renamed over an old one; when

@@ -230,6 +230,20 @@ TEST_F(ScRunTest, ABatchFileThatCannotBeWrittenIsLoggedAndTheRunStops) {
     }
 }
 
+TEST_F(ScRunTest, WithoutASimulatorProgramTheRunStopsBeforeAnythingIsWritten) {
+    // The batch file would start whatever its first word names: the design, here.
+    fill();
+    old_results();
+    simctl_state().simulator = "";
+    EXPECT_EQ(sc_run_simulator(SC_RUN_SIMULATOR), SC_RUN_STOPPED);
+    EXPECT_EQ(simctl_state().error, 1);
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(g_reports[0], "\nCan't find entry for the simulator (key B).\n");
+    for (const char* f : {"demo.xr", "demo.sys", "demo.ex", "NXTPRG2.BAT", "def1.tmp"})
+        EXPECT_FALSE(file_exists(dir.file(f))) << f;
+    for (const char* r : kResults) EXPECT_TRUE(file_exists(dir.file(r))) << r;
+}
+
 TEST_F(ScRunTest, TheDesignIsLowerCasedAndACompressedResultAsksForTheBinaryForm) {
     fill("DEMO");
     old_results();
