@@ -25,7 +25,8 @@ std::string backslashes(std::string s) {
 
 ScDeleteResult sc_delete_old_file(const std::string& file_name) {
     if (!plat_exists(file_name.c_str())) return SC_NO_FILE;
-    if (plat_remove(file_name.c_str()) == 0) return SC_DELETED;
+    // A write-protected file is one the user keeps.
+    if (!plat_is_read_only(file_name.c_str()) && plat_remove(file_name.c_str()) == 0) return SC_DELETED;
     simctl_report(text_format("\nTVK220 The old file %s could not be deleted!\n", file_name.c_str()));
     return SC_NOT_DELETED;
 }

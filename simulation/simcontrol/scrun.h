@@ -10,7 +10,7 @@
 
 #include <string>
 
-// What sc_delete_old_file found.
+// What sc_delete_old_file found. A write-protected file (plat_is_read_only) is not deleted.
 enum ScDeleteResult : int {
     SC_DELETED = 0,
     SC_NO_FILE = 1,

@@ -213,6 +213,33 @@ TEST_F(ScRunTest, AnOldResultThatCannotBeDeletedStopsTheRunAtItsPlace) {
     }
 }
 
+TEST_F(ScRunTest, AWriteProtectedOldResultIsKeptAndStopsTheRun) {
+    // Write-protected (the owner may not write it): the user keeps it, so it is not deleted,
+    // even by a user whom the file system would let delete it.
+    fill();
+    old_results();
+    fs::permissions(dir.file("demo.sir"), fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(sc_run_simulator(SC_RUN_SIMULATOR), SC_RUN_STOPPED);
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(g_reports[0], "\nTVK220 The old file demo.sir could not be deleted!\n");
+    EXPECT_EQ(read_file(dir.file("demo.sir")), "old\r\n");
+    EXPECT_TRUE(file_exists(dir.file("demo.sys")));
+    EXPECT_TRUE(file_exists(dir.file("demo.xr")));
+    EXPECT_FALSE(file_exists(dir.file("NXTPRG2.BAT")));
+
+    // A write-protected report file is kept too, and the run goes on.
+    fs::permissions(dir.file("demo.sir"), fs::perms::owner_write, fs::perm_options::add);
+    old_results();
+    fs::permissions(dir.file("demo.rpt"), fs::perms::owner_read);
+    g_reports.clear();
+    EXPECT_EQ(sc_run_simulator(SC_RUN_SIMULATOR), SC_RUN_STARTED) << g_fatal;
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(g_reports[0], "\nTVK220 The old file demo.rpt could not be deleted!\n");
+    EXPECT_TRUE(file_exists(dir.file("demo.rpt")));
+    EXPECT_FALSE(file_exists(dir.file("demo.sir")));
+    fs::permissions(dir.file("demo.rpt"), fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST_F(ScRunTest, ABatchFileThatCannotBeWrittenIsLoggedAndTheRunStops) {
     fill();
     fs::create_directory(dir.file("NXTPRG2.BAT"));
