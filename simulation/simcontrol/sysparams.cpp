@@ -31,7 +31,6 @@ void sc_write_system_parameters(const std::string& file_name) {
     SimControlState& s = simctl_state();
     std::string name = file_name;
     text_lower(name.data());
-    simctl_show(text_format("Producing %s", name.c_str()));
     SystemParameters& b = s.block;
     // Both values are taken from their texts at every write, so that a write after a run
     // that stopped later on does not start from the quantile of the first: an empty
@@ -48,5 +47,8 @@ void sc_write_system_parameters(const std::string& file_name) {
         s.error = 1;
         return;
     }
+    // The new file is made and filled in one step; only a file that could be made is
+    // announced.
+    simctl_show(text_format("Producing %s", name.c_str()));
     simctl_show(" (OK)\n");
 }

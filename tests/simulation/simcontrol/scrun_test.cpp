@@ -179,6 +179,8 @@ TEST_F(ScRunTest, AParameterBlockThatCannotBeWrittenStopsTheRun) {
     fs::create_directory(dir.file("demo.sys"));
     EXPECT_EQ(sc_run_simulator(SC_RUN_SIMULATOR), SC_RUN_STOPPED);
     EXPECT_EQ(g_fatal, "\nTVK215 Can't write: demo.sys\n");
+    // The file could not be made, so it is not said to be in the making.
+    EXPECT_EQ(g_shown.find("Producing demo.sys"), std::string::npos) << g_shown;
     EXPECT_EQ(simctl_state().error, 1);
     for (const char* r : kResults) EXPECT_TRUE(file_exists(dir.file(r))) << r;
     EXPECT_FALSE(file_exists(dir.file("NXTPRG2.BAT")));
