@@ -11,6 +11,7 @@
 #include "base/endian.h"
 #include "base/text.h"
 #include "design.h"
+#include "platform/raster/raster.h"
 #include "example.h"
 #include "simulation/simcontrol/scform.h"
 #include "testutil/testutil.h"
@@ -206,6 +207,47 @@ TEST_F(ScProgramTest, TheLauncherRunsTheBatchFileThatStartsTheSimulator) {
     } else {
         EXPECT_FALSE(exists("demo.sys"));   // the simulator reads the block and deletes it
     }
+}
+
+// The same program in an SDL2 window on an X server of its own (Xvfb): it opens the
+// window, draws the form and takes a real mouse click on RUN SIMULATOR, with the design
+// from the hand-over file and the simulated time from its defaults file. The click is
+// repeated until the program has ended, as one that comes before the form is up is not
+// a pick on it.
+TEST_F(ScProgramTest, InAWindowUnderXvfbAClickOnRunStartsTheSimulation) {
+    if (!ras_have_sdl()) GTEST_SKIP() << "built without SDL2: no window driver to try";
+    if (!file_exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!file_exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed: nothing can click in the window";
+    write_file(dir.file("def1.tmp"), "%DESIGN\r\ndemo\r\n%&\r\n");
+    std::vector<std::string> ex(62);
+    ex[0] = "DEFAULT VALUES 1";
+    ex[37] = "100";
+    write_file(dir.file("demo.ex"), lines(ex));
+    // Window pixels count from the top left; the device's from the bottom left.
+    const float* b = sc_field_layout(SC_RUN).box;
+    long x = std::lround((b[0] + b[2]) / 2 * 1023.0 / 3200.0);
+    long y = 767 - std::lround((b[1] + b[3]) / 2 * 767.0 / 2400.0);
+    write_file(dir.file("window.sh"),
+               "#!/bin/sh\n\"$1\" & pid=$!\ni=0\n"
+               "while [ $i -lt 200 ] && kill -0 $pid 2>/dev/null; do\n"
+               "  wid=$(xdotool search --onlyvisible --name '^CAE$' 2>/dev/null | head -1)\n"
+               "  [ -n \"$wid\" ] && xdotool mousemove --window \"$wid\" " + std::to_string(x) + " " +
+                   std::to_string(y) + " click 1\n"
+               "  sleep 0.2\n  i=$((i+1))\ndone\n"
+               "kill $pid 2>/dev/null\nwait $pid\n");
+    testutil::RunOptions o;
+    o.cwd = dir.path();
+    // The X libraries under SDL keep a few blocks to the end: not ours to check.
+    o.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+    o.unset_env = {"CAE_INPUT"};
+    auto r = testutil::run_program("/usr/bin/xvfb-run",
+                                   {"-a", "/bin/sh", dir.file("window.sh"), testutil::bin_dir() + "/simcontrol"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("headless"), std::string::npos) << r.err;
+    EXPECT_EQ(file("NXTPRG2.BAT"), "ECHO OFF\r\nsimulator demo YES\r\nECHO OFF\r\ncadmenu\r\n");
+    std::string sys = file("demo.sys");
+    ASSERT_EQ(sys.size(), 164u);
+    EXPECT_EQ(le_get_double(reinterpret_cast<const unsigned char*>(sys.data())), 100.0);
 }
 
 }  // namespace
