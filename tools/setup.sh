@@ -8,6 +8,7 @@ packages=(
   xvfb xauth xdotool   # xdotool clicks in the windows of the programs under Xvfb
   hershey-fonts-data console-setup-linux
   libtiff-tools   # tiffinfo reads the laser plotter's PackBits rows in a test
+  gerbv           # reads the artwork drill tapes back in a test
 )
 missing=()
 for p in "${packages[@]}"; do
