@@ -184,6 +184,20 @@ TEST_F(NetcTest, NestedMacrosCompileToTheHandWorkedFile) {
     EXPECT_EQ(usage_ls00, 3);
 }
 
+// The demo's design library in demo/design is the one simdesign writes from caestd's types
+// (made again when they change), and its nets are TTL nets.
+TEST_F(NetcTest, DemoFolderHoldsTheDemoDesignAsWritten) {
+    ASSERT_EQ(demo_design(), 1);
+    const std::string folder = testutil::fixtures_dir() + "/../../demo/design/";
+    for (const char* ext : {".lib", ".pin", ".par", ".sym", ".mac", ".sch", ".pcs", ".et", ".sif"})
+        EXPECT_EQ(testutil::read_file(folder + "demo" + ext), testutil::read_file(std::string("demo") + ext)) << ext;
+    ASSERT_TRUE(compile("demo")) << g_fatal;
+    std::string xr = testutil::read_file("demo.xr");
+    for (const char* net : {" A CONNECTION ZTTL 1 1", " B CONNECTION ZTTL 1 1", " N1 CONNECTION ZTTL 1 1",
+                            " Y CONNECTION ZTTL 1 0"})
+        EXPECT_NE(xr.find(std::string(net) + "\r\n"), std::string::npos) << net << "\n" << xr;
+}
+
 // The example of the layout note, byte for byte.
 TEST_F(NetcTest, ExampleOfTheLayoutNote) {
     CompType* inv = ls04();
