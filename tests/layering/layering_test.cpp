@@ -52,7 +52,7 @@ const FolderRule kFolders[] = {
     {"simulation/simresult", DOMAIN, "simulation/common"},
     {"manufacturing/artwork", DOMAIN, "pcb/board"},
     {"manufacturing/laserplot", DOMAIN, "utilities/console"},
-    {"utilities/drc", DOMAIN, "utilities/console schematic/library"},
+    {"utilities/drc", DOMAIN, "utilities/console pcb/netlist schematic/library"},
     {"utilities/promgen", DOMAIN, "utilities/console"},
     {"utilities/archive", DOMAIN, "utilities/console pcb/board schematic/library"},
     {"utilities/askyn", DOMAIN, "utilities/console"},
