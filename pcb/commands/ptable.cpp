@@ -192,6 +192,7 @@ void pcmd_not_available() {
     const MenuItem* item = menu_state().current_item;
     std::string label = item && item->label ? item->label : "";
     label.erase(label.find_last_not_of(' ') + 1);
+    label.erase(0, label.find_first_not_of(' '));
     pui_message(("\n" + label + ": not available yet.").c_str(), 1);
 }
 
