@@ -5,7 +5,7 @@ packages=(
   g++ cmake make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libsdl2-dev
-  xvfb xauth
+  xvfb xauth xdotool   # a virtual display for the window tests; xdotool clicks in it
   hershey-fonts-data console-setup-linux
   libtiff-tools   # tiffinfo reads the laser plotter's PackBits rows in a test
 )
