@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# PCB layout: the editor started headless on the demo design, a design library made from the
+# types of the installation's source library caestd (demo/design). It answers the
+# continuous-backup form, opens the COMPONENT menu, leaves a snapshot of its screen in
+# pcblayout.png and ends with EXIT, which hands the design on in def1.tmp.
+set -euo pipefail
+cp "$DEMO_DIR"/design/demo.* .
+printf '%%DESIGN\r\ndemo\r\n%%&\r\n' > def1.tmp
+# The source libraries the editor loads at start.
+if [[ ! -f cae.lgn ]] || ! grep -q '^%LIBRARY INSERT' cae.lgn; then
+  printf '%%LIBRARY INSERT\r\ncaestd\r\n' >> cae.lgn
+fi
+# Picks at device pixels of the 1024 x 768 screen (README, "The layout editor's screen").
+cat > pcblayout.in <<'SCRIPT'
+# continuous backup: NO
+pick 705 420
+# COMPONENT
+pick 900 580
+snap pcblayout.png
+# EXIT
+pick 900 613
+SCRIPT
+rm -f pcblayout.log pcblayout.png
+CAE_INPUT=pcblayout.in CAE_DIALOGUE_LOG=pcblayout.log FG_DISPLAY=headless pcblayout
+echo
+echo "--- what pcblayout said on its dialogue line:"
+tr -d '\r' < pcblayout.log
+echo
+echo "--- pcblayout.png: $(wc -c < pcblayout.png) bytes; def1.tmp names: $(tr -d '\r' < def1.tmp | sed -n 2p)"
+rm -f pcblayout.in

@@ -1,0 +1,72 @@
+// The demo's design library (demo/design, made from the types of the suite's source library
+// caestd) loads as the layout editor loads it: its parts, nets and packages as drawn up by
+// hand.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pcb/netlist/dlib.h"
+#include "testutil/testutil.h"
+
+namespace {
+
+std::vector<std::string> parts_of(RingNode* parts) {
+    std::vector<std::string> out;
+    ring_for_each<DlibPart>(parts, [&](DlibPart* p) { out.push_back(p->label + " " + p->type->name); });
+    return out;
+}
+
+// "name 'class': label/part/pin-name(pin-number) ..." per signal.
+std::vector<std::string> signals_of(const DlibLevel* level) {
+    std::vector<std::string> out;
+    ring_for_each<DlibSignal>(level->signals, [&](DlibSignal* s) {
+        std::string line = s->name + " '" + std::string(1, s->supply) + "':";
+        ring_for_each<DlibConnection>(s->connections, [&](DlibConnection* c) {
+            const LibPinRecord* pin = dlib_connection_pin(c, level);
+            line += " " + c->part->label + "/" + std::to_string(c->func_part) + "/" +
+                    (pin ? pin->texts[0] + "(" + std::to_string(pin->number) + ")" : std::string("?"));
+        });
+        out.push_back(line);
+    });
+    return out;
+}
+
+std::string package_of(const DlibPart* part) {
+    std::string package;
+    ring_for_each<DlibPcbParameter>(part->type->pcb_parameters, [&](DlibPcbParameter* p) {
+        if (p->name == "PACKAGE") package = p->value;
+    });
+    return package;
+}
+
+TEST(DemoDesign, LoadsWithItsPartsNetsAndPackages) {
+    testutil::TempDir dir(true);
+    const std::filesystem::path demo = std::filesystem::path(testutil::fixtures_dir()) / "../../demo/design";
+    for (const char* ext : {".lib", ".pin", ".mac", ".pcs"})
+        std::filesystem::copy_file(demo / (std::string("demo") + ext), std::string("demo") + ext);
+    DesignNetlist net;
+    std::vector<std::string> reports;
+    static std::vector<std::string>* sink;
+    sink = &reports;
+    net.report = [](const char* t) { sink->push_back(t); };
+    net.show = [](const char*) {};
+    net.parameter_reader = dlib_read_pcb_parameters;
+    ASSERT_EQ(dlib_load_design("demo", net), DLIB_OK);
+    EXPECT_TRUE(reports.empty()) << reports[0];
+    EXPECT_EQ(parts_of(net.parts), (std::vector<std::string>{"U1 74LS00", "U2 74LS04", "J1 CONN4", "R1 RESISTOR"}));
+    EXPECT_EQ(signals_of(net.current_level), (std::vector<std::string>{
+                                                 "VCC '+': J1/1/1(1) R1/1/1(1)",
+                                                 "GND 'Z': J1/1/4(4)",
+                                                 "IN ' ': J1/1/2(2) U1/1/A(-1) U1/1/B(-2)",
+                                                 "N1 ' ': U1/1/Y(3) U2/1/A(-1)",
+                                                 "OUT ' ': U2/1/Y(2) J1/1/3(3) R1/1/2(2)",
+                                             }));
+    EXPECT_EQ(package_of(dlib_find_part("U1", net.parts)), "DIL14");
+    EXPECT_EQ(package_of(dlib_find_part("J1", net.parts)), "SIP4");
+    EXPECT_EQ(package_of(dlib_find_part("R1", net.parts)), "AX400");
+    dlib_free_netlist(net);
+}
+
+}  // namespace
