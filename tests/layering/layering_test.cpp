@@ -79,8 +79,22 @@ const FileRule kFiles[] = {
     {"simulation/simulator", 5, "transition"},
     {"simulation/simulator", 6, "race check"},
     {"simulation/simulator", 7, "ic"},
-    {"simulation/simulator", 8, "sim_reset"},
+    {"simulation/simulator", 8, "stim_decl stim_et"},
+    {"simulation/simulator", 9, "stim_expr"},
+    {"simulation/simulator", 10, "stim_program"},
+    {"simulation/simulator", 11, "stim_exec stim_connect"},
+    {"simulation/simulator", 12, "stim_element stimgen"},
+    {"simulation/simulator", 13, "stim_build"},
+    {"simulation/simulator", 14, "sim_reset"},
     {"graphics", 0, "gk*"},
+    {"schematic/kernel", 0, "sdb"},
+    {"schematic/kernel", 1, "sdblib schprog defaults"},
+    {"schematic/kernel", 2, "format libwriter"},
+    {"schematic/kernel", 3, "gridmap"},
+    {"schematic/kernel", 4, "pageview"},
+    {"schematic/kernel", 5, "pagedraw status"},
+    {"schematic/kernel", 6, "engine"},
+    {"schematic/kernel", 7, "editor"},
 };
 
 // The folders whose code the check reads.
@@ -190,7 +204,10 @@ TEST(Layering, TheRulesRefuseUpwardAndSidewaysIncludes) {
         {"graphics/gk_display.cpp", "graphics/tw.h", false},
         {"graphics/gk_display.cpp", "graphics/gk_device.h", true},
         {"graphics/tw.cpp", "graphics/gk_display.h", true},
-        {"schematic/kernel/sdb.cpp", "schematic/kernel/libwriter.h", true},
+        {"schematic/kernel/sdb.cpp", "schematic/kernel/libwriter.h", false},
+        {"schematic/kernel/libwriter.cpp", "schematic/kernel/sdb.h", true},
+        {"schematic/kernel/engine.cpp", "schematic/kernel/pageview.h", true},
+        {"schematic/kernel/pageview.cpp", "schematic/kernel/engine.h", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(violation(c.from, c.to).empty(), c.allowed) << c.from << " -> " << c.to << ": "
