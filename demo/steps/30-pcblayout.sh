@@ -2,14 +2,11 @@
 # PCB layout: the editor started headless on the demo design, a design library made from the
 # types of the installation's source library caestd (demo/design). It answers the
 # continuous-backup form, opens the COMPONENT menu, leaves a snapshot of its screen in
-# pcblayout.png and ends with EXIT, which hands the design on in def1.tmp.
+# pcblayout.png and ends with EXIT, which hands the design on in def1.tmp. The source library
+# caestd is loaded as the installation's cae.lgn lists it under "%LIBRARY INSERT".
 set -euo pipefail
 cp "$DEMO_DIR"/design/demo.* .
 printf '%%DESIGN\r\ndemo\r\n%%&\r\n' > def1.tmp
-# The source libraries the editor loads at start.
-if [[ ! -f cae.lgn ]] || ! grep -q '^%LIBRARY INSERT' cae.lgn; then
-  printf '%%LIBRARY INSERT\r\ncaestd\r\n' >> cae.lgn
-fi
 # Picks at device pixels of the 1024 x 768 screen (README, "The layout editor's screen").
 cat > pcblayout.in <<'SCRIPT'
 # continuous backup: NO

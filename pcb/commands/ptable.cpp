@@ -1,9 +1,6 @@
 // The layout editor's command table and the handlers that stand in for commands not built.
 #include "pcb/commands/ptable.h"
 
-#include <cstring>
-#include <string>
-
 #include "graphics/editor/pui_menu.h"
 #include "pcb/commands/pmain.h"
 #include "pcb/editor/pdialog.h"
@@ -189,11 +186,7 @@ const MenuConfig* pcb_menu_configuration() {
 void pcb_set_command_hooks(const PcbCommandHooks& hooks) { g_hooks = hooks; }
 
 void pcmd_not_available() {
-    const MenuItem* item = menu_state().current_item;
-    std::string label = item && item->label ? item->label : "";
-    label.erase(label.find_last_not_of(' ') + 1);
-    label.erase(0, label.find_first_not_of(' '));
-    pui_message(("\n" + label + ": not available yet.").c_str(), 1);
+    pui_message(menu_not_available_message().c_str(), 1);
 }
 
 void pfile_fetch_design_item() {

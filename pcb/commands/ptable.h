@@ -34,7 +34,7 @@ struct PcbCommandHooks {
 void pcb_set_command_hooks(const PcbCommandHooks& hooks);
 
 // The handler of every command not built yet: shows "<label>: not available yet." (the
-// label without the blanks around it) and changes nothing.
+// label without its trailing blanks) and changes nothing.
 void pcmd_not_available();
 
 // The handlers of the FETCH DESIGN and EXIT items (they call the hooks).

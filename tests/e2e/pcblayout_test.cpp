@@ -42,10 +42,10 @@ const std::string kExit = item(1900, 2750);
 // x 0..6299 by y -224.4..4161.4): the world point of EXIT's label in the menu view.
 const char* kBoardAtExit = "pick 398 356\n";
 
-// The local logical names: the help pages of the test, the source library of the suite,
-// and further names.
+// The local logical names: its own sections, the help pages of the test, the source library
+// of the suite, and further names.
 std::string local_names(const std::string& more = "") {
-    return "%LOGICAL NAMES\r\npcblayout_doc doc/\r\n" + more + "%LIBRARY INSERT\r\ncaestd\r\n";
+    return "%LOGICAL NAMES\r\ncae.lgn cae.lgn\r\npcblayout_doc doc/\r\n" + more + "%LIBRARY INSERT\r\ncaestd\r\n";
 }
 
 // A help page of topic c213 that fills the page box (0.1, 0.1)-(0.3, 0.3); the page's

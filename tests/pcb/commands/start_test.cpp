@@ -81,9 +81,11 @@ protected:
     testutil::TempDir dir_{true};
 };
 
+// A local "cae.lgn" that maps the name "cae.lgn" to itself has its own sections read.
 TEST_F(SourceLibraries, SectionLastInTheFileEndsWithIt) {
     testutil::write_file("cae.lgn",
-                         "%LOGICAL NAMES\r\nmylib.lib libs/mylib.lib\r\n%LIBRARY INSERT\r\n  MyLib  \r\n\r\ncaestd\r\n");
+                         "%LOGICAL NAMES\r\ncae.lgn cae.lgn\r\nmylib.lib libs/mylib.lib\r\n"
+                         "%LIBRARY INSERT\r\n  MyLib  \r\n\r\ncaestd\r\n");
     std::filesystem::create_directory("libs");
     std::filesystem::copy_file(testutil::fixture("schematic/tlib/tlib.lib"), "libs/mylib.lib");
     plib_load_source_libraries();
@@ -105,8 +107,19 @@ TEST_F(SourceLibraries, SectionLastInTheFileEndsWithIt) {
 }
 
 TEST_F(SourceLibraries, SectionEndsAtTheNextHeading) {
-    testutil::write_file("cae.lgn", "%LIBRARY INSERT\ncaestd\n%PROGRAMS\nother P\n");
+    testutil::write_file("cae.lgn", "%LOGICAL NAMES\ncae.lgn cae.lgn\n%LIBRARY INSERT\nmine\n%PROGRAMS\nother P\n");
     plib_load_source_libraries();
+    const auto libs = libraries();
+    ASSERT_EQ(libs.size(), 1u);
+    EXPECT_EQ(libs[0]->name, "mine");
+    EXPECT_EQ(plib_state().current, libs[0]);
+    EXPECT_EQ(libs[0]->images[LIB_LIB], nullptr) << "there is no mine.lib";
+}
+
+// Without a local "cae.lgn" the name leads to the installation's file, which lists caestd.
+TEST_F(SourceLibraries, InstallationsSectionWithoutALocalFile) {
+    plib_load_source_libraries();
+    EXPECT_EQ(g_shown, "\nLoading source libraries (OK)");
     const auto libs = libraries();
     ASSERT_EQ(libs.size(), 1u);
     EXPECT_EQ(libs[0]->name, "caestd");
@@ -114,17 +127,18 @@ TEST_F(SourceLibraries, SectionEndsAtTheNextHeading) {
     EXPECT_NE(libs[0]->images[LIB_LIB], nullptr) << "the installation's caestd.lib";
 }
 
-TEST_F(SourceLibraries, NoLocalFileLoadsNothing) {
+TEST_F(SourceLibraries, FileWithoutTheSectionLoadsNone) {
+    testutil::write_file("cae.lgn", "%LOGICAL NAMES\r\ncae.lgn cae.lgn\r\nx y\r\n");
     plib_load_source_libraries();
-    EXPECT_EQ(g_shown, "");
+    EXPECT_EQ(g_shown, "\nLoading source libraries (OK)");
     EXPECT_TRUE(libraries().empty());
     EXPECT_EQ(plib_state().current, nullptr);
 }
 
-TEST_F(SourceLibraries, FileWithoutTheSectionLoadsNone) {
-    testutil::write_file("cae.lgn", "%LOGICAL NAMES\r\nx y\r\n");
+TEST_F(SourceLibraries, FileThatCannotBeOpenedLoadsNothing) {
+    testutil::write_file("cae.lgn", "%LOGICAL NAMES\r\ncae.lgn nothere.lgn\r\n");
     plib_load_source_libraries();
-    EXPECT_EQ(g_shown, "\nLoading source libraries (OK)");
+    EXPECT_EQ(g_shown, "");
     EXPECT_TRUE(libraries().empty());
     EXPECT_EQ(plib_state().current, nullptr);
 }

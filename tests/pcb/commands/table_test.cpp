@@ -124,7 +124,7 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         {2, 20, "Place: not available yet."},
         {1, 18, "FORMAT: not available yet."},
         {1, 4, "WORKING DEFAULTS: not available yet."},
-        {3, 63, "-1: not available yet."},
+        {3, 63, "  -1: not available yet."},
         {11, 124, "-content: not available yet."},
     };
     for (const auto& k : cases) {
