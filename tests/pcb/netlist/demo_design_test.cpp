@@ -7,31 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "libbuild.h"
 #include "pcb/netlist/dlib.h"
 #include "testutil/testutil.h"
 
 namespace {
-
-std::vector<std::string> parts_of(RingNode* parts) {
-    std::vector<std::string> out;
-    ring_for_each<DlibPart>(parts, [&](DlibPart* p) { out.push_back(p->label + " " + p->type->name); });
-    return out;
-}
-
-// "name 'class': label/part/pin-name(pin-number) ..." per signal.
-std::vector<std::string> signals_of(const DlibLevel* level) {
-    std::vector<std::string> out;
-    ring_for_each<DlibSignal>(level->signals, [&](DlibSignal* s) {
-        std::string line = s->name + " '" + std::string(1, s->supply) + "':";
-        ring_for_each<DlibConnection>(s->connections, [&](DlibConnection* c) {
-            const LibPinRecord* pin = dlib_connection_pin(c, level);
-            line += " " + c->part->label + "/" + std::to_string(c->func_part) + "/" +
-                    (pin ? pin->texts[0] + "(" + std::to_string(pin->number) + ")" : std::string("?"));
-        });
-        out.push_back(line);
-    });
-    return out;
-}
 
 std::string package_of(const DlibPart* part) {
     std::string package;
