@@ -14,6 +14,10 @@ namespace {
 
 PcbCommandHooks g_hooks;
 
+// Palette entries of the menus beside the editor's own colours.
+constexpr int16_t kMarkerColour = 3;   // green frames around the opener and the running command
+constexpr int16_t kBusyColour = 2;     // red "BUSY"
+
 // Row and column in menu-view world units, label, handler, code, first prompt.
 MenuItem g_items[PCB_MENU_ITEMS] = {
     // menu 1
@@ -167,8 +171,8 @@ MenuConfig make_configuration() {
     c.label_colour = PCB_COLOUR_TEXT;
     c.help_box_colour = PCB_COLOUR_PANEL;
     c.help_text_colour = PCB_COLOUR_TEXT;
-    c.marker_colour = 3;
-    c.busy_colour = 2;
+    c.marker_colour = kMarkerColour;
+    c.busy_colour = kBusyColour;
     return c;
 }
 
@@ -185,9 +189,7 @@ const MenuConfig* pcb_menu_configuration() {
 
 void pcb_set_command_hooks(const PcbCommandHooks& hooks) { g_hooks = hooks; }
 
-void pcmd_not_available() {
-    pui_message(menu_not_available_message().c_str(), 1);
-}
+void pcmd_not_available() { pui_message(menu_not_available_message().c_str(), 1); }
 
 void pfile_fetch_design_item() {
     if (g_hooks.fetch_design)
