@@ -183,6 +183,15 @@ TEST_F(Pcblayout, InstanceNamesTheFilesOrIsRefused) {
     EXPECT_FALSE(file_exists(dir_.path() + "/../x.tmp"));
 }
 
+TEST_F(Pcblayout, DeviceFileThatCannotBeReadEndsWithoutHandOver) {
+    for (const std::string& device : {std::string("nothere.ini"), std::string(40, 'd')}) {
+        auto r = run(std::string(kBackupNo) + kExit, {device});
+        EXPECT_EQ(r.exit_code, 1) << device << ": " << r.err;
+        EXPECT_FALSE(exists("def1.tmp")) << device;
+        EXPECT_FALSE(exists("pcb1.tmp")) << device;
+    }
+}
+
 // The same start in an SDL2 window on a virtual X display, driven by xdotool: the backup
 // form's NO, then EXIT. The window shows the framebuffer at its own size, so window
 // coordinates are the device pixels with y counted from the top.
