@@ -30,7 +30,7 @@ std::string menu_pick(double x, double y) {
     return "pick " + std::to_string(px) + " " + std::to_string(py) + "\n";
 }
 // A pick on an item's label (row, column of the table), or on the help strip beside it.
-std::string item(double row, double column) { return menu_pick(column + 60.0, row + 15.0); }
+std::string item(double row, double column) { return menu_pick(column + 20.0, row + 15.0); }
 std::string help_strip(double row) { return menu_pick(2725.0, row + 15.0); }
 
 const char* kBackupNo = "pick 705 420\n";         // the backup form's NO
@@ -120,6 +120,16 @@ TEST_F(Pcblayout, PicksOnTheBoardNeverRunAMenuItem) {
         EXPECT_NE(r.err.find("input script ended"), std::string::npos);
         EXPECT_FALSE(exists("def1.tmp")) << "EXIT ran";
     }
+}
+
+// A command that ends on a pick in the menus hands that pick to the command loop, which runs
+// the item picked without reading another input.
+TEST_F(Pcblayout, PickThatEndsACommandRunsItsItem) {
+    auto r = run(std::string(kBackupNo) + item(1600, 2750) + item(1200, 3027) + item(1150, 2750) + kExit);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(dialogue().find("\nDigital display of input cursor ON\nGive me the new origin."), std::string::npos)
+        << dialogue();
+    EXPECT_EQ(read_file(dir_.file("def1.tmp")), "%DESIGN\r\n<unspec>\r\n%&\r\n");
 }
 
 TEST_F(Pcblayout, MissingOrDamagedFormatsFileEndsWithTheHandOver) {
