@@ -25,6 +25,7 @@
 #include "pcb/editor/pformat.h"
 #include "pcb/editor/pscreen.h"
 #include "pcb/editor/pview.h"
+#include "pcb/netlist/dlib.h"
 #include "platform/ascii.h"
 #include "platform/process.h"
 
@@ -165,10 +166,12 @@ int pcb_main(int argc, char** argv) {
     pcb_netlist().show = show_on_dialogue;
     gk_set_segment_counter(kFirstFreeSegment);
 
-    char design[128] = "<unspec>";
+    // The design the hand-over file names (the codec's "<unspec>" names none).
+    char design[128];
+    text_copy(design, sizeof design, LIB_UNSPEC);
     ho_read_design(design, sizeof design, handover_file().c_str());
     e.design_name = design;
-    e.design_named = design[0] != '\0' && e.design_name != "<unspec>";
+    e.design_named = design[0] != '\0' && e.design_name != LIB_UNSPEC;
 
     menu_install(pcb_menu_configuration());
     pui_setup_screen_views();

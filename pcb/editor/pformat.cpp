@@ -155,7 +155,7 @@ bool parse_inches(const std::string& field, double* mils) {
 }
 
 // The points of an "R" line appended to points; false for a field that cannot be read or a
-// point outside a board word (beyond 32767 mils with the Part's message).
+// point outside a board word (one beyond 32767 mils is logged as too big).
 bool read_points(const std::string& rest, const std::string& name, std::vector<PcbPoint>* points) {
     std::vector<double> values;
     size_t start = 0;
