@@ -363,6 +363,24 @@ TEST_F(Formats, TextFormOnNewAndOldBoards) {
     EXPECT_TRUE(same(d.outline[0], f.outline[0]));
 }
 
+// A board of the old layout keeps its outline as pairs, and its readers count the points by
+// record 2 word 11: a format of the record form must leave there the index of the last point
+// it wrote, not the count of values it read.
+TEST_F(Formats, RecordFormOnAnOldBoardCountsItsOutlinePoints) {
+    BoardFormat f;
+    ASSERT_EQ(pfile_load_board_format("record.frm", "TINY", &f), PFILE_OK);
+    WordStore* old = new_board(5);
+    ASSERT_EQ(pfile_apply_board_format(old, f, PFILE_CURRENT_BOARD), PFILE_OK);
+    // The five corners of TINY's outline (0,0 3000,0 3000,2000 0,2000 0,0): index 4.
+    EXPECT_EQ(words(old, 3, 0, 10), (std::vector<int32_t>{0, 0, 3000, 0, 3000, 2000, 0, 2000, 0, 0}));
+    for (int32_t w : words(old, 3, 10, 64 - 10)) ASSERT_EQ(w, 0);
+    EXPECT_EQ(ws_peek(old, 2, 11), 4);
+    PcbBoardDrawing d;
+    pcb_read_board_drawing(old, &d);
+    ASSERT_EQ(d.outline.size(), 1u);
+    EXPECT_TRUE(same(d.outline[0], points({0, 0, 3000, 0, 3000, 2000, 0, 2000, 0, 0})));
+}
+
 // FORMAT's trial of a smaller format, answered by keys.
 class Trial : public Formats {
 protected:
