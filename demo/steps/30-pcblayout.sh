@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# PCB layout: the editor started headless on the demo design, a design library made from the
-# types of the installation's source library caestd (demo/design). It answers the
+# PCB layout: the editor started headless on the demo design, a design library that the
+# developer tool demolib makes from the installation's source library caestd. It answers the
 # continuous-backup form, opens the COMPONENT menu, leaves a snapshot of its screen in
 # pcblayout.png and ends with EXIT, which hands the design on in def1.tmp. The source library
 # caestd is loaded as the installation's cae.lgn lists it under "%LIBRARY INSERT".
 set -euo pipefail
-cp "$DEMO_DIR"/design/demo.* .
+bin=$(dirname "$(command -v pcblayout)")
+demolib "$bin/../lib" .
+echo "demolib: the design library demo ($(ls demo.* | tr '\n' ' '))"
 printf '%%DESIGN\r\ndemo\r\n%%&\r\n' > def1.tmp
 # Picks at device pixels of the 1024 x 768 screen (README, "The layout editor's screen").
 cat > pcblayout.in <<'SCRIPT'

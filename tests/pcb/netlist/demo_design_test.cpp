@@ -1,9 +1,8 @@
-// The demo's design library (demo/design, made from the types of the suite's source library
-// caestd) loads as the layout editor loads it: its parts, nets and packages as drawn up by
-// hand.
+// The demo's design library, as the committed generator demolib makes it from the suite's
+// source library caestd, loads as the layout editor loads it: its parts, nets and packages
+// as drawn up by hand.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,9 +22,17 @@ std::string package_of(const DlibPart* part) {
 
 TEST(DemoDesign, LoadsWithItsPartsNetsAndPackages) {
     testutil::TempDir dir(true);
-    const std::filesystem::path demo = std::filesystem::path(testutil::fixtures_dir()) / "../../demo/design";
-    for (const char* ext : {".lib", ".pin", ".mac", ".pcs"})
-        std::filesystem::copy_file(demo / (std::string("demo") + ext), std::string("demo") + ext);
+    const testutil::RunResult made = testutil::run_program("demolib", {testutil::korvin_dir() + "/lib", dir.path()});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    for (const char* ext : {".lib", ".pin", ".par", ".sym", ".mac", ".pcs", ".spc"})
+        EXPECT_TRUE(testutil::file_exists(dir.file(std::string("demo") + ext))) << ext;
+    // Made again elsewhere, every file comes out the same.
+    testutil::TempDir again;
+    ASSERT_EQ(testutil::run_program("demolib", {testutil::korvin_dir() + "/lib", again.path()}).exit_code, 0);
+    for (const char* ext : {".lib", ".pin", ".par", ".sym", ".mac", ".pcs", ".spc"})
+        EXPECT_EQ(testutil::read_file(again.file(std::string("demo") + ext)),
+                  testutil::read_file(dir.file(std::string("demo") + ext)))
+            << ext;
     DesignNetlist net;
     std::vector<std::string> reports;
     static std::vector<std::string>* sink;
