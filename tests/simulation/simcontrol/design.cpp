@@ -165,4 +165,17 @@ void stimuli(const std::string& name, const std::vector<std::pair<int, std::stri
     testutil::write_file(name + ".sif", "");
 }
 
+int demo_design() {
+    Level* root = sdb_state().root_level;
+    Component* u1 = add(root, ls00(), "U1");
+    Component* u2 = add(root, ls04(), "U2");
+    net(root, "A", {{u1, 1, -1}});
+    net(root, "B", {{u1, 1, -2}});
+    net(root, "N1", {{u1, 1, 3}, {u2, 1, -1}});
+    net(root, "Y", {{u2, 1, 2}});
+    if (!save("demo")) return 0;
+    stimuli("demo", {{1, "A"}, {2, "B"}});
+    return 1;
+}
+
 }  // namespace ndesign

@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         start();
         simctl_reset();
-        simctl_state().hooks = SimControlHooks{on_show, on_report, on_fatal};
+        simctl_state().hooks = SimControlHooks{on_show, on_report, on_fatal, nullptr};
         g_shown.clear();
         g_fatal.clear();
         g_reports.clear();
