@@ -254,6 +254,11 @@ void dlib_flatten(DesignNetlist& net, DlibLevel* level, DlibDecide decide, void*
 
 // ---- Lookups and helpers ---------------------------------------------------------------
 
+// Logs and shows a message through the netlist's report hook (null: the error log).
+void dlib_report(DesignNetlist& net, const std::string& text);
+// Shows a text through the netlist's show hook (null: the console); nothing is logged.
+void dlib_show(DesignNetlist& net, const std::string& text);
+
 // The first signal or part of a ring whose name equals the text; a null text matches an
 // empty name.
 DlibSignal* dlib_find_signal(const char* name, RingNode* list);

@@ -38,30 +38,6 @@ protected:
     DesignNetlist net;
 };
 
-// "label type" per part of a ring.
-std::vector<std::string> parts_of(RingNode* parts) {
-    std::vector<std::string> out;
-    for (DlibPart* p = ring_first_as<DlibPart>(parts); p; p = ring_first_as<DlibPart>(p))
-        out.push_back(p->label + " " + p->type->name);
-    return out;
-}
-
-// "name 'class': label/part/pin-name(pin-number) ..." per signal of a level.
-std::vector<std::string> signals_of(const DlibLevel* level) {
-    std::vector<std::string> out;
-    for (DlibSignal* s = ring_first_as<DlibSignal>(level->signals); s; s = ring_first_as<DlibSignal>(s)) {
-        std::string line = s->name + " '" + std::string(1, s->supply) + "':";
-        for (DlibConnection* c = ring_first_as<DlibConnection>(s->connections); c;
-             c = ring_first_as<DlibConnection>(c)) {
-            const LibPinRecord* pin = dlib_connection_pin(c, level);
-            line += " " + (c->part ? c->part->label : std::string("<own>")) + "/" + std::to_string(c->func_part) +
-                    "/" + (pin ? pin->texts[0] + "(" + std::to_string(pin->number) + ")" : std::string("?"));
-        }
-        out.push_back(line);
-    }
-    return out;
-}
-
 std::string pcb_of(const DlibComponentType* t) {
     std::string out;
     for (DlibPcbParameter* p = ring_first_as<DlibPcbParameter>(t->pcb_parameters); p;
