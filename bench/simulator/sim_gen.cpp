@@ -34,7 +34,7 @@ LibBuiltEntry par_entry(const char* key, const char* name, const std::vector<std
 LibPinTypeEntry pins(const std::vector<std::pair<int, const char*>>& list, int inputs, int outputs) {
     LibPinTypeEntry p;
     p.type_number = 1;
-    p.texts[0] = "TTL";
+    p.texts[1] = "TTL";
     p.parts.push_back(LibPartCounts{inputs, outputs});
     for (auto [number, name] : list) {
         LibPinRecord r;

@@ -436,7 +436,7 @@ TEST_F(NetworkBuild, BadInputsStopTheBuildWithTheirMessage) {
          "TVK609  Bad PIN file nets.pin. Group !!!!!\": pin 1: level \"7\" is not 0-3"},
         {"nets.pin", " 1 0 Y 2 # 1 # #, # # # 20 #;", " 1 2 Y 2 # 1 # #, # # # 20 #;", "pin 1: model pin 2 outside the type's 1 inputs and 1 outputs"},
         {"nets.pin", "!!!!!# 7", "!!!!!$ 7", "TVK611  nets.pin incomplete. Parameter group not found."},
-        {"nets.pin", " 2 1 0 0 0 2 1 TTL", " 2 1 0 0 0 2 x TTL", "TVK609  Bad PIN file nets.pin. Group !!!!!#: integer expected"},
+        {"nets.pin", " 2 1 0 0 0 2 1 # TTL", " 2 1 0 0 0 2 x # TTL", "TVK609  Bad PIN file nets.pin. Group !!!!!#: integer expected"},
     };
     for (const Case& c : cases) {
         start_run();
