@@ -167,16 +167,6 @@ std::string trimmed(const std::string& s) {
 
 void put_float(uint8_t* p, float v) { le_put32(p, std::bit_cast<uint32_t>(v)); }
 float get_float(const uint8_t* p) { return std::bit_cast<float>(le_get32(p)); }
-void put_double(uint8_t* p, double v) {
-    uint64_t bits = std::bit_cast<uint64_t>(v);
-    le_put32(p, static_cast<uint32_t>(bits));
-    le_put32(p + 4, static_cast<uint32_t>(bits >> 32));
-}
-double get_double(const uint8_t* p) {
-    uint64_t bits = static_cast<uint64_t>(le_get32(p)) | static_cast<uint64_t>(le_get32(p + 4)) << 32;
-    return std::bit_cast<double>(bits);
-}
-
 }  // namespace
 
 // ---- Transition records ------------------------------------------------------------------------
@@ -274,7 +264,7 @@ void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]) {
     le_put32(out + 22, static_cast<uint32_t>(r.element));
     put_float(out + 26, r.variance);
     put_float(out + 30, r.delay_deviation);
-    put_double(out + 34, r.time);
+    le_put_double(out + 34, r.time);
 }
 
 void res_decode_binary(const uint8_t in[RES_BINARY_BYTES], QueueRecord* out) {
@@ -289,7 +279,7 @@ void res_decode_binary(const uint8_t in[RES_BINARY_BYTES], QueueRecord* out) {
     out->element = static_cast<int32_t>(le_get32(in + 22));
     out->variance = get_float(in + 26);
     out->delay_deviation = get_float(in + 30);
-    out->time = get_double(in + 34);
+    out->time = le_get_double(in + 34);
 }
 
 // ---- Header ---------------------------------------------------------------------------------------
@@ -368,7 +358,7 @@ void res_encode_binary_header(const ResultHeader& h, uint8_t out[RES_BINARY_BYTE
     out[20] = h.connection_delay ? 1 : 0;
     put_float(out + 26, static_cast<float>(h.confidence_percent));
     put_float(out + 30, static_cast<float>(h.start_time));
-    put_double(out + 34, h.current_time);
+    le_put_double(out + 34, h.current_time);
 }
 
 void res_decode_binary_header(const uint8_t in[RES_BINARY_BYTES], ResultHeader* h) {
@@ -382,7 +372,7 @@ void res_decode_binary_header(const uint8_t in[RES_BINARY_BYTES], ResultHeader* 
     h->connection_delay = in[20];
     h->confidence_percent = get_float(in + 26);
     h->start_time = get_float(in + 30);
-    h->current_time = get_double(in + 34);
+    h->current_time = le_get_double(in + 34);
     h->first_transition = RES_BINARY_FIRST_TRANSITION;
 }
 

@@ -137,13 +137,6 @@ void create_elements() {
     }
 }
 
-void link(Element* a, int pin_a, Element* b, int pin_b) {
-    a->peer_element[elem_pin_index(a, pin_a)] = b;
-    a->peer_pin[elem_pin_index(a, pin_a)] = static_cast<int16_t>(pin_b);
-    b->peer_element[elem_pin_index(b, pin_b)] = a;
-    b->peer_pin[elem_pin_index(b, pin_b)] = static_cast<int16_t>(pin_a);
-}
-
 void link_connections() {
     SimRun& run = sim_run();
     std::vector<uint8_t> seen(static_cast<size_t>(run.connection_count) + 1, 0);
@@ -180,7 +173,7 @@ void link_connections() {
                 if (++receivers > c->outputs) bad_xr("%s: more receivers than its %d", where.c_str(), c->outputs);
                 q = receivers;
             }
-            link(c, q, x, pin);
+            elem_link(c, q, x, pin);
         }
         if (c->outputs == 0) c->outputs = 1;
     }

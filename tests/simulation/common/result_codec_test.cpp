@@ -88,11 +88,7 @@ TEST(ResultRecordText, MeanTimeIsRoundedToSinglePrecision) {
     EXPECT_EQ(text_of(r).substr(69, 10), "1000.12347");
 }
 
-TEST(ResultRecordText, ReadsBackWhatItWrote) {
-    QueueRecord r = plain_record();
-    std::string line = text_of(r);
-    QueueRecord back{};
-    ASSERT_EQ(res_decode_text(line.data(), line.size(), &back), RES_DECODED);
+void expect_same_fields(const QueueRecord& back, const QueueRecord& r) {
     EXPECT_EQ(back.cause, r.cause);
     EXPECT_EQ(back.source_word, r.source_word);
     EXPECT_EQ(back.level_word, r.level_word);
@@ -104,7 +100,15 @@ TEST(ResultRecordText, ReadsBackWhatItWrote) {
     EXPECT_EQ(back.element, r.element);
     EXPECT_EQ(back.variance, r.variance);
     EXPECT_EQ(back.delay_deviation, r.delay_deviation);
-    EXPECT_EQ(back.time, r.time);
+    EXPECT_EQ(std::memcmp(&back.time, &r.time, sizeof r.time), 0) << back.time << " " << r.time;
+}
+
+TEST(ResultRecordText, ReadsBackWhatItWrote) {
+    QueueRecord r = plain_record();
+    std::string line = text_of(r);
+    QueueRecord back{};
+    ASSERT_EQ(res_decode_text(line.data(), line.size(), &back), RES_DECODED);
+    expect_same_fields(back, r);
 }
 
 // Columns shown as '*' are taken from the packed words; the cause cannot be, so the
@@ -162,18 +166,7 @@ TEST(ResultRecordBinary, ReadsBackEveryFieldExactly) {
         res_encode_binary(r, bytes);
         QueueRecord back{};
         res_decode_binary(bytes, &back);
-        EXPECT_EQ(std::memcmp(&back.time, &r.time, sizeof r.time), 0);
-        EXPECT_EQ(back.cause, r.cause);
-        EXPECT_EQ(back.source_word, r.source_word);
-        EXPECT_EQ(back.level_word, r.level_word);
-        EXPECT_EQ(back.record_word, r.record_word);
-        EXPECT_EQ(back.trigger_pin, r.trigger_pin);
-        EXPECT_EQ(back.output_pin, r.output_pin);
-        EXPECT_EQ(back.level, r.level);
-        EXPECT_EQ(back.previous_level, r.previous_level);
-        EXPECT_EQ(back.element, r.element);
-        EXPECT_EQ(back.variance, r.variance);
-        EXPECT_EQ(back.delay_deviation, r.delay_deviation);
+        expect_same_fields(back, r);
     }
 }
 

@@ -101,12 +101,7 @@ Element* make_element(const char* model, int number, int inputs, int outputs, bo
     return e;
 }
 
-void link(Element* x, int a, Element* y, int b) {
-    x->peer_element[elem_pin_index(x, a)] = y;
-    x->peer_pin[elem_pin_index(x, a)] = static_cast<int16_t>(b);
-    y->peer_element[elem_pin_index(y, b)] = x;
-    y->peer_pin[elem_pin_index(y, b)] = static_cast<int16_t>(a);
-}
+void link(Element* x, int a, Element* y, int b) { elem_link(x, a, y, b); }
 
 void forget_stopper() {
     sqs_init_process(&g_stopper, stopper_actions, 5);
