@@ -20,6 +20,7 @@
 #include "simulation/simulator/sim_output.h"
 #include "simulation/simulator/sim_result.h"
 #include "standin_gate.h"
+#include "stimuli_fixture.h"
 #include "testutil/testutil.h"
 
 namespace {
@@ -239,6 +240,25 @@ TEST_F(NetworkBuild, OpenInputsStartAtTheirTypesLevel) {
     expect_link(u1, -1, nullptr, 0);
     simtest::run_until(0.5);
     EXPECT_EQ(elem_pin_level(u1, -1), LEVEL_HIGH);
+}
+
+// The stimuli input is the one the stimuli connection file's model names, whatever else
+// lies beside it: STIMGEN takes the .ed, STIMULI the .sif.
+TEST_F(NetworkBuild, StimuliInputIsTheOneTheConnectionFileNames) {
+    testutil::write_file("nets.sif", "not a stimuli program");
+    build();
+    EXPECT_STREQ(sim_element(9)->cls->model_name, "STIMGEN");
+
+    start_run();
+    testutil::write_file("nets.ed", "not a description\r\nO9 9\r\n");
+    testutil::write_file("nets.et", "1991-10-08,13:45:00\r\n%STIMULI DATA\r\nSTIMULI GEN 0 1\r\n"
+                                    "%STIMULI CONNECTIONS\r\n0 1\r\n1 IN x\r\n");
+    stimtest::write_bytes("nets.sif", stimtest::program({stimtest::signal("IN", 1.5f, 1)},
+                                                        {stimtest::procedure("STIMULI", {stimtest::assign("IN", "1", "0", 2)})}));
+    build();
+    Element* stimuli = sim_element(9);
+    EXPECT_STREQ(stimuli->cls->model_name, "STIMULI");
+    expect_link(sim_element(4), -1, stimuli, 1);
 }
 
 const char* const kStatistics =
