@@ -115,12 +115,10 @@ void create_elements() {
         std::string model = read_name(where.c_str());
         where = text_format("element %d (%s)", i, instance.c_str());
         bool connection = i > run.ic_count;
+        // An unknown name is left to the model factory, which names it.
         ModelKind kind = nbld_model_kind(model.c_str());
-        if (kind == MODEL_STIMULI || (kind == MODEL_CONNECTION) != connection) {
-            if (kind != MODEL_UNKNOWN) {
-                bad_xr("%s: model %s is no model of %s", where.c_str(), model.c_str(),
-                       connection ? "a connection" : "an IC");
-            }
+        if (kind == MODEL_STIMULI || (kind != MODEL_UNKNOWN && (kind == MODEL_CONNECTION) != connection)) {
+            bad_xr("%s: model %s is no model of %s", where.c_str(), model.c_str(), connection ? "a connection" : "an IC");
         }
         int most_outputs = !connection ? kMostOutputs : model.compare(0, 1, "Z") == 0 ? kMostReceivers : kMostOutputs;
         int32_t inputs = read_integer((where + " inputs").c_str(), 0, kMostInputs);
