@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/raster/raster.h"
 #include "testutil/testutil.h"
 
@@ -238,6 +239,17 @@ TEST_F(RasterTest, WaitsMoveTheVirtualClock) {
     ASSERT_TRUE(ras_wait_event(&ev, 200));
     EXPECT_EQ(ev.key, 'a');
     EXPECT_EQ(ras_clock_ms(), 500);
+}
+
+TEST_F(RasterTest, PlatformSleepsMoveTheVirtualClockWhileTheDisplayIsOpen) {
+    open_with_script("key a\n");
+    plat_sleep_ms(3000000000LL);   // more than an int of milliseconds
+    EXPECT_EQ(ras_clock_ms(), 3000000000LL);
+    ras_close();
+    // Closed, the display no longer serves the platform's sleeps: a short real one.
+    int64_t start = plat_monotonic_ms();
+    plat_sleep_ms(20);
+    EXPECT_GE(plat_monotonic_ms() - start, 20);
 }
 
 TEST_F(RasterTest, SnapWaitsUntilTheProgramWaits) {
