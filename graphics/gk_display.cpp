@@ -13,6 +13,7 @@
 #include "graphics/tw.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/raster/raster.h"
 
 namespace {
@@ -423,10 +424,9 @@ int d_open(const char* terminal_type, const GkOpenArgs* args) {
     WorkstationDescription* ws = gk_display_description();
     if (!ras_open()) {
         plat_console_puts("Can't initialize graphics\n");
-        std::fflush(stdout);
-        std::exit(1);
+        plat_exit(1);
     }
-    if (k.font_hooks.read_pixfonts && !k.font_hooks.read_pixfonts()) std::exit(1);
+    if (k.font_hooks.read_pixfonts && !k.font_hooks.read_pixfonts()) plat_exit(1);
     ws->viewport[0] = 0;
     ws->viewport[1] = 0;
     ws->viewport[2] = static_cast<float>(ras_width() - 1);

@@ -10,6 +10,7 @@
 
 #include "platform/clock.h"
 #include "platform/raster/raster.h"
+#include "testutil/exit_trap.h"
 #include "testutil/testutil.h"
 
 namespace {
@@ -239,6 +240,19 @@ TEST_F(RasterTest, WaitsMoveTheVirtualClock) {
     ASSERT_TRUE(ras_wait_event(&ev, 200));
     EXPECT_EQ(ev.key, 'a');
     EXPECT_EQ(ras_clock_ms(), 500);
+}
+
+TEST_F(RasterTest, EndOfTheScriptEndsTheProgramThroughPlatExit) {
+    open_with_script("key a\n");
+    RasEvent ev;
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    testing::internal::CaptureStderr();
+    std::optional<int> code = testutil::run_until_exit([] {
+        RasEvent next;
+        ras_wait_event(&next, -1);
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "input script ended\n");
+    EXPECT_EQ(code, 3);
 }
 
 TEST_F(RasterTest, PlatformSleepsMoveTheVirtualClockWhileTheDisplayIsOpen) {
