@@ -160,6 +160,13 @@ void d_create_segment(Segment* s, int) {
     l->texts = ring_new();
     l->boxes = ring_new();
     l->fills = ring_new();
+    if (!l->polylines || !l->texts || !l->boxes || !l->fills) {
+        // Without all four lists the segment keeps nothing (its primitives are only drawn);
+        // a primitive stored on a missing list would be lost.
+        for (RingNode** head : {&l->polylines, &l->texts, &l->boxes, &l->fills}) mem_dispose(*head);
+        mem_delete(l);
+        return;
+    }
     gk_transform_point(&l->ref_x, &l->ref_y, K().origin_x, K().origin_y, 0);
     s->lists = l;
 }
