@@ -292,8 +292,9 @@ struct SchematicDatabase {
 
 SchematicDatabase& sdb_state();
 // Creates the twelve lists, takes the start time from the clock, creates the root level
-// (current level) and the four direction pins. Frees a database made before.
-void sdb_init();
+// (current level) and the four direction pins. Frees a database made before. False when
+// memory ran out: the database is then reset (empty).
+bool sdb_init();
 // Frees everything sdb_init and the constructors made; the state returns to zero.
 void sdb_reset();
 
@@ -311,7 +312,8 @@ bool sdb_check_name(const std::string& name);
 int16_t sdb_normal_orientation(int degrees);
 
 // ---- Constructors -------------------------------------------------------------------
-// Ring records come back unlinked unless said otherwise.
+// Ring records come back unlinked unless said otherwise. Each returns null when memory ran
+// out, having freed what it made.
 
 ReferenceCell* sdb_new_ref_cell(void* target);
 LineRecord* sdb_new_line_record(int32_t a, int32_t b, int32_t c, int32_t d);
@@ -353,21 +355,23 @@ RouteNode* sdb_new_route_node(double x, double y, int grid_i, int grid_j, int a,
 Component* sdb_new_component(const std::string& identity);
 // sdb_new_component for a type, appended to the level and to the type's instances.
 Component* sdb_add_component(Level* level, CompType* type, const std::string& identity);
-// Places a part on a page (referenced from the page's placement ring).
-void sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int orientation,
+// Places a part on a page (referenced from the page's placement ring). False when memory
+// ran out: the part is then on no page.
+bool sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int orientation,
                int flags);
 // Sets the parameter values and text of a placement (copies); refuses texts that are no
 // fields. Marks the component as carrying values.
 bool sdb_set_placement_values(Placement* placement, const std::vector<std::string>& values,
                               const std::string& text);
 // Connects a pin to a signal: a reference on the signal's pin ring and, unless the signal
-// is a bus, the pin's signal.
-void sdb_connect_pin(Signal* signal, PinInstance* pin);
+// is a bus, the pin's signal. False (nothing changed) when memory ran out.
+bool sdb_connect_pin(Signal* signal, PinInstance* pin);
 // Renames a signal or a component, refusing bad names.
 bool sdb_rename_signal(Signal* signal, const std::string& name);
 bool sdb_set_identity(Component* component, const std::string& identity);
 
-// Appends a reference unless one with the pointer is on the list: 1 already there, 0 added.
+// Appends a reference unless one with the pointer is on the list: 1 already there, 0 added,
+// -1 when memory ran out.
 int sdb_add_unique_ref(RingNode* list, void* target);
 Connection* sdb_signal_connection_on_page(Signal* signal, Page* page, int flags);
 void sdb_report_missing_func_part();

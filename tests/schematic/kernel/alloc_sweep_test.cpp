@@ -1,0 +1,84 @@
+// Building a small drawing database while memory runs out at each allocation in turn:
+// every constructor refuses cleanly, nothing points at what was never made, and freeing
+// the page and then the database gives everything back.
+#include <gtest/gtest.h>
+
+#include "schematic/kernel/sdb.h"
+#include "testutil/alloc_sweep.h"
+
+namespace {
+
+void ignore(const char*) {}
+
+// A gate type with one func part of two pins, a component of it placed on a page, a
+// signal on its input pin and the signal's connection on the page. False at the first
+// step that was refused.
+bool build(Page** page_out, Signal** signal_out, Component** component_out) {
+    SchematicDatabase& db = sdb_state();
+    CompType* type = sdb_new_component_type("NAND", 1);
+    if (!type) return false;
+    ring_insert_before(type, db.types);
+    FuncPart* part = sdb_new_func_part(1, 1, 1);
+    if (!part) return false;
+    type->parts[0] = part;
+    part->pins[0] = sdb_new_pin_def(-1, 0);
+    part->pins[1] = sdb_new_pin_def(2, 0);
+    if (!part->pins[0] || !part->pins[1]) return false;
+    Component* component = sdb_add_component(db.root_level, type, "U1");
+    if (!component) return false;
+    *component_out = component;
+    Page* page = sdb_new_page("1", nullptr, db.root_level);
+    if (!page) return false;
+    *page_out = page;
+    if (!sdb_place(component->placements[0], page, 10, 20, 90, 0)) return false;
+    Signal* signal = sdb_new_signal("CLK");
+    if (!signal) return false;
+    ring_insert_before(signal, db.root_level->signals);
+    *signal_out = signal;
+    if (!sdb_connect_pin(signal, component->placements[0]->pins[0])) return false;
+    return sdb_new_connection(page, signal, true, 0) != nullptr;
+}
+
+TEST(SdbAllocationSweep, BuildingASmallDatabaseEndsCleanly) {
+    sdb_state().hooks = SdbHooks{};
+    sdb_state().hooks.report = ignore;
+    int64_t calls = testutil::sweep_allocation_failures([](int64_t n) {
+        if (!sdb_init()) {
+            EXPECT_NE(n, 0);
+            EXPECT_EQ(sdb_state().levels, nullptr) << "a failed start leaves the database empty";
+            return;
+        }
+        Page* page = nullptr;
+        Signal* signal = nullptr;
+        Component* component = nullptr;
+        bool built = build(&page, &signal, &component);
+        EXPECT_TRUE(built || n != 0);
+        if (built) {
+            Placement* placed = component->placements[0];
+            EXPECT_EQ(placed->page, page);
+            EXPECT_EQ(ring_count(page->placements), 1);
+            EXPECT_EQ(placed->pins[0]->signal, signal);
+            EXPECT_EQ(ring_count(signal->pins), 1);
+            EXPECT_EQ(ring_count(signal->connections), 1);
+            EXPECT_EQ(ring_count(page->connections), 1);
+            EXPECT_EQ(component->type->instance_count, 1);
+        } else if (component) {
+            // What was refused left no half-made link behind.
+            Placement* placed = component->placements[0];
+            if (placed->page) {
+                EXPECT_EQ(placed->page, page);
+                EXPECT_EQ(ring_count(page->placements), 1);
+            }
+            if (placed->pins[0]->signal) {
+                EXPECT_EQ(placed->pins[0]->signal, signal);
+                EXPECT_EQ(ring_count(signal->pins), 1);
+            }
+        }
+        // The page-free cascade, then the rest.
+        if (page) sdb_free_page(page);
+        sdb_reset();
+    });
+    EXPECT_GT(calls, 20);
+}
+
+}  // namespace
