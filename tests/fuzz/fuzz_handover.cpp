@@ -1,0 +1,23 @@
+// The hand-over file: the input is "def1.tmp"; the design it names, written back into a
+// hand-over file, must read back the same.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/handover.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::enter_scratch();
+    fuzz::write_file("def1.tmp", data, size);
+    char design[128] = "<unspec>";
+    ho_read_design(design, sizeof design, "def1.tmp");
+    char small[4] = "";
+    ho_read_design(small, sizeof small, "def1.tmp");
+    if (ho_write_design(design, "def2.tmp") == 1) {
+        char again[128] = "<none>";
+        ho_read_design(again, sizeof again, "def2.tmp");
+        if (std::strcmp(design, again) != 0) std::abort();
+    }
+    return 0;
+}
