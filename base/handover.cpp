@@ -63,7 +63,8 @@ int ho_read_design(char* design, size_t design_cap, const char* file_name) {
         if (line.compare(0, 2, "%&") == 0) break;
         if (trim_blanks(line) != "%DESIGN") continue;
         if (!plat_stream_getline(s, line) || line.compare(0, 2, "%&") == 0) break;
-        std::string name = trim_blanks(line);
+        // The name is a C text: it ends at a NUL, so that what is read is what is used.
+        std::string name = trim_blanks(line.substr(0, line.find('\0')));
         if (name.empty()) continue;   // an empty design line names no design
         int starred = 0;
         size_t stars = 0;

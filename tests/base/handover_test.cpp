@@ -96,6 +96,29 @@ TEST_F(HandOverTest, ReadingTheDesign) {
     }
 }
 
+TEST_F(HandOverTest, DesignNameEndsAtANul) {
+    struct Case {
+        std::string text;
+        const char* design;
+    } cases[] = {
+        {std::string("%DESIGN\n\0NAME\n%&\n", 17), "<unspec>"},   // left empty: names none
+        {std::string("%DESIGN\nab\0cd\n%&\n", 17), "ab"},
+    };
+    for (const Case& c : cases) {
+        write_file(cwd_.file("def1.tmp"), c.text);
+        char design[32] = "<unspec>";
+        EXPECT_EQ(0, ho_read_design(design, sizeof design, "def1.tmp"));
+        EXPECT_STREQ(c.design, design);
+        // What was read is written back and read again the same.
+        if (std::string(design) != "<unspec>") {
+            ASSERT_EQ(1, ho_write_design(design, "def2.tmp"));
+            char again[32] = "";
+            ho_read_design(again, sizeof again, "def2.tmp");
+            EXPECT_STREQ(design, again);
+        }
+    }
+}
+
 TEST_F(HandOverTest, LongDesignNameIsCutAtTheBuffer) {
     write_file(cwd_.file("def1.tmp"), "%DESIGN\nabcdefghijkl\n%&\n");
     char design[6] = "";

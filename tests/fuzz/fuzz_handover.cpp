@@ -1,5 +1,6 @@
 // The hand-over file: the input is "def1.tmp"; the design it names, written back into a
-// hand-over file, must read back the same.
+// hand-over file, must read back the same (unless it begins with '%', which a hand-over
+// file cannot hold as a design line: "**%&" names the design "%&").
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ho_read_design(design, sizeof design, "def1.tmp");
     char small[4] = "";
     ho_read_design(small, sizeof small, "def1.tmp");
-    if (ho_write_design(design, "def2.tmp") == 1) {
+    if (design[0] != '%' && ho_write_design(design, "def2.tmp") == 1) {
         char again[128] = "<none>";
         ho_read_design(again, sizeof again, "def2.tmp");
         if (std::strcmp(design, again) != 0) std::abort();
