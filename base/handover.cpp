@@ -73,6 +73,7 @@ int ho_read_design(char* design, size_t design_cap, const char* file_name) {
             name.erase(0, stars);
             starred = 1;
         }
+        if (name.empty()) continue;   // nor does a line of stars alone
         copy_out(design, design_cap, name);
         result = starred;
     }

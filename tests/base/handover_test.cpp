@@ -84,6 +84,7 @@ TEST_F(HandOverTest, ReadingTheDesign) {
         {"end mark stops the reading", "%DESIGN\nfirst\n%&\n%DESIGN\nlate\n", "first", 0},
         {"other lines are skipped", "junk\n\n%DESIGN\nd3\n", "d3", 0},
         {"empty design line names none", "%DESIGN\n   \n%&\n", "<unspec>", 0},
+        {"stars alone name none", "%DESIGN\n **\n%&\n", "<unspec>", 0},
         {"last line without a line end", "%DESIGN\nd4", "d4", 0},
     };
     for (const Case& c : cases) {
