@@ -11,72 +11,51 @@
 
 namespace {
 
-// Decodes the entry at record as a kind; encodes and decodes again what decoded.
+// Decodes an entry with a decoder; what decodes is encoded and decoded again.
+template <class Entry>
+void round_trip(LibDecoder& d, bool (*decode)(LibDecoder&, Entry&), void (*encode)(LibEncoder&, const Entry&)) {
+    Entry value{};
+    if (!decode(d, value)) return;
+    LibEncoder e;
+    encode(e, value);
+    LibRecords records = enc_finish(e);
+    if (e.failed) return;
+    LibDecoder again;
+    dec_init(again, records, 0, static_cast<int32_t>(records.size()));
+    Entry copy{};
+    decode(again, copy);
+}
+
+// Decodes the entry at record with the decoder of its kind.
 void decode(const LibImage& image, int kind, int32_t record, const std::string& key) {
     LibDecoder d;
     std::string rest;
     if (!lib_entry_decoder(image, record, key, d, &rest)) return;
-    LibEncoder e;
-    auto again = [&](auto& value, auto decoder) {
-        LibRecords records = enc_finish(e);
-        if (e.failed) return;
-        LibDecoder d2;
-        dec_init(d2, records, 0, static_cast<int32_t>(records.size()));
-        std::decay_t<decltype(value)> copy{};
-        decoder(d2, copy);
-    };
     switch (kind) {
-    case LIB_LIB: {
-        LibTypeEntry t;
-        if (lib_decode_type(d, t)) {
-            lib_encode_type(e, t);
-            again(t, lib_decode_type);
-        }
+    case LIB_LIB:
+        round_trip(d, lib_decode_type, lib_encode_type);
         break;
-    }
-    case LIB_PIN: {
-        LibPinTypeEntry p;
-        if (lib_decode_pins(d, p)) {
-            lib_encode_pins(e, p);
-            again(p, lib_decode_pins);
-        }
+    case LIB_PIN:
+        round_trip(d, lib_decode_pins, lib_encode_pins);
         break;
-    }
+    case LIB_SYM:
+        round_trip(d, lib_decode_symbols, lib_encode_symbols);
+        break;
+    case LIB_MAC:
+        round_trip(d, lib_decode_macro, lib_encode_macro);
+        break;
+    case LIB_SCH:
+        round_trip(d, lib_decode_pages, lib_encode_pages);
+        break;
+    case LIB_SPC:
+        round_trip(d, lib_decode_special, lib_encode_special);
+        break;
     case LIB_PAR: {
         std::vector<LibParValues> parts;
         static const std::vector<int32_t> counts = {1, 2, 0, 3};
-        if (lib_decode_par_values(d, counts, parts)) lib_encode_par_values(e, parts);
-        break;
-    }
-    case LIB_SYM: {
-        LibSymEntry s;
-        if (lib_decode_symbols(d, s)) {
-            lib_encode_symbols(e, s);
-            again(s, lib_decode_symbols);
-        }
-        break;
-    }
-    case LIB_MAC: {
-        LibMacEntry m;
-        if (lib_decode_macro(d, m)) {
-            lib_encode_macro(e, m);
-            again(m, lib_decode_macro);
-        }
-        break;
-    }
-    case LIB_SCH: {
-        LibSchEntry s;
-        if (lib_decode_pages(d, s)) {
-            lib_encode_pages(e, s);
-            again(s, lib_decode_pages);
-        }
-        break;
-    }
-    case LIB_SPC: {
-        LibSpecialEntry s;
-        if (lib_decode_special(d, s)) {
-            lib_encode_special(e, s);
-            again(s, lib_decode_special);
+        if (lib_decode_par_values(d, counts, parts)) {
+            LibEncoder e;
+            lib_encode_par_values(e, parts);
         }
         break;
     }

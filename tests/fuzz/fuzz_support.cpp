@@ -11,16 +11,8 @@
 #include <string>
 
 #include "base/elog.h"
-#include "base/lgn.h"
-#include "graphics/backup.h"
-#include "graphics/dialogue.h"
-#include "graphics/fonts.h"
-#include "graphics/forms.h"
-#include "graphics/gk.h"
-#include "graphics/help.h"
-#include "graphics/tw.h"
-#include "platform/raster/raster.h"
 #include "testutil/exit_trap.h"
+#include "testutil/graphics_session.h"
 
 namespace fuzz {
 
@@ -85,34 +77,12 @@ int run_trapped(void (*body)(void*), void* context) {
     return code ? *code : -1;
 }
 
-void close_display() {
-    form_reset();
-    help_reset();
-    bk_reset();
-    gk_reset_for_tests();
-    pixfont_reset();
-    ras_reset_for_tests();
-    lgn_reset_for_tests();
-}
+void close_display() { testutil::reset_graphics(); }
 
 bool open_display(const std::string& script) {
     close_display();
-    dlg_install_hooks();
     write_file("input.txt", script);
-    setenv("CAE_INPUT", "input.txt", 1);
-    if (gk_open_kernel() != 1) return false;
-    char terminal[32] = "FLASH";
-    GkOpenArgs args{"fuzz", 1.0, nullptr};
-    if (gk_open_workstation(terminal, &args) != 1) return false;
-    gk_activate_workstation("FLASH");
-    tw_set_line_length(80);
-    tw_set_visible_lines(3);
-    tw_set_line_count(10);
-    tw_allocate_lines(1);
-    tw_set_position(0.004, 0.6582393);
-    tw_set_char_size(0.0131868, 0.0017094, 0.0200244);
-    tw_clear();
-    return true;
+    return testutil::open_headless_display("fuzz", "input.txt");
 }
 
 void split(const uint8_t* data, size_t size, const std::string& separator, std::string* first,

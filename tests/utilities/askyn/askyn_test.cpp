@@ -59,19 +59,24 @@ int script_within(int) {
     return b;
 }
 
-std::vector<int> decoded(const std::string& bytes, bool pause_at_end = false) {
+// Loads the byte script ('|' is a pause) and forgets codes still owed.
+void load(const std::string& bytes, bool pause_at_end = false) {
     askyn_reset_for_tests();
     g_bytes.clear();
     g_next = 0;
     for (char c : bytes) g_bytes.push_back(c == '|' ? PLAT_KEY_NONE : static_cast<unsigned char>(c));
     if (pause_at_end) g_bytes.push_back(PLAT_KEY_NONE);
-    const AskynByteSource source = {script_wait, script_within};
+}
+
+int script_key() {
+    static const AskynByteSource source = {script_wait, script_within};
+    return askyn_decode_key(source);
+}
+
+std::vector<int> decoded(const std::string& bytes, bool pause_at_end = false) {
+    load(bytes, pause_at_end);
     std::vector<int> keys;
-    for (;;) {
-        int k = askyn_decode_key(source);
-        if (k < 0) break;
-        keys.push_back(k);
-    }
+    for (int k = script_key(); k >= 0; k = script_key()) keys.push_back(k);
     return keys;
 }
 
@@ -104,16 +109,10 @@ TEST(AskynTerminalKeys, EscapeSequencesAreOneExtendedKey) {
     EXPECT_EQ(decoded("\x1b[|A"), std::vector<int>({'A'})) << "a sequence that stops half-way is dropped";
 }
 
-int script_key() {
-    static const AskynByteSource source = {script_wait, script_within};
-    return askyn_decode_key(source);
-}
-
 TEST(AskynTerminalKeys, WaitTakesTheScanCodeOfAnArrowKey) {
     // Escape and 'H' (72, the scan code of Up) listed: Up chooses 'H', not Escape.
     int keys[] = {27, 'H'};
-    decoded("");
-    for (char c : std::string("\x1b[A")) g_bytes.push_back(static_cast<unsigned char>(c));
+    load("\x1b[A");
     EXPECT_EQ(askyn_wait(keys, 2, false, script_key), 1);
 }
 
