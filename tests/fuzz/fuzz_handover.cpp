@@ -1,9 +1,11 @@
 // The hand-over file: the input is "def1.tmp"; the design it names, written back into a
-// hand-over file, must read back the same (unless it begins with '%', which a hand-over
-// file cannot hold as a design line: "**%&" names the design "%&").
+// hand-over file, must read back the same, but for blanks around it (a design line is
+// trimmed before its stars go, so "* name" names " name") and unless it then begins with
+// '%', which a design line cannot hold ("**%&" names the design "%&").
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/handover.h"
 #include "fuzz_support.h"
@@ -15,10 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ho_read_design(design, sizeof design, "def1.tmp");
     char small[4] = "";
     ho_read_design(small, sizeof small, "def1.tmp");
-    if (design[0] != '%' && ho_write_design(design, "def2.tmp") == 1) {
+    std::string name = design;
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (!name.empty() && name[0] != '%' && ho_write_design(design, "def2.tmp") == 1) {
         char again[128] = "<none>";
         ho_read_design(again, sizeof again, "def2.tmp");
-        if (std::strcmp(design, again) != 0) std::abort();
+        if (name != again) std::abort();
     }
     return 0;
 }
