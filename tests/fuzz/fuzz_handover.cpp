@@ -1,7 +1,8 @@
 // The hand-over file: the input is "def1.tmp"; the design it names, written back into a
 // hand-over file, must read back the same, but for blanks around it (a design line is
 // trimmed before its stars go, so "* name" names " name") and unless it then begins with
-// '%' or '*', which a design line cannot hold as such ("**%&" names the design "%&").
+// '%' or '*', which a design line cannot hold as such ("**%&" names the design "%&"), or
+// holds a control character (a lone CR inside the line stays in the name).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -20,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string name = design;
     name.erase(0, name.find_first_not_of(' '));
     name.erase(name.find_last_not_of(' ') + 1);
-    if (!name.empty() && name[0] != '%' && name[0] != '*' && ho_write_design(design, "def2.tmp") == 1) {
+    bool plain = !name.empty() && name[0] != '%' && name[0] != '*';
+    for (unsigned char c : name) plain = plain && c >= 0x20;
+    if (plain && ho_write_design(design, "def2.tmp") == 1) {
         char again[128] = "<none>";
         ho_read_design(again, sizeof again, "def2.tmp");
         if (name != again) std::abort();
