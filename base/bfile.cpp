@@ -1,4 +1,4 @@
-// Buffered files and port devices.
+// Buffered files: buffering, line ends, characters and integers, port devices.
 #include "base/bfile.h"
 
 #include <cerrno>
@@ -6,19 +6,11 @@
 #include <cstring>
 
 #include "base/mem.h"
+#include "base/port.h"
 #include "platform/files.h"
 #include "platform/ports.h"
 
 namespace {
-
-struct BfState {
-    int port_timeout_ms = PORT_TIMEOUT_MS;
-};
-
-BfState& state() {
-    static BfState s;
-    return s;
-}
 
 int access_of(const BufferedFile* f) { return f->mode & BF_ACCESS_MASK; }
 bool readable(const BufferedFile* f) { return access_of(f) == BF_READ || access_of(f) == BF_READ_WRITE; }
@@ -36,7 +28,7 @@ long raw_read(BufferedFile* f, char* into, size_t count) {
 bool to_read(BufferedFile* f) {
     if (!readable(f)) return false;
     if (!f->writing) return true;
-    if (!bf_flush(f, 1)) return false;
+    if (!bf_flush(f, BF_FLUSH_ALL)) return false;
     f->writing = false;
     f->current = f->end = f->start;
     return true;
@@ -92,7 +84,7 @@ void consume_char(BufferedFile* f) {
 }
 
 bool put_byte(BufferedFile* f, char c) {
-    if (f->current >= f->end && !bf_flush(f, 1)) return false;
+    if (f->current >= f->end && !bf_flush(f, BF_FLUSH_ALL)) return false;
     *f->current++ = c;
     return true;
 }
@@ -115,14 +107,6 @@ BufferedFile* make_record(int handle, uint16_t mode, uint16_t buffer_size) {
     f->char_device = !(mode & BF_PORT) && handle >= 0 && plat_is_char_device(handle);
     return f;
 }
-
-constexpr struct {
-    int32_t rate;
-    int divisor;
-} kRates[] = {{50, 2304},  {75, 1536},  {110, 1047}, {150, 768},  {300, 384},   {600, 192},   {1200, 96},
-              {1800, 64},  {2000, 58},  {2400, 48},  {4800, 24},  {9600, 12},   {19200, 6},   {38400, 3}};
-
-bool serial_port(int port) { return !(port & 0x100) && plat_port_name(port) != nullptr; }
 
 }  // namespace
 
@@ -165,7 +149,7 @@ BufferedFile* bf_open_handle(int handle, uint16_t mode, uint16_t buffer_size) {
 int bf_close(BufferedFile* f) {
     if (!f) return 0;
     int ok = 1;
-    if (f->writing && !bf_flush(f, 1)) ok = 0;
+    if (f->writing && !bf_flush(f, BF_FLUSH_ALL)) ok = 0;
     if (!(f->mode & (BF_NO_OPEN | BF_PORT)) && f->handle >= 0) {
         int h = f->handle;
         f->handle = -1;  // the handle is gone even when close reports an error
@@ -214,7 +198,7 @@ int bf_write(BufferedFile* f, const void* bytes, size_t count) {
     const char* p = static_cast<const char*>(bytes);
     if (binary(f)) {
         while (count > 0) {
-            if (f->current >= f->end && !bf_flush(f, 1)) return 0;
+            if (f->current >= f->end && !bf_flush(f, BF_FLUSH_ALL)) return 0;
             size_t room = static_cast<size_t>(f->end - f->current);
             size_t take = count < room ? count : room;
             std::memcpy(f->current, p, take);
@@ -228,18 +212,18 @@ int bf_write(BufferedFile* f, const void* bytes, size_t count) {
             if (!put_byte(f, p[i])) return 0;
         }
     }
-    if (f->char_device && !bf_flush(f, 1)) return 0;
+    if (f->char_device && !bf_flush(f, BF_FLUSH_ALL)) return 0;
     return 1;
 }
 
 int bf_write_text(BufferedFile* f, const char* text) { return text ? bf_write(f, text, std::strlen(text)) : 1; }
 
-int bf_flush(BufferedFile* f, int force) {
+int bf_flush(BufferedFile* f, BfFlush when) {
     if (!f) return 0;
     if (!f->writing) return 1;
     size_t pending = static_cast<size_t>(f->current - f->start);
     if (pending == 0) return 1;
-    if (!force && f->current < f->end) return 1;
+    if (when == BF_FLUSH_WHEN_FULL && f->current < f->end) return 1;
     long written;
     if (is_port(f)) written = port_write(f->handle, f->start, static_cast<int32_t>(pending));
     else if (f->handle < 0) written = -1;
@@ -270,7 +254,7 @@ int bf_fill(BufferedFile* f) {
 
 int bf_seek(BufferedFile* f, int32_t offset) {
     if (!f || is_port(f) || f->handle < 0 || offset < 0) return 0;
-    if (!bf_flush(f, 1)) return 0;
+    if (!bf_flush(f, BF_FLUSH_ALL)) return 0;
     if (plat_seek(f->handle, offset, 0) < 0) return 0;
     f->current = f->start;
     f->end = f->writing ? f->start + f->size : f->start;
@@ -279,7 +263,7 @@ int bf_seek(BufferedFile* f, int32_t offset) {
 
 int32_t bf_tell(BufferedFile* f) {
     if (!f || is_port(f) || f->handle < 0) return -1;
-    if (!bf_flush(f, 1)) return -1;
+    if (!bf_flush(f, BF_FLUSH_ALL)) return -1;
     long long pos = plat_seek(f->handle, 0, 1);
     if (pos < 0) return -1;
     if (!f->writing) pos -= f->end - f->current;
@@ -366,55 +350,3 @@ int32_t bf_read_integer(BufferedFile* f) {
 }
 
 int bf_status(BufferedFile* f) { return f ? f->status : -1; }
-
-// ---- Ports -------------------------------------------------------------------------------
-
-int port_divisor(int32_t baud) {
-    for (const auto& r : kRates)
-        if (r.rate == baud) return r.divisor;
-    return 0;
-}
-
-int port_set_line(int port, int32_t baud, int parity_enable, int even_parity, int stick_parity, int stop_bits,
-                  int data_bits) {
-    if (!serial_port(port)) return 0;
-    if (baud > 0 && port_divisor(baud) == 0) return 0;
-    PlatLineSettings s;
-    if (!plat_port_line(port, &s)) return 0;
-    if (baud > 0) s.baud = baud;
-    if (parity_enable >= 0) s.parity_enable = parity_enable ? 1 : 0;
-    if (even_parity >= 0) s.even_parity = even_parity ? 1 : 0;
-    if (stick_parity >= 0) s.stick_parity = stick_parity ? 1 : 0;
-    // One bit for the stop bits and two for the data bits, as the line controller holds them.
-    if (stop_bits > 0) s.stop_bits = ((stop_bits - 1) & 1) + 1;
-    if (data_bits > 0) s.data_bits = ((data_bits - 5) & 3) + 5;
-    return plat_port_apply_line(port, s) ? 1 : 0;
-}
-
-int port_get_line(int port, int32_t* baud, int* parity_enable, int* even_parity, int* stick_parity, int* stop_bits,
-                  int* data_bits) {
-    if (!serial_port(port)) return 0;
-    PlatLineSettings s;
-    if (!plat_port_line(port, &s)) return 0;
-    if (baud) *baud = static_cast<int32_t>(s.baud);
-    if (parity_enable) *parity_enable = s.parity_enable;
-    if (even_parity) *even_parity = s.even_parity;
-    if (stick_parity) *stick_parity = s.stick_parity;
-    if (stop_bits) *stop_bits = s.stop_bits;
-    if (data_bits) *data_bits = s.data_bits;
-    return 1;
-}
-
-int32_t port_write(int port, const void* bytes, int32_t count) {
-    if (count <= 0 || !bytes) return 0;
-    return static_cast<int32_t>(plat_port_write(port, bytes, static_cast<size_t>(count), state().port_timeout_ms));
-}
-
-int32_t port_read(int port, void* buf, int32_t count) {
-    if (count <= 0 || !buf) return 0;
-    return static_cast<int32_t>(plat_port_read(port, buf, static_cast<size_t>(count), state().port_timeout_ms));
-}
-
-void port_set_timeout_ms(int ms) { state().port_timeout_ms = ms < 0 ? 0 : ms; }
-
-int port_timeout_ms() { return state().port_timeout_ms; }

@@ -1,9 +1,9 @@
-// Buffered files and port devices.
+// Buffered files.
 //
 // A BufferedFile is a file handle with its own buffer, text-mode line-end conversion
 // (LF written as CR LF; when reading, CR LF counts as one line feed), character and integer
 // reading, and a device mode in which the name "COM1", "COM2", "LPT1"-"LPT4" or
-// "PAR1"-"PAR4" sends the bytes to a serial or printer port (platform/ports.h).
+// "PAR1"-"PAR4" sends the bytes to a serial or printer port (base/port.h).
 #pragma once
 
 #include <cstddef>
@@ -33,19 +33,6 @@ struct BufferedFile {
     bool writing;         // the buffer holds output (start..current pending), not input
 };
 
-// Port numbers of the whole names "COM1", "COM2", "LPT1"-"LPT4", "PAR1"-"PAR4" (without
-// regard to case, an optional ':' behind); "COM1X.pcb" is a file.
-constexpr int PORT_COM1 = 0x0000;
-constexpr int PORT_COM2 = 0x0001;
-constexpr int PORT_LPT1 = 0x0100;
-constexpr int PORT_LPT2 = 0x0101;
-constexpr int PORT_LPT3 = 0x0110;
-constexpr int PORT_LPT4 = 0x0111;
-
-// Time limit for a port write held by XOFF or a busy printer, and for a port read
-// (the default of port_timeout_ms).
-constexpr int PORT_TIMEOUT_MS = 30000;
-
 // Opens a file or a port; null on failure (also for access 3 or a buffer below 2 bytes).
 // Read opens an existing file; write with append opens at the end creating the file
 // (every write goes to the end); write alone creates or truncates; read-write opens or
@@ -66,9 +53,13 @@ int bf_read_line(BufferedFile* f, char* buf, size_t cap);
 // Writes count bytes (LF as CR LF unless binary). 1, or 0 on a short write.
 int bf_write(BufferedFile* f, const void* bytes, size_t count);
 int bf_write_text(BufferedFile* f, const char* text);
-// Without force: writes nothing while the buffer has room. With force: writes all pending
-// bytes. 0 when fewer bytes were written than pending.
-int bf_flush(BufferedFile* f, int force);
+// When bf_flush writes.
+enum BfFlush : int {
+    BF_FLUSH_WHEN_FULL = 0,   // nothing while the buffer has room
+    BF_FLUSH_ALL = 1,         // every pending byte
+};
+// Writes pending bytes as `when` says. 0 when fewer bytes were written than pending.
+int bf_flush(BufferedFile* f, BfFlush when);
 // 1 when unread data is available, else reads the next buffer-full; 0 when nothing came.
 int bf_fill(BufferedFile* f);
 int bf_seek(BufferedFile* f, int32_t offset);
@@ -84,23 +75,3 @@ int bf_skip_line(BufferedFile* f);
 // number was read, else -1 and the value 0. At most 11 characters are collected.
 int32_t bf_read_integer(BufferedFile* f);
 int bf_status(BufferedFile* f);
-
-// Serial line settings. A rate <= 0 and negative parity values / non-positive stop or data
-// bits leave the setting unchanged. 0 for a printer port or a rate outside the table.
-// The stop bits take one bit (stop - 1) and the data bits two (data - 5), as the line
-// controller held them.
-int port_set_line(int port, int32_t baud, int parity_enable, int even_parity, int stick_parity,
-                  int stop_bits, int data_bits);
-int port_get_line(int port, int32_t* baud, int* parity_enable, int* even_parity,
-                  int* stick_parity, int* stop_bits, int* data_bits);
-// Writes to a port; returns the count really written (less after an error or when XOFF
-// or a busy device held it longer than the time limit).
-int32_t port_write(int port, const void* bytes, int32_t count);
-// Reads from a serial port; returns the count read (less after the time limit), -1 on an
-// error or for a printer port.
-int32_t port_read(int port, void* buf, int32_t count);
-// The time limit of port waits in milliseconds (PORT_TIMEOUT_MS until set).
-void port_set_timeout_ms(int ms);
-int port_timeout_ms();
-// The divisor of a baud rate (115200 / rate) from the table, or 0 when not in the table.
-int port_divisor(int32_t baud);

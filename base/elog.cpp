@@ -1,4 +1,4 @@
-// Error log "cae.err" and the date-time text.
+// The error log "cae.err" and the message hook.
 #include "base/elog.h"
 
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/bfile.h"
-#include "platform/clock.h"
+#include "base/datetime.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -31,8 +31,6 @@ void show(const char* message) {
     plat_console_error(message, std::strlen(message));
     plat_console_error("\n", 1);
 }
-
-int clamp_year(int year) { return year < 0 ? 0 : year > 9999 ? 9999 : year; }
 
 }  // namespace
 
@@ -65,35 +63,4 @@ void elog_write(const char* message) {
         }
     }
     show(message);
-}
-
-char* date_time_text(char* out) {
-    if (!out) return out;
-    PlatDateTime t = plat_now();
-    std::snprintf(out, DATE_TIME_TEXT, "%04d-%02d-%02d,%02d:%02d:%02d", clamp_year(t.year), t.month, t.day, t.hour,
-                  t.minute, t.second);
-    return out;
-}
-
-char* date_day_text(char* out) {
-    if (!out) return out;
-    PlatDateTime t = plat_now();
-    std::snprintf(out, 11, "%04d-%02d-%02d", clamp_year(t.year), t.month, t.day);
-    return out;
-}
-
-char* date_clock_text(char* out) {
-    if (!out) return out;
-    PlatDateTime t = plat_now();
-    std::snprintf(out, 9, "%2.2d:%2.2d:%2.2d", t.hour, t.minute, t.second);
-    return out;
-}
-
-void date_delay(double seconds) {
-    if (!(seconds > 0)) return;
-    // Held below a billion seconds before the single-precision step, which a larger
-    // value (or infinity) would overflow.
-    if (seconds > 1e9) seconds = 1e9;
-    double ms = static_cast<float>(seconds) * 1000.0;
-    plat_sleep_ms(static_cast<int64_t>(ms));
 }

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "base/bfile.h"
+#include "base/cfg.h"
 #include "base/lgn.h"
 #include "base/text.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/process.h"
 
@@ -15,24 +17,11 @@ namespace {
 
 constexpr size_t PROGRAM_NAME = 256;
 
-void copy_out(char* out, size_t cap, const std::string& text) {
-    if (!out || cap == 0) return;
-    size_t n = text.size() < cap - 1 ? text.size() : cap - 1;
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-}
-
 std::string trim_blanks(const std::string& s) {
     size_t a = 0, b = s.size();
     while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
     while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
     return s.substr(a, b - a);
-}
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
 }
 
 std::string backslashes(std::string s) {
@@ -50,11 +39,11 @@ bool ho_is_window_terminal(const char* terminal_type) {
 }
 
 void ho_file_name(char* out, size_t out_cap, const char* instance) {
-    copy_out(out, out_cap, std::string("def") + (instance ? instance : "") + ".tmp");
+    text_copy(out, out_cap, (std::string("def") + (instance ? instance : "") + ".tmp").c_str());
 }
 
 int ho_read_design(char* design, size_t design_cap, const char* file_name) {
-    TextStream* s = file_name && *file_name ? plat_stream_open(file_name, "r") : nullptr;
+    TextStream* s = file_name && *file_name ? plat_stream_open(file_name, PLAT_STREAM_READ) : nullptr;
     if (!s) return 0;
     int result = 0;
     std::string line;
@@ -74,7 +63,7 @@ int ho_read_design(char* design, size_t design_cap, const char* file_name) {
             starred = 1;
         }
         if (name.empty()) continue;   // nor does a line of stars alone
-        copy_out(design, design_cap, name);
+        text_copy(design, design_cap, name.c_str());
         result = starred;
     }
     plat_stream_close(s);
@@ -101,7 +90,7 @@ int ho_write_design(const char* design, const char* file_name) {
     std::string k = trim_blanks(key ? key : "");
     if ((k.empty() || k == "M") && ho_is_window_terminal(terminal_type)) plat_exit(0);
     char key_buf[PROGRAM_NAME];
-    copy_out(key_buf, sizeof key_buf, k.empty() ? "M" : k);
+    text_copy(key_buf, sizeof key_buf, k.empty() ? "M" : k.c_str());
     char program[PROGRAM_NAME];
     lgn_find_program(program, sizeof program, key_buf, 0);
     if (program[0] && std::strcmp(program, "O") != 0)
@@ -116,7 +105,7 @@ int ho_write_design(const char* design, const char* file_name) {
     char main_program[PROGRAM_NAME];
     lgn_find_program(main_program, sizeof main_program, key, 0);
     std::string path = program ? program : "";
-    if (upper(main_program) == upper(path)) plat_exit(0);
+    if (ascii_equal_nocase(main_program, path)) plat_exit(0);
 
     BufferedFile* f = bf_open("NXTPRG.BAT", BF_WRITE, 512);
     if (!f) plat_exit(0);

@@ -1,15 +1,16 @@
 // Logical names and the program table of "cae.lgn".
 #include "base/lgn.h"
 
-#include <cctype>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/cfg.h"
 #include "base/elog.h"
 #include "base/mem.h"
 #include "base/text.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 namespace {
@@ -29,19 +30,7 @@ LgnState& state() {
     return s;
 }
 
-void copy_out(char* out, size_t cap, const std::string& text) {
-    if (!out || cap == 0) return;
-    size_t n = text.size() < cap - 1 ? text.size() : cap - 1;
-    std::memcpy(out, text.data(), n);
-    out[n] = '\0';
-}
-
-std::string lower(const char* s) {
-    std::string r = s ? s : "";
-    for (char& c : r)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return r;
-}
+std::string lower(const char* s) { return ascii_lower_copy(s ? s : ""); }
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -103,7 +92,7 @@ LogicalName* lgn_new_entry(const char* name, const char* value, int library) {
 
 int lgn_load_names(int list, const char* file_name) {
     if (!valid_list(list)) return 0;
-    TextStream* s = file_name && *file_name ? plat_stream_open(file_name, "r") : nullptr;
+    TextStream* s = file_name && *file_name ? plat_stream_open(file_name, PLAT_STREAM_READ) : nullptr;
     if (!s) {
         // The placeholder matches no lower-cased name and keeps the local file from being
         // looked for again.
@@ -131,7 +120,7 @@ int lgn_translate(char* out, size_t out_cap, int list, const char* name) {
     if (!valid_list(list) || !name) return 0;
     for (LogicalName* e = state().lists[list]; e; e = e->next) {
         if (std::strcmp(e->name, name) == 0) {
-            copy_out(out, out_cap, e->value);
+            text_copy(out, out_cap, e->value);
             return 1;
         }
     }
@@ -141,7 +130,7 @@ int lgn_translate(char* out, size_t out_cap, int list, const char* name) {
     for (LogicalName* e = state().lists[list]; e; e = e->next) {
         if (std::strchr(e->name, '.')) continue;
         if (stem == e->name) {
-            copy_out(out, out_cap, std::string(e->value) + dot);
+            text_copy(out, out_cap, (std::string(e->value) + dot).c_str());
             return 1;
         }
     }
@@ -154,23 +143,23 @@ char* lgn_resolve(char* out, size_t out_cap, const char* name, int search) {
         if (!state().lists[0]) lgn_load_names(0, "cae.lgn");
         if (lgn_translate(out, out_cap, 0, low.c_str())) return out;
         if (search == 1) {
-            copy_out(out, out_cap, low);
+            text_copy(out, out_cap, low.c_str());
             return out;
         }
     }
     const char* system_file = lgn_locate_system_file();
     if (!state().lists[1] && !lgn_load_names(1, system_file)) {
-        copy_out(out, out_cap, low);
+        text_copy(out, out_cap, low.c_str());
         return out;
     }
-    if (!lgn_translate(out, out_cap, 1, low.c_str())) copy_out(out, out_cap, low);
+    if (!lgn_translate(out, out_cap, 1, low.c_str())) text_copy(out, out_cap, low.c_str());
     return out;
 }
 
 int lgn_lookup_program(char* out, size_t out_cap, const char* file_name, const char* key,
                        char* raw_out, size_t raw_cap, int mode) {
-    copy_out(out, out_cap, "");
-    TextStream* s = file_name && *file_name ? plat_stream_open(file_name, "r") : nullptr;
+    text_copy(out, out_cap, "");
+    TextStream* s = file_name && *file_name ? plat_stream_open(file_name, PLAT_STREAM_READ) : nullptr;
     if (!s) {
         if (mode == 1) elog_write("\nCan't open the lgn file.");
         return 0;
@@ -192,11 +181,11 @@ int lgn_lookup_program(char* out, size_t out_cap, const char* file_name, const c
         if (f.size() < 2 || f[1] != wanted) continue;
         const std::string& program = f[0];
         if (program[0] == '(') {
-            copy_out(out, out_cap, wanted == "O" || wanted == "Q" ? "O" : "");
+            text_copy(out, out_cap, wanted == "O" || wanted == "Q" ? "O" : "");
         } else {
-            copy_out(raw_out, raw_cap, program);
+            text_copy(raw_out, raw_cap, program.c_str());
             if (mode == 2)
-                copy_out(out, out_cap, program);
+                text_copy(out, out_cap, program.c_str());
             else
                 lgn_resolve(out, out_cap, program.c_str(), 0);
         }
@@ -235,7 +224,7 @@ char* lgn_find_program(char* out, size_t out_cap, char* key, int raw) {
         }
         if (*out) break;
         if (raw) {
-            copy_out(out, out_cap, key);
+            text_copy(out, out_cap, key);
             break;
         }
         if (std::strcmp(key, "M") != 0) {
@@ -281,13 +270,12 @@ void lgn_reset_for_tests() {
 
 TextStream* lgn_open_config(const char* name, std::string* opened) {
     if (opened) *opened = name;
-    TextStream* s = plat_stream_open(name, "r");
+    TextStream* s = plat_stream_open(name, PLAT_STREAM_READ);
     if (s) return s;
     char translated[260];
     lgn_resolve(translated, sizeof translated, name, 0);
-    std::string lower(name);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string lower = ascii_lower_copy(name);
     if (lower == translated) return nullptr;   // no logical name: nothing else to try
     if (opened) *opened = translated;
-    return plat_stream_open(translated, "r");
+    return plat_stream_open(translated, PLAT_STREAM_READ);
 }

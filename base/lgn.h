@@ -12,7 +12,8 @@
 #include <cstddef>
 #include <string>
 
-#include "base/text.h"
+#include "base/cfg.h"
+
 
 struct LogicalName {
     char* name;          // lower-cased

@@ -2,9 +2,9 @@
 // Kept apart from the allocator because it needs the logical names.
 #include <cstdio>
 
+#include "base/cfg.h"
 #include "base/lgn.h"
 #include "base/mem.h"
-#include "base/text.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ int mem_read_ram_section() {
 
     char name[256];
     lgn_resolve(name, sizeof name, "cae.lgn", 0);
-    TextStream* s = plat_stream_open(name, "r");
+    TextStream* s = plat_stream_open(name, PLAT_STREAM_READ);
     if (!s) return 0;
 
     char line[CFG_LINE] = "";

@@ -9,16 +9,18 @@
 #include <cstring>
 #include <string>
 
-#include "base/bfile.h"
 #include "base/elog.h"
+#include "base/fs.h"
 #include "base/mem.h"
+#include "base/num.h"
+#include "base/port.h"
+#include "base/text.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "platform/ports.h"
 #include "platform/process.h"
 
 namespace {
-
-char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 char* heap_string(const std::string& s) {
     char* p = static_cast<char*>(mem_alloc(s.size() + 1));
@@ -28,29 +30,11 @@ char* heap_string(const std::string& s) {
     return p;
 }
 
-std::string format_text(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format_text(const char* fmt, ...) {
-    va_list ap;
-    va_start(ap, fmt);
-    va_list copy;
-    va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::string out;
-    if (n > 0) {
-        out.resize(static_cast<size_t>(n) + 1);
-        std::vsnprintf(out.data(), out.size(), fmt, ap);
-        out.resize(static_cast<size_t>(n));
-    }
-    va_end(ap);
-    return out;
-}
-
 // The common constructor: the name is lower-cased and a trailing qualifier ("/access:..."
 // or "/param:...") cut off; the access is `with` when the qualifier is the kind's own.
 RecordFile* rf_new(const char* name, int kind, const char* qualifier, int with, int without) {
     std::string n = name ? name : "";
-    for (char& c : n) c = lower_ascii(c);
+    for (char& c : n) c = ascii_lower(c);
     int access = without;
     size_t cut = std::string::npos;
     for (const char* q : {"/access:", "/param:"}) {
@@ -127,7 +111,7 @@ void write_ahead(RecordFile* f) {
 }
 
 [[noreturn]] void fatal_write(RecordFile* f) {
-    std::string msg = format_text("\nCXE006 - Can't write complete record for %s\n", f->name);
+    std::string msg = text_format("\nCXE006 - Can't write complete record for %s\n", f->name);
     elog_write(msg.c_str());
     plat_exit(1);
 }
@@ -179,7 +163,7 @@ bool read_record_number(RecordFile* f, int32_t n) {
 }
 
 int32_t bad_index(RecordFile* f) {
-    std::string msg = format_text("TVK???  Bad index table in file %s\n", f->name);
+    std::string msg = text_format("TVK???  Bad index table in file %s\n", f->name);
     elog_write(msg.c_str());
     return 0;
 }
@@ -245,7 +229,7 @@ int rf_open(RecordFile* f, char* buffer, int length) {
     int access = rf_access(f);
     switch (kind) {
     case RF_STREAM:
-        f->stream = plat_stream_open(f->name, "r");
+        f->stream = plat_stream_open(f->name, PLAT_STREAM_READ);
         if (!f->stream) return 0;
         break;
     case RF_RANDOM:
@@ -288,7 +272,7 @@ int rf_close(RecordFile* f) {
         f->handle = -1;
     }
     if (failed) {
-        std::string msg = format_text("\nCXE005 - Can't close DIRECTILE %s ", f->name);
+        std::string msg = text_format("\nCXE005 - Can't close DIRECTILE %s ", f->name);
         elog_write(msg.c_str());
     }
     f->column = 1;
@@ -467,21 +451,9 @@ float rf_get_real(RecordFile* f) {
     }
     int start = p;
     int digits = 0;
-    bool point = false, exponent = false;
-    while (p <= f->length) {
-        char c = b[p - 1];
-        if (is_digit(c)) {
-            if (!exponent) ++digits;
-        } else if (c == '.' && !point && !exponent) {
-            point = true;
-        } else if ((c == 'e' || c == 'E') && !exponent && digits > 0) {
-            exponent = true;
-        } else {
-            break;
-        }
-        field += c;
-        ++p;
-    }
+    size_t taken = p <= f->length ? num_scan_real(b + p - 1, static_cast<size_t>(f->length - p + 1), &digits) : 0;
+    field.append(b + p - 1, taken);
+    p += static_cast<int>(taken);
     if (digits == 0) {
         f->column = static_cast<int16_t>(start);
         rf_report_read_error("CXE016 - Can't read float from", f);
@@ -507,7 +479,7 @@ void rf_put_string(RecordFile* f, const char* text) {
 
 void rf_put_integer(RecordFile* f, int32_t value, int width) {
     if (!is_open(f)) return;
-    std::string digits = format_text("%ld", static_cast<long>(value));
+    std::string digits = text_format("%ld", static_cast<long>(value));
     std::string field;
     if (width < 0)
         field = " " + digits;
@@ -527,10 +499,10 @@ void rf_put_real(RecordFile* f, double value, int decimals, int width) {
     if (decimals > 40) decimals = 40;
     std::string field;
     if (width < 0) {
-        field = format_text(" %1.*f", decimals, single);
+        field = text_format(" %1.*f", decimals, single);
     } else {
         int w = width > 1000 ? 1000 : width;
-        field = format_text("%*.*f", w, decimals, single);
+        field = text_format("%*.*f", w, decimals, single);
         if (field.size() > static_cast<size_t>(w)) field.assign(static_cast<size_t>(w), '*');
     }
     rf_put_string(f, field.c_str());
@@ -596,7 +568,7 @@ int rf_write_record(RecordFile* f) {
 
 // ---- Indexed lookup --------------------------------------------------------------------
 
-int32_t rf_find_indexed_record(const char* key, RecordFile* f, int mode) {
+int32_t rf_find_indexed_record(const char* key, RecordFile* f, RfIndexMode mode) {
     if (!is_open(f) || !key) return 0;
     if (!read_record_number(f, 1)) return 0;
     int32_t first = std::strncmp(f->buffer, "LAST", 4) == 0 ? 3 : 2;
@@ -636,10 +608,10 @@ int32_t rf_find_indexed_record(const char* key, RecordFile* f, int mode) {
     record_key(f, &end);
     pos = end;
     int32_t skipped, target;
-    if ((mode & 1) && !parse_long(f->buffer, f->length, &pos, &skipped)) return bad_index(f);
+    if ((mode == RF_INDEX_SKIP || mode == RF_INDEX_SKIP_RELATIVE) && !parse_long(f->buffer, f->length, &pos, &skipped)) return bad_index(f);
     if (!parse_long(f->buffer, f->length, &pos, &target) || target < 1 || target > max)
         return bad_index(f);
-    if ((mode & 2) && !rest_is_blank(f->buffer, f->length, pos)) {
+    if ((mode == RF_INDEX_RELATIVE || mode == RF_INDEX_SKIP_RELATIVE) && !rest_is_blank(f->buffer, f->length, pos)) {
         int32_t k;
         if (!parse_long(f->buffer, f->length, &pos, &k)) return bad_index(f);
         int64_t at = static_cast<int64_t>(found) + 1 - k;
@@ -655,7 +627,7 @@ int32_t rf_find_indexed_record(const char* key, RecordFile* f, int mode) {
     std::string record;
     if (f && f->buffer && f->length > 0)
         record.assign(f->buffer, strnlen(f->buffer, static_cast<size_t>(f->length)));
-    std::string msg = format_text("\n%s %s\nRecord:\n%s\nLocation:%ld, Pos:%d\n", message ? message : "",
+    std::string msg = text_format("\n%s %s\nRecord:\n%s\nLocation:%ld, Pos:%d\n", message ? message : "",
                                   f && f->name ? f->name : "", record.c_str(),
                                   f ? static_cast<long>(f->record) : 0L, f ? f->column : 0);
     elog_write(msg.c_str());

@@ -12,7 +12,8 @@
 
 #include <cstdint>
 
-#include "base/text.h"
+#include "base/cfg.h"
+
 
 enum : uint8_t {
     RF_RANDOM = 0,
@@ -109,11 +110,19 @@ void rf_put_text_at(char* buffer, int column, const char* text, int length);
 // code 1). A NUL left in a text record is written as a blank.
 int rf_write_record(RecordFile* f);
 
-// Looks a key up in the sorted index of an indexed record file (modes 0-3). Returns the
-// target record number (the file positioned to read it), -t for a relative entry, 0 when
-// absent or the index is bad. Only index records are ever taken for entries; a count,
-// target or relative position that the file cannot hold logs "Bad index table".
-int32_t rf_find_indexed_record(const char* key, RecordFile* f, int mode);
+// How the entries of an index read (the lookup modes 0-3 of the files that have them).
+enum RfIndexMode : int {
+    RF_INDEX_TARGET = 0,           // key, target
+    RF_INDEX_SKIP = 1,             // key, a number to pass over, target
+    RF_INDEX_RELATIVE = 2,         // key, target, and an optional relative position k
+    RF_INDEX_SKIP_RELATIVE = 3,    // both
+};
+// Looks a key up in the sorted index of an indexed record file. Returns the target record
+// number (the file positioned to read it), -t for a relative entry (the file positioned k
+// records before the entry's successor), 0 when absent or the index is bad. Only index
+// records are ever taken for entries; a count, target or relative position that the file
+// cannot hold logs "Bad index table".
+int32_t rf_find_indexed_record(const char* key, RecordFile* f, RfIndexMode mode);
 
 // Logs a fatal field-read error with the record and position, then ends the program with
 // a non-zero exit code.

@@ -56,12 +56,12 @@ void ring_unlink(RingNode* node) {
     node->prev = nullptr;
 }
 
-void ring_clear(RingNode* head, int dispose) {
+void ring_clear(RingNode* head, RingClear what) {
     if (!linked(head)) return;
     while (head->next != head) {
         RingNode* n = head->next;
         ring_unlink(n);
-        if (dispose) mem_dispose(n);
+        if (what == RING_DISPOSE) mem_dispose(n);
     }
 }
 

@@ -26,9 +26,13 @@ RingNode* ring_insert_before_checked(RingNode* node, RingNode* target);
 int ring_insert_after(RingNode* node, RingNode* target);
 // Removes a node from its ring and nulls its links; an unlinked node is left alone.
 void ring_unlink(RingNode* node);
-// Unlinks every node of the ring; with dispose set each is freed through mem_dispose.
-// The head stays.
-void ring_clear(RingNode* head, int dispose);
+// What ring_clear does with the nodes it unlinks.
+enum RingClear : int {
+    RING_UNLINK_ONLY = 0,
+    RING_DISPOSE = 1,   // each node is freed through mem_dispose
+};
+// Unlinks every node of the ring. The head stays.
+void ring_clear(RingNode* head, RingClear what);
 // The node behind node, or null when that is a head or the link is null: given a head,
 // the first element (null for an empty ring); given an element, the next one (null
 // behind the last).

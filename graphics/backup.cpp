@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/cfg.h"
 #include "base/elog.h"
+#include "base/fs.h"
 #include "base/text.h"
 #include "graphics/fonts.h"
 #include "graphics/forms.h"
@@ -34,7 +36,7 @@ void log_name(const char* format, const char* name) {
 }
 
 bool read_prefix(const char* name, long long length, std::string* out) {
-    PlatStream* s = plat_stream_open(name, "rb");
+    PlatStream* s = plat_stream_open(name, PLAT_STREAM_READ_BYTES);
     if (!s) return false;
     out->clear();
     for (long long i = 0; i < length; ++i) {
@@ -87,7 +89,7 @@ void append(const char* bytes, size_t count) {
     // A replay that the kernel ended on its own (a line that did not fit) is closed first.
     if (g_backup.replay) finish_replay(g_backup.entry_start);
     if (k.journal_name.empty()) return;
-    PlatStream* s = plat_stream_open(k.journal_name.c_str(), "a");
+    PlatStream* s = plat_stream_open(k.journal_name.c_str(), PLAT_STREAM_APPEND);
     if (!s) return;   // this input goes unrecorded; the next one tries again
     plat_stream_write(s, bytes, count);
     plat_stream_close(s);
@@ -182,7 +184,7 @@ int start_journal() {
     KernelState& k = gk_state();
     char name[32];
     bk_journal_name(name, sizeof name, g_backup.instance);
-    PlatStream* s = plat_stream_open(name, "w");
+    PlatStream* s = plat_stream_open(name, PLAT_STREAM_WRITE);
     bool ok = s && plat_stream_write(s, "BACKUP\r\n", 8);
     if (s && plat_stream_close(s) != 0) ok = false;
     if (!ok) {
@@ -199,7 +201,7 @@ int start_journal() {
 
 // Checks the named file; 1 when it is a backup file, else the message is logged.
 int check_backup_file(const char* name) {
-    PlatStream* s = plat_stream_open(name, "r");
+    PlatStream* s = plat_stream_open(name, PLAT_STREAM_READ);
     if (!s) {
         log_name("\nCan't open %s", name);
         return 0;
@@ -227,12 +229,12 @@ int restore_from(const char* named) {
     // the recording after it work on the copy.
     bool same = plat_resolve(named) == plat_resolve(journal);
     const char* source = journal;
-    if (!same && fs_copy_file(named, journal) != -1) {
+    if (!same && fs_copy_file(named, journal) != FS_DONE) {
         tw_show(1);
         log_name("\nSorry, can't open %s. No backup.", journal);
         source = named;
     }
-    b.replay = plat_stream_open(source, "rb");
+    b.replay = plat_stream_open(source, PLAT_STREAM_READ_BYTES);
     if (!b.replay) {
         log_name("\nCan't open %s", source);
         return 0;
@@ -257,7 +259,7 @@ bool hits_field(const Form* form, int t, double x, double y) {
 
 BackupState& bk_state() { return g_backup; }
 
-void bk_reset() {
+void bk_reset_for_tests() {
     if (g_backup.replay) plat_stream_close(g_backup.replay);
     g_backup = BackupState{};
 }
@@ -280,7 +282,7 @@ int bk_choose(int choice) {
         tw_show(1);
         for (;;) {
             char answer[81];
-            tw_read_line(answer, sizeof answer, "\nBackup file = ", 3);
+            tw_read_line(answer, sizeof answer, "\nBackup file = ", TEXT_TRIM_BOTH);
             if (answer[0] == '\0') return 0;
             if (!check_backup_file(answer)) continue;
             if (restore_from(answer)) return choice;

@@ -29,8 +29,9 @@ struct BackupState {
     long long entry_start;       // offset of the entry last handed to an input routine
 };
 BackupState& bk_state();
-// Closes a replay and forgets the state (the kernel's journal name stays the kernel's).
-void bk_reset();
+// Closes a replay and forgets the state, for tests (the kernel's journal name stays the
+// kernel's).
+void bk_reset_for_tests();
 
 // "bku<instance>.tmp" (instance cut to 8 characters; empty means "1").
 void bk_journal_name(char* out, size_t cap, const char* instance);

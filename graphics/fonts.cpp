@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/elog.h"
+#include "base/endian.h"
 #include "base/lgn.h"
 #include "base/mem.h"
 #include "base/rfile.h"
@@ -140,7 +141,7 @@ bool ensure_loaded(StrokeFont* font) {
     RecordFile* f = open_softfonts();
     if (!f) return false;
     bool ok = false;
-    int32_t t = rf_find_indexed_record(font->name, f, 0);
+    int32_t t = rf_find_indexed_record(font->name, f, RF_INDEX_TARGET);
     if (t > 0) ok = read_glyphs(font, f);
     rf_free(f);
     if (!ok) free_glyphs(font);
@@ -264,7 +265,6 @@ void font_free_all() {
 void font_stroke_text(const StrokeFont* font, double x, double y, const char* text, int length,
                       double width, double height, double spacing, double angle, StrokeEmit emit,
                       void* context) {
-    if (!text || length <= 0 || !emit) return;
     double c, s;
     int a = static_cast<int>(angle);
     if (a == angle && a % 90 == 0) {
@@ -277,6 +277,13 @@ void font_stroke_text(const StrokeFont* font, double x, double y, const char* te
         c = std::cos(r);
         s = std::sin(r);
     }
+    StrokeCell cell{width * c, width * s, -height * s, height * c, (width + spacing) * c, (width + spacing) * s};
+    font_stroke_text_cell(font, x, y, text, length, cell, emit, context);
+}
+
+void font_stroke_text_cell(const StrokeFont* font, double x, double y, const char* text, int length,
+                           const StrokeCell& cell, StrokeEmit emit, void* context) {
+    if (!text || length <= 0 || !emit) return;
     int cap = font && font->max_stroke_points > 12 ? font->max_stroke_points : 12;
     float* xy = static_cast<float*>(mem_alloc(sizeof(float) * 2 * static_cast<size_t>(cap)));
     if (!xy) return;
@@ -287,16 +294,15 @@ void font_stroke_text(const StrokeFont* font, double x, double y, const char* te
         for (int k = 0; k < g.strokes; ++k) {
             int n = g.counts[k];
             for (int j = 0; j < n; ++j) {
-                double lx = p[2 * j] * width;
-                double ly = p[2 * j + 1] * height;
-                xy[2 * j] = static_cast<float>(pen_x + lx * c - ly * s);
-                xy[2 * j + 1] = static_cast<float>(pen_y + lx * s + ly * c);
+                double gx = p[2 * j], gy = p[2 * j + 1];
+                xy[2 * j] = static_cast<float>(pen_x + gx * cell.width_x + gy * cell.height_x);
+                xy[2 * j + 1] = static_cast<float>(pen_y + gx * cell.width_y + gy * cell.height_y);
             }
             emit(xy, n, context);
             p += 2 * n;
         }
-        pen_x += (width + spacing) * c;
-        pen_y += (width + spacing) * s;
+        pen_x += cell.advance_x;
+        pen_y += cell.advance_y;
     }
     mem_dispose(xy);
 }
@@ -351,8 +357,6 @@ size_t glyph_bytes(const PixFont& f) {
     return static_cast<size_t>(row_bytes(f)) * static_cast<size_t>(f.above + f.below);
 }
 
-unsigned le16(const uint8_t* p) { return p[0] | (p[1] << 8); }
-
 void log_file_message(const char* format, const char* name) {
     char message[320];
     std::snprintf(message, sizeof message, format, name);
@@ -373,13 +377,13 @@ bool read_exact(int handle, void* buf, size_t count) {
 
 PixFontState& pixfont_state() { return g_pix; }
 
-void pixfont_reset() {
+void pixfont_free_all() {
     for (int i = 0; i < PIXFONT_MAX; ++i) mem_dispose(g_pix.fonts[i].glyphs);
     std::memset(&g_pix, 0, sizeof g_pix);
 }
 
 int gk_read_pixfonts() {
-    pixfont_reset();
+    pixfont_free_all();
     lgn_resolve(g_pix.file, sizeof g_pix.file, "pixfonts", 0);
     int h = plat_open(g_pix.file, PLAT_READ);
     if (h < 0) {
@@ -389,7 +393,7 @@ int gk_read_pixfonts() {
     long long size = plat_file_size(g_pix.file);
     uint8_t header[8];
     bool ok = read_exact(h, header, sizeof header);
-    int count = ok ? static_cast<int>(le16(header)) : 0;
+    int count = ok ? static_cast<int>(le_get16(header)) : 0;
     ok = ok && count >= 1 && count <= PIXFONT_MAX;
     int default_font = count - 1;
     for (int i = 0; ok && i < count; ++i) {
@@ -399,12 +403,12 @@ int gk_read_pixfonts() {
             break;
         }
         PixFont& f = g_pix.fonts[i];
-        f.above = static_cast<int16_t>(le16(d));
-        f.width = static_cast<int16_t>(le16(d + 2));
-        f.below = static_cast<int16_t>(le16(d + 4));
-        f.extra = static_cast<int16_t>(le16(d + 6));
-        f.is_default = static_cast<int16_t>(le16(d + 10));
-        f.offset = le16(d + 12) | (static_cast<uint32_t>(le16(d + 14)) << 16);
+        f.above = static_cast<int16_t>(le_get16(d));
+        f.width = static_cast<int16_t>(le_get16(d + 2));
+        f.below = static_cast<int16_t>(le_get16(d + 4));
+        f.extra = static_cast<int16_t>(le_get16(d + 6));
+        f.is_default = static_cast<int16_t>(le_get16(d + 10));
+        f.offset = le_get16(d + 12) | (static_cast<uint32_t>(le_get16(d + 14)) << 16);
         int rows = f.above + f.below;
         ok = f.above >= 0 && f.below >= 0 && rows >= 1 && rows <= 128 && f.width >= 1 &&
              f.width <= 64 && f.extra >= 0 && f.extra <= 64 &&
@@ -416,7 +420,7 @@ int gk_read_pixfonts() {
         log_file_message("Can't read pixfonts from %s\n", g_pix.file);
         char file[sizeof g_pix.file];
         std::memcpy(file, g_pix.file, sizeof file);
-        pixfont_reset();
+        pixfont_free_all();
         std::memcpy(g_pix.file, file, sizeof file);
         return 0;
     }
@@ -507,6 +511,7 @@ void font_draw_bitmap_text(float x, float y, const char* text, int length) {
 void font_install_hooks() {
     KernelState& k = gk_state();
     k.font_hooks.open_stroke_fonts = gk_open_stroke_fonts;
+    k.font_hooks.close_stroke_fonts = font_free_all;
     k.font_hooks.read_pixfonts = gk_read_pixfonts;
     k.bitmap_text = font_draw_bitmap_text;
     k.stroke_text = font_draw_stroke_text;

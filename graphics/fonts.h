@@ -70,6 +70,18 @@ void font_stroke_text(const StrokeFont* font, double x, double y, const char* te
                       double width, double height, double spacing, double angle, StrokeEmit emit,
                       void* context);
 
+// As font_stroke_text with the character cell given by vectors: a glyph point (gx, gy) goes
+// to pen + gx x width vector + gy x height vector, and the pen moves on by the advance vector
+// after each character. Any pair of vectors may be given, so mirrored and slanted texts are
+// drawn as well.
+struct StrokeCell {
+    double width_x, width_y;      // the character width along the text
+    double height_x, height_y;    // the character height across it
+    double advance_x, advance_y;  // from one character's start to the next
+};
+void font_stroke_text_cell(const StrokeFont* font, double x, double y, const char* text, int length,
+                           const StrokeCell& cell, StrokeEmit emit, void* context);
+
 // The display's stroke-text routine: the current workstation's font, character sizes and
 // angle, drawn through its polyline operation. Nothing is drawn while the sizes are unset.
 void font_draw_stroke_text(float x, float y, const char* text, int length);
@@ -97,8 +109,9 @@ struct PixFontState {
     PixFont fonts[PIXFONT_MAX];
 };
 PixFontState& pixfont_state();
-// Frees the glyphs and forgets the directory (for tests and at display close).
-void pixfont_reset();
+// Frees the glyphs and forgets the directory (before the directory is read again, and
+// for tests).
+void pixfont_free_all();
 
 // Reads the bitmap-font directory of "pixfonts". 1, or 0 with "Can't open %s\n" or
 // "Can't read pixfonts from %s\n" logged.

@@ -184,7 +184,7 @@ int call_field(FormField* f) {
 
 FormState& form_state() { return g_forms; }
 
-void form_reset() {
+void form_reset_for_tests() {
     if (g_forms.forms) {
         while (Form* f = ring_first_as<Form>(g_forms.forms)) {
             if (f->saved) gk_drop_screen_area(f->saved);

@@ -59,7 +59,7 @@ struct FormState {
 };
 FormState& form_state();
 // Deletes every form (for tests).
-void form_reset();
+void form_reset_for_tests();
 
 // A new form with its own transformation set to the window and viewport, at the end of the
 // form ring; null when memory or transformation numbers are exhausted.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "base/ring.h"
+#include "base/text.h"
 
 struct RecordFile;
 struct WorkstationDescription;
@@ -141,10 +142,15 @@ struct GkOpenArgs {
 
 // ---- Workstation description -------------------------------------------------------------
 
+// Slot 1 gives this for a locator input that was cancelled (the window closed).
+constexpr int GK_LOCATOR_CANCELLED = -1;
+// Slot 43 (and the dialogue window's reads) give this for a line longer than the buffer.
+constexpr int GK_LINE_TOO_LONG = 9999;
+
 // The 58 operations in slot order; null where a workstation lacks one.
 struct WorkstationOps {
     void (*polyline)(int count, const float* xy);                                   // 0
-    int (*request_locator)(int has_start, float* x, float* y);                      // 1: key, -1 cancel
+    int (*request_locator)(int has_start, float* x, float* y);                      // 1: key or cancelled
     void (*create_segment)(Segment* segment, int n);                                // 2
     void (*close_segment)();                                                        // 3
     void (*rename_segment)(int old_n, int new_n);                                   // 4
@@ -186,7 +192,7 @@ struct WorkstationOps {
     int (*open)(const char* terminal_type, const GkOpenArgs* args);                 // 40: 1 or 0
     void (*driver_service)();                                                       // 41
     void (*before_input)();                                                         // 42
-    int (*read_line)(char* buffer, int max_length);                                 // 43: length or 9999
+    int (*read_line)(char* buffer, int max_length);                                 // 43: length or too long
     int (*read_key)();                                                              // 44
     void (*after_input)();                                                          // 45
     void (*message_output)(const char* message);                                    // 46
@@ -228,11 +234,30 @@ struct WorkstationDescription {
 using GkTextRoutine = void (*)(float x, float y, const char* text, int length);
 
 // Font files. open_stroke_fonts is called when a workstation opens (1 ok, 0 failed: the
-// opening fails); read_pixfonts by the display's opening (0: the program ends). Null hooks
-// are skipped.
+// opening fails), close_stroke_fonts when the kernel closes (it frees the fonts that the
+// opening put on the kernel's font ring); read_pixfonts by the display's opening (0: the
+// program ends). Null hooks are skipped.
 struct GkFontHooks {
     int (*open_stroke_fonts)();
+    void (*close_stroke_fonts)();
     int (*read_pixfonts)();
+};
+
+// The dialogue window as the kernel sees it: the display echoes a typed line and draws its
+// caret there, a locator pick inside its frame scrolls it instead of being an input, and
+// the delay of a journal entry is asked for on it. The dialogue window fills these and the
+// display's window slots 22-29 (tw_install_hooks). Null hooks are skipped.
+struct GkDialogueHooks {
+    // A line input starts behind what the current line holds.
+    void (*echo_begin)();
+    // The text typed so far replaces the previous echo.
+    void (*echo_text)(const char* typed, int length);
+    // The device position and height of the caret; false while the window is not shown.
+    bool (*caret)(float* x, float* y, float* height);
+    // 1 when the device point lies in the window's frame and scrolled it, else 0.
+    int (*hit_test)(float x, float y);
+    // Prompts and reads one line (trim as tw_read_line); returns its length.
+    int (*read_line)(char* buffer, size_t capacity, const char* prompt, TextTrim trim);
 };
 
 // Items that the kernel writes itself while a picture file is open. Null hooks are skipped.
@@ -297,6 +322,7 @@ struct KernelState {
     GkTextRoutine stroke_text;
     GkRedrawHook redraw_hook;
     GkFontHooks font_hooks;
+    GkDialogueHooks dialogue;
     GkPictureHooks picture_hooks;
     GkJournalHooks journal;
     int16_t segment_counter;
@@ -308,53 +334,107 @@ struct KernelState {
     int16_t stack_depth;
 };
 
+// The kernel's state (one per program).
 KernelState& gk_state();
-// Closes everything and forgets the state (hooks included), for tests.
+// Closes everything and forgets the state (hooks included), for tests. The dialogue window
+// keeps its own state (tw_reset_for_tests).
 void gk_reset_for_tests();
 
 // ---- Kernel and workstations -------------------------------------------------------------
 
-// The two built-in descriptions.
+// The two built-in descriptions: the display ("FLASH", compare length 3) and the picture
+// file ("MO").
 WorkstationDescription* gk_display_description();
 WorkstationDescription* gk_picture_description();
 
+// Opens the kernel: the rings of transformations, fonts, segments and echo items,
+// transformation 0 (the identity) as the current one and the default segment. 1, also
+// when it is open already; 0 when memory ran out.
 int gk_open_kernel();
+// Deletes the journal file named in journal_name, frees every segment, echo item and
+// transformation and the fonts (through the font hooks), and closes the kernel.
 void gk_close_kernel();
-// Opens the workstation whose name agrees with the terminal type on its compare length.
-// The terminal type is cut to the name's length in place (it needs no more room than it has).
-// 0 with "\nGKS001 Unrecognized terminal type (%s).\n" on the console when none matches.
+// Opens the workstation whose name agrees with the terminal type on its compare length;
+// it becomes the current workstation and its viewport the clip box, and the stroke fonts
+// are opened through the font hook. The terminal type is cut to the name's length in
+// place (it needs no more room than it has). 0 with "\nGKS001 Unrecognized terminal type
+// (%s).\n" on the console when none matches; 0 when the workstation's opening or the
+// fonts failed ("GKS002  Can't load font description." logged); else 1.
 int gk_open_workstation(char* terminal_type, const GkOpenArgs* args);
+// Closes the workstation of exactly that name (deactivating it); an unknown name does
+// nothing.
 void gk_close_workstation(const char* name);
+// Makes the workstation of exactly that name active and current; its transformation and
+// clipping are computed again.
 void gk_activate_workstation(const char* name);
+// Marks the workstation of exactly that name inactive.
 void gk_deactivate_workstation(const char* name);
-// length < 0: the description's compare length; 999: the whole name.
+// The lengths of gk_find_workstation other than a count of characters.
+constexpr int GK_COMPARE_LENGTH = -1;   // the description's own compare length
+constexpr int GK_WHOLE_NAME = 999;      // the whole name, exactly
+// The description whose name agrees with name on length characters; null when none does.
 WorkstationDescription* gk_find_workstation(const char* name, int length);
+// Sets (or adds) the colour of an index on the named workstation and hands it to the
+// workstation; a negative blue marks a colour-map entry (red is the palette entry), which
+// is only kept.
 void gk_set_colour_representation(const char* workstation, int index, double red, double green, double blue);
+// The colour entry of an index on a workstation, or null.
 ColourEntry* gk_find_colour(WorkstationDescription* ws, int index);
+// The three capability bits of the current workstation (0 without one): colour, XOR form
+// fields, reported flag. Null pointers are skipped.
 void gk_inquire_capabilities(uint8_t* bit0, uint8_t* bit1, uint8_t* bit2);
+// Sets the hook that redraws the program's picture after the screen was lost.
 void gk_set_redraw_hook(GkRedrawHook hook);
 
 // ---- Normalisation transformations ------------------------------------------------------------
+// Transformation 0 is the identity (window and viewport the unit square) and never changes.
+// The transformation ring is also the viewport input priority, highest first.
 
+// Transformation n, or null when it does not exist and create is 0; with create it is
+// made (window and viewport the unit square) at the front of the ring. Null when memory
+// ran out.
 NormalisationTransformation* gk_find_transformation(int n, int create);
+// Makes transformation n current (creating it), resets the workstation's character sizes
+// and recomputes the clipping and the echo items of n.
 void gk_select_transformation(int n);
+// Sets the world window (xmin, ymin, xmax, ymax) or the NDC viewport of transformation n
+// (creating it); nothing for transformation 0.
 void gk_set_window(int n, const float* box);
 void gk_set_viewport(int n, const float* box);
+// Moves transformation n in the input priority: with reference < 0 to the front (higher)
+// or the back; otherwise just above (higher) or below the reference transformation.
 void gk_set_input_priority(int n, int reference, int higher);
+// Recomputes the world-to-device factors of the current transformation and workstation.
 void gk_compute_transformation();
-// mode 0 world -> device, < 0 world -> NDC (current transformation), > 0 NDC -> device.
-void gk_transform_point(float* x_out, float* y_out, double x, double y, int mode);
+// The conversions of gk_transform_point.
+enum GkTransformMode : int {
+    GK_WORLD_TO_NDC = -1,     // through the current transformation's window and viewport
+    GK_WORLD_TO_DEVICE = 0,   // through the factors of gk_compute_transformation
+    GK_NDC_TO_DEVICE = 1,     // through the current workstation's window and viewport
+};
+// Converts the point (x, y) as mode says into (*x_out, *y_out).
+void gk_transform_point(float* x_out, float* y_out, double x, double y, GkTransformMode mode);
+// Sets clipping at the current transformation's viewport on (1) or off (0); a picture file
+// being written records the change.
 void gk_set_clipping(int flag);
+// Makes the current transformation's viewport, in device coordinates, the clip box of the
+// kernel and the workstation.
 void gk_apply_clipping();
+// Confines the locator to a world box of the current transformation (flag 1) or to the
+// workstation's viewport (flag 0).
 void gk_set_device_clip(int flag, const float* world_box);
+// Clears the viewport of transformation n on the current workstation (when both exist).
 void gk_clear_viewport(int n);
-// Unlinks and frees transformation n (never 0).
+// Unlinks and frees transformation n (never 0); a current one hands over to 0.
 void gk_delete_transformation(int n);
 // Hands out transformation numbers from 1000 up, skipping numbers in use and wrapping at
 // 32767 back to 1000; -1 (and a logged message) when every number is in use.
 int gk_new_transformation_number();
 
 // ---- Segments ---------------------------------------------------------------------------
+// Segments are numbered; they belong to the workstation that was current when they were
+// made, and are found only while it is current. While a segment is open, the primitives go
+// into it (the display keeps them for redrawing) and show only when it is visible.
 
 // The first number handed out is first + 1 (4999 in the editors, 50 in the stimuli editor).
 void gk_set_segment_counter(int first);
@@ -362,38 +442,71 @@ void gk_set_segment_counter(int first);
 // counter wraps from 32767 back to the first number; "Exceeding segment number limit\n" is
 // logged when 32767 is reached and again, with the result -1, when every number is in use.
 int gk_new_segment_number();
-// 1, or 0 for a negative number.
+// Opens segment n (made visible, with the clip box and the current transformation, unless
+// it exists): 1, or 0 for a negative number, a closed kernel or no memory.
 int gk_create_segment(int n);
+// Closes the open segment; it keeps the mark whether anything was drawn into it.
 void gk_close_segment();
+// Shows or hides segment n (visible 1 or 0); a segment with nothing drawn is left alone.
 void gk_set_visibility(int n, int visible);
+// Highlights segment n (on 1) or ends the highlighting (0).
 void gk_set_highlighting(int n, int on);
+// Drawing mode of segment n (mode 1 normal, otherwise XOR), or of everything drawn outside
+// segments for n = -999.
 void gk_set_segment_mode(int n, int mode);
+// The origin (world) that the next segments keep as their reference point.
 void gk_set_segment_origin(double x, double y);
 // Moves segment n to the shift (dx, dy) in NDC (slot 10 with the change).
 void gk_set_segment_shift(int n, double dx, double dy);
+// 1 when segment n exists on the current workstation, else 0.
 int gk_segment_exists(int n);
+// Segment n of the current workstation, or null.
 Segment* gk_find_segment(int n);
+// Deletes segment n with its primitives (the workstation erases it); echo items forget it.
 void gk_delete_segment(int n);
+// Draws again every visible segment of the named workstation that holds primitives.
 void gk_redraw_segments(const char* workstation);
+// Clears the current workstation; without keep its segments are marked invisible.
 void gk_clear_workstation(int keep);
+// Replaces segment n by one holding text at (x, y) (in XOR mode when text_segment_xor is
+// set).
 void gk_text_segment(int n, const char* text, double x, double y);
+// Frees the primitives a segment keeps (the segment stays).
 void gk_free_segment_lists(Segment* segment);
+// Draws a segment's kept primitives on the display (on 0 erases them), areas first.
 void gk_draw_segment(Segment* segment, int on);
 
 // ---- Output primitives and attributes ----------------------------------------------------
+// Points are world coordinates of the current transformation (NDC while a picture file is
+// written). Each primitive is kept in the open segment and drawn when it shows.
 
+// A polyline of n points (x, y pairs); fewer than 2 points draw nothing.
 void gk_polyline(int n, const float* xy);
+// A filled box in the fill colour, cut to the clip box when clipping is on.
 void gk_fill_box(double x1, double y1, double x2, double y2);
+// A filled circle (angle in degrees) or area of n points (1..16383); filled 0 makes it a
+// hole in the other fills of its segment.
 void gk_fill_circle(double x, double y, double radius, double angle, int filled);
 void gk_fill_area(int n, const float* xy, int filled);
+// A text of at most 80 characters at (x, y) in the current size, font and colour.
 void gk_text(double x, double y, const char* text);
+// Text height (world), width factor (1: the standard width), spacing and angle (degrees).
 void gk_set_text_size(double height, double width_factor, double spacing, int angle);
+// Text precision 0 (the display's bitmap text) or higher (stroke text).
 void gk_set_text_precision(int precision);
+// Orders a box's corners and cuts it to clip (x1, y1, x2, y2); 0 when it lies wholly
+// outside (the box then only ordered), else 1.
 int gk_clip_box(float* x1, float* y1, float* x2, float* y2, const float* clip);
+// Moves (x, y) onto the nearest multiple of 45 degrees around (ref_x, ref_y), keeping its
+// distance; with round the offsets are rounded to whole units.
 void gk_snap_to_45_degrees(double ref_x, double ref_y, double* x, double* y, int round);
+// Line attributes. The linetype and width reach the workstation when they change (while
+// a segment keeps primitives, the linetype only when it closes); width mode 1 takes the
+// width in world units.
 void gk_set_linetype(int type);
 void gk_set_linewidth(double width);
 void gk_set_linewidth_mode(int mode);
+// Colour indexes of lines, texts and fills.
 void gk_set_line_colour(int index);
 void gk_set_text_colour(int index);
 void gk_set_fill_colour(int index);
@@ -404,19 +517,32 @@ void gk_scan_fill(SegmentLists* lists, FillPrimitive* fill);
 
 // On entry *t, *x, *y give the start position (a negative *t: none); on return the
 // transformation and the world point of the input. Returns the key, 0 when cancelled.
+// While the journal replays, its entries are the input (a delay entry waits); the key 'D'
+// asks for a delay to record instead of a point; a pick in the dialogue window scrolls it.
 int gk_request_locator(int* t, double* x, double* y);
+// Starts (on 1) an echo polyline of n world points that moves with the cursor, or ends
+// (on 0) the last one.
 void gk_echo_polyline(int on, int n, const float* x, const float* y);
+// Starts (on 1) a rubber band from the world point to the cursor, or ends (on 0) the last.
 void gk_echo_rubber_band(int on, double x, double y);
+// Drags segment n with the cursor; n = 0 ends every segment echo.
 void gk_echo_segment(int n);
+// Cursor position readout: mode 0 off, 1-3 the readout's forms with transformation t, the
+// decimals, the reference points (world) and for mode 1 the steps.
 void gk_set_position_readout(int mode, int t, int decimals, const float* points, const float* steps);
+// The readout as set, in world units of its transformation.
 void gk_inquire_position_readout(int* mode, int* t, int* decimals, float* points, float* steps);
 // Saves the pixels under a world box (returns the handle, null when nothing was saved), or
 // with a handle restores them and frees the handle.
 GkScreenArea* gk_save_screen_area(GkScreenArea* handle, double x1, double y1, double x2, double y2);
 // Frees a saved area without restoring it.
 void gk_drop_screen_area(GkScreenArea* handle);
+// 1 when a key waits on the current workstation, else 0.
 int gk_key_pressed();
+// Pushes value on the kernel's small stack, or pops the top when it is -value (a full
+// stack takes nothing more).
 void gk_push_or_cancel(int value);
+// Rings the bell times times.
 void gk_bell(int times);
 // Device point of the current transformation's recomputed echo items (after selection).
 void gk_update_echo_items(int n);

@@ -1,4 +1,4 @@
-// Device file and palette file reading, and the terminal set-up.
+// Device file and palette file reading, and opening the workstation of the terminal type.
 #include "graphics/gk_device.h"
 
 #include <cmath>
@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
+#include "base/cfg.h"
 #include "base/elog.h"
 #include "base/lgn.h"
 #include "base/text.h"
 #include "graphics/gk.h"
-#include "graphics/tw.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -34,7 +34,7 @@ bool next_section_line(TextStream* s, char* line, size_t cap) {
 int gk_load_palette(const char* terminal_type, const char* program) {
     char palette_name[260];
     lgn_resolve(palette_name, sizeof palette_name, terminal_type, 0);
-    TextStream* s = plat_stream_open(palette_name, "r");
+    TextStream* s = plat_stream_open(palette_name, PLAT_STREAM_READ);
     if (!s) return 0;
     std::string heading = std::string("%") + program + "_PALETTE";
     char line[CFG_LINE];
@@ -66,7 +66,7 @@ int gk_load_palette(const char* terminal_type, const char* program) {
     return 1;
 }
 
-int gk_read_device_ini(char* name, size_t capacity, const char* program, TerminalSettings* settings) {
+int gk_open_device(char* name, size_t capacity, const char* program, TerminalSettings* settings) {
     if (!name || capacity < 2) return 0;
     if (name[0] == '\0') text_substring(name, capacity, "device.ini", 1, 10);
     std::string opened;
@@ -88,7 +88,7 @@ int gk_read_device_ini(char* name, size_t capacity, const char* program, Termina
         if (fields == 2 && f > 0 && f <= 1) factor = f;
     }
     // The terminal type takes the place of the file name, bounded by the caller's buffer.
-    text_trim(name, capacity, terminal.c_str(), 3, ' ');
+    text_trim(name, capacity, terminal.c_str(), TEXT_TRIM_BOTH, ' ');
     text_upper(name);
     // The program's section may stand anywhere in the file.
     plat_stream_seek(s, 0);
@@ -98,7 +98,7 @@ int gk_read_device_ini(char* name, size_t capacity, const char* program, Termina
         bool found = false;
         for (bool have = true; have; have = next_section_line(s, line, sizeof line)) {
             char trimmed[CFG_LINE];
-            text_trim(trimmed, sizeof trimmed, line, 3, ' ');
+            text_trim(trimmed, sizeof trimmed, line, TEXT_TRIM_BOTH, ' ');
             if (std::strcmp(trimmed, "&COLOUR_MAP") == 0) {
                 found = true;
                 break;
@@ -127,14 +127,5 @@ int gk_read_device_ini(char* name, size_t capacity, const char* program, Termina
     uint8_t caps[3] = {0, 0, 0};
     gk_inquire_capabilities(&caps[0], &caps[1], &caps[2]);
     if (settings) std::memcpy(settings->capabilities, caps, sizeof caps);
-    tw_set_line_length(80);
-    tw_set_visible_lines(3);
-    tw_set_line_count(10);
-    tw_show(0);
-    tw_allocate_lines(1);
-    tw_set_position(0.004, 0.6582393);
-    tw_set_char_size(0.0131868, 0.0017094, 0.0200244);
-    tw_clear();
-    gk_set_text_precision(0);
     return 1;
 }

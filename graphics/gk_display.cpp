@@ -10,7 +10,6 @@
 #include "base/mem.h"
 #include "base/text.h"
 #include "graphics/gk_device.h"
-#include "graphics/tw.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -167,7 +166,7 @@ void d_create_segment(Segment* s, int) {
         mem_delete(l);
         return;
     }
-    gk_transform_point(&l->ref_x, &l->ref_y, K().origin_x, K().origin_y, 0);
+    gk_transform_point(&l->ref_x, &l->ref_y, K().origin_x, K().origin_y, GK_WORLD_TO_DEVICE);
     s->lists = l;
 }
 
@@ -383,7 +382,7 @@ int d_request_locator(int has_start, float* x, float* y) {
     ras_pointer(&px, &py, &held);
     ras_show_crosshair(true);
     draw_echo(px, py);
-    int key = -1;
+    int key = GK_LOCATOR_CANCELLED;
     for (;;) {
         RasEvent ev;
         // A closed display gives no input: the request is cancelled.
@@ -412,7 +411,7 @@ int d_request_locator(int has_start, float* x, float* y) {
             key = ev.key;
             break;
         } else if (ev.kind == RAS_EVENT_QUIT) {
-            key = -1;
+            key = GK_LOCATOR_CANCELLED;
             break;
         }
     }
@@ -459,9 +458,9 @@ int d_open(const char* terminal_type, const GkOpenArgs* args) {
 void d_driver_service() { ras_present(); }
 
 void draw_caret() {
-    if (!tw_window().shown) return;
+    const GkDialogueHooks& dialogue = K().dialogue;
     float cx, cy, h;
-    tw_echo_caret(&cx, &cy, &h);
+    if (!dialogue.caret || !dialogue.caret(&cx, &cy, &h)) return;
     bool saved_xor = ras_xor();
     int saved_colour = ras_colour();
     ras_set_xor(true);
@@ -478,7 +477,8 @@ int d_read_line(char* buffer, int max_length) {
     int length = 0, beyond = 0;
     bool caret = false;
     buffer[0] = '\0';
-    tw_echo_begin();
+    const GkDialogueHooks& dialogue = K().dialogue;
+    if (dialogue.echo_begin) dialogue.echo_begin();
     for (;;) {
         RasEvent ev;
         if (!ras_wait_event(&ev, 200)) {
@@ -507,11 +507,11 @@ int d_read_line(char* buffer, int max_length) {
             continue;
         }
         buffer[length] = '\0';
-        tw_echo_text(buffer, length);
+        if (dialogue.echo_text) dialogue.echo_text(buffer, length);
     }
     if (caret) draw_caret();
     buffer[length] = '\0';
-    return beyond > 0 ? 9999 : length;
+    return beyond > 0 ? GK_LINE_TOO_LONG : length;
 }
 
 int d_read_key() {
@@ -603,14 +603,7 @@ WorkstationDescription make_display_description() {
     o.set_segment_mode = d_set_segment_mode;
     o.echo_segment = d_echo_segment;
     o.set_segment_origin = nullptr;
-    o.tw_set_position = tw_ws_set_position;
-    o.tw_allocate_lines = tw_ws_allocate_lines;
-    o.tw_show = tw_ws_show;
-    o.tw_clear = tw_ws_clear;
-    o.tw_set_visible_lines = tw_ws_set_visible_lines;
-    o.tw_set_line_length = tw_ws_set_line_length;
-    o.tw_set_line_count = tw_ws_set_line_count;
-    o.tw_set_char_size = tw_ws_set_char_size;
+    // Slots 22-29 are the dialogue window's; it fills them (tw_install_hooks).
     o.set_line_colour = d_set_line_colour;
     o.set_text_colour = d_set_text_colour;
     o.fill_box = d_fill_box;

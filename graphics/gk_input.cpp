@@ -3,10 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/elog.h"
 #include "base/mem.h"
+#include "base/text.h"
 #include "graphics/gk.h"
-#include "graphics/tw.h"
 #include "platform/clock.h"
 
 void gk_free_echo_item(EchoItem* item);
@@ -55,7 +54,7 @@ void compute_echo_device(EchoItem* e) {
             e->device_y[i] = static_cast<float>(e->world_y[i] * k.wd_ay);
         }
     } else if (e->kind == ECHO_RUBBER_BAND) {
-        gk_transform_point(&e->anchor_device[0], &e->anchor_device[1], e->anchor_world[0], e->anchor_world[1], 0);
+        gk_transform_point(&e->anchor_device[0], &e->anchor_device[1], e->anchor_world[0], e->anchor_world[1], GK_WORLD_TO_DEVICE);
     }
 }
 
@@ -145,19 +144,20 @@ int gk_request_locator(int* t, double* x, double* y) {
             float sx = 0, sy = 0;
             if (*t >= 0 && gk_find_transformation(*t, 0)) {
                 TemporaryTransformation tmp(*t);
-                gk_transform_point(&sx, &sy, *x, *y, 0);
+                gk_transform_point(&sx, &sy, *x, *y, GK_WORLD_TO_DEVICE);
                 has_start = 1;
             }
             *t = 0;
             for (;;) {
                 float dx = sx, dy = sy;
                 key = o->request_locator(has_start, &dx, &dy);
-                if (key < 0) return 0;
+                if (key <= GK_LOCATOR_CANCELLED) return 0;
                 has_start = 0;
                 if (key == 'D' && k.journal_mode == GK_JOURNAL_LIVE) {
                     k.journal_mode = GK_JOURNAL_SUSPENDED;
-                    char answer[81];
-                    tw_read_line(answer, sizeof answer, "\nDelay (seconds) = ", 3);
+                    char answer[81] = "";
+                    if (k.dialogue.read_line)
+                        k.dialogue.read_line(answer, sizeof answer, "\nDelay (seconds) = ", TEXT_TRIM_BOTH);
                     k.journal_mode = GK_JOURNAL_LIVE;
                     float seconds = 0;
                     if (answer[0] == '\0' || std::sscanf(answer, "%f", &seconds) != 1) break;  // ask again
@@ -167,7 +167,7 @@ int gk_request_locator(int* t, double* x, double* y) {
                     got = true;
                     break;
                 }
-                if (tw_hit_test(dx, dy)) continue;
+                if (k.dialogue.hit_test && k.dialogue.hit_test(dx, dy)) continue;
                 locate(dx, dy, &result_t, &rx, &ry);
                 got = true;
                 break;
@@ -279,8 +279,8 @@ void gk_set_position_readout(int mode, int t, int decimals, const float* points,
     {
         TemporaryTransformation tmp(t);
         if (points) std::memcpy(p, points, sizeof p);
-        if (mode == 1 || mode == 2) gk_transform_point(&p[0], &p[1], points[0], points[1], 0);
-        if (mode == 1 || mode == 3) gk_transform_point(&p[2], &p[3], points[2], points[3], 0);
+        if (mode == 1 || mode == 2) gk_transform_point(&p[0], &p[1], points[0], points[1], GK_WORLD_TO_DEVICE);
+        if (mode == 1 || mode == 3) gk_transform_point(&p[2], &p[3], points[2], points[3], GK_WORLD_TO_DEVICE);
         if (mode == 1 && steps) {
             WorkstationDescription* ws = k.current;
             for (int i = 0; i < 2; ++i) {
@@ -333,8 +333,8 @@ GkScreenArea* gk_save_screen_area(GkScreenArea* handle, double x1, double y1, do
     if (!o || !o->screen_area) return nullptr;
     if (handle) return o->screen_area(handle, nullptr, 1);
     float box[4];
-    gk_transform_point(&box[0], &box[1], x1, y1, 0);
-    gk_transform_point(&box[2], &box[3], x2, y2, 0);
+    gk_transform_point(&box[0], &box[1], x1, y1, GK_WORLD_TO_DEVICE);
+    gk_transform_point(&box[2], &box[3], x2, y2, GK_WORLD_TO_DEVICE);
     return o->screen_area(nullptr, box, 0);
 }
 

@@ -4,10 +4,8 @@
 
 #include "base/elog.h"
 #include "base/mem.h"
-#include "graphics/fonts.h"
 #include "graphics/gk.h"
 #include "graphics/gk_display.h"
-#include "graphics/tw.h"
 #include "platform/console.h"
 #include "platform/files.h"
 
@@ -35,7 +33,7 @@ WorkstationDescription g_picture = make_picture_description();
 
 void free_colours(WorkstationDescription* ws) {
     if (!ws->colours) return;
-    ring_clear(ws->colours, 1);
+    ring_clear(ws->colours, RING_DISPOSE);
     RingNode* head = ws->colours;
     mem_dispose(head);
     ws->colours = nullptr;
@@ -91,7 +89,6 @@ void gk_reset_for_tests() {
     free_colours(&g_picture);
     gk_display_reset_for_tests();
     g_picture = make_picture_description();
-    tw_reset_for_tests();
     reset_state();
 }
 
@@ -131,8 +128,9 @@ void gk_close_kernel() {
     if (g_kernel.echoes) {
         while (EchoItem* e = ring_first_as<EchoItem>(g_kernel.echoes)) free_echo_item(e);
     }
-    if (g_kernel.transformations) ring_clear(g_kernel.transformations, 1);
-    font_free_all();   // the fonts own their names and glyph tables
+    if (g_kernel.transformations) ring_clear(g_kernel.transformations, RING_DISPOSE);
+    // The fonts own their names and glyph tables: the side that read them frees them.
+    if (g_kernel.font_hooks.close_stroke_fonts) g_kernel.font_hooks.close_stroke_fonts();
     free_ring_head(g_kernel.transformations);
     free_ring_head(g_kernel.fonts);
     free_ring_head(g_kernel.segments);
@@ -145,7 +143,7 @@ void gk_close_kernel() {
 WorkstationDescription* gk_find_workstation(const char* name, int length) {
     WorkstationDescription* all[2] = {gk_display_description(), &g_picture};
     for (WorkstationDescription* ws : all) {
-        if (length == 999) {
+        if (length == GK_WHOLE_NAME) {
             if (std::strcmp(ws->name, name) == 0) return ws;
         } else {
             size_t n = length < 0 ? ws->compare_length : static_cast<size_t>(length);
@@ -156,7 +154,7 @@ WorkstationDescription* gk_find_workstation(const char* name, int length) {
 }
 
 int gk_open_workstation(char* terminal_type, const GkOpenArgs* args) {
-    WorkstationDescription* ws = gk_find_workstation(terminal_type, -1);
+    WorkstationDescription* ws = gk_find_workstation(terminal_type, GK_COMPARE_LENGTH);
     if (!ws) {
         char message[160];
         std::snprintf(message, sizeof message, "\nGKS001 Unrecognized terminal type (%s).\n", terminal_type);
@@ -183,7 +181,7 @@ int gk_open_workstation(char* terminal_type, const GkOpenArgs* args) {
 }
 
 void gk_close_workstation(const char* name) {
-    WorkstationDescription* ws = gk_find_workstation(name, 999);
+    WorkstationDescription* ws = gk_find_workstation(name, GK_WHOLE_NAME);
     if (!ws) return;
     g_kernel.state = GK_OPEN;
     ws->active = 0;
@@ -191,7 +189,7 @@ void gk_close_workstation(const char* name) {
 }
 
 void gk_activate_workstation(const char* name) {
-    WorkstationDescription* ws = gk_find_workstation(name, 999);
+    WorkstationDescription* ws = gk_find_workstation(name, GK_WHOLE_NAME);
     if (!ws) return;
     ws->active = 1;
     g_kernel.current = ws;
@@ -202,7 +200,7 @@ void gk_activate_workstation(const char* name) {
 }
 
 void gk_deactivate_workstation(const char* name) {
-    WorkstationDescription* ws = gk_find_workstation(name, 999);
+    WorkstationDescription* ws = gk_find_workstation(name, GK_WHOLE_NAME);
     if (!ws) return;
     ws->active = 0;
     if (g_kernel.state == GK_WS_ACTIVE) g_kernel.state = GK_WS_OPEN;
@@ -216,7 +214,7 @@ ColourEntry* gk_find_colour(WorkstationDescription* ws, int index) {
 }
 
 void gk_set_colour_representation(const char* workstation, int index, double red, double green, double blue) {
-    WorkstationDescription* ws = gk_find_workstation(workstation, 999);
+    WorkstationDescription* ws = gk_find_workstation(workstation, GK_WHOLE_NAME);
     if (!ws) return;
     if (!ws->colours) ws->colours = ring_new();
     if (!ws->colours) return;

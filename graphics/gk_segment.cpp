@@ -6,6 +6,7 @@
 
 #include "base/elog.h"
 #include "base/mem.h"
+#include "base/num.h"
 #include "base/text.h"
 #include "graphics/gk.h"
 
@@ -32,7 +33,7 @@ void mark_drawn() {
 
 // Device coordinates, or NDC while a picture file is open.
 void to_device(float* x, float* y, double wx, double wy) {
-    gk_transform_point(x, y, wx, wy, K().picture ? -1 : 0);
+    gk_transform_point(x, y, wx, wy, K().picture ? GK_WORLD_TO_NDC : GK_WORLD_TO_DEVICE);
 }
 
 double x_scale_to_device() {
@@ -264,7 +265,7 @@ void gk_delete_segment(int n) {
 
 void gk_redraw_segments(const char* workstation) {
     KernelState& k = K();
-    WorkstationDescription* ws = gk_find_workstation(workstation, 999);
+    WorkstationDescription* ws = gk_find_workstation(workstation, GK_WHOLE_NAME);
     if (!ws || !k.segments || !ws->ops.set_visibility) return;
     for (Segment* s = ring_first_as<Segment>(k.segments); s; s = ring_first_as<Segment>(s))
         if (s->workstation == ws && (s->flags & SEG_VISIBLE) && (s->flags & SEG_HOLDS_PRIMITIVES))
@@ -300,7 +301,7 @@ void gk_free_segment_lists(Segment* segment) {
             ring_unlink(t);
             mem_dispose(t);
         }
-    if (l->boxes) ring_clear(l->boxes, 1);
+    if (l->boxes) ring_clear(l->boxes, RING_DISPOSE);
     if (l->fills)
         while (auto* f = ring_first_as<FillPrimitive>(l->fills)) {
             mem_dispose(f->points);
@@ -395,14 +396,14 @@ void gk_text(double x, double y, const char* text) {
     if (!text) return;
     if (k.picture) {
         float nx, ny;
-        gk_transform_point(&nx, &ny, x, y, -1);
+        gk_transform_point(&nx, &ny, x, y, GK_WORLD_TO_NDC);
         if (k.picture_hooks.text) k.picture_hooks.text(nx, ny, text);
         return;
     }
     char s[81];
     text_substring(s, sizeof s, text, 1, 80);
     float dx, dy;
-    gk_transform_point(&dx, &dy, x, y, 0);
+    gk_transform_point(&dx, &dy, x, y, GK_WORLD_TO_DEVICE);
     mark_drawn();
     WorkstationDescription* ws = k.current;
     if (SegmentLists* lists = storing_lists()) {

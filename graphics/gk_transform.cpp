@@ -102,12 +102,12 @@ void gk_compute_transformation() {
     k.wd_by = dy0 - wy0 * k.wd_ay;
 }
 
-void gk_transform_point(float* x_out, float* y_out, double x, double y, int mode) {
+void gk_transform_point(float* x_out, float* y_out, double x, double y, GkTransformMode mode) {
     KernelState& k = K();
-    if (mode == 0) {
+    if (mode == GK_WORLD_TO_DEVICE) {
         *x_out = static_cast<float>(x * k.wd_ax + k.wd_bx);
         *y_out = static_cast<float>(y * k.wd_ay + k.wd_by);
-    } else if (mode < 0) {
+    } else if (mode == GK_WORLD_TO_NDC) {
         NormalisationTransformation* t = k.current_transformation;
         if (!t || t->number == 0) {
             *x_out = static_cast<float>(x);
@@ -147,8 +147,8 @@ void gk_apply_clipping() {
                     (t->window[3] - t->window[1]) * t->scale_y + t->viewport[1]};
     if (k.picture && k.picture_hooks.clipping) k.picture_hooks.clipping(ndc, k.clipping, 1);
     float box[4];
-    gk_transform_point(&box[0], &box[1], ndc[0], ndc[1], 1);
-    gk_transform_point(&box[2], &box[3], ndc[2], ndc[3], 1);
+    gk_transform_point(&box[0], &box[1], ndc[0], ndc[1], GK_NDC_TO_DEVICE);
+    gk_transform_point(&box[2], &box[3], ndc[2], ndc[3], GK_NDC_TO_DEVICE);
     if (box[0] > box[2]) std::swap(box[0], box[2]);
     if (box[1] > box[3]) std::swap(box[1], box[3]);
     std::memcpy(k.clip_box, box, sizeof box);
@@ -160,8 +160,8 @@ void gk_set_device_clip(int flag, const float* world_box) {
     k.device_clip_flag = static_cast<int16_t>(flag);
     float box[4];
     if (flag && world_box) {
-        gk_transform_point(&box[0], &box[1], world_box[0], world_box[1], 0);
-        gk_transform_point(&box[2], &box[3], world_box[2], world_box[3], 0);
+        gk_transform_point(&box[0], &box[1], world_box[0], world_box[1], GK_WORLD_TO_DEVICE);
+        gk_transform_point(&box[2], &box[3], world_box[2], world_box[3], GK_WORLD_TO_DEVICE);
         if (box[0] > box[2]) std::swap(box[0], box[2]);
         if (box[1] > box[3]) std::swap(box[1], box[3]);
     } else {

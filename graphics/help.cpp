@@ -224,7 +224,7 @@ int count_pages(const char* program, const char* topic) {
 
 HelpState& help_state() { return g_help; }
 
-void help_reset() {
+void help_reset_for_tests() {
     if (g_help.segment > 0) gk_delete_segment(g_help.segment);
     g_help = HelpState{};
 }

@@ -15,7 +15,8 @@ struct HelpState {
     int16_t segment;         // one segment for every page, taken on first use
 };
 HelpState& help_state();
-void help_reset();
+// Deletes the help segment and forgets the state (for tests).
+void help_reset_for_tests();
 
 // 0 when the transformation does not exist, else 1 once the user has left the help (or
 // when its first page cannot be opened: "\nCan't open %s" is logged). clear_viewport: a

@@ -223,7 +223,7 @@ void list_select(ListWindow* list) {
     }
 }
 
-void list_set_entries(ListWindow* list, char** entries, int mode) {
+void list_set_entries(ListWindow* list, char** entries, ListEntryChange change) {
     if (!list) return;
     list->entries = entries;
     if (!list->form) return;
@@ -237,7 +237,7 @@ void list_set_entries(ListWindow* list, char** entries, int mode) {
         return;
     }
     if (list->first_shown > first_limit(list)) list->first_shown = static_cast<int16_t>(first_limit(list));
-    if (mode == 2) {
+    if (change == LIST_APPEND) {
         int old = list->shown_count;
         int shown = std::min<int>(list->rows, list->entry_count - list->first_shown);
         for (int k = old; k < shown; ++k)
@@ -247,7 +247,7 @@ void list_set_entries(ListWindow* list, char** entries, int mode) {
         if (list->form->shown) form_update_field(list->entry_field, -1, nullptr, list->entry_field->line_items, -1, -1, 1);
         return;
     }
-    fill_entries(list, mode == 1 && list->form->shown);
+    fill_entries(list, change == LIST_REDRAW && list->form->shown);
 }
 
 void list_sort(ListWindow* list, int first, int step, ListCompare cmp) {

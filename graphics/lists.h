@@ -47,9 +47,15 @@ ListWindow* list_create(double x0, double y0, double x1, double y1, int count, i
 // then reads locator inputs until an entry is chosen (the index is left in selected; a
 // cancelled locator leaves -1).
 void list_select(ListWindow* list);
-// New entries (the count is the list's): mode 0 refills the texts, 1 changes them in place
-// and redraws, 2 appends the entries beyond those shown.
-void list_set_entries(ListWindow* list, char** entries, int mode);
+// How list_set_entries takes the new entries.
+enum ListEntryChange : int {
+    LIST_REFILL = 0,     // the texts are filled in again
+    LIST_REDRAW = 1,     // changed in place and drawn again when shown
+    LIST_APPEND = 2,     // the entries beyond those shown are added
+};
+// New entries (the count is the list's), taken as `change` says; a list that no longer fits
+// its form is laid out afresh.
+void list_set_entries(ListWindow* list, char** entries, ListEntryChange change);
 // Sorts entries from first on (every step-th entry) with cmp, or the text comparison.
 void list_sort(ListWindow* list, int first, int step, ListCompare cmp);
 // Hides and deletes the form and frees the record; the entries stay the caller's.

@@ -103,7 +103,7 @@ int pfr_open(PictureReader* r, const char* name) {
     r->item = -1;
     r->pushed_back = -1;
     r->size = plat_file_size(name);
-    r->stream = plat_stream_open(name, "rb");
+    r->stream = plat_stream_open(name, PLAT_STREAM_READ_BYTES);
     if (!r->stream) return 0;
     if (r->size < 0) r->size = 0;
     return 1;

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/elog.h"
+#include "base/datetime.h"
 #include "base/mem.h"
 #include "base/rfile.h"
 #include "graphics/fonts.h"
@@ -90,6 +90,14 @@ void pf_begin_item(int32_t n) {
     rf_write_record(f);
     rf_put_string(f, "GKSM");
     rf_put_integer(f, n, -1);
+}
+
+void pf_write_record(const char* text) {
+    RecordFile* f = file();
+    if (!f || !text) return;
+    g_just_opened = false;
+    rf_write_record(f);
+    rf_put_string(f, text);   // cut at the record length
 }
 
 void pf_write_polyline(int count, const float* xy) {

@@ -32,6 +32,11 @@ void pf_write_viewport(WorkstationDescription* ws, const float* box);
 // Writes the pending record and starts item n.
 void pf_begin_item(int32_t n);
 
+// Writes the pending record and puts text, as given, into the next one (cut at 80 columns).
+// The record stays open: the next item starts a record of its own. Programs add their own
+// records with it, such as the picture header item 500 behind the file's header.
+void pf_write_record(const char* text);
+
 // The slot writers of the "MO" workstation.
 void pf_write_polyline(int count, const float* xy);          // count: coordinates (2 x points)
 void pf_write_fill_box(float x1, float y1, float x2, float y2);

@@ -314,14 +314,14 @@ int tw_prompt_read(char* buffer, size_t capacity, const char* prompt) {
 }
 
 int tw_check_overflow(int length, char* buffer, const char* prompt) {
-    if (length != 9999) return 0;
+    if (length != GK_LINE_TOO_LONG) return 0;
     tw_print("\nToo long input line!", 1);
     if (prompt) tw_print(prompt, 1);
     buffer[0] = '\0';
     return 1;
 }
 
-int tw_read_line(char* buffer, size_t capacity, const char* prompt, int trim) {
+int tw_read_line(char* buffer, size_t capacity, const char* prompt, TextTrim trim) {
     KernelState& k = gk_state();
     if (!buffer || capacity < 1) return 0;
     buffer[0] = '\0';
@@ -422,6 +422,36 @@ void tw_echo_caret(float* x, float* y, float* height) {
     *x = static_cast<float>(f.x1 + kMargin + len * kCharAdvance);
     *y = static_cast<float>(f.y2 - (row + 1) * f.pitch + f.descender);
     *height = static_cast<float>(f.pitch);
+}
+
+// ---- Hooks ---------------------------------------------------------------------------
+
+namespace {
+
+bool shown_caret(float* x, float* y, float* height) {
+    if (!W().shown) return false;
+    tw_echo_caret(x, y, height);
+    return true;
+}
+
+}  // namespace
+
+void tw_install_hooks() {
+    WorkstationOps& o = gk_display_description()->ops;
+    o.tw_set_position = tw_ws_set_position;
+    o.tw_allocate_lines = tw_ws_allocate_lines;
+    o.tw_show = tw_ws_show;
+    o.tw_clear = tw_ws_clear;
+    o.tw_set_visible_lines = tw_ws_set_visible_lines;
+    o.tw_set_line_length = tw_ws_set_line_length;
+    o.tw_set_line_count = tw_ws_set_line_count;
+    o.tw_set_char_size = tw_ws_set_char_size;
+    GkDialogueHooks& h = gk_state().dialogue;
+    h.echo_begin = tw_echo_begin;
+    h.echo_text = tw_echo_text;
+    h.caret = shown_caret;
+    h.hit_test = tw_hit_test;
+    h.read_line = tw_read_line;
 }
 
 const char* tw_line_text(int k) {

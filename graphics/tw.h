@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "base/ring.h"
+#include "base/text.h"
 
 struct DialogueLine : RingNode {
     char* text;     // line length + 1 bytes
@@ -28,7 +29,12 @@ struct DialogueWindow {
 };
 
 DialogueWindow& tw_window();
+// Frees the lines and gives the window its initial settings (for tests; the kernel's reset
+// leaves the window alone).
 void tw_reset_for_tests();
+// Fills the display's window slots 22-29 and the kernel's dialogue hooks. dlg_install_hooks
+// calls it; a test of the kernel that uses the window calls it after gk_reset_for_tests.
+void tw_install_hooks();
 
 // Settings, through the workstation (each does nothing when it lacks the operation).
 void tw_set_position(double x, double y);
@@ -45,13 +51,12 @@ void tw_redraw(int flag);
 void tw_print(const char* message, int redraw);
 // Prompts and reads one line into buffer (capacity bytes, so at most capacity - 1
 // characters). A longer line, typed or replayed, is refused with "\nToo long input line!"
-// and the prompt again. trim: 0 as typed, 1 trailing, 2 leading, 3 both blanks removed.
-// Returns the length of the line.
-int tw_read_line(char* buffer, size_t capacity, const char* prompt, int trim);
+// and the prompt again. trim says which blanks are removed. Returns the length of the line.
+int tw_read_line(char* buffer, size_t capacity, const char* prompt, TextTrim trim);
 // Shows the prompt (when not null) and reads a line through the workstation; returns its
-// length, or 9999 when it was longer than the buffer.
+// length, or GK_LINE_TOO_LONG when it was longer than the buffer.
 int tw_prompt_read(char* buffer, size_t capacity, const char* prompt);
-// After a read that gave 9999: the message, the prompt again, an empty buffer; 1. Else 0.
+// After a read that gave GK_LINE_TOO_LONG: the message, the prompt again, an empty buffer; 1. Else 0.
 int tw_check_overflow(int length, char* buffer, const char* prompt);
 int tw_read_key();
 // 1 when the device point lies in the window's frame and scrolled the shown lines.

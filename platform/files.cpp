@@ -12,16 +12,10 @@
 #include <cstring>
 #include <ctime>
 
+
+#include "platform/ascii.h"
+#include "platform/ports.h"
 namespace {
-
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_ignoring_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
-}
 
 bool path_exists(const std::string& path) {
     struct stat st;
@@ -50,7 +44,7 @@ bool find_case_variant(const std::string& dir, const std::string& name, std::str
     while (dirent* e = ::readdir(d)) {
         std::string entry = e->d_name;
         if (entry == "." || entry == "..") continue;
-        if (equal_ignoring_case(entry, name) && (!any || entry < *found)) {
+        if (ascii_equal_nocase(entry, name) && (!any || entry < *found)) {
             *found = entry;
             any = true;
         }
@@ -98,7 +92,7 @@ bool starts_with_korvin(const std::string& path, size_t* rest) {
     static const char kKorvin[] = "/korvin";
     size_t n = sizeof kKorvin - 1;
     if (path.size() < n) return false;
-    if (!equal_ignoring_case(path.substr(0, n), kKorvin)) return false;
+    if (!ascii_equal_nocase(path.substr(0, n), kKorvin)) return false;
     if (path.size() == n) {
         *rest = n;
         return true;
@@ -162,7 +156,7 @@ std::string plat_install_root() {
         std::string prefix = (!entry.empty() && entry[0] == '/') ? "/" : "";
         for (const std::string& part : parts) {
             prefix += part;
-            if (equal_ignoring_case(part, "korvin")) return prefix;
+            if (ascii_equal_nocase(part, "korvin")) return prefix;
             prefix += '/';
         }
         i = j + 1;
@@ -175,8 +169,8 @@ std::string plat_posix_name(const char* dos_name) {
     std::string name = dos_name;
     std::replace(name.begin(), name.end(), '\\', '/');
     if (name.size() >= 2 && name[1] == ':' &&
-        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
-        char drive = name[0] >= 'a' ? static_cast<char>(name[0] - 'a' + 'A') : name[0];
+        ascii_is_letter(name[0])) {
+        char drive = ascii_upper(name[0]);
         std::string rest = name.substr(2);
         std::string var = std::string("CAE_DRIVE_") + drive;
         const char* dir = std::getenv(var.c_str());
@@ -201,22 +195,7 @@ std::string plat_resolve(const char* dos_name) { return resolve_components(plat_
 
 std::string plat_resolve_create(const char* dos_name) { return resolve_components(plat_posix_name(dos_name)); }
 
-bool plat_is_port_name(const char* dos_name) {
-    if (!dos_name) return false;
-    size_t n = std::strlen(dos_name);
-    if (n == 5 && dos_name[4] == ':') n = 4;
-    if (n != 4) return false;
-    char up[5];
-    for (int i = 0; i < 4; ++i) {
-        char c = dos_name[i];
-        up[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    up[4] = '\0';
-    if (std::strcmp(up, "COM1") == 0 || std::strcmp(up, "COM2") == 0) return true;
-    if ((std::strncmp(up, "LPT", 3) == 0 || std::strncmp(up, "PAR", 3) == 0) && up[3] >= '1' && up[3] <= '4')
-        return true;
-    return false;
-}
+bool plat_is_port_name(const char* dos_name) { return plat_port_number(dos_name) >= 0; }
 
 // ---- File handles -------------------------------------------------------------------
 
@@ -364,6 +343,21 @@ std::string plat_temp_name_beside(const char* dos_name) {
     }
 }
 
+int plat_read_file(const char* dos_name, std::string& bytes) {
+    bytes.clear();
+    int h = plat_open(dos_name, PLAT_READ);
+    if (h < 0) return -1;
+    char chunk[65536];
+    long n;
+    while ((n = plat_read(h, chunk, sizeof chunk)) > 0) bytes.append(chunk, static_cast<size_t>(n));
+    plat_close(h);
+    if (n < 0) {
+        bytes.clear();
+        return -1;
+    }
+    return 0;
+}
+
 int plat_replace_file(const char* dos_name, const void* bytes, size_t count) {
     if (!dos_name || !*dos_name) return -1;
     std::string target = plat_resolve_create(dos_name);
@@ -426,22 +420,27 @@ int stream_raw_getc(PlatStream* s) {
 
 }  // namespace
 
-PlatStream* plat_stream_open(const char* dos_name, const char* mode) {
-    if (!dos_name || !*dos_name || !mode) return nullptr;
+PlatStream* plat_stream_open(const char* dos_name, PlatStreamMode mode) {
+    if (!dos_name || !*dos_name) return nullptr;
     unsigned flags;
     bool reading = false, text = false;
-    if (std::strcmp(mode, "r") == 0) {
-        flags = PLAT_READ;
-        reading = text = true;
-    } else if (std::strcmp(mode, "rb") == 0) {
-        flags = PLAT_READ;
-        reading = true;
-    } else if (std::strcmp(mode, "w") == 0) {
-        flags = PLAT_WRITE | PLAT_CREATE | PLAT_TRUNCATE;
-    } else if (std::strcmp(mode, "a") == 0) {
-        flags = PLAT_WRITE | PLAT_CREATE | PLAT_APPEND;
-    } else {
-        return nullptr;
+    switch (mode) {
+        case PLAT_STREAM_READ:
+            flags = PLAT_READ;
+            reading = text = true;
+            break;
+        case PLAT_STREAM_READ_BYTES:
+            flags = PLAT_READ;
+            reading = true;
+            break;
+        case PLAT_STREAM_WRITE:
+            flags = PLAT_WRITE | PLAT_CREATE | PLAT_TRUNCATE;
+            break;
+        case PLAT_STREAM_APPEND:
+            flags = PLAT_WRITE | PLAT_CREATE | PLAT_APPEND;
+            break;
+        default:
+            return nullptr;
     }
     int fd = plat_open(dos_name, flags);
     if (fd < 0) return nullptr;

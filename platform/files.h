@@ -79,6 +79,10 @@ int plat_make_directory(const char* dos_name);
 // "DEF?.TMP"; case-insensitive), sorted. The pattern may carry a directory part.
 std::vector<std::string> plat_find_files(const char* dos_pattern);
 
+// Reads a whole file into bytes. Returns 0, or -1 when it cannot be opened or read (bytes
+// then empty).
+int plat_read_file(const char* dos_name, std::string& bytes);
+
 // Writes a whole file by replacement: the bytes go to a new file beside the target,
 // which is then renamed over the target. Nothing is lost when any step fails.
 // Returns 0 on success, -1 on failure.
@@ -90,9 +94,15 @@ std::string plat_temp_name_beside(const char* dos_name);
 // ---- Text streams (line-oriented reading, as the configuration readers use) ----------
 
 struct PlatStream;
-// mode "r" read text (CR LF comes back as LF), "rb" read bytes as they are, "w"
-// create/truncate, "a" append (creating). Writing never converts. Null on failure.
-PlatStream* plat_stream_open(const char* dos_name, const char* mode);
+// How a stream is opened. Writing never converts line ends.
+enum PlatStreamMode : int {
+    PLAT_STREAM_READ,         // text: CR LF comes back as LF
+    PLAT_STREAM_READ_BYTES,   // bytes as they are
+    PLAT_STREAM_WRITE,        // created or emptied
+    PLAT_STREAM_APPEND,       // created when missing; writes go to the end
+};
+// Opens a stream by DOS name; null on failure (also for a mode outside the enumeration).
+PlatStream* plat_stream_open(const char* dos_name, PlatStreamMode mode);
 // Next byte (0..255) or -1 at end of file.
 int plat_stream_getc(PlatStream* s);
 // Reads a line including its line feed (if any) into buf, at most cap - 1 bytes and a

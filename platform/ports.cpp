@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/ascii.h"
 #include "platform/clock.h"
 
 bool plat_port_set_custom_speed(int fd, long baud);  // ports_speed.cpp
@@ -103,8 +104,7 @@ std::string mapped_path(int index) {
     if (value && *value) return value;
     if (index < 2) return {};
     std::string file = name + ".prn";
-    for (char& c : file) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return file;
+    return ascii_lower_copy(file);
 }
 
 bool open_slot(int index) {
@@ -176,10 +176,7 @@ int plat_port_number(const char* name) {
     if (n == 5 && name[4] == ':') n = 4;
     if (n != 4) return -1;
     char up[5];
-    for (int i = 0; i < 4; ++i) {
-        char c = name[i];
-        up[i] = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
+    for (int i = 0; i < 4; ++i) up[i] = ascii_upper(name[i]);
     up[4] = '\0';
     if (std::strcmp(up, "COM1") == 0) return 0x0000;
     if (std::strcmp(up, "COM2") == 0) return 0x0001;

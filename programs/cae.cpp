@@ -13,6 +13,7 @@
 
 #include "base/elog.h"
 #include "base/lgn.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -23,12 +24,6 @@ struct Command {
     std::string program;
     std::vector<std::string> args;
 };
-
-std::string upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 std::vector<std::string> words(const std::string& line) {
     std::vector<std::string> out;
@@ -44,7 +39,7 @@ std::vector<std::string> words(const std::string& line) {
 
 // The command of a batch file: its first line that is not an ECHO, REM or IF line.
 bool read_command(const char* batch, Command& cmd) {
-    PlatStream* s = plat_stream_open(batch, "r");
+    PlatStream* s = plat_stream_open(batch, PLAT_STREAM_READ);
     if (!s) return false;
     char piece[512];
     std::string line;
@@ -55,7 +50,7 @@ bool read_command(const char* batch, Command& cmd) {
         std::vector<std::string> w = words(line);
         line.clear();
         if (w.empty()) continue;
-        std::string first = upper(w[0]);
+        std::string first = ascii_upper_copy(w[0]);
         if (first == "ECHO" || first == "@ECHO" || first == "REM" || first == "IF") continue;
         cmd.program = w[0];
         cmd.args.assign(w.begin() + 1, w.end());

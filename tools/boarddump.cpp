@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/endian.h"
 #include "pcb/board/board.h"
 #include "pcb/board/pads.h"
 #include "pcb/board/wordstore.h"
@@ -87,7 +88,7 @@ int raw_dump(const char* name) {
         int32_t words[WS_RECORD_WORDS];
         for (int k = 0; k < WS_RECORD_WORDS; ++k) {
             const unsigned char* p = bytes.data() + b * WS_RECORD_BYTES + 2 * k;
-            words[k] = static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+            words[k] = static_cast<int16_t>(le_get16(p));
         }
         char label[32];
         std::snprintf(label, sizeof label, "B%zu", b + 1);
@@ -228,7 +229,8 @@ void print_element(WordStore* s, int32_t record) {
 
 int readable_dump(const char* name) {
     ws_set_message_hook(collect_message);
-    WordStore* s = ws_open(name, name, 0);
+    pcb_install_store_layout();
+    WordStore* s = ws_open(name, name, WS_LOAD);
     if (!s) {
         fail("boarddump: " + g_messages + "\n");
         return 1;

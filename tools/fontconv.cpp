@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "base/endian.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
@@ -351,10 +352,6 @@ struct PsfFont {
     std::vector<unsigned char> data;
 };
 
-uint32_t le32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // Decodes one UTF-8 sequence; returns the code point or -1, advancing p.
 long utf8_next(const unsigned char*& p, const unsigned char* end) {
     unsigned c = *p++;
@@ -385,13 +382,13 @@ bool parse_psf(const std::string& path, PsfFont& f) {
         bytes_per_glyph = static_cast<size_t>(f.height);
         has_table = (mode & 6) != 0;
         utf8_table = false;
-    } else if (d.size() >= 32 && le32(d.data()) == 0x864ab572u) {
-        glyph_start = le32(d.data() + 8);
-        uint32_t flags = le32(d.data() + 12);
-        count = le32(d.data() + 16);
-        bytes_per_glyph = le32(d.data() + 20);
-        f.height = static_cast<int>(le32(d.data() + 24));
-        f.width = static_cast<int>(le32(d.data() + 28));
+    } else if (d.size() >= 32 && le_get32(d.data()) == 0x864ab572u) {
+        glyph_start = le_get32(d.data() + 8);
+        uint32_t flags = le_get32(d.data() + 12);
+        count = le_get32(d.data() + 16);
+        bytes_per_glyph = le_get32(d.data() + 20);
+        f.height = static_cast<int>(le_get32(d.data() + 24));
+        f.width = static_cast<int>(le_get32(d.data() + 28));
         has_table = (flags & 1) != 0;
         utf8_table = true;
     } else {
@@ -439,7 +436,7 @@ bool parse_psf(const std::string& path, PsfFont& f) {
                     p = end;
                     break;
                 }
-                unsigned cp = p[0] | (p[1] << 8);
+                unsigned cp = le_get16(p);
                 p += 2;
                 if (cp == 0xFFFF) break;
                 if (cp == 0xFFFE) {
@@ -453,21 +450,16 @@ bool parse_psf(const std::string& path, PsfFont& f) {
     return true;
 }
 
-void put16(std::string& s, unsigned v) {
-    s.push_back(static_cast<char>(v & 0xFF));
-    s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-
 int make_pixfonts(const std::string& out, const std::vector<FontArg>& args) {
     std::vector<PsfFont> fonts(args.size());
     for (size_t i = 0; i < args.size(); ++i)
         if (!parse_psf(args[i].path, fonts[i])) return 1;
 
     std::string header, glyphs;
-    put16(header, static_cast<unsigned>(fonts.size()));
-    put16(header, 96);
-    put16(header, 0);
-    put16(header, 0);
+    le_append16(header, static_cast<unsigned>(fonts.size()));
+    le_append16(header, 96);
+    le_append16(header, 0);
+    le_append16(header, 0);
     uint32_t offset = 8 + 16 * static_cast<uint32_t>(fonts.size());
     for (size_t i = 0; i < fonts.size(); ++i) {
         const PsfFont& f = fonts[i];
@@ -485,14 +477,14 @@ int make_pixfonts(const std::string& out, const std::vector<FontArg>& args) {
             }
         }
         int below = f.height - above;
-        put16(header, static_cast<unsigned>(above));
-        put16(header, static_cast<unsigned>(f.width));
-        put16(header, static_cast<unsigned>(below));
-        put16(header, 0);
-        put16(header, static_cast<unsigned>(f.height));
-        put16(header, args[i].is_default ? 1 : 0);
-        put16(header, offset & 0xFFFF);
-        put16(header, offset >> 16);
+        le_append16(header, static_cast<unsigned>(above));
+        le_append16(header, static_cast<unsigned>(f.width));
+        le_append16(header, static_cast<unsigned>(below));
+        le_append16(header, 0);
+        le_append16(header, static_cast<unsigned>(f.height));
+        le_append16(header, args[i].is_default ? 1 : 0);
+        le_append16(header, offset & 0xFFFF);
+        le_append16(header, offset >> 16);
 
         size_t glyph_bytes = static_cast<size_t>(f.row_bytes * f.height);
         for (int c = 32; c <= 127; ++c) {

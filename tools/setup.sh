@@ -7,6 +7,7 @@ packages=(
   libpng-dev libsdl2-dev
   xvfb xauth
   hershey-fonts-data console-setup-linux
+  libtiff-tools   # tiffinfo reads the laser plotter's PackBits rows in a test
 )
 missing=()
 for p in "${packages[@]}"; do

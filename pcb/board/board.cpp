@@ -1,5 +1,7 @@
+// The meaning of a board's words: identities, layers, text fields, header, dates, chain.
 #include "pcb/board/board.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -93,6 +95,31 @@ int pcb_highlight_word(int type) {
     if (type == PCB_PLANE) return 29;
     return -1;
 }
+
+namespace {
+
+int header_text_words(int32_t record, int out[WS_MAX_TEXT_FIELDS]) {
+    const PcbTextField* fields = record == 1 ? PCB_RECORD1_TEXTS : record == 2 ? PCB_RECORD2_TEXTS : nullptr;
+    if (!fields) return 0;
+    out[0] = fields[0].word;
+    out[1] = fields[1].word;
+    return 2;
+}
+
+int element_text_words(const int32_t* words, int out[WS_MAX_TEXT_FIELDS]) {
+    PcbTextField fields[3];
+    int count = pcb_element_text_fields(words, fields);
+    for (int i = 0; i < count; ++i) out[i] = fields[i].word;
+    return count;
+}
+
+int element_highlight_word(const int32_t* words) { return pcb_highlight_word(pcb_id_type(words[0])); }
+
+const WsLayout BOARD_LAYOUT = {header_text_words, element_text_words, element_highlight_word};
+
+}  // namespace
+
+void pcb_install_store_layout() { ws_set_layout(&BOARD_LAYOUT); }
 
 // ---- Header ---------------------------------------------------------------------------------
 
@@ -224,10 +251,14 @@ char* pcb_date_text(char* buf, size_t cap, int32_t packed) {
 // ---- Board drawing --------------------------------------------------------------------------
 
 void pcb_read_board_drawing(const WordStore* s, PcbBoardDrawing* d) {
+    pcb_read_board_drawing_layout(s, d, ws_peek(s, 1, 1) == 5);
+}
+
+void pcb_read_board_drawing_layout(const WordStore* s, PcbBoardDrawing* d, bool old_layout) {
     *d = PcbBoardDrawing{};
     int32_t first = ws_peek(s, 1, 1);
     if (first < 4) return;
-    d->old_layout = first == 5;
+    d->old_layout = old_layout;
     // The header's drawing runs from record 3 word 0 up to the first element.
     const int32_t room = (first - 3) * WS_RECORD_WORDS;
     auto word = [&](int32_t i) { return ws_peek(s, 3, i); };
@@ -331,7 +362,7 @@ ElementId pcb_new_element_id(const WordStore* s, int type, int32_t* highest) {
     return 0;
 }
 
-int32_t pcb_store_element(WordStore* s, int32_t size_words, int reuse, const char* text,
+int32_t pcb_store_element(WordStore* s, int32_t size_words, PcbStorePlace place, const char* text,
                           const int32_t* continuation, int32_t continuation_count) {
     if (!s) return 0;
     int32_t id = s->record_buffer[1];
@@ -346,7 +377,7 @@ int32_t pcb_store_element(WordStore* s, int32_t size_words, int reuse, const cha
                              : (static_cast<int64_t>(size_words) + WS_RECORD_WORDS - 1) / WS_RECORD_WORDS;
     const int32_t records = wide > WS_MAX_RECORD ? WS_MAX_RECORD : static_cast<int32_t>(wide);
     int32_t record = 0;
-    if (reuse) {
+    if (place == PCB_STORE_REUSE) {
         for_each_element(s, [&](int32_t r, int32_t word0) {
             if (record == 0 && pcb_id_type(word0) == PCB_ERASED &&
                 pcb_element_records(s, r) == records)
@@ -412,4 +443,39 @@ int32_t pcb_pad_connection_words(int type, int32_t word6, int32_t word11, int32_
     int32_t p = pad < 1 ? 1 : pad;
     *first_word = (short_form ? 28 : 32) + 4 * (p - 1);
     return (!short_form && word11 == 1) ? 32 : 4;
+}
+
+// ---- Group chains (word 26) ----------------------------------------------------------------
+
+int pcb_has_group_link(const int32_t* words) {
+    const int type = pcb_id_type(words[0]);
+    if (type == PCB_PAD_GROUP || type == PCB_PLANE) return 1;
+    const int32_t word6 = static_cast<int16_t>(words[6] & 0xFFFF);
+    return (type == PCB_COMPONENT || type == PCB_FLAT_PACK) && word6 < 0 ? 1 : 0;
+}
+
+std::vector<int32_t> pcb_element_starts(const WordStore* s) {
+    std::vector<int32_t> starts;
+    for_each_element(s, [&](int32_t r, int32_t) { starts.push_back(r); });
+    return starts;
+}
+
+void pcb_group_walk_begin(PcbGroupWalk* walk, const WordStore* s, int32_t record) {
+    walk->store = s;
+    walk->starts = pcb_element_starts(s);
+    walk->visited.assign(1, record);
+}
+
+void pcb_group_walk_restart(PcbGroupWalk* walk, int32_t record) { walk->visited.assign(1, record); }
+
+int32_t pcb_group_walk_next(PcbGroupWalk* walk, int32_t record) {
+    const WordStore* s = walk->store;
+    int32_t words[WS_RECORD_WORDS];
+    for (int k = 0; k < WS_RECORD_WORDS; ++k) words[k] = ws_peek(s, record, k);
+    if (!pcb_has_group_link(words)) return 0;
+    const int32_t next = words[26];
+    if (next <= 0 || !std::binary_search(walk->starts.begin(), walk->starts.end(), next)) return 0;
+    if (std::find(walk->visited.begin(), walk->visited.end(), next) != walk->visited.end()) return 0;
+    walk->visited.push_back(next);
+    return next;
 }

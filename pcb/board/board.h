@@ -91,6 +91,10 @@ int pcb_element_text_fields(const int32_t* words, PcbTextField out[3]);
 // The first of the two words of a highlight-ring reference: 25 for a track, 29 for a
 // ground plane, -1 for other types.
 int pcb_highlight_word(int type);
+// Tells the word store where board records keep their text fields and highlight
+// references (ws_set_layout), so that loads and saves translate them. Every program and
+// test that loads or saves a board calls it once at start-up (ws_reset_for_tests clears it).
+void pcb_install_store_layout();
 
 // ---- Header ---------------------------------------------------------------------------
 
@@ -185,6 +189,9 @@ struct PcbBoardDrawing {
 // negated for reference marks and read by its absolute value), each closed by a 0 word.
 // Nothing past the header is read; a polyline cut by the header's end is dropped.
 void pcb_read_board_drawing(const WordStore* s, PcbBoardDrawing* d);
+// The same with the layout given: the pair layout of the old boards (and of a board loaded
+// in old-board mode) or the counted groups.
+void pcb_read_board_drawing_layout(const WordStore* s, PcbBoardDrawing* d, bool old_layout);
 
 // ---- The element chain ----------------------------------------------------------------
 
@@ -207,21 +214,50 @@ int32_t pcb_highest_number(const WordStore* s, int type);
 // "\nBoard full: no %c number left." shown, when every number is taken.
 ElementId pcb_new_element_id(const WordStore* s, int type, int32_t* highest);
 
+// Where pcb_store_element puts an element.
+enum PcbStorePlace : int {
+    PCB_STORE_AT_END = 0,  // at the end record, whose link becomes end + records
+    PCB_STORE_REUSE = 1,   // in the first erased element of exactly that many records, else
+                           // at the end
+};
 // Stores the element of the record buffer (entry 1 its identity, entries 3-32 words
-// 2-31) in records of its own: the size in words is rounded up to whole records. With
-// reuse, the records of the first erased element of exactly that many records are taken;
-// otherwise the element goes at the end record, whose link becomes end + records, and
-// the new end record is cleared. A text is written at word 28 (capacity 8, long form
+// 2-31) in records of its own: the size in words is rounded up to whole records; at the
+// end, the new end record is cleared. A text is written at word 28 (capacity 8, long form
 // when longer); the continuation words (point pairs, vertices) follow from word 32 and
 // the rest of the element is zero. The element is then read back into the buffer.
 // Returns its record, or 0 when refused: an identity that is not of type 0-7 with a
 // number 1-4095 ("\nIllegal element identity."), or no room below record 32767
 // ("\nBoard full.").
-int32_t pcb_store_element(WordStore* s, int32_t size_words, int reuse, const char* text,
+int32_t pcb_store_element(WordStore* s, int32_t size_words, PcbStorePlace place, const char* text,
                           const int32_t* continuation, int32_t continuation_count);
 // Frees the element's long texts and highlight ring and writes the erased identity
 // -4096 into its word 0; its records stay in the chain for reuse.
 void pcb_erase_element(WordStore* s, int32_t record);
+
+// ---- Group chains (word 26) -----------------------------------------------------------
+
+// Word 26 links an element to the next one of its group only in a pad group (its first
+// member), a pad-group member (word 6 negative: the next member) and a ground plane or
+// plane hole (its first or next hole). Elsewhere word 26 is data: a pad's oval length,
+// half of a track's highlight reference.
+// 1 when the element whose first-record words are given carries such a link.
+int pcb_has_group_link(const int32_t* words);
+// The first records of every element of the chain, ascending (links rise).
+std::vector<int32_t> pcb_element_starts(const WordStore* s);
+// One walk along a group chain. A link is followed only from an element that carries one,
+// and only to the first record of an element of the chain that the walk has not visited,
+// so a damaged file can neither loop nor lead the walk into the middle of an element.
+struct PcbGroupWalk {
+    const WordStore* store;
+    std::vector<int32_t> starts;   // pcb_element_starts, taken when the walk begins
+    std::vector<int32_t> visited;
+};
+// Begins a walk at record (which counts as visited).
+void pcb_group_walk_begin(PcbGroupWalk* walk, const WordStore* s, int32_t record);
+// Begins another walk at record with the same element starts (the store's chain unchanged).
+void pcb_group_walk_restart(PcbGroupWalk* walk, int32_t record);
+// The element after record in its group chain, or 0 at the chain's end.
+int32_t pcb_group_walk_next(PcbGroupWalk* walk, int32_t record);
 
 // ---- Pad connection words -------------------------------------------------------------
 

@@ -1,3 +1,4 @@
+// Pad geometry: pad positions of the pad-like elements and the copper side of each pad.
 #include "pcb/board/pads.h"
 
 #include "pcb/board/board.h"

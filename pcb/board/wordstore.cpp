@@ -1,3 +1,4 @@
+// The word store: pages of 16-bit words, positioning, text fields, loading and saving.
 #include "pcb/board/wordstore.h"
 
 #include <algorithm>
@@ -6,8 +7,8 @@
 #include <cstring>
 
 #include "base/elog.h"
+#include "base/endian.h"
 #include "base/mem.h"
-#include "pcb/board/board.h"
 #include "platform/files.h"
 
 namespace {
@@ -132,15 +133,6 @@ int32_t read_field(const WordStore* s, const int32_t* f, int n, char* dest, size
 
 // ---- Loading ---------------------------------------------------------------------------
 
-inline int32_t le16(const unsigned char* p) {
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
-}
-inline int32_t le32(const unsigned char* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-                                (static_cast<uint32_t>(p[2]) << 16) |
-                                (static_cast<uint32_t>(p[3]) << 24));
-}
-
 bool read_whole_file(const char* name, std::vector<unsigned char>* bytes, bool* too_large) {
     *too_large = false;
     int handle = plat_open(name, PLAT_READ);
@@ -191,7 +183,7 @@ bool read_text_table(const std::vector<unsigned char>& bytes, size_t* at, std::v
         std::snprintf(why, why_cap, "long-text table cut short");
         return false;
     }
-    int32_t n = le32(bytes.data() + pos);
+    int32_t n = static_cast<int32_t>(le_get32(bytes.data() + pos));
     pos += 4;
     if (n < 0 || static_cast<unsigned long long>(n) * 2 > size - pos) {
         std::snprintf(why, why_cap, "long-text count %d does not fit the file", n);
@@ -203,7 +195,7 @@ bool read_text_table(const std::vector<unsigned char>& bytes, size_t* at, std::v
             std::snprintf(why, why_cap, "long text %d does not fit the file", k);
             return false;
         }
-        int32_t len = le16(bytes.data() + pos);
+        int32_t len = static_cast<int16_t>(le_get16(bytes.data() + pos));
         pos += 2;
         if (len < 1 || static_cast<size_t>(len) > size - pos) {
             std::snprintf(why, why_cap, "long text %d does not fit the file", k);
@@ -244,7 +236,7 @@ LoadStatus load_image(WordStore* s, const std::vector<unsigned char>& bytes, cha
         ++c;
         if (!append_page(s)) return LOAD_MEMORY;
         int16_t* words = s->last_page->words;
-        for (int k = 0; k < WS_RECORD_WORDS; ++k) words[k] = to_word(le16(block + 2 * k));
+        for (int k = 0; k < WS_RECORD_WORDS; ++k) words[k] = static_cast<int16_t>(le_get16(block + 2 * k));
         if (c == 1) {
             first = words[1];
             if (first < 5) {
@@ -297,23 +289,25 @@ LoadStatus load_image(WordStore* s, const std::vector<unsigned char>& bytes, cha
     }
 
     // Long-form fields get handles; highlight references of the old program are dropped.
-    int16_t* r1 = page_words(s, 1);
-    for (const PcbTextField& f : PCB_RECORD1_TEXTS)
-        if (!resolve_field(s, r1, f.word, table, have_table)) return LOAD_MEMORY;
-    if (int16_t* r2 = page_words(s, 2)) {
-        for (const PcbTextField& f : PCB_RECORD2_TEXTS)
-            if (!resolve_field(s, r2, f.word, table, have_table)) return LOAD_MEMORY;
+    const WsLayout* layout = g_module.layout;
+    for (int32_t r = 1; layout && r <= 2; ++r) {
+        int16_t* words = page_words(s, r);
+        if (!words) break;
+        int fields[WS_MAX_TEXT_FIELDS];
+        int count = layout->header_text_words(r, fields);
+        for (int i = 0; i < count; ++i)
+            if (!resolve_field(s, words, fields[i], table, have_table)) return LOAD_MEMORY;
     }
-    for (int32_t e = first; e > 0;) {
+    for (int32_t e = first; layout && e > 0;) {
         int16_t* words = page_words(s, e);
         if (!words || words[1] <= 0) break;
         int32_t w32[WS_RECORD_WORDS];
         for (int k = 0; k < WS_RECORD_WORDS; ++k) w32[k] = words[k];
-        PcbTextField fields[3];
-        int count = pcb_element_text_fields(w32, fields);
+        int fields[WS_MAX_TEXT_FIELDS];
+        int count = layout->element_text_words(w32, fields);
         for (int i = 0; i < count; ++i)
-            if (!resolve_field(s, words, fields[i].word, table, have_table)) return LOAD_MEMORY;
-        int hw = pcb_highlight_word(pcb_id_type(words[0]));
+            if (!resolve_field(s, words, fields[i], table, have_table)) return LOAD_MEMORY;
+        int hw = layout->highlight_word(w32);
         if (hw >= 0) words[hw] = words[hw + 1] = 0;
         e = words[1];
     }
@@ -322,15 +316,6 @@ LoadStatus load_image(WordStore* s, const std::vector<unsigned char>& bytes, cha
 }
 
 // ---- Saving ----------------------------------------------------------------------------
-
-void put_le16(std::vector<unsigned char>& out, int32_t v) {
-    out.push_back(static_cast<unsigned char>(v & 0xFF));
-    out.push_back(static_cast<unsigned char>((v >> 8) & 0xFF));
-}
-void put_le32(std::vector<unsigned char>& out, int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<unsigned char>((u >> (8 * k)) & 0xFF));
-}
 
 // The long-form field at word w of a record copy becomes a table index in the file.
 void export_field(const WordStore* s, int32_t* words, int w, std::vector<std::string>* table) {
@@ -355,6 +340,8 @@ void ws_reset_for_tests() { g_module = WordStoreModule{}; }
 
 void ws_set_message_hook(WsMessageHook hook) { g_module.message_hook = hook; }
 
+void ws_set_layout(const WsLayout* layout) { g_module.layout = layout; }
+
 void ws_message(const char* format, ...) {
     if (!g_module.message_hook) return;
     char buf[512];
@@ -378,9 +365,9 @@ WordStore* ws_new(const char* file_name) {
     return s;
 }
 
-WordStore* ws_open(const char* save_name, const char* load_name, int new_flag) {
+WordStore* ws_open(const char* save_name, const char* load_name, WsOpenMode mode) {
     g_module.last_open_failure = WS_OPEN_OK;
-    if (new_flag || !load_name) {
+    if (mode == WS_NEW || !load_name) {
         WordStore* s = ws_new(save_name);
         if (!s) g_module.last_open_failure = WS_OPEN_MEMORY;
         return s;
@@ -422,9 +409,9 @@ WordStore* ws_open(const char* save_name, const char* load_name, int new_flag) {
     return s;
 }
 
-int ws_save(WordStore* s, int release) {
-    if (!s) return 1;
-    int result = -1;
+WsSaveResult ws_save(WordStore* s, WsSaveRelease release) {
+    if (!s) return WS_SAVED;
+    WsSaveResult result = WS_NOT_MODIFIED;
     if (s->modified && !s->released) {
         std::vector<unsigned char> image;
         std::vector<std::string> table;
@@ -442,19 +429,19 @@ int ws_save(WordStore* s, int release) {
                 int32_t words[WS_RECORD_WORDS];
                 const int16_t* page = page_words(s, r);
                 for (int k = 0; k < WS_RECORD_WORDS; ++k) words[k] = page ? page[k] : 0;
-                if (header && r == 1) {
-                    for (const PcbTextField& f : PCB_RECORD1_TEXTS) export_field(s, words, f.word, &table);
-                } else if (header && r == 2) {
-                    for (const PcbTextField& f : PCB_RECORD2_TEXTS) export_field(s, words, f.word, &table);
-                    record2_written = 1;
-                } else if (!header && r == p) {
-                    PcbTextField fields[3];
-                    int count = pcb_element_text_fields(words, fields);
-                    for (int i = 0; i < count; ++i) export_field(s, words, fields[i].word, &table);
-                    int hw = pcb_highlight_word(pcb_id_type(words[0]));
+                const WsLayout* layout = g_module.layout;
+                int fields[WS_MAX_TEXT_FIELDS];
+                if (header && (r == 1 || r == 2)) {
+                    int count = layout ? layout->header_text_words(r, fields) : 0;
+                    for (int i = 0; i < count; ++i) export_field(s, words, fields[i], &table);
+                    if (r == 2) record2_written = 1;
+                } else if (!header && r == p && layout) {
+                    int count = layout->element_text_words(words, fields);
+                    for (int i = 0; i < count; ++i) export_field(s, words, fields[i], &table);
+                    int hw = layout->highlight_word(words);
                     if (hw >= 0) words[hw] = words[hw + 1] = 0;
                 }
-                for (int k = 0; k < WS_RECORD_WORDS; ++k) put_le16(image, words[k]);
+                for (int k = 0; k < WS_RECORD_WORDS; ++k) le_append16(image, static_cast<uint32_t>(words[k]));
             }
             header = false;
             p = link;
@@ -462,37 +449,35 @@ int ws_save(WordStore* s, int release) {
         }
         if (broken) {
             elog_write("\nws_save: the element chain does not rise; nothing written");
-            return 0;
+            return WS_SAVE_FAILED;
         }
         if (record2_written) {
             // Record 2 word 12 = number of long texts, word 13 = header version 6.
             size_t at = static_cast<size_t>(WS_RECORD_BYTES) + 2 * 12;
             int32_t n = static_cast<int32_t>(table.size());
-            image[at] = static_cast<unsigned char>(n & 0xFF);
-            image[at + 1] = static_cast<unsigned char>((n >> 8) & 0xFF);
-            image[at + 2] = 6;
-            image[at + 3] = 0;
+            le_put16(&image[at], static_cast<uint32_t>(n));
+            le_put16(&image[at + 2], 6);
         }
         image.insert(image.end(), WS_RECORD_BYTES, 0);
-        put_le32(image, static_cast<int32_t>(table.size()));
+        le_append32(image, static_cast<uint32_t>(table.size()));
         for (const std::string& text : table) {
             // The length word is signed 16-bit: a longer text is cut to fit.
             size_t len = text.size() < 32766 ? text.size() : 32766;
-            put_le16(image, static_cast<int32_t>(len + 1));
+            le_append16(image, static_cast<uint32_t>(len + 1));
             image.insert(image.end(), text.begin(), text.begin() + static_cast<long>(len));
             image.push_back(0);
         }
-        if (plat_replace_file(s->file_name.c_str(), image.data(), image.size()) != 0) return 0;
+        if (plat_replace_file(s->file_name.c_str(), image.data(), image.size()) != 0) return WS_SAVE_FAILED;
         if (record2_written) {
             if (int16_t* r2 = page_words(s, 2)) {
                 r2[12] = to_word(static_cast<int32_t>(table.size()));
                 r2[13] = 6;
             }
         }
-        result = 1;
+        result = WS_SAVED;
     }
     s->modified = 0;
-    if (release) {
+    if (release == WS_RELEASE_PAGES) {
         free_pages(s);
         free_references(s);
         s->released = true;

@@ -89,8 +89,25 @@ enum WsOpenFailure : int {
     WS_OPEN_MEMORY = 3,   // memory ran out while loading
 };
 
+// The store does not know what its records mean. The layer that does (the board) tells it
+// where the text fields of the header records and of an element's first record lie and
+// which two words of an element hold a highlight-ring reference: a load turns the long
+// texts of those fields from table indexes into handles and drops the highlight
+// references, a save does the reverse. Without a layout no word is translated.
+constexpr int WS_MAX_TEXT_FIELDS = 3;
+struct WsLayout {
+    // The first words of the text fields of header record 1 or 2; returns the count.
+    int (*header_text_words)(int32_t record, int out[WS_MAX_TEXT_FIELDS]);
+    // The first words of the text fields of an element's first record (words 0-31,
+    // sign-extended or not); returns the count.
+    int (*element_text_words)(const int32_t* words, int out[WS_MAX_TEXT_FIELDS]);
+    // The first of the two words of the element's highlight-ring reference, or -1.
+    int (*highlight_word)(const int32_t* words);
+};
+
 struct WordStoreModule {
     WsMessageHook message_hook;
+    const WsLayout* layout;
     int last_open_failure;  // WsOpenFailure of the last ws_open
     // The next reference handle. Handles are unique over all stores of the program, so
     // words copied from one store into another (group files, the board) never name a
@@ -98,8 +115,13 @@ struct WordStoreModule {
     uint32_t next_handle;
 };
 WordStoreModule& ws_state();
+// Clears the module state, hooks and layout included (for tests).
 void ws_reset_for_tests();
+// Sets the hook that shows the store's messages (null: dropped).
 void ws_set_message_hook(WsMessageHook hook);
+// Sets the record layout that loads and saves use (null: none). The board sets it through
+// pcb_install_store_layout.
+void ws_set_layout(const WsLayout* layout);
 // Shows a message through the hook (formatted as printf does).
 void ws_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -109,22 +131,35 @@ void ws_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // positioning creates the pages it needs. Null when memory is exhausted.
 WordStore* ws_new(const char* file_name);
 
-// A store saving to save_name. With new_flag 0 and a load_name, the file is loaded:
+// Whether ws_open loads a file or starts an empty store.
+enum WsOpenMode : int {
+    WS_LOAD = 0,
+    WS_NEW = 1,
+};
+// A store saving to save_name. With WS_LOAD and a load_name, the file is loaded:
 // a missing file shows "\nCan't open file : %s" and returns null; a damaged file (first
 // element record below 5 or past the file, links not rising or past the file, a long-text
 // table that does not fit the bytes left or a text without its NUL, a chain that ends while
 // a whole record of data follows the end record and the table) shows why and returns
 // null; a good one shows " (OK)". ws_state().last_open_failure tells which. The store is
 // positioned at record 1 word 0 when it has pages.
-WordStore* ws_open(const char* save_name, const char* load_name, int new_flag);
+WordStore* ws_open(const char* save_name, const char* load_name, WsOpenMode mode);
 
+// The results of ws_save.
+enum WsSaveResult : int {
+    WS_SAVE_FAILED = 0,    // the file could not be written or the chain is broken
+    WS_SAVED = 1,          // written (or no store)
+    WS_NOT_MODIFIED = -1,  // nothing to write
+};
+// What ws_save does with the pages once the store is written.
+enum WsSaveRelease : int {
+    WS_KEEP_PAGES = 0,     // modified is cleared and the store stands at record 1 word 0
+    WS_RELEASE_PAGES = 1,  // every page and long text is freed (the descriptor stays)
+};
 // Writes the store to its file: the records of the chain, an all-zero block and the
-// long-text table, into a new file that then replaces the old one. Returns 1 when
-// written (or s is null), -1 when the store was not modified (nothing written), 0 when
-// the file could not be written or the chain is broken; the store and any old file are
-// then as before. After a write, release frees every page and long text (the descriptor
-// stays); without it modified is cleared and the store stands at record 1 word 0.
-int ws_save(WordStore* s, int release);
+// long-text table, into a new file that then replaces the old one. After a failure the
+// store and any old file are as before.
+WsSaveResult ws_save(WordStore* s, WsSaveRelease release);
 
 // Frees the store with its pages and references; sets s to null.
 void ws_free(WordStore*& s);

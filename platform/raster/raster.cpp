@@ -120,6 +120,22 @@ void order(int* a, int* b) {
     if (*a > *b) std::swap(*a, *b);
 }
 
+// Puts the corners of a box in order: (x1, y1) lower left, (x2, y2) upper right.
+void order_box(int* x1, int* y1, int* x2, int* y2) {
+    order(x1, x2);
+    order(y1, y2);
+}
+
+// The box of two corners in any order, cut to bounds (x1, y1, x2, y2), into out; the
+// result is empty (x2 < x1 or y2 < y1) when the box misses the bounds.
+void ordered_box_within(int x1, int y1, int x2, int y2, const int bounds[4], int out[4]) {
+    order_box(&x1, &y1, &x2, &y2);
+    out[0] = std::max(x1, bounds[0]);
+    out[1] = std::max(y1, bounds[1]);
+    out[2] = std::min(x2, bounds[2]);
+    out[3] = std::min(y2, bounds[3]);
+}
+
 const RasDriver* choose_driver() {
     const char* name = std::getenv("FG_DISPLAY");
     if (!name || !*name) {
@@ -243,12 +259,8 @@ void ras_get_palette(int entry, int* red, int* green, int* blue) {
 }
 
 void ras_set_clip(int x1, int y1, int x2, int y2) {
-    order(&x1, &x2);
-    order(&y1, &y2);
-    g_ras.clip[0] = std::max(x1, 0);
-    g_ras.clip[1] = std::max(y1, 0);
-    g_ras.clip[2] = std::min(x2, g_ras.width - 1);
-    g_ras.clip[3] = std::min(y2, g_ras.height - 1);
+    const int screen[4] = {0, 0, g_ras.width - 1, g_ras.height - 1};
+    ordered_box_within(x1, y1, x2, y2, screen, g_ras.clip);
 }
 
 void ras_clip_whole_screen() { ras_set_clip(0, 0, g_ras.width - 1, g_ras.height - 1); }
@@ -291,14 +303,10 @@ void ras_polyline(const int* xy, int n) {
 
 void ras_fill_box(int x1, int y1, int x2, int y2) {
     if (g_ras.pixels.empty()) return;
-    order(&x1, &x2);
-    order(&y1, &y2);
-    x1 = std::max(x1, g_ras.clip[0]);
-    x2 = std::min(x2, g_ras.clip[2]);
-    y1 = std::max(y1, g_ras.clip[1]);
-    y2 = std::min(y2, g_ras.clip[3]);
-    for (int y = y1; y <= y2; ++y)
-        for (int x = x1; x <= x2; ++x) plot(x, y);
+    int box[4];
+    ordered_box_within(x1, y1, x2, y2, g_ras.clip, box);
+    for (int y = box[1]; y <= box[3]; ++y)
+        for (int x = box[0]; x <= box[2]; ++x) plot(x, y);
 }
 
 void ras_span(int x1, int x2, int y) { ras_fill_box(x1, y, x2, y); }
@@ -317,8 +325,7 @@ void ras_clear(int entry) {
 }
 
 void ras_read_rect(int x1, int y1, int x2, int y2, uint8_t* out) {
-    order(&x1, &x2);
-    order(&y1, &y2);
+    order_box(&x1, &y1, &x2, &y2);
     size_t k = 0;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x, ++k) {
@@ -328,8 +335,7 @@ void ras_read_rect(int x1, int y1, int x2, int y2, uint8_t* out) {
 }
 
 void ras_write_rect(int x1, int y1, int x2, int y2, const uint8_t* in) {
-    order(&x1, &x2);
-    order(&y1, &y2);
+    order_box(&x1, &y1, &x2, &y2);
     size_t k = 0;
     for (int y = y1; y <= y2; ++y)
         for (int x = x1; x <= x2; ++x, ++k)
@@ -355,11 +361,16 @@ void ras_framebuffer_rgb(uint8_t* out) {
 namespace {
 
 // libpng reports errors by longjmp; nothing with a destructor may live in this frame.
-bool write_png_rows(png_structp png, png_infop info, FILE* f, png_bytep* rows, int width, int height) {
+bool write_png_rows(png_structp png, png_infop info, FILE* f, png_bytep* rows, int width, int height,
+                    RasPngKind kind) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, f);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (kind == RAS_PNG_GREY1)
+        png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    else
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows);
     png_write_end(png, nullptr);
@@ -368,8 +379,8 @@ bool write_png_rows(png_structp png, png_infop info, FILE* f, png_bytep* rows, i
 
 }  // namespace
 
-bool ras_write_png(const char* path) {
-    if (g_ras.pixels.empty()) return false;
+bool ras_write_png_image(const char* path, int width, int height, RasPngKind kind, const uint8_t* const* rows) {
+    if (width <= 0 || height <= 0 || !rows) return false;
     FILE* f = std::fopen(path, "wb");
     if (!f) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -379,13 +390,18 @@ bool ras_write_png(const char* path) {
         std::fclose(f);
         return false;
     }
-    std::vector<uint8_t> rgb(g_ras.pixels.size() * 3);
-    ras_framebuffer_rgb(rgb.data());
-    std::vector<png_bytep> rows(g_ras.height);
-    for (int y = 0; y < g_ras.height; ++y) rows[y] = rgb.data() + static_cast<size_t>(y) * g_ras.width * 3;
-    bool ok = write_png_rows(png, info, f, rows.data(), g_ras.width, g_ras.height);
+    bool ok = write_png_rows(png, info, f, const_cast<png_bytep*>(rows), width, height, kind);
     png_destroy_write_struct(&png, &info);
     return std::fclose(f) == 0 && ok;
+}
+
+bool ras_write_png(const char* path) {
+    if (g_ras.pixels.empty()) return false;
+    std::vector<uint8_t> rgb(g_ras.pixels.size() * 3);
+    ras_framebuffer_rgb(rgb.data());
+    std::vector<const uint8_t*> rows(g_ras.height);
+    for (int y = 0; y < g_ras.height; ++y) rows[y] = rgb.data() + static_cast<size_t>(y) * g_ras.width * 3;
+    return ras_write_png_image(path, g_ras.width, g_ras.height, RAS_PNG_RGB, rows.data());
 }
 
 void ras_show_crosshair(bool on) { g_ras.crosshair = on; }
@@ -431,12 +447,8 @@ void ras_warp_pointer(int x, int y) {
 }
 
 void ras_confine_pointer(int x1, int y1, int x2, int y2) {
-    order(&x1, &x2);
-    order(&y1, &y2);
-    g_ras.confine[0] = std::max(x1, 0);
-    g_ras.confine[1] = std::max(y1, 0);
-    g_ras.confine[2] = std::min(x2, g_ras.width - 1);
-    g_ras.confine[3] = std::min(y2, g_ras.height - 1);
+    const int screen[4] = {0, 0, g_ras.width - 1, g_ras.height - 1};
+    ordered_box_within(x1, y1, x2, y2, screen, g_ras.confine);
     if (g_ras.confine[2] < g_ras.confine[0] || g_ras.confine[3] < g_ras.confine[1]) {
         ras_confine_pointer_screen();
         return;

@@ -93,6 +93,11 @@ void ras_bell();
 void ras_present();
 // Writes the screen as an RGB PNG file (a POSIX path). False on failure.
 bool ras_write_png(const char* path);
+// Writes an image as a PNG file (a POSIX path): each row either 8-bit RGB (RAS_PNG_RGB, three
+// bytes a pixel) or 1-bit grey (RAS_PNG_GREY1, eight pixels a byte, the leftmost in the top bit,
+// 1 white). False on failure.
+enum RasPngKind { RAS_PNG_RGB, RAS_PNG_GREY1 };
+bool ras_write_png_image(const char* path, int width, int height, RasPngKind kind, const uint8_t* const* rows);
 // Draws a crosshair over the shown image at the pointer (not into the framebuffer).
 void ras_show_crosshair(bool on);
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/process.h"
 #include "platform/raster/raster_driver.h"
 
@@ -55,8 +56,7 @@ int key_code(const std::string& name) {
     struct Named { const char* name; int code; };
     static const Named named[] = {{"ENTER", 13}, {"CR", 13},  {"LF", 10},  {"BS", 8},
                                   {"DEL", 127},  {"ESC", 27}, {"TAB", 9},  {"SPACE", 32}};
-    std::string up;
-    for (char c : name) up += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string up = ascii_upper_copy(name);
     for (const Named& n : named)
         if (up == n.name) return n.code;
     if (up.size() == 6 && up.compare(0, 5, "CTRL-") == 0 && up[5] >= 'A' && up[5] <= 'Z') return up[5] - 'A' + 1;

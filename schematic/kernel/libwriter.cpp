@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "base/elog.h"
+#include "base/datetime.h"
 #include "base/lgn.h"
 #include "platform/files.h"
 #include "schematic/library/libcodec.h"
@@ -389,7 +389,7 @@ SpecialData* find_special(const std::string& name) {
 
 LibWriterState& lib_writer_state() { return g_writer; }
 
-void lib_writer_reset() {
+void lib_writer_clear() {
     delete g_writer.built;
     g_writer = LibWriterState{};
 }
@@ -415,7 +415,7 @@ void lib_close_library(Library* library) {
     }
 }
 
-int lib_add_source_library(int mode, Library* reference, const std::string& name) {
+int lib_add_source_library(LibPlace place, Library* reference, const std::string& name) {
     SchematicDatabase& db = sdb_state();
     Library* lib = sdb_find_source_library(name);
     bool fresh = lib == nullptr;
@@ -438,19 +438,19 @@ int lib_add_source_library(int mode, Library* reference, const std::string& name
         lib->last_record[LIB_LIB] = head.end_record;
     }
     lib->flags &= static_cast<uint8_t>(~0x80);
-    if (mode == 2 && reference && reference != lib)
+    if (place == LIB_IN_FRONT_OF && reference && reference != lib)
         ring_insert_before(lib, reference);
-    else if (mode == 1 && reference && reference != lib && reference->next)
+    else if (place == LIB_BEHIND && reference && reference != lib && reference->next)
         ring_insert_after(lib, reference);
     else
         ring_insert_after(lib, db.libraries);
     return 1;
 }
 
-// ---- Step 1 ---------------------------------------------------------------------------
+// ---- Producing ----------------------------------------------------------------------------
 
 int lib_writer_produce(const char* instance, const char* banner) {
-    lib_writer_reset();
+    lib_writer_clear();
     SchematicDatabase& db = sdb_state();
     g_writer.instance = instance && *instance ? instance : "1";
     g_writer.banner = banner ? banner : "";
@@ -535,7 +535,7 @@ int lib_writer_produce(const char* instance, const char* banner) {
     return 1;
 }
 
-// ---- Step 2 ---------------------------------------------------------------------------
+// ---- Writing the records ------------------------------------------------------------------
 
 int lib_writer_write_records() {
     if (!g_writer.produced || g_writer.failed) return 0;
@@ -558,7 +558,7 @@ int lib_writer_write_records() {
     return 1;
 }
 
-// ---- Step 3 ---------------------------------------------------------------------------
+// ---- Finishing ----------------------------------------------------------------------------
 
 namespace {
 

@@ -40,16 +40,24 @@ struct LibWriterState {
 };
 
 LibWriterState& lib_writer_state();
-void lib_writer_reset();
+// Forgets a save in progress: the files being assembled and the state (done at the start
+// of every save, and by tests).
+void lib_writer_clear();
 
-// Step 1. instance: the program's instance number; banner: program name and version.
+// A save runs in three stages.
+// Producing: takes the stamp, makes the "~design" library and the root type, gathers the
+// types in use (sorted by key) and the components that carry values, and decides which of
+// the nine files the save needs. instance: the program's instance number; banner: program
+// name and version. 1 when produced.
 int lib_writer_produce(const char* instance, const char* banner);
-// Step 2.
+// Writing the records: gives every type its id and writes or copies its entries into the
+// files being assembled. 1, or 0 when nothing was produced or the save failed (the save is
+// then abandoned).
 int lib_writer_write_records();
-// Step 3: assembles and writes the files and renames them to the design's names.
+// Finishing: assembles and writes the files and renames them to the design's names.
 // 1 on success (" (OK)" shown), 0 after a failure (message reported).
 int lib_writer_finish(const char* design_name);
-// The three steps in order.
+// The three stages in order; 0 at once for a refused design name.
 int lib_write_design_library(const char* design_name, const char* instance, const char* banner);
 
 // A library's file image, read on first use (null when the library has no such file or it
@@ -58,8 +66,14 @@ LibImage* lib_library_image(Library* library, int file);
 // Forgets the images a library holds (its files changed on disk).
 void lib_close_library(Library* library);
 
-// Registers a source library by name: an already listed library is unlocked and moved
-// (mode 0 to the front, 1 behind reference, 2 in front of it); otherwise its nine file
-// names "%s%s" are translated through the logical names, the ".lib" file must exist and
-// carry a readable count record, and the new library is inserted. 1 or 0.
-int lib_add_source_library(int mode, Library* reference, const std::string& name);
+// Where lib_add_source_library places a library in the search order.
+enum LibPlace : int {
+    LIB_FIRST = 0,             // at the front
+    LIB_BEHIND = 1,            // behind the reference (at the front without one)
+    LIB_IN_FRONT_OF = 2,       // in front of the reference (at the front without one)
+};
+// Registers a source library by name: an already listed library is unlocked and moved to
+// `place`; otherwise its nine file names "%s%s" are translated through the logical names,
+// the ".lib" file must exist and carry a readable count record, and the new library is
+// inserted there. 1 or 0.
+int lib_add_source_library(LibPlace place, Library* reference, const std::string& name);

@@ -18,7 +18,7 @@ RingNode* new_ring() { return ring_new(); }
 
 void free_ring_head(RingNode*& head) {
     if (!head) return;
-    ring_clear(head, 0);
+    ring_clear(head, RING_UNLINK_ONLY);
     mem_dispose(head);
 }
 
@@ -99,7 +99,7 @@ int16_t sdb_normal_orientation(int degrees) {
 }
 
 bool sdb_init() {
-    sdb_reset();
+    sdb_free_all();
     RingNode** lists[] = {&g_db.macro_hierarchy, &g_db.scratch_segments, &g_db.formats,
                           &g_db.special_data,    &g_db.types,            &g_db.levels,
                           &g_db.libraries,       &g_db.route_scratch1,   &g_db.route_scratch2,
@@ -124,11 +124,17 @@ bool sdb_init() {
         def->y2 = ends[i][1];
         g_db.direction_pins[i] = pin;
     }
-    if (!made) sdb_reset();
+    if (!made) sdb_free_all();
     return made;
 }
 
-void sdb_reset() {
+void sdb_free_all() {
+    // Every list is looked at, not only when there are levels: a start that ran out of
+    // memory made some lists and not others.
+    // Every level goes: components must not reach a macro level freed before theirs.
+    ring_for_each<Level>(g_db.levels, [](Level* l) {
+        ring_for_each<Component>(l->components, [](Component* c) { c->macro_level = nullptr; });
+    });
     ring_for_each<Level>(g_db.levels, [](Level* l) { sdb_free_level(l); });
     ring_for_each<CompType>(g_db.types, [](CompType* t) { sdb_free_component_type(t); });
     ring_for_each<SpecialData>(g_db.special_data, [](SpecialData* s) { sdb_free_special_data(s); });
@@ -146,7 +152,7 @@ void sdb_reset() {
     for (RingNode** l : lists) {
         // Scratch lists hold plain cells the editor made; the formats belong to the
         // format reader, which frees them itself.
-        if (*l) ring_clear(*l, l == &g_db.formats ? 0 : 1);
+        if (*l) ring_clear(*l, l == &g_db.formats ? RING_UNLINK_ONLY : RING_DISPOSE);
         free_ring_head(*l);
     }
     SdbHooks hooks = g_db.hooks;
@@ -480,7 +486,7 @@ bool sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int ori
     placement->flags = static_cast<int16_t>(flags);
     // A page that cannot reference the part would leave it pointing at the page after the
     // page is gone: the part stays unplaced then.
-    placement->page = page && sdb_add_unique_ref(page->placements, placement) >= 0 ? page : nullptr;
+    placement->page = page && sdb_add_unique_ref(page->placements, placement) != SDB_REF_FAILED ? page : nullptr;
     return placement->page == page;
 }
 
@@ -500,7 +506,7 @@ bool sdb_set_placement_values(Placement* placement, const std::vector<std::strin
 }
 
 bool sdb_connect_pin(Signal* signal, PinInstance* pin) {
-    if (sdb_add_unique_ref(signal->pins, pin) < 0) return false;
+    if (sdb_add_unique_ref(signal->pins, pin) == SDB_REF_FAILED) return false;
     if ((signal->flags & 3) != 1) pin->signal = signal;
     return true;
 }
@@ -517,13 +523,13 @@ bool sdb_set_identity(Component* component, const std::string& identity) {
     return true;
 }
 
-int sdb_add_unique_ref(RingNode* list, void* target) {
+SdbRefResult sdb_add_unique_ref(RingNode* list, void* target) {
     for (RingNode* n = ring_first(list); n; n = ring_first(n))
-        if (static_cast<ReferenceCell*>(n)->target == target) return 1;
+        if (static_cast<ReferenceCell*>(n)->target == target) return SDB_REF_PRESENT;
     ReferenceCell* cell = sdb_new_ref_cell(target);
-    if (!cell) return -1;
+    if (!cell) return SDB_REF_FAILED;
     ring_insert_before(cell, list);
-    return 0;
+    return SDB_REF_ADDED;
 }
 
 Connection* sdb_signal_connection_on_page(Signal* signal, Page* page, int flags) {
@@ -692,7 +698,7 @@ Component* sdb_owner_component(const Placement* placement) {
 
 void sdb_free_ref_list(RingNode*& head) {
     if (!head) return;
-    ring_clear(head, 1);
+    ring_clear(head, RING_DISPOSE);
     free_ring_head(head);
 }
 
@@ -906,7 +912,7 @@ void sdb_free_page(Page*& page) {
         Connection* conn = static_cast<Connection*>(c->target);
         sdb_free_connection(conn);   // drops the page's reference cell too
     });
-    ring_clear(pg->connections, 1);
+    ring_clear(pg->connections, RING_DISPOSE);
     for (Connection* conn : unreferenced_connections(level, pg)) sdb_free_connection(conn);
     std::vector<Signal*> touched;
     if (level) {

@@ -290,19 +290,22 @@ struct SchematicDatabase {
     SdbHooks hooks;
 };
 
+// The database's state (one per program).
 SchematicDatabase& sdb_state();
 // Creates the twelve lists, takes the start time from the clock, creates the root level
 // (current level) and the four direction pins. Frees a database made before. False when
-// memory ran out: the database is then reset (empty).
+// memory ran out: the database is then freed again (empty).
 bool sdb_init();
-// Frees everything sdb_init and the constructors made; the state returns to zero.
-void sdb_reset();
+// Frees everything sdb_init and the constructors made (the formats stay the format
+// reader's); the state returns to zero but for the hooks, which are kept.
+void sdb_free_all();
 
 // Seconds since 1970-01-01 of the clock's date and time, counted without time zones.
 int32_t sdb_clock_seconds();
 
-// Shows a text through the show hook; reports a message through the report hook.
+// Shows a text through the show hook (the console without one).
 void sdb_show(const char* text);
+// Reports a message through the report hook (the error log without one).
 void sdb_report(const char* text);
 
 // True for a name that can be stored; otherwise reports it and returns false.
@@ -312,105 +315,174 @@ bool sdb_check_name(const std::string& name);
 int16_t sdb_normal_orientation(int degrees);
 
 // ---- Constructors -------------------------------------------------------------------
-// Ring records come back unlinked unless said otherwise. Each returns null when memory ran
-// out, having freed what it made.
+// Each returns a new zero-filled record with its rings created; ring records come back
+// unlinked unless said otherwise. Names are checked (sdb_check_name): a refused name gives
+// null and nothing is made. When memory runs out each returns null, having freed what it
+// made.
 
+// A reference cell pointing at target.
 ReferenceCell* sdb_new_ref_cell(void* target);
+// A line record holding the four values.
 LineRecord* sdb_new_line_record(int32_t a, int32_t b, int32_t c, int32_t d);
+// A signal of that name (a net) with empty pin and connection rings.
 Signal* sdb_new_signal(const std::string& name);
+// A placement of a func part of owner (a Component or a Level), scale 1, with room for
+// pin_count pins (all null), not on a page.
 Placement* sdb_new_placement(PartOwner* owner, FuncPart* part, int pin_count);
+// A bare component of that identity with room for part_count placements (all null); no
+// type, not on a level. sdb_new_component builds a complete one.
 Component* sdb_alloc_component(const std::string& identity, int part_count);
-// Appended to the special-data list.
+// Special data (a symbol set's or the sheet's prompts) with rows blank rows of prompts,
+// defaults and the four character columns (rows cut to 0..32767); appended to the
+// special-data list. Null when the name or the source is refused.
 SpecialData* sdb_new_special_data(const std::string& source, int value, int rows,
                                   const std::string& name);
+// A parameter of a type; null when the name or the text is refused.
 Parameter* sdb_new_parameter(const std::string& name, int32_t value, const std::string& text);
+// A source library of that name with no files known yet (lib_add_source_library fills
+// and lists it).
 Library* sdb_new_source_library(const std::string& name);
+// A name cell holding text (not checked: the caller's list decides what a text may be).
 NameCell* sdb_new_name_cell(const std::string& text);
+// A level with room for part_count own-pin placements (all null) and empty signal,
+// component and page rings; not on the level list.
 Level* sdb_new_level(int part_count);
-// Appended to the level's page ring; the page texts are made from the format.
+// A page of that name and format on level; appended to the level's page ring (when a
+// level is given), and the page texts are made from the format through the hook.
 Page* sdb_new_page(const std::string& name, SheetFormat* format, Level* level);
-// Appended to the signal's ring and, with reference set, referenced from the page.
+// A connection of signal on page with the flags; appended to the signal's connection ring
+// (when a signal is given) and, with reference set, referenced from the page.
 Connection* sdb_new_connection(Page* page, Signal* signal, bool reference, uint8_t flags);
+// A component type of that name with room for part_count func parts (all null), library
+// "<unspec>", "#" for the special-data name, second name and pin texts; not on the type
+// list.
 CompType* sdb_new_component_type(const std::string& name, int part_count);
+// A func part numbered number (1-based) with |negative| + |positive| pin slots (all null).
 FuncPart* sdb_new_func_part(int number, int negative, int positive);
+// A polyline of the line type and width holding the first count coordinates of points
+// (x0 y0 x1 y1 ...; zeros when points is null).
 Polyline* sdb_new_polyline(int line_type, double width, const float* points, int count);
+// A reference text as wide as the page format's field (0 to 80 characters through the
+// width hook; 0 without a format or hook), filled with blanks, the width in the info
+// word's high byte.
 ReferenceText* sdb_new_reference_text(Page* page);
+// A pin of placement defined by def, connected to no signal.
 PinInstance* sdb_new_pin_instance(Placement* placement, PinDef* def);
+// A pin definition with its number (negative: an input) and value; texts empty.
 PinDef* sdb_new_pin_def(int number, int value);
+// A point at (x, y).
 Point* sdb_new_point(double x, double y);
+// A routing point attached to pin (null: attached to no pin).
 RoutePoint* sdb_new_route_point(PinInstance* pin);
+// A pin-name entry with four empty texts.
 PinEntry* sdb_new_pin_entry();
+// A routing leg over the ring of points (a new empty ring when null), with its state and
+// type byte.
 RouteLeg* sdb_new_route_leg(RingNode* points, int state, int byte);
+// An array of count texts, copied from texts (empty texts when null).
 StringArray* sdb_new_string_array(int count, const std::string* texts);
+// A symbol of the size, height 8, with empty polyline and text rings.
 Symbol* sdb_new_symbol(double size);
+// An item reference: target and an index into it.
 ItemRef* sdb_new_item_ref(void* target, int index);
+// A text at (x, y) with the height and width, spacing 0.33, orientation 0, empty string.
 Text* sdb_new_text(double x, double y, double height, double width);
+// A routing-grid node at (x, y), grid cell (grid_i, grid_j), with the two values a, b.
 RouteNode* sdb_new_route_node(double x, double y, int grid_i, int grid_j, int a, int b);
 
 // ---- Composite operations -----------------------------------------------------------
 
 // A component of the current component type: the type's instance count grows, the
 // component gets one placement per func part and one pin instance per pin definition,
-// its type and its macro level.
+// its type and its macro level. Null without a current type or for a refused identity.
 Component* sdb_new_component(const std::string& identity);
-// sdb_new_component for a type, appended to the level and to the type's instances.
+// sdb_new_component for a type, appended to the level and to the type's instances; the
+// macro level of the type gains a user. Null for a refused identity.
 Component* sdb_add_component(Level* level, CompType* type, const std::string& identity);
-// Places a part on a page (referenced from the page's placement ring). False when memory
-// ran out: the part is then on no page.
+// Places a part on a page (referenced from the page's placement ring; a page it was on
+// before drops it) at the grid point with the orientation (brought into 0..359) and flags.
+// A null page leaves the part unplaced. False when memory ran out for the page's
+// reference: the part is then on no page.
 bool sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int orientation,
                int flags);
 // Sets the parameter values and text of a placement (copies); refuses texts that are no
-// fields. Marks the component as carrying values.
+// fields (false, nothing changed). Marks the component as carrying values.
 bool sdb_set_placement_values(Placement* placement, const std::vector<std::string>& values,
                               const std::string& text);
 // Connects a pin to a signal: a reference on the signal's pin ring and, unless the signal
 // is a bus, the pin's signal. False (nothing changed) when memory ran out.
 bool sdb_connect_pin(Signal* signal, PinInstance* pin);
-// Renames a signal or a component, refusing bad names.
+// Renames a signal or a component; false, with nothing changed, for a refused name.
 bool sdb_rename_signal(Signal* signal, const std::string& name);
 bool sdb_set_identity(Component* component, const std::string& identity);
 
-// Appends a reference unless one with the pointer is on the list: 1 already there, 0 added,
-// -1 when memory ran out.
-int sdb_add_unique_ref(RingNode* list, void* target);
+// The results of sdb_add_unique_ref.
+enum SdbRefResult : int {
+    SDB_REF_FAILED = -1,   // memory ran out: nothing was added
+    SDB_REF_ADDED = 0,
+    SDB_REF_PRESENT = 1,   // a reference with the pointer was on the list already
+};
+// Appends a reference unless one with the pointer is on the list.
+SdbRefResult sdb_add_unique_ref(RingNode* list, void* target);
+// The signal's connection on the page. Without one, and with one of the bits 0xF0 in
+// flags, a new referenced connection is made with the low four bits of flags (bit 0x80
+// added when the third working default is 0); otherwise null.
 Connection* sdb_signal_connection_on_page(Signal* signal, Page* page, int flags);
+// Reports "TVK001 Missing internal func. part.".
 void sdb_report_missing_func_part();
 
+// Lookups by exact name (or number); null when there is none.
 Signal* sdb_find_signal(Level* level, const std::string& name);
 Component* sdb_find_component(Level* level, const std::string& identity);
 Page* sdb_find_page(Level* level, const std::string& name);
 CompType* sdb_find_component_type(const std::string& name);
 CompType* sdb_find_component_type_number(int type_number);
+// The internal description of the type of that name (null for a plain component).
 Level* sdb_find_macro_level(const std::string& type_name);
 Library* sdb_find_source_library(const std::string& name);
 // A pin by its first text (the pin name) over all parts of the component.
 PinInstance* sdb_find_component_pin(Component* component, const std::string& pin_name);
 // A pin of a placement by name; logs "TVK002 Missing internal pin." when absent.
 PinInstance* sdb_find_part_pin(Placement* placement, const std::string& pin_name);
+// The func part of the type that has a pin of that number.
 FuncPart* sdb_find_func_part_by_pin(CompType* type, int pin_number);
+// The signal of the level whose pin ring references the pin.
 Signal* sdb_find_signal_with_pin(Level* level, PinInstance* pin);
+// The leg of the connection that holds the routing point.
 RouteLeg* sdb_find_route_leg(Connection* connection, RoutePoint* point);
 
-// The next (direction > 0) or previous member, null at the head.
+// The next (direction >= 0) or previous member, null at the head.
 RingNode* sdb_ring_step(RingNode* cell, int direction);
+// Reverses the order of a ring in place.
 void sdb_ring_reverse(RingNode* head);
 // Inserts a point before the first member with a greater x (then y).
 void sdb_insert_point_sorted(RingNode* ring, Point* point);
-// Joins from into into and frees from.
+// Joins from into into and frees from (from becomes null): its pins move over; with
+// with_connections its connections too, a page where both have one keeping into's,
+// which is then marked not routed. Nothing happens when both are the same signal.
 void sdb_merge_signals(Signal* into, Signal*& from, bool with_connections);
 
 // The component that owns a placement, or null for a macro's own pin.
 Component* sdb_owner_component(const Placement* placement);
 
 // ---- Destruction --------------------------------------------------------------------
+// Each frees a record with what belongs to it, unlinks it from its ring (where it is on
+// one) and sets the caller's pointer to null; a null record is ignored.
 
+// Frees every cell of a reference ring and its head.
 void sdb_free_ref_list(RingNode*& head);
+// Frees the routing legs with their points and the added name positions of a connection
+// (the connection stays).
 void sdb_free_route_lists(Connection* connection);
+// Frees a connection with its routes and texts; its segment goes through the hook and its
+// page drops the reference.
 void sdb_free_connection(Connection*& connection);
+// Frees a signal with its connections; its pins lose the signal.
 void sdb_free_signal(Signal*& signal);
 void sdb_free_text(Text*& text);
 void sdb_free_polyline(Polyline*& polyline);
 void sdb_free_pin_def(PinDef*& def);
+// Frees a symbol with its polylines and texts.
 void sdb_free_symbol(Symbol*& symbol);
 // Identity, placement array and record (placements are the caller's).
 void sdb_free_component(Component*& component);
@@ -419,11 +491,17 @@ void sdb_free_placement(Placement*& placement);
 // Removes a component from its level and type and frees it with its placements.
 void sdb_delete_component(Component*& component);
 // Deletes a component none of whose parts is placed; drops a "_GEC" type nobody uses.
+// False, with nothing deleted, while a part is placed.
 bool sdb_delete_unplaced_component(Component*& component);
+// Frees a type with its func parts, pin definitions, symbols (shared ones once), aliases,
+// parameters and pin names; the current and root type forget it.
 void sdb_free_component_type(CompType*& type);
+// sdb_free_component_type, then the macro picks are rebuilt through the hook.
 void sdb_delete_component_type(CompType*& type);
+// Frees a level as a whole: its pages, signals, components and own-pin placements.
 void sdb_free_level(Level*& level);
 // Frees a page with everything that hangs on it (see the page-free cascade in sdb.cpp).
 void sdb_free_page(Page*& page);
 void sdb_free_special_data(SpecialData*& data);
+// Frees a library with its file images; the design and current library forget it.
 void sdb_free_library(Library*& library);

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+
+#include "base/num.h"
+
 const char* const lib_extensions[LIB_FILES] = {".lib", ".pin", ".par", ".sym", ".mac",
                                                ".sch", ".pcs", ".cif", ".spc"};
 const int lib_key_order[LIB_FILES - 1] = {LIB_PIN, LIB_PAR, LIB_SPC, LIB_MAC,
@@ -251,22 +254,12 @@ bool dec_real(LibDecoder& d, float& value) {
         s += c;
         ++d.col;
     }
-    bool point = false, exponent = false;
+    const std::string& r = (*d.records)[d.rec];
+    size_t from = static_cast<size_t>(d.col - 1);
     int digits = 0;
-    while (!past_record(d)) {
-        c = char_at(d);
-        if (c >= '0' && c <= '9') {
-            ++digits;
-        } else if (c == '.' && !point && !exponent) {
-            point = true;
-        } else if ((c == 'e' || c == 'E') && !exponent && digits > 0) {
-            exponent = true;
-        } else {
-            break;
-        }
-        s += c;
-        ++d.col;
-    }
+    size_t taken = from < r.size() ? num_scan_real(r.data() + from, r.size() - from, &digits) : 0;
+    s.append(r, from < r.size() ? from : r.size(), taken);
+    d.col += static_cast<int>(taken);
     if (digits == 0) return dec_fail(d, "real expected");
     value = std::strtof(s.c_str(), nullptr);
     if (!std::isfinite(value)) return dec_fail(d, "real out of range");
@@ -894,6 +887,18 @@ bool lib_decode_special(LibDecoder& d, LibSpecialEntry& s) {
         r.check = chars[4];
         if (!dec_take_record(d, r.prompt) || !dec_take_record(d, r.default_text)) return false;
         s.rows.push_back(r);
+    }
+    return true;
+}
+
+bool lib_decode_pcb_parameters(LibDecoder& d, std::vector<LibPcbParameter>& parameters) {
+    int32_t n;
+    parameters.clear();
+    if (!dec_count(d, n)) return false;
+    for (int32_t i = 0; i < n; ++i) {
+        LibPcbParameter p;
+        if (!dec_string(d, p.name) || !dec_string(d, p.value)) return false;
+        parameters.push_back(p);
     }
     return true;
 }

@@ -350,6 +350,14 @@ struct LibSpecialEntry {
     bool operator==(const LibSpecialEntry&) const = default;
 };
 
+// ".pcs": the PCB parameters of a type as its source library gives them: a count, then
+// that many pairs of a name field and a value field.
+struct LibPcbParameter {
+    std::string name;
+    std::string value;
+    bool operator==(const LibPcbParameter&) const = default;
+};
+
 // Encoders write an entry's data records (the first record, "%" and the key, is written
 // with enc_record by the caller, so that copies and keys stay in one place: see
 // lib_entry_first_record). Decoders read the data records of one entry (lib_entry_decoder
@@ -370,6 +378,8 @@ bool lib_decode_par_values(LibDecoder& d, const std::vector<int32_t>& value_coun
                            std::vector<LibParValues>& parts);
 void lib_encode_special(LibEncoder& e, const LibSpecialEntry& s);
 bool lib_decode_special(LibDecoder& d, LibSpecialEntry& s);
+// The pairs read before a failure stay in parameters.
+bool lib_decode_pcb_parameters(LibDecoder& d, std::vector<LibPcbParameter>& parameters);
 
 // The texts of page and symbol texts, and the polylines, for readers that build their own
 // records.

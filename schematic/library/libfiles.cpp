@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "base/elog.h"
+#include "base/text.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 
 static void set_error(std::string* error, const std::string& text) {
@@ -18,28 +20,12 @@ int lib_load_image(const char* name, LibImage& image, std::string* error) {
         set_error(error, std::string(name) + " not found");
         return 0;
     }
-    int h = plat_open(name, PLAT_READ);
-    if (h < 0) {
-        set_error(error, std::string("can't open ") + name);
-        return -1;
-    }
     std::string bytes;
-    char buf[65536];
-    long n;
-    while ((n = plat_read(h, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
-    plat_close(h);
-    if (n < 0) {
+    if (plat_read_file(name, bytes) != 0) {
         set_error(error, std::string("can't read ") + name);
         return -1;
     }
-    size_t i = 0;
-    while (i < bytes.size()) {
-        size_t j = bytes.find_first_of("\r\n", i);
-        if (j == std::string::npos) j = bytes.size();
-        std::string line = bytes.substr(i, j - i);
-        if (j < bytes.size() && bytes[j] == '\r' && j + 1 < bytes.size() && bytes[j + 1] == '\n')
-            ++j;
-        i = j + 1;
+    for (std::string& line : text_split_lines(bytes)) {
         if (line.size() > static_cast<size_t>(LIB_RECORD_LENGTH)) {
             if (line.find_first_not_of(' ', LIB_RECORD_LENGTH) != std::string::npos) {
                 char where[32];
@@ -108,31 +94,58 @@ bool lib_read_head(const LibImage& image, LibFileHead& head, std::string* error)
     return true;
 }
 
+static void report_bad_index(const LibImage& image) {
+    elog_write(("TVK???  Bad index table in file " + image.name + "\n").c_str());
+}
+
+// The record of an index entry, or 0 (logged) when it does not lie in the data.
+static int32_t checked_record(const LibImage& image, const LibFileHead& head, const LibIndexEntry& e,
+                              int32_t* amp) {
+    if (e.record > head.end_record || e.record <= head.last_index) {
+        report_bad_index(image);
+        return 0;
+    }
+    if (amp) *amp = e.amp;
+    return e.record;
+}
+
 int32_t lib_find_entry(const LibImage& image, const std::string& key, int32_t* amp) {
     LibFileHead head;
     if (!lib_read_head(image, head)) {
-        elog_write(("TVK???  Bad index table in file " + image.name + "\n").c_str());
+        report_bad_index(image);
         return 0;
     }
     size_t lo = 0, hi = head.index.size();
     while (lo < hi) {
         size_t mid = (lo + hi) / 2;
         int c = lib_key_compare(head.index[mid].key, key);
-        if (c == 0) {
-            const LibIndexEntry& e = head.index[mid];
-            if (e.record > head.end_record || e.record <= head.last_index) {
-                elog_write(("TVK???  Bad index table in file " + image.name + "\n").c_str());
-                return 0;
-            }
-            if (amp) *amp = e.amp;
-            return e.record;
-        }
+        if (c == 0) return checked_record(image, head, head.index[mid], amp);
         if (c < 0)
             lo = mid + 1;
         else
             hi = mid;
     }
     return 0;
+}
+
+bool lib_index_load(const LibImage& image, LibIndexTable& table, std::string* error) {
+    table.slots.clear();
+    table.ok = lib_read_head(image, table.head, error);
+    if (!table.ok) return false;
+    // The first of equal keys is the one kept, as a lookup meets it first in a sorted index.
+    for (size_t i = 0; i < table.head.index.size(); ++i) table.slots.emplace(table.head.index[i].key, i);
+    return true;
+}
+
+int32_t lib_index_find(const LibImage& image, const LibIndexTable& table, const std::string& key,
+                       int32_t* amp) {
+    if (!table.ok) {
+        report_bad_index(image);
+        return 0;
+    }
+    auto it = table.slots.find(key);
+    if (it == table.slots.end()) return 0;
+    return checked_record(image, table.head, table.head.index[it->second], amp);
 }
 
 static bool key_matches(const std::string& record, const std::string& key) {
@@ -255,10 +268,7 @@ int lib_write_image(const char* name, const LibImage& image, std::string* error)
 }
 
 std::string lib_file_name(const std::string& base, int k) {
-    std::string name = base + lib_extensions[k];
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return name;
+    return ascii_lower_copy(base + lib_extensions[k]);
 }
 
 std::string lib_make_temp_base(const char* instance, unsigned needed,

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "schematic/library/libcodec.h"
@@ -55,6 +56,20 @@ bool lib_read_head(const LibImage& image, LibFileHead& head, std::string* error 
 // record logs "TVK???  Bad index table in file %s\n" as the record-file lookup does. amp
 // receives the third number of the index record when asked for.
 int32_t lib_find_entry(const LibImage& image, const std::string& key, int32_t* amp = nullptr);
+
+// A file's head kept for repeated lookups: the keys are hashed, so a reader that looks up
+// many keys does not parse the index again for each.
+struct LibIndexTable {
+    bool ok = false;                                  // the head parsed
+    LibFileHead head;
+    std::unordered_map<std::string, size_t> slots;    // key -> position in head.index
+};
+// Parses the head of image into table. False (table.ok false, error set) as lib_read_head.
+bool lib_index_load(const LibImage& image, LibIndexTable& table, std::string* error = nullptr);
+// lib_find_entry through a loaded table: the same result and the same message for a bad
+// index (a table that did not load counts as a bad index).
+int32_t lib_index_find(const LibImage& image, const LibIndexTable& table, const std::string& key,
+                       int32_t* amp = nullptr);
 
 // Sets a decoder on the data records of the entry beginning at record: the record must
 // begin with '%' followed by the key and a blank or the record end; the data run up to

@@ -1,3 +1,4 @@
+// The cumulative normal distribution and its inverse.
 #include "simulation/common/normal.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// Probabilities of time differences between two transitions of a simulation result.
 #include "simulation/common/probability.h"
 
 #include <cmath>
@@ -34,7 +35,7 @@ RingNode* res_cause_chain(const ResRecordReader& reader, int32_t record) {
 
 void res_free_cause_chain(RingNode* chain) {
     if (!chain) return;
-    ring_clear(chain, 1);
+    ring_clear(chain, RING_DISPOSE);
     mem_dispose(chain);
 }
 

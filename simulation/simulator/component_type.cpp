@@ -1,3 +1,4 @@
+// Component types: the timing and pin records of parameter groups, their checks and release.
 #include "simulation/simulator/component_type.h"
 
 #include "base/mem.h"

@@ -1,3 +1,4 @@
+// Element base: class descriptors with the element defaults, pin services and messages.
 #include "simulation/simulator/element.h"
 
 #include <cstdio>
@@ -5,10 +6,10 @@
 
 #include "base/mem.h"
 #include "base/text.h"
-#include "simulation/simulator/component_type.h"
+#include "simulation/simulator/signal_process.h"
+#include "simulation/simulator/sim_error.h"
 #include "simulation/simulator/sim_run.h"
 #include "simulation/simulator/sqs.h"
-#include "simulation/simulator/timing.h"
 
 namespace {
 
@@ -36,8 +37,6 @@ void connection_drive(Element* e, int pin, int level) {
     if (sim_run().hooks.connection_drive) sim_run().hooks.connection_drive(e, pin, level);
 }
 
-double load_factor_tenth(Element*, int) { return 0.1; }
-
 double element_delay_mean(Element* e, int, int, int, int, int) {
     return sim_is_connection_number(e->number) ? sim_run().params.connection_delay : 0.0;
 }
@@ -50,33 +49,6 @@ double connection_resistance(Element* e, int pin, double* deviation) {
     }
     if (deviation) *deviation = -1.0;
     return -1.0;
-}
-
-// ---- IC defaults ----
-
-int32_t ic_input_load(Element* e, int pin) {
-    ComponentType* t = e->component_type;
-    if (pin > 0) return 0;
-    if (!t || -pin > t->inputs) return 5;
-    return t->input_loads[-pin];
-}
-
-int ic_pin_level_entry(Element* e, int pin) {
-    ComponentType* t = e->component_type;
-    if (!t || pin < -t->inputs || pin > t->outputs) return pin < 0 ? LEVEL_X : 0;
-    return t->pin_levels[t->inputs + pin];
-}
-
-const char* ic_pin_name(Element* e, char* buffer, size_t cap, int pin) {
-    ComponentType* t = e->component_type;
-    if (t && t->pin_names && pin >= -t->inputs && pin <= t->outputs) {
-        const char* name = t->pin_names[t->inputs + pin];
-        if (name) {
-            std::snprintf(buffer, cap, "%s", name);
-            return buffer;
-        }
-    }
-    return elem_default_pin_name(e, buffer, cap, pin);
 }
 
 ClassDescriptor* find_descriptor(const char* name) {
@@ -101,6 +73,8 @@ bool after_settling() {
 }
 
 }  // namespace
+
+double elem_default_load_factor(Element*, int) { return 0.1; }
 
 double elem_default_delay_deviation(Element*, int, int) { return SIM_CORRELATION_THRESHOLD; }
 
@@ -133,25 +107,12 @@ void elem_install_element_defaults(ClassDescriptor* c) {
     c->pin_name = elem_default_pin_name;
     c->element_flag = flag_0;
     c->drive_output = connection_drive;
-    c->load_factor = load_factor_tenth;
+    c->load_factor = elem_default_load_factor;
     c->delay_mean = element_delay_mean;
     c->delay_deviation = elem_default_delay_deviation;
     c->timing_value = timing_value_0;
     c->pin_resistance = connection_resistance;
     c->load_delay = nullptr;
-}
-
-void elem_install_ic_defaults(ClassDescriptor* c) {
-    c->input_load = ic_input_load;
-    c->open_input_level = ic_pin_level_entry;
-    c->output_type = ic_pin_level_entry;
-    c->pin_name = ic_pin_name;
-    c->drive_output = ic_drive_output;
-    c->load_factor = load_factor_tenth;
-    c->delay_mean = ic_delay_mean;
-    c->delay_deviation = ic_delay_deviation;
-    c->timing_value = ic_timing_value;
-    c->load_delay = ic_load_delay;
 }
 
 void elem_init_base(Element* e) {
@@ -177,12 +138,6 @@ void elem_init_base(Element* e) {
     if (!e->peer_pin || !e->peer_element || !e->newest) {
         sim_error_procedure("Not enough memory. Cannot proceed.");
     }
-}
-
-void ic_init_class(Element* e) {
-    elem_init_base(e);
-    if (!e->cls->evaluate) elem_install_ic_defaults(e->cls);
-    std::memset(e->ic_scratch, 0, sizeof e->ic_scratch);
 }
 
 void ic_pair_pins(Element* e) {

@@ -79,6 +79,10 @@ inline int elem_pin_index(const Element* e, int pin) { return e->inputs + pin; }
 inline bool elem_has_pin(const Element* e, int pin) {
     return pin != 0 && pin >= -e->inputs && pin <= e->outputs;
 }
+// The newest signal process of a pin, or null for a number that is not a pin (0 included).
+inline SignalProcess* elem_newest(const Element* e, int pin) {
+    return elem_has_pin(e, pin) ? e->newest[elem_pin_index(e, pin)] : nullptr;
+}
 // True for every entry of the pin arrays: the pins and pin 0, where a connection keeps the
 // constant level of a supply net or a level forced by the stimuli.
 inline bool elem_has_slot(const Element* e, int pin) {
@@ -92,14 +96,10 @@ inline bool elem_has_slot(const Element* e, int pin) {
 // counts from the values being built and allocates its three pin arrays. Fatal when
 // memory is exhausted.
 void elem_init_base(Element* e);
-// elem_init_base, then the IC defaults while the evaluate slot is empty, and clears the
-// IC scratch bytes.
-void ic_init_class(Element* e);
 // The ring of descriptors (created on first use).
 RingNode* elem_descriptors();
-// Installs the element defaults or the IC defaults into a descriptor.
+// Installs the element defaults into a descriptor (the IC defaults are in ic.h).
 void elem_install_element_defaults(ClassDescriptor* c);
-void elem_install_ic_defaults(ClassDescriptor* c);
 // Pairs input pins without a peer with the element's own output of the same name, both
 // ways, so that a bidirectional pin is wired to itself.
 void ic_pair_pins(Element* e);
@@ -132,5 +132,9 @@ void elem_report_warning(Element* e, const char* text);
 
 // ---- Element defaults that models reuse ------------------------------------------------
 
+// Slot 16: a load factor of 0.1 for every pin.
+double elem_default_load_factor(Element* e, int pin);
+// Slot 18: SIM_CORRELATION_THRESHOLD for every row and column.
 double elem_default_delay_deviation(Element* e, int row, int column);
+// Slot 13: the pin number as text.
 const char* elem_default_pin_name(Element* e, char* buffer, size_t cap, int pin);

@@ -1,3 +1,4 @@
+// Run state of the simulator: parameters, counters, the element table and the hooks.
 #include "simulation/simulator/sim_run.h"
 
 #include <cstdarg>
@@ -7,12 +8,7 @@
 
 #include "base/mem.h"
 #include "platform/console.h"
-#include "platform/process.h"
 #include "simulation/common/normal.h"
-#include "simulation/simulator/component_type.h"
-#include "simulation/simulator/element.h"
-#include "simulation/simulator/sqs.h"
-#include "simulation/simulator/timing.h"
 
 namespace {
 
@@ -84,47 +80,8 @@ void sim_console(const char* format, ...) {
     }
 }
 
-void sim_error_procedure(const char* message) {
-    if (message && message[0]) {
-        std::string text = "\nExecution terminated due to call of error procedure\n";
-        text += "Message: ";
-        text += message;
-        text += "\n";
-        plat_console_write(text.data(), text.size());
-    }
-    plat_exit(1);
-}
-
-namespace {
-
-void free_element(Element* e) {
-    if (!e) return;
-    mem_dispose(e->peer_pin);
-    mem_dispose(e->peer_element);
-    mem_dispose(e->newest);
-    mem_dispose(e->instance_name);
-    mem_dispose(e->type_name);
-    mem_dispose(e);
-}
-
-}  // namespace
-
-void sim_reset_for_tests() {
-    tim_reset_for_tests();
-    if (g_run.elements) {
-        for (int32_t i = 0; i <= g_run.element_count + 1; ++i) free_element(g_run.elements[i]);
-        mem_dispose(g_run.elements);
-    }
-    RingNode* descriptors = elem_descriptors();
-    for (RingNode* n = ring_first(descriptors); n;) {
-        RingNode* next = ring_first(n);
-        auto* c = static_cast<ClassDescriptor*>(n);
-        ring_unlink(c);
-        mem_dispose(c->model_name);
-        mem_dispose(c);
-        n = next;
-    }
-    ctype_free_all();
-    sqs_reset_for_tests();
-    g_run = SimRun{};
+bool sim_read_result(int32_t number, QueueRecord* out) {
+    SimHooks& h = g_run.hooks;
+    if (!h.read_result || number <= 0) return false;
+    return h.read_result(h.result_context, number, out) != 0;
 }

@@ -112,11 +112,6 @@ void sim_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes text to the console through the hook; printf-style.
 void sim_console(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// The fatal stop of the simulator: writes "\nExecution terminated due to call of error
-// procedure\n" and "Message: %s\n" to standard output (nothing for an empty message) and
-// ends the program with exit code 1, so that the calling batch file sees the failure.
-[[noreturn]] void sim_error_procedure(const char* message);
-
-// Frees every element, descriptor, component type, process, notice and transition record
-// of the run and clears the run state and the scheduler (for tests).
-void sim_reset_for_tests();
+// Reads result record `number` back through the read hook: true when it was there; false
+// without a hook, for a number of 0 or less, or when the record is absent.
+bool sim_read_result(int32_t number, QueueRecord* out);

@@ -1,9 +1,8 @@
+// The process scheduler: the sequencing set of event notices and its operations.
 #include "simulation/simulator/sqs.h"
 
-#include <cstring>
-
 #include "base/mem.h"
-#include "simulation/simulator/sim_run.h"
+#include "simulation/simulator/sim_error.h"
 
 namespace {
 
@@ -134,36 +133,36 @@ void sqs_schedule(Process* p, double time) {
     insert_by_time(n);
 }
 
-int sqs_activate(int reactivate, Process* x, const char* code, double time, Process* y) {
-    if (x->terminated || (!reactivate && x->notice)) return 0;
+SqsSwitch sqs_activate(SqsActivation how, Process* x, SqsWhere where, double time, Process* y) {
+    if (x->terminated || (how == SQS_ACTIVATE && x->notice)) return SQS_GOES_ON;
     EventNotice* old = x->notice;
     Process* was_current = g_sqs.current;
 
-    if (std::strcmp(code, "DIRECT") == 0) {
+    if (where == SQS_DIRECT) {
         EventNotice* n = take_notice();
         n->time = g_sqs.now;
         n->process = x;
         x->notice = n;
         ring_insert_after(n, g_sqs.sqs);
         g_sqs.current = x;
-    } else if (std::strcmp(code, "DELAY") == 0 || std::strcmp(code, "AT") == 0) {
-        if (code[1] == 'E') time += g_sqs.now;
+    } else if (where == SQS_DELAY || where == SQS_AT) {
+        if (where == SQS_DELAY) time += g_sqs.now;
         if (!(time >= g_sqs.now)) time = g_sqs.now;
         EventNotice* n = take_notice();
         n->time = time;
         n->process = x;
         x->notice = n;
         insert_by_time(n);
-    } else if (std::strcmp(code, "AFTER") == 0 || std::strcmp(code, "BEFORE") == 0) {
+    } else if (where == SQS_AFTER || where == SQS_BEFORE) {
         if (!y || !y->notice) {
             x->notice = nullptr;
         } else {
-            if (x == y) return 0;
+            if (x == y) return SQS_GOES_ON;
             EventNotice* n = take_notice();
             n->time = y->notice->time;
             n->process = x;
             x->notice = n;
-            if (code[0] == 'B') {
+            if (where == SQS_BEFORE) {
                 ring_insert_before(n, y->notice);
                 if (y == g_sqs.current) g_sqs.current = x;
             } else {
@@ -181,27 +180,27 @@ int sqs_activate(int reactivate, Process* x, const char* code, double time, Proc
         if (ring_is_empty(g_sqs.sqs)) sim_error_procedure("SQS Empty");
         if (was_current == x) make_first_current();
     }
-    return g_sqs.current != was_current ? 1 : 0;
+    return g_sqs.current != was_current ? SQS_SWITCHED : SQS_GOES_ON;
 }
 
-int sqs_hold(double delay) {
+SqsSwitch sqs_hold(double delay) {
     Process* p = g_sqs.current;
     EventNotice* n = p ? p->notice : nullptr;
-    if (!n) return 0;
+    if (!n) return SQS_GOES_ON;
     if (delay > 0.0) n->time += delay;
     EventNotice* next = next_notice(n);
     if (!next || next->time > n->time) {
         g_sqs.now = n->time;
-        return 0;
+        return SQS_GOES_ON;
     }
     move_hint_off(n);
     ring_unlink(n);
     make_first_current();
     insert_by_time(n);
-    return 1;
+    return SQS_SWITCHED;
 }
 
-int sqs_passivate() {
+SqsSwitch sqs_passivate() {
     Process* p = g_sqs.current;
     EventNotice* n = p ? p->notice : nullptr;
     if (n) {
@@ -212,18 +211,18 @@ int sqs_passivate() {
     }
     if (ring_is_empty(g_sqs.sqs)) sim_error_procedure("Passivating last Process in SQS");
     make_first_current();
-    return 1;
+    return SQS_SWITCHED;
 }
 
-int sqs_cancel(Process* p) {
+SqsSwitch sqs_cancel(Process* p) {
     if (p == g_sqs.current) return sqs_passivate();
-    if (!p->notice) return 0;
+    if (!p->notice) return SQS_GOES_ON;
     EventNotice* n = p->notice;
     move_hint_off(n);
     ring_unlink(n);
     free_notice(n);
     p->notice = nullptr;
-    return 0;
+    return SQS_GOES_ON;
 }
 
 int sqs_idle(Process* p) { return p->notice ? 0 : 1; }

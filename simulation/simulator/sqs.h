@@ -34,6 +34,26 @@ struct EventNotice : RingNode {
 
 enum : uint8_t { PROCESS_CONTROL = 0, PROCESS_SIGNAL = 1 };
 
+// The result of the operations that may hand over: whether the caller goes on or must
+// return to the loop because another process is now current.
+enum SqsSwitch : int {
+    SQS_GOES_ON = 0,
+    SQS_SWITCHED = 1,
+};
+// ACTIVATE a passive process or REACTIVATE one that may be active.
+enum SqsActivation : int {
+    SQS_ACTIVATE = 0,
+    SQS_REACTIVATE = 1,
+};
+// Where an activation places the process's notice.
+enum SqsWhere : int {
+    SQS_DIRECT,   // now, at the very front: X becomes current
+    SQS_DELAY,    // now + time
+    SQS_AT,       // max(time, now)
+    SQS_AFTER,    // behind Y's notice
+    SQS_BEFORE,   // in front of Y's notice
+};
+
 struct SqsState {
     RingNode* sqs;          // notices in time order
     RingNode* free_notices;
@@ -55,24 +75,23 @@ void sqs_init_process(Process* p, void (*actions)(Process* p), uint8_t kind);
 // equal time. Does nothing for any other process.
 void sqs_schedule(Process* p, double time);
 
-// ACTIVATE (reactivate 0) or REACTIVATE (1) X: code "DIRECT" (now, at the very front:
-// X becomes current), "DELAY" (now + time), "AT" (max(time, now)), "AFTER" / "BEFORE"
-// (beside Y's notice; X ends passive when Y is null or passive). A terminated X, or an
-// active X without reactivate, is left alone. REACTIVATE removes X's old notice. Returns
-// 1 when the current process changed, else 0. An unknown code is fatal.
-int sqs_activate(int reactivate, Process* x, const char* code, double time, Process* y);
+// ACTIVATE or REACTIVATE X where `where` says (AFTER and BEFORE beside Y's notice; X ends
+// passive when Y is null or passive). A terminated X, or an active X with SQS_ACTIVATE, is
+// left alone. REACTIVATE removes X's old notice. SQS_SWITCHED when the current process
+// changed. A value of `where` outside the enumeration is fatal.
+SqsSwitch sqs_activate(SqsActivation how, Process* x, SqsWhere where, double time, Process* y);
 
-// Delays the current process (a delay of 0 or less keeps its time). 0: the same process
-// goes on at once (nothing else is due before it); 1: another process is now current and
-// the caller must return to the loop. A hold of 0.0 lets every other process due at the
-// same time run first.
-int sqs_hold(double delay);
-// Removes the current process from the SQS; the next one becomes current. Returns 1.
-// Fatal when the SQS would be empty.
-int sqs_passivate();
-// Removes a process's notice: as sqs_passivate for the current process (result 1),
-// otherwise 0.
-int sqs_cancel(Process* p);
+// Delays the current process (a delay of 0 or less keeps its time). SQS_GOES_ON: the same
+// process goes on at once (nothing else is due before it); SQS_SWITCHED: another process
+// is now current and the caller must return to the loop. A hold of 0.0 lets every other
+// process due at the same time run first.
+SqsSwitch sqs_hold(double delay);
+// Removes the current process from the SQS; the next one becomes current. Returns
+// SQS_SWITCHED. Fatal when the SQS would be empty.
+SqsSwitch sqs_passivate();
+// Removes a process's notice: as sqs_passivate for the current process, otherwise
+// SQS_GOES_ON.
+SqsSwitch sqs_cancel(Process* p);
 
 // 1 when the process has no notice.
 int sqs_idle(Process* p);

@@ -1,3 +1,4 @@
+// Buffered files: line ends, reading, seeking, failures, and port devices with their line settings.
 #include "base/bfile.h"
 
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "base/mem.h"
+#include "base/port.h"
 #include "platform/ports.h"
 #include "testutil/testutil.h"
 
@@ -28,7 +30,7 @@ protected:
         mem_reset_for_tests();
         plat_ports_reset_for_tests();
         for (const char* n : {"COM1", "COM2", "LPT1", "LPT2", "LPT3", "LPT4", "PAR1", "PAR2"})
-            unsetenv((std::string("CAE_PORT_") + n).c_str());
+            env_.unset((std::string("CAE_PORT_") + n).c_str());
         port_set_timeout_ms(PORT_TIMEOUT_MS);
     }
     void TearDown() override {
@@ -36,6 +38,7 @@ protected:
         port_set_timeout_ms(PORT_TIMEOUT_MS);
     }
     TempDir dir_{true};
+    testutil::ScopedEnv env_;
 };
 
 // ---- Writing and reading -------------------------------------------------------------------
@@ -273,7 +276,7 @@ TEST_F(BfileTest, AShortWriteFailsTheWrite) {
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string data(100, 'd');
     int wrote = bf_write(f, data.data(), data.size());
-    int flushed = bf_flush(f, 1);
+    int flushed = bf_flush(f, BF_FLUSH_ALL);
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(wrote, 0);
@@ -284,9 +287,9 @@ TEST_F(BfileTest, AShortWriteFailsTheWrite) {
 TEST_F(BfileTest, FlushWithoutForceWaitsForAFullBuffer) {
     BufferedFile* f = bf_open("f.bin", BF_WRITE | BF_BINARY, 8);
     bf_write(f, "abc", 3);
-    EXPECT_EQ(bf_flush(f, 0), 1);
+    EXPECT_EQ(bf_flush(f, BF_FLUSH_WHEN_FULL), 1);
     EXPECT_EQ(read_file(dir_.file("f.bin")), "");
-    EXPECT_EQ(bf_flush(f, 1), 1);
+    EXPECT_EQ(bf_flush(f, BF_FLUSH_ALL), 1);
     EXPECT_EQ(read_file(dir_.file("f.bin")), "abc");
     bf_close(f);
 }
@@ -318,7 +321,7 @@ TEST_F(BfileTest, OnlyWholeNamesArePorts) {
 }
 
 TEST_F(BfileTest, PrinterPortMappedToAFile) {
-    setenv("CAE_PORT_LPT1", dir_.file("printer.out").c_str(), 1);
+    env_.set("CAE_PORT_LPT1", dir_.file("printer.out"));
     BufferedFile* f = bf_open("LPT1", BF_WRITE, 64);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(bf_write_text(f, "\x1B" "E page\n"), 1);
@@ -394,7 +397,7 @@ protected:
     void SetUp() override {
         BfileTest::SetUp();
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
-        setenv("CAE_PORT_COM1", ttyname(slave_), 1);
+        env_.set("CAE_PORT_COM1", ttyname(slave_));
         struct termios t;
         tcgetattr(master_, &t);
         cfmakeraw(&t);
@@ -404,7 +407,7 @@ protected:
         plat_ports_reset_for_tests();
         close(master_);
         close(slave_);
-        unsetenv("CAE_PORT_COM1");
+        env_.unset("CAE_PORT_COM1");
         BfileTest::TearDown();
     }
     std::string read_far_end(size_t want) {

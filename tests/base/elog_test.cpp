@@ -1,3 +1,4 @@
+// The error log: entries of two lines, the output hook, and logging when memory runs out.
 #include "base/elog.h"
 
 #include <gtest/gtest.h>
@@ -23,25 +24,25 @@ void capture(const char* message) { g_shown.push_back(message); }
 class ElogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
+        env_.set("CAE_CLOCK", testutil::kFixedClock);
         g_shown.clear();
         elog_set_output_hook(capture);
-        unsetenv("CAE_HEAP_LIMIT");
+        env_.unset("CAE_HEAP_LIMIT");
         mem_reset_for_tests();
     }
     void TearDown() override {
         elog_set_output_hook(nullptr);
-        unsetenv("CAE_CLOCK");
-        unsetenv("CAE_HEAP_LIMIT");
+        env_.unset("CAE_HEAP_LIMIT");
         mem_reset_for_tests();
     }
     TempDir dir_{true};
+    testutil::ScopedEnv env_;
 };
 
 TEST_F(ElogTest, EntriesAreAppendedAsTwoLinesEach) {
     write_file("cae.err", "older entry\r\n");
     elog_write("first message");
-    setenv("CAE_CLOCK", "1991-10-09,08:00:01", 1);
+    env_.set("CAE_CLOCK", "1991-10-09,08:00:01");
     elog_write("\nCXE011 - Can't read record from");
     EXPECT_EQ(read_file(dir_.file("cae.err")),
               "older entry\r\n"
@@ -67,7 +68,7 @@ TEST_F(ElogTest, ALogThatCannotBeOpenedIsSkipped) {
 }
 
 TEST_F(ElogTest, LogIsWrittenWhenMemoryIsExhausted) {
-    setenv("CAE_HEAP_LIMIT", std::to_string(mem_bytes_in_use()).c_str(), 1);
+    env_.set("CAE_HEAP_LIMIT", std::to_string(mem_bytes_in_use()));
     mem_reset_for_tests();
     mem_enable_warnings(0);
     ASSERT_EQ(mem_alloc(16), nullptr);
@@ -76,7 +77,7 @@ TEST_F(ElogTest, LogIsWrittenWhenMemoryIsExhausted) {
 }
 
 TEST_F(ElogTest, MemoryFailureReportReachesTheLog) {
-    setenv("CAE_HEAP_LIMIT", std::to_string(mem_bytes_in_use() + 16384 + 10).c_str(), 1);
+    env_.set("CAE_HEAP_LIMIT", std::to_string(mem_bytes_in_use() + 16384 + 10));
     mem_reset_for_tests();
     mem_enable_warnings(0);
     void* p1 = mem_alloc(1);     // the reserves take the rest
@@ -91,43 +92,6 @@ TEST_F(ElogTest, MemoryFailureReportReachesTheLog) {
     ASSERT_EQ(g_shown.size(), 1u);
     EXPECT_EQ(mem_state().stage, 3);  // the log's own shortage did not walk the stages on
     for (void* p : {p1, p2, p3}) mem_dispose(p);
-}
-
-TEST(DateTimeText, FourDigitYearsAndTwoDigitFields) {
-    struct {
-        const char* clock;
-        const char* date_time;
-        const char* day;
-        const char* time;
-    } cases[] = {
-        {"1991-03-05,07:04:09", "1991-03-05,07:04:09", "1991-03-05", "07:04:09"},
-        {"2005-03-05,07:04:09", "2005-03-05,07:04:09", "2005-03-05", "07:04:09"},
-        {"1999-12-31,23:59:07", "1999-12-31,23:59:07", "1999-12-31", "23:59:07"},
-        {"2000-02-29,00:00:00", "2000-02-29,00:00:00", "2000-02-29", "00:00:00"},
-    };
-    for (const auto& c : cases) {
-        setenv("CAE_CLOCK", c.clock, 1);
-        char out[DATE_TIME_TEXT];
-        std::memset(out, 'Z', sizeof out);
-        EXPECT_STREQ(date_time_text(out), c.date_time);
-        EXPECT_EQ(std::strlen(out), 19u);
-        char day[11];
-        EXPECT_STREQ(date_day_text(day), c.day);
-        char time[9];
-        EXPECT_STREQ(date_clock_text(time), c.time);
-    }
-    unsetenv("CAE_CLOCK");
-}
-
-TEST(DateTimeText, RealClockHasTheSameShape) {
-    unsetenv("CAE_CLOCK");
-    char out[DATE_TIME_TEXT];
-    date_time_text(out);
-    ASSERT_EQ(std::strlen(out), 19u);
-    for (int i : {4, 7}) EXPECT_EQ(out[i], '-');
-    EXPECT_EQ(out[10], ',');
-    for (int i : {13, 16}) EXPECT_EQ(out[i], ':');
-    EXPECT_EQ(out[0], '2');  // this century
 }
 
 }  // namespace

@@ -24,24 +24,19 @@ class HandOverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GTEST_FLAG_SET(death_test_style, "fast");
-        const char* p = std::getenv("PATH");
-        old_path_ = p ? p : "";
         std::filesystem::create_directories(install_.path() + "/korvin/bin");
-        setenv("PATH", (install_.path() + "/korvin/bin:/usr/bin:/bin").c_str(), 1);
-        setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
+        env_.set("PATH", install_.path() + "/korvin/bin:/usr/bin:/bin");
+        env_.set("CAE_CLOCK", testutil::kFixedClock);
         write_file(install_.path() + "/korvin/cae.lgn",
                    "%LOGICAL NAMES\ncad c:/cad/menu\n%PROGRAMS\nCadMenu M\nA/b/Prog P\n(none) O\n(none) N\n");
         mem_reset_for_tests();
         lgn_reset_for_tests();
     }
-    void TearDown() override {
-        lgn_reset_for_tests();
-        setenv("PATH", old_path_.c_str(), 1);
-    }
+    void TearDown() override { lgn_reset_for_tests(); }
 
-    std::string old_path_;
     TempDir install_;
     TempDir cwd_{true};
+    testutil::ScopedEnv env_;
 };
 
 TEST_F(HandOverTest, FileNameOfAnInstance) {

@@ -1,5 +1,6 @@
 // Logical names: the local "cae.lgn" over the system file of the installation, the program
 // table and where the system file is found.
+#include "base/fs.h"
 #include "base/lgn.h"
 
 #include <fcntl.h>
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "base/mem.h"
-#include "base/text.h"
 #include "platform/files.h"
 #include "testutil/testutil.h"
 
@@ -27,18 +27,13 @@ using testutil::write_file;
 class LgnTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* p = std::getenv("PATH");
-        old_path_ = p ? p : "";
         std::filesystem::create_directories(root() + "/bin");
-        setenv("PATH", (root() + "/bin:/usr/bin:/bin").c_str(), 1);
-        setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
+        env_.set("PATH", root() + "/bin:/usr/bin:/bin");
+        env_.set("CAE_CLOCK", testutil::kFixedClock);
         mem_reset_for_tests();
         lgn_reset_for_tests();
     }
-    void TearDown() override {
-        lgn_reset_for_tests();
-        setenv("PATH", old_path_.c_str(), 1);
-    }
+    void TearDown() override { lgn_reset_for_tests(); }
     std::string root() const { return install_.path() + "/korvin"; }
     void local_file(const std::string& text) { write_file(cwd_.file("cae.lgn"), text); }
     void system_file(const std::string& text) { write_file(root() + "/cae.lgn", text); }
@@ -52,9 +47,9 @@ protected:
         return lgn_resolve(out, sizeof out, name, search);
     }
 
-    std::string old_path_;
     TempDir install_;
     TempDir cwd_{true};
+    testutil::ScopedEnv env_;
 };
 
 const char* kLocal =
@@ -270,14 +265,14 @@ TEST_F(LgnTest, SystemFileComesFromThePathEntryHoldingKorvin) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         lgn_reset_for_tests();
-        setenv("PATH", c.path, 1);
+        env_.set("PATH", c.path);
         EXPECT_STREQ(c.file, lgn_locate_system_file());
     }
     // Formed once per run.
     lgn_reset_for_tests();
-    setenv("PATH", "/a/korvin/bin", 1);
+    env_.set("PATH", "/a/korvin/bin");
     EXPECT_STREQ("/a/korvin/cae.lgn", lgn_locate_system_file());
-    setenv("PATH", "/b/korvin/bin", 1);
+    env_.set("PATH", "/b/korvin/bin");
     EXPECT_STREQ("/a/korvin/cae.lgn", lgn_locate_system_file());
 }
 

@@ -1,3 +1,4 @@
+// The %RAM section of the logical names: regions that raise the heap limit.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,23 +21,21 @@ void capture(const char* message) { g_shown.push_back(message); }
 class MemRamTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        old_path_ = std::getenv("PATH") ? std::getenv("PATH") : "";
-        setenv("PATH", "/usr/bin:/bin", 1);  // no installation: only the local file counts
+        env_.set("PATH", "/usr/bin:/bin");  // no installation: only the local file counts
         lgn_reset_for_tests();
         g_shown.clear();
         elog_set_output_hook(capture);
-        setenv("CAE_HEAP_LIMIT", "100000", 1);
+        env_.set("CAE_HEAP_LIMIT", "100000");
         mem_reset_for_tests();
     }
     void TearDown() override {
-        setenv("PATH", old_path_.c_str(), 1);
         elog_set_output_hook(nullptr);
         lgn_reset_for_tests();
-        unsetenv("CAE_HEAP_LIMIT");
+        env_.unset("CAE_HEAP_LIMIT");
         mem_reset_for_tests();
     }
     TempDir dir_{true};
-    std::string old_path_;
+    testutil::ScopedEnv env_;
 };
 
 TEST_F(MemRamTest, RegionsOfTheRamSection) {

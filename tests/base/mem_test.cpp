@@ -1,3 +1,4 @@
+// The memory manager: reserves, the staged retreat and the heap limit.
 #include "base/mem.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ namespace {
 std::vector<std::string> g_shown;
 void capture(const char* message) { g_shown.push_back(message); }
 
-const char kStamp[] = "1991-10-08,13:53:39";
+const char* const kStamp = testutil::kFixedClock;
 const char kWarn0[] = "\nWARNING: Less than 16k memory left.\nPRESS <ENTER> TO CONTINUE";
 const char kWarn1[] =
     "\nWARNING: Memory shortage, unsafe to continue! Please EXIT and store design!\nPRESS <ENTER> TO CONTINUE";
@@ -41,12 +42,12 @@ std::string entry(const std::string& message) {
 class MemTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("CAE_CLOCK", kStamp, 1);
+        env_.set("CAE_CLOCK", kStamp);
         g_shown.clear();
         elog_set_output_hook(capture);
         saved_stdin_ = dup(0);
         plat_console_reset_for_tests();
-        unsetenv("CAE_HEAP_LIMIT");
+        env_.unset("CAE_HEAP_LIMIT");
         mem_reset_for_tests();
     }
     void TearDown() override {
@@ -54,12 +55,12 @@ protected:
         close(saved_stdin_);
         plat_console_reset_for_tests();
         elog_set_output_hook(nullptr);
-        unsetenv("CAE_HEAP_LIMIT");
+        env_.unset("CAE_HEAP_LIMIT");
         mem_reset_for_tests();
     }
     // Budget of the bytes already in use plus extra.
     void set_budget(size_t extra) {
-        setenv("CAE_HEAP_LIMIT", std::to_string(mem_bytes_in_use() + extra).c_str(), 1);
+        env_.set("CAE_HEAP_LIMIT", std::to_string(mem_bytes_in_use() + extra));
         mem_reset_for_tests();
     }
     void feed_stdin(const std::string& text) {
@@ -73,6 +74,7 @@ protected:
     }
     TempDir dir_{true};
     int saved_stdin_ = -1;
+    testutil::ScopedEnv env_;
 };
 
 TEST_F(MemTest, SizeZeroGivesAOneByteBlock) {

@@ -24,7 +24,7 @@ using testutil::write_file;
 class RecordFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
+        env_.set("CAE_CLOCK", testutil::kFixedClock);
         mem_reset_for_tests();
         lgn_reset_for_tests();
     }
@@ -55,15 +55,8 @@ protected:
 
     TempDir dir_{true};
     std::vector<RecordFile*> files_;
+    testutil::ScopedEnv env_;
 };
-
-// A fixture of tests/fixtures, found beside this source when the build does not name the
-// folder in the environment.
-std::string fixture_path(const std::string& relative) {
-    const char* dir = std::getenv("CAE_TEST_FIXTURES");
-    if (dir && *dir) return testutil::fixture(relative);
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / relative).string();
-}
 
 // Records padded to a length and ended with CR LF: the random-file layout.
 std::string random_records(int length, const std::vector<std::string>& records) {
@@ -127,7 +120,7 @@ TEST_F(RecordFileTest, EveryKindWritesItsLayoutByteForByte) {
 
 TEST_F(RecordFileTest, DeviceKindSendsTrimmedRecordsToThePort) {
     std::string out = dir_.file("printer.out");
-    setenv("CAE_PORT_LPT1", out.c_str(), 1);
+    env_.set("CAE_PORT_LPT1", out);
     RecordFile* f = rf_new_device("LPT1/param:none");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(RF_DEVICE, rf_kind(f));
@@ -139,7 +132,7 @@ TEST_F(RecordFileTest, DeviceKindSendsTrimmedRecordsToThePort) {
     rf_put_integer(f, 42, 4);           // left pending: rf_close writes it
     finish(f);
     plat_port_close(0x0100);
-    unsetenv("CAE_PORT_LPT1");
+    env_.unset("CAE_PORT_LPT1");
     EXPECT_EQ("hello\r\n\r\n  42\r\n", read_file(out));
 }
 
@@ -485,23 +478,23 @@ TEST_F(RecordFileTest, PutTextAtCopiesIntoTheBuffer) {
 
 struct LookupCase {
     const char* key;
-    int mode;
+    RfIndexMode mode;
     int32_t result;
     const char* next_record;   // what the next read gives when found
 };
 
 TEST_F(RecordFileTest, IndexAfterALastAccessRecord) {
     // LAST ACCESS, count "4 6", entries beta -> 5 and delta -> 6, then the two records.
-    write_file(dir_.file("index.dat"), read_file(fixture_path("base/rfile/index_last.dat")));
+    write_file(dir_.file("index.dat"), read_file(testutil::fixture("base/rfile/index_last.dat")));
     RecordFile* f = open(rf_new_random("index.dat/access:ronly"), 32);
     const LookupCase cases[] = {
-        {"beta", 0, 5, "beta record"},
-        {"delta", 0, 6, "delta record"},
-        {"alpha", 0, 0, nullptr},   // below every entry
-        {"4", 0, 0, nullptr},       // below every entry, and the count record's first field
-        {"LAST", 0, 0, nullptr},
-        {"gamma", 0, 0, nullptr},   // above every entry
-        {"bet", 0, 0, nullptr},
+        {"beta", RF_INDEX_TARGET, 5, "beta record"},
+        {"delta", RF_INDEX_TARGET, 6, "delta record"},
+        {"alpha", RF_INDEX_TARGET, 0, nullptr},   // below every entry
+        {"4", RF_INDEX_TARGET, 0, nullptr},       // below every entry, and the count record's first field
+        {"LAST", RF_INDEX_TARGET, 0, nullptr},
+        {"gamma", RF_INDEX_TARGET, 0, nullptr},   // above every entry
+        {"bet", RF_INDEX_TARGET, 0, nullptr},
     };
     for (const LookupCase& c : cases) {
         SCOPED_TRACE(c.key);
@@ -521,13 +514,13 @@ TEST_F(RecordFileTest, IndexModesAndRelativeEntries) {
         LookupCase lookup;
     };
     const std::vector<FileCase> cases = {
-        {"mode 0, count first", {"3 5", "alpha 4", "beta 5", "rec4", "rec5"}, {"alpha", 0, 4, "rec4"}},
-        {"count record never an entry", {"3 5", "alpha 4", "beta 5", "rec4", "rec5"}, {"3", 0, 0, nullptr}},
-        {"mode 1 skips a number", {"3 5", "alpha 77 4", "beta 88 5", "rec4", "rec5"}, {"beta", 1, 5, "rec5"}},
-        {"mode 2 without k", {"3 5", "alpha 4", "beta 5", "rec4", "rec5"}, {"beta", 2, 5, "rec5"}},
-        {"mode 2 relative", {"3 5", "alpha 4", "beta 5 2", "rec4", "rec5"}, {"beta", 2, -5, "alpha"}},
-        {"mode 3 relative", {"3 5", "alpha 0 4 1", "beta 0 5", "rec4", "rec5"}, {"alpha", 3, -4, "alpha"}},
-        {"index ends before it begins", {"LAST ACCESS:", "1 5", "rec3"}, {"LAST", 0, 0, nullptr}},
+        {"mode 0, count first", {"3 5", "alpha 4", "beta 5", "rec4", "rec5"}, {"alpha", RF_INDEX_TARGET, 4, "rec4"}},
+        {"count record never an entry", {"3 5", "alpha 4", "beta 5", "rec4", "rec5"}, {"3", RF_INDEX_TARGET, 0, nullptr}},
+        {"mode 1 skips a number", {"3 5", "alpha 77 4", "beta 88 5", "rec4", "rec5"}, {"beta", RF_INDEX_SKIP, 5, "rec5"}},
+        {"mode 2 without k", {"3 5", "alpha 4", "beta 5", "rec4", "rec5"}, {"beta", RF_INDEX_RELATIVE, 5, "rec5"}},
+        {"mode 2 relative", {"3 5", "alpha 4", "beta 5 2", "rec4", "rec5"}, {"beta", RF_INDEX_RELATIVE, -5, "alpha"}},
+        {"mode 3 relative", {"3 5", "alpha 0 4 1", "beta 0 5", "rec4", "rec5"}, {"alpha", RF_INDEX_SKIP_RELATIVE, -4, "alpha"}},
+        {"index ends before it begins", {"LAST ACCESS:", "1 5", "rec3"}, {"LAST", RF_INDEX_TARGET, 0, nullptr}},
     };
     for (const FileCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -557,7 +550,7 @@ TEST_F(RecordFileTest, BadIndexIsLoggedAndNotFollowed) {
         write_file(dir_.file("cae.err"), "");
         write_file(dir_.file("idx.dat"), random_records(12, records));
         RecordFile* f = open(rf_new_random("idx.dat/access:ronly"), 12);
-        EXPECT_EQ(0, rf_find_indexed_record("beta", f, 0));
+        EXPECT_EQ(0, rf_find_indexed_record("beta", f, RF_INDEX_TARGET));
         EXPECT_EQ("1991-10-08,13:53:39\nTVK???  Bad index table in file idx.dat\n\n", log());
         finish(f);
     }

@@ -1,3 +1,4 @@
+// Ring lists: insertion, walking, unlinking and clearing.
 #include "base/ring.h"
 
 #include <gtest/gtest.h>
@@ -73,7 +74,7 @@ TEST_F(RingTest, AppendAndPrependKeepOrder) {
     EXPECT_EQ(ring_next(c), head);
     EXPECT_EQ(ring_first(c), nullptr);
     EXPECT_EQ(ring_last(x), nullptr);
-    ring_clear(head, 1);
+    ring_clear(head, RING_DISPOSE);
     mem_dispose(head);
 }
 
@@ -92,7 +93,7 @@ TEST_F(RingTest, InsertingALinkedNodeMovesIt) {
     ring_insert_after(a, c);   // a leaves ring one too
     EXPECT_TRUE(ring_is_empty(one));
     EXPECT_EQ(walk(two), "BCA");
-    ring_clear(two, 1);
+    ring_clear(two, RING_DISPOSE);
     mem_dispose(one);
     mem_dispose(two);
 }
@@ -112,7 +113,7 @@ TEST_F(RingTest, UnlinkedTargetChangesNothing) {
     EXPECT_EQ(walk(head), "A");
     EXPECT_EQ(ring_insert_before_checked(n, a), n);
     EXPECT_EQ(walk(head), "NA");
-    ring_clear(head, 1);
+    ring_clear(head, RING_DISPOSE);
     mem_delete(loose);
     mem_dispose(head);
 }
@@ -130,7 +131,7 @@ TEST_F(RingTest, UnlinkTwiceIsHarmless) {
     EXPECT_EQ(walk(head), "B");
     EXPECT_EQ(ring_count(head), 1);
     mem_delete(a);
-    ring_clear(head, 1);
+    ring_clear(head, RING_DISPOSE);
     mem_dispose(head);
 }
 
@@ -139,7 +140,7 @@ TEST_F(RingTest, ClearWithDisposeFreesEveryElement) {
     size_t before = mem_bytes_in_use();
     for (char c : std::string("ABCDE")) ring_insert_before(make(c), head);
     EXPECT_EQ(mem_bytes_in_use(), before + 5 * sizeof(Item));
-    ring_clear(head, 1);
+    ring_clear(head, RING_DISPOSE);
     EXPECT_EQ(mem_bytes_in_use(), before);
     EXPECT_TRUE(ring_is_empty(head));
     EXPECT_EQ(head->next, head);
@@ -153,7 +154,7 @@ TEST_F(RingTest, ClearWithoutDisposeUnlinksOnly) {
         items.push_back(make(c));
         ring_insert_before(items.back(), head);
     }
-    ring_clear(head, 0);
+    ring_clear(head, RING_UNLINK_ONLY);
     EXPECT_TRUE(ring_is_empty(head));
     for (Item* it : items) {
         EXPECT_EQ(it->next, nullptr);

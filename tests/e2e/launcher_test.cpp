@@ -46,7 +46,7 @@ protected:
     RunOptions options() const {
         RunOptions o;
         o.cwd = dir_.path();
-        o.env["CAE_CLOCK"] = "1991-10-08,13:53:39";
+        o.env["CAE_CLOCK"] = testutil::kFixedClock;
         return o;
     }
     bool exists(const std::string& name) const { return file_exists(dir_.file(name)); }
@@ -139,18 +139,13 @@ TEST_F(LauncherTest, WithoutArgumentsItShowsItsUse) {
 class InstalledNamesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* p = std::getenv("PATH");
-        old_path_ = p ? p : "";
-        setenv("PATH", (testutil::bin_dir() + ":/usr/bin:/bin").c_str(), 1);
+        env_.set("PATH", testutil::bin_dir() + ":/usr/bin:/bin");
         mem_reset_for_tests();
         lgn_reset_for_tests();
     }
-    void TearDown() override {
-        lgn_reset_for_tests();
-        setenv("PATH", old_path_.c_str(), 1);
-    }
-    std::string old_path_;
+    void TearDown() override { lgn_reset_for_tests(); }
     TempDir cwd_{true};
+    testutil::ScopedEnv env_;
 };
 
 TEST_F(InstalledNamesTest, ProgramTableOfTheSuite) {

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             case 1: {
                 char line[81];
-                tw_read_line(line, sizeof line, "\nLine = ", 0);
+                tw_read_line(line, sizeof line, "\nLine = ", TEXT_TRIM_NONE);
                 break;
             }
             default:

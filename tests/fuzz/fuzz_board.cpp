@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     mem_reset_for_tests();
     mem_enable_warnings(0);
     fuzz::write_file("in.pcb", data, size);
-    WordStore* s = ws_open("out.pcb", "in.pcb", 0);
+    WordStore* s = ws_open("out.pcb", "in.pcb", WS_LOAD);
     if (!s) return 0;
     walk(s);
     // An edit: a via of the next number, then the first element erased.
@@ -57,14 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memset(s->record_buffer, 0, sizeof s->record_buffer);
         ws_buffer_word(s, 0) = id;
         const int32_t continuation[4] = {1, 2, 3, 4};
-        pcb_store_element(s, 40, 1, "A LONG VIA LABEL", continuation, 4);
+        pcb_store_element(s, 40, PCB_STORE_REUSE, "A LONG VIA LABEL", continuation, 4);
     }
     if (int32_t first = pcb_first_element(s)) pcb_erase_element(s, first);
-    int saved = ws_save(s, 0);
+    WsSaveResult saved = ws_save(s, WS_KEEP_PAGES);
     ws_free(s);
-    if (saved == 1) {
+    if (saved == WS_SAVED) {
         // What this program saved, it loads again.
-        WordStore* again = ws_open("out.pcb", "out.pcb", 0);
+        WordStore* again = ws_open("out.pcb", "out.pcb", WS_LOAD);
         if (!again) std::abort();
         walk(again);
         ws_free(again);

@@ -7,6 +7,7 @@
 #include "base/lgn.h"
 #include "fuzz_support.h"
 #include "graphics/gk.h"
+#include "graphics/dialogue.h"
 #include "graphics/gk_device.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

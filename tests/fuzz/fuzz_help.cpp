@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write_file("page.p1", data, size);
     gk_select_transformation(2);
     help_draw_page("page.p1");
-    help_reset();
+    help_reset_for_tests();
     return 0;
 }

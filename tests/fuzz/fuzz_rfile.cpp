@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         static const char* const keys[] = {"alpha", "beta", "", "%", "zzzzzzzz", "A B"};
         for (int mode = 0; mode < 4; ++mode)
             for (const char* key : keys)
-                if (rf_find_indexed_record(key, g_file, mode) != 0) rf_read_record(g_file);
+                if (rf_find_indexed_record(key, g_file, static_cast<RfIndexMode>(mode)) != 0) rf_read_record(g_file);
         close_file();
     };
     fuzz::run_trapped(indexed);

@@ -82,7 +82,9 @@ void close_display() { testutil::reset_graphics(); }
 bool open_display(const std::string& script) {
     close_display();
     write_file("input.txt", script);
-    return testutil::open_headless_display("fuzz", "input.txt");
+    setenv("CAE_INPUT", "input.txt", 1);
+    setenv("FG_DISPLAY", "headless", 1);
+    return testutil::open_headless_display("fuzz");
 }
 
 void split(const uint8_t* data, size_t size, const std::string& separator, std::string* first,

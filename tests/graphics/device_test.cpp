@@ -113,7 +113,7 @@ TEST_F(DeviceTest, InstallationCopyFoundThroughTheLogicalName) {
 
 TEST_F(DeviceTest, InstalledDeviceFileAndPaletteOpenTheDisplay) {
     // The repository's own installation data, through its own logical names.
-    std::filesystem::path korvin = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "korvin";
+    std::filesystem::path korvin = testutil::korvin_dir();
     std::string lgn = testutil::read_file((korvin / "cae.lgn").string());
     std::string root = korvin.string() + "/";
     for (size_t at = lgn.find("/korvin/"); at != std::string::npos; at = lgn.find("/korvin/", at + root.size()))

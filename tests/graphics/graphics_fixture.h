@@ -11,6 +11,7 @@
 
 #include "base/lgn.h"
 #include "base/mem.h"
+#include "graphics/dialogue.h"
 #include "graphics/gk.h"
 #include "graphics/gk_device.h"
 #include "graphics/gk_display.h"
@@ -18,36 +19,31 @@
 #include "platform/raster/raster.h"
 #include "testutil/testutil.h"
 
-// A fixture of tests/fixtures/graphics, found beside this source when the build does not
-// name the folder in the environment.
-inline std::string graphics_fixture(const std::string& name) {
-    const char* dir = std::getenv("CAE_TEST_FIXTURES");
-    if (dir && *dir) return testutil::fixture("graphics/" + name);
-    return (std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "graphics" / name).string();
-}
-
 class GraphicsTest : public ::testing::Test {
 protected:
     GraphicsTest() : dir_(true) {}
 
     void SetUp() override {
         gk_reset_for_tests();
+        tw_reset_for_tests();
+        tw_install_hooks();
         lgn_reset_for_tests();
         mem_reset_for_tests();
-        setenv("FG_DISPLAY", "headless", 1);
-        unsetenv("CAE_INPUT");
+        env_.set("FG_DISPLAY", "headless");
+        env_.unset("CAE_INPUT");
         for (const char* f : {"device.ini", "flash.pal", "cae.lgn"})
-            testutil::write_file(dir_.file(f), testutil::read_file(graphics_fixture(f)));
+            testutil::write_file(dir_.file(f), testutil::read_file(testutil::fixture(std::string("graphics/") + f)));
     }
 
     void TearDown() override {
         gk_reset_for_tests();
+        tw_reset_for_tests();
         lgn_reset_for_tests();
     }
 
     void script(const std::string& text) {
         testutil::write_file(dir_.file("input.txt"), text);
-        setenv("CAE_INPUT", dir_.file("input.txt").c_str(), 1);
+        env_.set("CAE_INPUT", dir_.file("input.txt"));
     }
 
     // Opens the display from the fixture device file as the program "scene".
@@ -75,5 +71,6 @@ protected:
     }
 
     testutil::TempDir dir_;
+    testutil::ScopedEnv env_;
     TerminalSettings settings_{};
 };

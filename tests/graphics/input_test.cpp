@@ -1,12 +1,13 @@
 // Scripted locator and line input: the keys of the buttons, world points by input priority,
 // line editing and over-long lines, and the journal seam.
-#include <png.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "graphics_fixture.h"
+#include "testutil/png_read.h"
 
 namespace {
 
@@ -90,14 +91,14 @@ TEST_F(InputTest, LineEditingKeys) {
         "key x\nkey y\nkey CTRL-U\nkey z\nkey ENTER\n"
         "type   padded  \n");
     char buf[81];
-    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", 0), 2);
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", TEXT_TRIM_NONE), 2);
     EXPECT_STREQ(buf, "ab");
-    tw_read_line(buf, sizeof buf, "\nName = ", 0);
+    tw_read_line(buf, sizeof buf, "\nName = ", TEXT_TRIM_NONE);
     EXPECT_STREQ(buf, "a");
-    tw_read_line(buf, sizeof buf, "\nName = ", 0);
+    tw_read_line(buf, sizeof buf, "\nName = ", TEXT_TRIM_NONE);
     EXPECT_STREQ(buf, "z");
     EXPECT_STREQ(tw_line_text(0), "Name = z");   // the echo follows the prompt
-    tw_read_line(buf, sizeof buf, "\nName = ", 3);
+    tw_read_line(buf, sizeof buf, "\nName = ", TEXT_TRIM_BOTH);
     EXPECT_STREQ(buf, "padded");
 }
 
@@ -105,18 +106,18 @@ TEST_F(InputTest, EightyOneCharactersAreTooLong) {
     std::string eighty(80, 'x');
     open_with("type " + eighty + "y\ntype short\ntype " + eighty + "\n");
     char buf[81];
-    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nText = ", 0), 5);
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nText = ", TEXT_TRIM_NONE), 5);
     EXPECT_STREQ(buf, "short");
     // The window shows the refusal and the prompt again, then the accepted line.
     EXPECT_STREQ(tw_line_text(0), "Text = short");
     EXPECT_STREQ(tw_line_text(1), "Too long input line!");
-    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nText = ", 0), 80);
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nText = ", TEXT_TRIM_NONE), 80);
 }
 
 TEST_F(InputTest, ShortBufferRefusesLongerLines) {
     open_with("type abcdef\ntype abcde\n");
     char buf[6];
-    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nCode = ", 0), 5);
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nCode = ", TEXT_TRIM_NONE), 5);
     EXPECT_STREQ(buf, "abcde");
     EXPECT_STREQ(tw_line_text(1), "Too long input line!");
 }
@@ -177,7 +178,7 @@ TEST_F(JournalTest, EveryInputReachesTheHookWithKeysBelow33AsThemselves) {
     locate(&t, &x, &y);
     EXPECT_EQ(tw_read_key(), 27);
     char buf[81];
-    tw_read_line(buf, sizeof buf, "\n? ", 0);
+    tw_read_line(buf, sizeof buf, "\n? ", TEXT_TRIM_NONE);
     const std::vector<std::string> expected = {"1 49 100.0 100.0", "1 13 100.0 100.0", "key 27", "line hello"};
     EXPECT_EQ(g_journal.records, expected);
 }
@@ -197,11 +198,11 @@ TEST_F(JournalTest, ReplayedLineLongerThanItsBufferEndsTheReplayIntoLiveInput) {
     g_journal.replay_lines = {"fits  ", "toolongline", "never"};
     gk_state().journal_mode = GK_JOURNAL_REPLAY;
     char buf[6];
-    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", 0), 4);
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", TEXT_TRIM_NONE), 4);
     EXPECT_STREQ(buf, "fits");   // trailing blanks removed
     // The line that does not fit ends the replay with a message; the line is typed, and
     // recorded.
-    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", 0), 4);
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", TEXT_TRIM_NONE), 4);
     EXPECT_STREQ(buf, "live");
     EXPECT_EQ(gk_state().journal_mode, GK_JOURNAL_LIVE);
     EXPECT_NE(std::string(tw_line_text(1)).find("the restore ends here"), std::string::npos) << tw_line_text(1);
@@ -230,14 +231,7 @@ namespace {
 
 // RGB of device pixel (x, y) of a 1024 x 768 PNG (origin lower left).
 std::vector<int> png_pixel(const std::string& path, int x, int y) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    size_t at = (static_cast<size_t>(767 - y) * 1024 + x) * 3;
-    return {rgb[at], rgb[at + 1], rgb[at + 2]};
+    return testutil::screen_rgb(testutil::read_png_rgb(path), x, y);
 }
 
 TEST_F(EchoReviewTest, EchoFollowsTheCursorAndLeavesNothingBehind) {
@@ -300,7 +294,7 @@ TEST_F(ClosedDisplayTest, InputAfterTheDisplayClosedEndsAtOnce) {
     EXPECT_EQ(gk_request_locator(&t, &x, &y), 0);   // cancelled
     EXPECT_EQ(tw_read_key(), 27);
     char buf[81] = "old";
-    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", 0), 0);
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", TEXT_TRIM_NONE), 0);
     EXPECT_STREQ(buf, "");
 }
 

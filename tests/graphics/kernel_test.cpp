@@ -32,7 +32,7 @@ TEST_F(KernelTest, LongTerminalTypeIsCutToTheDisplayNameBuffer) {
     char type[] = "FLASH-ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     ASSERT_EQ(gk_open_workstation(type, nullptr), 1);
     EXPECT_STREQ(type, "FLASH-ABCDEFGHIJKLMNO");   // 21 characters
-    EXPECT_EQ(gk_find_workstation(type, 999), gk_display_description());
+    EXPECT_EQ(gk_find_workstation(type, GK_WHOLE_NAME), gk_display_description());
 }
 
 TEST_F(KernelTest, ColourRepresentationKeepsOneEntryPerIndex) {
@@ -60,13 +60,13 @@ TEST_F(KernelTest, WindowToViewportMapping) {
     ASSERT_EQ(gk_open_kernel(), 1);
     gk_select_transformation(3);
     float x, y;
-    gk_transform_point(&x, &y, 0.25, 0.5, -1);   // a new transformation maps points unchanged
+    gk_transform_point(&x, &y, 0.25, 0.5, GK_WORLD_TO_NDC);   // a new transformation maps points unchanged
     EXPECT_FLOAT_EQ(x, 0.25f);
     EXPECT_FLOAT_EQ(y, 0.5f);
     const float w[] = {0, 0, 100, 50}, v[] = {0.1f, 0.1f, 0.5f, 0.3f};
     gk_set_window(3, w);
     gk_set_viewport(3, v);
-    gk_transform_point(&x, &y, 50, 25, -1);
+    gk_transform_point(&x, &y, 50, 25, GK_WORLD_TO_NDC);
     EXPECT_NEAR(x, 0.3, 1e-6);
     EXPECT_NEAR(y, 0.2, 1e-6);
     // Transformation 0 never changes.

@@ -1,11 +1,10 @@
 // The scene program end to end: headless with a script and a PNG snapshot, and the same
 // scene in an SDL2 window under Xvfb.
-#include <png.h>
-
 #include <string>
 #include <vector>
 
 #include "graphics_fixture.h"
+#include "testutil/png_read.h"
 
 namespace {
 
@@ -21,21 +20,9 @@ protected:
     }
 };
 
-// RGB of a device pixel (origin lower left) of a 1024 x 768 PNG.
-std::vector<uint8_t> read_png(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    return rgb;
-}
+std::vector<uint8_t> read_png(const std::string& path) { return testutil::read_png_rgb(path); }
 
-std::vector<int> pixel(const std::vector<uint8_t>& rgb, int x, int y) {
-    size_t at = (static_cast<size_t>(767 - y) * 1024 + x) * 3;
-    return {rgb[at], rgb[at + 1], rgb[at + 2]};
-}
+std::vector<int> pixel(const std::vector<uint8_t>& rgb, int x, int y) { return testutil::screen_rgb(rgb, x, y); }
 
 TEST_F(SceneTest, HeadlessScriptSnapshotAndPicks) {
     testutil::write_file(dir_.file("input.txt"), "snap shot.png\npick 100 100\npick 614 409 right\nkey Q\n");

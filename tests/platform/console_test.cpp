@@ -1,3 +1,4 @@
+// The console: line reading, keys and end of input.
 #include "platform/console.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// DOS names on POSIX: drive letters, case-insensitive lookup, the installation root, safe replaces.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>
@@ -18,36 +19,8 @@ using testutil::write_file;
 
 namespace {
 
-// Sets environment variables for one test and puts the old values back.
-class EnvGuard {
-public:
-    void set(const char* name, const char* value) {
-        remember(name);
-        if (value) setenv(name, value, 1);
-        else unsetenv(name);
-    }
-    ~EnvGuard() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->had) setenv(it->name.c_str(), it->value.c_str(), 1);
-            else unsetenv(it->name.c_str());
-        }
-    }
-
-private:
-    struct Saved {
-        std::string name;
-        bool had;
-        std::string value;
-    };
-    void remember(const char* name) {
-        const char* v = std::getenv(name);
-        saved_.push_back({name, v != nullptr, v ? v : ""});
-    }
-    std::vector<Saved> saved_;
-};
-
 TEST(DosNames, TranslationWithoutTheDisk) {
-    EnvGuard env;
+    testutil::ScopedEnv env;
     env.set("CAE_DRIVE_D", "/data");
     env.set("CAE_DRIVE_E", "/media/e/");
     env.set("CAE_DRIVE_C", nullptr);
@@ -75,7 +48,7 @@ TEST(DosNames, TranslationWithoutTheDisk) {
 }
 
 TEST(DosNames, InstallationRootFromPath) {
-    EnvGuard env;
+    testutil::ScopedEnv env;
     struct {
         const char* path;
         const char* root;
@@ -249,10 +222,28 @@ TEST(ReplaceFile, ReplacesWholeOrNotAtAll) {
     EXPECT_FALSE(file_exists(t1));
 }
 
+TEST(ReadFile, WholeFileByDosNameOrFailure) {
+    TempDir dir(true);
+    std::string bytes(70000, '\0');   // more than one read's chunk, every byte value
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+    write_file("Big.BIN", bytes);
+    std::string got = "stale";
+    EXPECT_EQ(plat_read_file("big.bin", got), 0);
+    EXPECT_EQ(got, bytes);
+    write_file("empty", "");
+    EXPECT_EQ(plat_read_file("EMPTY", got), 0);
+    EXPECT_EQ(got, "");
+    got = "stale";
+    EXPECT_EQ(plat_read_file("missing", got), -1);
+    EXPECT_EQ(got, "");
+    mkdir("adir", 0755);
+    EXPECT_EQ(plat_read_file("adir", got), -1);   // a directory is no file
+}
+
 TEST(TextStreams, TextAndBinaryReading) {
     TempDir dir(true);
     write_file("t.txt", "one\r\ntwo\nlast\r");
-    PlatStream* s = plat_stream_open("T.TXT", "r");
+    PlatStream* s = plat_stream_open("T.TXT", PLAT_STREAM_READ);
     ASSERT_NE(s, nullptr);
     char buf[16];
     ASSERT_TRUE(plat_stream_gets(buf, sizeof buf, s));
@@ -270,17 +261,17 @@ TEST(TextStreams, TextAndBinaryReading) {
     EXPECT_EQ(plat_stream_getc(s), 't');
     EXPECT_EQ(plat_stream_close(s), 0);
 
-    s = plat_stream_open("t.txt", "rb");
+    s = plat_stream_open("t.txt", PLAT_STREAM_READ_BYTES);
     ASSERT_TRUE(plat_stream_gets(buf, sizeof buf, s));
     EXPECT_STREQ(buf, "one\r\n");
     plat_stream_close(s);
-    EXPECT_EQ(plat_stream_open("missing", "r"), nullptr);
-    EXPECT_EQ(plat_stream_open("t.txt", "x"), nullptr);
+    EXPECT_EQ(plat_stream_open("missing", PLAT_STREAM_READ), nullptr);
+    EXPECT_EQ(plat_stream_open("t.txt", static_cast<PlatStreamMode>(99)), nullptr);
 }
 
 TEST(TextStreams, Writing) {
     TempDir dir(true);
-    PlatStream* s = plat_stream_open("w.txt", "w");
+    PlatStream* s = plat_stream_open("w.txt", PLAT_STREAM_WRITE);
     ASSERT_NE(s, nullptr);
     std::string big(10000, 'b');
     EXPECT_TRUE(plat_stream_write(s, "head\n", 5));
@@ -288,12 +279,12 @@ TEST(TextStreams, Writing) {
     EXPECT_EQ(plat_stream_tell(s), 10005);
     EXPECT_EQ(plat_stream_close(s), 0);
     EXPECT_EQ(read_file(dir.file("w.txt")), "head\n" + big);
-    s = plat_stream_open("W.TXT", "a");
+    s = plat_stream_open("W.TXT", PLAT_STREAM_APPEND);
     EXPECT_EQ(plat_stream_tell(s), 10005);
     plat_stream_write(s, "tail", 4);
     EXPECT_EQ(plat_stream_close(s), 0);
     EXPECT_EQ(read_file(dir.file("w.txt")), "head\n" + big + "tail");
-    s = plat_stream_open("/dev/full", "w");
+    s = plat_stream_open("/dev/full", PLAT_STREAM_WRITE);
     ASSERT_NE(s, nullptr);
     plat_stream_write(s, "x", 1);
     EXPECT_EQ(plat_stream_close(s), -1);  // the final write failed

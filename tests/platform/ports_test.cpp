@@ -1,3 +1,4 @@
+// Ports: names, numbers, mapping to files and devices.
 #include "platform/ports.h"
 
 #include <gtest/gtest.h>
@@ -19,10 +20,11 @@ protected:
     void SetUp() override {
         plat_ports_reset_for_tests();
         for (const char* n : {"COM1", "COM2", "LPT1", "LPT2", "LPT3", "LPT4", "PAR1", "PAR2", "PAR3", "PAR4"})
-            unsetenv((std::string("CAE_PORT_") + n).c_str());
+            env_.unset((std::string("CAE_PORT_") + n).c_str());
     }
     void TearDown() override { plat_ports_reset_for_tests(); }
     TempDir dir_{true};
+    testutil::ScopedEnv env_;
 };
 
 TEST_F(PortsTest, NumbersAndNames) {
@@ -45,8 +47,8 @@ TEST_F(PortsTest, NumbersAndNames) {
 }
 
 TEST_F(PortsTest, PrinterPortsWriteFiles) {
-    setenv("CAE_PORT_LPT1", dir_.file("mapped.out").c_str(), 1);
-    setenv("CAE_PORT_PAR2", dir_.file("par2.out").c_str(), 1);
+    env_.set("CAE_PORT_LPT1", dir_.file("mapped.out"));
+    env_.set("CAE_PORT_PAR2", dir_.file("par2.out"));
     EXPECT_EQ(plat_port_write(0x0100, "one", 3, 1000), 3);
     EXPECT_EQ(plat_port_write(0x0101, "two", 3, 1000), 3);
     EXPECT_EQ(plat_port_write(0x0111, "four", 4, 1000), 4);
@@ -65,7 +67,7 @@ TEST_F(PortsTest, PrinterPortsWriteFiles) {
 
 TEST_F(PortsTest, SerialPortMappedToAFile) {
     write_file("line.in", "from the line");
-    setenv("CAE_PORT_COM2", dir_.file("line.in").c_str(), 1);
+    env_.set("CAE_PORT_COM2", dir_.file("line.in"));
     char buf[32] = {};
     EXPECT_EQ(plat_port_read(0x0001, buf, 4, 1000), 4);
     EXPECT_EQ(plat_port_read(0x0001, buf + 4, sizeof buf - 5, 1000), 9);  // the end of the file ends the read

@@ -1,3 +1,4 @@
+// Process services: environment, exit handlers, running other programs.
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
@@ -35,10 +36,26 @@ TEST(Process, ArgumentsAreNotSeenByAShell) {
 }
 
 TEST(Process, Environment) {
-    setenv("CAE_PROCESS_TEST", "value", 1);
-    EXPECT_STREQ(plat_getenv("CAE_PROCESS_TEST"), "value");
-    unsetenv("CAE_PROCESS_TEST");
+    {
+        testutil::ScopedEnv env("CAE_PROCESS_TEST", "value");
+        EXPECT_STREQ(plat_getenv("CAE_PROCESS_TEST"), "value");
+        env.unset("CAE_PROCESS_TEST");
+        EXPECT_EQ(plat_getenv("CAE_PROCESS_TEST"), nullptr);
+    }
     EXPECT_EQ(plat_getenv("CAE_PROCESS_TEST"), nullptr);
+}
+
+// The tests' scoped environment gives back what was there before, newest first.
+TEST(Process, ScopedEnvironmentGivesBackOldValues) {
+    testutil::ScopedEnv outer("CAE_PROCESS_TEST", "old");
+    {
+        testutil::ScopedEnv inner;
+        inner.set("CAE_PROCESS_TEST", "new");
+        EXPECT_STREQ(plat_getenv("CAE_PROCESS_TEST"), "new");
+        inner.unset("CAE_PROCESS_TEST");
+        EXPECT_EQ(plat_getenv("CAE_PROCESS_TEST"), nullptr);
+    }
+    EXPECT_STREQ(plat_getenv("CAE_PROCESS_TEST"), "old");
 }
 
 std::string g_log;

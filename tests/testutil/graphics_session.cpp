@@ -1,8 +1,6 @@
 // A graphics session on the headless display (see graphics_session.h).
 #include "testutil/graphics_session.h"
 
-#include <cstdlib>
-
 #include "base/lgn.h"
 #include "graphics/backup.h"
 #include "graphics/dialogue.h"
@@ -16,20 +14,19 @@
 namespace testutil {
 
 void reset_graphics() {
-    form_reset();
-    help_reset();
-    bk_reset();
+    form_reset_for_tests();
+    help_reset_for_tests();
+    bk_reset_for_tests();
     gk_reset_for_tests();
-    pixfont_reset();
+    tw_reset_for_tests();
+    pixfont_free_all();
     ras_reset_for_tests();
     lgn_reset_for_tests();
     // A graphic program installs the dialogue side before it opens the kernel.
     dlg_install_hooks();
 }
 
-bool open_headless_display(const char* program, const char* script_path) {
-    setenv("CAE_INPUT", script_path, 1);
-    setenv("FG_DISPLAY", "headless", 1);
+bool open_headless_display(const char* program) {
     if (gk_open_kernel() != 1) return false;
     char terminal[32] = "FLASH";
     GkOpenArgs args{program, 1.0, nullptr};

@@ -9,10 +9,10 @@ namespace testutil {
 // logical names read), then installs the dialogue hooks, as a fresh program finds them.
 void reset_graphics();
 
-// Opens the kernel and the "FLASH" workstation for the program (its palette section) on the
-// headless display whose input script is the file script_path, activates it and shapes the
-// dialogue window as a program's start-up leaves it. Call reset_graphics first. False when
-// the kernel or the workstation did not open.
-bool open_headless_display(const char* program, const char* script_path);
+// Opens the kernel and the "FLASH" workstation for the program (its palette section),
+// activates it and shapes the dialogue window as a program's start-up leaves it. The caller
+// sets FG_DISPLAY=headless and CAE_INPUT (the input script) first and calls reset_graphics.
+// False when the kernel or the workstation did not open.
+bool open_headless_display(const char* program);
 
 }  // namespace testutil

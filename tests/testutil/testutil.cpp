@@ -1,3 +1,4 @@
+// Helpers shared by the tests: scratch directories, files, fixtures and running programs.
 #include "testutil/testutil.h"
 
 #include <fcntl.h>
@@ -57,6 +58,20 @@ bool file_exists(const std::string& path) {
 void write_file(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
+}
+
+void ScopedEnv::set(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_.push_back({name, old != nullptr, old ? old : ""});
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+}
+
+ScopedEnv::~ScopedEnv() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        if (it->had) setenv(it->name.c_str(), it->value.c_str(), 1);
+        else unsetenv(it->name.c_str());
+    }
 }
 
 static std::string env_or(const char* name, const char* fallback) {

@@ -8,6 +8,33 @@
 
 namespace testutil {
 
+// The fixed clock of the tests (the value of CAE_CLOCK): stamps, ids and golden files are
+// made with it.
+constexpr const char* kFixedClock = "1991-10-08,13:53:39";
+
+// Sets environment variables for the lifetime of the object (a null value removes one)
+// and gives each its old value back, newest first, on destruction.
+class ScopedEnv {
+public:
+    ScopedEnv() = default;
+    ScopedEnv(const char* name, const char* value) { set(name, value); }
+    ScopedEnv(const char* name, const std::string& value) { set(name, value.c_str()); }
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    void set(const char* name, const char* value);
+    void set(const std::string& name, const std::string& value) { set(name.c_str(), value.c_str()); }
+    void unset(const char* name) { set(name, nullptr); }
+
+private:
+    struct Saved {
+        std::string name;
+        bool had;
+        std::string value;
+    };
+    std::vector<Saved> saved_;
+};
+
 // A fresh directory under $TMPDIR, removed with its contents on destruction.
 // With enter = true the process works inside it until destruction.
 class TempDir {

@@ -1,20 +1,13 @@
+// The key-choice tool: the key list of the command line and the wait for one of its keys.
 #include "utilities/askyn/askyn.h"
 
 #include <cstring>
 #include <vector>
 
+#include "platform/ascii.h"
 #include "platform/console.h"
 
 namespace {
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-int lower(int key) { return key >= 'A' && key <= 'Z' ? key - 'A' + 'a' : key; }
 
 // A sequence that names no key of ours (apart from PLAT_KEY_EOF and PLAT_KEY_NONE).
 constexpr int kNoKey = -100;
@@ -97,6 +90,46 @@ int read_sequence(const AskynByteSource& src, int introducer) {
 
 }  // namespace
 
+size_t askyn_build_keys(const char* text, int* keys, size_t cap) {
+    size_t count = 0;
+    size_t length = std::strlen(text);
+    for (size_t i = 0; i < length;) {
+        int key;
+        if (text[i] == '$' && length - i > 3) {
+            // The code is the hexadecimal digits at the start of the three characters.
+            int value = 0, digits = 0;
+            for (size_t k = i + 1; k < i + 4 && ascii_hex_digit(text[k]) >= 0; ++k, ++digits)
+                value = value * 16 + ascii_hex_digit(text[k]);
+            i += 4;
+            if (digits == 0) continue;
+            key = value;
+        } else {
+            key = static_cast<unsigned char>(text[i]);
+            ++i;
+        }
+        if (count < cap) keys[count++] = key;
+    }
+    return count;
+}
+
+int askyn_match(const int* keys, size_t count, int key, bool ignore_case) {
+    for (size_t i = 0; i < count; ++i) {
+        if (keys[i] == key || (ignore_case && ascii_lower(keys[i]) == ascii_lower(key)))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int askyn_wait(const int* keys, size_t count, bool ignore_case, int (*read_key)()) {
+    for (;;) {
+        int key = read_key();
+        if (key == 0) key = read_key();
+        if (key < 0) return ASKYN_END_OF_INPUT;
+        int position = askyn_match(keys, count, key, ignore_case);
+        if (position >= 0) return position;
+    }
+}
+
 int askyn_decode_key(const AskynByteSource& source) {
     for (;;) {
         if (g_read.count > 0) {
@@ -126,46 +159,6 @@ void askyn_reset_for_tests() { g_read = AskynReadState{}; }
 int askyn_console_key() {
     static const AskynByteSource console = {plat_console_key, plat_console_key_within};
     return askyn_decode_key(console);
-}
-
-size_t askyn_build_keys(const char* text, int* keys, size_t cap) {
-    size_t count = 0;
-    size_t length = std::strlen(text);
-    for (size_t i = 0; i < length;) {
-        int key;
-        if (text[i] == '$' && length - i > 3) {
-            // The code is the hexadecimal digits at the start of the three characters.
-            int value = 0, digits = 0;
-            for (size_t k = i + 1; k < i + 4 && hex_digit(text[k]) >= 0; ++k, ++digits)
-                value = value * 16 + hex_digit(text[k]);
-            i += 4;
-            if (digits == 0) continue;
-            key = value;
-        } else {
-            key = static_cast<unsigned char>(text[i]);
-            ++i;
-        }
-        if (count < cap) keys[count++] = key;
-    }
-    return count;
-}
-
-int askyn_match(const int* keys, size_t count, int key, bool ignore_case) {
-    for (size_t i = 0; i < count; ++i) {
-        if (keys[i] == key || (ignore_case && lower(keys[i]) == lower(key)))
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-int askyn_wait(const int* keys, size_t count, bool ignore_case, int (*read_key)()) {
-    for (;;) {
-        int key = read_key();
-        if (key == 0) key = read_key();
-        if (key < 0) return ASKYN_END_OF_INPUT;
-        int position = askyn_match(keys, count, key, ignore_case);
-        if (position >= 0) return position;
-    }
 }
 
 int askyn_main(int argc, char** argv) {

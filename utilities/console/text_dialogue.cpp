@@ -1,14 +1,17 @@
+// Text console and text-mode dialogue: prompts, answers, keywords and help pages.
 #include "utilities/console/text_dialogue.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "base/cfg.h"
 #include "base/elog.h"
+#include "base/handover.h"
 #include "base/lgn.h"
 #include "base/text.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
 
 namespace {
@@ -38,6 +41,20 @@ void txt_reset_for_tests() {
 
 // ---- Opening -------------------------------------------------------------------------
 
+void txd_program_start(int argc, char** argv, const char* key, const char* version,
+                       TxdProgramStart& start) {
+    text_copy(start.device, sizeof start.device, argc > 1 ? argv[1] : "");
+    int instance = 1;
+    if (argc > 2) std::sscanf(argv[2], "%d", &instance);
+    std::snprintf(start.instance, sizeof start.instance, "%d", instance);
+    ho_file_name(start.handover, sizeof start.handover, start.instance);
+    char program_key[8];
+    text_copy(program_key, sizeof program_key, key);
+    char entry[128] = "";
+    lgn_find_program(entry, sizeof entry, program_key, 1);
+    std::snprintf(start.title, sizeof start.title, "%s %s", entry, version);
+}
+
 int txt_open_console(BufferedFile** in, BufferedFile** out) {
     elog_set_output_hook(txt_show_message);
     // The terminal keeps its own line editing and echo for the dialogue; only single-key
@@ -64,7 +81,7 @@ int txd_open_terminal(char* name_and_type, size_t cap, BufferedFile** in, Buffer
     char line[CFG_LINE] = "";
     char type[CFG_LINE] = "";
     if (cfg_find_heading(s, line, sizeof line, "%TERMINAL")) {
-        text_trim(type, sizeof type, line, 3, ' ');
+        text_trim(type, sizeof type, line, TEXT_TRIM_BOTH, ' ');
         text_upper(type);
     }
     plat_stream_close(s);
@@ -79,7 +96,7 @@ void txt_write(BufferedFile* out, const char* bytes, size_t count) {
     if (is_console_out(out)) {
         // Bytes that someone put in the stream's buffer go first, so the order holds.
         BufferedFile* f = g_state.out;
-        if (f && f->writing && f->current > f->start) bf_flush(f, 1);
+        if (f && f->writing && f->current > f->start) bf_flush(f, BF_FLUSH_ALL);
         plat_console_write(bytes, count);
         return;
     }
@@ -129,7 +146,7 @@ int txt_read_key(BufferedFile* in) {
 
 bool txd_input_ended() { return g_state.input_ended; }
 
-int txd_read_line(char* buf, size_t cap, const char* prompt, int trim_mode, BufferedFile* in,
+int txd_read_line(char* buf, size_t cap, const char* prompt, TextTrim trim_mode, BufferedFile* in,
                   BufferedFile* out) {
     size_t limit = cap > 0 ? cap - 1 : 0;
     if (limit > TXD_MAX_LINE) limit = TXD_MAX_LINE;
@@ -153,7 +170,7 @@ int txd_read_line(char* buf, size_t cap, const char* prompt, int trim_mode, Buff
             continue;
         }
         line[length] = '\0';
-        if (trim_mode != 0) {
+        if (trim_mode != TEXT_TRIM_NONE) {
             char trimmed[TXD_MAX_LINE + 1];
             text_trim(trimmed, sizeof trimmed, line, trim_mode, ' ');
             text_copy(buf, cap, trimmed);
@@ -171,7 +188,7 @@ char* txd_prompt_line(char* answer, size_t cap, const char* prompt, const char* 
     full += " : ";
     char line[TXD_LINE_BUFFER];
     for (;;) {
-        if (!txd_read_line(line, sizeof line, full.c_str(), 1, in, out)) {
+        if (!txd_read_line(line, sizeof line, full.c_str(), TEXT_TRIM_TRAILING, in, out)) {
             if (cap > 0) answer[0] = '\0';
             return nullptr;
         }
@@ -193,9 +210,7 @@ char* txd_prompt_line(char* answer, size_t cap, const char* prompt, const char* 
 int txd_match_keyword(const char* answer, const char* keyword) {
     for (; *answer; ++answer, ++keyword) {
         if (*keyword == '\0') return 0;
-        if (std::tolower(static_cast<unsigned char>(*answer)) !=
-            std::tolower(static_cast<unsigned char>(*keyword)))
-            return 0;
+        if (ascii_lower(*answer) != ascii_lower(*keyword)) return 0;
     }
     return 1;
 }
@@ -224,7 +239,7 @@ int txd_show_help(const char* program, const char* topic, const char* prompt, Bu
         }
         bf_close(f);
         char reply[TXD_LINE_BUFFER];
-        if (!txd_read_line(reply, sizeof reply, prompt, 1, in, out)) {
+        if (!txd_read_line(reply, sizeof reply, prompt, TEXT_TRIM_TRAILING, in, out)) {
             if (answer_cap > 0) answer[0] = '\0';
             if (answered) *answered = 0;
             return 1;

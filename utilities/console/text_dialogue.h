@@ -15,6 +15,7 @@
 #include <cstddef>
 
 #include "base/bfile.h"
+#include "base/text.h"
 
 // Longest line that txd_read_line accepts; a longer one is refused and asked again.
 constexpr size_t TXD_MAX_LINE = 80;
@@ -22,6 +23,18 @@ constexpr size_t TXD_MAX_LINE = 80;
 constexpr size_t TXD_LINE_BUFFER = TXD_MAX_LINE + 1;
 
 // ---- Opening -------------------------------------------------------------------------
+
+// What a text-mode program takes from its command line and the program table at start.
+struct TxdProgramStart {
+    char device[128];     // device-file name (empty: "device.ini"); the terminal type once opened
+    char instance[16];    // the instance number, default 1, formed with "%d"
+    char handover[64];    // the hand-over file of the instance, "def<instance>.tmp"
+    char title[160];      // the program of the key in "%PROGRAMS" (raw), a blank, the version
+};
+// Fills start from argv[1] (device file) and argv[2] (instance number, read with "%d"), both
+// optional, and the program table entry of key.
+void txd_program_start(int argc, char** argv, const char* key, const char* version,
+                       TxdProgramStart& start);
 
 // Reads the terminal type from the device file and opens the console. The buffer holds the
 // device-file name on entry (empty: "device.ini") and the terminal type on return: the line
@@ -55,9 +68,9 @@ bool txd_input_ended();
 // Writes the prompt, then reads characters up to a line feed: characters from blank upward
 // are stored, control characters dropped. A line longer than 80 characters writes
 // "\nToo long input line!" and asks again (prompt repeated). The line is trimmed of blanks
-// by text_trim's mode when mode is not 0. buf holds cap bytes (at most 80 characters are
+// by text_trim's mode unless it is TEXT_TRIM_NONE. buf holds cap bytes (at most 80 characters are
 // stored). Returns 1, or 0 at end of input (buf then empty).
-int txd_read_line(char* buf, size_t cap, const char* prompt, int trim_mode, BufferedFile* in,
+int txd_read_line(char* buf, size_t cap, const char* prompt, TextTrim trim_mode, BufferedFile* in,
                   BufferedFile* out);
 
 // Writes the prompt, " (" default ")" when a default is given, and " : ", then reads a line.

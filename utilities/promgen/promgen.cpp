@@ -1,3 +1,4 @@
+// The PROM data generator: line input, value checks, PROM files and the editing session.
 #include "utilities/promgen/promgen.h"
 
 #include <algorithm>
@@ -7,9 +8,10 @@
 #include <string>
 
 #include "base/elog.h"
+#include "base/fs.h"
 #include "base/handover.h"
-#include "base/lgn.h"
 #include "base/text.h"
+#include "platform/ascii.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "utilities/console/text_dialogue.h"
@@ -34,13 +36,6 @@ std::string next_token(const char* text, size_t* pos) {
     return std::string(text + start, i - start);
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 }  // namespace
 
 // ---- Line input ------------------------------------------------------------------------
@@ -62,7 +57,7 @@ PromLineStatus promgen_read_line(char* answer, BufferedFile* in) {
             continue;
         }
         if (length < PROM_LINE_BUFFER - 1)
-            line[length++] = static_cast<char>(std::tolower(key));
+            line[length++] = static_cast<char>(ascii_lower(key));
         else
             overflow = true;
     }
@@ -78,7 +73,7 @@ PromLineStatus promgen_read_line(char* answer, BufferedFile* in) {
 // ---- Recognition -----------------------------------------------------------------------
 
 int promgen_recognise(const char* file_name, int32_t* words, int32_t* bits) {
-    PlatStream* s = plat_stream_open(file_name, "rb");
+    PlatStream* s = plat_stream_open(file_name, PLAT_STREAM_READ_BYTES);
     if (!s) return 0;
     int32_t width = -1;    // bits per word, from the first line
     int32_t count = 0;
@@ -118,7 +113,7 @@ int promgen_hex_bits(const char* text) {
     if (text[0] == '\0') return -1;
     int bits = 0;
     for (size_t i = 0; text[i]; ++i) {
-        int v = hex_value(text[i]);
+        int v = ascii_hex_digit(text[i]);
         if (v < 0) return -1;
         if (i > 0) {
             bits += 4;
@@ -146,7 +141,7 @@ bool promgen_valid_hex(const char* text, int32_t bits) {
 bool promgen_valid_address(const char* text, bool hex) {
     if (text[0] == '\0') return false;
     for (size_t i = 0; text[i]; ++i) {
-        int v = hex_value(text[i]);
+        int v = ascii_hex_digit(text[i]);
         if (v < 0 || (!hex && v > 9)) return false;
     }
     return true;
@@ -156,7 +151,7 @@ uint32_t promgen_address_value(const char* text, bool hex) {
     uint64_t value = 0;
     unsigned radix = hex ? 16 : 10;
     for (size_t i = 0; text[i]; ++i) {
-        value = value * radix + static_cast<unsigned>(hex_value(text[i]));
+        value = value * radix + static_cast<unsigned>(ascii_hex_digit(text[i]));
         if (value > UINT32_MAX) return UINT32_MAX;
     }
     return static_cast<uint32_t>(value);
@@ -435,7 +430,7 @@ bool valid_data(const PromgenState& s, const char* text) {
 std::string data_digits(const PromgenState& s, const char* text) {
     if (!s.hex_data) return text;
     unsigned long long v = 0;
-    for (size_t i = 0; text[i]; ++i) v = (v << 4) | static_cast<unsigned>(hex_value(text[i]));
+    for (size_t i = 0; text[i]; ++i) v = (v << 4) | static_cast<unsigned>(ascii_hex_digit(text[i]));
     std::string digits(static_cast<size_t>(s.bits), '0');
     for (int32_t i = 0; i < s.bits; ++i)
         if ((v >> i) & 1u) digits[static_cast<size_t>(s.bits - 1 - i)] = '1';
@@ -558,38 +553,29 @@ int promgen_edit(PromgenState& s) {
 namespace {
 
 [[noreturn]] void hand_over(PromgenState& s, const char* terminal_type) {
-    ho_leave_to_program("M", s.handover, terminal_type, s.instance);
+    ho_leave_to_program("M", s.start.handover, terminal_type, s.start.instance);
 }
 
 }  // namespace
 
 void promgen_main(int argc, char** argv) {
     PromgenState& s = g_state;
-    text_copy(s.device, sizeof s.device, argc > 1 ? argv[1] : "");
-    int instance = 1;
-    if (argc > 2) std::sscanf(argv[2], "%d", &instance);
-    std::snprintf(s.instance, sizeof s.instance, "%d", instance);
-    ho_file_name(s.handover, sizeof s.handover, s.instance);
+    txd_program_start(argc, argv, "R", "2.2.3", s.start);
 
-    char key[4] = "R";
-    char entry[128] = "";
-    lgn_find_program(entry, sizeof entry, key, 1);
-    std::snprintf(s.title, sizeof s.title, "%s %s", entry, "2.2.3");
-
-    if (!txd_open_terminal(s.device, sizeof s.device, &s.in, &s.out)) hand_over(s, "");
+    if (!txd_open_terminal(s.start.device, sizeof s.start.device, &s.in, &s.out)) hand_over(s, "");
 
     text_copy(s.design, sizeof s.design, "<unspec>");
-    ho_read_design(s.design, sizeof s.design, s.handover);
+    ho_read_design(s.design, sizeof s.design, s.start.handover);
     txt_puts(s.out, "\n");
-    txt_puts(s.out, s.title);
+    txt_puts(s.out, s.start.title);
     txt_puts(s.out, "\n\n");
 
     for (;;) {
         if (!promgen_dialogue(s)) {
             // The input ended before the questions were answered: nothing is written.
             txt_puts(s.out, "\n");
-            ho_write_design(s.design, s.handover);
-            hand_over(s, s.device);
+            ho_write_design(s.design, s.start.handover);
+            hand_over(s, s.start.device);
         }
         if (promgen_prepare_file(s)) break;
     }
@@ -599,6 +585,6 @@ void promgen_main(int argc, char** argv) {
         std::string message = std::string("\nCan't save the PROM file ") + s.file_name + "\n";
         elog_write(message.c_str());
     }
-    ho_write_design(s.design, s.handover);
-    hand_over(s, s.device);
+    ho_write_design(s.design, s.start.handover);
+    hand_over(s, s.start.device);
 }

@@ -11,6 +11,7 @@
 
 #include "base/bfile.h"
 #include "base/rfile.h"
+#include "utilities/console/text_dialogue.h"
 
 // Limits of the sizes a user may type.
 constexpr int32_t PROM_MIN_BITS = 2;
@@ -62,10 +63,7 @@ int64_t promgen_size_value(const char* text, int64_t limit);
 struct PromgenState {
     BufferedFile* in;             // console streams
     BufferedFile* out;
-    char device[128];             // device-file name, then the terminal type
-    char instance[16];
-    char handover[64];            // "def<instance>.tmp"
-    char title[160];
+    TxdProgramStart start;        // device file (then terminal type), instance, hand-over, title
     char design[128];
     char file_name[PROM_LINE_BUFFER];
     bool existing;

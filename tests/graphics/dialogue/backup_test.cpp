@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/text.h"
 #include "dialogue_support.h"
 #include "graphics/backup.h"
 #include "graphics/forms.h"
@@ -101,7 +102,7 @@ TEST(Backup, ReplayGivesTheInputsBackAndRecordingGoesOn) {
     EXPECT_EQ(gk_request_locator(&t, &x, &y), '#');
     EXPECT_EQ(t, 1);
     char line[81];
-    tw_read_line(line, sizeof line, "\nLine = ", 0);
+    tw_read_line(line, sizeof line, "\nLine = ", TEXT_TRIM_NONE);
     EXPECT_STREQ(line, "typed line");
     EXPECT_EQ(tw_read_key(), 13);
     EXPECT_EQ(tw_read_key(), 'x');
@@ -216,7 +217,7 @@ TEST(Backup, ReplayedLineLongerThanItsBufferEndsTheReplay) {
     testutil::write_file(d.dir.file("saved.bak"), saved);
     ASSERT_EQ(bk_choose(BK_RESTORE), BK_RESTORE);
     char line[11];
-    tw_read_line(line, sizeof line, "\nName = ", 0);
+    tw_read_line(line, sizeof line, "\nName = ", TEXT_TRIM_NONE);
     EXPECT_STREQ(line, "live");
     EXPECT_EQ(gk_state().journal_mode, GK_JOURNAL_LIVE);
     bool told = false;

@@ -1,3 +1,4 @@
+// Shared set-up of the dialogue tests: the installation on PATH and a headless display session.
 #include "dialogue_support.h"
 
 #include <cmath>
@@ -19,18 +20,17 @@
 
 namespace dlgtest {
 
-void use_installation() {
-    static std::string original = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-    std::string path = std::string(DLG_KORVIN_DIR) + "/bin:" + original;
-    setenv("PATH", path.c_str(), 1);
-    setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
+void use_installation(testutil::ScopedEnv& env) {
+    const char* original = std::getenv("PATH");
+    env.set("PATH", testutil::korvin_dir() + "/bin:" + (original ? original : "/usr/bin:/bin"));
+    env.set("CAE_CLOCK", testutil::kFixedClock);
     lgn_reset_for_tests();
 }
 
 void reset_all() { testutil::reset_graphics(); }
 
 Kernel::Kernel() {
-    use_installation();
+    use_installation(env);
     reset_all();
     EXPECT_EQ(gk_open_kernel(), 1);
 }
@@ -38,16 +38,15 @@ Kernel::Kernel() {
 Kernel::~Kernel() { reset_all(); }
 
 Display::Display(const std::string& script) {
-    use_installation();
+    use_installation(env);
     reset_all();
     testutil::write_file(dir.file("input.txt"), script);
-    EXPECT_TRUE(testutil::open_headless_display("dlgtest", dir.file("input.txt").c_str()));
+    env.set("CAE_INPUT", dir.file("input.txt"));
+    env.set("FG_DISPLAY", "headless");
+    EXPECT_TRUE(testutil::open_headless_display("dlgtest"));
 }
 
-Display::~Display() {
-    reset_all();
-    unsetenv("CAE_INPUT");
-}
+Display::~Display() { reset_all(); }
 
 int Display::pixel(int x, int y) const { return ras_get_pixel(x, y); }
 
@@ -56,7 +55,7 @@ void Display::device(int t, double x, double y, int* dx, int* dy) const {
     int keep = old ? old->number : 0;
     gk_select_transformation(t);
     float fx, fy;
-    gk_transform_point(&fx, &fy, x, y, 0);
+    gk_transform_point(&fx, &fy, x, y, GK_WORLD_TO_DEVICE);
     gk_select_transformation(keep);
     *dx = static_cast<int>(std::lround(fx));
     *dy = static_cast<int>(std::lround(fy));

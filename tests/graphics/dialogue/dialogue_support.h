@@ -9,14 +9,15 @@
 namespace dlgtest {
 
 // Puts the build's installation on PATH (so "/korvin/cae.lgn" and the fonts are found) and
-// forgets the logical names read so far.
-void use_installation();
+// fixes the clock, through env, and forgets the logical names read so far.
+void use_installation(testutil::ScopedEnv& env);
 
 // Resets the kernel and every dialogue module, as a fresh program would find them.
 void reset_all();
 
 // A picture-file session: the kernel open, no display; the scratch directory entered.
 struct Kernel {
+    testutil::ScopedEnv env;
     testutil::TempDir dir{true};
     Kernel();
     ~Kernel();
@@ -25,6 +26,7 @@ struct Kernel {
 // A headless display session in a scratch directory: script lines go to the input script
 // (the session must not wait for more input than the script holds).
 struct Display {
+    testutil::ScopedEnv env;
     testutil::TempDir dir{true};
     explicit Display(const std::string& script = "");
     ~Display();

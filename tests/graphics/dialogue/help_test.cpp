@@ -26,7 +26,7 @@ struct HelpScreen : dlgtest::Display {
         std::string help = dir.file("help");
         EXPECT_EQ(plat_make_directory(help.c_str()), 0);
         for (const char* page : {"pads.p1", "pads.p2"})
-            testutil::write_file(help + "/" + page, testutil::read_file(std::string(DLG_FIXTURE_DIR) + "/help/" + page));
+            testutil::write_file(help + "/" + page, testutil::read_file(testutil::fixture(std::string("graphics/dialogue/help/") + page)));
         const float viewport[4] = {0, 0, 0.75f, 0.75f};
         gk_set_viewport(kHelp, viewport);
         gk_select_transformation(kHelp);

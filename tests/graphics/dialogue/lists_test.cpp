@@ -166,7 +166,7 @@ TEST(Lists, AppendedEntriesJoinTheShownField) {
     // Two more entries of the same array; the list has rows for them only after a new
     // layout, which mode 2 makes.
     l->entry_count = 5;
-    list_set_entries(l, e.pointers.data(), 2);
+    list_set_entries(l, e.pointers.data(), LIST_APPEND);
     ASSERT_NE(l->entry_field, nullptr);
     EXPECT_EQ(l->shown_count, 5);
     EXPECT_STREQ(l->entry_field->entries[4]->text, e.pointers[4]);

@@ -134,6 +134,20 @@ TEST(PictureWriter, TextSizeWritesCharacterVectorsAndSpacing) {
         << bytes;
 }
 
+TEST(PictureWriter, RawRecordsStandAsGivenBehindTheHeader) {
+    // A program's own record right behind the header, as the page dump writes its item 500:
+    // it stays open until the next item, and is cut at the record's 80 columns.
+    std::string long_record = "GKSM 500 " + std::string(80, 'L');
+    std::string bytes = picture([&] {
+        pf_write_record("GKSM 500 A4 292 198 1.000000 0.750000");
+        gk_set_linetype(2);
+        pf_write_record(long_record.c_str());
+    });
+    EXPECT_EQ(bytes, std::string(kHeader) + kOpening +
+                         records({"GKSM 500 A4 292 198 1.000000 0.750000", "GKSM 22 2",
+                                  long_record.substr(0, 80).c_str(), "GKSM 0"}));
+}
+
 TEST(PictureWriter, RealsAreRoundedToSinglePrecision) {
     // 1.0000005 prints as 1.000001 in double precision; as a float it is 1.00000048 -> 1.000000.
     std::string bytes = picture([] { gk_set_linewidth(1.0000005); gk_set_linetype(3); });

@@ -30,7 +30,7 @@ testutil::RunResult run(const testutil::TempDir& dir, const std::string& script,
     testutil::write_file(dir.file("script"), script);
     testutil::RunOptions o;
     o.cwd = dir.path();
-    o.env = {{"FG_DISPLAY", display}, {"CAE_INPUT", dir.file("script")}, {"CAE_CLOCK", "1991-10-08,13:53:39"}};
+    o.env = {{"FG_DISPLAY", display}, {"CAE_INPUT", dir.file("script")}, {"CAE_CLOCK", testutil::kFixedClock}};
     return testutil::run_program(DLGTEST_PROGRAM, args, o);
 }
 
@@ -157,7 +157,7 @@ TEST(Session, ShowsTextFormListAndHelpHeadlessAndInAWindow) {
     testutil::RunOptions o;
     o.cwd = dir.path();
     // The X and D-Bus libraries under SDL keep a few blocks to the end: not ours to check.
-    o.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", "1991-10-08,13:53:39"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+    o.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     o.unset_env = {"CAE_INPUT"};
     auto window = testutil::run_program("/usr/bin/xvfb-run", {"-a", DLGTEST_PROGRAM, "--show", dir.file("sdl.png")}, o);
     ASSERT_EQ(window.exit_code, 0) << window.err;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/dialogue.h"
 #include "graphics/gk.h"
 #include "graphics/gk_device.h"
 #include "graphics/tw.h"
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
     char terminal[32] = "";
     TerminalSettings settings{};
     settings.window_factor = 1.0;
+    // The kernel alone with its dialogue window: no fonts, picture files or journal.
+    tw_install_hooks();
     if (!gk_read_device_ini(terminal, sizeof terminal, "scene", &settings)) return 1;
     draw_scene();
     if (snap) {

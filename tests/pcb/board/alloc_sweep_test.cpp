@@ -25,7 +25,7 @@ TEST_F(BoardAllocationSweep, LoadingTheBoardOfEveryKindEndsCleanly) {
     int refusals = 0;
     int64_t calls = testutil::sweep_allocation_failures([&](int64_t n) {
         messages().clear();
-        WordStore* s = ws_open("all.pcb", "all.pcb", 0);
+        WordStore* s = ws_open("all.pcb", "all.pcb", WS_LOAD);
         if (!s) {
             ++refusals;
             EXPECT_NE(n, 0) << messages();

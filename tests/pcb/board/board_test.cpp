@@ -235,7 +235,7 @@ TEST_F(HeaderTest, WritesDefaultsAndVoltageLayers) {
 TEST_F(HeaderTest, ReadsTheBoardHeader) {
     TempDir dir(true);
     testutil::write_file(dir.file("a.pcb"), fixture_bytes("allkinds.pcb"));
-    store = ws_open("a.pcb", "a.pcb", 0);
+    store = ws_open("a.pcb", "a.pcb", WS_LOAD);
     ASSERT_NE(store, nullptr) << messages();
     PcbHeader h;
     pcb_read_header(store, &h);
@@ -344,7 +344,7 @@ TEST_F(ElementTest, StoresAtTheEndRecord) {
     int32_t highest = 0;
     fill(pcb_new_element_id(store, PCB_TEXT, &highest), 500);
     EXPECT_EQ(highest, 1);
-    EXPECT_EQ(pcb_store_element(store, 28 + 4, 0, "A LABEL LONGER THAN 8", nullptr, 0), 12);
+    EXPECT_EQ(pcb_store_element(store, 28 + 4, PCB_STORE_AT_END, "A LABEL LONGER THAN 8", nullptr, 0), 12);
     EXPECT_EQ(ws_peek(store, 12, 0), 1);
     EXPECT_EQ(ws_peek(store, 12, 1), 13);
     EXPECT_EQ(ws_peek(store, 12, 2), 500);
@@ -361,7 +361,7 @@ TEST_F(ElementTest, StoresAtTheEndRecord) {
     fill(pcb_new_element_id(store, PCB_TRACK, &highest), 100);
     store->record_buffer[12] = 2;  // word 11: last vertex index
     const int32_t vertices[] = {100, 100, 300, 100, 300, 400};
-    EXPECT_EQ(pcb_store_element(store, 32 + 2 * 9, 0, nullptr, vertices, 6), 13);
+    EXPECT_EQ(pcb_store_element(store, 32 + 2 * 9, PCB_STORE_AT_END, nullptr, vertices, 6), 13);
     EXPECT_EQ(ws_peek(store, 13, 1), 15);
     EXPECT_EQ(ws_peek(store, 14, 4), 300);
     EXPECT_EQ(ws_peek(store, 14, 5), 400);
@@ -377,12 +377,12 @@ TEST_F(ElementTest, StoresAtTheEndRecord) {
 TEST_F(ElementTest, ErasedRecordsAreReusedWhenTheSizeMatches) {
     int32_t texts = 0, vias = 0;
     fill(pcb_new_element_id(store, PCB_TEXT, &texts), 1);
-    pcb_store_element(store, 32, 0, "LONGER THAN EIGHT", nullptr, 0);  // R12
+    pcb_store_element(store, 32, PCB_STORE_AT_END, "LONGER THAN EIGHT", nullptr, 0);  // R12
     uint32_t h = ws_handle_of(ws_peek(store, 12, 29), ws_peek(store, 12, 30));
     fill(pcb_new_element_id(store, PCB_VIA, &vias), 2);
-    pcb_store_element(store, 32, 0, nullptr, nullptr, 0);  // R13
+    pcb_store_element(store, 32, PCB_STORE_AT_END, nullptr, nullptr, 0);  // R13
     fill(pcb_new_element_id(store, PCB_TEXT, &texts), 3);
-    pcb_store_element(store, 32, 0, "T2", nullptr, 0);  // R14, L2
+    pcb_store_element(store, 32, PCB_STORE_AT_END, "T2", nullptr, 0);  // R14, L2
 
     pcb_erase_element(store, 12);
     EXPECT_EQ(ws_peek(store, 12, 0), PCB_ERASED_ID);
@@ -393,22 +393,22 @@ TEST_F(ElementTest, ErasedRecordsAreReusedWhenTheSizeMatches) {
 
     // Two records do not fit the one-record gap: the element goes to the end.
     fill(pcb_make_id(PCB_COMPONENT, 1), 4);
-    EXPECT_EQ(pcb_store_element(store, 64, 1, nullptr, nullptr, 0), 15);
+    EXPECT_EQ(pcb_store_element(store, 64, PCB_STORE_REUSE, nullptr, nullptr, 0), 15);
     // One record does, when reuse is asked for.
     fill(pcb_make_id(PCB_VIA, 2), 5);
-    EXPECT_EQ(pcb_store_element(store, 32, 1, nullptr, nullptr, 0), 12);
+    EXPECT_EQ(pcb_store_element(store, 32, PCB_STORE_REUSE, nullptr, nullptr, 0), 12);
     EXPECT_EQ(ws_peek(store, 12, 1), 13);
     EXPECT_EQ(ws_peek(store, 12, 2), 5);
     fill(pcb_make_id(PCB_VIA, 3), 6);
-    EXPECT_EQ(pcb_store_element(store, 32, 1, nullptr, nullptr, 0), 17);
+    EXPECT_EQ(pcb_store_element(store, 32, PCB_STORE_REUSE, nullptr, nullptr, 0), 17);
 }
 
 TEST_F(ElementTest, ErasingTheHighestNumberFreesIt) {
     int32_t highest = 0;
     fill(pcb_new_element_id(store, PCB_PLANE, &highest), 1);
-    pcb_store_element(store, 32, 0, nullptr, nullptr, 0);
+    pcb_store_element(store, 32, PCB_STORE_AT_END, nullptr, nullptr, 0);
     fill(pcb_new_element_id(store, PCB_PLANE, &highest), 2);
-    int32_t r = pcb_store_element(store, 32, 0, nullptr, nullptr, 0);
+    int32_t r = pcb_store_element(store, 32, PCB_STORE_AT_END, nullptr, nullptr, 0);
     EXPECT_EQ(pcb_id_number(ws_peek(store, r, 0)), 2);
     // A highlight ring goes with the element.
     uint32_t ring = ws_ring_new(store);
@@ -426,7 +426,7 @@ TEST_F(ElementTest, IllegalIdentitiesAreRefused) {
     for (int32_t id : {0, 4096 * 2, static_cast<int32_t>(static_cast<int16_t>(32769)), PCB_ERASED_ID}) {
         messages().clear();
         fill(id, 1);
-        EXPECT_EQ(pcb_store_element(store, 32, 0, nullptr, nullptr, 0), 0) << id;
+        EXPECT_EQ(pcb_store_element(store, 32, PCB_STORE_AT_END, nullptr, nullptr, 0), 0) << id;
         EXPECT_EQ(messages(), "\nIllegal element identity.");
     }
     EXPECT_EQ(pcb_end_record(store), 12);
@@ -439,7 +439,7 @@ TEST_F(ElementTest, NumbersNeverPass4095) {
         int32_t id = pcb_new_element_id(store, PCB_VIA, &highest);
         ASSERT_EQ(id, 7 * 4096 + n);
         fill(id, n);
-        ASSERT_EQ(pcb_store_element(store, 32, 0, nullptr, nullptr, 0), 11 + n);
+        ASSERT_EQ(pcb_store_element(store, 32, PCB_STORE_AT_END, nullptr, nullptr, 0), 11 + n);
     }
     EXPECT_EQ(highest, 4095);
     // A number given up again is handed out once the count has reached 4095.
@@ -447,13 +447,13 @@ TEST_F(ElementTest, NumbersNeverPass4095) {
     int32_t id = pcb_new_element_id(store, PCB_VIA, &highest);
     EXPECT_EQ(id, 7 * 4096 + 17);
     fill(id, 17);
-    EXPECT_EQ(pcb_store_element(store, 32, 1, nullptr, nullptr, 0), 28);
+    EXPECT_EQ(pcb_store_element(store, 32, PCB_STORE_REUSE, nullptr, nullptr, 0), 28);
     // Every number taken: no identity, and nothing is stored.
     messages().clear();
     EXPECT_EQ(pcb_new_element_id(store, PCB_VIA, &highest), 0);
     EXPECT_EQ(messages(), "\nBoard full: no V number left.");
     fill(0, 1);
-    EXPECT_EQ(pcb_store_element(store, 32, 0, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(pcb_store_element(store, 32, PCB_STORE_AT_END, nullptr, nullptr, 0), 0);
     EXPECT_EQ(pcb_end_record(store), 12 + 4095);
     // Other types still have their numbers.
     int32_t tracks = 0;
@@ -464,7 +464,7 @@ TEST_F(ElementTest, HugeSizesAreRefusedAsFull) {
     for (int32_t size : {WS_MAX_RECORD * 32, INT32_MAX - 30, INT32_MAX}) {
         messages().clear();
         fill(pcb_make_id(PCB_PLANE, 1), 1);
-        EXPECT_EQ(pcb_store_element(store, size, 0, nullptr, nullptr, 0), 0) << size;
+        EXPECT_EQ(pcb_store_element(store, size, PCB_STORE_AT_END, nullptr, nullptr, 0), 0) << size;
         EXPECT_EQ(messages(), "\nBoard full.");
     }
     EXPECT_EQ(pcb_end_record(store), 12);
@@ -476,21 +476,21 @@ TEST_F(ElementTest, LinksNeverPass32767) {
     // One element from record 12 to 32766 leaves the end record at 32767.
     fill(pcb_make_id(PCB_PLANE, 1), 1);
     const int32_t records = WS_MAX_RECORD - 12;
-    ASSERT_EQ(pcb_store_element(store, records * 32, 0, nullptr, nullptr, 0), 12);
+    ASSERT_EQ(pcb_store_element(store, records * 32, PCB_STORE_AT_END, nullptr, nullptr, 0), 12);
     EXPECT_EQ(ws_peek(store, 12, 1), WS_MAX_RECORD);
     EXPECT_EQ(pcb_end_record(store), WS_MAX_RECORD);
     EXPECT_EQ(pcb_room_at_end(store, 0), 1);
     EXPECT_EQ(pcb_room_at_end(store, 1), 0);
     fill(pcb_make_id(PCB_VIA, 1), 1);
     messages().clear();
-    EXPECT_EQ(pcb_store_element(store, 32, 0, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(pcb_store_element(store, 32, PCB_STORE_AT_END, nullptr, nullptr, 0), 0);
     EXPECT_EQ(messages(), "\nBoard full.");
     EXPECT_EQ(ws_peek(store, WS_MAX_RECORD, 0), 0);
     EXPECT_EQ(ws_peek(store, WS_MAX_RECORD, 1), 0);
     // The full board saves and loads again.
-    ASSERT_EQ(ws_save(store, 0), 1);
+    ASSERT_EQ(ws_save(store, WS_KEEP_PAGES), WS_RELEASE_PAGES);
     EXPECT_EQ(testutil::read_file(dir.file("pcb1.tmp")).size(), static_cast<size_t>(WS_MAX_RECORD) * 64 + 4);
-    WordStore* again = ws_open("x", "pcb1.tmp", 0);
+    WordStore* again = ws_open("x", "pcb1.tmp", WS_LOAD);
     ASSERT_NE(again, nullptr) << messages();
     EXPECT_EQ(ws_record_count(again), WS_MAX_RECORD);
     EXPECT_EQ(pcb_end_record(again), WS_MAX_RECORD);

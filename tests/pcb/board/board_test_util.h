@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/endian.h"
 #include "base/mem.h"
 #include "pcb/board/board.h"
 #include "pcb/board/wordstore.h"
@@ -25,8 +26,8 @@ inline void collect(const char* message) { messages() += message; }
 class StoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
         ws_reset_for_tests();
+        pcb_install_store_layout();
         ws_set_message_hook(collect);
         messages().clear();
     }
@@ -35,15 +36,13 @@ protected:
         ws_reset_for_tests();
     }
     WordStore* store = nullptr;
+    testutil::ScopedEnv clock_{"CAE_CLOCK", testutil::kFixedClock};
 };
 
 // Little-endian bytes of 16-bit words.
 inline std::string le_words(const std::vector<int32_t>& words) {
     std::string out;
-    for (int32_t w : words) {
-        out += static_cast<char>(w & 0xFF);
-        out += static_cast<char>((w >> 8) & 0xFF);
-    }
+    for (int32_t w : words) le_append16(out, static_cast<uint32_t>(w));
     return out;
 }
 

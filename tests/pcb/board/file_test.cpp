@@ -21,7 +21,7 @@ protected:
     // Loads a fixture copied into the working directory under the given name.
     WordStore* load_fixture(const std::string& fixture, const std::string& name) {
         testutil::write_file(dir.file(name), fixture_bytes(fixture));
-        return ws_open(name.c_str(), name.c_str(), 0);
+        return ws_open(name.c_str(), name.c_str(), WS_LOAD);
     }
 };
 
@@ -36,8 +36,7 @@ std::vector<int32_t> record_words(const std::string& bytes, int r) {
     std::vector<int32_t> words;
     for (int k = 0; k < 32; ++k) {
         size_t at = static_cast<size_t>(64 * (r - 1) + 2 * k);
-        words.push_back(static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) |
-                                             (static_cast<uint8_t>(bytes[at + 1]) << 8)));
+        words.push_back(static_cast<int16_t>(le_get16(reinterpret_cast<const unsigned char*>(bytes.data() + at))));
     }
     return words;
 }
@@ -45,7 +44,7 @@ std::vector<int32_t> record_words(const std::string& bytes, int r) {
 TEST_F(BoardFileTest, NewStoreSavedAtOnceIsHeaderZeroBlockAndCount) {
     store = ws_new("pcb1.tmp");
     pcb_write_fresh_header(store, 0);
-    EXPECT_EQ(ws_save(store, 0), 1);
+    EXPECT_EQ(ws_save(store, WS_KEEP_PAGES), WS_SAVED);
     EXPECT_EQ(store->modified, 0);
 
     // 1991-10-08 packs to (1991 - 1980) x 512 + 10 x 32 + 8 = 5960.
@@ -61,25 +60,25 @@ TEST_F(BoardFileTest, NewStoreSavedAtOnceIsHeaderZeroBlockAndCount) {
 
 TEST_F(BoardFileTest, UnmodifiedStoreWritesNothing) {
     store = ws_new("pcb1.tmp");
-    EXPECT_EQ(ws_save(store, 0), -1);
+    EXPECT_EQ(ws_save(store, WS_KEEP_PAGES), WS_NOT_MODIFIED);
     EXPECT_FALSE(testutil::file_exists(dir.file("pcb1.tmp")));
     pcb_write_fresh_header(store, 0);
-    ASSERT_EQ(ws_save(store, 0), 1);
+    ASSERT_EQ(ws_save(store, WS_KEEP_PAGES), WS_SAVED);
     std::string first = testutil::read_file(dir.file("pcb1.tmp"));
     testutil::write_file(dir.file("pcb1.tmp"), "changed on disk");
-    EXPECT_EQ(ws_save(store, 0), -1);
+    EXPECT_EQ(ws_save(store, WS_KEEP_PAGES), WS_NOT_MODIFIED);
     EXPECT_EQ(testutil::read_file(dir.file("pcb1.tmp")), "changed on disk");
     (void)first;
 }
 
 TEST_F(BoardFileTest, MissingFileIsReportedAndGivesNoStore) {
-    EXPECT_EQ(ws_open("pcb1.tmp", "nothere.pcb", 0), nullptr);
+    EXPECT_EQ(ws_open("pcb1.tmp", "nothere.pcb", WS_LOAD), nullptr);
     EXPECT_EQ(messages(), "\nCan't open file : nothere.pcb");
     EXPECT_EQ(ws_state().last_open_failure, WS_OPEN_MISSING);
 }
 
 TEST_F(BoardFileTest, NewFlagIgnoresTheFile) {
-    store = ws_open("pcb1.tmp", "nothere.pcb", 1);
+    store = ws_open("pcb1.tmp", "nothere.pcb", WS_NEW);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(ws_record_count(store), 0);
     EXPECT_EQ(messages(), "");
@@ -106,8 +105,23 @@ TEST_F(BoardFileTest, ThreeElementsLoadExactlyTheirBlocks) {
 
     // Saved again, the file holds records 1-16, the zero block and the table.
     store->modified = 1;
-    ASSERT_EQ(ws_save(store, 0), 1);
+    ASSERT_EQ(ws_save(store, WS_KEEP_PAGES), WS_SAVED);
     EXPECT_EQ(testutil::read_file(dir.file("three.pcb")), fixture_bytes("three_elements.pcb"));
+}
+
+// The store alone knows no record layout: without the board's, every word stays as the
+// file has it and no long text is read into the reference table.
+TEST_F(BoardFileTest, WithoutTheBoardLayoutNoWordIsTranslated) {
+    ws_set_layout(nullptr);
+    store = load_fixture("three_elements.pcb", "three.pcb");
+    ASSERT_NE(store, nullptr) << messages();
+    std::string bytes = fixture_bytes("three_elements.pcb");
+    for (int r : {1, 2, 16}) {
+        std::vector<int32_t> words = record_words(bytes, r);
+        for (int k = 0; k < 32; ++k) EXPECT_EQ(ws_peek(store, r, k), words[k]) << r << " " << k;
+    }
+    EXPECT_EQ(ws_peek(store, 16, 28), 128);
+    EXPECT_TRUE(store->references.empty());
 }
 
 TEST_F(BoardFileTest, TableIsReadOnlyWhenTheHeaderCountsTexts) {
@@ -145,7 +159,7 @@ TEST_F(BoardFileTest, EveryKindRoundTripsByteForByte) {
     EXPECT_EQ(kinds, (std::vector<int>{0, 0, 2, 7, 1, 3, 4, 2, 2, 5, 6, 15}));
 
     store->modified = 1;
-    ASSERT_EQ(ws_save(store, 0), 1);
+    ASSERT_EQ(ws_save(store, WS_KEEP_PAGES), WS_SAVED);
     EXPECT_EQ(testutil::read_file(dir.file("allkinds.pcb")), fixture_bytes("allkinds.pcb"));
 }
 
@@ -153,14 +167,14 @@ TEST_F(BoardFileTest, SavedStoreStaysUsable) {
     store = load_fixture("allkinds.pcb", "board.tmp");
     ASSERT_NE(store, nullptr);
     store->modified = 1;
-    ASSERT_EQ(ws_save(store, 0), 1);
+    ASSERT_EQ(ws_save(store, WS_KEEP_PAGES), WS_SAVED);
     // The references survived the save: the texts can still be read and edited.
     EXPECT_EQ(text_of(store, 13, 28, 8), "THIS IS A LONG TEXT");
     ws_put_text(store, 13, 28, "AN EDITED LONG TEXT", 8);
     ws_put_text(store, 1, 6, "SHORT TITLE", 14);
-    ASSERT_EQ(ws_save(store, 0), 1);
+    ASSERT_EQ(ws_save(store, WS_KEEP_PAGES), WS_SAVED);
     ws_free(store);
-    store = ws_open("board.tmp", "board.tmp", 0);
+    store = ws_open("board.tmp", "board.tmp", WS_LOAD);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(text_of(store, 13, 28, 8), "AN EDITED LONG TEXT");
     EXPECT_EQ(text_of(store, 1, 6, 14), "SHORT TITLE");
@@ -182,7 +196,7 @@ TEST_F(BoardFileTest, MemberConnectionWordsAreNeverTexts) {
     EXPECT_EQ(ws_peek(store, 14, 31), 11);
     EXPECT_TRUE(store->references.empty());
     store->modified = 1;
-    ASSERT_EQ(ws_save(store, 0), 1);
+    ASSERT_EQ(ws_save(store, WS_KEEP_PAGES), WS_SAVED);
     EXPECT_EQ(testutil::read_file(dir.file("member.pcb")), fixture_bytes("member_connections.pcb"));
 }
 
@@ -197,7 +211,7 @@ TEST_F(BoardFileTest, HighlightReferencesNeverReachAFile) {
     ws_seek(store, 25, 29);  // ground plane G1
     ws_put_word(store, static_cast<int32_t>(ring >> 16));
     ws_put_word(store, static_cast<int32_t>(ring & 0xFFFF));
-    ASSERT_EQ(ws_save(store, 0), 1);
+    ASSERT_EQ(ws_save(store, WS_KEEP_PAGES), WS_SAVED);
     EXPECT_EQ(testutil::read_file(dir.file("board.tmp")), fixture_bytes("allkinds.pcb"));
     // Memory keeps them.
     EXPECT_EQ(ws_handle_of(ws_peek(store, 17, 25), ws_peek(store, 17, 26)), ring);
@@ -216,7 +230,7 @@ TEST_F(BoardFileTest, FailedSaveKeepsTheOldFileAndTheBoard) {
     small.rlim_cur = 512;
     auto old_handler = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    int result = ws_save(store, 1);
+    int result = ws_save(store, WS_RELEASE_PAGES);
     setrlimit(RLIMIT_FSIZE, &old_limit);
     signal(SIGXFSZ, old_handler);
 
@@ -230,14 +244,14 @@ TEST_F(BoardFileTest, FailedSaveKeepsTheOldFileAndTheBoard) {
     EXPECT_EQ(ws_peek(store, 1, 7) | ws_peek(store, 1, 8), 1);  // still handle 1, not index 0
 
     // Once the disk takes it, the same store saves.
-    EXPECT_EQ(ws_save(store, 0), 1);
+    EXPECT_EQ(ws_save(store, WS_KEEP_PAGES), WS_SAVED);
     EXPECT_EQ(testutil::read_file(dir.file("board.tmp")).size(), 772u + 2 + 33);
 }
 
 TEST_F(BoardFileTest, SaveFailsOnAMissingDirectory) {
     store = ws_new("nodir/board.tmp");
     pcb_write_fresh_header(store, 0);
-    EXPECT_EQ(ws_save(store, 0), 0);
+    EXPECT_EQ(ws_save(store, WS_KEEP_PAGES), WS_SAVE_FAILED);
     EXPECT_EQ(store->modified, 1);
 }
 
@@ -248,7 +262,7 @@ TEST_F(BoardFileTest, BrokenChainInMemoryIsNotSaved) {
     ws_seek(store, 12, 0);
     ws_put_word(store, 7 * 4096 + 1);
     ws_put_word(store, 12);  // links to itself
-    EXPECT_EQ(ws_save(store, 1), 0);
+    EXPECT_EQ(ws_save(store, WS_RELEASE_PAGES), WS_SAVE_FAILED);
     EXPECT_EQ(testutil::read_file(dir.file("board.tmp")), "the old board");
     EXPECT_EQ(store->modified, 1);
     EXPECT_EQ(ws_record_count(store), 12);
@@ -258,13 +272,13 @@ TEST_F(BoardFileTest, ReleaseFreesThePages) {
     store = ws_new("board.tmp");
     pcb_write_fresh_header(store, 0);
     ws_put_text(store, 1, 28, "A LONG DESIGNER NAME", 8);
-    ASSERT_EQ(ws_save(store, 1), 1);
+    ASSERT_EQ(ws_save(store, WS_RELEASE_PAGES), WS_SAVED);
     EXPECT_EQ(ws_record_count(store), 0);
     EXPECT_TRUE(store->references.empty());
     EXPECT_EQ(ws_seek(store, 1, 0), 0);
     EXPECT_NE(testutil::read_file(dir.file("cae.err")).find("Seekf: Current = NIL"), std::string::npos);
     ws_free(store);
-    store = ws_open("board.tmp", "board.tmp", 0);
+    store = ws_open("board.tmp", "board.tmp", WS_LOAD);
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(text_of(store, 1, 28, 8), "A LONG DESIGNER NAME");
 }
@@ -275,7 +289,7 @@ TEST_F(BoardFileTest, DeadLongTextIsSavedAsAnEmptyText) {
     uint32_t h = ws_handle_of(ws_peek(store, 16, 29), ws_peek(store, 16, 30));
     ws_reference_free(store, h);
     store->modified = 1;
-    ASSERT_EQ(ws_save(store, 0), 1);
+    ASSERT_EQ(ws_save(store, WS_KEEP_PAGES), WS_SAVED);
     std::string bytes = testutil::read_file(dir.file("three.pcb"));
     EXPECT_EQ(record_words(bytes, 16)[28], 0);
     EXPECT_EQ(record_words(bytes, 2)[12], 0);
@@ -377,7 +391,7 @@ TEST_F(BoardFileTest, ChainEndingBeforeTheFileIsRefused) {
         SCOPED_TRACE(c.label);
         messages().clear();
         testutil::write_file(dir.file("chain.pcb"), c.bytes);
-        WordStore* s = ws_open("chain.pcb", "chain.pcb", 0);
+        WordStore* s = ws_open("chain.pcb", "chain.pcb", WS_LOAD);
         if (c.refusal) {
             EXPECT_EQ(s, nullptr);
             EXPECT_EQ(ws_state().last_open_failure, WS_OPEN_BAD);
@@ -400,7 +414,7 @@ TEST_F(BoardFileTest, ChainLinksOfZeroOrLessEndTheLoad) {
     words[11 * 32 + 1] = -5;
     std::string bytes = le_words(words) + std::string(4, '\0');
     testutil::write_file(dir.file("neg.pcb"), bytes);
-    store = ws_open("neg.pcb", "neg.pcb", 0);
+    store = ws_open("neg.pcb", "neg.pcb", WS_LOAD);
     ASSERT_NE(store, nullptr) << messages();
     EXPECT_EQ(ws_record_count(store), 12);
     EXPECT_EQ(pcb_first_element(store), 0);

@@ -175,7 +175,7 @@ protected:
     void SetUp() override {
         StoreTest::SetUp();
         testutil::write_file(dir.file("a.pcb"), fixture_bytes("allkinds.pcb"));
-        store = ws_open("a.pcb", "a.pcb", 0);
+        store = ws_open("a.pcb", "a.pcb", WS_LOAD);
         ASSERT_NE(store, nullptr) << messages();
     }
 };

@@ -19,19 +19,20 @@ class RasterTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ras_reset_for_tests();
-        setenv("FG_DISPLAY", "headless", 1);
-        unsetenv("CAE_INPUT");
+        env_.set("FG_DISPLAY", "headless");
+        env_.unset("CAE_INPUT");
     }
     void TearDown() override { ras_reset_for_tests(); }
 
     void open_with_script(const std::string& script) {
         write_file(dir_.file("input.txt"), script);
-        setenv("CAE_INPUT", dir_.file("input.txt").c_str(), 1);
+        env_.set("CAE_INPUT", dir_.file("input.txt"));
         ASSERT_TRUE(ras_open());
     }
     static void write_file(const std::string& path, const std::string& text) { testutil::write_file(path, text); }
 
     testutil::TempDir dir_;
+    testutil::ScopedEnv env_;
 };
 
 int count_set(int colour) {
@@ -56,7 +57,7 @@ TEST_F(RasterTest, HeadlessScreenStartsBlackWithOriginLowerLeft) {
 }
 
 TEST_F(RasterTest, UnknownDisplayIsRefused) {
-    setenv("FG_DISPLAY", "vga", 1);
+    env_.set("FG_DISPLAY", "vga");
     testing::internal::CaptureStderr();
     EXPECT_FALSE(ras_open());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("FG_DISPLAY=vga"), std::string::npos);
@@ -66,19 +67,16 @@ TEST_F(RasterTest, UnknownDisplayIsRefused) {
 // program on the headless driver.
 TEST_F(RasterTest, UnreachableWindowFallsBackToHeadlessWhenNotAskedFor) {
     write_file(dir_.file("input.txt"), "key a\n");
-    setenv("CAE_INPUT", dir_.file("input.txt").c_str(), 1);
-    unsetenv("FG_DISPLAY");
-    const char* old = std::getenv("DISPLAY");
-    std::string saved = old ? old : "";
-    setenv("DISPLAY", ":4711", 1);   // no X server answers there
+    env_.set("CAE_INPUT", dir_.file("input.txt"));
+    env_.unset("FG_DISPLAY");
+    env_.set("DISPLAY", ":4711");   // no X server answers there
     bool opened = ras_open();
     std::string driver = opened ? ras_driver_name() : "";
     ras_close();
     // Asked for by name, the window is not replaced.
-    setenv("FG_DISPLAY", "sdl", 1);
+    env_.set("FG_DISPLAY", "sdl");
     bool sdl_opened = ras_open();
     ras_close();
-    if (old) setenv("DISPLAY", saved.c_str(), 1); else unsetenv("DISPLAY");
     EXPECT_TRUE(opened);
     EXPECT_EQ(driver, "headless");
     EXPECT_FALSE(sdl_opened);

@@ -76,7 +76,7 @@ TEST(SdbAllocationSweep, BuildingASmallDatabaseEndsCleanly) {
         }
         // The page-free cascade, then the rest.
         if (page) sdb_free_page(page);
-        sdb_reset();
+        sdb_free_all();
     });
     EXPECT_GT(calls, 20);
 }

@@ -20,7 +20,7 @@ protected:
         sdb_state().hooks.report = capture;
         sdb_init();
     }
-    void TearDown() override { sdb_reset(); }
+    void TearDown() override { sdb_free_all(); }
 };
 
 CompType* two_pin_type(const char* name, int parts) {
@@ -239,4 +239,24 @@ TEST_F(SdbTest, SpecialDataRowCountStaysInSixteenBits) {
     EXPECT_EQ(s->rows, 32767);
     EXPECT_EQ(s->prompts.size(), 32767u);
     EXPECT_EQ(s->chars[0].size(), 32767u);
+}
+
+// A macro whose level comes before the level that uses it in the list: freeing the
+// database never reaches the first level again through the second's components (the
+// sanitizer build reports the use of freed memory).
+TEST_F(SdbTest, ResetFreesMacroLevelsInAnyOrder) {
+    CompType* inner = two_pin_type("INNER", 1);
+    CompType* outer = two_pin_type("OUTER", 1);
+    for (CompType* t : {inner, outer}) {
+        Level* l = sdb_new_level(1);
+        ring_insert_before(l, sdb_state().levels);
+        l->type = t;
+        t->level = l;
+    }
+    Component* c = sdb_add_component(outer->level, inner, "I1");
+    ASSERT_EQ(c->macro_level, inner->level);
+    sdb_add_component(sdb_state().root_level, outer, "O1");
+    sdb_free_all();
+    EXPECT_EQ(sdb_state().levels, nullptr);
+    sdb_init();   // for TearDown
 }

@@ -13,18 +13,15 @@
 #include "schematic/library/libfiles.h"
 #include "testutil/testutil.h"
 
-namespace fs = std::filesystem;
-
 TEST(SourceLibrary, InstalledLibraryRegistersAndEveryEntryDecodes) {
     testutil::TempDir dir(true);
-    std::string korvin = (fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-                          "korvin").string();
+    std::string korvin = testutil::korvin_dir();
     std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (korvin + "/bin:" + old_path).c_str(), 1);
+    testutil::ScopedEnv path("PATH", korvin + "/bin:" + old_path);
     lgn_reset_for_tests();
     sdb_state().hooks = SdbHooks{};
     sdb_init();
-    ASSERT_EQ(lib_add_source_library(0, nullptr, "caestd"), 1);
+    ASSERT_EQ(lib_add_source_library(LIB_FIRST, nullptr, "caestd"), 1);
     Library* lib = sdb_find_source_library("caestd");
     ASSERT_NE(lib, nullptr);
     EXPECT_EQ(lib->file_names[LIB_LIB], "/korvin/lib/caestd.lib");   // mapped when opened
@@ -63,7 +60,6 @@ TEST(SourceLibrary, InstalledLibraryRegistersAndEveryEntryDecodes) {
     ASSERT_TRUE(lib_decode_special(d, sp)) << d.error;
     ASSERT_EQ(sp.rows.size(), 2u);
     EXPECT_EQ(sp.rows[0].prompt, "Resistance (ohm, K or M)");
-    sdb_reset();
-    setenv("PATH", old_path.c_str(), 1);
+    sdb_free_all();
     lgn_reset_for_tests();
 }

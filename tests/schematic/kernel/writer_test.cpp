@@ -23,14 +23,6 @@ struct SheetFormat {
 
 namespace {
 
-// A fixture of tests/fixtures, found beside this source when the build does not name the
-// directory.
-std::string fixture_path(const std::string& relative) {
-    const char* dir = std::getenv("CAE_TEST_FIXTURES");
-    if (dir && *dir) return std::string(dir) + "/" + relative;
-    return (fs::path(__FILE__).parent_path().parent_path().parent_path() / "fixtures" / relative).string();
-}
-
 SheetFormat g_a3{"A3", 4};
 std::vector<std::string> g_reports;
 std::string g_shown;
@@ -43,7 +35,6 @@ void capture_show(const char* t) { g_shown += t; }
 class WriterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
         g_reports.clear();
         g_shown.clear();
         SchematicDatabase& db = sdb_state();
@@ -53,13 +44,14 @@ protected:
         db.hooks.report = capture_report;
         db.hooks.show = capture_show;
         sdb_init();
-        lib_writer_reset();
+        lib_writer_clear();
     }
     void TearDown() override {
-        lib_writer_reset();
-        sdb_reset();
+        lib_writer_clear();
+        sdb_free_all();
     }
     testutil::TempDir dir{true};
+    testutil::ScopedEnv clock{"CAE_CLOCK", testutil::kFixedClock};
 };
 
 PinDef* pin(FuncPart* f, int slot, int number, const char* name, float x1, float y1, float x2,
@@ -91,8 +83,8 @@ PinInstance* pin_of(Placement* p, int number) {
 // The design of the fixture files tests/fixtures/schematic/board: see the expected files.
 void build_board_design() {
     SchematicDatabase& db = sdb_state();
-    fs::copy(fixture_path("schematic/tlib"), ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    ASSERT_EQ(lib_add_source_library(0, nullptr, "tlib"), 1);
+    fs::copy(testutil::fixture("schematic/tlib"), ".", fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    ASSERT_EQ(lib_add_source_library(LIB_FIRST, nullptr, "tlib"), 1);
     Library* tlib = sdb_find_source_library("tlib");
 
     CompType* nand = add_type("NAND2", 2);
@@ -272,7 +264,7 @@ TEST_F(WriterTest, BoardDesignMatchesTheHandWrittenFiles) {
     EXPECT_EQ(g_shown, "\nProducing Design Library (OK)");
     for (const char* ext : kExt) {
         std::string name = std::string("board.") + ext;
-        EXPECT_EQ(read_file(name), read_file(fixture_path("schematic/board/" + name))) << name;
+        EXPECT_EQ(read_file(name), read_file(testutil::fixture("schematic/board/" + name))) << name;
     }
     // Nothing but the design's files and the source library is left behind.
     for (const auto& e : fs::directory_iterator(".")) {
@@ -428,9 +420,9 @@ TEST_F(WriterTest, RenameFailureStopsTheSaveAndKeepsEveryFile) {
     EXPECT_EQ(read_file("board.mac/keep"), "x");
     EXPECT_EQ(read_file("board.sch"), "old sch\r\n");
     // Files before ".mac" were replaced; ".mac" and the rest wait under the temporary name.
-    EXPECT_EQ(read_file("board.lib"), read_file(fixture_path("schematic/board/board.lib")));
-    EXPECT_EQ(read_file("~sch1_1.mac"), read_file(fixture_path("schematic/board/board.mac")));
-    EXPECT_EQ(read_file("~sch1_1.sch"), read_file(fixture_path("schematic/board/board.sch")));
+    EXPECT_EQ(read_file("board.lib"), read_file(testutil::fixture("schematic/board/board.lib")));
+    EXPECT_EQ(read_file("~sch1_1.mac"), read_file(testutil::fixture("schematic/board/board.mac")));
+    EXPECT_EQ(read_file("~sch1_1.sch"), read_file(testutil::fixture("schematic/board/board.sch")));
     // The types kept the keys of their source library, and the library that was being
     // written is gone.
     CompType* nand = sdb_find_component_type("NAND2");
@@ -450,7 +442,7 @@ TEST_F(WriterTest, RenameFailureStopsTheSaveAndKeepsEveryFile) {
     EXPECT_EQ(g_shown, "\nProducing Design Library (OK)");
     for (const char* ext : kExt) {
         std::string name = std::string("board.") + ext;
-        EXPECT_EQ(read_file(name), read_file(fixture_path("schematic/board/" + name))) << name;
+        EXPECT_EQ(read_file(name), read_file(testutil::fixture("schematic/board/" + name))) << name;
     }
     EXPECT_EQ(nand->keys[LIB_PAR], "!I]<BF");
     EXPECT_EQ(ring_count(sdb_state().types), 4);   // one root type

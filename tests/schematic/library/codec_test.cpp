@@ -343,3 +343,42 @@ TEST(LibEntries, ReferenceTextLengthOutOfRangeIsRefused) {
         EXPECT_FALSE(d.error.empty());
     }
 }
+
+// The hashed index gives what the binary search gives, including the refusal of a record
+// outside the data and of a file whose head does not parse.
+TEST(LibFiles, HashedIndexAgreesWithTheLookup) {
+    testutil::TempDir dir(true);
+    testutil::write_file("a.par", "LAST ACCESS: x\r\n 5 9\r\nAA 6 7\r\nBB 8 0\r\nCC 12 0\r\n%AA\r\n&G\r\n%BB\r\n%&\r\n");
+    LibImage image;
+    ASSERT_EQ(lib_load_image("a.par", image), 1);
+    LibIndexTable table;
+    ASSERT_TRUE(lib_index_load(image, table));
+    for (const char* key : {"AA", "BB", "CC", "A", "ZZ"}) {
+        int32_t amp1 = -1, amp2 = -1;
+        EXPECT_EQ(lib_index_find(image, table, key, &amp1), lib_find_entry(image, key, &amp2)) << key;
+        EXPECT_EQ(amp1, amp2) << key;
+    }
+    int32_t amp = 0;
+    EXPECT_EQ(lib_index_find(image, table, "AA", &amp), 6);
+    EXPECT_EQ(amp, 7);
+    EXPECT_EQ(lib_index_find(image, table, "CC"), 0);   // beyond "%&"
+    testutil::write_file("b.par", "LAST ACCESS: x\r\n 3 x\r\n");
+    ASSERT_EQ(lib_load_image("b.par", image), 1);
+    EXPECT_FALSE(lib_index_load(image, table));
+    EXPECT_EQ(lib_index_find(image, table, "AA"), 0);
+    EXPECT_NE(testutil::read_file("cae.err").find("Bad index table in file b.par"), std::string::npos);
+}
+
+TEST(LibEntries, PcbParametersAreNameValuePairs) {
+    LibRecords r = records({" 2", "PACKAGE DIL14", "PINS 14"});
+    LibDecoder d;
+    dec_init(d, r, 0, 3);
+    std::vector<LibPcbParameter> p;
+    ASSERT_TRUE(lib_decode_pcb_parameters(d, p)) << d.error;
+    EXPECT_EQ(p, (std::vector<LibPcbParameter>{{"PACKAGE", "DIL14"}, {"PINS", "14"}}));
+    // A count that the entry does not hold fails and keeps what was read.
+    r = records({" 2 PACKAGE DIL14"});
+    dec_init(d, r, 0, 1);
+    EXPECT_FALSE(lib_decode_pcb_parameters(d, p));
+    EXPECT_EQ(p, (std::vector<LibPcbParameter>{{"PACKAGE", "DIL14"}}));
+}

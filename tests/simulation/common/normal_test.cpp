@@ -1,3 +1,4 @@
+// The normal distribution and its quantile against tabulated values.
 #include <cmath>
 #include <limits>
 

@@ -1,3 +1,4 @@
+// Cause chains read back from a result and the probabilities of time differences.
 #include <cmath>
 #include <map>
 #include <string>

@@ -1,3 +1,4 @@
+// The delay model: transition kinds, delay tables, condition rows, load delays, timing values.
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -8,10 +9,9 @@ namespace {
 
 using namespace simtest;
 
-class Delays : public ::testing::Test {
+class Delays : public RunTest {
 protected:
     void SetUp() override { fresh_run(4, 1); }
-    void TearDown() override { sim_reset_for_tests(); }
 };
 
 TEST(TransitionKinds, NumberTheChangesOfLevel) {

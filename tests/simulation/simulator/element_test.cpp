@@ -1,3 +1,4 @@
+// Elements: descriptors in three layers, pin levels, error and warning reports, paired pins.
 #include <cstring>
 #include <string>
 
@@ -10,10 +11,9 @@ namespace {
 
 using namespace simtest;
 
-class Elements : public ::testing::Test {
+class Elements : public RunTest {
 protected:
     void SetUp() override { fresh_run(6, 1); }
-    void TearDown() override { sim_reset_for_tests(); }
 };
 
 // ---- A device model built the way the model constructors build theirs ----

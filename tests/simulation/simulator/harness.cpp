@@ -1,3 +1,4 @@
+// The simulation bench of the core tests: runs, elements, links, result and message files.
 #include "harness.h"
 
 #include <sstream>
@@ -112,7 +113,7 @@ void run_until(double time) {
         sqs_init_process(&g_stopper, stopper_actions, 5);
         sqs_schedule(&g_stopper, time);
     } else {
-        sqs_activate(1, &g_stopper, "AT", time, nullptr);
+        sqs_activate(SQS_REACTIVATE, &g_stopper, SQS_AT, time, nullptr);
     }
     while (!g_stopped) sqs_step();
 }
@@ -120,13 +121,26 @@ void run_until(double time) {
 void drive(Element* source, int pin, int level, double delay, double variance, double deviation) {
     int saved = sim_run().current_pin;
     sim_run().current_pin = 0;
-    tim_drive_connection(source, pin, level, variance, deviation, delay, 0);
+    tim_drive_connection(source, pin, level, variance, deviation, delay, TIM_NO_CORRELATION);
     sim_run().current_pin = saved;
 }
 
 ComponentType* read_group(const std::string& text, int temperature, int voltage) {
-    std::istringstream in(text);
-    auto next = [&in](double& v) { return static_cast<bool>(in >> v); };
+    // Numbers are read across lines; the value block after the limit pairs is a run of
+    // whole lines (docs/simulator-parameter-layout.md), so the reader knows its line.
+    std::vector<std::string> lines;
+    std::istringstream all(text);
+    for (std::string l; std::getline(all, l);) lines.push_back(l);
+    size_t line = 0;
+    std::istringstream in(lines.empty() ? std::string() : lines[0]);
+    auto next = [&](double& v) {
+        while (!(in >> v)) {
+            if (++line >= lines.size()) return false;
+            in.clear();
+            in.str(lines[line]);
+        }
+        return true;
+    };
     double v = 0;
     int counts[7];
     for (int& c : counts) {
@@ -189,6 +203,13 @@ ComponentType* read_group(const std::string& text, int temperature, int voltage)
         t->extra[0][k] = static_cast<float>(v);
         if (!next(v)) return nullptr;
         t->extra[1][k] = static_cast<float>(v);
+    }
+    if (t->timing_values > 0) {
+        // The rest of the limit pairs' line is not read; the value block follows.
+        line += 1 + static_cast<size_t>(t->timing_values);
+        if (line >= lines.size()) return nullptr;
+        in.clear();
+        in.str(lines[line]);
     }
     double f[5];
     for (double& x : f) {

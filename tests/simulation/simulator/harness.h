@@ -4,18 +4,35 @@
 // docs/simulator-parameter-layout.md describes.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
 
 #include "simulation/common/queue_record.h"
+#include "simulation/simulator/check.h"
 #include "simulation/simulator/component_type.h"
+#include "simulation/simulator/covariance.h"
+#include "simulation/simulator/delay.h"
 #include "simulation/simulator/element.h"
+#include "simulation/simulator/ic.h"
+#include "simulation/simulator/race.h"
+#include "simulation/simulator/report.h"
+#include "simulation/simulator/sim_error.h"
+#include "simulation/simulator/sim_reset.h"
 #include "simulation/simulator/sim_run.h"
 #include "simulation/simulator/sqs.h"
-#include "simulation/simulator/timing.h"
+#include "simulation/simulator/transition.h"
 
 namespace simtest {
+
+// A test of the running core: its runs start with fresh_run, and whatever the last one
+// left (elements, processes, records, scheduler) is freed when the test ends.
+class RunTest : public ::testing::Test {
+protected:
+    void TearDown() override { sim_reset_for_tests(); }
+};
 
 // Clears the run and starts a new one: parameters with k = 2 (race calculations and
 // correlation on, notes and corrections on), a root record, a scheduler whose control

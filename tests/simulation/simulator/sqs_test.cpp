@@ -1,3 +1,4 @@
+// The scheduler alone: order of notices, activation modes, hold, cancel, passivate, fatal ends.
 #include <unistd.h>
 
 #include <cmath>
@@ -9,11 +10,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "harness.h"
+#include "simulation/simulator/sim_error.h"
+#include "simulation/simulator/sqs.h"
 
 namespace {
-
-using simtest::fresh_run;
 
 // Test processes that log their name when they run and then passivate.
 std::vector<std::string> g_log;
@@ -48,23 +48,28 @@ void run_processes(size_t count) {
     while (g_log.size() < count) sqs_step();
 }
 
+// The control process of these tests only waits far in the future.
+void wait_far_ahead(Process*) { sqs_hold(1e12); }
+
+// The scheduler alone: no elements, no run state.
 class Scheduler : public ::testing::Test {
 protected:
     void SetUp() override {
-        fresh_run(0, 0);
+        sqs_reset_for_tests();
+        sqs_init(wait_far_ahead);
         g_log.clear();
         g_names.clear();
     }
-    void TearDown() override { sim_reset_for_tests(); }
+    void TearDown() override { sqs_reset_for_tests(); }
 };
 
 TEST_F(Scheduler, EqualTimesRunFirstInFirstOut) {
     sqs_schedule(proc(0, "P1"), 5.0);
     sqs_schedule(proc(1, "P2"), 3.0);
     sqs_schedule(proc(2, "P3"), 5.0);
-    sqs_activate(0, proc(3, "P4"), "AT", 5.0, nullptr);
+    sqs_activate(SQS_ACTIVATE, proc(3, "P4"), SQS_AT, 5.0, nullptr);
     sqs_schedule(proc(4, "P5"), 7.0);
-    sqs_activate(0, proc(5, "P6"), "DELAY", 5.0, nullptr);
+    sqs_activate(SQS_ACTIVATE, proc(5, "P6"), SQS_DELAY, 5.0, nullptr);
     EXPECT_EQ(order(), "C P2 P1 P3 P4 P6 P5");
     run_processes(6);
     EXPECT_EQ(g_log, (std::vector<std::string>{"P2", "P1", "P3", "P4", "P6", "P5"}));
@@ -92,9 +97,9 @@ TEST_F(Scheduler, ATimeInThePastMeansNowAfterEveryoneDueNow) {
 
 struct ActivateCase {
     const char* what;
-    int reactivate;
+    SqsActivation how;
     bool x_active;          // X holds a notice at 15 before the call
-    const char* code;
+    SqsWhere where;
     double time;
     const char* y;          // "P1", "P2", "C", "X", "idle" or null
     int result;
@@ -105,21 +110,21 @@ struct ActivateCase {
 
 TEST_F(Scheduler, ActivateAndReactivateInEveryMode) {
     const ActivateCase cases[] = {
-        {"ACTIVATE passive AT", 0, false, "AT", 12.0, nullptr, 0, "C P1 X P2", "C", 0.0},
-        {"ACTIVATE active changes nothing", 0, true, "AT", 30.0, nullptr, 0, "C P1 X P2", "C", 0.0},
-        {"REACTIVATE AT moves it", 1, true, "AT", 30.0, nullptr, 0, "C P1 P2 X", "C", 0.0},
-        {"REACTIVATE AT an equal time goes last", 1, true, "AT", 20.0, nullptr, 0, "C P1 P2 X", "C", 0.0},
-        {"REACTIVATE DELAY", 1, true, "DELAY", 20.0, nullptr, 0, "C P1 P2 X", "C", 0.0},
-        {"ACTIVATE DIRECT", 0, false, "DIRECT", 0.0, nullptr, 1, "X C P1 P2", "X", 0.0},
-        {"REACTIVATE DIRECT", 1, true, "DIRECT", 0.0, nullptr, 1, "X C P1 P2", "X", 0.0},
-        {"REACTIVATE BEFORE", 1, true, "BEFORE", 0.0, "P1", 0, "C X P1 P2", "C", 0.0},
-        {"REACTIVATE AFTER", 1, true, "AFTER", 0.0, "P2", 0, "C P1 P2 X", "C", 0.0},
-        {"ACTIVATE BEFORE the current process", 0, false, "BEFORE", 0.0, "C", 1, "X C P1 P2", "X", 0.0},
-        {"ACTIVATE AFTER the current process", 0, false, "AFTER", 0.0, "C", 0, "C X P1 P2", "C", 0.0},
-        {"REACTIVATE AFTER a passive process", 1, true, "AFTER", 0.0, "idle", 0, "C P1 P2", "C", 0.0},
-        {"ACTIVATE AFTER a passive process", 0, false, "AFTER", 0.0, "idle", 0, "C P1 P2", "C", 0.0},
-        {"REACTIVATE AFTER null", 1, true, "AFTER", 0.0, nullptr, 0, "C P1 P2", "C", 0.0},
-        {"REACTIVATE X AFTER X", 1, true, "AFTER", 0.0, "X", 0, "C P1 X P2", "C", 0.0},
+        {"ACTIVATE passive AT", SQS_ACTIVATE, false, SQS_AT, 12.0, nullptr, 0, "C P1 X P2", "C", 0.0},
+        {"ACTIVATE active changes nothing", SQS_ACTIVATE, true, SQS_AT, 30.0, nullptr, 0, "C P1 X P2", "C", 0.0},
+        {"REACTIVATE AT moves it", SQS_REACTIVATE, true, SQS_AT, 30.0, nullptr, 0, "C P1 P2 X", "C", 0.0},
+        {"REACTIVATE AT an equal time goes last", SQS_REACTIVATE, true, SQS_AT, 20.0, nullptr, 0, "C P1 P2 X", "C", 0.0},
+        {"REACTIVATE DELAY", SQS_REACTIVATE, true, SQS_DELAY, 20.0, nullptr, 0, "C P1 P2 X", "C", 0.0},
+        {"ACTIVATE DIRECT", SQS_ACTIVATE, false, SQS_DIRECT, 0.0, nullptr, 1, "X C P1 P2", "X", 0.0},
+        {"REACTIVATE DIRECT", SQS_REACTIVATE, true, SQS_DIRECT, 0.0, nullptr, 1, "X C P1 P2", "X", 0.0},
+        {"REACTIVATE BEFORE", SQS_REACTIVATE, true, SQS_BEFORE, 0.0, "P1", 0, "C X P1 P2", "C", 0.0},
+        {"REACTIVATE AFTER", SQS_REACTIVATE, true, SQS_AFTER, 0.0, "P2", 0, "C P1 P2 X", "C", 0.0},
+        {"ACTIVATE BEFORE the current process", SQS_ACTIVATE, false, SQS_BEFORE, 0.0, "C", 1, "X C P1 P2", "X", 0.0},
+        {"ACTIVATE AFTER the current process", SQS_ACTIVATE, false, SQS_AFTER, 0.0, "C", 0, "C X P1 P2", "C", 0.0},
+        {"REACTIVATE AFTER a passive process", SQS_REACTIVATE, true, SQS_AFTER, 0.0, "idle", 0, "C P1 P2", "C", 0.0},
+        {"ACTIVATE AFTER a passive process", SQS_ACTIVATE, false, SQS_AFTER, 0.0, "idle", 0, "C P1 P2", "C", 0.0},
+        {"REACTIVATE AFTER null", SQS_REACTIVATE, true, SQS_AFTER, 0.0, nullptr, 0, "C P1 P2", "C", 0.0},
+        {"REACTIVATE X AFTER X", SQS_REACTIVATE, true, SQS_AFTER, 0.0, "X", 0, "C P1 X P2", "C", 0.0},
     };
     for (const ActivateCase& c : cases) {
         SetUp();
@@ -135,7 +140,7 @@ TEST_F(Scheduler, ActivateAndReactivateInEveryMode) {
             std::string name = c.y;
             y = name == "P1" ? p1 : name == "P2" ? p2 : name == "C" ? sqs_control() : name == "X" ? x : idle;
         }
-        int result = sqs_activate(c.reactivate, x, c.code, c.time, y);
+        int result = sqs_activate(c.how, x, c.where, c.time, y);
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(order(), c.order) << c.what;
         EXPECT_EQ(sqs_current() == sqs_control() ? std::string("C") : g_names[sqs_current()], c.current) << c.what;
@@ -146,7 +151,7 @@ TEST_F(Scheduler, ActivateAndReactivateInEveryMode) {
 TEST_F(Scheduler, ReactivatingTheCurrentProcessHandsOver) {
     sqs_schedule(proc(0, "P1"), 10.0);
     sqs_schedule(proc(1, "P2"), 20.0);
-    EXPECT_EQ(sqs_activate(1, sqs_control(), "AT", 15.0, nullptr), 1);
+    EXPECT_EQ(sqs_activate(SQS_REACTIVATE, sqs_control(), SQS_AT, 15.0, nullptr), 1);
     EXPECT_EQ(order(), "P1 C P2");
     EXPECT_EQ(g_names[sqs_current()], "P1");
     EXPECT_EQ(sqs_now(), 10.0);
@@ -159,8 +164,8 @@ TEST_F(Scheduler, ATimeThatIsNotANumberCountsAsNow) {
     sqs_schedule(proc(0, "P1"), 10.0);
     sqs_schedule(proc(1, "P2"), 0.0);
     sqs_schedule(proc(2, "N1"), nan);
-    sqs_activate(0, proc(3, "N2"), "AT", nan, nullptr);
-    sqs_activate(0, proc(4, "N3"), "DELAY", nan, nullptr);
+    sqs_activate(SQS_ACTIVATE, proc(3, "N2"), SQS_AT, nan, nullptr);
+    sqs_activate(SQS_ACTIVATE, proc(4, "N3"), SQS_DELAY, nan, nullptr);
     sqs_schedule(proc(5, "P3"), 5.0);
     EXPECT_EQ(order(), "C P2 N1 N2 N3 P3 P1");
     EXPECT_EQ(sqs_evtime(&g_procs[2]), 0.0);
@@ -173,7 +178,7 @@ TEST_F(Scheduler, ATimeThatIsNotANumberCountsAsNow) {
 TEST_F(Scheduler, ATerminatedProcessIsNotActivated) {
     Process* x = proc(0, "X");
     x->terminated = 1;
-    EXPECT_EQ(sqs_activate(1, x, "AT", 5.0, nullptr), 0);
+    EXPECT_EQ(sqs_activate(SQS_REACTIVATE, x, SQS_AT, 5.0, nullptr), 0);
     sqs_schedule(x, 5.0);
     EXPECT_EQ(order(), "C");
     EXPECT_EQ(sqs_idle(x), 1);
@@ -257,11 +262,11 @@ void stdout_to_stderr() { dup2(2, 1); }
 
 void illegal_code() {
     stdout_to_stderr();
-    sqs_activate(0, proc(0, "X"), "LATER", 0.0, nullptr);
+    sqs_activate(SQS_ACTIVATE, proc(0, "X"), static_cast<SqsWhere>(99), 0.0, nullptr);   // no such place
 }
 void empty_sqs() {
     stdout_to_stderr();
-    sqs_activate(1, sqs_control(), "AFTER", 0.0, proc(0, "idle"));
+    sqs_activate(SQS_REACTIVATE, sqs_control(), SQS_AFTER, 0.0, proc(0, "idle"));
 }
 void passivate_last() {
     stdout_to_stderr();

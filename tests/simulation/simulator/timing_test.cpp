@@ -1,3 +1,4 @@
+// Statistical timing: output propagation, races, pulses, corrections, covariances and checks.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,6 +12,17 @@
 namespace {
 
 using namespace simtest;
+
+// Every suite runs the core and frees it afterwards.
+class OutputPropagation : public RunTest {};
+class ProbabilityTest : public RunTest {};
+class Covariance : public RunTest {};
+class Correlation : public RunTest {};
+class RecordNumbers : public RunTest {};
+class TimingChecks : public RunTest {};
+class ResolveRace : public RunTest {};
+class Memory : public RunTest {};
+class Transitions : public RunTest {};
 
 const std::string kSeparator(78, '*');
 
@@ -100,7 +112,7 @@ struct RaceCase {
 
 // A rises at 30, so Y would rise at 40; B falls at 30 + d. The would-be pulse of Y has the
 // length d; with w = 3 and r = 1: a = d - 1, b = d - 3, v = vx + vt.
-TEST(OutputPropagation, PulsesAndRacesAreDecidedByTheProbabilityRule) {
+TEST_F(OutputPropagation, PulsesAndRacesAreDecidedByTheProbabilityRule) {
     const RaceCase cases[] = {
         // b = -2, no spread: surely too short.
         {"surely too short", true, 0, 2.0, 1.0, 0.0, 0.0, "0@10", 1, false},
@@ -135,7 +147,7 @@ TEST(OutputPropagation, PulsesAndRacesAreDecidedByTheProbabilityRule) {
     sim_reset_for_tests();
 }
 
-TEST(OutputPropagation, TheRaceReportGivesTheProbabilities) {
+TEST_F(OutputPropagation, TheRaceReportGivesTheProbabilities) {
     struct {
         double d;
         const char* text;
@@ -166,7 +178,7 @@ TEST(OutputPropagation, TheRaceReportGivesTheProbabilities) {
     sim_reset_for_tests();
 }
 
-TEST(OutputPropagation, ARaceAtOneInputNamesThatPin) {
+TEST_F(OutputPropagation, ARaceAtOneInputNamesThatPin) {
     GateBench bench(3.0, 1.0);
     bench.settle(0, 1);
     drive(bench.s, 1, 1, 10.0, 1.0);
@@ -177,7 +189,7 @@ TEST(OutputPropagation, ARaceAtOneInputNamesThatPin) {
     sim_reset_for_tests();
 }
 
-TEST(OutputPropagation, ADeletedPulseLeavesANote) {
+TEST_F(OutputPropagation, ADeletedPulseLeavesANote) {
     GateBench bench(3.0, 1.0);
     bench.settle(0, 1);
     drive(bench.s, 1, 1, 10.0, 0.0);
@@ -193,7 +205,7 @@ TEST(OutputPropagation, ADeletedPulseLeavesANote) {
 // Two edges of zero deviation at the same time: the pulse between them has the length 0
 // exactly, which no minimum width can make longer. The decision is made, not left to a
 // normal distribution evaluated at 0 / 0.
-TEST(OutputPropagation, SimultaneousEdgesWithoutSpreadAreDecided) {
+TEST_F(OutputPropagation, SimultaneousEdgesWithoutSpreadAreDecided) {
     GateBench bench(0.0, 0.0);
     bench.settle(0, 1);
     drive(bench.s, 1, 1, 10.0, 0.0);
@@ -205,7 +217,7 @@ TEST(OutputPropagation, SimultaneousEdgesWithoutSpreadAreDecided) {
     sim_reset_for_tests();
 }
 
-TEST(ProbabilityTest, DecidesWithoutSpreadAndNeverDividesZeroByZero) {
+TEST_F(ProbabilityTest, DecidesWithoutSpreadAndNeverDividesZeroByZero) {
     fresh_run(0, 0);
     float p = -1.0f;
     EXPECT_EQ(tim_order_test(0.0, 0.0, &p), -1);
@@ -224,7 +236,7 @@ TEST(ProbabilityTest, DecidesWithoutSpreadAndNeverDividesZeroByZero) {
     sim_reset_for_tests();
 }
 
-TEST(OutputPropagation, AfterATransitionHasTakenPlaceItIsCorrected) {
+TEST_F(OutputPropagation, AfterATransitionHasTakenPlaceItIsCorrected) {
     GateBench bench(3.0, 1.0);
     bench.settle(0, 1);
     // B falls at 41, after Y rose at 40: d = 11, a = 10, b = 8, v = 40: 100 >= 160 fails.
@@ -249,7 +261,7 @@ TEST(OutputPropagation, AfterATransitionHasTakenPlaceItIsCorrected) {
     sim_reset_for_tests();
 }
 
-TEST(OutputPropagation, AnEarlierTransitionDeletesThePendingOne) {
+TEST_F(OutputPropagation, AnEarlierTransitionDeletesThePendingOne) {
     GateBench bench(0.0, 0.0);
     // A triggers through row 0 (delay 20), B through row 1 (delay 5).
     ComponentType* t = ctype_new(2, 1, 0, 2, 1, 0, 1);
@@ -275,7 +287,7 @@ TEST(OutputPropagation, AnEarlierTransitionDeletesThePendingOne) {
     sim_reset_for_tests();
 }
 
-TEST(OutputPropagation, OnlyTheFirstDeletionOfAPropagationIsNoted) {
+TEST_F(OutputPropagation, OnlyTheFirstDeletionOfAPropagationIsNoted) {
     GateBench bench(3.0, 1.0);
     bench.settle(0, 1);
     drive(bench.s, 1, 1, 10.0, 0.0);
@@ -291,7 +303,7 @@ TEST(OutputPropagation, OnlyTheFirstDeletionOfAPropagationIsNoted) {
     sim_reset_for_tests();
 }
 
-TEST(OutputPropagation, TheLimitOfTransitionsToXEndsTheRun) {
+TEST_F(OutputPropagation, TheLimitOfTransitionsToXEndsTheRun) {
     static int ended = 0;
     ended = 0;
     GateBench bench(3.0, 1.0);
@@ -337,7 +349,7 @@ struct FanOut {
     }
 };
 
-TEST(Covariance, SharedHistoryGivesTheVarianceOfTheCommonTransition) {
+TEST_F(Covariance, SharedHistoryGivesTheVarianceOfTheCommonTransition) {
     FanOut f;
     drive(f.s, 1, 1, 5.0, 4.0);
     run_until(20.0);
@@ -367,7 +379,7 @@ TEST(Covariance, SharedHistoryGivesTheVarianceOfTheCommonTransition) {
     sim_reset_for_tests();
 }
 
-TEST(Covariance, DelaysOfTheSameElementAreCorrelated) {
+TEST_F(Covariance, DelaysOfTheSameElementAreCorrelated) {
     FanOut f;
     drive(f.s, 1, 1, 5.0, 0.0, 1.0);
     drive(f.s, 1, 0, 50.0, 0.0, 1.0);
@@ -402,7 +414,7 @@ void probe_evaluate(Element* e) {
     if (g_probe_done) return;
     g_probe_done = true;
     tim_set_last_row_column(5, 3);
-    tim_drive_connection(e, 1, g_probe_level, 0.0, g_probe_deviation, 5.0, 1);
+    tim_drive_connection(e, 1, g_probe_level, 0.0, g_probe_deviation, 5.0, TIM_WITH_CORRELATION);
 }
 
 struct ThresholdCase {
@@ -412,7 +424,7 @@ struct ThresholdCase {
     double variance;
 };
 
-TEST(Correlation, ProductsAtTheThresholdAddNothing) {
+TEST_F(Correlation, ProductsAtTheThresholdAddNothing) {
     const double thr = SIM_CORRELATION_THRESHOLD;
     const ThresholdCase cases[] = {
         {"exactly the threshold", thr, 0, 0.0},
@@ -448,7 +460,7 @@ TEST(Correlation, ProductsAtTheThresholdAddNothing) {
 
 // ---- Record and transition numbers beyond the widths of the result record ----
 
-TEST(RecordNumbers, CauseWalksUseFullNumbersPastTheRecordWordWidth) {
+TEST_F(RecordNumbers, CauseWalksUseFullNumbersPastTheRecordWordWidth) {
     fresh_run(5, 0);
     SimRun& run = sim_run();
     run.params.queue_length = 2;
@@ -508,7 +520,7 @@ TEST(RecordNumbers, CauseWalksUseFullNumbersPastTheRecordWordWidth) {
     sim_reset_for_tests();
 }
 
-TEST(RecordNumbers, TransitionNumbersAreCutOnlyInTheLevelWord) {
+TEST_F(RecordNumbers, TransitionNumbersAreCutOnlyInTheLevelWord) {
     GateBench bench(3.0, 1.0);
     sim_run().transition_counter = 1u << 20;
     drive(bench.s, 1, 1, 1.0, 0.0);
@@ -577,7 +589,7 @@ struct FlipFlopBench {
     }
 };
 
-TEST(TimingChecks, SetUpAndHoldViolationsDriveTheOutputsToX) {
+TEST_F(TimingChecks, SetUpAndHoldViolationsDriveTheOutputsToX) {
     FlipFlopBench bench(0);
     bench.run_pattern();
     // Q rose at 40 + 12 (X to 1, CLK row, rise column); the set-up violation at 65 corrects
@@ -605,7 +617,7 @@ TEST(TimingChecks, SetUpAndHoldViolationsDriveTheOutputsToX) {
     sim_reset_for_tests();
 }
 
-TEST(TimingChecks, NoChecksWithRaceCalculationsOff) {
+TEST_F(TimingChecks, NoChecksWithRaceCalculationsOff) {
     FlipFlopBench bench(1);
     bench.run_pattern();
     // Q follows D at every rising clock: 1 at 40 + 12, 0 at 65 + 10; QN 0 at 51, 1 at 78.
@@ -618,19 +630,19 @@ TEST(TimingChecks, NoChecksWithRaceCalculationsOff) {
 
 // ---- A race merged into a pending output ----
 
-int g_minimum = 0;
+TimRaceForm g_form = TIM_RACE_MAXIMUM;
 
 void merge_evaluate(Element* e) {
     if (sim_run().current_pin == -1) {
         e->cls->drive_output(e, 1, elem_pin_level(e, -1));
     } else {
-        tim_resolve_race(e, 1, -2, g_minimum);
+        tim_resolve_race(e, 1, -2, g_form);
     }
 }
 
 struct MergeCase {
     const char* what;
-    int minimum;
+    TimRaceForm form;
     double b_delay;
     double time;
     double variance;
@@ -639,16 +651,16 @@ struct MergeCase {
 // A and B rise with variance 1 each; through delay 10 without deviation the output's time is
 // the maximum (or minimum) of two normal times 40 with variance 1: 40 +- sqrt(2) * 0.398942284,
 // variance 1 - 1 / pi.
-TEST(ResolveRace, MergesTheTwoTimesIntoTheirMaximumOrMinimum) {
+TEST_F(ResolveRace, MergesTheTwoTimesIntoTheirMaximumOrMinimum) {
     const MergeCase cases[] = {
-        {"maximum", 0, 10.0, 40.0 + std::sqrt(2.0) * 0.398942284, 1.0 - 1.0 / M_PI},
-        {"minimum", 1, 10.0, 40.0 - std::sqrt(2.0) * 0.398942284, 1.0 - 1.0 / M_PI},
+        {"maximum", TIM_RACE_MAXIMUM, 10.0, 40.0 + std::sqrt(2.0) * 0.398942284, 1.0 - 1.0 / M_PI},
+        {"minimum", TIM_RACE_MINIMUM, 10.0, 40.0 - std::sqrt(2.0) * 0.398942284, 1.0 - 1.0 / M_PI},
         // 45 - 40 = 5: 25 >= 4 * 2, the order is clear and nothing changes.
-        {"ordered", 0, 15.0, 40.0, 1.0},
+        {"ordered", TIM_RACE_MAXIMUM, 15.0, 40.0, 1.0},
     };
     for (const MergeCase& c : cases) {
         fresh_run(4, 0);
-        g_minimum = c.minimum;
+        g_form = c.form;
         Element* s1 = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
         Element* s2 = make_element("SOURCE", 2, 0, 1, true, nullptr, "S2", "SRC");
         Element* g = make_element("MERGE", 3, 2, 1, true, merge_evaluate, "G1", "OR2");
@@ -673,7 +685,7 @@ TEST(ResolveRace, MergesTheTwoTimesIntoTheirMaximumOrMinimum) {
 
 void inverter_evaluate(Element* e) { e->cls->drive_output(e, 1, elem_pin_level(e, -1) == 1 ? 0 : 1); }
 
-TEST(Memory, AnOscillatorRunsInBoundedMemory) {
+TEST_F(Memory, AnOscillatorRunsInBoundedMemory) {
     fresh_run(1, 0);
     Element* p = make_element("INV", 1, 1, 1, true, inverter_evaluate, "OSC", "INV");
     p->component_type = simple_type(1, 1, 10.0f, 0.0f);
@@ -708,7 +720,7 @@ void note_pin0(Element* e) {
 // A supply net gets its constant level as a transition at pin 0 (not a real pin): the
 // transition is stored there and the connection evaluated, so that the level can replace
 // what its drivers give.
-TEST(Transitions, ALevelPlacedOnPinZeroOfAConnectionIsAppliedThere) {
+TEST_F(Transitions, ALevelPlacedOnPinZeroOfAConnectionIsAppliedThere) {
     fresh_run(1, 1);
     g_pin0_calls = 0;
     g_pin0_current = 99;
@@ -738,12 +750,12 @@ TEST(Transitions, ALevelPlacedOnPinZeroOfAConnectionIsAppliedThere) {
 
 void z_connection_evaluate(Element* e) {
     // As a connection forwards a driver's level: its own delay, no table behind it.
-    tim_drive_connection(e, 1, elem_pin_level(e, -1), 1.0, 0.0, 2.0, 0);
+    tim_drive_connection(e, 1, elem_pin_level(e, -1), 1.0, 0.0, 2.0, TIM_NO_CORRELATION);
 }
 
 // An IC's delay chose row 5, column 3 in an earlier evaluation; a connection's transition,
 // whose delay comes from no table, must not carry that row and column into its record.
-TEST(Transitions, ADelayFromNoTableLeavesRowAndColumnZero) {
+TEST_F(Transitions, ADelayFromNoTableLeavesRowAndColumnZero) {
     fresh_run(3, 1);
     Element* s = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
     Element* r = sink(2, "R1");
@@ -767,7 +779,7 @@ TEST(Transitions, ADelayFromNoTableLeavesRowAndColumnZero) {
 
 // A wired net with 300 drivers: the transition of the last driver reaches the net's pin
 // -300, not the pin that the low byte of its number names.
-TEST(Transitions, ATransitionReachesADriverSlotBeyond255) {
+TEST_F(Transitions, ATransitionReachesADriverSlotBeyond255) {
     fresh_run(2, 1);
     Element* s = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
     Element* n = make_element("ZWTTL", 2, 300, 1, false, nullptr, "BUS", "CONNECTION");

@@ -1,3 +1,4 @@
+// The key-choice tool: key lists with hexadecimal codes, case and the exit code.
 #include "utilities/askyn/askyn.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Text-mode dialogue: prompts, answers, keywords and help pages.
+#include "base/text.h"
 #include "utilities/console/text_dialogue.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +34,7 @@ public:
     BufferedFile* out() { return out_; }
     // Everything written so far.
     std::string screen() {
-        bf_flush(out_, 1);
+        bf_flush(out_, BF_FLUSH_ALL);
         return read_file(dir_.file("screen"));
     }
 
@@ -105,7 +107,7 @@ TEST_F(TextDialogueTest, LineOfEightyOneCharactersIsRefusedAndAskedAgain) {
     std::string limit_line(80, 'y');
     Dialogue d(long_line + "\n" + limit_line + "\n");
     char buf[TXD_LINE_BUFFER];
-    ASSERT_EQ(txd_read_line(buf, sizeof buf, "Name: ", 0, d.in(), d.out()), 1);
+    ASSERT_EQ(txd_read_line(buf, sizeof buf, "Name: ", TEXT_TRIM_NONE, d.in(), d.out()), 1);
     EXPECT_EQ(std::string(buf), limit_line);
     EXPECT_EQ(d.screen(), "Name: \nToo long input line!Name: ");
 }
@@ -113,15 +115,15 @@ TEST_F(TextDialogueTest, LineOfEightyOneCharactersIsRefusedAndAskedAgain) {
 TEST_F(TextDialogueTest, ReadLineDropsControlCharactersAndTrimsByMode) {
     struct Case {
         const char* input;
-        int mode;
+        TextTrim mode;
         const char* expected;
     } cases[] = {
-        {"a\tb\r\n", 0, "ab"},
-        {"  ab  \n", 0, "  ab  "},
-        {"  ab  \n", 1, "  ab"},
-        {"  ab  \n", 2, "ab  "},
-        {"  ab  \n", 3, "ab"},
-        {"\x1b[Ax\n", 0, "[Ax"},
+        {"a\tb\r\n", TEXT_TRIM_NONE, "ab"},
+        {"  ab  \n", TEXT_TRIM_NONE, "  ab  "},
+        {"  ab  \n", TEXT_TRIM_TRAILING, "  ab"},
+        {"  ab  \n", TEXT_TRIM_LEADING, "ab  "},
+        {"  ab  \n", TEXT_TRIM_BOTH, "ab"},
+        {"\x1b[Ax\n", TEXT_TRIM_NONE, "[Ax"},
     };
     for (const Case& c : cases) {
         Dialogue d(c.input);
@@ -135,7 +137,7 @@ TEST_F(TextDialogueTest, SmallBufferIsNeverOverrun) {
     Dialogue d("abcdefgh\nabc\n");
     char buf[6];
     std::memset(buf, '#', sizeof buf);
-    ASSERT_EQ(txd_read_line(buf, 4, "> ", 0, d.in(), d.out()), 1);
+    ASSERT_EQ(txd_read_line(buf, 4, "> ", TEXT_TRIM_NONE, d.in(), d.out()), 1);
     EXPECT_STREQ(buf, "abc");
     EXPECT_EQ(buf[4], '#');
     EXPECT_EQ(d.screen(), "> \nToo long input line!> ");
@@ -243,6 +245,27 @@ TEST_F(TerminalTest, MissingDeviceFileIsShownAndLogged) {
     EXPECT_EQ(shown, "TVK021 Can't open other.ini.\n");
     std::string log = read_file(dir_.file("cae.err"));
     EXPECT_NE(log.find("\r\nTVK021 Can't open other.ini.\r\n"), std::string::npos) << log;
+}
+
+TEST_F(TerminalTest, ProgramStartFromArgumentsAndTheProgramTable) {
+    write_file(dir_.file("cae.lgn"), "%LOGICAL NAMES\n%PROGRAMS\nmenu M\ntools/archive A\n%&\n");
+    char name[] = "prog";
+    char device[] = "my.ini";
+    char instance[] = "7x";
+    char* with_both[] = {name, device, instance, nullptr};
+    TxdProgramStart start;
+    txd_program_start(3, with_both, "a", "2.2.3", start);
+    EXPECT_STREQ(start.device, "my.ini");
+    EXPECT_STREQ(start.instance, "7");
+    EXPECT_STREQ(start.handover, "def7.tmp");
+    EXPECT_STREQ(start.title, "tools/archive 2.2.3");   // the raw entry, not translated
+
+    char* alone[] = {name, nullptr};
+    txd_program_start(1, alone, "Z", "1.0", start);
+    EXPECT_STREQ(start.device, "");
+    EXPECT_STREQ(start.instance, "1");
+    EXPECT_STREQ(start.handover, "def1.tmp");
+    EXPECT_STREQ(start.title, " 1.0");                  // no program for the key
 }
 
 TEST_F(TerminalTest, ConsoleOutputKeepsItsOrderWithBufferedWrites) {

@@ -54,7 +54,7 @@ protected:
     RunResult run(const std::string& input, std::vector<std::string> args = {}, bool pty = false) {
         RunOptions options;
         options.cwd = dir_.path();
-        options.env = {{"CAE_CLOCK", "1991-10-08,13:53:39"}, {"FG_DISPLAY", "headless"}};
+        options.env = {{"CAE_CLOCK", testutil::kFixedClock}, {"FG_DISPLAY", "headless"}};
         options.input = input;
         options.use_pty = pty;
         options.timeout_seconds = 30;
@@ -351,7 +351,7 @@ TEST_F(PromgenSession, FileThatCannotBeWrittenIsReportedAndLeftAsItWas) {
     copy_fixture("count-16x8.prm", "count.prm");
     RunOptions options;
     options.cwd = dir_.path();
-    options.env = {{"CAE_CLOCK", "1991-10-08,13:53:39"}};
+    options.env = {{"CAE_CLOCK", testutil::kFixedClock}};
     options.timeout_seconds = 30;
     options.input = "count.prm\n2000\nn\nn\nbig.prm\n2000\nn\nn\n8\n";
     RunResult r = run_program("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 2; exec promgen"}, options);
@@ -376,7 +376,7 @@ TEST_F(PromgenSession, WideWordsOfAnExistingFileAllowFewerWords) {
     write_file(dir_.file("wide.prm"), word + "\r\n%&" + std::string(198, ' ') + "\r\n");
     RunOptions options;
     options.cwd = dir_.path();
-    options.env = {{"CAE_CLOCK", "1991-10-08,13:53:39"}};
+    options.env = {{"CAE_CLOCK", testutil::kFixedClock}};
     options.timeout_seconds = 30;
     options.input = "wide.prm\n16777216\n10631108\n2\nn\nn\nexit\n";
     // A file-size limit, so that a wrongly accepted size cannot fill the disk.

@@ -1,3 +1,4 @@
+// The PROM generator's values: recognising PROM files, data and address checks, line input.
 #include <gtest/gtest.h>
 
 #include <string>

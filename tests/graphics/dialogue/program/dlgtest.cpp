@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/elog.h"
+#include "base/text.h"
 #include "graphics/backup.h"
 #include "graphics/dialogue.h"
 #include "graphics/fonts.h"
@@ -278,7 +279,7 @@ int main(int argc, char** argv) {
             }
             case CMD_NOTE: {
                 char line[41];
-                tw_read_line(line, sizeof line, "\nNote = ", 3);
+                tw_read_line(line, sizeof line, "\nNote = ", TEXT_TRIM_BOTH);
                 if (line[0]) g.notes.push_back(line);
                 draw_notes();
                 break;

@@ -1,0 +1,59 @@
+// File helpers: existence, safe copy and move.
+#include "base/fs.h"
+
+#include <string>
+
+#include "base/mem.h"
+#include "platform/ascii.h"
+#include "platform/files.h"
+
+int fs_file_exists(const char* name) {
+    if (!name || !*name) return 0;
+    return plat_exists(ascii_lower_copy(name).c_str()) ? 1 : 0;
+}
+
+FsResult fs_copy_file(const char* source, const char* destination) {
+    if (!source || !destination || !*source || !*destination) return FS_FAILED;
+    int in = plat_open(source, PLAT_READ);
+    if (in < 0) return FS_FAILED;
+    // The copy goes to a new file that replaces the destination only when it is complete,
+    // so a failed copy leaves an existing destination as it was.
+    std::string target = plat_resolve_create(destination);
+    std::string temp = plat_temp_name_beside(destination);
+    int out = plat_open(temp.c_str(), PLAT_WRITE | PLAT_CREATE | PLAT_EXCLUSIVE);
+    if (out < 0) {
+        plat_close(in);
+        return FS_FAILED;
+    }
+    size_t size = 16384;
+    char* buffer = nullptr;
+    while (!buffer && size >= 128) {
+        buffer = static_cast<char*>(mem_alloc(size));
+        if (!buffer) size /= 2;
+    }
+    bool ok = buffer != nullptr;
+    while (ok) {
+        long n = plat_read(in, buffer, size);
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        if (plat_write(out, buffer, static_cast<size_t>(n)) != n) ok = false;
+    }
+    mem_dispose(buffer);
+    plat_close(in);
+    if (plat_close(out) != 0) ok = false;
+    if (ok && plat_rename(temp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) {
+        plat_remove(temp.c_str());
+        return FS_FAILED;
+    }
+    return FS_DONE;
+}
+
+FsResult fs_move_file(const char* source, const char* destination) {
+    if (!source || !destination || !*source || !*destination) return FS_FAILED;
+    if (plat_rename(source, destination) == 0) return FS_DONE;
+    // The source goes only once its copy is complete.
+    if (fs_copy_file(source, destination) != FS_DONE) return FS_FAILED;
+    plat_remove(source);
+    return FS_DONE;
+}

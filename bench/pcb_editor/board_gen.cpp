@@ -1,0 +1,88 @@
+// Large boards for the benchmarks, built element by element through the board store.
+#include "board_gen.h"
+
+#include <cmath>
+#include <vector>
+
+#include "pcb/board/board.h"
+
+namespace {
+
+constexpr int32_t kCell = 500;
+
+int32_t add(WordStore* s, const std::vector<int32_t>& words, const std::vector<int32_t>& continuation) {
+    for (int k = 1; k <= WS_RECORD_WORDS; ++k) s->record_buffer[k] = 0;
+    for (size_t k = 0; k < words.size() && k < 32; ++k) s->record_buffer[k + 1] = words[k];
+    return pcb_store_element(s, 32 + static_cast<int32_t>(continuation.size()), PCB_STORE_AT_END, nullptr, continuation.data(),
+                             static_cast<int32_t>(continuation.size()));
+}
+
+std::vector<int32_t> rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    return {x1, y1, x2, y1, x2, y2, x1, y2, x1, y1};
+}
+
+}  // namespace
+
+GeneratedBoard gen_board(int components) {
+    GeneratedBoard g{};
+    const int cols = static_cast<int>(std::ceil(std::sqrt(components * 2.0)));
+    const int rows = (components + cols - 1) / cols;
+    g.width = cols * kCell + 200;
+    g.height = rows * kCell + 200;
+    WordStore* s = ws_new("pcb1.tmp");
+    pcb_write_fresh_header(s, 0);
+    ws_seek(s, 1, 4);
+    ws_put_word(s, g.width);
+    ws_put_word(s, g.height);
+    WorkingDefaults d = pcb_default_working_defaults();
+    pcb_write_working_defaults(s, &d);
+    // The outline as the first polyline of record 3.
+    ws_seek(s, 3, 0);
+    for (int32_t w : std::vector<int32_t>{5, 0, 0, g.width, 0, g.width, g.height, 0, g.height, 0, 0, 0, 0, 0})
+        ws_put_word(s, w);
+    for (int i = 0; i < components; ++i) {
+        const int32_t cx = 100 + (i % cols) * kCell + 50, cy = 100 + (i / cols) * kCell + 50;
+        // DIL-8: pads at x cx..cx+300 step 100, rows cy and cy+300.
+        add(s, {2 * 4096 + (i % 4095) + 1, 0, cx - 28, cy - 28, cx + 328, cy + 328, 0, 0, 0, 28, 39, 8, cx, cy,
+                cx - 67, cy - 67, cx + 367, cy + 367, 100, 300},
+            std::vector<int32_t>(32, 0));
+        add(s, {7 * 4096 + (i % 4095) + 1, 0, cx + 122, cy + 122, cx + 178, cy + 178, 0, 0, 0, 0, 0, 1, cx + 150,
+                cy + 150},
+            {});
+        // A track of 16 vertices zig-zagging up the gap right of the cell.
+        std::vector<int32_t> v;
+        for (int k = 0; k < 16; ++k) {
+            v.push_back(cx + 370 + (k % 2) * 20);
+            v.push_back(cy - 20 + k * 24);
+        }
+        add(s, {1 * 4096 + (i % 4095) + 1, 0, cx + 370, cy - 20, cx + 390, cy + 340, 0, 0, 0, 0, i % 2 ? 7 : 0, 15,
+                0, 0, 0, 0, 0, 14},
+            v);
+        g.elements += 3;
+    }
+    for (int p = 0; p < components / 50; ++p) {
+        // A plane over a band of cells on layer 7, with two holes; word 26 chains the holes.
+        const int32_t y1 = 100 + (p % rows) * kCell, y2 = y1 + kCell - 70;
+        const int32_t x1 = 100, x2 = g.width - 100;
+        const int32_t g0 = add(s, {5 * 4096 + p + 1, 0, x1, y1, x2, y2, 0, 0, 0, 0, 7, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0, 0, 0, 0, 0, 0, 0, 1},
+                               rectangle(x1, y1, x2, y2));
+        int32_t next = 0;
+        for (int h = 1; h >= 0; --h) {
+            const int32_t hx = x1 + (h + 1) * (x2 - x1) / 3;
+            const int32_t r = add(s, {5 * 4096 + 2000 + 2 * p + h + 1, 0, hx - 100, y1 + 100, hx + 100, y2 - 100, 0, 0,
+                                      0, 0, 7, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, g0, 0, next},
+                                  rectangle(hx - 100, y1 + 100, hx + 100, y2 - 100));
+            next = r;
+        }
+        ws_seek(s, g0, 26);
+        ws_put_word(s, next);
+        g.elements += 3;
+    }
+    g.store = s;
+    // Between the first two rows, under the middle of the first component: 28 mils from the
+    // nearest space-test box and 20 from the plane's edge.
+    g.free_x = 300;
+    g.free_y = 550;
+    return g;
+}

@@ -1,0 +1,20 @@
+// Generator of large boards for the layout editor's benchmarks: a grid of DIL components,
+// each with a via and a track of many vertices beside it, and ground planes with holes.
+#pragma once
+
+#include <cstdint>
+
+#include "pcb/board/wordstore.h"
+
+struct GeneratedBoard {
+    WordStore* store;
+    int32_t width, height;
+    int32_t elements;
+    // A point in a gap between cells: no element is near it.
+    int32_t free_x, free_y;
+};
+
+// A new working store with `components` DIL-8 components on a grid of 500-mil cells, one
+// via and one 16-vertex track per component, and one hatched ground plane with two holes
+// per 50 components. The caller frees the store.
+GeneratedBoard gen_board(int components);

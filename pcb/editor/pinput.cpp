@@ -1,0 +1,184 @@
+// Typed coordinates, placement digitising and the XY monitor commands.
+#include "pcb/editor/pinput.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "base/num.h"
+#include "base/text.h"
+#include "graphics/editor/menu.h"
+#include "graphics/gk.h"
+#include "pcb/board/pads.h"
+#include "pcb/editor/pdialog.h"
+#include "pcb/editor/peditor.h"
+#include "pcb/editor/pgeom.h"
+#include "pcb/editor/pview.h"
+
+namespace {
+
+bool board_coordinate(double v) { return std::isfinite(v) && v >= -32768.0 && v <= 32767.0; }
+
+// Corner (x, y) turned by a quadrant.
+void turn(double x, double y, int q, double* ox, double* oy) {
+    static const int c[4] = {1, 0, -1, 0}, s[4] = {0, 1, 0, -1};
+    q &= 3;
+    *ox = x * c[q] - y * s[q];
+    *oy = x * s[q] + y * c[q];
+}
+
+// The local box turned by q and mirrored, as two ordered corners relative to the point.
+void placed_box(const double local[4], int q, int mirror, double out[4]) {
+    double ax, ay, bx, by;
+    turn(local[0], local[1], q, &ax, &ay);
+    turn(local[2], local[3], q, &bx, &by);
+    ax *= mirror;
+    bx *= mirror;
+    out[0] = std::min(ax, bx);
+    out[1] = std::min(ay, by);
+    out[2] = std::max(ax, bx);
+    out[3] = std::max(ay, by);
+}
+
+}  // namespace
+
+int pcb_read_coordinates(double* x, double* y) {
+    EditorState& e = pcb_editor();
+    for (;;) {
+        char answer[81];
+        pui_prompt_line(answer, sizeof answer, "\nCoordinates (x, y) = ", TEXT_TRIM_BOTH);
+        if (answer[0] == '\0' || e.abort) return 0;
+        double u = 0, v = 0;
+        bool ok = std::sscanf(answer, "%lf,%lf", &u, &v) == 2 || std::sscanf(answer, "%lf %lf", &u, &v) == 2;
+        if (ok) {
+            if (e.defaults.unit) {
+                u /= 25.4;
+                v /= 25.4;
+            }
+            u *= 1000.0;
+            v *= 1000.0;
+            ok = board_coordinate(u) && board_coordinate(v);
+        }
+        if (ok) {
+            *x = u;
+            *y = v;
+            return 1;
+        }
+        pui_message("\nTyping error. Syntax: <x-coord>, <y-coord>", 0);
+    }
+}
+
+int pcb_digitise_placement(double* ref_x, double* ref_y, int32_t box[4], int* quadrant,
+                           int start_quadrant, int mirror, int follow, int start_at_last) {
+    EditorState& e = pcb_editor();
+    MenuState& m = menu_state();
+    const int m1 = mirror < 0 ? -1 : 1;
+    // The box in the element's own frame: the placement (turn, then mirror) undone in the
+    // reverse order, so that a box placed again without a turn stays where it was.
+    double local[4];
+    const int back = (4 - (start_quadrant & 3)) & 3;
+    turn(m1 * (box[0] - *ref_x), box[1] - *ref_y, back, &local[0], &local[1]);
+    turn(m1 * (box[2] - *ref_x), box[3] - *ref_y, back, &local[2], &local[3]);
+    int q = *quadrant & 3;
+    const int code = pui_current_code();
+    const bool snap = code < 900 || code > 999;
+    const bool pan = e.view.pan_allowed;
+    e.view.pan_allowed = false;
+    int view = -1;
+    if (start_at_last) {
+        m.last_event.view = PCB_VIEW_DRAWING;
+        m.last_event.x = e.last_reference[0];
+        m.last_event.y = e.last_reference[1];
+        view = PCB_VIEW_DRAWING;
+    }
+    int result = 0;
+    double x = 0, y = 0;
+    for (;;) {
+        double b[4];
+        placed_box(local, q, m1, b);
+        const float ex[5] = {float(b[0]), float(b[2]), float(b[2]), float(b[0]), float(b[0])};
+        const float ey[5] = {float(b[1]), float(b[1]), float(b[3]), float(b[3]), float(b[1])};
+        pui_select_view(PCB_VIEW_DRAWING);
+        gk_echo_polyline(1, 5, ex, ey);
+        const int key = pui_read_event(&view, &x, &y);
+        gk_echo_polyline(0, 0, nullptr, nullptr);
+        if (key == 0) break;
+        if (view != PCB_VIEW_DRAWING) {
+            if (key == '2') {
+                gk_bell(1);
+                view = -1;
+                continue;
+            }
+            break;
+        }
+        if (snap) pcb_snap_to_grid(&x, &y);
+        x = num_round(x);
+        y = num_round(y);
+        if (key == '2') {
+            q = (q + 1) & 3;
+            e.last_reference[0] = x;
+            e.last_reference[1] = y;
+        }
+        if (key == '1' || !follow) {
+            result = 1;
+            break;
+        }
+    }
+    e.view.pan_allowed = pan;
+    if (!result) return 0;
+    double b[4];
+    placed_box(local, q, m1, b);
+    *ref_x = x;
+    *ref_y = y;
+    e.last_reference[0] = x;
+    e.last_reference[1] = y;
+    box[0] = num_round_to_long(x + b[0]);
+    box[1] = num_round_to_long(y + b[1]);
+    box[2] = num_round_to_long(x + b[2]);
+    box[3] = num_round_to_long(y + b[3]);
+    *quadrant = q;
+    return 1;
+}
+
+void pui_xy_monitor() {
+    EditorState& e = pcb_editor();
+    const int code = pui_current_code();
+    if (code >= 604 && code <= 606) {
+        e.monitor.on = code == 604 ? !e.monitor.on : code == 605;
+        pui_apply_readout();
+        char message[64];
+        std::snprintf(message, sizeof message, "\nDigital display of input cursor %s", e.monitor.on ? "ON" : "OFF");
+        pui_message(message, 0);
+        return;
+    }
+    if (code != 607 && code != 608) return;
+    if (!e.monitor.on) {
+        pui_message("\nThis command disabled because monitor is OFF.", 0);
+        return;
+    }
+    const char* prompt = pui_current_prompt();
+    if (prompt[0] == '\0')
+        prompt = code == 607 ? "\nGive me the new origin." : "\nGive me the new location of the XY-coordinate display.";
+    pui_message(prompt, 0);
+    for (;;) {
+        int view = -1;
+        double x = 0, y = 0;
+        const int key = pui_read_event(&view, &x, &y);
+        if (key == 0) return;
+        if (view == PCB_VIEW_MENU) {
+            pui_pass_pick_to_main_loop();
+            return;
+        }
+        if (view != PCB_VIEW_DRAWING) {
+            gk_bell(1);
+            continue;
+        }
+        if (code == 607) {
+            e.monitor.origin[0] = num_round(x);
+            e.monitor.origin[1] = num_round(y);
+        } else {
+            editor_view_to_ndc(PCB_VIEW_DRAWING, x, y, &e.monitor.position[0], &e.monitor.position[1]);
+        }
+        pui_apply_readout();
+        return;
+    }
+}

@@ -1,0 +1,31 @@
+// Typed coordinates, interactive placement of a box, and the XY monitor commands of the
+// MEASURE menu.
+#pragma once
+
+#include <cstdint>
+
+// "\nCoordinates (x, y) = ": reads "x, y" or "x y" in the display unit and returns 1 with
+// the point in mils. Answers that are not two numbers, not finite, or outside the 16-bit
+// range of board coordinates get "\nTyping error. Syntax: <x-coord>, <y-coord>" and the
+// question again. 0 for an empty answer (or ended input).
+int pcb_read_coordinates(double* x, double* y);
+
+// Interactive placement of a box given for an element in start_quadrant at the reference
+// point (*ref_x, *ref_y): the box follows the cursor in the drawing view, turned by the
+// current quadrant (at first *quadrant) and its x multiplied by mirror (1, or -1 on the
+// non-component side's silk screen). Points are snapped to the grid except while a SILK
+// SCREEN command (codes 900-999) runs. The key '2' turns the box a quarter and makes the
+// point the last reference point; '1' accepts; without follow every event in the drawing
+// view accepts (after the turn of a '2'). The key '2' outside the drawing view rings the
+// bell. On acceptance (1): the reference point is the point, box the placed box ordered
+// (x1 <= x2, y1 <= y2) and *quadrant the final quadrant. An event in another view ends the
+// placement with the outputs unchanged (0); the event stays the current event.
+int pcb_digitise_placement(double* ref_x, double* ref_y, int32_t box[4], int* quadrant,
+                           int start_quadrant, int mirror, int follow, int start_at_last);
+
+// The handler of the XY monitor items: 604 XY_Monitor toggles the cursor position readout,
+// 605 ON and 606 OFF switch it ("\nDigital display of input cursor %s"); 607 XY_origin and
+// 608 XY_display (only while it is on: "\nThis command disabled because monitor is OFF.")
+// take one pick in the drawing view for the readout's origin or its place; a pick in the
+// menu column is passed to the command loop.
+void pui_xy_monitor();

@@ -1,0 +1,45 @@
+// Screen set-up of the layout program and its settings of the menu framework.
+#include "pcb/editor/pscreen.h"
+
+#include "pcb/editor/pdialog.h"
+#include "pcb/editor/pdraw.h"
+#include "pcb/editor/peditor.h"
+#include "pcb/editor/pnav.h"
+#include "pcb/editor/pstatus.h"
+#include "pcb/editor/pview.h"
+
+namespace {
+
+void after_help() {
+    pui_restore_drawing_window();
+    pcb_redraw(1, 0, 1, 1, PCB_COLOUR_BY_LAYER);
+}
+
+void clear_quit() { pcb_editor().quit = false; }
+
+}  // namespace
+
+void pcb_screen_setup() {
+    pcb_editor_load_header();
+    pui_setup_screen_views();
+    pui_build_status_panel();
+    pui_fit_board_view();
+    pui_select_view(PCB_VIEW_DRAWING);
+}
+
+void pcb_screen_teardown() {
+    pui_remove_navigation();
+    pui_remove_status_panel();
+}
+
+void pcb_menu_config(MenuConfig* c) {
+    c->menu_view = PCB_VIEW_MENU;
+    c->program = "pcblayout";
+    c->help_view = PCB_VIEW_DRAWING;
+    c->help_clear_view = PCB_VIEW_DRAWING;
+    c->submenu_row = 1900.0;
+    c->marking = MENU_MARK_FRAMES;
+    c->read_event = pui_read_event;
+    c->after_help = after_help;
+    c->clear_quit = clear_quit;
+}

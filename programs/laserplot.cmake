@@ -1,0 +1,1 @@
+cae_program(laserplot SOURCES laserplot.cpp DEPS cae_laserplot)

@@ -1,0 +1,55 @@
+// The statistics of two transition times: their covariance through the cause chains
+// (the latest common transition and the correlated delays on the two paths), the
+// probability that their order holds, and the cause relations of transitions.
+//
+// A cause chain runs in memory while the cause links last and then through the result
+// file by the records' back references (the read hook of the run).
+#pragma once
+
+#include "simulation/simulator/signal_process.h"
+
+struct Element;
+
+// Twice the covariance of the times of records a and b, from their latest common
+// transition and the delays of the same elements on the two paths. Sets
+// tim_shared_output() when that common transition came from this element. 0 when a record
+// is missing or race calculations are off, and when the transition numbers differ with
+// correlation off.
+double tim_transition_covariance(Element* e, int pin, TransitionRecord* a, TransitionRecord* b);
+// The further term of delays of different chips (chip design on), over the chains of the
+// last covariance (the scratch chains of this evaluation), or, for another record, over
+// its chain and that of the current pin's newest transition.
+double tim_scratch_covariance(Element* e, int pin, TransitionRecord* r);
+// Forgets the scratch chains (done before every evaluation).
+void tim_clear_scratch();
+// The shared-output flag of the last tim_transition_covariance.
+bool tim_shared_output();
+
+// k squared of the run's confidence factor k, or 0 when k is 0 or less.
+double tim_confidence_squared();
+// Probability that the order of two events holds, m2 - m1 being the difference of their
+// means and v its variance: Phi((m2 - m1) / sqrt(v)) in single precision, with sqrt(v)
+// taken only for v > 0.0001 (a smaller positive v is used as it is). With no spread
+// (v <= 0) the answer is decided: 1 when m2 - m1 > 0, else 0 (two exact times that
+// coincide are not in order).
+float tim_probability(double difference, double variance);
+// The answers of the probability test.
+enum TimOrder : int {
+    TIM_ORDER_FAILS = -1,     // the order fails for certain
+    TIM_ORDER_UNCERTAIN = 0,
+    TIM_ORDER_HOLDS = 1,      // the order holds for certain
+};
+// The probability test with the run's confidence factor k: the order holds for certain when
+// difference^2 > k^2 * v and difference > 0, fails for certain when difference^2 > k^2 * v
+// and difference <= 0, and is uncertain otherwise; *probability (may be null) receives
+// tim_probability. With no spread the answer is always certain. A factor k of 0 or less
+// decides by the means alone.
+TimOrder tim_order_test(double difference, double variance, float* probability);
+
+// 1 when the input transition is the cause of the output's newest transition.
+int tim_is_cause(Element* e, SignalProcess* input, int pin);
+// 1 when a's transition lies on the cause chain of b's.
+int elem_is_cause_of(SignalProcess* a, SignalProcess* b);
+
+// Forgets the scratch chains and the shared-output flag (for tests).
+void tim_covariance_reset_for_tests();

@@ -1,0 +1,128 @@
+// The delay model of the IC defaults: transition kinds, mean delays, load, deviations.
+#include "simulation/simulator/delay.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "simulation/simulator/component_type.h"
+#include "simulation/simulator/element.h"
+
+namespace {
+
+struct DelayState {
+    int last_row;
+    int last_column;
+};
+
+DelayState g_delay;
+
+}  // namespace
+
+int tim_transition_kind(int from, int to) {
+    static const int kinds[4][4] = {
+        {-1, 0, 1, 2},
+        {3, -1, 4, 5},
+        {6, 7, -1, 8},
+        {9, 10, 11, -1},
+    };
+    if (from < 0 || from > 3) from = LEVEL_X;
+    if (to < 0 || to > 3) to = LEVEL_X;
+    return kinds[from][to];
+}
+
+bool tim_kind_is_rising(int kind) {
+    return kind == 0 || kind == 1 || kind == 2 || kind == 7 || kind == 8;
+}
+
+int tim_last_row() { return g_delay.last_row; }
+int tim_last_column() { return g_delay.last_column; }
+void tim_set_last_row_column(int row, int column) {
+    g_delay.last_row = row;
+    g_delay.last_column = column;
+}
+
+double ic_delay_mean(Element* e, int pin, int from, int to, int trigger, int trigger_level) {
+    ComponentType* t = e->component_type;
+    tim_set_last_row_column(0, 0);
+    if (!t || pin < 1 || pin > t->outputs) return 0.0;
+    int kind = tim_transition_kind(from, to);
+    bool rising = tim_kind_is_rising(kind);
+    int row = 0;
+    int column = 0;
+    if (t->tables) {
+        uint32_t first = t->output_words[2 * (pin - 1)];
+        uint32_t second = t->output_words[2 * (pin - 1) + 1];
+        uint32_t offset = 0;
+        if (kind >= 0) offset = kind < 8 ? (first >> (4 * kind)) & 0xFu : (second >> (4 * (kind - 8))) & 0xFu;
+        column = static_cast<int>(((second >> OUT_BASE_SHIFT) & OUT_BASE_MASK) + offset);
+        uint32_t condition = (trigger < 0 && -trigger <= t->inputs) ? t->condition_words[-trigger] : 0u;
+        int index = 0;
+        int weight = 1;
+        for (int k = 0; k < 3; ++k) {
+            int c = static_cast<int>((condition >> (8 * k)) & COND_PIN_MASK);
+            if (c == 0) break;
+            int level = (-c == trigger) ? trigger_level : elem_pin_level(e, -c);
+            int code = level == LEVEL_LOW ? 0 : level == LEVEL_HIGH ? 1 : 2;
+            index += code * weight;
+            weight *= 3;
+        }
+        row = static_cast<int>((condition >> COND_BAND_SHIFT) & COND_BAND_MASK) + index;
+    } else if (t->delay_columns >= 2 * t->outputs) {
+        column = 2 * (pin - 1) + (rising ? 0 : 1);
+    } else if (t->delay_columns >= 2) {
+        column = rising ? 0 : 1;
+    }
+    if (row >= CTYPE_MAX_ROWS) row = CTYPE_MAX_ROWS - 1;
+    if (column >= CTYPE_MAX_COLUMNS) column = CTYPE_MAX_COLUMNS - 1;
+    tim_set_last_row_column(row, column);
+    double mean = 0.0;
+    if (row < t->delay_rows && column < t->delay_columns) {
+        mean = t->mean_table[row * t->delay_columns + column];
+    }
+    if (e->cls->load_delay) mean = e->cls->load_delay(e, mean, pin, kind);
+    return mean;
+}
+
+double ic_load_delay(Element* e, double mean, int pin, int kind) {
+    ComponentType* t = e->component_type;
+    e->load_delay_term = 0.0f;
+    if (mean == 0.0) return 0.0;
+    if (!t || pin < 1 || pin > t->outputs || !elem_has_pin(e, pin)) return mean;
+    Element* connection = e->peer_element[elem_pin_index(e, pin)];
+    int own = t->output_loads[pin];
+    int n = 0;
+    double term = 0.0;
+    if (connection) {
+        n = (connection->total_load - own) / 5;
+        term = connection->total_load * static_cast<double>(connection->load_spread) / 3.0;
+    }
+    bool rising = tim_kind_is_rising(kind);
+    double f = rising ? t->rising_factor : t->falling_factor;
+    double c0 = rising ? t->rising_c0 : t->falling_c0;
+    double c1 = rising ? t->rising_c1 : t->falling_c1;
+    if (f != 1.0) mean *= f;
+    if (n != 0) mean += n * ((n + own * 2 / 5) * c1 + c0);
+    term *= c0 / 5.0 + c1 / 25.0;
+    e->load_delay_term = static_cast<float>(term);
+    return mean;
+}
+
+double ic_delay_deviation(Element* e, int row, int column) {
+    ComponentType* t = e->component_type;
+    if (!t) return elem_default_delay_deviation(e, row, column);
+    float entry = 0.0f;
+    if (row >= 0 && column >= 0 && row < t->delay_rows && column < t->delay_columns) {
+        entry = t->deviation_table[row * t->delay_columns + column];
+    }
+    double term = e->load_delay_term;
+    if (term > 0.0001) return std::sqrt(static_cast<double>(entry) * entry + term * term);
+    return entry;
+}
+
+double ic_timing_value(Element* e, int row, int column) {
+    ComponentType* t = e->component_type;
+    if (!t || row < 0 || row > 3 || column < 0 || column > 3) return 0.0;
+    return t->timing_matrix[row * 4 + column];
+}
+
+void tim_delay_reset_for_tests() { g_delay = DelayState{}; }

@@ -1,0 +1,34 @@
+// The delay model of the IC defaults: the transition kinds, the mean delay from the
+// type's tables (with the load of the driven net), its deviation and the correlation of two
+// delays of one element. The row and column of the last mean delay are kept for the
+// transition record and for the deviation asked for next.
+#pragma once
+
+struct Element;
+
+// Transition kind of from -> to (0..11; -1 for no transition). Codes above 3 count as X.
+int tim_transition_kind(int from, int to);
+// True for the kinds that use the rising coefficients: 0, 1, 2, 7, 8.
+bool tim_kind_is_rising(int kind);
+
+// Slot 17 of the IC defaults: the mean delay of output `pin` from `from` to `to` triggered
+// by input `trigger` at `trigger_level`, from the type's tables through slot 21. Sets the
+// last row and column (0, 0 for an element without a type or a pin that is no output).
+double ic_delay_mean(Element* e, int pin, int from, int to, int trigger, int trigger_level);
+// Slot 21 of the IC defaults: the mean scaled for temperature and voltage and lengthened by
+// the load of the driven net; keeps the load's deviation term for ic_delay_deviation.
+double ic_load_delay(Element* e, double mean, int pin, int kind);
+// Slot 18 of the IC defaults: the deviation at a row and column of the type's table,
+// combined with the load term of the last load delay.
+double ic_delay_deviation(Element* e, int row, int column);
+// Slot 19 of the IC defaults: the correlation of two delays of the element by their levels
+// (0 outside 0-3).
+double ic_timing_value(Element* e, int row, int column);
+
+// Row and column chosen by the last delay_mean.
+int tim_last_row();
+int tim_last_column();
+void tim_set_last_row_column(int row, int column);
+
+// Clears the last row and column (for tests).
+void tim_delay_reset_for_tests();

@@ -1,0 +1,54 @@
+// The records of a signal transition: the signal process that carries a new level to a
+// pin at its time, and the transition record that keeps its cause for the result file and
+// the covariance of later transitions. Plain data on top of the scheduler's Process; the
+// timing modules create, schedule and release them.
+#pragma once
+
+#include <cstdint>
+
+#include "simulation/simulator/sqs.h"
+
+struct Element;
+
+struct TransitionRecord {
+    int32_t source_element;       // element that caused the transition
+    int16_t source_pin;           // its output pin
+    uint8_t level;                // new level
+    uint8_t flag;                 // 7 for the root record
+    int16_t trigger_pin;          // negative pin number of the triggering input; 0: none
+    uint8_t row;                  // delay-table row and column of the delay
+    uint8_t column;
+    uint32_t transition_number;
+    int32_t cause_record;         // result record number of the cause; 0: none
+    int32_t record;               // own result record number once written; 0 before
+    TransitionRecord* cause;      // holds one reference; null once cut off
+    int32_t references;
+    float delay_deviation;        // deviation of the delay that produced it
+    float variance;               // variance of the transition time
+    TransitionRecord* next_free;
+};
+
+// Signal word: new level bits 0-2, previous level bits 3-5, receiving pin (negated)
+// bits 6-18 (wider than a byte, so that a net of more than 255 drivers reaches every one),
+// model fields from bit 19.
+struct SignalProcess : Process {
+    SignalProcess* previous;      // the process this one replaced at its pin
+    uint32_t signal;
+    double time;                  // mean time
+    float variance;
+    TransitionRecord* transition;
+    Element* element;             // target
+    int32_t references;           // 1 while scheduled, +1 per pin where newest, +1 as predecessor
+};
+
+// State byte of a signal process: it reaches one pin, or every receiver of a connection.
+enum : uint8_t { SIGNAL_ONE_PIN = 0, SIGNAL_ALL_RECEIVERS = 1 };
+
+inline int sig_level(const SignalProcess* s) { return static_cast<int>(s->signal & 7u); }
+inline int sig_previous_level(const SignalProcess* s) { return static_cast<int>((s->signal >> 3) & 7u); }
+inline int sig_pin(const SignalProcess* s) { return -static_cast<int>((s->signal >> 6) & 0x1FFFu); }
+
+// True while a signal process waits for its time (scheduled and not running).
+inline bool tim_is_pending(const SignalProcess* s) {
+    return s && s->notice && static_cast<const Process*>(s) != sqs_current();
+}

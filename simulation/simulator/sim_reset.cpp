@@ -1,0 +1,48 @@
+// Clearing the whole simulator between tests: timing, elements, descriptors, types, scheduler.
+#include "simulation/simulator/sim_reset.h"
+
+#include "base/mem.h"
+#include "simulation/simulator/component_type.h"
+#include "simulation/simulator/covariance.h"
+#include "simulation/simulator/delay.h"
+#include "simulation/simulator/element.h"
+#include "simulation/simulator/sim_run.h"
+#include "simulation/simulator/sqs.h"
+#include "simulation/simulator/transition.h"
+
+namespace {
+
+void free_element(Element* e) {
+    if (!e) return;
+    mem_dispose(e->peer_pin);
+    mem_dispose(e->peer_element);
+    mem_dispose(e->newest);
+    mem_dispose(e->instance_name);
+    mem_dispose(e->type_name);
+    mem_dispose(e);
+}
+
+}  // namespace
+
+void sim_reset_for_tests() {
+    SimRun& run = sim_run();
+    tim_reset_for_tests();
+    tim_covariance_reset_for_tests();
+    tim_delay_reset_for_tests();
+    if (run.elements) {
+        for (int32_t i = 0; i <= run.element_count + 1; ++i) free_element(run.elements[i]);
+        mem_dispose(run.elements);
+    }
+    RingNode* descriptors = elem_descriptors();
+    for (RingNode* n = ring_first(descriptors); n;) {
+        RingNode* next = ring_first(n);
+        auto* c = static_cast<ClassDescriptor*>(n);
+        ring_unlink(c);
+        mem_dispose(c->model_name);
+        mem_dispose(c);
+        n = next;
+    }
+    ctype_free_all();
+    sqs_reset_for_tests();
+    run = SimRun{};
+}

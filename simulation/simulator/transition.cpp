@@ -1,0 +1,425 @@
+// Signal transitions: records, signal processes, scheduling and the transition event.
+#include "simulation/simulator/transition.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+#include "base/mem.h"
+#include "simulation/common/queue_record.h"
+#include "simulation/simulator/covariance.h"
+#include "simulation/simulator/delay.h"
+#include "simulation/simulator/element.h"
+#include "simulation/simulator/sim_error.h"
+#include "simulation/simulator/sim_run.h"
+#include "simulation/simulator/sqs.h"
+
+namespace {
+
+struct TransitionState {
+    TransitionRecord* free_records;
+    int32_t free_record_count;
+    RingNode* free_processes;
+    bool deleted;               // a pending output was deleted in this propagation
+};
+
+TransitionState g_tim;
+
+// ---- Records ----
+
+TransitionRecord* new_record() {
+    TransitionRecord* r = g_tim.free_records;
+    if (r) {
+        g_tim.free_records = r->next_free;
+        g_tim.free_record_count -= 1;
+        *r = TransitionRecord{};
+    } else {
+        r = mem_new<TransitionRecord>();
+        if (!r) sim_error_procedure("Not enough memory. Cannot proceed.");
+    }
+    return r;
+}
+
+void release_record(TransitionRecord* r) {
+    if (g_tim.free_record_count < sim_run().params.free_list_cap) {
+        r->next_free = g_tim.free_records;
+        r->cause = nullptr;
+        g_tim.free_records = r;
+        g_tim.free_record_count += 1;
+    } else {
+        mem_delete(r);
+    }
+}
+
+// ---- Signal processes ----
+
+void apply_to_pin(Element* target, int pin, SignalProcess* s) {
+    int index = elem_pin_index(target, pin);
+    SignalProcess* current = target->newest[index];
+    if (current == s) return;
+    if (current && current->previous) {
+        SignalProcess* old = current->previous;
+        current->previous = nullptr;
+        if (old == s) {
+            s->references -= 1;
+        } else {
+            tim_release_process(old);
+        }
+    }
+    if (current) {
+        if (s->previous == current) {
+            tim_release_process(current);   // no longer the newest here
+        } else {
+            SignalProcess* old = s->previous;
+            s->previous = current;          // newest -> predecessor: count unchanged
+            if (old) tim_release_process(old);
+        }
+    }
+    target->newest[index] = s;
+    s->references += 1;
+}
+
+void evaluate_at(Element* e, int pin) {
+    SimRun& run = sim_run();
+    run.current_pin = pin;
+    tim_clear_scratch();
+    g_tim.deleted = false;
+    // A delay that comes from no table (a connection's own) leaves row and column 0.
+    tim_set_last_row_column(0, 0);
+    elem_evaluate(e);
+    run.current_pin = 0;
+}
+
+void count_transition(SignalProcess* s) {
+    SimRun& run = sim_run();
+    TransitionRecord* r = s->transition;
+    if (r && sim_is_connection_number(r->source_element)) return;
+    run.counters.transitions += 1;
+    if (sig_level(s) == LEVEL_X) {
+        run.counters.to_x += 1;
+        if (run.params.x_limit > 0 && run.counters.to_x >= run.params.x_limit && run.hooks.end_run) {
+            run.hooks.end_run();
+        }
+    }
+    if (run.counters.transitions % 64 == 0 && sqs_now() - run.start_time > 0.01) {
+        sim_console("\r%lf", sqs_now() - run.start_time);
+    }
+}
+
+}  // namespace
+
+// ---- Packed words ------------------------------------------------------------------------
+
+uint32_t tim_source_word(const TransitionRecord* r) {
+    return (static_cast<uint32_t>(r->source_pin) & 0x1FFu) << 23 |
+           (static_cast<uint32_t>(r->source_element) & 0x7FFFFFu);
+}
+
+uint32_t tim_level_word(const TransitionRecord* r) {
+    return (static_cast<uint32_t>(r->level) & 0xFu) << 28 |
+           (static_cast<uint32_t>(-r->trigger_pin) & 0xFFu) << 20 |
+           (r->transition_number & 0xFFFFFu);
+}
+
+uint32_t tim_record_word(const TransitionRecord* r) {
+    uint32_t number = static_cast<uint32_t>(r->record > 0 ? r->record : r->cause_record);
+    return (static_cast<uint32_t>(r->row) & 0x7Fu) << 25 |
+           (static_cast<uint32_t>(r->column) & 0x3Fu) << 19 | (number & 0x7FFFFu);
+}
+
+// ---- Set-up --------------------------------------------------------------------------------
+
+void tim_init() {
+    SimRun& run = sim_run();
+    if (!g_tim.free_processes) {
+        g_tim.free_processes = ring_new();
+        if (!g_tim.free_processes) sim_error_procedure("Not enough memory. Cannot proceed.");
+    }
+    if (!run.root) {
+        run.root = mem_new<TransitionRecord>();
+        if (!run.root) sim_error_procedure("Not enough memory. Cannot proceed.");
+        run.root->flag = 7;
+    }
+    run.transition_counter = 0;
+    if (run.params.free_list_cap < 100) run.params.free_list_cap = 100;
+}
+
+TransitionRecord* tim_root() { return sim_run().root; }
+
+SignalProcess* tim_new_signal_process() {
+    SignalProcess* s = g_tim.free_processes ? static_cast<SignalProcess*>(ring_first(g_tim.free_processes))
+                                            : nullptr;
+    if (s) {
+        ring_unlink(s);
+    } else {
+        s = mem_new<SignalProcess>();
+        if (!s) sim_error_procedure("Not enough memory. Cannot proceed.");
+    }
+    sqs_init_process(s, transition_event_actions, PROCESS_SIGNAL);
+    s->previous = nullptr;
+    s->signal = 0;
+    s->time = 0.0;
+    s->variance = 0.0f;
+    s->transition = nullptr;
+    s->element = nullptr;
+    s->references = 0;
+    return s;
+}
+
+void tim_release_process(SignalProcess* s) {
+    while (s) {
+        s->references -= 1;
+        if (s->references > 0 || s->notice) return;
+        if (s->transition) {
+            tim_unref_transition(s->transition);
+            s->transition = nullptr;
+        }
+        SignalProcess* previous = s->previous;
+        s->previous = nullptr;
+        if (!g_tim.free_processes) {
+            g_tim.free_processes = ring_new();
+            if (!g_tim.free_processes) sim_error_procedure("Not enough memory. Cannot proceed.");
+        }
+        ring_insert_before(s, g_tim.free_processes);
+        s = previous;
+    }
+}
+
+void tim_unref_transition(TransitionRecord* r) {
+    while (r && r != sim_run().root) {
+        r->references -= 1;
+        if (r->references > 0) return;
+        TransitionRecord* cause = r->cause;
+        release_record(r);
+        r = cause;
+    }
+}
+
+void tim_release_chain(TransitionRecord* r) {
+    if (!r || !r->cause) return;
+    TransitionRecord* cause = r->cause;
+    r->cause = nullptr;
+    tim_unref_transition(cause);
+}
+
+bool tim_output_deleted() { return g_tim.deleted; }
+void tim_set_output_deleted(bool deleted) { g_tim.deleted = deleted; }
+
+// ---- Transitions ----------------------------------------------------------------------------
+
+void tim_write_result(SignalProcess* s) {
+    TransitionRecord* r = s->transition;
+    if (!r) return;
+    SimRun& run = sim_run();
+    run.counters.records += 1;
+    int32_t number = run.counters.records;
+    r->record = number;
+    QueueRecord q{};
+    q.cause = r->cause_record;
+    q.source_word = static_cast<int32_t>(tim_source_word(r));
+    q.level_word = static_cast<int32_t>(tim_level_word(r));
+    q.record_word = static_cast<int32_t>(tim_record_word(r));
+    q.trigger_pin = static_cast<int16_t>(-static_cast<int>((static_cast<uint32_t>(q.level_word) >> 20) & 0xFFu));
+    q.output_pin = static_cast<int16_t>((static_cast<uint32_t>(q.source_word) >> 23) & 0x1FFu);
+    q.level = static_cast<uint8_t>(sig_level(s));
+    q.previous_level = static_cast<uint8_t>(sig_previous_level(s));
+    q.element = static_cast<int32_t>(static_cast<uint32_t>(q.source_word) & 0x7FFFFFu);
+    q.variance = s->variance;
+    q.delay_deviation = r->delay_deviation;
+    q.time = s->time;
+    if (run.hooks.write_result) run.hooks.write_result(run.hooks.result_context, number, q);
+}
+
+void transition_event_actions(Process* p) {
+    auto* s = static_cast<SignalProcess*>(p);
+    tim_write_result(s);
+    Element* target = s->element;
+    if (target) {
+        count_transition(s);
+        if (s->state == SIGNAL_ONE_PIN) {
+            int pin = sig_pin(s);
+            if (elem_has_slot(target, pin)) {
+                apply_to_pin(target, pin, s);
+                evaluate_at(target, pin);
+            }
+        } else {
+            for (int q = 1; q <= target->outputs; ++q) {
+                int index = elem_pin_index(target, q);
+                Element* receiver = target->peer_element[index];
+                int receiver_pin = target->peer_pin[index];
+                if (!receiver || !elem_has_pin(receiver, receiver_pin)) continue;
+                apply_to_pin(receiver, receiver_pin, s);
+                evaluate_at(receiver, receiver_pin);
+            }
+        }
+    }
+    if (sqs_current() == s) {
+        sqs_passivate();
+    } else if (s->notice) {
+        sqs_cancel(s);
+    }
+    tim_release_process(s);   // it has run: the scheduled reference goes
+}
+
+void tim_drive_connection(Element* e, int pin, int level, double variance, double deviation,
+                          double mean, TimCorrelation correlation) {
+    SimRun& run = sim_run();
+    if (!elem_has_pin(e, pin)) return;
+    int index = elem_pin_index(e, pin);
+    if (!e->peer_element[index] && e->net_code == 0) return;
+
+    SignalProcess* old = e->newest[index];
+    SignalProcess* trigger = elem_newest(e, run.current_pin);
+    if (old && old->previous) {
+        SignalProcess* p = old->previous;
+        old->previous = nullptr;
+        if (p != trigger) {
+            tim_release_process(p);
+        } else {
+            p->references -= 1;
+        }
+    }
+
+    SignalProcess* s = tim_new_signal_process();
+    s->previous = old;
+    e->newest[index] = s;
+    s->references = 2;   // scheduled, and the newest of the output
+    uint32_t from = old ? static_cast<uint32_t>(sig_level(old)) : static_cast<uint32_t>(LEVEL_X);
+    uint32_t receiving = static_cast<uint32_t>(-e->peer_pin[index]) & 0x1FFFu;
+    s->signal = (from & 7u) << 3 | receiving << 6 | (static_cast<uint32_t>(level) & 7u);
+    double now = sqs_now();
+    s->time = now + mean;
+    if (!(s->time >= now)) s->time = now;   // no time in the past, and never NaN
+    double total = static_cast<float>(variance);
+
+    if (e->net_code == 0) {
+        s->element = e->peer_element[index];
+        s->state = (s->element && s->element->net_code == 1 && run.params.connection_delay == 0.0)
+                       ? SIGNAL_ALL_RECEIVERS : SIGNAL_ONE_PIN;
+    } else {
+        s->element = e;
+        s->state = SIGNAL_ALL_RECEIVERS;
+    }
+
+    TransitionRecord* r = new_record();
+    r->source_element = e->number;
+    r->source_pin = static_cast<int16_t>(pin);
+    r->level = static_cast<uint8_t>(level);
+    TransitionRecord* cause = (run.current_pin != 0 && trigger) ? trigger->transition : nullptr;
+    if (!cause) {
+        run.transition_counter += 1;
+        r->transition_number = run.transition_counter;
+        r->cause = run.root;
+    } else {
+        r->trigger_pin = static_cast<int16_t>(run.current_pin);
+        r->transition_number = cause->transition_number;
+        r->row = static_cast<uint8_t>(tim_last_row());
+        r->column = static_cast<uint8_t>(tim_last_column());
+        r->cause_record = cause->record;
+        r->cause = cause;
+        cause->references += 1;
+    }
+    r->references = 1;
+    r->delay_deviation = static_cast<float>(deviation);
+    s->transition = r;
+
+    bool correlate = correlation == TIM_WITH_CORRELATION && deviation > 0.0 && !run.params.correlation_off &&
+                     !run.params.race_off;
+    if (cause) {
+        int queue_length = std::max<int>(run.params.queue_length, 2);
+        int depth = 1;
+        TransitionRecord* cut = nullptr;
+        TransitionRecord* last = nullptr;
+        auto add_terms = [&](int32_t element, int source_pin, int a_level, double a_deviation,
+                             bool from_file) {
+            if (element == e->number) {
+                double c = a_deviation * deviation;
+                if (c > SIM_CORRELATION_THRESHOLD) {
+                    if (source_pin == pin && a_level == level) {
+                        total += 2.0 * c;
+                    } else {
+                        total += 2.0 * c * e->cls->timing_value(e, a_level, level);
+                    }
+                }
+            } else if (run.params.chip_design &&
+                       (!from_file || a_deviation > SIM_CORRELATION_THRESHOLD)) {
+                total += 2.0 * deviation * a_deviation * e->cls->timing_value(e, a_level, level);
+            }
+        };
+        for (TransitionRecord* a = cause; a && a != run.root; a = a->cause) {
+            depth += 1;
+            if (depth == queue_length) cut = a;
+            if (correlate) add_terms(a->source_element, a->source_pin, a->level, a->delay_deviation, false);
+            last = a;
+        }
+        if (correlate && last && !last->cause && last->cause_record > 0) {
+            int32_t number = last->cause_record;
+            while (number > 0) {
+                QueueRecord q{};
+                if (!sim_read_result(number, &q)) break;
+                add_terms(q.element, q.output_pin, q.level, q.delay_deviation, true);
+                if (q.cause >= number) break;   // a damaged file must not loop
+                number = q.cause;
+            }
+        }
+        if (cut && cut->cause && cut->cause != run.root) tim_release_chain(cut);
+    }
+
+    // Correlation terms with negative coefficients may overshoot; a variance is never
+    // below 0, nor NaN.
+    if (!(total > 0.0)) total = 0.0;
+    s->variance = static_cast<float>(total);
+    r->variance = s->variance;
+    sqs_schedule(s, s->time);
+}
+
+// ---- Reset --------------------------------------------------------------------------------------------
+
+void tim_reset_for_tests() {
+    SimRun& run = sim_run();
+    std::unordered_set<SignalProcess*> processes;
+    std::vector<SignalProcess*> pending;
+    auto collect = [&](SignalProcess* s) {
+        while (s && processes.insert(s).second) {
+            pending.push_back(s);
+            s = s->previous;
+        }
+    };
+    if (g_tim.free_processes) {
+        for (RingNode* n = ring_first(g_tim.free_processes); n; n = ring_first(n)) {
+            collect(static_cast<SignalProcess*>(n));
+        }
+    }
+    if (run.elements) {
+        for (int32_t i = 0; i <= run.element_count + 1; ++i) {
+            Element* e = run.elements[i];
+            if (!e || !e->newest) continue;
+            for (int p = 0; p <= e->inputs + e->outputs; ++p) collect(e->newest[p]);
+        }
+    }
+    SqsState& q = sqs_state();
+    if (q.sqs) {
+        for (RingNode* n = ring_first(q.sqs); n; n = ring_first(n)) {
+            auto* notice = static_cast<EventNotice*>(n);
+            if (notice->process && notice->process->kind == PROCESS_SIGNAL) {
+                collect(static_cast<SignalProcess*>(notice->process));
+                notice->process = nullptr;
+            }
+        }
+    }
+    std::unordered_set<TransitionRecord*> records;
+    for (SignalProcess* s : pending) {
+        for (TransitionRecord* r = s->transition; r && records.insert(r).second; r = r->cause) {
+        }
+    }
+    for (TransitionRecord* r = g_tim.free_records; r; r = r->next_free) records.insert(r);
+    if (run.root) records.insert(run.root);
+    for (SignalProcess* s : pending) {
+        if (s->next) ring_unlink(s);
+        mem_dispose(s);
+    }
+    for (TransitionRecord* r : records) mem_dispose(r);
+    if (g_tim.free_processes) mem_dispose(g_tim.free_processes);
+    run.root = nullptr;
+    g_tim = TransitionState{};
+}

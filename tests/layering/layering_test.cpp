@@ -1,0 +1,226 @@
+// The layering of the source tree, checked over its #include lines: folders depend only
+// downward (platform < base < graphics < the domain folders < programs), a domain folder
+// uses another of its tier only where the table below names it, and inside the folders with
+// a file order no file includes one above it.
+//
+// A new folder or file order is one line of the tables. A folder missing from the table
+// fails the check, so that its place is decided when it is made.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum Tier { PLATFORM, BASE, GRAPHICS, DOMAIN, PROGRAMS };
+
+struct FolderRule {
+    const char* folder;
+    Tier tier;
+    const char* also;   // folders of the same tier it may use, separated by blanks
+};
+
+// Every folder of code. A folder uses every folder of a lower tier and, of its own tier,
+// only those named.
+const FolderRule kFolders[] = {
+    {"platform", PLATFORM, ""},
+    {"platform/raster", PLATFORM, "platform"},
+    {"base", BASE, ""},
+    {"graphics", GRAPHICS, ""},
+    {"graphics/editor", GRAPHICS, "graphics"},
+    {"utilities/console", DOMAIN, ""},
+    {"schematic/library", DOMAIN, ""},
+    {"schematic/kernel", DOMAIN, "schematic/library"},
+    {"schematic/commands", DOMAIN, "schematic/kernel schematic/library"},
+    {"pcb/board", DOMAIN, ""},
+    {"pcb/netlist", DOMAIN, "schematic/library"},
+    {"pcb/editor", DOMAIN, "pcb/board pcb/netlist"},
+    {"pcb/commands", DOMAIN, "pcb/editor pcb/board pcb/netlist"},
+    {"simulation/common", DOMAIN, ""},
+    {"simulation/simcontrol", DOMAIN, "simulation/common pcb/netlist schematic/library"},
+    {"simulation/stimedit", DOMAIN, "simulation/common"},
+    {"simulation/simulator", DOMAIN, "simulation/common utilities/console"},
+    {"simulation/simulator/models", DOMAIN, "simulation/simulator simulation/common"},
+    {"simulation/simresult", DOMAIN, "simulation/common"},
+    {"manufacturing/artwork", DOMAIN, "pcb/board"},
+    {"manufacturing/laserplot", DOMAIN, "utilities/console"},
+    {"utilities/drc", DOMAIN, "utilities/console schematic/library"},
+    {"utilities/promgen", DOMAIN, "utilities/console"},
+    {"utilities/archive", DOMAIN, "utilities/console pcb/board schematic/library"},
+    {"utilities/askyn", DOMAIN, "utilities/console"},
+    {"programs", PROGRAMS, ""},
+};
+
+struct FileRule {
+    const char* folder;
+    int rank;
+    const char* files;  // stems (x stands for x.h and x.cpp); a trailing '*' matches a prefix
+};
+
+// Inside these folders a file includes only files of its own rank or below. A file the
+// table does not name ranks above all others.
+const FileRule kFiles[] = {
+    {"pcb/board", 0, "wordstore"},
+    {"pcb/board", 1, "board"},
+    {"pcb/board", 2, "pads"},
+    {"simulation/simulator", 0, "sim_error"},
+    {"simulation/simulator", 1, "sqs sim_run"},
+    {"simulation/simulator", 2, "component_type signal_process"},
+    {"simulation/simulator", 3, "element"},
+    {"simulation/simulator", 4, "delay covariance report"},
+    {"simulation/simulator", 5, "transition"},
+    {"simulation/simulator", 6, "race check"},
+    {"simulation/simulator", 7, "ic"},
+    {"simulation/simulator", 8, "sim_reset"},
+    {"graphics", 0, "gk*"},
+};
+
+// The folders whose code the check reads.
+const char* const kRoots[] = {"platform", "base", "graphics", "schematic", "pcb", "simulation",
+                              "manufacturing", "utilities", "programs"};
+
+std::vector<std::string> words(const char* text) {
+    std::istringstream in(text);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+const FolderRule* folder_rule(const std::string& folder) {
+    for (const FolderRule& r : kFolders)
+        if (folder == r.folder) return &r;
+    return nullptr;
+}
+
+std::string stem_of(const std::string& path) { return fs::path(path).stem().string(); }
+std::string folder_of(const std::string& path) { return fs::path(path).parent_path().string(); }
+
+// The rank of a file in its folder, or -1 when the folder keeps no file order.
+int file_rank(const std::string& folder, const std::string& stem) {
+    bool ordered = false;
+    int top = 0;
+    for (const FileRule& r : kFiles) {
+        if (folder != r.folder) continue;
+        ordered = true;
+        top = std::max(top, r.rank + 1);
+        for (const std::string& name : words(r.files)) {
+            bool prefix = !name.empty() && name.back() == '*';
+            std::string base = prefix ? name.substr(0, name.size() - 1) : name;
+            if (prefix ? stem.rfind(base, 0) == 0 : stem == base) return r.rank;
+        }
+    }
+    return ordered ? top : -1;
+}
+
+// Why file `from` may not include `to` (both relative to the source root), or "" when it
+// may. `to` is an include that names a folder of the tree.
+std::string violation(const std::string& from, const std::string& to) {
+    std::string a = folder_of(from);
+    std::string b = folder_of(to);
+    const FolderRule* ra = folder_rule(a);
+    if (!ra) return "folder " + a + " is not in the layering table";
+    if (a == b) {
+        int rank_from = file_rank(a, stem_of(from));
+        int rank_to = file_rank(a, stem_of(to));
+        if (rank_from >= 0 && rank_to > rank_from) return "includes a file above it in " + a;
+        return "";
+    }
+    const FolderRule* rb = folder_rule(b);
+    if (!rb) return "includes from " + b + ", which is not in the layering table";
+    if (rb->tier < ra->tier) return "";
+    if (rb->tier == ra->tier) {
+        for (const std::string& w : words(ra->also))
+            if (w == b) return "";
+        return a + " does not use " + b + " (same tier, not named in the table)";
+    }
+    return "includes from " + b + ", a higher tier";
+}
+
+std::vector<std::string> quoted_includes(const fs::path& file) {
+    static const std::regex include(R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::ifstream in(file);
+    std::vector<std::string> out;
+    std::smatch m;
+    for (std::string line; std::getline(in, line);)
+        if (std::regex_search(line, m, include)) out.push_back(m[1]);
+    return out;
+}
+
+TEST(Layering, TheRulesRefuseUpwardAndSidewaysIncludes) {
+    struct Case {
+        const char* from;
+        const char* to;
+        bool allowed;
+    } cases[] = {
+        {"base/text.cpp", "platform/files.h", true},
+        {"platform/files.cpp", "base/text.h", false},
+        {"graphics/gk_kernel.cpp", "base/mem.h", true},
+        {"base/elog.cpp", "graphics/gk.h", false},
+        {"pcb/board/board.cpp", "schematic/library/libcodec.h", false},
+        {"pcb/netlist/loader.cpp", "schematic/library/libcodec.h", true},
+        {"pcb/board/board.cpp", "pcb/editor/editor.h", false},
+        {"pcb/editor/editor.cpp", "pcb/board/board.h", true},
+        {"simulation/common/normal.cpp", "simulation/simulator/sqs.h", false},
+        {"simulation/simulator/sqs.cpp", "simulation/common/normal.h", true},
+        {"programs/pcblayout.cpp", "pcb/editor/editor.h", true},
+        {"utilities/promgen/promgen.cpp", "programs/promgen.h", false},
+        {"nowhere/x.cpp", "base/mem.h", false},
+        // File order inside a folder.
+        {"pcb/board/wordstore.cpp", "pcb/board/board.h", false},
+        {"pcb/board/board.cpp", "pcb/board/wordstore.h", true},
+        {"pcb/board/pads.cpp", "pcb/board/board.h", true},
+        {"simulation/simulator/sqs.cpp", "simulation/simulator/sim_run.h", true},
+        {"simulation/simulator/sqs.cpp", "simulation/simulator/element.h", false},
+        {"simulation/simulator/element.cpp", "simulation/simulator/transition.h", false},
+        {"simulation/simulator/transition.cpp", "simulation/simulator/race.h", false},
+        {"simulation/simulator/race.cpp", "simulation/simulator/transition.h", true},
+        {"simulation/simulator/sim_run.cpp", "simulation/simulator/sim_reset.h", false},
+        {"simulation/simulator/newfile.cpp", "simulation/simulator/sim_reset.h", true},
+        {"simulation/simulator/sim_reset.cpp", "simulation/simulator/newfile.h", false},
+        {"simulation/simulator/ic.cpp", "simulation/simulator/newfile.h", false},
+        {"graphics/gk_kernel.cpp", "graphics/fonts.h", false},
+        {"graphics/gk_display.cpp", "graphics/tw.h", false},
+        {"graphics/gk_display.cpp", "graphics/gk_device.h", true},
+        {"graphics/tw.cpp", "graphics/gk_display.h", true},
+        {"schematic/kernel/sdb.cpp", "schematic/kernel/libwriter.h", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(violation(c.from, c.to).empty(), c.allowed) << c.from << " -> " << c.to << ": "
+                                                              << violation(c.from, c.to);
+    }
+}
+
+TEST(Layering, TheSourceTreeDependsOnlyDownward) {
+    const fs::path root = CAE_SOURCE_DIR;
+    std::vector<std::string> problems;
+    int files = 0;
+    for (const char* top : kRoots) {
+        if (!fs::exists(root / top)) continue;
+        for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+            const fs::path& p = entry.path();
+            if (!entry.is_regular_file() || (p.extension() != ".h" && p.extension() != ".cpp")) continue;
+            ++files;
+            std::string from = fs::relative(p, root).generic_string();
+            for (const std::string& name : quoted_includes(p)) {
+                // A bare name is a file of the same folder.
+                std::string to = name.find('/') == std::string::npos ? folder_of(from) + "/" + name : name;
+                std::string why = violation(from, to);
+                if (!why.empty()) problems.push_back(from + " includes \"" + name + "\": " + why);
+            }
+        }
+    }
+    EXPECT_GT(files, 50);   // the tree was found and read
+    std::string report;
+    for (const std::string& p : problems) report += p + "\n";
+    EXPECT_TRUE(problems.empty()) << report;
+}
+
+}  // namespace

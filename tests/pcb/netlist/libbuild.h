@@ -1,0 +1,36 @@
+// Design libraries made in the tests through the codec: types with their pins and macro
+// levels, written as ".lib", ".pin", ".mac" (and ".pcs" when a type has parameters).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "schematic/library/libcodec.h"
+
+struct TestType {
+    std::string name;
+    bool has_pins = false;
+    LibPinTypeEntry pins;
+    bool macro = false;
+    LibMacEntry mac;
+    std::string second = "#";
+    std::string special = "#";
+    std::vector<LibPcbParameter> pcb;   // written to ".pcs" when not empty
+};
+
+// A type of one func part with the given pins: (number, name) in file order (negative
+// numbers first).
+TestType test_type(const std::string& name, const std::vector<std::pair<int, std::string>>& pins,
+                   const std::string& family = "TTL");
+// A macro type: its own pins as test_type, and its level.
+TestType test_macro(const std::string& name, const std::vector<std::pair<int, std::string>>& pins,
+                    const LibMacEntry& level);
+// The root type of a design with its level.
+TestType test_root(const LibMacEntry& level);
+// A signal of a ".mac" entry: (component, part, pin) triples.
+LibMacSignal test_signal(const std::string& name, const std::vector<LibPinRef>& pins, int flags = 0);
+LibMacComponent test_component(const std::string& identity, const std::string& type);
+
+// Writes the design library "<base>.lib" ... in the working directory; keys in the other
+// files are the type names.
+void write_test_library(const std::string& base, const std::vector<TestType>& types);

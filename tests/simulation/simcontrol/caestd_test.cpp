@@ -1,0 +1,198 @@
+// The installation's library caestd follows the parameter layout note: every parameter
+// group reads in the documented order and agrees with the type's pins, and every gate
+// names GATE with a model group that fits its pins.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "schematic/library/libcodec.h"
+#include "schematic/library/libfiles.h"
+#include "simulation/common/netnames.h"
+#include "simulation/simcontrol/netc.h"
+#include "testutil/testutil.h"
+
+namespace {
+
+// Numbers of a record file from a record on, across record ends (the layout note's
+// reading), with the record boundaries kept for the value block.
+struct Reader {
+    const LibRecords& records;
+    size_t rec;   // 0-based
+    size_t col = 0;
+    bool number(double& v) {
+        for (;;) {
+            if (rec >= records.size()) return false;
+            const std::string& r = records[rec];
+            while (col < r.size() && r[col] == ' ') ++col;
+            if (col < r.size()) break;
+            ++rec;
+            col = 0;
+        }
+        const std::string& r = records[rec];
+        if (r[0] == '%' || r[0] == '&') return false;   // the group ran out
+        size_t end = r.find(' ', col);
+        std::string field = r.substr(col, end == std::string::npos ? std::string::npos : end - col);
+        char* stop = nullptr;
+        v = std::strtod(field.c_str(), &stop);
+        col = end == std::string::npos ? r.size() : end;
+        return stop && *stop == '\0';
+    }
+    bool integer(long& v) {
+        double d;
+        if (!number(d) || d != static_cast<double>(static_cast<long>(d))) return false;
+        v = static_cast<long>(d);
+        return true;
+    }
+    void next_record() {
+        ++rec;
+        col = 0;
+    }
+};
+
+struct Group {
+    long inputs = 0, outputs = 0;
+};
+
+// Reads a system group; fails the test where it does not follow the note.
+Group read_system_group(const LibImage& par, int32_t record, const std::string& key) {
+    Group g;
+    Reader r{par.records, static_cast<size_t>(record)};   // the record after "%key"
+    long counts[7];
+    for (long& c : counts) EXPECT_TRUE(r.integer(c)) << key;
+    g.inputs = counts[0];
+    g.outputs = counts[1];
+    long constraints = counts[2], rows = counts[3], columns = counts[4], values = counts[5], tables = counts[6];
+    EXPECT_TRUE(rows >= 1 && rows <= 128 && columns >= 1 && columns <= 64) << key;
+    double v;
+    for (long i = 0; i < rows * columns * 5; ++i) EXPECT_TRUE(r.number(v)) << key << " delay " << i;
+    if (tables == 1) {
+        for (long i = 0; i < g.inputs; ++i) {
+            long word;
+            EXPECT_TRUE(r.integer(word)) << key;
+            EXPECT_LT((word >> 24) & 0x7F, rows) << key << " condition word " << i;
+        }
+        for (long i = 0; i < g.outputs; ++i) {
+            long first, second;
+            EXPECT_TRUE(r.integer(first) && r.integer(second)) << key;
+            long base = (second >> 16) & 0x3F;
+            for (int kind = 0; kind < 12; ++kind) {
+                long offset = kind < 8 ? (first >> (4 * kind)) & 15 : (second >> (4 * (kind - 8))) & 15;
+                EXPECT_LT(base + offset, columns) << key << " output " << i + 1 << " kind " << kind;
+            }
+        }
+    }
+    for (int i = 0; i < 8 + 4 + 10; ++i) EXPECT_TRUE(r.number(v)) << key << " factors " << i;
+    long previous = -1;
+    for (long i = 0; i < constraints; ++i) {
+        long word;
+        EXPECT_TRUE(r.integer(word)) << key;
+        EXPECT_GT(word, previous) << key << " constraints sorted";
+        long pair = (word >> 8) & 0x7F, b = (word >> 15) & 0xFF, a = (word >> 23) & 0x1FF;
+        EXPECT_TRUE(pair >= 1 && pair <= values) << key;
+        EXPECT_TRUE(a >= 1 && a <= g.inputs && b >= 1 && b <= g.inputs) << key;
+        previous = word;
+    }
+    if (values > 0) {
+        for (long i = 0; i < 2 * values; ++i) EXPECT_TRUE(r.number(v)) << key << " limit " << i;
+        // The value block: whole records after the limit pairs' record, skipped.
+        r.next_record();
+        for (long i = 0; i < values; ++i) {
+            EXPECT_NE(par.records[r.rec][0], '%') << key;
+            r.next_record();
+        }
+    }
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(r.number(v)) << key << " final " << i;
+    // Nothing is left before the '&' record or the next entry.
+    EXPECT_FALSE(r.number(v)) << key << " has numbers after its group";
+    return g;
+}
+
+}  // namespace
+
+TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
+    std::string dir = testutil::korvin_dir() + "/lib/";
+    LibImage lib, pin, par;
+    ASSERT_EQ(lib_load_image((dir + "caestd.lib").c_str(), lib), 1);
+    ASSERT_EQ(lib_load_image((dir + "caestd.pin").c_str(), pin), 1);
+    ASSERT_EQ(lib_load_image((dir + "caestd.par").c_str(), par), 1);
+    LibFileHead head;
+    ASSERT_TRUE(lib_read_head(lib, head));
+    std::vector<std::string> gates;
+    for (const LibIndexEntry& ix : head.index) {
+        SCOPED_TRACE(ix.key);
+        LibDecoder d;
+        ASSERT_TRUE(lib_entry_decoder(lib, ix.record, ix.key, d));
+        LibTypeEntry t;
+        ASSERT_TRUE(lib_decode_type(d, t)) << d.error;
+        std::string model = netc_model_name(t);
+        // Every type has a model the simulator knows, or none (EDGE).
+        EXPECT_TRUE(model == "#" || model == "GATE" || model == "EDGE") << model;
+        LibPinTypeEntry p;
+        ASSERT_TRUE(lib_entry_decoder(pin, t.keys[LIB_PIN].record, t.keys[LIB_PIN].key, d));
+        ASSERT_TRUE(lib_decode_pins(d, p)) << d.error;
+        std::vector<int32_t> numbers, values;
+        for (const LibPinRecord& r : p.pins) {
+            numbers.push_back(r.number);
+            values.push_back(r.value);
+        }
+        std::vector<int16_t> model_pins = sim_model_pins(numbers, values);
+        long loads = 0, drivers = 0;
+        for (int16_t m : model_pins) {
+            EXPECT_NE(m, 0);
+            (m < 0 ? loads : drivers)++;
+        }
+        const std::string& key = t.keys[LIB_PAR].key;
+        if (key == "#") {
+            EXPECT_NE(model, "GATE") << "a gate needs its groups";
+            continue;
+        }
+        int32_t amp = 0;
+        int32_t record = lib_find_entry(par, key, &amp);
+        ASSERT_GT(record, 0);
+        EXPECT_EQ(record, t.keys[LIB_PAR].record);   // the ".lib" entry points at it
+        Group g = read_system_group(par, record, key);
+        EXPECT_EQ(g.inputs, loads);
+        EXPECT_EQ(g.outputs, drivers);
+        if (model != "GATE") {
+            EXPECT_EQ(amp, 0);
+            continue;
+        }
+        gates.push_back(ix.key);
+        ASSERT_GT(amp, record);
+        EXPECT_EQ(par.records[static_cast<size_t>(amp - 1)].substr(0, 5), "&GATE");
+        // The GATE group: n r k e c v, output inversion, u, enable inversion, the logic
+        // input counts, the rows, the inverted inputs.
+        Reader r{par.records, static_cast<size_t>(amp)};
+        long n, row, k, e, c, v, oi, u, ei;
+        for (long* x : {&n, &row, &k, &e, &c, &v, &oi, &u, &ei}) ASSERT_TRUE(r.integer(*x));
+        EXPECT_EQ(n * c, g.outputs);
+        std::vector<long> counts(static_cast<size_t>(n));
+        for (long& x : counts) ASSERT_TRUE(r.integer(x));
+        std::vector<int> used(static_cast<size_t>(g.inputs + g.outputs + 1), 0);
+        for (long o = 0; o < n; ++o) {
+            long length = c + e + counts[static_cast<size_t>(o)];
+            EXPECT_LE(length, row);
+            for (long i = 0; i < length; ++i) {
+                long pin_number;
+                ASSERT_TRUE(r.integer(pin_number));
+                bool output = i < c;
+                EXPECT_TRUE(output ? pin_number >= 1 && pin_number <= g.outputs
+                                   : pin_number <= -1 && pin_number >= -g.inputs)
+                    << "row " << o + 1 << " pin " << pin_number;
+                if (pin_number >= -g.inputs && pin_number <= g.outputs)
+                    ++used[static_cast<size_t>(pin_number + g.inputs)];
+            }
+        }
+        for (long i = 0; i < k; ++i) ASSERT_TRUE(r.integer(v));
+        double extra;
+        EXPECT_FALSE(r.number(extra)) << "numbers after the GATE group";
+        // Every pin of the package belongs to exactly one row.
+        for (long m = -g.inputs; m <= g.outputs; ++m)
+            if (m != 0) {
+                EXPECT_EQ(used[static_cast<size_t>(m + g.inputs)], 1) << "model pin " << m;
+            }
+    }
+    EXPECT_EQ(gates, (std::vector<std::string>{"74LS00", "74LS04"}));
+}

@@ -1,0 +1,15 @@
+// Reading the screens that programs write as PNG (ras_write_png, headless "snap" lines).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testutil {
+
+// The RGB bytes of a PNG file, rows from the top; empty when it cannot be read.
+std::vector<uint8_t> read_png_rgb(const std::string& path);
+// RGB of device pixel (x, y) (origin lower left) of a 1024 x 768 screen read by read_png_rgb.
+std::vector<int> screen_rgb(const std::vector<uint8_t>& rgb, int x, int y);
+
+}  // namespace testutil
