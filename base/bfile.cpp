@@ -1,6 +1,7 @@
 // Buffered files: buffering, line ends, characters and integers, port devices.
 #include "base/bfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -250,6 +251,21 @@ int bf_fill(BufferedFile* f) {
     }
     f->end = f->start + n;
     return 1;
+}
+
+size_t bf_read(BufferedFile* f, void* bytes, size_t count) {
+    if (!f) return 0;
+    auto* into = static_cast<char*>(bytes);
+    size_t done = 0;
+    while (done < count) {
+        if (!bf_fill(f)) break;
+        size_t n = std::min(count - done, static_cast<size_t>(f->end - f->current));
+        std::memcpy(into + done, f->current, n);
+        f->current += n;
+        done += n;
+    }
+    if (done < count) f->status = -1;
+    return done;
 }
 
 int bf_seek(BufferedFile* f, int32_t offset) {

@@ -53,6 +53,9 @@ int bf_read_line(BufferedFile* f, char* buf, size_t cap);
 // Writes count bytes (LF as CR LF unless binary). 1, or 0 on a short write.
 int bf_write(BufferedFile* f, const void* bytes, size_t count);
 int bf_write_text(BufferedFile* f, const char* text);
+// Reads up to count bytes as they are stored (no line-end conversion) into bytes. Returns
+// the count read: less than count at end of file or after a read error (status then -1).
+size_t bf_read(BufferedFile* f, void* bytes, size_t count);
 // When bf_flush writes.
 enum BfFlush : int {
     BF_FLUSH_WHEN_FULL = 0,   // nothing while the buffer has room

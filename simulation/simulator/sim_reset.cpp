@@ -1,4 +1,5 @@
-// Clearing the whole simulator between tests: timing, elements, descriptors, types, scheduler.
+// Clearing the whole simulator between tests: timing, stimuli, elements, descriptors, types,
+// scheduler.
 #include "simulation/simulator/sim_reset.h"
 
 #include "base/mem.h"
@@ -8,6 +9,7 @@
 #include "simulation/simulator/element.h"
 #include "simulation/simulator/sim_run.h"
 #include "simulation/simulator/sqs.h"
+#include "simulation/simulator/stim_build.h"
 #include "simulation/simulator/transition.h"
 
 namespace {
@@ -29,6 +31,7 @@ void sim_reset_for_tests() {
     tim_reset_for_tests();
     tim_covariance_reset_for_tests();
     tim_delay_reset_for_tests();
+    stim_reset_for_tests();   // before the scheduler: its processes hold notices
     if (run.elements) {
         for (int32_t i = 0; i <= run.element_count + 1; ++i) free_element(run.elements[i]);
         mem_dispose(run.elements);

@@ -59,6 +59,19 @@ bool sim_is_connection_number(int32_t number) {
     return number > g_run.ic_count && number <= g_run.element_count;
 }
 
+int sim_end_exit_code() {
+    return g_run.stimuli_status == SIM_STIMULI_FAILED ? SIM_EXIT_STIMULI_ERROR : 0;
+}
+
+std::string sim_stimuli_note() {
+    if (g_run.stimuli_status != SIM_STIMULI_FAILED) return std::string();
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Stimuli error at line: %d ----- simulation ended at time: %1.1lf\n",
+                  static_cast<int>(g_run.stimuli_error_line), g_run.stimuli_error_time);
+    return text;
+}
+
 void sim_message(const char* format, ...) {
     if (!g_run.hooks.message) return;
     va_list args;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct Element;
 struct QueueRecord;
@@ -74,6 +75,18 @@ struct SimHooks {
 
 struct TransitionRecord;
 
+// How the stimuli program ended the run. A run it ended by an error is not a complete
+// run: the statistics say so (sim_stimuli_note) and the program exits with
+// SIM_EXIT_STIMULI_ERROR.
+enum SimStimuliStatus : uint8_t {
+    SIM_STIMULI_RUNNING = 0,    // the run ends at its stop time as usual
+    SIM_STIMULI_ENDED = 1,      // an END statement of the program ended the run
+    SIM_STIMULI_FAILED = 2,     // a run-time error of the stimuli ended the run
+};
+
+// Exit code of a run that a stimuli error ended (a fatal stop exits with 1).
+constexpr int SIM_EXIT_STIMULI_ERROR = 2;
+
 struct SimRun {
     SimParameters params;
     SimCounters counters;
@@ -95,6 +108,11 @@ struct SimRun {
     int16_t build_outputs;
     // Component types created for the run, released with it.
     ComponentType* types;
+    // The first line of the stimuli connection file (<design>.et), for the result header.
+    char stimuli_stamp[82];
+    SimStimuliStatus stimuli_status;
+    int32_t stimuli_error_line;   // source line of the statement that failed
+    double stimuli_error_time;    // time since the end of settling when it failed
 };
 
 SimRun& sim_run();
@@ -106,6 +124,13 @@ int sim_create_element_table(int32_t element_count, int32_t connection_count);
 Element* sim_element(int32_t number);
 // True for the element numbers of connections.
 bool sim_is_connection_number(int32_t number);
+
+// The exit code of a run that ends normally: 0, or SIM_EXIT_STIMULI_ERROR when a stimuli
+// error ended it.
+int sim_end_exit_code();
+// The line that the statistics file adds after its counts when a stimuli error ended the
+// run; empty otherwise.
+std::string sim_stimuli_note();
 
 // Writes text to the message file through the hook; printf-style.
 void sim_message(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -116,6 +116,25 @@ TEST_F(BfileTest, BinaryReadKeepsTheCarriageReturn) {
     bf_close(f);
 }
 
+TEST_F(BfileTest, ByteReadsCrossBufferFillsAndStopAtTheEnd) {
+    std::string bytes("a\r\nb\0c\x8A", 7);
+    bytes += std::string(20, 'z');
+    write_file("in.bin", bytes);
+    for (uint16_t buffer : {uint16_t(2), uint16_t(5), uint16_t(512)}) {
+        BufferedFile* f = bf_open("in.bin", BF_READ | BF_BINARY, buffer);
+        ASSERT_NE(f, nullptr);
+        char got[40] = {};
+        EXPECT_EQ(bf_read(f, got, 3), 3u) << "buffer " << buffer;
+        EXPECT_EQ(std::string(got, 3), "a\r\n");
+        EXPECT_EQ(bf_status(f), 0);
+        EXPECT_EQ(bf_read(f, got, 40), 24u);   // only what is left
+        EXPECT_EQ(std::string(got, 24), bytes.substr(3));
+        EXPECT_EQ(bf_status(f), -1);
+        EXPECT_EQ(bf_read(f, got, 1), 0u);
+        bf_close(f);
+    }
+}
+
 TEST_F(BfileTest, ReadLineNeverWritesPastItsCapacity) {
     write_file("in.txt", "abcdefghij\r\nxy\r\n" + std::string(300, 'L') + "\nend\n");
     for (uint16_t buffer : {uint16_t(3), uint16_t(8), uint16_t(512)}) {

@@ -79,7 +79,13 @@ const FileRule kFiles[] = {
     {"simulation/simulator", 5, "transition"},
     {"simulation/simulator", 6, "race check"},
     {"simulation/simulator", 7, "ic"},
-    {"simulation/simulator", 8, "sim_reset"},
+    {"simulation/simulator", 8, "stim_decl stim_et"},
+    {"simulation/simulator", 9, "stim_expr"},
+    {"simulation/simulator", 10, "stim_program"},
+    {"simulation/simulator", 11, "stim_exec stim_connect"},
+    {"simulation/simulator", 12, "stim_element stimgen"},
+    {"simulation/simulator", 13, "stim_build"},
+    {"simulation/simulator", 14, "sim_reset"},
     {"graphics", 0, "gk*"},
 };
 
