@@ -171,6 +171,7 @@ ReferenceCell* sdb_new_ref_cell(void* target) {
 
 LineRecord* sdb_new_line_record(int32_t a, int32_t b, int32_t c, int32_t d) {
     LineRecord* r = mem_new<LineRecord>();
+    if (!r) return nullptr;
     r->values[0] = a;
     r->values[1] = b;
     r->values[2] = c;
@@ -213,6 +214,7 @@ SpecialData* sdb_new_special_data(const std::string& source, int value, int rows
                                   const std::string& name) {
     if (!sdb_check_name(name) || !sdb_check_name(source)) return nullptr;
     SpecialData* s = mem_new<SpecialData>();
+    if (!s) return nullptr;
     s->name = name;
     s->source = source;
     s->value = static_cast<int16_t>(value);
@@ -227,6 +229,7 @@ SpecialData* sdb_new_special_data(const std::string& source, int value, int rows
 Parameter* sdb_new_parameter(const std::string& name, int32_t value, const std::string& text) {
     if (!sdb_check_name(name) || !sdb_check_name(text)) return nullptr;
     Parameter* p = mem_new<Parameter>();
+    if (!p) return nullptr;
     p->name = name;
     p->value = value;
     p->text = text;
@@ -236,12 +239,14 @@ Parameter* sdb_new_parameter(const std::string& name, int32_t value, const std::
 Library* sdb_new_source_library(const std::string& name) {
     if (!sdb_check_name(name)) return nullptr;
     Library* l = mem_new<Library>();
+    if (!l) return nullptr;
     l->name = name;
     return l;
 }
 
 NameCell* sdb_new_name_cell(const std::string& text) {
     NameCell* c = mem_new<NameCell>();
+    if (!c) return nullptr;
     c->text = text;
     return c;
 }
@@ -333,6 +338,7 @@ FuncPart* sdb_new_func_part(int number, int negative, int positive) {
 
 Polyline* sdb_new_polyline(int line_type, double width, const float* points, int count) {
     Polyline* p = mem_new<Polyline>();
+    if (!p) return nullptr;
     p->line_type = static_cast<uint8_t>(line_type);
     p->width = static_cast<float>(width);
     if (count > 0) p->points.assign(count, 0.0f);
@@ -347,6 +353,7 @@ ReferenceText* sdb_new_reference_text(Page* page) {
     if (width < 0) width = 0;
     if (width > 80) width = 80;
     ReferenceText* r = mem_new<ReferenceText>();
+    if (!r) return nullptr;
     r->info = static_cast<int16_t>(width << 8);
     r->text.assign(width, ' ');
     return r;
@@ -370,6 +377,7 @@ PinDef* sdb_new_pin_def(int number, int value) {
 
 Point* sdb_new_point(double x, double y) {
     Point* p = mem_new<Point>();
+    if (!p) return nullptr;
     p->x = static_cast<float>(x);
     p->y = static_cast<float>(y);
     return p;
@@ -377,6 +385,7 @@ Point* sdb_new_point(double x, double y) {
 
 RoutePoint* sdb_new_route_point(PinInstance* pin) {
     RoutePoint* p = mem_new<RoutePoint>();
+    if (!p) return nullptr;
     p->pin = pin;
     return p;
 }
@@ -385,7 +394,12 @@ PinEntry* sdb_new_pin_entry() { return mem_new<PinEntry>(); }
 
 RouteLeg* sdb_new_route_leg(RingNode* points, int state, int byte) {
     RouteLeg* l = mem_new<RouteLeg>();
+    if (!l) return nullptr;
     l->points = points ? points : new_ring();
+    if (!l->points) {
+        mem_delete(l);
+        return nullptr;
+    }
     l->state = static_cast<int16_t>(state);
     l->byte = static_cast<uint8_t>(byte);
     return l;
@@ -393,21 +407,25 @@ RouteLeg* sdb_new_route_leg(RingNode* points, int state, int byte) {
 
 StringArray* sdb_new_string_array(int count, const std::string* texts) {
     StringArray* a = mem_new<StringArray>();
+    if (!a) return nullptr;
     for (int i = 0; i < count; ++i) a->texts.push_back(texts ? texts[i] : std::string());
     return a;
 }
 
 Symbol* sdb_new_symbol(double size) {
     Symbol* s = mem_new<Symbol>();
+    if (!s) return nullptr;
     s->size = static_cast<float>(size);
     s->height = 8.0f;
     s->polylines = new_ring();
     s->texts = new_ring();
+    if (!s->polylines || !s->texts) sdb_free_symbol(s);
     return s;
 }
 
 ItemRef* sdb_new_item_ref(void* target, int index) {
     ItemRef* r = mem_new<ItemRef>();
+    if (!r) return nullptr;
     r->target = target;
     r->index = static_cast<int16_t>(index);
     return r;
@@ -415,6 +433,7 @@ ItemRef* sdb_new_item_ref(void* target, int index) {
 
 Text* sdb_new_text(double x, double y, double height, double width) {
     Text* t = mem_new<Text>();
+    if (!t) return nullptr;
     t->x = static_cast<float>(x);
     t->y = static_cast<float>(y);
     t->height = static_cast<float>(height);
@@ -425,6 +444,7 @@ Text* sdb_new_text(double x, double y, double height, double width) {
 
 RouteNode* sdb_new_route_node(double x, double y, int grid_i, int grid_j, int a, int b) {
     RouteNode* n = mem_new<RouteNode>();
+    if (!n) return nullptr;
     n->x = x;
     n->y = y;
     n->grid_i = static_cast<int16_t>(grid_i);

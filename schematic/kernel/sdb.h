@@ -377,7 +377,7 @@ RoutePoint* sdb_new_route_point(PinInstance* pin);
 // A pin-name entry with four empty texts.
 PinEntry* sdb_new_pin_entry();
 // A routing leg over the ring of points (a new empty ring when null), with its state and
-// type byte.
+// type byte. When memory runs out a ring that was given stays the caller's.
 RouteLeg* sdb_new_route_leg(RingNode* points, int state, int byte);
 // An array of count texts, copied from texts (empty texts when null).
 StringArray* sdb_new_string_array(int count, const std::string* texts);

@@ -3,6 +3,8 @@
 // the page and then the database gives everything back.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "schematic/kernel/sdb.h"
 #include "testutil/alloc_sweep.h"
 
@@ -79,6 +81,54 @@ TEST(SdbAllocationSweep, BuildingASmallDatabaseEndsCleanly) {
         sdb_free_all();
     });
     EXPECT_GT(calls, 20);
+}
+
+// Every constructor, made while memory runs out at each of its allocations in turn: it
+// answers null and keeps nothing, or gives a whole record, which is freed again.
+TEST(SdbAllocationSweep, EveryConstructorRefusesCleanly) {
+    sdb_state().hooks = SdbHooks{};
+    sdb_state().hooks.report = ignore;
+    const float xy[4] = {0, 0, 1, 1};
+    const std::string texts[2] = {"A", "B"};
+    struct Case {
+        const char* name;
+        std::function<bool()> make_and_free;   // false when the constructor answered null
+    } cases[] = {
+        {"line record", [] { LineRecord* r = sdb_new_line_record(1, 2, 3, 4); bool made = r; mem_delete(r); return made; }},
+        {"parameter", [] { Parameter* p = sdb_new_parameter("R", 1, "1K"); bool made = p; mem_delete(p); return made; }},
+        {"source library", [] { Library* l = sdb_new_source_library("CAESTD"); bool made = l; sdb_free_library(l); return made; }},
+        {"name cell", [] { NameCell* c = sdb_new_name_cell("NAME"); bool made = c; mem_delete(c); return made; }},
+        {"special data", [] { SpecialData* d = sdb_new_special_data("SRC", 1, 3, "SPEC"); bool made = d; sdb_free_special_data(d); return made; }},
+        {"polyline", [&] { Polyline* p = sdb_new_polyline(1, 0.5, xy, 4); bool made = p; sdb_free_polyline(p); return made; }},
+        {"reference text", [] { ReferenceText* r = sdb_new_reference_text(nullptr); bool made = r; mem_delete(r); return made; }},
+        {"point", [] { Point* p = sdb_new_point(1, 2); bool made = p; mem_delete(p); return made; }},
+        {"route point", [] { RoutePoint* p = sdb_new_route_point(nullptr); bool made = p; mem_delete(p); return made; }},
+        {"pin entry", [] { PinEntry* p = sdb_new_pin_entry(); bool made = p; mem_delete(p); return made; }},
+        {"route leg", [] {
+             RouteLeg* l = sdb_new_route_leg(nullptr, 1, 2);
+             if (!l) return false;
+             ring_clear(l->points, RING_DISPOSE);
+             mem_dispose(l->points);
+             mem_delete(l);
+             return true;
+         }},
+        {"string array", [&] { StringArray* a = sdb_new_string_array(2, texts); bool made = a; mem_delete(a); return made; }},
+        {"symbol", [] { Symbol* s = sdb_new_symbol(1.0); bool made = s; sdb_free_symbol(s); return made; }},
+        {"item ref", [] { ItemRef* r = sdb_new_item_ref(nullptr, 3); bool made = r; mem_delete(r); return made; }},
+        {"text", [] { Text* t = sdb_new_text(1, 2, 3, 4); bool made = t; sdb_free_text(t); return made; }},
+        {"route node", [] { RouteNode* n = sdb_new_route_node(1, 2, 3, 4, 5, 6); bool made = n; mem_delete(n); return made; }},
+    };
+    // The special data goes on the database's list.
+    ASSERT_TRUE(sdb_init());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int64_t calls = testutil::sweep_allocation_failures([&](int64_t n) {
+            bool made = c.make_and_free();
+            EXPECT_TRUE(made || n != 0) << "a clean run makes the record";
+        });
+        EXPECT_GT(calls, 0);
+    }
+    sdb_free_all();
 }
 
 }  // namespace
