@@ -459,7 +459,8 @@ void sdb_ring_reverse(RingNode* head);
 void sdb_insert_point_sorted(RingNode* ring, Point* point);
 // Joins from into into and frees from (from becomes null): its pins move over; with
 // with_connections its connections too, a page where both have one keeping into's,
-// which is then marked not routed. Nothing happens when both are the same signal.
+// which is then marked not routed. Nothing happens when both are the same signal. A pin
+// that into cannot reference for want of memory is left on no signal.
 void sdb_merge_signals(Signal* into, Signal*& from, bool with_connections);
 
 // The component that owns a placement, or null for a macro's own pin.

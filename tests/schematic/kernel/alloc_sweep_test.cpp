@@ -132,3 +132,33 @@ TEST(SdbAllocationSweep, EveryConstructorRefusesCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdbAllocationSweep, MergingSignalsWithoutMemoryLeavesNoPinOnASignalThatDoesNotListIt) {
+    sdb_state().hooks = SdbHooks{};
+    sdb_state().hooks.report = ignore;
+    mem_reset_for_tests();
+    mem_enable_warnings(0);
+    ASSERT_TRUE(sdb_init());
+    Signal* into = sdb_new_signal("A");
+    Signal* from = sdb_new_signal("B");
+    PinDef* def = sdb_new_pin_def(1, 0);
+    PinInstance* pin = sdb_new_pin_instance(nullptr, def);
+    ASSERT_TRUE(into && from && def && pin);
+    ASSERT_TRUE(sdb_connect_pin(from, pin));
+    // The reference on into's pin ring is the merge's first allocation.
+    mem_fail_after(1);
+    sdb_merge_signals(into, from, false);
+    EXPECT_FALSE(mem_failure_pending());
+    EXPECT_EQ(from, nullptr);
+    EXPECT_EQ(ring_count(into->pins), 0);
+    EXPECT_EQ(pin->signal, nullptr) << "the pin is on no signal rather than on one that does not list it";
+    sdb_free_signal(into);
+    mem_delete(pin);
+    sdb_free_pin_def(def);
+    sdb_free_all();
+    mem_reset_for_tests();
+}
+
+}  // namespace
