@@ -2,7 +2,7 @@
 // hand-over file, must read back the same, but for blanks around it (a design line is
 // trimmed before its stars go, so "* name" names " name") and unless it then begins with
 // '%' or '*', which a design line cannot hold as such ("**%&" names the design "%&"), or
-// holds a control character (a lone CR inside the line stays in the name).
+// holds a control character. A read never leaves the design empty.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write_file("def1.tmp", data, size);
     char design[128] = "<unspec>";
     ho_read_design(design, sizeof design, "def1.tmp");
-    char small[4] = "";
+    char small[4] = "?";
     ho_read_design(small, sizeof small, "def1.tmp");
+    // A design is a name: what names none (an empty line, stars alone, a line that a NUL
+    // ends at once) leaves the design as it was.
+    if (!design[0] || !small[0]) std::abort();
     std::string name = design;
     name.erase(0, name.find_first_not_of(' '));
     name.erase(name.find_last_not_of(' ') + 1);
