@@ -23,6 +23,12 @@ std::string g_scratch;
 // Messages meant for the user's screen are dropped (the log file still gets them).
 void quiet(const char*) {}
 
+// The scratch directory goes with the process, so that runs leave nothing in $TMPDIR.
+void remove_scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(g_scratch, ignored);
+}
+
 }  // namespace
 
 std::string korvin_dir() {
@@ -40,6 +46,7 @@ void enter_scratch() {
             std::abort();
         }
         g_scratch = made;
+        std::atexit(remove_scratch);
         setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
         setenv("FG_DISPLAY", "headless", 1);
         unsetenv("CAE_INPUT");

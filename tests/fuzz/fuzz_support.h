@@ -9,10 +9,11 @@
 
 namespace fuzz {
 
-// Enters the harness's scratch directory (made once per process under $TMPDIR), empties it
-// and sets the environment every harness shares: CAE_CLOCK, FG_DISPLAY=headless, no
-// CAE_INPUT, the build's installation on PATH, files written limited to a few megabytes,
-// logged messages not shown. Call it at the start of every input.
+// Enters the harness's scratch directory (made once per process under $TMPDIR and removed
+// when the process ends), empties it and sets the environment every harness shares:
+// CAE_CLOCK, FG_DISPLAY=headless, no CAE_INPUT, the build's installation on PATH, files
+// written limited to a few megabytes, logged messages not shown. Call it at the start of
+// every input.
 void enter_scratch();
 
 // The build's installation root (korvin/ of the build tree).
