@@ -3,8 +3,13 @@
 // the page and then the database gives everything back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
+#include "base/lgn.h"
+#include "sch_support.h"
+#include "schematic/kernel/editor.h"
+#include "schematic/kernel/format.h"
 #include "schematic/kernel/sdb.h"
 #include "testutil/alloc_sweep.h"
 
@@ -159,6 +164,42 @@ TEST(SdbAllocationSweep, MergingSignalsWithoutMemoryLeavesNoPinOnASignalThatDoes
     sdb_free_pin_def(def);
     sdb_free_all();
     mem_reset_for_tests();
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's start-up from the installation (database, defaults, formats, source
+// libraries) while memory runs out at each allocation in turn: it starts or fails, and
+// nothing of it is used after a failure.
+TEST(SchematicStartAllocationSweep, StartingFromTheInstallationEndsCleanly) {
+    testutil::TempDir dir(true);
+    const char* path = std::getenv("PATH");
+    testutil::ScopedEnv env("PATH", testutil::korvin_dir() + "/bin:" + (path ? path : ""));
+    env.set("CAE_CLOCK", testutil::kFixedClock);
+    int64_t calls = testutil::sweep_allocation_failures([&](int64_t n) {
+        schtest::clear_editor();
+        lgn_reset_for_tests();
+        mem_enable_warnings(0);
+        char program[] = "schematic";
+        char* argv[] = {program, nullptr};
+        int r;
+        {
+            schtest::Console console;
+            r = sch_start_files(1, argv);
+        }
+        if (r == SCH_EXIT_OK) {
+            EXPECT_NE(sdb_state().root_level, nullptr);
+            EXPECT_NE(sch_format_state().current, nullptr);
+        } else {
+            EXPECT_EQ(r, SCH_EXIT_START_FAILED);
+            EXPECT_NE(n, 0);
+        }
+        schtest::clear_editor();
+        lgn_reset_for_tests();
+    });
+    EXPECT_GT(calls, 20);
 }
 
 }  // namespace
