@@ -242,6 +242,31 @@ TEST_F(NetworkBuild, OpenInputsStartAtTheirTypesLevel) {
     EXPECT_EQ(elem_pin_level(u1, -1), LEVEL_HIGH);
 }
 
+// Library files and a network file written without the "LAST ACCESS: " record: the pin
+// file's entries then have no count of entry records, and the network's first line is its
+// stamp as it stands.
+TEST_F(NetworkBuild, FilesWithoutTheStampRecordBuildToo) {
+    auto record = [](const std::string& text) {
+        std::string r = text;
+        r.resize(80, ' ');
+        return r + "\r\n";
+    };
+    testutil::write_file("nets.pin",
+                         record(" 3 9") + record("!!!!!\" 4") + record("!!!!!# 6") + record("%!!!!!\"") +
+                             record(" 1 1 0 0 1 1 # TTL  -1 0 A 1 # 1 # #, # # # 7 #; 1 0 Y 2 # 1 # #, # # # 20 #;") +
+                             record("%!!!!!#") +
+                             record(" 2 1 0 0 2 1 # TTL  -1 0 A 1 # # # #, # # # # #; -2 0 B 2 # # # #, # # # # #;") +
+                             record(" 3 0 Y 3 # # # #, # # # # #;") + record("%&"));
+    edit("nets.xr", "LAST ACCESS: 1991-10-08,13:50:00", "  NETWORK OF 1986  ");
+    build();
+    EXPECT_EQ(sim_run().network_stamped, 0);
+    EXPECT_STREQ(sim_run().network_stamp, "NETWORK OF 1986");
+    ComponentType* nand = sim_element(2)->component_type;
+    ASSERT_NE(nand, nullptr);
+    EXPECT_STREQ(nand->pin_names[nand->inputs - 2], "B");
+    EXPECT_EQ(sim_element(1)->component_type->input_loads[1], 7);
+}
+
 // The stimuli input is the one the stimuli connection file's model names, whatever else
 // lies beside it: STIMGEN takes the .ed, STIMULI the .sif.
 TEST_F(NetworkBuild, StimuliInputIsTheOneTheConnectionFileNames) {
