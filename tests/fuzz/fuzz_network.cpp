@@ -18,30 +18,17 @@
 #include "simulation/simulator/sim_run.h"
 #include "simulation/simulator/sqs.h"
 #include "simulation/simulator/transition.h"
+#include "run_until.h"
 #include "standin_gate.h"
 
 namespace {
 
 const char* const kFiles[] = {"design.xr", "design.par", "design.pin", "design.et", "design.ed"};
-
-Process g_stopper;
-bool g_stopped = false;
+// A run that schedules without end is cut off after this many steps.
+constexpr long kMostSteps = 200000;
 
 void quiet(const char*) {}
 void control_waits(Process*) { sqs_hold(1e15); }
-void stop(Process*) { g_stopped = true; }
-
-// Runs the scheduler up to `time`; a run that schedules without end is cut off after a
-// bounded number of steps.
-void run_until(double time) {
-    g_stopped = false;
-    if (sqs_idle(&g_stopper)) {
-        sqs_schedule(&g_stopper, time);
-    } else {
-        sqs_activate(SQS_REACTIVATE, &g_stopper, SQS_AT, time, nullptr);
-    }
-    for (int steps = 0; !g_stopped && steps < 200000; ++steps) sqs_step();
-}
 
 void simulate() {
     SimRun& run = sim_run();
@@ -61,14 +48,14 @@ void simulate() {
     FieldFile xr;
     nbld_open_network(&xr);
     nbld_build_network(&xr, control_waits);
-    sqs_init_process(&g_stopper, stop, 5);
+    simstep::forget();
     elem_write_result_header(RES_STATUS_INITIAL);
-    run_until(500.0);
+    simstep::run_until(500.0, kMostSteps);
     run.start_time = sqs_now();
     elem_write_result_header(RES_STATUS_SETTLED);
     run.current_pin = 0;
     elem_evaluate(sim_element(run.element_count + 1));
-    run_until(run.start_time + 1000.0);
+    simstep::run_until(run.start_time + 1000.0, kMostSteps);
     elem_write_statistics();
 }
 
