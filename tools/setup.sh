@@ -8,6 +8,7 @@ packages=(
   xvfb xauth xdotool   # a virtual display for the window tests; xdotool clicks in it
   hershey-fonts-data console-setup-linux
   libtiff-tools   # tiffinfo reads the laser plotter's PackBits rows in a test
+  gerbv           # reads the artwork drill tapes back in a test
 )
 missing=()
 for p in "${packages[@]}"; do
