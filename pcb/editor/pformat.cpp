@@ -427,6 +427,7 @@ PfileResult pfile_apply_board_format(WordStore* s, const BoardFormat& f, PfileMo
     if (mode == PFILE_NEW_BOARD || new_first != first) {
         ws_seek(s, 1, 1);
         ws_put_word(s, new_first);
+        pcb_forget_chain_end(s);
     }
     ws_seek(s, 1, 4);
     ws_put_word(s, f.width);

@@ -1,8 +1,12 @@
-// Typed coordinates, placement digitising and the XY monitor commands.
+// Typed coordinates and values, placement digitising and the XY monitor commands.
 #include "pcb/editor/pinput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "base/num.h"
 #include "base/text.h"
@@ -10,6 +14,7 @@
 #include "graphics/gk.h"
 #include "pcb/board/pads.h"
 #include "pcb/editor/pdialog.h"
+#include "pcb/editor/pdraw.h"
 #include "pcb/editor/peditor.h"
 #include "pcb/editor/pgeom.h"
 #include "pcb/editor/pview.h"
@@ -64,6 +69,70 @@ int pcb_read_coordinates(double* x, double* y) {
             return 1;
         }
         pui_message("\nTyping error. Syntax: <x-coord>, <y-coord>", 0);
+    }
+}
+
+namespace {
+
+// One number and nothing else, as "%lf" reads it; false also for NaN and the infinities.
+bool parse_real(const char* text, double* value) {
+    int used = 0;
+    double v = 0;
+    if (std::sscanf(text, "%lf%n", &v, &used) != 1 || static_cast<size_t>(used) != std::strlen(text)) return false;
+    if (!std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+}  // namespace
+
+int pui_edit_value(double* value, double minimum, double maximum, const char* prompt) {
+    EditorState& e = pcb_editor();
+    const double low = pui_to_display_units(minimum), high = pui_to_display_units(maximum);
+    // The limits are shown with six decimals: a limit typed as shown lies within half the last
+    // of them, whatever the conversion to millimetres left in the seventh.
+    const double tolerance = 5e-7;
+    for (;;) {
+        char answer[81];
+        pui_prompt_line(answer, sizeof answer, prompt, TEXT_TRIM_BOTH);
+        if (answer[0] == '\0' || e.abort) return 0;
+        double v;
+        if (!parse_real(answer, &v)) {
+            pui_message("\nIllegal value.", 0);
+            continue;
+        }
+        if (v < low - tolerance || v > high + tolerance) {
+            char message[120];
+            std::snprintf(message, sizeof message, "\nSorry, must be between %lf and %lf", low, high);
+            pui_message(message, 0);
+            continue;
+        }
+        double mils = e.defaults.unit ? v / 25.4 * 1000.0 : v * 1000.0;
+        *value = std::clamp(mils, std::min(minimum, maximum), std::max(minimum, maximum));
+        return 1;
+    }
+}
+
+int pui_edit_integer(int32_t* value, int32_t minimum, int32_t maximum, const char* prompt, const char* bad) {
+    EditorState& e = pcb_editor();
+    for (;;) {
+        char answer[81];
+        pui_prompt_line(answer, sizeof answer, prompt, TEXT_TRIM_BOTH);
+        if (answer[0] == '\0' || e.abort) return 0;
+        if (!text_is_number(answer, true) || std::strlen(answer) > 12) {
+            pui_message(bad ? bad : "\nIllegal value.", 0);
+            continue;
+        }
+        const long long v = std::strtoll(answer, nullptr, 10);
+        if (v < minimum || v > maximum) {
+            char message[120];
+            std::snprintf(message, sizeof message, "\nSorry, must be between %ld and %ld", static_cast<long>(minimum),
+                          static_cast<long>(maximum));
+            pui_message(message, 0);
+            continue;
+        }
+        *value = static_cast<int32_t>(v);
+        return 1;
     }
 }
 
@@ -135,6 +204,107 @@ int pcb_digitise_placement(double* ref_x, double* ref_y, int32_t box[4], int* qu
     box[1] = num_round_to_long(y + b[1]);
     box[2] = num_round_to_long(x + b[2]);
     box[3] = num_round_to_long(y + b[3]);
+    *quadrant = q;
+    return 1;
+}
+
+namespace {
+
+// The next vertex of every track tied to one of the elements: the fixed ends of the rubber
+// bands of a drag.
+std::vector<PcbPoint> tied_track_anchors(const WordStore* s, const std::vector<int32_t>& elements) {
+    std::vector<PcbPoint> anchors;
+    for (int32_t r = pcb_first_element(s); r > 0; r = pcb_next_element(s, r)) {
+        if (pcb_id_type(ws_peek(s, r, 0)) != PCB_TRACK) continue;
+        PcbElementView t;
+        pcb_element_view(s, r, &t);
+        const int32_t n = pcb_vertex_count(t);
+        if (n < 1) continue;
+        for (int end = 0; end < 2; ++end) {
+            if (std::find(elements.begin(), elements.end(), t.w[6 + end]) == elements.end()) continue;
+            const int32_t next = end == 0 ? std::min<int32_t>(1, n - 1) : std::max<int32_t>(0, n - 2);
+            anchors.push_back(pcb_vertex(s, t, next));
+        }
+    }
+    return anchors;
+}
+
+}  // namespace
+
+int pgeo_drag_element(double* x, double* y, int32_t box[4], int* quadrant, int mirror) {
+    EditorState& e = pcb_editor();
+    WordStore* s = e.work_store;
+    if (!s) return 0;
+    const int32_t record = s->buffer_record;
+    if (pcb_element_records(s, record) <= 0) return 0;
+    const int type = pcb_id_type(ws_peek(s, record, 0));
+    const int m1 = mirror < 0 ? -1 : 1;
+    // The box in the element's own frame.
+    double local[4];
+    const int back = (4 - (*quadrant & 3)) & 3;
+    turn(m1 * (box[0] - *x), box[1] - *y, back, &local[0], &local[1]);
+    turn(m1 * (box[2] - *x), box[3] - *y, back, &local[2], &local[3]);
+    std::vector<int32_t> group;
+    PcbGroupWalk walk;
+    pcb_group_walk_begin(&walk, s, record);
+    for (int32_t r = record; r > 0; r = pcb_group_walk_next(&walk, r)) group.push_back(r);
+    const std::vector<PcbPoint> anchors = tied_track_anchors(s, group);
+    pgeo_draw_element_chain(record, 0);
+
+    const int code = pui_current_code();
+    const bool snap = code < 900 || code > 999;
+    const bool pan = e.view.pan_allowed;
+    e.view.pan_allowed = false;
+    int q = *quadrant & 3;
+    int view = PCB_VIEW_DRAWING;
+    double px = *x, py = *y;
+    int result = 0;
+    for (;;) {
+        double b[4];
+        placed_box(local, q, m1, b);
+        const float ex[5] = {float(b[0]), float(b[2]), float(b[2]), float(b[0]), float(b[0])};
+        const float ey[5] = {float(b[1]), float(b[1]), float(b[3]), float(b[3]), float(b[1])};
+        pui_select_view(PCB_VIEW_DRAWING);
+        gk_echo_polyline(1, 5, ex, ey);
+        for (const PcbPoint& a : anchors) gk_echo_rubber_band(1, a.x, a.y);
+        const int key = pui_read_event(&view, &px, &py);
+        for (size_t i = 0; i < anchors.size(); ++i) gk_echo_rubber_band(0, 0.0, 0.0);
+        gk_echo_polyline(0, 0, nullptr, nullptr);
+        if (key == 0) break;
+        if (view != PCB_VIEW_DRAWING) {
+            if (key == '2') {
+                gk_bell(1);
+                view = -1;
+                continue;
+            }
+            break;
+        }
+        if (snap) pcb_snap_to_grid(&px, &py);
+        px = num_round(px);
+        py = num_round(py);
+        if (key == '2') {
+            if (type != PCB_VIA) q = (q + 1) & 3;
+            continue;
+        }
+        if (editor_is_pick(key)) {
+            result = 1;
+            break;
+        }
+        gk_bell(1);
+    }
+    e.view.pan_allowed = pan;
+    if (!result) {
+        pgeo_draw_element_chain(record, 1);
+        return 0;
+    }
+    double b[4];
+    placed_box(local, q, m1, b);
+    *x = px;
+    *y = py;
+    box[0] = num_round_to_long(px + b[0]);
+    box[1] = num_round_to_long(py + b[1]);
+    box[2] = num_round_to_long(px + b[2]);
+    box[3] = num_round_to_long(py + b[3]);
     *quadrant = q;
     return 1;
 }
