@@ -351,6 +351,49 @@ PfileOpen pfile_default_format(const char* file, std::string* name) {
     return r;
 }
 
+PfileOpen pfile_format_names(const char* file, std::vector<std::string>* names) {
+    names->clear();
+    PlatStream* s = plat_stream_open(file, PLAT_STREAM_READ);
+    if (!s) return PFILE_CANT_OPEN;
+    std::string first;
+    if (!plat_stream_getline(s, first)) {
+        plat_stream_close(s);
+        return PFILE_CANT_READ;
+    }
+    auto add = [&](const std::string& line) {
+        if (static_cast<int>(names->size()) < PFILE_MAX_FORMATS) names->push_back(trimmed(line.substr(1)));
+    };
+    if (first.empty() || first[0] != '#') {
+        std::string line;
+        while (plat_stream_getline(s, line)) {
+            if (line.empty() || (line[0] != '$' && line[0] != '%')) continue;
+            if (line.compare(0, 2, "%&") == 0) break;
+            add(line);
+        }
+        plat_stream_close(s);
+        return PFILE_OPENED;
+    }
+    plat_stream_close(s);
+    int32_t length;
+    if (!parse_integer(trimmed(first.substr(1)), 1, RF_MAX_LENGTH, &length)) return PFILE_CANT_READ;
+    RecordFile* f = rf_new_stream(file);
+    if (!f) return PFILE_CANT_READ;
+    char* buffer = rf_new_buffer(length);
+    if (!buffer || !rf_open(f, buffer, length)) {
+        rf_free(f);
+        return PFILE_CANT_OPEN;
+    }
+    rf_read_record(f);   // "#<length>"
+    while (rf_read_record(f)) {
+        const std::string record = rf_buffer(f);
+        if (record.empty() || record[0] != '%') continue;
+        if (record.compare(0, 2, "%&") == 0) break;
+        add(record);
+    }
+    rf_free(f);
+    return PFILE_OPENED;
+}
+
 PfileResult pfile_load_board_format(const char* file, const char* name, BoardFormat* out) {
     if (!file || !name || !out) return PFILE_FAILED;
     PlatStream* s = plat_stream_open(file, PLAT_STREAM_READ);

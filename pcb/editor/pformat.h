@@ -70,6 +70,13 @@ struct BoardFormat {
 // The default format's name from the file (blanks around it removed).
 PfileOpen pfile_default_format(const char* file, std::string* name);
 
+// Formats listed by pfile_format_names at most.
+constexpr int PFILE_MAX_FORMATS = 500;
+// The names of the formats of the file in file order (blanks around them removed, at most
+// PFILE_MAX_FORMATS). PFILE_CANT_READ also for a record form whose record length cannot be
+// read.
+PfileOpen pfile_format_names(const char* file, std::vector<std::string>* names);
+
 // Reads the format of that name. PFILE_FAILED when the file cannot be opened or read, the
 // format is not in it, or a number of it cannot be read or lies outside a board word;
 // a text-form point beyond 32767 mils logs "\n%s  Too big board specification (X)" (or

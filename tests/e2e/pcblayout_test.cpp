@@ -38,6 +38,8 @@ const char* kHelpQuit = "pick 800 632\n";         // "<- QUIT ->" of the help pa
 const std::string kComponent = item(1800, 2750);
 const std::string kPlace = item(1350, 2750);
 const std::string kExit = item(1900, 2750);
+// EXIT without saving: no to "The design is modified, save it?", yes to "Are you sure?".
+const std::string kExitWithoutSaving = kExit + "key N\nkey Y\n";
 // The board point (2904, 1908) of the default format EURO (6299 x 3937 mils, shown as
 // x 0..6299 by y -224.4..4161.4): the world point of EXIT's label in the menu view.
 const char* kBoardAtExit = "pick 398 356\n";
@@ -87,7 +89,7 @@ bool rgb_near(const std::vector<uint8_t>& rgb, int x, int y, const std::vector<i
 
 TEST_F(Pcblayout, StartsAnswersAnItemNotBuiltShowsItsHelpAndExits) {
     auto r = run(std::string(kBackupNo) + kComponent + kPlace + "snap placed.png\n" + help_strip(1350) +
-                 "snap help.png\n" + kHelpQuit + kExit);
+                 "snap help.png\n" + kHelpQuit + kExitWithoutSaving);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("\nLoading source libraries (OK)"), std::string::npos) << r.out;
     EXPECT_NE(dialogue().find("\nPlace: not available yet."), std::string::npos) << dialogue();
@@ -125,7 +127,7 @@ TEST_F(Pcblayout, PicksOnTheBoardNeverRunAMenuItem) {
 // A command that ends on a pick in the menus hands that pick to the command loop, which runs
 // the item picked without reading another input.
 TEST_F(Pcblayout, PickThatEndsACommandRunsItsItem) {
-    auto r = run(std::string(kBackupNo) + item(1600, 2750) + item(1200, 3027) + item(1150, 2750) + kExit);
+    auto r = run(std::string(kBackupNo) + item(1600, 2750) + item(1200, 3027) + item(1150, 2750) + kExitWithoutSaving);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(dialogue().find("\nDigital display of input cursor ON\nGive me the new origin."), std::string::npos)
         << dialogue();
@@ -164,10 +166,11 @@ TEST_F(Pcblayout, MissingOrDamagedFormatsFileEndsWithTheHandOver) {
 
 TEST_F(Pcblayout, DesignOfTheHandOverFileIsFetchedAtStart) {
     write_file(dir_.file("def1.tmp"), "%DESIGN\r\nmydesign\r\n%&\r\n");
-    auto r = run(std::string(kBackupNo) + kExit);
+    auto r = run(std::string(kBackupNo) + kExitWithoutSaving);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    // FETCH DESIGN runs without asking for the name; it is not built yet.
-    EXPECT_NE(dialogue().find("\nFETCH DESIGN: not available yet."), std::string::npos) << dialogue();
+    // FETCH DESIGN runs without asking for the name: the design has no library and no board.
+    EXPECT_NE(dialogue().find("\nCan't open library"), std::string::npos) << dialogue();
+    EXPECT_NE(dialogue().find("\nNew PCB design"), std::string::npos) << dialogue();
     EXPECT_EQ(dialogue().find("Design = "), std::string::npos);
     EXPECT_EQ(read_file(dir_.file("def1.tmp")), "%DESIGN\r\nmydesign\r\n%&\r\n");
 }
@@ -179,13 +182,13 @@ TEST_F(Pcblayout, BackupFormQuitEndsWithTheHandOver) {
 }
 
 TEST_F(Pcblayout, InstanceNamesTheFilesOrIsRefused) {
-    auto r = run(std::string(kBackupNo) + kExit, {"", "2"});
+    auto r = run(std::string(kBackupNo) + kExitWithoutSaving, {"", "2"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(exists("def2.tmp"));
     EXPECT_FALSE(exists("def1.tmp"));
 
     for (const char* bad : {"../x", "sub/2", "123456789"}) {
-        auto refused = run(std::string(kBackupNo) + kExit, {"", bad});
+        auto refused = run(std::string(kBackupNo) + kExitWithoutSaving, {"", bad});
         EXPECT_EQ(refused.exit_code, 1) << bad;
         EXPECT_NE(refused.err.find("Illegal instance"), std::string::npos) << refused.err;
         EXPECT_FALSE(exists("def1.tmp")) << bad;
@@ -195,7 +198,7 @@ TEST_F(Pcblayout, InstanceNamesTheFilesOrIsRefused) {
 
 TEST_F(Pcblayout, DeviceFileThatCannotBeReadEndsWithoutHandOver) {
     for (const std::string& device : {std::string("nothere.ini"), std::string(40, 'd')}) {
-        auto r = run(std::string(kBackupNo) + kExit, {device});
+        auto r = run(std::string(kBackupNo) + kExitWithoutSaving, {device});
         EXPECT_EQ(r.exit_code, 1) << device << ": " << r.err;
         EXPECT_FALSE(exists("def1.tmp")) << device;
         EXPECT_FALSE(exists("pcb1.tmp")) << device;
@@ -220,8 +223,8 @@ TEST_F(Pcblayout, StartsAndExitsInAnSdlWindowUnderXvfb) {
                "\"" + program + "\" &\npid=$!\n"
                "w=$(xdotool search --sync --onlyvisible --name '^CAE$' | head -1)\n"
                "sleep 1\n" +
-                   click(kBackupNo) + click(kExit) +
-                   "wait $pid\n");
+                   click(kBackupNo) + click(kExit) + "xdotool key --window \"$w\" n\nsleep 1\n" +
+                   "xdotool key --window \"$w\" y\nsleep 1\n" + "wait $pid\n");
     testutil::RunOptions o;
     o.cwd = dir_.path();
     // The X and D-Bus libraries under SDL keep a few blocks to the end: not ours to check.
