@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/raster/raster.h"
+#include "pcblayout_script.h"
 #include "testutil/png_read.h"
 #include "testutil/testutil.h"
 
@@ -21,34 +22,11 @@ using testutil::read_file;
 using testutil::TempDir;
 using testutil::write_file;
 
-// Device pixels of the 1024 x 768 screen. A world point (x, y) of the menu view (window
-// 2700, 550 - 3200, 2400 on NDC 0.84375, 0.171875 - 1.0, 0.75) is the pixel
-// (863.16 + (x - 2700) x 0.31969, 175.77 + (y - 550) x 0.31958).
-std::string menu_pick(double x, double y) {
-    const long px = std::lround(863.16 + (x - 2700.0) * 0.31969);
-    const long py = std::lround(175.77 + (y - 550.0) * 0.31958);
-    return "pick " + std::to_string(px) + " " + std::to_string(py) + "\n";
-}
-// A pick on an item's label (row, column of the table), or on the help strip beside it.
-std::string item(double row, double column) { return menu_pick(column + 20.0, row + 15.0); }
-std::string help_strip(double row) { return menu_pick(2725.0, row + 15.0); }
+using namespace pcbscript;
 
-const char* kBackupNo = "pick 705 420\n";         // the backup form's NO
-const char* kHelpQuit = "pick 800 632\n";         // "<- QUIT ->" of the help pages' list
-const std::string kComponent = item(1800, 2750);
-const std::string kPlace = item(1350, 2750);
-const std::string kExit = item(1900, 2750);
-// EXIT without saving: no to "The design is modified, save it?", yes to "Are you sure?".
-const std::string kExitWithoutSaving = kExit + "key N\nkey Y\n";
 // The board point (2904, 1908) of the default format EURO (6299 x 3937 mils, shown as
 // x 0..6299 by y -224.4..4161.4): the world point of EXIT's label in the menu view.
 const char* kBoardAtExit = "pick 398 356\n";
-
-// The local logical names: its own sections, the help pages of the test, the source library
-// of the suite, and further names.
-std::string local_names(const std::string& more = "") {
-    return "%LOGICAL NAMES\r\ncae.lgn cae.lgn\r\npcblayout_doc doc/\r\n" + more + "%LIBRARY INSERT\r\ncaestd\r\n";
-}
 
 // A help page of topic c213 that fills the page box (0.1, 0.1)-(0.3, 0.3); the page's
 // point (0.2, 0.2) lies at pixel (173, 236) of the drawing view.
@@ -66,14 +44,7 @@ protected:
         write_file(dir_.file("doc/c213.p1"), kPlaceHelp);
     }
     testutil::RunResult run(const std::string& script, const std::vector<std::string>& args = {}) {
-        write_file(dir_.file("script"), script);
-        testutil::RunOptions o;
-        o.cwd = dir_.path();
-        o.env = {{"FG_DISPLAY", "headless"},
-                 {"CAE_INPUT", dir_.file("script")},
-                 {"CAE_CLOCK", testutil::kFixedClock},
-                 {"CAE_DIALOGUE_LOG", dir_.file("dialogue.log")}};
-        return testutil::run_program("pcblayout", args, o);
+        return run_pcblayout(dir_, script, args);
     }
     std::string dialogue() const { return read_file(dir_.file("dialogue.log")); }
     bool exists(const std::string& name) const { return file_exists(dir_.file(name)); }
