@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# PCB layout: the editor started headless on the demo design, a design library made from the
-# types of the installation's source library caestd (demo/design). It answers the
+# PCB layout: the editor started headless on the demo design (demo/design: a NAND and an
+# inverter of caestd saved by the design library writer, with its stimuli). It answers the
 # continuous-backup form, opens the COMPONENT menu, leaves a snapshot of its screen in
 # pcblayout.png and ends with EXIT, which hands the design on in def1.tmp. The source library
 # caestd is loaded as the installation's cae.lgn lists it under "%LIBRARY INSERT".
 set -euo pipefail
-cp "$DEMO_DIR"/design/demo.* .
+# The design library: the schematic's, when a step before saved one; else the demo's own,
+# whole, so that the steps after find it as the schematic would have left it.
+if ! ls | grep -qi '^demo\.lib$'; then
+  echo "pcblayout: using the demo's design library (demo/design)"
+  cp "$DEMO_DIR"/design/* .
+fi
 printf '%%DESIGN\r\ndemo\r\n%%&\r\n' > def1.tmp
 # Picks at device pixels of the 1024 x 768 screen (README, "The layout editor's screen").
 cat > pcblayout.in <<'SCRIPT'

@@ -444,9 +444,12 @@ PfileResult pfile_apply_board_format(WordStore* s, const BoardFormat& f, PfileMo
     ws_put_word(s, f.width);
     ws_put_word(s, f.height);
     ws_put_text(s, 2, PCB_RECORD2_TEXTS[0].word, f.name.c_str(), PCB_RECORD2_TEXTS[0].capacity);
+    // Word 11: the index of the last outline point where the outline is kept as pairs (the
+    // readers of those boards count the points by it), else the values read.
     ws_seek(s, 2, 11);
-    const int32_t last_point = f.outline.empty() ? 0 : static_cast<int32_t>(f.outline[0].size()) - 1;
-    ws_put_word(s, f.form == PFILE_TEXT_FORM ? last_point : std::min(f.values_read, kWordMax));
+    const int32_t pairs = static_cast<int32_t>(pair_points(f).size());
+    const int32_t last_point = pairs > 0 ? pairs - 1 : 0;
+    ws_put_word(s, f.form == PFILE_TEXT_FORM || pair_layout(s) ? last_point : std::min(f.values_read, kWordMax));
     ws_put_word(s, 0);
     ws_put_word(s, 5);
     ws_put_word(s, f.grid_origin[0]);

@@ -158,13 +158,18 @@ TEST_F(Pcblayout, InstanceNamesTheFilesOrIsRefused) {
     EXPECT_TRUE(exists("def2.tmp"));
     EXPECT_FALSE(exists("def1.tmp"));
 
+    // The folders that "def" and "pcb" in front of a path instance would name exist, so a
+    // hand-over or working file named through the instance would land in them.
+    for (const char* folder : {"def..", "pcb..", "defsub", "pcbsub"})
+        std::filesystem::create_directory(dir_.file(folder));
     for (const char* bad : {"../x", "sub/2", "123456789"}) {
         auto refused = run(std::string(kBackupNo) + kExitWithoutSaving, {"", bad});
         EXPECT_EQ(refused.exit_code, 1) << bad;
         EXPECT_NE(refused.err.find("Illegal instance"), std::string::npos) << refused.err;
         EXPECT_FALSE(exists("def1.tmp")) << bad;
     }
-    EXPECT_FALSE(file_exists(dir_.path() + "/../x.tmp"));
+    for (const char* written : {"def../x.tmp", "pcb../x.tmp", "defsub/2.tmp", "pcbsub/2.tmp"})
+        EXPECT_FALSE(exists(written)) << written;
 }
 
 TEST_F(Pcblayout, DeviceFileThatCannotBeReadEndsWithoutHandOver) {

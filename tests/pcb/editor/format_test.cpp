@@ -4,6 +4,7 @@
 // old board; the trial questions of a smaller format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -388,6 +389,55 @@ TEST_F(Formats, TextFormOnNewAndOldBoards) {
     pcb_read_board_drawing(old, &d);
     ASSERT_EQ(d.outline.size(), 1u);
     EXPECT_TRUE(same(d.outline[0], f.outline[0]));
+}
+
+// The installation's formats: Eurocard sizes in mils (160 x 100 mm, 233.35 x 160 mm,
+// 100 x 80 mm), each outline closed on its first point and lying on the board's extent.
+TEST_F(Formats, InstallationFormatsLoad) {
+    const std::string file = testutil::korvin_dir() + "/pcblayout.frm";
+    std::string name;
+    ASSERT_EQ(pfile_default_format(file.c_str(), &name), PFILE_OPENED);
+    EXPECT_EQ(name, "EURO");
+    const struct {
+        const char* name;
+        int32_t width, height;
+    } cases[] = {{"EURO", 6299, 3937}, {"DBL-EURO", 9187, 6299}, {"HALF-EURO", 3937, 3150}};
+    for (const auto& k : cases) {
+        BoardFormat f;
+        ASSERT_EQ(pfile_load_board_format(file.c_str(), k.name, &f), PFILE_OK) << k.name;
+        EXPECT_EQ(f.width, k.width) << k.name;
+        EXPECT_EQ(f.height, k.height) << k.name;
+        ASSERT_EQ(f.outline.size(), 1u) << k.name;
+        const PcbPolyline& o = f.outline[0];
+        ASSERT_GE(o.size(), 5u) << k.name;
+        EXPECT_TRUE(o.front().x == o.back().x && o.front().y == o.back().y) << k.name;
+        int32_t w = 0, h = 0;
+        for (const PcbPoint& p : o) {
+            EXPECT_TRUE(p.x >= 0 && p.y >= 0) << k.name;
+            w = std::max(w, p.x);
+            h = std::max(h, p.y);
+        }
+        EXPECT_EQ(w, k.width) << k.name;
+        EXPECT_EQ(h, k.height) << k.name;
+    }
+}
+
+// A board of the old layout keeps its outline as pairs, and its readers count the points by
+// record 2 word 11: a format of the record form must leave there the index of the last point
+// it wrote, not the count of values it read.
+TEST_F(Formats, RecordFormOnAnOldBoardCountsItsOutlinePoints) {
+    BoardFormat f;
+    ASSERT_EQ(pfile_load_board_format("record.frm", "TINY", &f), PFILE_OK);
+    WordStore* old = new_board(5);
+    ASSERT_EQ(pfile_apply_board_format(old, f, PFILE_CURRENT_BOARD), PFILE_OK);
+    // The five corners of TINY's outline (0,0 3000,0 3000,2000 0,2000 0,0): index 4.
+    EXPECT_EQ(words(old, 3, 0, 10), (std::vector<int32_t>{0, 0, 3000, 0, 3000, 2000, 0, 2000, 0, 0}));
+    for (int32_t w : words(old, 3, 10, 64 - 10)) ASSERT_EQ(w, 0);
+    EXPECT_EQ(ws_peek(old, 2, 11), 4);
+    PcbBoardDrawing d;
+    pcb_read_board_drawing(old, &d);
+    ASSERT_EQ(d.outline.size(), 1u);
+    EXPECT_TRUE(same(d.outline[0], points({0, 0, 3000, 0, 3000, 2000, 0, 2000, 0, 0})));
 }
 
 // FORMAT's trial of a smaller format, answered by keys.

@@ -1,6 +1,6 @@
-// The demo's design library (demo/design, made from the types of the suite's source library
-// caestd) loads as the layout editor loads it: its parts, nets and packages as drawn up by
-// hand.
+// The demo's design library (demo/design: a NAND and an inverter of caestd, saved by the
+// design library writer) loads as the layout editor loads it: its parts, nets and packages
+// as drawn up by hand from its ".mac" entry.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,8 +24,8 @@ std::string package_of(const DlibPart* part) {
 TEST(DemoDesign, LoadsWithItsPartsNetsAndPackages) {
     testutil::TempDir dir(true);
     const std::filesystem::path demo = std::filesystem::path(testutil::fixtures_dir()) / "../../demo/design";
-    for (const char* ext : {".lib", ".pin", ".mac", ".pcs"})
-        std::filesystem::copy_file(demo / (std::string("demo") + ext), std::string("demo") + ext);
+    for (const auto& entry : std::filesystem::directory_iterator(demo))
+        std::filesystem::copy_file(entry.path(), entry.path().filename());
     DesignNetlist net;
     std::vector<std::string> reports;
     static std::vector<std::string>* sink;
@@ -35,17 +35,17 @@ TEST(DemoDesign, LoadsWithItsPartsNetsAndPackages) {
     net.parameter_reader = dlib_read_pcb_parameters;
     ASSERT_EQ(dlib_load_design("demo", net), DLIB_OK);
     EXPECT_TRUE(reports.empty()) << reports[0];
-    EXPECT_EQ(parts_of(net.parts), (std::vector<std::string>{"U1 74LS00", "U2 74LS04", "J1 CONN4", "R1 RESISTOR"}));
+    // U1 and U2; A and B on the inputs of U1's first gate, N1 from its output to the input
+    // of U2's first inverter, whose output is Y. No supply nets.
+    EXPECT_EQ(parts_of(net.parts), (std::vector<std::string>{"U1 74LS00", "U2 74LS04"}));
     EXPECT_EQ(signals_of(net.current_level), (std::vector<std::string>{
-                                                 "VCC '+': J1/1/1(1) R1/1/1(1)",
-                                                 "GND 'Z': J1/1/4(4)",
-                                                 "IN ' ': J1/1/2(2) U1/1/A(-1) U1/1/B(-2)",
+                                                 "A ' ': U1/1/A(-1)",
+                                                 "B ' ': U1/1/B(-2)",
                                                  "N1 ' ': U1/1/Y(3) U2/1/A(-1)",
-                                                 "OUT ' ': U2/1/Y(2) J1/1/3(3) R1/1/2(2)",
+                                                 "Y ' ': U2/1/Y(2)",
                                              }));
     EXPECT_EQ(package_of(dlib_find_part("U1", net.parts)), "DIL14");
-    EXPECT_EQ(package_of(dlib_find_part("J1", net.parts)), "SIP4");
-    EXPECT_EQ(package_of(dlib_find_part("R1", net.parts)), "AX400");
+    EXPECT_EQ(package_of(dlib_find_part("U2", net.parts)), "DIL14");
     dlib_free_netlist(net);
 }
 

@@ -24,7 +24,7 @@ TestType test_type(const std::string& name, const std::vector<std::pair<int, std
             ++counts.positive;
     }
     t.pins.parts.push_back(counts);
-    t.pins.texts[0] = family;
+    t.pins.texts[1] = family;
     return t;
 }
 
