@@ -61,7 +61,8 @@ void pui_pass_pick_to_main_loop();
 
 // When a design is named, asks "Design = %s" (yes keeps it); otherwise, or on no, prompts
 // "\nDesign = ". The answer loses its extension and is lower-cased. 0 for an empty answer (or a
-// Q at the question), else 1 with the name in buffer.
+// Q at the question, or "<unspec>", the hand-over file's word for no design), else 1 with the
+// name in buffer.
 int pui_ask_design_name(char* buffer, size_t capacity);
 
 // A length in the display unit: mils x 0.001 (inches), times 25.4 in millimetres.

@@ -66,6 +66,10 @@ struct PcbMarker : RingNode {
     int32_t record;
 };
 
+// The design name of a run that has none: the hand-over file's word for "no design". It is
+// never taken as a design's name.
+constexpr char PCB_NO_DESIGN[] = "<unspec>";
+
 // What FETCH DESIGN has done in this run (one fetch per run).
 enum PcbFetchFlags : int {
     PCB_FETCHED_DESIGN = 1,   // a design was fetched (its library read, or tried)
@@ -93,7 +97,7 @@ struct PcbXyMonitor {
 
 struct EditorState {
     // Set by start-up.
-    std::string design_name = "<unspec>";
+    std::string design_name = PCB_NO_DESIGN;
     bool design_named;
     char terminal_type[32];
     std::string instance = "1";

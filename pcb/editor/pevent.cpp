@@ -192,7 +192,7 @@ void pui_pass_pick_to_main_loop() {
 
 int pui_ask_design_name(char* buffer, size_t capacity) {
     EditorState& e = pcb_editor();
-    if (e.design_name != "<unspec>" && !e.design_name.empty()) {
+    if (e.design_name != PCB_NO_DESIGN && !e.design_name.empty()) {
         char question[160];
         std::snprintf(question, sizeof question, "Design = %s", e.design_name.c_str());
         if (pui_ask_yes_no_here(question)) {
@@ -205,6 +205,10 @@ int pui_ask_design_name(char* buffer, size_t capacity) {
     if (pui_prompt_line(answer, sizeof answer, "\nDesign = ", TEXT_TRIM_BOTH) == 0 || answer[0] == '\0') return 0;
     text_strip_extension(buffer, capacity, answer);
     text_lower(buffer);
+    if (std::strcmp(buffer, PCB_NO_DESIGN) == 0) {
+        pui_message("\n<unspec> is not a design name.", 0);
+        buffer[0] = '\0';
+    }
     return buffer[0] != '\0' ? 1 : 0;
 }
 

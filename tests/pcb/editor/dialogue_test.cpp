@@ -244,6 +244,21 @@ TEST_F(Dialogue, DesignName) {
     EXPECT_EQ(pui_ask_design_name(name, sizeof name), 0);
 }
 
+TEST_F(Dialogue, DesignNameIsNeverTheWordForNoDesign) {
+    // A Q at "Design = demo" ends the question without a name; "<UNSPEC>" is refused.
+    open("key Q\ntype <UNSPEC>.pcb\n");
+    char name[64] = "kept";
+    pcb_editor().design_name = "demo";
+    EXPECT_EQ(pui_ask_design_name(name, sizeof name), 0);
+    EXPECT_TRUE(pcb_editor().quit);
+    EXPECT_FALSE(pcb_editor().abort);
+    pcb_editor().quit = false;
+    pcb_editor().design_name = "<unspec>";
+    EXPECT_EQ(pui_ask_design_name(name, sizeof name), 0);
+    EXPECT_STREQ(name, "");
+    EXPECT_TRUE(dialogue_has("<unspec> is not a design name."));
+}
+
 TEST_F(Dialogue, PassPickToMainLoop) {
     open("");
     pui_pass_pick_to_main_loop();
