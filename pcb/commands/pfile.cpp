@@ -160,10 +160,34 @@ void pfile_fetch_design() {
     take_board(loaded);
 }
 
+PfileSave pfile_save_board(const std::string& design) {
+    EditorState& e = pcb_editor();
+    WordStore* s = e.work_store;
+    const std::string board = board_file(design);
+    if (!s) return PFILE_SAVE_FAILED;
+    clear_highlight_words(s);
+    pcb_write_working_defaults(s, &e.defaults);
+    // The board is written whether or not a word changed since the fetch.
+    s->modified = 1;
+    if (ws_save(s, WS_KEEP_PAGES) != WS_SAVED) {
+        log_text("Can't save new design on %s", board.c_str());
+        return PFILE_SAVE_FAILED;
+    }
+    e.design_modified = false;
+    // The working copy replaces the board file in one step: the old file stays until the new
+    // one is in its place.
+    if (plat_rename(s->file_name.c_str(), board.c_str()) != 0) {
+        log_text("Can't rename %s to %s", s->file_name.c_str(), board.c_str());
+        return PFILE_RENAME_FAILED;
+    }
+    e.unloaded_board.clear();
+    return PFILE_BOARD_SAVED;
+}
+
 void pfile_exit() {
     EditorState& e = pcb_editor();
     e.quit = false;
-    if (WordStore* s = e.work_store) {
+    if (e.work_store) {
         bool save = pui_ask_yes_no_here("The design is modified, save it?") != 0;
         if (e.quit || e.abort) return;
         if (!save) {
@@ -181,23 +205,8 @@ void pfile_exit() {
             e.design_name = name;
             e.design_named = true;
             pui_message("\nPlease wait while file is being saved.", 0);
-            clear_highlight_words(s);
-            pcb_write_working_defaults(s, &e.defaults);
-            // The board is written whether or not a word changed since the fetch.
-            s->modified = 1;
-            if (ws_save(s, WS_KEEP_PAGES) != WS_SAVED) {
-                log_text("Can't save new design on %s", board.c_str());
-                return;
-            }
-            e.design_modified = false;
-            // The working copy replaces the board file in one step: the old file stays until
-            // the new one is in its place.
-            if (plat_rename(s->file_name.c_str(), board.c_str()) != 0) {
-                log_text("Can't rename %s to %s", s->file_name.c_str(), board.c_str());
-                return;
-            }
+            if (pfile_save_board(name) != PFILE_BOARD_SAVED) return;
             pui_message(" (OK)", 0);
-            e.unloaded_board.clear();
             pui_close_backannotation(name);
         } else {
             // Changes that were not saved do not reach the schematic.

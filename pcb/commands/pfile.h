@@ -19,6 +19,17 @@ void pfile_fetch_design();
 // at a question abandons EXIT.
 void pfile_exit();
 
+// What pfile_save_board did.
+enum PfileSave : int {
+    PFILE_BOARD_SAVED = 0,     // "<design>.pcb" holds the board
+    PFILE_SAVE_FAILED = 1,     // the working copy could not be written (logged); nothing moved
+    PFILE_RENAME_FAILED = 2,   // saved in the working copy, which could not replace the board
+                               // file (logged); the old file is as it was
+};
+// EXIT's save: clears the highlight references, writes the working defaults into the header,
+// writes the working store to its file and renames that over "<design>.pcb".
+PfileSave pfile_save_board(const std::string& design);
+
 // FORMAT ("FORMAT           "): lists the formats of the board-formats file; each format
 // picked is applied to the board (with the trial questions when it is smaller); a pick in the
 // menus closes the list and runs the item picked; other inputs ring the bell.

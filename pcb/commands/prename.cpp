@@ -109,10 +109,33 @@ std::string pcb_label_prefix(const std::string& label) {
     return prefix;
 }
 
-void pcmd_rename_all() {
+int pcmd_rename_components(const PcbRenameOrder& order, bool by_type) {
     EditorState& e = pcb_editor();
     WordStore* s = e.work_store;
-    if (!s) return;
+    if (!s) return 0;
+    const std::vector<Candidate> found = candidates(s);
+    std::vector<PcbPoint> positions;
+    positions.reserve(found.size());
+    for (const Candidate& c : found) positions.push_back(c.at);
+    std::map<std::string, long> counters;
+    int changed = 0;
+    for (size_t i : pcb_rename_order(positions, e.board_width, e.board_height, order)) {
+        const Candidate& c = found[i];
+        const long number = ++counters[by_type ? c.prefix : std::string()];
+        const std::string label = c.prefix + std::to_string(number);
+        if (label == c.label) continue;
+        ws_put_text(s, c.record, 6, label.c_str(), 6);
+        relabel_text(s, c.record, label);
+        pui_irp_rename(c.label, label);
+        ++changed;
+    }
+    if (changed) pcb_mark_modified();
+    return changed;
+}
+
+void pcmd_rename_all() {
+    EditorState& e = pcb_editor();
+    if (!e.work_store) return;
     bool answers[4];
     const char* const questions[4] = {"Number by type", "Left to right", "Top to bottom",
                                       "Priority in horizontal direction"};
@@ -120,21 +143,5 @@ void pcmd_rename_all() {
         answers[i] = pui_ask_yes_no_here(questions[i]) != 0;
         if (e.quit || e.abort) return;
     }
-    const std::vector<Candidate> found = candidates(s);
-    std::vector<PcbPoint> positions;
-    for (const Candidate& c : found) positions.push_back(c.at);
-    const PcbRenameOrder order{answers[1], answers[2], answers[3]};
-    std::map<std::string, long> counters;
-    bool changed = false;
-    for (size_t i : pcb_rename_order(positions, e.board_width, e.board_height, order)) {
-        const Candidate& c = found[i];
-        const long number = ++counters[answers[0] ? c.prefix : std::string()];
-        const std::string label = c.prefix + std::to_string(number);
-        if (label == c.label) continue;
-        ws_put_text(s, c.record, 6, label.c_str(), 6);
-        relabel_text(s, c.record, label);
-        pui_irp_rename(c.label, label);
-        changed = true;
-    }
-    if (changed) pcb_mark_modified();
+    pcmd_rename_components(PcbRenameOrder{answers[1], answers[2], answers[3]}, answers[0]);
 }

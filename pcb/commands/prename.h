@@ -27,9 +27,12 @@ std::vector<size_t> pcb_rename_order(const std::vector<PcbPoint>& positions, int
 // gives "IC"); empty when the label does not begin with a letter (it is not renamed).
 std::string pcb_label_prefix(const std::string& label);
 
+// Gives every pad-like element and pad group whose label begins with a letter the label
+// prefix + counter in the reading order (one counter per prefix by type, else one for all,
+// from 1), moves its label text to keep the text's centre, and writes a ".REN_COM" record for
+// every label that changed. Returns the number of labels changed.
+int pcmd_rename_components(const PcbRenameOrder& order, bool by_type);
+
 // The handler: asks "Number by type", "Left to right", "Top to bottom" and "Priority in
-// horizontal direction" (a Q abandons), then gives every pad-like element and pad group whose
-// label begins with a letter the label prefix + counter (one counter per prefix by type, else
-// one for all, from 1), moves its label text to keep the text's centre, and writes a
-// ".REN_COM" record for every label that changed.
+// horizontal direction" (a Q abandons), then renames the components (pcmd_rename_components).
 void pcmd_rename_all();
