@@ -59,10 +59,10 @@ void clear_highlight_words(WordStore* s) {
     }
 }
 
-// Every labelled component, pad group, flat pack and edge connector whose label names a part
-// of the netlist places that part.
-void link_placed_parts(WordStore* s, DesignNetlist* net) {
-    if (!net || !net->parts) return;
+}  // namespace
+
+void pfile_place_netlist_parts(WordStore* s, DesignNetlist* net) {
+    if (!s || !net || !net->parts) return;
     for (int32_t r = pcb_first_element(s); r > 0; r = pcb_next_element(s, r)) {
         const int type = pcb_id_type(ws_peek(s, r, 0));
         if (type != PCB_COMPONENT && type != PCB_PAD_GROUP && type != PCB_FLAT_PACK && type != PCB_EDGE) continue;
@@ -72,6 +72,8 @@ void link_placed_parts(WordStore* s, DesignNetlist* net) {
         if (DlibPart* part = dlib_find_part(label.c_str(), net->parts)) part->placed_record = r;
     }
 }
+
+namespace {
 
 // Takes the loaded store as the working store, with the editor state that goes with a board.
 void take_board(WordStore* loaded) {
@@ -97,7 +99,7 @@ void take_board(WordStore* loaded) {
     pui_fit_board_view();
     pui_set_view_side(PCB_SIDE_C);
     pui_refresh_status_panel();
-    if (e.netlist_loaded) link_placed_parts(s, e.netlist);
+    if (e.netlist_loaded) pfile_place_netlist_parts(s, e.netlist);
     pcb_redraw(0, 0, 1, 1, PCB_COLOUR_BY_LAYER);
     e.fetch_flags |= PCB_FETCHED_BOARD;
     e.design_modified = false;

@@ -4,12 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "pcb/board/wordstore.h"
+#include "pcb/netlist/dlib.h"
+
 // FETCH DESIGN ("FETCH DESIGN     "; start-up runs it with the item's code -1, which takes the
 // design of the hand-over file without asking). Once per run: loads the design library and,
 // when "<design>.pcb" exists, the board into a new working store. A board file that cannot
 // be read, or that would replace a changed board the user keeps, leaves the board on the
 // screen; EXIT then asks before it writes over that file.
 void pfile_fetch_design();
+
+// Every labelled pad component, pad group, flat pack and edge connector of the store whose
+// label names a part of the netlist places that part (its placed record).
+void pfile_place_netlist_parts(WordStore* s, DesignNetlist* net);
 
 // EXIT ("EXIT             "): asks whether to save ("The design is modified, save it?", a no
 // confirmed with "Are you sure?"), asks the design name, saves the working store and renames

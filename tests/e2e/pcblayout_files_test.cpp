@@ -247,6 +247,23 @@ TEST_F(PcblayoutFiles, UnreadableBoardIsKeptAndNotOverwrittenWithoutAsking) {
     EXPECT_EQ(file("board.pcb"), fixture("new_euro.pcb"));
 }
 
+TEST_F(PcblayoutFiles, FetchAsksBeforeItDiscardsAChangedBoard) {
+    write_file(dir_.file("board.pcb"), fixture("allkinds.pcb"));
+    // The new board's title changed, then FETCH DESIGN of "board": kept, and EXIT does not
+    // write over board.pcb without asking (declined here).
+    const std::string edit = std::string(kBackupNo) + kBoardIdent + form_field(6, false, 2) + "type EDITED\n" + form_ok();
+    auto r = run(edit + kFetch + "type board\nkey N\n" + kExitSaving + "key N\n");
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_NE(file("cae.err").find("board.pcb is not loaded; the board on the screen is kept."), std::string::npos)
+        << file("cae.err");
+    EXPECT_EQ(file("board.pcb"), fixture("allkinds.pcb"));
+    // Discarded: the board file is loaded, and saved again unchanged.
+    std::filesystem::remove(dir_.file("def1.tmp"));
+    r = run(edit + kFetch + "type board\nkey Y\n" + kExitSaving);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(file("board.pcb"), fixture("allkinds.pcb"));
+}
+
 TEST_F(PcblayoutFiles, FetchDesignRunsOncePerRun) {
     auto r = run(std::string(kBackupNo) + kFetch + "type nothing\n" + kFetch + kExitWithoutSaving);
     ASSERT_EQ(r.exit_code, 0) << r.err;
