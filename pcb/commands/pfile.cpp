@@ -245,14 +245,9 @@ void pfile_format() {
     for (;;) {
         int result = 0;
         const PuiFormInput input = pui_form_event(list->form, &result);
-        if (input == PUI_FORM_ENDED) break;
-        if (input == PUI_FORM_MENU) {
-            to_menu = true;
+        if (input != PUI_FORM_PICK) {
+            to_menu = input == PUI_FORM_MENU;
             break;
-        }
-        if (input == PUI_FORM_OTHER) {
-            gk_bell(1);
-            continue;
         }
         const int chosen = list->selected;
         if (chosen < 0 || chosen >= static_cast<int>(names.size())) continue;

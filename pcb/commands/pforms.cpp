@@ -111,14 +111,9 @@ int run_form(Form* f) {
     for (;;) {
         int result = 0;
         const PuiFormInput input = pui_form_event(f, &result);
-        if (input == PUI_FORM_ENDED) break;
-        if (input == PUI_FORM_MENU) {
-            to_menu = true;
+        if (input != PUI_FORM_PICK) {
+            to_menu = input == PUI_FORM_MENU;
             break;
-        }
-        if (input == PUI_FORM_OTHER) {
-            gk_bell(1);
-            continue;
         }
         if (result == RESULT_OK || result == RESULT_CANCEL) {
             outcome = result;

@@ -45,14 +45,14 @@ struct Form;
 // True while the form is on the form manager's ring (a reset of the forms deletes them all).
 bool pui_form_alive(const Form* form);
 
-// What one input meant to a form that a command keeps open.
+// What an input meant to a form that a command keeps open.
 enum PuiFormInput : int {
     PUI_FORM_PICK = 0,    // a pick on the form: its field ran and gave *result (0: no field hit)
     PUI_FORM_MENU = 1,    // an input in the menu view (the last event, for the command loop)
-    PUI_FORM_OTHER = 2,   // any other input
-    PUI_FORM_ENDED = 3,   // the input ended (the abort flag is set)
+    PUI_FORM_ENDED = 2,   // the input ended (the abort flag is set)
 };
-// Reads one input for a form that a command keeps open: picks on the form go to its fields.
+// Reads inputs for a form that a command keeps open until one is a pick on the form (it goes to
+// the form's fields) or an input in the menu view; any other input rings the bell.
 PuiFormInput pui_form_event(const Form* form, int* result);
 
 // Ends the running command and leaves the current event to the command loop: sets the

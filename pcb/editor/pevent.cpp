@@ -104,18 +104,21 @@ int pui_read_event(int* view, double* x, double* y) {
 
 PuiFormInput pui_form_event(const Form* form, int* result) {
     *result = 0;
-    int t = -1;
-    double x = 0, y = 0;
-    const int key = read_plain(&t, &x, &y);
-    menu_state().last_event = {t, key, x, y};
-    if (key == 0) return PUI_FORM_ENDED;
-    if (form && t == form->transformation) {
-        const int before = current_view();
-        *result = form_pick(t, x, y);
-        if (before >= 1 && before <= 999) pui_select_view(before);
-        return pcb_editor().abort ? PUI_FORM_ENDED : PUI_FORM_PICK;
+    for (;;) {
+        int t = -1;
+        double x = 0, y = 0;
+        const int key = read_plain(&t, &x, &y);
+        menu_state().last_event = {t, key, x, y};
+        if (key == 0) return PUI_FORM_ENDED;
+        if (form && t == form->transformation) {
+            const int before = current_view();
+            *result = form_pick(t, x, y);
+            if (before >= 1 && before <= 999) pui_select_view(before);
+            return pcb_editor().abort ? PUI_FORM_ENDED : PUI_FORM_PICK;
+        }
+        if (t == PCB_VIEW_MENU) return PUI_FORM_MENU;
+        gk_bell(1);
     }
-    return t == PCB_VIEW_MENU ? PUI_FORM_MENU : PUI_FORM_OTHER;
 }
 
 int pui_prompt_line(char* buffer, size_t capacity, const char* prompt, TextTrim trim) {

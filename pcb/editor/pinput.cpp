@@ -136,20 +136,77 @@ int pui_edit_integer(int32_t* value, int32_t minimum, int32_t maximum, const cha
     }
 }
 
+namespace {
+
+// A box that follows the cursor in the drawing view, kept in the frame of the element it
+// belongs to: the placement (turn, then mirror) undone in the reverse order, so that a box
+// placed again without a turn stays where it was.
+struct FollowingBox {
+    double local[4];
+    int mirror;
+
+    FollowingBox(const int32_t box[4], double ref_x, double ref_y, int quadrant, int m) : mirror(m < 0 ? -1 : 1) {
+        const int back = (4 - (quadrant & 3)) & 3;
+        turn(mirror * (box[0] - ref_x), box[1] - ref_y, back, &local[0], &local[1]);
+        turn(mirror * (box[2] - ref_x), box[3] - ref_y, back, &local[2], &local[3]);
+    }
+
+    // Echoes the box turned by q at the cursor, with rubber bands from the anchors, and reads
+    // events: the key '2' outside the drawing view rings the bell and is read again. Returns
+    // the key (0: the input ended) with its view and point; a point of the drawing view is
+    // snapped to the grid (with snap) and rounded to whole mils.
+    int read(int q, const std::vector<PcbPoint>& anchors, bool snap, int* view, double* x, double* y) const {
+        for (;;) {
+            double b[4];
+            placed_box(local, q, mirror, b);
+            const float ex[5] = {float(b[0]), float(b[2]), float(b[2]), float(b[0]), float(b[0])};
+            const float ey[5] = {float(b[1]), float(b[1]), float(b[3]), float(b[3]), float(b[1])};
+            pui_select_view(PCB_VIEW_DRAWING);
+            gk_echo_polyline(1, 5, ex, ey);
+            for (const PcbPoint& a : anchors) gk_echo_rubber_band(1, a.x, a.y);
+            const int key = pui_read_event(view, x, y);
+            for (size_t i = 0; i < anchors.size(); ++i) gk_echo_rubber_band(0, 0.0, 0.0);
+            gk_echo_polyline(0, 0, nullptr, nullptr);
+            if (key == 0) return 0;
+            if (*view != PCB_VIEW_DRAWING) {
+                if (key != '2') return key;
+                gk_bell(1);
+                *view = -1;
+                continue;
+            }
+            if (snap) pcb_snap_to_grid(x, y);
+            *x = num_round(*x);
+            *y = num_round(*y);
+            return key;
+        }
+    }
+
+    // The box turned by q and placed at (x, y), ordered.
+    void place(int q, double x, double y, int32_t box[4]) const {
+        double b[4];
+        placed_box(local, q, mirror, b);
+        box[0] = num_round_to_long(x + b[0]);
+        box[1] = num_round_to_long(y + b[1]);
+        box[2] = num_round_to_long(x + b[2]);
+        box[3] = num_round_to_long(y + b[3]);
+    }
+};
+
+// Points are snapped to the grid except while a SILK SCREEN command runs.
+bool snapping() {
+    const int code = pui_current_code();
+    return code < 900 || code > 999;
+}
+
+}  // namespace
+
 int pcb_digitise_placement(double* ref_x, double* ref_y, int32_t box[4], int* quadrant,
                            int start_quadrant, int mirror, int follow, int start_at_last) {
     EditorState& e = pcb_editor();
     MenuState& m = menu_state();
-    const int m1 = mirror < 0 ? -1 : 1;
-    // The box in the element's own frame: the placement (turn, then mirror) undone in the
-    // reverse order, so that a box placed again without a turn stays where it was.
-    double local[4];
-    const int back = (4 - (start_quadrant & 3)) & 3;
-    turn(m1 * (box[0] - *ref_x), box[1] - *ref_y, back, &local[0], &local[1]);
-    turn(m1 * (box[2] - *ref_x), box[3] - *ref_y, back, &local[2], &local[3]);
+    const FollowingBox following(box, *ref_x, *ref_y, start_quadrant, mirror);
     int q = *quadrant & 3;
-    const int code = pui_current_code();
-    const bool snap = code < 900 || code > 999;
+    const bool snap = snapping();
     const bool pan = e.view.pan_allowed;
     e.view.pan_allowed = false;
     int view = -1;
@@ -162,26 +219,8 @@ int pcb_digitise_placement(double* ref_x, double* ref_y, int32_t box[4], int* qu
     int result = 0;
     double x = 0, y = 0;
     for (;;) {
-        double b[4];
-        placed_box(local, q, m1, b);
-        const float ex[5] = {float(b[0]), float(b[2]), float(b[2]), float(b[0]), float(b[0])};
-        const float ey[5] = {float(b[1]), float(b[1]), float(b[3]), float(b[3]), float(b[1])};
-        pui_select_view(PCB_VIEW_DRAWING);
-        gk_echo_polyline(1, 5, ex, ey);
-        const int key = pui_read_event(&view, &x, &y);
-        gk_echo_polyline(0, 0, nullptr, nullptr);
-        if (key == 0) break;
-        if (view != PCB_VIEW_DRAWING) {
-            if (key == '2') {
-                gk_bell(1);
-                view = -1;
-                continue;
-            }
-            break;
-        }
-        if (snap) pcb_snap_to_grid(&x, &y);
-        x = num_round(x);
-        y = num_round(y);
+        const int key = following.read(q, {}, snap, &view, &x, &y);
+        if (key == 0 || view != PCB_VIEW_DRAWING) break;
         if (key == '2') {
             q = (q + 1) & 3;
             e.last_reference[0] = x;
@@ -194,16 +233,11 @@ int pcb_digitise_placement(double* ref_x, double* ref_y, int32_t box[4], int* qu
     }
     e.view.pan_allowed = pan;
     if (!result) return 0;
-    double b[4];
-    placed_box(local, q, m1, b);
     *ref_x = x;
     *ref_y = y;
     e.last_reference[0] = x;
     e.last_reference[1] = y;
-    box[0] = num_round_to_long(x + b[0]);
-    box[1] = num_round_to_long(y + b[1]);
-    box[2] = num_round_to_long(x + b[2]);
-    box[3] = num_round_to_long(y + b[3]);
+    following.place(q, x, y, box);
     *quadrant = q;
     return 1;
 }
@@ -238,12 +272,7 @@ int pgeo_drag_element(double* x, double* y, int32_t box[4], int* quadrant, int m
     const int32_t record = s->buffer_record;
     if (pcb_element_records(s, record) <= 0) return 0;
     const int type = pcb_id_type(ws_peek(s, record, 0));
-    const int m1 = mirror < 0 ? -1 : 1;
-    // The box in the element's own frame.
-    double local[4];
-    const int back = (4 - (*quadrant & 3)) & 3;
-    turn(m1 * (box[0] - *x), box[1] - *y, back, &local[0], &local[1]);
-    turn(m1 * (box[2] - *x), box[3] - *y, back, &local[2], &local[3]);
+    const FollowingBox following(box, *x, *y, *quadrant, mirror);
     std::vector<int32_t> group;
     PcbGroupWalk walk;
     pcb_group_walk_begin(&walk, s, record);
@@ -251,8 +280,7 @@ int pgeo_drag_element(double* x, double* y, int32_t box[4], int* quadrant, int m
     const std::vector<PcbPoint> anchors = tied_track_anchors(s, group);
     pgeo_draw_element_chain(record, 0);
 
-    const int code = pui_current_code();
-    const bool snap = code < 900 || code > 999;
+    const bool snap = snapping();
     const bool pan = e.view.pan_allowed;
     e.view.pan_allowed = false;
     int q = *quadrant & 3;
@@ -260,28 +288,8 @@ int pgeo_drag_element(double* x, double* y, int32_t box[4], int* quadrant, int m
     double px = *x, py = *y;
     int result = 0;
     for (;;) {
-        double b[4];
-        placed_box(local, q, m1, b);
-        const float ex[5] = {float(b[0]), float(b[2]), float(b[2]), float(b[0]), float(b[0])};
-        const float ey[5] = {float(b[1]), float(b[1]), float(b[3]), float(b[3]), float(b[1])};
-        pui_select_view(PCB_VIEW_DRAWING);
-        gk_echo_polyline(1, 5, ex, ey);
-        for (const PcbPoint& a : anchors) gk_echo_rubber_band(1, a.x, a.y);
-        const int key = pui_read_event(&view, &px, &py);
-        for (size_t i = 0; i < anchors.size(); ++i) gk_echo_rubber_band(0, 0.0, 0.0);
-        gk_echo_polyline(0, 0, nullptr, nullptr);
-        if (key == 0) break;
-        if (view != PCB_VIEW_DRAWING) {
-            if (key == '2') {
-                gk_bell(1);
-                view = -1;
-                continue;
-            }
-            break;
-        }
-        if (snap) pcb_snap_to_grid(&px, &py);
-        px = num_round(px);
-        py = num_round(py);
+        const int key = following.read(q, anchors, snap, &view, &px, &py);
+        if (key == 0 || view != PCB_VIEW_DRAWING) break;
         if (key == '2') {
             if (type != PCB_VIA) q = (q + 1) & 3;
             continue;
@@ -297,14 +305,9 @@ int pgeo_drag_element(double* x, double* y, int32_t box[4], int* quadrant, int m
         pgeo_draw_element_chain(record, 1);
         return 0;
     }
-    double b[4];
-    placed_box(local, q, m1, b);
     *x = px;
     *y = py;
-    box[0] = num_round_to_long(px + b[0]);
-    box[1] = num_round_to_long(py + b[1]);
-    box[2] = num_round_to_long(px + b[2]);
-    box[3] = num_round_to_long(py + b[3]);
+    following.place(q, px, py, box);
     *quadrant = q;
     return 1;
 }

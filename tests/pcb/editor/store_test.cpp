@@ -21,19 +21,8 @@ using namespace edtest;
 
 namespace {
 
-class ElementStore : public EditorTest {
+class ElementStore : public ScreenBoardTest {
 protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        screen_ = new Screen();
-        ASSERT_TRUE(screen_->ok);
-        use_board(board_);
-        pui_set_whole_board_window();
-    }
-    void TearDown() override {
-        delete screen_;
-        EditorTest::TearDown();
-    }
     WordStore* s() { return board_.s; }
     // Puts words 0.. of an element into the record buffer (the rest 0).
     void buffer(const std::vector<int32_t>& words) {
@@ -57,9 +46,6 @@ protected:
         buffer({id(PCB_TRACK, number), 0, 0, 0, 0, 0, 0, 0, 0, 0, LAYER_C, count - 1, 0, 0, 0, 0, 0, 14});
     }
     std::string label_at(int32_t record, int word = 6, int n = 6) { return ws_text_field(s(), record, word, n); }
-
-    Board board_{4000, 3000};
-    Screen* screen_ = nullptr;
 };
 
 TEST_F(ElementStore, LineElementsReserveRoomForLaterEditing) {
