@@ -1,7 +1,7 @@
 // A headless display for the layout editor tests: the build's installation on PATH (fonts,
 // palette, device file), the kernel open on "FLASH" with the pcblayout palette, the screen
 // views set up, and the device pixel of a board point worked out from the documented
-// viewport of the drawing view (not from the kernel).
+// viewport of the drawing view (not from the kernel); a fixture with an empty board on it.
 #pragma once
 
 #include <cmath>
