@@ -224,13 +224,11 @@ void pfile_format() {
     pui_clear_dialogue();
     const std::string file = pfile_formats_file();
     std::vector<std::string> names;
-    switch (pfile_format_names(file.c_str(), &names)) {
-    case PFILE_CANT_OPEN: log_text("\nCan't open %s", file.c_str()); return;
-    case PFILE_CANT_READ: log_text("\nCan't read from file %s", file.c_str()); return;
-    case PFILE_OPENED: break;
-    }
-    if (names.empty()) {
-        log_text("\nCan't read from file %s", file.c_str());
+    const PfileOpen opened = pfile_format_names(file.c_str(), &names);
+    if (opened != PFILE_OPENED || names.empty()) {
+        const std::string message =
+            (opened == PFILE_CANT_OPEN ? "\nCan't open " : "\nCan't read from file ") + file;
+        pui_message(message.c_str(), 0);
         return;
     }
     std::vector<char*> entries;

@@ -1,10 +1,13 @@
 // FETCH DESIGN in the program's own process: what it takes from the board file into the editor
 // (highest numbers from the whole board, the revision, the old-board mode, the parts it
-// places), once a run, and what it leaves when the board file cannot be read.
+// places), once a run, and what it leaves when the board file cannot be read; FORMAT without
+// a usable formats file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "base/lgn.h"
 #include "base/mem.h"
 #include "graphics/editor/menu.h"
 #include "graphics/tw.h"
@@ -113,6 +116,30 @@ TEST_F(Fetch, HeaderOfAGroupFileIsAnIllegalBoardFile) {
     pfile_fetch_design();
     EXPECT_EQ(pcb_editor().fetch_flags, PCB_FETCHED_DESIGN | PCB_FETCHED_BOARD);
     EXPECT_TRUE(dialogue_has("Illegal Board file."));
+}
+
+// FORMAT with a formats file that cannot be opened, or holds no format, says so and changes
+// nothing.
+TEST_F(Fetch, FormatWithoutFormatsSaysWhy) {
+    pcb_editor().program_name = "pcblayout";
+    const struct {
+        const char* content;   // null: no file
+        const char* message;
+    } cases[] = {
+        {nullptr, "Can't open formats.frm"},
+        {"#80\r\n%&\r\n", "Can't read from file formats.frm"},
+        {"#x\r\n", "Can't read from file formats.frm"},
+        {"", "Can't read from file formats.frm"},
+    };
+    for (const auto& k : cases) {
+        testutil::write_file(screen_->dir.file("cae.lgn"), "%LOGICAL NAMES\r\npcblayout.frm formats.frm\r\n");
+        std::filesystem::remove(screen_->dir.file("formats.frm"));
+        if (k.content) testutil::write_file(screen_->dir.file("formats.frm"), k.content);
+        lgn_reset_for_tests();
+        pfile_format();
+        EXPECT_TRUE(dialogue_has(k.message)) << k.message;
+        EXPECT_EQ(pcb_first_element(pcb_editor().work_store), 0);
+    }
 }
 
 }  // namespace
