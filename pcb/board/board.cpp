@@ -313,8 +313,8 @@ int32_t pcb_end_record(const WordStore* s) {
     const int32_t hint = s->chain_end_hint;
     if (hint >= r && hint <= ws_record_count(s) && !is_element(s, hint)) return hint;
     while (is_element(s, r)) r = ws_peek(s, r, 1);
-    // A const walk may still remember what it found: the hint is a cache, not board data.
-    const_cast<WordStore*>(s)->chain_end_hint = r;
+    // A reading walk remembers what it found: the hint is a cache, not board data.
+    s->chain_end_hint = r;
     return r;
 }
 

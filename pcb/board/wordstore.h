@@ -76,7 +76,7 @@ struct WordStore {
     // Kept by the board's element store (pcb/board/board.h) so that adding an element does
     // not walk the whole chain: the end record last found (0: not known) and the number of
     // erased elements (valid while erased_counted).
-    int32_t chain_end_hint;
+    mutable int32_t chain_end_hint;
     int32_t erased_count;
     bool erased_counted;
 };
