@@ -4,6 +4,7 @@
 // highlight marks of redrawn segments.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -224,21 +225,30 @@ TEST_F(ElementStore, FreeConnectionWordsOfPads) {
     EXPECT_EQ(ws_peek(s(), pair, 36), 17);
 }
 
-TEST_F(ElementStore, NetLabelOfAPadComesFromItsFirstLabelledTrackOrPlane) {
+TEST_F(ElementStore, NetLabelOfAPadComesFromItsFirstTrackOrPlane) {
     const int32_t unlabelled = board_.add({id(PCB_TRACK, 1), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {0, 0, 10, 0});
     const int32_t labelled = board_.add({id(PCB_TRACK, 2), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {0, 0, 10, 0});
     ws_put_text(s(), labelled, 20, "CLOCK_SIGNAL", 8);
+    const int32_t plane = board_.add({id(PCB_PLANE, 1), 0});
+    ws_put_text(s(), plane, 20, "GND", 8);
     const int32_t via = board_.add({id(PCB_VIA, 1), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
     char label[64];
     EXPECT_EQ(pgeo_pad_net_label(label, sizeof label, via, 1), 0);
     EXPECT_STREQ(label, "");
-    // Free, a plane tie, the via itself (not a track), the unlabelled track, the labelled one.
-    board_.put(via, 28, {0, -12, unlabelled, labelled});
+    // Free, a plane tie and the via itself (not a track) are passed over: the labelled track
+    // is the first track named.
+    board_.put(via, 28, {0, -12, via, labelled});
     EXPECT_EQ(pgeo_pad_net_label(label, sizeof label, via, 1), 1);
     EXPECT_STREQ(label, "CLOCK_SIGNAL");
-    board_.put(via, 29, {via});
+    // A ground plane counts as a track does.
+    board_.put(via, 29, {plane});
     EXPECT_EQ(pgeo_pad_net_label(label, sizeof label, via, 1), 1);
-    EXPECT_STREQ(label, "CLOCK_SIGNAL");
+    EXPECT_STREQ(label, "GND");
+    // The first track named has no label: that is the pad's label, whatever follows it.
+    board_.put(via, 29, {unlabelled});
+    strcpy(label, "stale");
+    EXPECT_EQ(pgeo_pad_net_label(label, sizeof label, via, 1), 0);
+    EXPECT_STREQ(label, "");
 }
 
 TEST_F(ElementStore, PlaneAttributesGoToItsHolesOnly) {
