@@ -377,6 +377,25 @@ TEST_F(ElementStore, TiedVertexMovesWithItsMarkAndTakesTheTracksEndingOnIt) {
     EXPECT_EQ(ws_peek(s(), t2, 35), 340);
 }
 
+// Two tracks of a damaged board, each with both ends tied to the other's first segment at
+// junction vertices: every moved end would move two ends again, without end. Each vertex
+// moves once.
+TEST_F(ElementStore, TracksTiedToEachOtherMoveEachVertexOnce) {
+    const int32_t a = board_.add({id(PCB_TRACK, 1), 0, 100, 100, 300, 100, 0, 0, 0, 0, LAYER_C, 1, 1, 1, 0, 0, 0, 14},
+                                 {-100, 100, -300, 100});
+    const int32_t b = board_.add({id(PCB_TRACK, 2), 0, 100, 300, 300, 300, a, a, id(PCB_TRACK, 1), id(PCB_TRACK, 1),
+                                  LAYER_C, 1, 1, 1, 0, 0, 0, 14},
+                                 {-100, 300, -300, 300});
+    board_.put(a, 6, {b, b, id(PCB_TRACK, 2), id(PCB_TRACK, 2)});
+    // A's start to (200, 200): segment 1 of A runs (200, 200) - (300, 100), and B's start
+    // (100, 300) goes to its nearest point there, the end (200, 200).
+    pcmd_tie_to_track(a, 0, 1, 200, 200);
+    EXPECT_EQ(ws_peek(s(), a, 32), -200);
+    EXPECT_EQ(ws_peek(s(), a, 33), 200);
+    EXPECT_EQ(ws_peek(s(), b, 32), -200);
+    EXPECT_EQ(ws_peek(s(), b, 33), 200);
+}
+
 TEST_F(ElementStore, HighlightMarksFollowRedrawnSegments) {
     const int32_t t = board_.add({id(PCB_TRACK, 1), 0, 100, 100, 500, 100, 0, 0, 0, 0, LAYER_C, 2},
                                  {100, 100, 300, 100, 500, 100});
