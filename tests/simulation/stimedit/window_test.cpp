@@ -90,7 +90,7 @@ std::string click_line(Pick p) {
 // Why the window cannot be tried here, or "" when it can.
 std::string no_window() {
     if (!ras_have_sdl()) return "built without SDL2: no window driver to test";
-    if (!testutil::file_exists("/usr/bin/xvfb-run")) return "xvfb-run is not installed";
+    if (!testutil::file_exists("/usr/bin/Xvfb")) return "Xvfb is not installed";
     if (!testutil::file_exists("/usr/bin/xdotool")) return "xdotool is not installed: nobody to drive the window";
     return "";
 }
@@ -113,7 +113,7 @@ testutil::RunResult run_in_window(const testutil::TempDir& dir, const std::strin
     w.unset_env = {"CAE_INPUT"};
     w.timeout_seconds = 150;
     return testutil::run_program(
-        "/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1024x768x24 -fbdir " + dir.file("fb"), "/bin/sh", "drive.sh"}, w);
+        testutil::xvfb_run(), {"-a", "-s", "-screen 0 1024x768x24 -fbdir " + dir.file("fb"), "/bin/sh", "drive.sh"}, w);
 }
 
 testutil::RunResult run_headless(const testutil::TempDir& dir, const std::string& script) {
