@@ -16,6 +16,8 @@ enum SeDisplayMode : int { SE_MODE_BW = 0, SE_MODE_COLOR = 1 };
 // Segment numbers of the drawn parts, taken from the kernel's counter when first needed.
 struct SeSegments {
     int overview, overview_labels, scale, window_labels, scroll, marks, name_box, grid, waves;
+    int time_display;   // the time scale of the utilities (exclusive-or)
+    int distribution;   // the bell curve of Show distribution (exclusive-or)
 };
 
 struct SeEditor {
@@ -28,6 +30,7 @@ struct SeEditor {
     SeDisplayMode mode;
     bool time_display;
     double time_origin;
+    bool pass_time_axes;        // the input routine returns picks on the two time axes
     int default_value;          // working defaults for new signals and transitions
     double default_deviation;
     double split;               // left edge of the signal-marks strip (NDC)
@@ -40,7 +43,8 @@ struct SeEditor {
     FormField* grid_field;
     SeSegments seg;
     bool busy;                  // a command runs: "BUSY" is shown
-    // Redraws the time display of the utilities (null until those commands fill it).
+    // Draws the time display of the utilities over the waveforms (null until those
+    // commands fill it).
     void (*time_display_hook)();
 };
 
