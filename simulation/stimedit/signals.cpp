@@ -8,7 +8,10 @@
 
 double se_picked_row(const Stimuli* stimuli, double y) { return se_scroll_range(stimuli) - y; }
 
-double se_even_row(double r) { return 2.0 * std::floor((r + 1.0) / 2.0); }
+double se_even_row(double r) {
+    // Row 0 would lie above the top of the signal areas, out of sight and out of reach.
+    return std::max(2.0, 2.0 * std::floor((r + 1.0) / 2.0));
+}
 
 void se_place_new_signal(Stimuli* stimuli, StimuliSignal* signal, bool has_position, double r) {
     StimuliSignal* first = se_first_signal(stimuli);

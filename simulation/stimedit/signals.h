@@ -11,7 +11,7 @@
 
 // The picked row of a point at y of the names or waveform area.
 double se_picked_row(const Stimuli* stimuli, double y);
-// A picked row rounded to an even row: 2 floor((r + 1) / 2).
+// A picked row rounded to an even row: 2 floor((r + 1) / 2), at least 2.
 double se_even_row(double r);
 
 // Add: links a new signal into the stimuli. With a position r: a first signal goes on the
