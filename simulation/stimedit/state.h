@@ -49,7 +49,8 @@ struct SeEditor {
 };
 
 SeEditor& se_editor();
-// Frees the stimuli and forgets every state (for tests); the kernel is left alone.
+// Frees the stimuli and the icons of the control panel and forgets every state (for tests);
+// the kernel, and the panel's form, are left alone (reset the forms after this).
 void se_reset_for_tests();
 // Appends a stimuli to the list (made on first use).
 void se_append_stimuli(Stimuli* stimuli);

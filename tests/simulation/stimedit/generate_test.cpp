@@ -26,7 +26,7 @@ struct Signals {
     }
 };
 
-TEST(Generate, Clock) {
+TEST(Generators, Clock) {
     struct Case {
         const char* before;
         long periods;
@@ -53,7 +53,7 @@ TEST(Generate, Clock) {
     }
 }
 
-TEST(Generate, ClockFrequency) {
+TEST(Generators, ClockFrequency) {
     struct Case {
         double h1, h2;
         double value;
@@ -85,7 +85,7 @@ TEST(Generate, ClockFrequency) {
     EXPECT_NEAR(h2, 0.7, 1e-12);
 }
 
-TEST(Generate, CountPatterns) {
+TEST(Generators, CountPatterns) {
     // Two signals in GRAY from 0 (bit 1, bit 0): 00, 01, 11, 10.
     std::vector<uint32_t> gray;
     for (uint32_t c = 0; c < 4; ++c) gray.push_back(se_counter_pattern(c, 2, SE_COUNT_GRAY));
@@ -104,7 +104,7 @@ TEST(Generate, CountPatterns) {
     EXPECT_EQ(se_counter_next(0xFFFFFFFFu, 0), 0u);
 }
 
-TEST(Generate, Counter) {
+TEST(Generators, Counter) {
     // GRAY over A (bit 0) and B from 0 with maximum 3: 00, 01, 11, 10, 00 at 0, 100, ... 400.
     // A's old 1@450 lies before the end (500) and goes; 0@520 lies after it and stays.
     Signals s(2, "0@0 1@450 0@520");
@@ -130,7 +130,7 @@ TEST(Generate, Counter) {
     EXPECT_EQ(text(many.all[0]), "0@0");
 }
 
-TEST(Generate, Shift) {
+TEST(Generators, Shift) {
     // Four signals, initial value 1, shift-in 0: the 1 moves from the first to the last, then
     // all stay at 0.
     Signals s(4);

@@ -38,14 +38,14 @@ std::string names(const std::vector<StimuliSignal*>& v) {
     return out;
 }
 
-TEST(Signals, EvenRows) {
+TEST(SignalRows, EvenRows) {
     struct Case {
         double r, row;
     } cases[] = {{1.5, 2}, {0.99, 2}, {0.2, 2}, {2.9, 2}, {3.0, 4}, {3.2, 4}, {5.5, 6}};
     for (const Case& c : cases) EXPECT_EQ(se_even_row(c.r), c.row) << c.r;
 }
 
-TEST(Signals, AddPlacesNewSignals) {
+TEST(SignalRows, AddPlacesNewSignals) {
     {
         Owned o;
         se_place_new_signal(o.s, se_signal_new("A", 1, 0), false, 0);
@@ -74,7 +74,7 @@ TEST(Signals, AddPlacesNewSignals) {
     }
 }
 
-TEST(Signals, MoveToARow) {
+TEST(SignalRows, MoveToARow) {
     struct Case {
         const char* moved;
         double r;
@@ -99,7 +99,7 @@ TEST(Signals, MoveToARow) {
     }
 }
 
-TEST(Signals, Pack) {
+TEST(SignalRows, Pack) {
     Owned o;
     EXPECT_FALSE(se_pack_signals(o.s)) << "no signals";
     add(o.s, "A", 2);
@@ -110,7 +110,7 @@ TEST(Signals, Pack) {
     EXPECT_FALSE(se_pack_signals(o.s));
 }
 
-TEST(Signals, RowWindowAfterAdd) {
+TEST(SignalRows, RowWindowAfterAdd) {
     Owned o;
     for (int row = 2; row <= 34; row += 2) add(o.s, ("S" + std::to_string(row)).c_str(), row);
     // N = 35. The window y 1 to 26 shows picked rows 9 to 34: the last signal (band 33..34)
@@ -128,7 +128,7 @@ TEST(Signals, RowWindowAfterAdd) {
     EXPECT_EQ(last, 25);
 }
 
-TEST(Signals, SpansOfPicks) {
+TEST(SignalRows, SpansOfPicks) {
     Owned o;
     add(o.s, "A", 2);   // band 1..2 in picked rows
     add(o.s, "B", 4);
@@ -141,7 +141,7 @@ TEST(Signals, SpansOfPicks) {
     EXPECT_EQ(names(se_signals_spanned(o.s, 2.2, 2.8)), "") << "between two bands";
 }
 
-TEST(Signals, ACopiedStimuliHoldsEverySignalAndTheWindows) {
+TEST(SignalRows, ACopiedStimuliHoldsEverySignalAndTheWindows) {
     Owned o;
     o.s->header.time_start = 100;
     o.s->header.time_end = 600;

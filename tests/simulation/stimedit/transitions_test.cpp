@@ -15,14 +15,14 @@ using ringtext::text;
 
 constexpr const char* kFive = "0@0 1@100 0@200 1@300 0@400";
 
-TEST(Transitions, InForce) {
+TEST(TransitionEdits, InForce) {
     Owned o("0@0 1@100 0@200");
     EXPECT_EQ(se_transition_in_force(o.s, 50), nth(o.s, 0));
     EXPECT_EQ(se_transition_in_force(o.s, 100), nth(o.s, 1)) << "a transition is in force from its own time";
     EXPECT_EQ(se_transition_in_force(o.s, 5000), nth(o.s, 2));
 }
 
-TEST(Transitions, Tidy) {
+TEST(TransitionEdits, Tidy) {
     struct Case {
         const char* before;
         const char* after;
@@ -41,7 +41,7 @@ TEST(Transitions, Tidy) {
     }
 }
 
-TEST(Transitions, SetAValue) {
+TEST(TransitionEdits, SetAValue) {
     struct Case {
         const char* before;
         SeSetKind kind;
@@ -70,14 +70,14 @@ TEST(Transitions, SetAValue) {
     }
 }
 
-TEST(Transitions, NewTransitionsTakeTheSignalsDeviation) {
+TEST(TransitionEdits, NewTransitionsTakeTheSignalsDeviation) {
     Owned o("0@0");
     o.s->deviation = 2.5f;
     se_set_transition(o.s, SE_SET_HIGH, 100);
     EXPECT_EQ(text(o.s), "0@0 1@100/2.5");
 }
 
-TEST(Transitions, DeleteOneAllAndBetween) {
+TEST(TransitionEdits, DeleteOneAllAndBetween) {
     {
         Owned o("0@0 1@100 0@200");
         EXPECT_EQ(se_delete_transition(o.s, nth(o.s, 0)), SE_EDIT_REFUSED);
@@ -117,7 +117,7 @@ TEST(Transitions, DeleteOneAllAndBetween) {
     }
 }
 
-TEST(Transitions, MoveAndShove) {
+TEST(TransitionEdits, MoveAndShove) {
     struct Case {
         bool shove;
         int which;
@@ -151,7 +151,7 @@ TEST(Transitions, MoveAndShove) {
     }
 }
 
-TEST(Transitions, ATimeBeyondSinglePrecisionIsRefusedAndChangesNothing) {
+TEST(TransitionEdits, ATimeBeyondSinglePrecisionIsRefusedAndChangesNothing) {
     Owned o("0@0 1@100 0@3e38");
     EXPECT_EQ(se_shove_transition(o.s, nth(o.s, 1), 1e38), SE_EDIT_REFUSED);
     EXPECT_EQ(text(o.s), "0@0 1@100 0@" + se_time_label(3e38f));
@@ -159,7 +159,7 @@ TEST(Transitions, ATimeBeyondSinglePrecisionIsRefusedAndChangesNothing) {
     EXPECT_EQ(se_set_transition(o.s, SE_SET_HIGH, 1e39), SE_EDIT_REFUSED);
 }
 
-TEST(Transitions, Groups) {
+TEST(TransitionEdits, Groups) {
     struct Case {
         SeGroupMode mode;
         double t1, t2, d;
@@ -193,13 +193,13 @@ TEST(Transitions, Groups) {
     }
 }
 
-TEST(Transitions, ACopyLandingOnATransitionIsKept) {
+TEST(TransitionEdits, ACopyLandingOnATransitionIsKept) {
     Owned o("0@0 1@100/2 0@200 1@300 0@400");
     EXPECT_EQ(se_group_transitions(o.s, SE_GROUP_COPY, 50, 150, 200), SE_EDIT_CHANGED);
     EXPECT_EQ(text(o.s), "0@0 1@100/2 0@200 1@300/2 0@400");
 }
 
-TEST(Transitions, Modify) {
+TEST(TransitionEdits, Modify) {
     struct Case {
         int which;
         int value;
