@@ -587,14 +587,26 @@ void finish(StimProcess* p) {
     free_process(p);
 }
 
+// True when a frame other than self is at the statement: a body run by two processes at
+// once, or entered again by a call from inside it.
+bool held_elsewhere(const StimStatement* s, const StimFrame* self) {
+    for (const StimProcess* p : g.processes) {
+        for (const StimFrame& f : p->frames) {
+            if (&f != self && f.current == s) return true;
+        }
+    }
+    return false;
+}
+
 // Moves a frame on behind a statement that has run; a statement marked to be released
-// goes, and a completed WAIT of the streamed body reads the body on first.
+// goes once no other frame is at it, and a completed WAIT of the streamed body reads the
+// body on first.
 bool advance(StimFrame& f) {
     StimStatement* s = f.current;
     if (s->kind == SIF_NODE_WAIT && stim_stream_pending(s) && !stim_stream_next()) return false;
     f.current = static_cast<StimStatement*>(ring_first(s));
     f.phase = 0;
-    if (s->release) stim_free_statement(s);
+    if (s->release && !held_elsewhere(s, &f)) stim_free_statement(s);
     return true;
 }
 
@@ -693,7 +705,7 @@ void stim_start(Element* e) {
     if (!procedure) sim_error_procedure("Cannot find stimuli procedure STIMULI");
     for (RingNode* n = ring_first(procedure->lists[0]); n; n = ring_first(n)) {
         auto* s = static_cast<StimStatement*>(n);
-        if (s->kind != SIF_NODE_PROCEDURE) s->release = 1;
+        if (!stim_holds_procedure(s)) s->release = 1;
     }
     start_procedure(procedure);
 }

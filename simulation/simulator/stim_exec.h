@@ -27,8 +27,9 @@ void stim_drive_output(Element* e, int pin, int level, double delay, double vari
 double stim_pin_variance(Element* e, int pin);
 
 // Starts the procedure STIMULI of the loaded program for the stimuli element: its body
-// statements are marked to be released after they have run and a stimuli process whose
-// list holds one call of it is scheduled now. Fatal "Cannot find stimuli procedure
+// statements, except those that hold a procedure, are marked to be released after they
+// have run (a released statement goes once no process is at it any more), and a stimuli
+// process whose list holds one call of it is scheduled now. Fatal "Cannot find stimuli procedure
 // STIMULI" when the program has none.
 void stim_start(Element* e);
 // Schedules now every stimuli process that waits on a condition, with the input pin as

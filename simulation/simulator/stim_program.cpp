@@ -57,17 +57,6 @@ void free_list(RingNode* head) {
     mem_dispose(head);
 }
 
-bool contains_procedure(const StimStatement* s) {
-    if (s->kind == SIF_NODE_PROCEDURE) return true;
-    for (RingNode* list : s->lists) {
-        if (!list) continue;
-        for (RingNode* n = ring_first(list); n; n = ring_first(n)) {
-            if (contains_procedure(static_cast<StimStatement*>(n))) return true;
-        }
-    }
-    return false;
-}
-
 // Reads a program in one of two modes: checking (every byte, nothing kept) or building
 // (the blocks, until a streamed procedure).
 struct Loader {
@@ -500,7 +489,7 @@ bool stim_stream_next() {
             return false;
         }
         st->streamed = 1;
-        st->release = contains_procedure(st) ? 0 : 1;
+        st->release = stim_holds_procedure(st) ? 0 : 1;
         ring_insert_before(st, g.streamed->lists[0]);
         g.remaining -= 1;
         if (st->kind == SIF_NODE_WAIT) break;
@@ -510,6 +499,17 @@ bool stim_stream_next() {
         g.streaming = false;
     }
     return true;
+}
+
+bool stim_holds_procedure(const StimStatement* s) {
+    if (s->kind == SIF_NODE_PROCEDURE) return true;
+    for (RingNode* list : s->lists) {
+        if (!list) continue;
+        for (RingNode* n = ring_first(list); n; n = ring_first(n)) {
+            if (stim_holds_procedure(static_cast<StimStatement*>(n))) return true;
+        }
+    }
+    return false;
 }
 
 void stim_free_statement(StimStatement* s) {

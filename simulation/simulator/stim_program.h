@@ -60,6 +60,9 @@ bool stim_stream_pending(const StimStatement* s);
 // False after a read fault (then written to the console like a load fault).
 bool stim_stream_next();
 
+// True for a procedure statement and for a statement that holds one in its lists: such a
+// statement is never released after it has run, so that the procedure stays callable.
+bool stim_holds_procedure(const StimStatement* s);
 // Frees a statement with its nested parts.
 void stim_free_statement(StimStatement* s);
 // Frees the program and closes the streamed file (used by the reset and by a new load).

@@ -104,7 +104,9 @@ int se_main(const char* device_file, const char* instance) {
             menu_show_busy(0);
         }
         if (result == MENU_INPUT_ENDED) {
-            // The display was closed: nothing more can be asked.
+            // The display was closed without EXIT: nothing more can be asked, and nothing was
+            // saved, so the journal stays for the next start to restore the work.
+            gk_state().journal_name.clear();
             se_close_display();
             return 0;
         }

@@ -3,7 +3,7 @@
 
 // The program: start-up with the device-file name and the instance number, then the
 // command loop until EXIT. Returns the exit code when the program cannot start or its
-// input ends.
+// input ends (a closed display, which keeps the backup journal).
 int se_main(const char* device_file, const char* instance);
 
 // Opens the display: the terminal of the device file (se_editor().terminal names it; "" for

@@ -274,6 +274,51 @@ TEST_F(StimuliBench, ConditionalStatementsFollowTheWatchedInput) {
     EXPECT_EQ(stim_lookup(stim_blocks()[0]->scope, "N", true)->value, "3");
 }
 
+// The started body run by a second process (ACTIVATE STIMULI from inside it): a statement
+// released after it has run stays until the last process at it has left it. Worked by hand:
+// the first process activates the second and waits at 0 to 10; the second starts at that
+// wait (the ACTIVATE is gone) and waits 0 to 10 too; at 10 the first sets A and waits to
+// 15, the second finds the assignment gone and waits to 15 beside it; at 15 the first
+// clears A and both end.
+TEST_F(StimuliBench, ABodyRunByTwoProcessesKeepsAStatementUntilBothHaveLeftIt) {
+    make_network({"A"});
+    std::vector<SifStatement> body = {
+        call("STIMULI", {}, true, 2), wait_for("10", 3), assign("A", "1", SifText(), 4), wait_for("5", 5),
+        assign("A", "0", SifText(), 6),
+    };
+    write_bytes("t.sif", program({signal("A", 1, 1)}, {procedure("STIMULI", body)}));
+    ASSERT_EQ(stim_load_program("t.sif"), 1) << console();
+    start_and_run(make_stimuli(0, 1), 0.0, 100.0);
+    expect_seen({{10, "A", 1, 1, 1}, {15, "A", 0, 1, 1}});
+    EXPECT_EQ(console(), "");
+    EXPECT_EQ(sim_run().stimuli_status, SIM_STIMULI_RUNNING);
+    EXPECT_EQ(ring_count(stim_find_procedure("STIMULI")->lists[0]), 0);
+}
+
+// A statement of the started body that holds a procedure is not released: the procedure,
+// started by ACTIVATE inside the block, runs on after the block has ended, and is called
+// again later. Worked by hand: Q runs in its own process from 0 (A 1 at 5, 0 at 10); the
+// block ends at 1; the call at 21 runs Q in place (A 1 at 26, 0 at 31).
+TEST_F(StimuliBench, AStatementHoldingAProcedureStaysAfterItHasRun) {
+    make_network({"A"});
+    SifStatement q = procedure("Q",
+                               {wait_for("5", 11), assign("A", "1", SifText(), 12), wait_for("5", 13),
+                                assign("A", "0", SifText(), 14)},
+                               10);
+    std::vector<SifStatement> body = {
+        node(SIF_NODE_BLOCK, 2, {}, {{q, call("Q", {}, true, 3), wait_for("1", 4)}}),
+        wait_for("20", 5),
+        call("Q", {}, false, 6),
+    };
+    write_bytes("t.sif", program({signal("A", 1, 1)}, {procedure("STIMULI", body)}));
+    ASSERT_EQ(stim_load_program("t.sif"), 1) << console();
+    start_and_run(make_stimuli(0, 1), 0.0, 100.0);
+    expect_seen({{5, "A", 1, 1, 1}, {10, "A", 0, 1, 1}, {26, "A", 1, 1, 1}, {31, "A", 0, 1, 1}});
+    EXPECT_EQ(console(), "");
+    EXPECT_EQ(ring_count(stim_find_procedure("STIMULI")->lists[0]), 1);   // the block
+    EXPECT_EQ(ring_count(stim_find_procedure("Q")->lists[0]), 4);
+}
+
 TEST_F(StimuliBench, SetCallsTheStimuliOperationOfTheICNamed) {
     make_network({"A"}, {"U1", "U2"});
     std::vector<SifStatement> body = {

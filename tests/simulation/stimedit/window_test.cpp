@@ -3,6 +3,7 @@
 // frame buffer agrees with the headless run of the same session.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -72,11 +73,11 @@ std::vector<uint8_t> drawing(const std::vector<uint8_t>& rgb) {
 }
 
 // Device pixels of the session (README: the stimuli editor's screen): NO to the backup
-// question, STIMULI, Load, Save current, EXIT.
+// question (YES turns the journal on), STIMULI, Load, Save current, EXIT.
 struct Pick {
     int x, y;
 };
-constexpr Pick kBackupNo{706, 421}, kStimuli{895, 663}, kLoad{895, 535}, kSaveCurrent{895, 455}, kExit{895, 711};
+constexpr Pick kBackupNo{706, 421}, kBackupYes{630, 421}, kStimuli{895, 663}, kLoad{895, 535}, kSaveCurrent{895, 455}, kExit{895, 711};
 
 std::string pick_line(Pick p) { return "pick " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
 
@@ -86,48 +87,68 @@ std::string click_line(Pick p) {
     return "click " + std::to_string(p.x) + " " + std::to_string(kHeight - 1 - p.y) + "\n";
 }
 
-TEST(StimeditWindow, LoadsShowsAndSavesUnderXvfb) {
-    if (!ras_have_sdl()) GTEST_SKIP() << "built without SDL2: no window driver to test";
-    if (!testutil::file_exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
-    if (!testutil::file_exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed: nobody to drive the window";
-    testutil::TempDir dir;
-    write_file(dir.file("cae.lgn"), "%LOGICAL NAMES\n%PROGRAMS\nmenu M\nstimedit G\n%&\n");
-    write_file(dir.file("demo.gsd"), fixture("demo.gsd"));
+// Why the window cannot be tried here, or "" when it can.
+std::string no_window() {
+    if (!ras_have_sdl()) return "built without SDL2: no window driver to test";
+    if (!testutil::file_exists("/usr/bin/xvfb-run")) return "xvfb-run is not installed";
+    if (!testutil::file_exists("/usr/bin/xdotool")) return "xdotool is not installed: nobody to drive the window";
+    return "";
+}
 
-    // The headless run of the session, its screen taken after the save.
-    write_file(dir.file("script"), pick_line(kBackupNo) + pick_line(kStimuli) + pick_line(kLoad) + "type demo\n" +
-                                       pick_line(kSaveCurrent) + "snap headless.png\n" + pick_line(kExit));
-    testutil::RunOptions h;
-    h.cwd = dir.path();
-    h.env = {{"FG_DISPLAY", "headless"}, {"CAE_INPUT", dir.file("script")}, {"CAE_CLOCK", testutil::kFixedClock}};
-    auto headless = testutil::run_program("stimedit", {}, h);
-    ASSERT_EQ(headless.exit_code, 0) << headless.err;
-    std::vector<uint8_t> expected = testutil::read_png_rgb(dir.file("headless.png"));
-    ASSERT_EQ(expected.size(), static_cast<size_t>(kWidth) * kHeight * 3);
-
-    // The same session in a window: the files written anew, the server's frame buffer
-    // copied once the save has renamed its last file, then EXIT.
+// Runs the editor in a window of an Xvfb server (its frame buffer in dir/fb) and drives it
+// by the shell lines given, which may use $win, $pid and click X Y; then waits for it.
+testutil::RunResult run_in_window(const testutil::TempDir& dir, const std::string& lines) {
     std::string drive =
         "timeout 60 stimedit & pid=$!\n"
         "win=$(timeout 30 xdotool search --sync --onlyvisible --name '^CAE$' | head -n 1)\n"
         "[ -n \"$win\" ] || { echo 'no window' >&2; kill $pid; exit 90; }\n"
         "click() { xdotool mousemove --window \"$win\" \"$1\" \"$2\" click 1 sleep 0.4; }\n" +
-        click_line(kBackupNo) + click_line(kStimuli) + click_line(kLoad) +
-        "xdotool type demo\nxdotool key Return\n" + click_line(kSaveCurrent) +
-        "n=0\nwhile [ ! -f demo.sif ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n + 1)); done\n"
-        "cp fb/Xvfb_screen0 window.xwd\n" +
-        click_line(kExit) + "wait $pid\n";
+        lines + "wait $pid\n";
     write_file(dir.file("drive.sh"), drive);
-    for (const char* name : {"demo.et", "demo.sif", "bku1.tmp"}) std::filesystem::remove(dir.file(name));
-    ASSERT_TRUE(std::filesystem::create_directory(dir.file("fb")));
+    std::filesystem::create_directory(dir.file("fb"));
     testutil::RunOptions w;
     w.cwd = dir.path();
     // The X client libraries keep a few blocks to the end: not ours to check.
     w.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     w.unset_env = {"CAE_INPUT"};
     w.timeout_seconds = 150;
-    auto window = testutil::run_program(
+    return testutil::run_program(
         "/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1024x768x24 -fbdir " + dir.file("fb"), "/bin/sh", "drive.sh"}, w);
+}
+
+testutil::RunResult run_headless(const testutil::TempDir& dir, const std::string& script) {
+    write_file(dir.file("script"), script);
+    testutil::RunOptions h;
+    h.cwd = dir.path();
+    h.env = {{"FG_DISPLAY", "headless"}, {"CAE_INPUT", dir.file("script")}, {"CAE_CLOCK", testutil::kFixedClock}};
+    return testutil::run_program("stimedit", {}, h);
+}
+
+void set_up(const testutil::TempDir& dir) {
+    write_file(dir.file("cae.lgn"), "%LOGICAL NAMES\n%PROGRAMS\nmenu M\nstimedit G\n%&\n");
+    write_file(dir.file("demo.gsd"), fixture("demo.gsd"));
+}
+
+TEST(StimeditWindow, LoadsShowsAndSavesUnderXvfb) {
+    if (std::string why = no_window(); !why.empty()) GTEST_SKIP() << why;
+    testutil::TempDir dir;
+    set_up(dir);
+
+    // The headless run of the session, its screen taken after the save.
+    auto headless = run_headless(dir, pick_line(kBackupNo) + pick_line(kStimuli) + pick_line(kLoad) + "type demo\n" +
+                                          pick_line(kSaveCurrent) + "snap headless.png\n" + pick_line(kExit));
+    ASSERT_EQ(headless.exit_code, 0) << headless.err;
+    std::vector<uint8_t> expected = testutil::read_png_rgb(dir.file("headless.png"));
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kWidth) * kHeight * 3);
+
+    // The same session in a window: the files written anew, the server's frame buffer
+    // copied once the save has renamed its last file, then EXIT.
+    for (const char* name : {"demo.et", "demo.sif", "bku1.tmp"}) std::filesystem::remove(dir.file(name));
+    auto window = run_in_window(dir, click_line(kBackupNo) + click_line(kStimuli) + click_line(kLoad) +
+                                         "xdotool type demo\nxdotool key Return\n" + click_line(kSaveCurrent) +
+                                         "n=0\nwhile [ ! -f demo.sif ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n + 1)); done\n"
+                                         "cp fb/Xvfb_screen0 window.xwd\n" +
+                                         click_line(kExit));
     ASSERT_EQ(window.exit_code, 0) << window.out << window.err;
 
     EXPECT_EQ(read_file(dir.file("demo.gsd")), fixture("demo.gsd"));
@@ -144,6 +165,32 @@ TEST(StimeditWindow, LoadsShowsAndSavesUnderXvfb) {
     EXPECT_FALSE(lit(shown, wave_x(150), wave_y(23)));
     EXPECT_TRUE(lit(shown, wave_x(50), wave_y(21.5)));
     EXPECT_TRUE(drawing(shown) == drawing(expected)) << "the window shows what the headless run drew";
+}
+
+TEST(StimeditWindow, ClosingTheWindowKeepsTheJournalOfTheWork) {
+    if (std::string why = no_window(); !why.empty()) GTEST_SKIP() << why;
+    testutil::TempDir dir;
+    set_up(dir);
+    // Demo loaded and its maximum time typed as 2000 ns (the overview labels at the
+    // bottom), then the window closed: SDL takes a termination signal as a closed window.
+    // The work is not saved, so the journal must stay for the next start to restore.
+    auto window = run_in_window(dir, click_line(kBackupYes) + click_line(kStimuli) + click_line(kLoad) +
+                                         "xdotool type demo\nxdotool key Return\nsleep 0.4\n" +
+                                         click_line({500, 12}) + "xdotool type 2000\nxdotool key Return\nsleep 1\n"
+                                         "kill -TERM $pid\n");
+    ASSERT_NE(window.exit_code, 137) << "the editor did not end when its window closed";
+    ASSERT_TRUE(testutil::file_exists(dir.file("bku1.tmp"))) << window.err;
+
+    // The next start restores the journal (FILE on the backup question, then its name) and
+    // saves what it rebuilt: the maximum time typed in the window.
+    auto restored = run_headless(dir, "pick 660 378\ntype bku1.tmp\n" + pick_line(kStimuli) +
+                                          pick_line(kSaveCurrent) + pick_line(kExit));
+    ASSERT_EQ(restored.exit_code, 0) << restored.err;
+    std::string gsd = read_file(dir.file("demo.gsd"));
+    ASSERT_EQ(gsd.size(), 321u);
+    float max_time = 0;
+    std::memcpy(&max_time, gsd.data() + 198, 4);
+    EXPECT_EQ(max_time, 2000.0f);
 }
 
 }  // namespace
