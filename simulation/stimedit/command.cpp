@@ -69,6 +69,11 @@ bool se_drag_time(const StimuliSignal* signal, double time, double* picked) {
     }
 }
 
+int se_command_code() {
+    const MenuItem* item = menu_state().current_item;
+    return item ? item->code : 0;
+}
+
 double se_snapped(double time) {
     const SeEditor& e = se_editor();
     if (!e.current) return time;

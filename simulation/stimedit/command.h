@@ -25,6 +25,9 @@ bool se_pick(const char* prompt, SePick* pick, bool time_axes = false);
 // menu area ends the command as in se_pick (false); other picks ring the bell.
 bool se_drag_time(const StimuliSignal* signal, double time, double* picked);
 
+// The command code of the menu item that runs (0 when none).
+int se_command_code();
+
 // The picked time snapped with the editor's snap flag and the current stimuli's grid.
 double se_snapped(double time);
 

@@ -17,8 +17,6 @@ constexpr double kTop = 0.45;
 constexpr double kMinDeviation = 0.001;
 constexpr double kMaxDeviation = 100000000.0;
 
-enum Row : int { ROW_MODE = SE_FORM_ROW, ROW_DEVIATION, ROW_VALUE };
-
 struct Values {
     SeDisplayMode mode;
     double deviation;
@@ -40,30 +38,25 @@ void se_working_defaults() {
     FormField* value = se_form_row(form, 2, "Initial value", se_value_text(v.value));
     se_form_show(form);
 
-    bool keep = false;
-    for (bool open = true; open;) {
-        switch (se_form_read(form)) {
-        case ROW_MODE:
-            v.mode = v.mode == SE_MODE_BW ? SE_MODE_COLOR : SE_MODE_BW;
-            se_form_set(mode, mode_text(v.mode));
-            break;
-        case ROW_DEVIATION:
-            if (se_ask_real("\nStandard deviation = ", kMinDeviation, kMaxDeviation, &v.deviation))
-                se_form_set(deviation, se_time_label(v.deviation).c_str());
-            break;
-        case ROW_VALUE:
-            v.value = (v.value + 1) % 4;
-            se_form_set(value, se_value_text(v.value));
-            break;
-        case SE_FORM_RIGHT:
-            keep = true;
-            open = false;
-            break;
-        default:   // CANCEL, or the input ended
-            open = false;
-            break;
-        }
-    }
+    bool keep = se_form_run(
+        form,
+        [&](int row) {
+            switch (row) {
+            case 0:
+                v.mode = v.mode == SE_MODE_BW ? SE_MODE_COLOR : SE_MODE_BW;
+                se_form_set(mode, mode_text(v.mode));
+                break;
+            case 1:
+                if (se_ask_real("\nStandard deviation = ", kMinDeviation, kMaxDeviation, &v.deviation))
+                    se_form_set(deviation, se_time_label(v.deviation).c_str());
+                break;
+            default:
+                v.value = (v.value + 1) % 4;
+                se_form_set(value, se_value_text(v.value));
+                break;
+            }
+        },
+        [] { return true; });
     se_form_close(form);
     if (!keep) return;
     e.mode = v.mode;

@@ -71,6 +71,19 @@ bool se_ask_real(const char* prompt, double min, double max, double* value, bool
     }
 }
 
+bool se_ask_any_real(const char* prompt, const char* complaint, bool bell, double* value) {
+    for (;;) {
+        char answer[81];
+        if (se_read_string(prompt, answer, sizeof answer) == 0) return false;
+        double v = 0.0;
+        if (std::sscanf(answer, "%lf", &v) == 1 && std::isfinite(static_cast<float>(v))) {
+            *value = v;
+            return true;
+        }
+        se_message(complaint, bell);
+    }
+}
+
 bool se_ask_whole(const char* prompt, long long lo, long long hi, long long* value) {
     for (;;) {
         char answer[81];

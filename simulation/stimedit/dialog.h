@@ -28,6 +28,10 @@ bool se_ask_yes_no(const char* question);
 // when above_min is set), "\nSorry, must be between %lf and %lf" with the bell outside the
 // bounds. True with the value, false for an empty answer.
 bool se_ask_real(const char* prompt, double min, double max, double* value, bool above_min = false);
+// Asks for a real that single precision holds until one is given; any other text gets the
+// complaint (with the bell when asked) and the question again. True with the value, false
+// for an empty answer.
+bool se_ask_any_real(const char* prompt, const char* complaint, bool bell, double* value);
 // Asks for a whole number (read as "%ld" reads it) until it lies within lo..hi, answering
 // "\nIllegal value." with the bell otherwise. True with the value, false for an empty
 // answer.

@@ -133,67 +133,62 @@ bool pattern_form(bool counter) {
                               : se_form_row(form, 5, "Shift-in value", shift_in_text(c.shift_in));
     se_form_show(form);
     bool done = false;
-    for (bool open = true; open;) {
-        int hit = se_form_read(form);
-        switch (hit) {
-        case SE_FORM_ROW:
-            select_signals(&c.first, &c.count, signals);
-            break;
-        case SE_FORM_ROW + 1:
-            ask_real("\nStart time = ", &c.start, start);
-            break;
-        case SE_FORM_ROW + 2:
-            ask_real("\nTime increment = ", &c.increment, increment);
-            break;
-        case SE_FORM_ROW + 3:
-            ask_steps(counter ? "\nTotal number of count steps (max 5000) = " : "\nTotal number of shifts (max 5000) = ",
-                      &c.steps, steps, 0);
-            break;
-        case SE_FORM_ROW + 4:
-            ask_count(counter ? "\nInitial count = " : "\nInitial value = ", &c.initial, initial);
-            break;
-        case SE_FORM_ROW + 5:
-            if (counter) {
-                ask_count("\nMax. count = ", &c.max, max);
-            } else {
-                c.shift_in = static_cast<SeShiftIn>((c.shift_in + 1) % 5);
-                se_form_set(mode, shift_in_text(c.shift_in));
+    se_form_run(
+        form,
+        [&](int row) {
+            switch (row) {
+            case 0:
+                select_signals(&c.first, &c.count, signals);
+                break;
+            case 1:
+                ask_real("\nStart time = ", &c.start, start);
+                break;
+            case 2:
+                ask_real("\nTime increment = ", &c.increment, increment);
+                break;
+            case 3:
+                ask_steps(counter ? "\nTotal number of count steps (max 5000) = " : "\nTotal number of shifts (max 5000) = ",
+                          &c.steps, steps, 0);
+                break;
+            case 4:
+                ask_count(counter ? "\nInitial count = " : "\nInitial value = ", &c.initial, initial);
+                break;
+            case 5:
+                if (counter) {
+                    ask_count("\nMax. count = ", &c.max, max);
+                } else {
+                    c.shift_in = static_cast<SeShiftIn>((c.shift_in + 1) % 5);
+                    se_form_set(mode, shift_in_text(c.shift_in));
+                }
+                break;
+            default:
+                c.mode = static_cast<SeCountMode>((c.mode + 1) % 3);
+                se_form_set(mode, count_mode_text(c.mode));
+                break;
             }
-            break;
-        case SE_FORM_ROW + 6:
-            c.mode = static_cast<SeCountMode>((c.mode + 1) % 3);
-            se_form_set(mode, count_mode_text(c.mode));
-            break;
-        case SE_FORM_RIGHT: {
+        },
+        [&] {
             std::vector<StimuliSignal*> chosen = resolve(c.first, c.count);
             if (chosen.empty()) {
                 se_message("\nSelect signals, please.", true);
-                break;
+                return false;
             }
             if (!(c.increment > 0.0)) {
                 se_message("\nSet time increment, please.", true);
-                break;
+                return false;
             }
             if (c.steps == 0) {
                 se_message("\nSet number of steps, please.", true);
-                break;
+                return false;
             }
             uint32_t init = static_cast<uint32_t>(c.initial);
             SeEdit r = counter ? se_generate_counter(chosen, c.start, c.increment, static_cast<long>(c.steps), init,
                                                      static_cast<uint32_t>(c.max), c.mode)
                                : se_generate_shift(chosen, c.start, c.increment, static_cast<long>(c.steps), init,
                                                    c.shift_in);
-            if (generated(r)) {
-                done = r == SE_EDIT_CHANGED;
-                open = false;
-            }
-            break;
-        }
-        default:   // QUIT, or the input ended
-            open = false;
-            break;
-        }
-    }
+            done = r == SE_EDIT_CHANGED;
+            return generated(r);
+        });
     se_form_close(form);
     return done;
 }
@@ -216,68 +211,62 @@ void se_clock() {
     FormField* frequency = se_form_row(form, 6, "Frequency", frequency_text(c.half1, c.half2).c_str());
     se_form_show(form);
     bool done = false;
-    for (bool open = true; open;) {
-        switch (se_form_read(form)) {
-        case SE_FORM_ROW: {
-            char answer[kAnswer];
-            if (se_read_string("\nSignal = ", answer, sizeof answer) == 0) break;
-            text_upper(answer);
-            if (!se_find_signal(current(), answer)) {
-                se_say(true, "\n%s does not exist.", answer);
+    se_form_run(
+        form,
+        [&](int row) {
+            switch (row) {
+            case 0: {
+                char answer[kAnswer];
+                if (se_read_string("\nSignal = ", answer, sizeof answer) == 0) break;
+                text_upper(answer);
+                if (!se_find_signal(current(), answer)) {
+                    se_say(true, "\n%s does not exist.", answer);
+                    break;
+                }
+                c.signal = answer;
+                se_form_set(signal, answer);
                 break;
             }
-            c.signal = answer;
-            se_form_set(signal, answer);
-            break;
-        }
-        case SE_FORM_ROW + 1:
-            ask_steps("\nTotal number of clock periods (max 5000) = ", &c.periods, periods, 1);
-            break;
-        case SE_FORM_ROW + 2:
-            ask_real("\nStart time = ", &c.start, start);
-            break;
-        case SE_FORM_ROW + 3:
-            c.level = 1 - c.level;
-            se_form_set(level, se_value_text(c.level));
-            break;
-        case SE_FORM_ROW + 4:
-            ask_real("\nFirst half-period = ", &c.half1, half1, true);
-            se_form_set(frequency, frequency_text(c.half1, c.half2).c_str());
-            break;
-        case SE_FORM_ROW + 5:
-            ask_real("\nSecond half-period = ", &c.half2, half2, true);
-            se_form_set(frequency, frequency_text(c.half1, c.half2).c_str());
-            break;
-        case SE_FORM_ROW + 6: {
-            char prompt[40];
-            int unit = se_clock_frequency(c.half1, c.half2).unit;
-            std::snprintf(prompt, sizeof prompt, "\nFrequency (%s) = ", se_frequency_unit(unit));
-            double f = 0.0;
-            if (!se_ask_real(prompt, 0.0, kMaxReal, &f, true)) break;
-            se_set_clock_frequency(f, unit, &c.half1, &c.half2);
-            se_form_set(half1, real_text(c.half1).c_str());
-            se_form_set(half2, real_text(c.half2).c_str());
-            se_form_set(frequency, frequency_text(c.half1, c.half2).c_str());
-            break;
-        }
-        case SE_FORM_RIGHT: {
+            case 1:
+                ask_steps("\nTotal number of clock periods (max 5000) = ", &c.periods, periods, 1);
+                break;
+            case 2:
+                ask_real("\nStart time = ", &c.start, start);
+                break;
+            case 3:
+                c.level = 1 - c.level;
+                se_form_set(level, se_value_text(c.level));
+                break;
+            case 4:
+            case 5:
+                ask_real(row == 4 ? "\nFirst half-period = " : "\nSecond half-period = ", row == 4 ? &c.half1 : &c.half2,
+                         row == 4 ? half1 : half2, true);
+                se_form_set(frequency, frequency_text(c.half1, c.half2).c_str());
+                break;
+            default: {
+                char prompt[40];
+                int unit = se_clock_frequency(c.half1, c.half2).unit;
+                std::snprintf(prompt, sizeof prompt, "\nFrequency (%s) = ", se_frequency_unit(unit));
+                double f = 0.0;
+                if (!se_ask_real(prompt, 0.0, kMaxReal, &f, true)) break;
+                se_set_clock_frequency(f, unit, &c.half1, &c.half2);
+                se_form_set(half1, real_text(c.half1).c_str());
+                se_form_set(half2, real_text(c.half2).c_str());
+                se_form_set(frequency, frequency_text(c.half1, c.half2).c_str());
+                break;
+            }
+            }
+        },
+        [&] {
             StimuliSignal* s = se_find_signal(current(), c.signal.c_str());
             if (!s) {
                 se_message("\nSpecify signal, please.", true);
-                break;
+                return false;
             }
             SeEdit r = se_generate_clock(s, static_cast<long>(c.periods), c.start, c.level, c.half1, c.half2);
-            if (generated(r)) {
-                done = r == SE_EDIT_CHANGED;
-                open = false;
-            }
-            break;
-        }
-        default:   // QUIT, or the input ended
-            open = false;
-            break;
-        }
-    }
+            done = r == SE_EDIT_CHANGED;
+            return generated(r);
+        });
     se_form_close(form);
     if (done) se_transitions_changed(true);
 }

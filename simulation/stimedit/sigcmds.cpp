@@ -1,7 +1,6 @@
 // Add, Delete, Move, Rename, Pack, Hide, Display and St. dev. of the SIGNAL menu.
 #include "simulation/stimedit/sigcmds.h"
 
-#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -172,21 +171,13 @@ void se_signal_deviation() {
     while (StimuliSignal* s = pick_signal("\nPick signal")) {
         char prompt[120];
         std::snprintf(prompt, sizeof prompt, "\nCurrent standard deviation = %f, New = ", s->deviation);
-        for (;;) {
-            char answer[kAnswer];
-            if (se_read_string(prompt, answer, sizeof answer) == 0) break;
-            double v = 0.0;
-            // Any real that the files can hold.
-            if (std::sscanf(answer, "%lf", &v) != 1 || !std::isfinite(static_cast<float>(v))) {
-                se_message("\nA floating-point number, please", true);
-                continue;
-            }
-            s->deviation = static_cast<float>(v);
-            current()->modified = true;
-            if (se_ask_yes_no("Update all transitions?"))
-                for (StimuliTransition* t = se_first_transition(s); t; t = se_next_transition(t))
-                    t->deviation = s->deviation;
-            break;
-        }
+        // Any real that the files can hold, negative ones too.
+        double v = 0.0;
+        if (!se_ask_any_real(prompt, "\nA floating-point number, please", true, &v)) continue;
+        s->deviation = static_cast<float>(v);
+        current()->modified = true;
+        if (se_ask_yes_no("Update all transitions?"))
+            for (StimuliTransition* t = se_first_transition(s); t; t = se_next_transition(t))
+                t->deviation = s->deviation;
     }
 }

@@ -35,6 +35,22 @@ void se_form_show(const SeForm& f);
 // Reads picks until one hits a field of the form (other picks ring the bell) and returns its
 // result, or 0 when the input ended.
 int se_form_read(const SeForm& f);
+// Runs a shown form: a pick on row r calls on_row(r); a pick on the right button calls
+// on_right(), which closes the form by returning true; the left button and the end of input
+// close it too. True when on_right closed it.
+template <class OnRow, class OnRight>
+bool se_form_run(const SeForm& f, OnRow on_row, OnRight on_right) {
+    for (;;) {
+        int hit = se_form_read(f);
+        if (hit == SE_FORM_RIGHT) {
+            if (on_right()) return true;
+        } else if (hit >= SE_FORM_ROW) {
+            on_row(hit - SE_FORM_ROW);
+        } else {
+            return false;
+        }
+    }
+}
 // Replaces a field's text and draws it again.
 void se_form_set(FormField* field, const char* text);
 // Hides and deletes the form; the picture under it comes back.

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "simulation/stimedit/command.h"
 #include "simulation/stimedit/dialog.h"
@@ -27,11 +26,6 @@ constexpr double kMaxReal = 1.0e37;
 constexpr double kMinDeviation = 0.001;
 
 Stimuli* current() { return se_editor().current; }
-
-int current_code() {
-    const MenuItem* item = menu_state().current_item;
-    return item ? item->code : 0;
-}
 
 // A pick on a signal in the waveform area: the signal, the time (unsnapped) and the
 // picked row.
@@ -166,33 +160,21 @@ bool modify_form(const StimuliTransition* t, bool initial, int* value, double* m
     *value = t->value;
     *mean = t->mean;
     *deviation = t->deviation;
-    bool ok = false;
-    for (bool open = true; open;) {
-        switch (se_form_read(form)) {
-        case SE_FORM_ROW:
-            *value = (*value + 1) % 4;
-            se_form_set(value_field, se_value_text(*value));
-            break;
-        case SE_FORM_ROW + 1:
-            if (initial) {
+    bool ok = se_form_run(
+        form,
+        [&](int row) {
+            if (row == 0) {
+                *value = (*value + 1) % 4;
+                se_form_set(value_field, se_value_text(*value));
+            } else if (row == 1 && initial) {
                 se_message("\nThe first transition stays at time 0.", true);
-                break;
-            }
-            if (se_ask_real("\nMean time = ", 0.0, kMaxReal, mean)) se_form_set(mean_field, real_text(*mean).c_str());
-            break;
-        case SE_FORM_ROW + 2:
-            if (se_ask_real("\nStandard deviation = ", kMinDeviation, kMaxReal, deviation))
+            } else if (row == 1) {
+                if (se_ask_real("\nMean time = ", 0.0, kMaxReal, mean)) se_form_set(mean_field, real_text(*mean).c_str());
+            } else if (se_ask_real("\nStandard deviation = ", kMinDeviation, kMaxReal, deviation)) {
                 se_form_set(deviation_field, real_text(*deviation).c_str());
-            break;
-        case SE_FORM_RIGHT:
-            ok = true;
-            open = false;
-            break;
-        default:   // QUIT, or the input ended
-            open = false;
-            break;
-        }
-    }
+            }
+        },
+        [] { return true; });
     se_form_close(form);
     return ok;
 }
@@ -200,7 +182,7 @@ bool modify_form(const StimuliTransition* t, bool initial, int* value, double* m
 }  // namespace
 
 void se_set_transition_command() {
-    SeSetKind kind = static_cast<SeSetKind>(std::clamp(current_code() - 401, 0, 4));
+    SeSetKind kind = static_cast<SeSetKind>(std::clamp(se_command_code() - 401, 0, 4));
     WavePick at;
     while (pick_on_signal("\nPick position for the transition", &at))
         edited(se_set_transition(at.signal, kind, se_snapped(at.time)), false);
@@ -252,7 +234,7 @@ void se_modify_transition_command() {
 }
 
 void se_move_transition_command() {
-    bool shove = current_code() == 415;
+    bool shove = se_command_code() == 415;
     WavePick at;
     StimuliTransition* t;
     while (pick_later_transition("\nPick transition", &at, &t)) {
@@ -263,7 +245,7 @@ void se_move_transition_command() {
 }
 
 void se_move_group_command() {
-    bool shove = current_code() == 418;
+    bool shove = se_command_code() == 418;
     Group g;
     while (shove ? pick_signal_span(&g) : pick_rectangle(&g)) {
         double d;

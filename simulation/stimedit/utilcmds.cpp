@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "simulation/stimedit/command.h"
 #include "simulation/stimedit/dialog.h"
@@ -16,15 +15,9 @@
 
 namespace {
 
-constexpr size_t kAnswer = 81;
 constexpr int kDashed = 3;
 
 Stimuli* current() { return se_editor().current; }
-
-int current_code() {
-    const MenuItem* item = menu_state().current_item;
-    return item ? item->code : 0;
-}
 
 // The time of a pick: a pick on a shown signal in the waveform area gives its nearest
 // transition's time, a pick on the time axes the time picked, and so does a pick elsewhere
@@ -119,7 +112,7 @@ void se_draw_time_display() {
 }
 
 void se_utilities() {
-    switch (current_code()) {
+    switch (se_command_code()) {
     case 501: measure_time(); break;
     case 502: tell_time(); break;
     case 503: time_display(true); break;
@@ -134,21 +127,13 @@ void se_grid_pitch() {
     if (!s) return;
     char prompt[120];
     std::snprintf(prompt, sizeof prompt, "\nCurrent grid pitch = %f\nNew = ", s->header.grid_pitch);
-    for (;;) {
-        char answer[kAnswer];
-        if (se_read_string(prompt, answer, sizeof answer) == 0) return;
-        double v = 0.0;
-        if (std::sscanf(answer, "%lf", &v) != 1 || !std::isfinite(static_cast<float>(v))) {
-            se_message("\nIllegal value!", false);
-            continue;
-        }
-        if (static_cast<float>(v) != s->header.grid_pitch) {
-            s->header.grid_pitch = static_cast<float>(v);
-            s->modified = true;
-        }
-        if (se_editor().grid) se_draw_grid();
-        return;
+    double v = 0.0;
+    if (!se_ask_any_real(prompt, "\nIllegal value!", false, &v)) return;
+    if (static_cast<float>(v) != s->header.grid_pitch) {
+        s->header.grid_pitch = static_cast<float>(v);
+        s->modified = true;
     }
+    if (se_editor().grid) se_draw_grid();
 }
 
 void se_grid_align() {
@@ -166,17 +151,9 @@ void se_grid_align() {
             std::snprintf(prompt, sizeof prompt, "\nCurrent grid origin = %lf\nNew = ",
                           static_cast<double>(s->header.grid_origin));
             bool typed = false;
-            for (;;) {
-                char answer[kAnswer];
-                if (se_read_string(prompt, answer, sizeof answer) == 0) break;
-                double v = 0.0;
-                if (std::sscanf(answer, "%lf", &v) != 1 || !(v >= 0.0) || v > s->header.max_time) {
-                    se_message("\nIllegal value!", true);
-                    continue;
-                }
-                origin = v;
-                typed = true;
-                break;
+            while (!typed && se_ask_any_real(prompt, "\nIllegal value!", true, &origin)) {
+                typed = origin >= 0.0 && origin <= s->header.max_time;
+                if (!typed) se_message("\nIllegal value!", true);
             }
             if (!typed) continue;
         } else {
