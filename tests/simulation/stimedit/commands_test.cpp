@@ -1,6 +1,7 @@
 // The commands of the stimuli editor run against input scripts on a headless display in
 // the test: picks reach the right signals and transitions, prompts and messages are shown,
 // and a pick in the menu area ends each command. Expected data worked out by hand.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "pixels.h"
 #include "ring_text.h"
 #include "simulation/stimedit/generate.h"
+#include "testutil/png_read.h"
 
 namespace {
 
@@ -188,9 +190,10 @@ TEST(StimeditCommands, DeleteGroupTakesTheSignalsInsideTheRectangle) {
 }
 
 TEST(StimeditCommands, ModifyInItsForm) {
-    // The 1 at 100: value stepped to X, mean time 250, deviation 0 refused then 2, OK.
-    std::string s = wave(104, band(2)) + form_row(0) + form_row(1) + "type 250\n" + form_row(2) + "type 0\ntype 2\n" +
-                    form_ok(3);
+    // The 1 at 100: value stepped to X; mean times below 0 and above 1e37 refused, then 250;
+    // deviations below 0.001 and above 1e37 refused, then 2; OK.
+    std::string s = wave(104, band(2)) + form_row(0) + form_row(1) + "type -5\ntype 2e37\ntype 250\n" + form_row(2) +
+                    "type 0\ntype 2e37\ntype x\ntype 2\n" + form_ok(3);
     // The first transition: its time cannot change; QUIT leaves it.
     s += wave(3, band(2)) + form_row(1) + form_quit(3) + kEnd;
     EditorScreen e(s);
@@ -198,7 +201,10 @@ TEST(StimeditCommands, ModifyInItsForm) {
     set(a, "0@0 1@100 0@300");
     e.run(MODIFY);
     EXPECT_EQ(text(a), "0@0 X@250/2 0@300");
+    EXPECT_TRUE(e.shown("Sorry, must be between 0.000000 and 9999999999999999538762658202121142272.000000"));
     EXPECT_TRUE(e.shown("Sorry, must be between 0.001000 and 9999999999999999538762658202121142272.000000"));
+    EXPECT_TRUE(e.shown("Illegal value."));
+    EXPECT_EQ(e.stimuli->header.max_time, 1000.0f);
     EXPECT_TRUE(e.shown("The first transition stays at time 0."));
 }
 
@@ -346,6 +352,33 @@ TEST(StimeditCommands, ShiftForm) {
     EXPECT_EQ(se_generator_settings().shift.shift_in, SE_SHIFT_IN_FEEDBACK);
     EXPECT_EQ(text(g[0]), "1@0 0@10 1@40 0@50");
     EXPECT_EQ(text(g[3]), "0@0 1@30 0@40");
+}
+
+// Any pixel within one of (x, y) lit on a screen shot (rows from the top).
+bool inked(const std::vector<uint8_t>& rgb, long x, long y) {
+    for (long dx = -1; dx <= 1; ++dx)
+        for (long dy = -1; dy <= 1; ++dy) {
+            std::vector<int> c = testutil::screen_rgb(rgb, static_cast<int>(x + dx), static_cast<int>(y + dy));
+            if (c.size() == 3 && (c[0] || c[1] || c[2])) return true;
+        }
+    return false;
+}
+
+TEST(StimeditCommands, ShowDistributionDrawsTheBellCurveWhileTheCommandRuns) {
+    // A's 1 at 500 with deviation 100: the curve passes (400, base + exp(-1/2)) and its
+    // marks stand at 200 and 800; a screen shot is taken while the command waits.
+    EditorScreen e(wave(510, band(2)) + "snap curve.png\n" + kEnd);
+    set(e.add("A", 2), "0@0 1@500/100");
+    e.run(DISTRIBUTION);
+    std::vector<uint8_t> rgb = testutil::read_png_rgb("curve.png");
+    ASSERT_FALSE(rgb.empty());
+    double base = 23;
+    long x = px(0.13125 + 0.4 * 0.69375), y = py(0.11333 + (base + std::exp(-0.5)) / 25 * 0.56667);
+    EXPECT_TRUE(inked(rgb, x, y));
+    EXPECT_TRUE(inked(rgb, px(0.13125 + 0.2 * 0.69375), py(0.11333 + (base + 0.2) / 25 * 0.56667))) << "the mark at 200";
+    // The command ended: the curve is taken away.
+    for (long dx = -1; dx <= 1; ++dx)
+        for (long dy = -1; dy <= 1; ++dy) EXPECT_EQ(ras_get_pixel(static_cast<int>(x + dx), static_cast<int>(y + dy)), 0);
 }
 
 // ---- SIGNAL ------------------------------------------------------------------------------
