@@ -72,7 +72,7 @@ bool pick_in_waves(const char* prompt, SePick* p) {
     return false;
 }
 
-// The rows and times of a group, and its signals.
+// The times of a group (t2 unused by Shove group) and its signals.
 struct Group {
     double t1, t2;
     std::vector<StimuliSignal*> signals;
