@@ -505,6 +505,26 @@ TEST(StimeditCommands, SelectCopyDeleteRename) {
         EXPECT_TRUE(c->modified);
     }
     {
+        // The copy starts with the maximum time of a new stimuli (1000 ns) but holds what it
+        // copied: A's last transition at 2500 ns raises it to 2510 ns; a copied window
+        // ending at 3000 ns raises it to 3000 ns.
+        struct Case {
+            const char* transitions;
+            float window_end;
+            float max_time;
+        } cases[] = {{"0@0 1@2500", 1000, 2510}, {"0@0 1@500", 3000, 3000}};
+        for (const Case& c : cases) {
+            EditorScreen e("type wide\n");
+            set(e.add("A", 2), c.transitions);
+            e.stimuli->header.max_time = 3500;
+            e.stimuli->header.time_end = c.window_end;
+            e.run(COPY);
+            Stimuli* copy = se_editor().current;
+            ASSERT_EQ(copy->name, "wide");
+            EXPECT_EQ(copy->header.max_time, c.max_time) << c.transitions;
+        }
+    }
+    {
         // The current one is refused; the other, picked in the list, is deleted at once; a
         // name typed after a pick in the message area that does not exist is reported.
         EditorScreen e(list_line(0) + list_line(1) + message_area() + "type gone\n" + kEnd);
