@@ -6,9 +6,11 @@
 
 namespace {
 
-// Deletes the transitions behind `from` whose time is not greater than limit.
+// Deletes the transitions behind `from` whose time is not greater than limit (taken as a
+// transition would hold it).
 void clear_up_to(StimuliTransition* from, double limit) {
-    for (StimuliTransition* n = se_next_transition(from); n && n->mean <= limit; n = se_next_transition(from))
+    float l = static_cast<float>(limit);
+    for (StimuliTransition* n = se_next_transition(from); n && n->mean <= l; n = se_next_transition(from))
         se_transition_delete(n);
 }
 

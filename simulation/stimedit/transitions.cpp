@@ -13,14 +13,18 @@ StimuliTransition* prev(StimuliTransition* t) { return se_prev_transition(t); }
 
 bool is_first(const StimuliSignal* signal, const StimuliTransition* t) { return se_first_transition(signal) == t; }
 
-// Deletes the transitions behind `from` while their time is not greater than limit.
+// Deletes the transitions behind `from` while their time is not greater than limit (taken
+// as a transition would hold it).
 void delete_following_up_to(StimuliTransition* from, double limit) {
-    for (StimuliTransition* n = next(from); n && n->mean <= limit; n = next(from)) se_transition_delete(n);
+    float l = static_cast<float>(limit);
+    for (StimuliTransition* n = next(from); n && n->mean <= l; n = next(from)) se_transition_delete(n);
 }
 
-// Deletes the transitions in front of `from` while their time is not less than limit.
+// Deletes the transitions in front of `from` while their time is not less than limit (taken
+// as a transition would hold it).
 void delete_preceding_down_to(StimuliTransition* from, double limit) {
-    for (StimuliTransition* p = prev(from); p && p->mean >= limit; p = prev(from)) se_transition_delete(p);
+    float l = static_cast<float>(limit);
+    for (StimuliTransition* p = prev(from); p && p->mean >= l; p = prev(from)) se_transition_delete(p);
 }
 
 // The transition that ends up first, when it and those behind it may lie at or before 0:
@@ -44,7 +48,10 @@ bool se_time_ok(double time) { return time >= 0.0 && std::isfinite(static_cast<f
 StimuliTransition* se_transition_in_force(const StimuliSignal* signal, double time) {
     StimuliTransition* t = se_first_transition(signal);
     if (!t) return nullptr;
-    for (StimuliTransition* n = next(t); n && n->mean <= time; n = next(n)) t = n;
+    // Compared as a transition at that time would hold it, so that one standing there is
+    // the one in force.
+    float at = static_cast<float>(time);
+    for (StimuliTransition* n = next(t); n && n->mean <= at; n = next(n)) t = n;
     return t;
 }
 

@@ -24,8 +24,9 @@ enum SeSetKind : int { SE_SET_TOGGLE, SE_SET_HIGH, SE_SET_LOW, SE_SET_TRISTATE, 
 // True for a time that a transition may take: 0 or more and finite in single precision.
 bool se_time_ok(double time);
 
-// The transition in force at a time: the last one whose mean time is not greater than it;
-// the first one when all are later; null for an empty ring.
+// The transition in force at a time: the last one whose mean time is not greater than it
+// (the time taken in single precision, as a transition holds it); the first one when all
+// are later; null for an empty ring.
 StimuliTransition* se_transition_in_force(const StimuliSignal* signal, double time);
 // A new transition linked behind `after`, or null when memory is exhausted.
 StimuliTransition* se_transition_insert_after(StimuliTransition* after, int value, double mean, double deviation);

@@ -149,6 +149,19 @@ TEST(StimeditCommands, ASnappedPickPlacesATransitionOnTheGrid) {
 
 // ---- TRANSITION --------------------------------------------------------------------------
 
+TEST(StimeditCommands, AValueSnappedBeyondTheMaximumTimeRaisesIt) {
+    // Pitch 600 with snap on: a pick at 950 ns (inside the window 0 to 1000) snaps to 1200 ns,
+    // past the maximum time of 1000 ns. The maximum time follows to 1210 ns, or the saved
+    // program would leave the transition out.
+    EditorScreen e(wave(950, band(2)) + kEnd);
+    StimuliSignal* a = e.add("A", 2);
+    e.stimuli->header.grid_pitch = 600;
+    se_editor().snap = true;
+    e.run(HIGH);
+    EXPECT_EQ(text(a), "0@0 1@1200");
+    EXPECT_EQ(e.stimuli->header.max_time, 1210.0f);
+}
+
 TEST(StimeditCommands, ValuesAndDeletions) {
     struct Case {
         int item;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "ring_text.h"
+#include "simulation/stimedit/generate.h"
 #include "simulation/stimedit/transitions.h"
 
 namespace {
@@ -68,6 +69,32 @@ TEST(TransitionEdits, SetAValue) {
         EXPECT_EQ(se_set_transition(o.s, c.kind, c.time), c.result) << c.before << " " << c.kind << " " << c.time;
         EXPECT_EQ(text(o.s), c.after) << c.before << " " << c.kind << " " << c.time;
     }
+}
+
+TEST(TransitionEdits, ATimeIsTakenAsATransitionHoldsIt) {
+    // A transition keeps its time in single precision: 0.3 ns is held as 0.300000012 ns. A
+    // value set at 0.3 ns (a pick snapped to a grid of 0.1 ns) stands at that transition's
+    // time: Low there replaces the 1 and, the value before being 0, leaves 0 alone; Toggle
+    // there turns the 1 into 0 the same way.
+    for (SeSetKind kind : {SE_SET_LOW, SE_SET_TOGGLE}) {
+        Owned o("0@0 1@0.3");
+        EXPECT_EQ(se_set_transition(o.s, kind, 0.3), SE_EDIT_CHANGED) << kind;
+        EXPECT_EQ(text(o.s), "0@0") << kind;
+    }
+    Owned o("0@0 1@0.3");
+    EXPECT_EQ(se_transition_in_force(o.s, 0.3), nth(o.s, 1)) << "in force from its own time";
+    // Move group: the 1 at 0.9 ns dragged to 0.7 ns (seven steps of a grid of 0.1 ns, just
+    // above the 0.7 ns that single precision holds): the 0 at 0.7 ns is passed and goes, and
+    // then the moved 1 repeats the 1 before it and goes too.
+    Owned g("0@0 1@0.2 0@0.7 1@0.9");
+    double to = 7 * static_cast<double>(0.1f);
+    EXPECT_EQ(se_group_transitions(g.s, SE_GROUP_MOVE, 0.8, 1.0, to - static_cast<double>(0.9f)), SE_EDIT_CHANGED);
+    EXPECT_EQ(text(g.s), "0@0 1@0.2");
+    // A clock of one period on the same grid: the old 1 at 0.6 ns lies at its end and goes.
+    Owned c("0@0 1@0.6");
+    double h = static_cast<double>(0.1f);
+    EXPECT_EQ(se_generate_clock(c.s, 1, 0, 1, 3 * h, 3 * h), SE_EDIT_CHANGED);
+    EXPECT_EQ(text(c.s), "1@0 0@0.3");
 }
 
 TEST(TransitionEdits, NewTransitionsTakeTheSignalsDeviation) {
