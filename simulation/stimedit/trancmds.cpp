@@ -184,8 +184,10 @@ bool modify_form(const StimuliTransition* t, bool initial, int* value, double* m
 void se_set_transition_command() {
     SeSetKind kind = static_cast<SeSetKind>(std::clamp(se_command_code() - 401, 0, 4));
     WavePick at;
+    // A pick snapped to the grid may land past the maximum time, which then follows, or
+    // the saved program would leave the transition out.
     while (pick_on_signal("\nPick position for the transition", &at))
-        edited(se_set_transition(at.signal, kind, se_snapped(at.time)), false);
+        edited(se_set_transition(at.signal, kind, se_snapped(at.time)), true);
 }
 
 void se_delete_transition_command() {
