@@ -310,15 +310,19 @@ TEST(StimeditCommands, ClockForm) {
 
 TEST(StimeditCommands, ClockPeriodsAndHalfPeriodsAreChecked) {
     // Periods: 0 and a number beyond 32 bits are illegal, 6000 is kept as 5000; a half-period
-    // of 0 is illegal. QUIT generates nothing.
-    std::string s = form_row(1) + "type 0\ntype 9999999999\ntype 6000\n" + form_row(4) + "type 0\ntype 30\n" + form_quit(7);
+    // of 0 is illegal. A frequency of 0 is illegal, and the empty answer after it keeps the
+    // half-periods. QUIT generates nothing.
+    std::string s = form_row(1) + "type 0\ntype 9999999999\ntype 6000\n" + form_row(4) + "type 0\ntype 30\n" +
+                    form_row(6) + "type 0\nkey ENTER\n" + form_quit(7);
     EditorScreen e(s);
     StimuliSignal* a = e.add("A", 2);
     e.run(CLOCK);
     EXPECT_TRUE(e.shown("Illegal value."));
+    EXPECT_EQ(e.numbers_after("Illegal value.").size(), 4u) << "periods 0 and 9999999999, half-period 0, frequency 0";
     const SeGeneratorSettings& g = se_generator_settings();
     EXPECT_EQ(g.clock.periods, 5000);
     EXPECT_EQ(g.clock.half1, 30);
+    EXPECT_EQ(g.clock.half2, 100);
     EXPECT_EQ(text(a), "0@0");
 }
 
@@ -340,6 +344,20 @@ TEST(StimeditCommands, CounterForm) {
     EXPECT_EQ(text(a), "0@0 1@100 0@300");
     EXPECT_EQ(text(b), "0@0 1@200 0@400");
     EXPECT_EQ(e.stimuli->header.max_time, 1000.0f);
+}
+
+TEST(StimeditCommands, CounterCountsAreOf32Bits) {
+    // A and B, increment 100, one step; the initial count 2^32 is illegal, 2^32 - 1 is taken
+    // (the pattern 11 at 0 ns) and the count after it is 0 (00 at 100 ns).
+    std::string s = form_row(0) + names(band(2)) + names(band(4)) + form_row(2) + "type 100\n" + form_row(3) +
+                    "type 1\n" + form_row(4) + "type 4294967296\ntype 4294967295\n" + form_ok(7) + kEnd;
+    EditorScreen e(s);
+    StimuliSignal* a = e.add("A", 2);
+    StimuliSignal* b = e.add("B", 4);
+    e.run(COUNTER);
+    EXPECT_TRUE(e.shown("Illegal value."));
+    EXPECT_EQ(text(a), "1@0 0@100");
+    EXPECT_EQ(text(b), "1@0 0@100");
 }
 
 TEST(StimeditCommands, CounterOfMoreThan32SignalsIsRefused) {
