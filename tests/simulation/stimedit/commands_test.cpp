@@ -567,6 +567,16 @@ TEST(StimeditCommands, SelectCopyDeleteRename) {
         EXPECT_EQ(stimuli_names(), "t*");
     }
     {
+        // New names follow the rule of stimuli names: Copy refuses "a/b" and ends; BRAND NEW
+        // refuses "-x" and asks again, where an empty answer goes back to the list.
+        EditorScreen e("type a/b\n" + list_line(1) + "type -x\nkey ENTER\n" + list_line(0));
+        e.run(COPY);
+        EXPECT_TRUE(e.shown("Illegal stimuli name: a/b"));
+        e.run(SELECT);
+        EXPECT_TRUE(e.shown("Illegal stimuli name: -x"));
+        EXPECT_EQ(stimuli_names(), "t*");
+    }
+    {
         // The only stimuli: renamed at once, and named.
         EditorScreen e("type Fresh\n");
         e.run(RENAME_STIMULI);
