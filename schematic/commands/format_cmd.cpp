@@ -13,6 +13,7 @@
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/pagedraw.h"
+#include "schematic/kernel/pagetexts.h"
 #include "schematic/kernel/pageview.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
@@ -83,6 +84,7 @@ void sch_format_command() {
     gk_clear_viewport(SCH_VIEW_PAGE);
     sch_erase_page_segments(page, 1);
     page->format = format;
+    sch_make_page_texts(page);
     sch_format_state().current = format;
     sch_set_format_scale(format);
     sch_setup_page(format, format->columns + format->margin_x1 + format->margin_x2, format->rows + format->margin_y, 1);

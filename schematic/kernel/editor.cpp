@@ -26,6 +26,7 @@
 #include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/libwriter.h"
 #include "schematic/kernel/pagedraw.h"
+#include "schematic/kernel/pagetexts.h"
 #include "schematic/kernel/pageview.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
@@ -127,6 +128,7 @@ void sch_install_database_hooks() {
     };
     h.rebuild_macro_picks = sch_refresh_macro_pick_list;
     sch_install_format_hooks();
+    sch_install_page_text_hook();
 }
 
 int sch_start_files(int argc, char** argv) {

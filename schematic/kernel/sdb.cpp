@@ -5,6 +5,7 @@
 
 #include "base/elog.h"
 #include "base/mem.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "schematic/library/libcodec.h"
@@ -529,8 +530,10 @@ Level* sdb_find_macro_level(const std::string& type_name) {
 }
 
 Library* sdb_find_source_library(const std::string& name) {
+    // Start-up lower-cases the names of "%LIBRARY INSERT" and Add upper-cases what is typed:
+    // one library is one name whatever its case.
     for (RingNode* n = ring_first(g_db.libraries); n; n = ring_first(n))
-        if (static_cast<Library*>(n)->name == name) return static_cast<Library*>(n);
+        if (ascii_equal_nocase(static_cast<Library*>(n)->name, name)) return static_cast<Library*>(n);
     return nullptr;
 }
 
@@ -726,8 +729,15 @@ static Level* owner_level(const Placement* p) {
     return nullptr;
 }
 
+// Deletes the graphics segment of a placement through the hook.
+static void drop_segment(Placement* p) {
+    if (p->segment && g_db.hooks.delete_segment) g_db.hooks.delete_segment(p->segment);
+    p->segment = 0;
+}
+
 void sdb_free_placement(Placement*& p) {
     if (!p) return;
+    drop_segment(p);
     Level* level = owner_level(p);
     if (p->page) drop_refs(p->page->placements, p);
     for (PinInstance*& pin : p->pins) {
@@ -825,6 +835,7 @@ void sdb_free_level(Level*& l) {
     ring_for_each<Component>(l->components, [&](Component* c) {
         for (Placement*& p : c->placements) {
             if (!p) continue;
+            drop_segment(p);
             for (PinInstance*& pin : p->pins) mem_delete(pin);
             mem_delete(p->values);
             mem_delete(p);
@@ -839,6 +850,7 @@ void sdb_free_level(Level*& l) {
     });
     for (Placement*& p : l->placements) {
         if (!p) continue;
+        drop_segment(p);
         for (PinInstance*& pin : p->pins) mem_delete(pin);
         mem_delete(p->values);
         mem_delete(p);
