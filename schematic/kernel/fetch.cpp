@@ -27,7 +27,7 @@ namespace {
 void report(const char* pattern, const std::string& name) {
     char text[300];
     std::snprintf(text, sizeof text, pattern, name.c_str());
-    sch_report(text);
+    sdb_report(text);
 }
 
 // What a fetch changes before it reads the root, for a fetch that fails.
