@@ -23,7 +23,7 @@ constexpr double kTextHeight = 1.0;
 constexpr double kIdentityWidth = 1.1, kIdentitySpacing = 0.5;
 constexpr double kReferenceWidth = 1.3, kReferenceSpacing = 0.65;
 constexpr double kBaseBelow = 0.3;
-constexpr double kJunctionRadius = 0.3;
+constexpr double kJunctionRadius = 0.4;
 constexpr double kMeet = 0.1;
 
 int colour(SchColour entry) { return sch_program().terminal.colours[entry]; }

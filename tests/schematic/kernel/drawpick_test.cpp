@@ -1,0 +1,217 @@
+// The fetched design DEMO drawn on a headless screen and picked: pixels at the pin ends, route
+// lines, junctions, supply symbols and texts worked out from the design; picks of parts, pins,
+// routes, vertices and identities, and the place beside another part.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogue_support.h"
+#include "design_fixture.h"
+#include "graphics/gk.h"
+#include "schematic/kernel/conndraw.h"
+#include "schematic/kernel/engine.h"
+#include "schematic/kernel/fetch.h"
+#include "schematic/kernel/format.h"
+#include "schematic/kernel/geometry.h"
+#include "schematic/kernel/libreader.h"
+#include "schematic/kernel/libwriter.h"
+#include "schematic/kernel/pages.h"
+#include "schematic/kernel/pageview.h"
+#include "schematic/kernel/pick.h"
+#include "schematic/kernel/schprog.h"
+#include "schematic/kernel/sdb.h"
+#include "schematic/kernel/status.h"
+
+namespace {
+
+constexpr int kDrawing = 1;      // parts (the colour table's first entries, identity palette)
+constexpr int kConnection = 3;
+
+PinInstance* pin_of(Placement* p, int number) {
+    for (PinInstance* i : p->pins)
+        if (i && i->def && i->def->number == number) return i;
+    return nullptr;
+}
+
+class DemoPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sch_program_reset();
+        sch_status_reset();
+        ASSERT_TRUE(schtest::write_demo_design());
+        ASSERT_TRUE(schtest::open_design_session());
+        ASSERT_EQ(sch_fetch_design("DEMO"), SCH_FETCH_DONE);
+        root_ = sdb_state().root_level;
+        sch_show_page(sdb_state().current_page);
+    }
+    void TearDown() override {
+        sch_page_view_reset();
+        lib_writer_clear();
+        lib_reader_reset();
+        sch_free_formats();
+        sdb_free_all();
+        sch_program_reset();
+    }
+    // The palette entry at a page point (row, column).
+    int at(double row, double column) {
+        int x, y;
+        screen_.device(SCH_VIEW_PAGE, column, row, &x, &y);
+        return screen_.pixel(x, y);
+    }
+    // How many pixels of a colour a box of page points holds.
+    int count(double row0, double column0, double row1, double column1, int colour) {
+        int x0, y0, x1, y1, n = 0;
+        screen_.device(SCH_VIEW_PAGE, column0, row0, &x0, &y0);
+        screen_.device(SCH_VIEW_PAGE, column1, row1, &x1, &y1);
+        for (int x = x0; x <= x1; ++x)
+            for (int y = y0; y <= y1; ++y) n += screen_.pixel(x, y) == colour;
+        return n;
+    }
+    // The world point of a page point, as picks take it.
+    static void world(double row, double column, double* x, double* y) { sch_page_to_world(row, column, x, y); }
+
+    dlgtest::Display screen_;
+    Level* root_ = nullptr;
+};
+
+TEST_F(DemoPage, PinsRoutesJunctionsSymbolsAndTextsAreDrawnWhereTheDesignPutsThem) {
+    // IC1/1 at (10, 20): its output pin runs along row 11 from column 22 to its end at 23,
+    // where the CLK route (connection colour) leaves along the row to column 26.5.
+    EXPECT_EQ(at(11, 22.5), kDrawing);
+    EXPECT_EQ(at(11, 25), kConnection);
+    // IC1/2 at (20, 20) turned by 90 degrees: its input A runs down column 19.5 from row 20 to
+    // its end at 19; the wire and the pin meet there.
+    EXPECT_EQ(at(19.5, 19.5), kDrawing);
+    double r, c;
+    ASSERT_EQ(sch_pin_position(&r, &c, pin_of(sdb_find_component(root_, "IC1")->placements[1], -4), 20, 20), 1);
+    EXPECT_DOUBLE_EQ(r, 19);
+    EXPECT_DOUBLE_EQ(c, 19.5);
+    // CLK along row 15.5 to the right margin.
+    EXPECT_EQ(at(15.5, 60), kConnection);
+    // The junction dot where the second leg leaves the first at (13.5, 26.5): filled beside
+    // both lines.
+    EXPECT_EQ(at(13.3, 26.25), kConnection);
+    // A bus stub ends on the trunk: a dot at (10.5, 64.5) too.
+    EXPECT_EQ(at(10.3, 64.25), kConnection);
+    // No dot where a leg without dots meets the route: the corner at (15.5, 26.5).
+    EXPECT_NE(at(15.3, 26.25), kConnection);
+    // GND drawn with its symbol: a stub right of R1's pin 2 end (40.5, 33).
+    EXPECT_EQ(at(40.5, 33.5), kConnection);
+    // The page references of CLK in the right margin (column 116 - 19 = 97) at rows 15.5 and
+    // 17.5, and the identity of OUT at (46, 57).
+    EXPECT_GT(count(15.2, 97, 16.2, 101, kConnection), 0);
+    EXPECT_GT(count(17.2, 97, 18.2, 98.5, kConnection), 0);
+    EXPECT_EQ(count(19.2, 97, 20.2, 101, kConnection), 0);
+    EXPECT_GT(count(45.7, 57, 46.7, 61, kConnection), 0);
+    // IC1/1's identity "IC1/1" over its body (row 12.3) and its type under it (row 9).
+    EXPECT_GT(count(12.3, 20, 12.9, 23, kDrawing), 0);
+    EXPECT_GT(count(9.0, 20, 9.6, 23, kDrawing), 0);
+    // Every part and connection of the page has its segment.
+    ring_for_each<ReferenceCell>(sdb_state().current_page->placements, [](ReferenceCell* cell) {
+        EXPECT_NE(static_cast<Placement*>(cell->target)->segment, 0);
+    });
+    ring_for_each<ReferenceCell>(sdb_state().current_page->connections, [](ReferenceCell* cell) {
+        EXPECT_NE(static_cast<Connection*>(cell->target)->segment, 0);
+    });
+}
+
+TEST_F(DemoPage, PartsAndPinsArePickedWhereTheyAreDrawn) {
+    Component* ic1 = sdb_find_component(root_, "IC1");
+    double x, y;
+    world(11, 21, &x, &y);
+    EXPECT_EQ(sch_pick_component(x, y), ic1->placements[0]);
+    world(1, 1, &x, &y);
+    EXPECT_EQ(sch_pick_component(x, y), nullptr);
+    struct Case {
+        double row, column;
+        PinInstance* pin;
+    };
+    const Case cases[] = {
+        {11, 23, pin_of(ic1->placements[0], 3)},
+        {11.3, 23.3, pin_of(ic1->placements[0], 3)},   // 0.18 from the end
+        {11.4, 23.4, nullptr},                         // 0.32 from it
+        {19, 19.5, pin_of(ic1->placements[1], -4)},    // a pin of the turned gate
+    };
+    for (const Case& k : cases) {
+        world(k.row, k.column, &x, &y);
+        EXPECT_EQ(sch_pick_pin(x, y), k.pin) << k.row << ", " << k.column;
+    }
+    Signal* clk = sdb_find_signal(root_, "CLK");
+    EXPECT_EQ(sch_find_signal_pin_at(clk, 11, 23), pin_of(ic1->placements[0], 3));
+    EXPECT_EQ(sch_find_signal_pin_at(clk, 32, 44), nullptr);   // its pin on page 2
+    // The free gate goes beside the first: same row, the column after its two columns.
+    int row = 0, column = 0;
+    world(11, 21, &x, &y);
+    EXPECT_EQ(sch_place_part_beside(ic1->placements[2], x, y, &row, &column), 1);
+    EXPECT_EQ(row, 10);
+    EXPECT_EQ(column, 22);
+    world(30, 30, &x, &y);
+    EXPECT_EQ(sch_place_part_beside(ic1->placements[2], x, y, &row, &column), 0);
+}
+
+TEST_F(DemoPage, RoutesAreHitAtVerticesAndLines) {
+    Page* page = sdb_state().current_page;
+    Signal* clk = sdb_find_signal(root_, "CLK");
+    Connection* c = sdb_signal_connection_on_page(clk, page, 0);
+    double x, y;
+    int bits = -1;
+    // The corner at (15.5, 26.5): the lines go down the column and right along the row.
+    world(15.6, 26.4, &x, &y);
+    EXPECT_EQ(sch_pick_connection_route(nullptr, x, y, SCH_ROUTE_PICK_DIRECTIONS, &bits), c);
+    EXPECT_EQ(bits, SCH_LINE_DOWN | SCH_LINE_TO_RIGHT);
+    // The junction: the second leg leaves right, the first passes through up and down.
+    world(13.5, 26.5, &x, &y);
+    EXPECT_EQ(sch_pick_connection_route(nullptr, x, y, SCH_ROUTE_PICK_DIRECTIONS, &bits), c);
+    EXPECT_EQ(bits, SCH_LINE_DOWN | SCH_LINE_UP | SCH_LINE_TO_RIGHT);
+    // A bus stub.
+    Connection* bus = sdb_signal_connection_on_page(sdb_find_signal(root_, "DBUS"), page, 0);
+    world(10.5, 64.5, &x, &y);
+    EXPECT_EQ(sch_pick_connection_route(nullptr, x, y, SCH_ROUTE_PICK_DIRECTIONS, &bits), bus);
+    EXPECT_EQ(bits, SCH_LINE_AT_PIN_STUB);
+    // On a line: the connection, no directions.
+    world(15.8, 60, &x, &y);
+    EXPECT_EQ(sch_pick_connection_route(nullptr, x, y, SCH_ROUTE_PICK_DIRECTIONS, &bits), c);
+    EXPECT_EQ(bits, 0);
+    world(30, 60, &x, &y);
+    EXPECT_EQ(sch_pick_connection_route(nullptr, x, y, SCH_ROUTE_PICK_FIND, nullptr), nullptr);
+    // Splitting at the junction: the first leg gets the vertex, both points are collected.
+    RouteLeg* first = ring_first_as<RouteLeg>(c->legs);
+    ASSERT_EQ(ring_count(first->points), 4);
+    world(13.5, 26.5, &x, &y);
+    EXPECT_EQ(sch_pick_connection_route(nullptr, x, y, SCH_ROUTE_PICK_SPLIT, nullptr), c);
+    EXPECT_EQ(ring_count(first->points), 5);
+    EXPECT_EQ(ring_count(sdb_state().route_scratch2), 2);
+    // A pick on a route or else a pin.
+    world(11, 25, &x, &y);
+    EXPECT_EQ(sch_pick_connection(x, y).connection, c);
+    world(10.5, 19, &x, &y);   // IC1/1 pin A: its IN connection has no route
+    SchConnectionPick pick = sch_pick_connection(x, y);
+    EXPECT_EQ(pick.connection, nullptr);
+    EXPECT_EQ(pick.pin, pin_of(sdb_find_component(root_, "IC1")->placements[0], -1));
+}
+
+TEST_F(DemoPage, TheNearestVertexAndIdentitiesArePicked) {
+    Page* page = sdb_state().current_page;
+    Connection* c = sdb_signal_connection_on_page(sdb_find_signal(root_, "CLK"), page, 0);
+    double x, y, row = 0, column = 0;
+    world(15.2, 26.7, &x, &y);
+    EXPECT_EQ(sch_pick_route_vertex(x, y, 1.0, false, sdb_state().route_scratch2, &row, &column), c);
+    EXPECT_DOUBLE_EQ(row, 15.5);
+    EXPECT_DOUBLE_EQ(column, 26.5);
+    EXPECT_EQ(ring_count(sdb_state().route_scratch2), 1);
+    // The route's end at the output pin counts only on a leg in state 3.
+    world(11, 23.1, &x, &y);
+    EXPECT_EQ(sch_pick_route_vertex(x, y, 1.0, false, nullptr, nullptr, nullptr), nullptr);
+    // OUT's identity at (46, 57): 3 characters of 1.95 columns, 0.3 below to 0.9 above.
+    Connection* out = sdb_signal_connection_on_page(sdb_find_signal(root_, "OUT"), page, 0);
+    Point* cell = reinterpret_cast<Point*>(1);
+    world(46.8, 62.5, &x, &y);
+    EXPECT_EQ(sch_pick_connection_identity(x, y, &cell), out);
+    EXPECT_EQ(cell, nullptr);
+    world(45.6, 58, &x, &y);
+    EXPECT_EQ(sch_pick_connection_identity(x, y, &cell), nullptr);
+    world(46, 63, &x, &y);
+    EXPECT_EQ(sch_pick_connection_identity(x, y, &cell), nullptr);
+}
+
+}  // namespace
