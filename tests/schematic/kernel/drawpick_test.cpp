@@ -3,10 +3,14 @@
 // routes, vertices and identities, and the place beside another part.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "dialogue_support.h"
 #include "design_fixture.h"
+#include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/engine.h"
@@ -18,6 +22,7 @@
 #include "schematic/kernel/pages.h"
 #include "schematic/kernel/pageview.h"
 #include "schematic/kernel/pick.h"
+#include "schematic/kernel/routebuild.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
 #include "schematic/kernel/status.h"
@@ -35,6 +40,7 @@ PinInstance* pin_of(Placement* p, int number) {
 
 class DemoPage : public ::testing::Test {
 protected:
+    explicit DemoPage(const std::string& script = "") : screen_(script) {}
     void SetUp() override {
         sch_program_reset();
         sch_status_reset();
@@ -212,6 +218,124 @@ TEST_F(DemoPage, TheNearestVertexAndIdentitiesArePicked) {
     EXPECT_EQ(sch_pick_connection_identity(x, y, &cell), nullptr);
     world(46, 63, &x, &y);
     EXPECT_EQ(sch_pick_connection_identity(x, y, &cell), nullptr);
+}
+
+// ---- Routes built by hand ------------------------------------------------------------------
+
+// A script pick of a page point (row, column) of the A3 page shown whole: the page window
+// (-2, 0) - (118, 84.853) (120 columns, made higher to the page view's shape) on the page
+// viewport 0.84375 x 0.59662 of the 1024 x 768 screen.
+std::string page_pick(double row, double column) {
+    double nx = (column + 2) / 120.0 * 0.84375, ny = row / (120.0 / (0.84375 / 0.59662)) * 0.59662;
+    return "pick " + std::to_string(std::lround(nx * 1023.0)) + " " + std::to_string(std::lround(ny * 767.0 / 0.75)) +
+           "\n";
+}
+
+class DemoRoute : public DemoPage {
+protected:
+    DemoRoute()
+        : DemoPage(page_pick(51.3, 60.2) + page_pick(48.2, 55.4) +   // a corner, then onto OUT's route
+                   page_pick(30.2, 70.2) + "pick 980 400\n") {}      // a point, then the menus
+};
+
+TEST_F(DemoRoute, ARouteEndsOnAPinOrOnTheRouteItMeets) {
+    const double* w = sch_page_view().window;
+    ASSERT_NEAR(w[0], -2, 1e-6);
+    ASSERT_NEAR(w[3], 120.0 / (0.84375 / 0.59662), 1e-3);
+    Page* page = sdb_state().current_page;
+    Connection* out = sdb_signal_connection_on_page(sdb_find_signal(root_, "OUT"), page, 0);
+    RouteLeg* old = ring_first_as<RouteLeg>(out->legs);
+    ASSERT_EQ(ring_count(old->points), 6);
+    // From U1's OUT pin end (51, 54): the point snaps to its cell's centre, and the route ends
+    // on the old leg's line along column 55.5, which gets the junction.
+    EXPECT_EQ(sch_build_route_legs(out, 51, 54), 3);
+    RouteLeg* added = ring_last_as<RouteLeg>(out->legs);
+    ASSERT_NE(added, old);
+    EXPECT_EQ(added->state, 3);
+    EXPECT_EQ(added->byte, 1);
+    std::vector<std::pair<float, float>> points;
+    ring_for_each<RoutePoint>(added->points, [&](RoutePoint* p) { points.push_back({p->x, p->y}); });
+    EXPECT_EQ(points, (std::vector<std::pair<float, float>>{{51, 54}, {51.5f, 60.5f}, {48.5f, 55.5f}}));
+    EXPECT_EQ(ring_first_as<RoutePoint>(added->points)->pin,
+              pin_of(sdb_find_component(root_, "U1")->placements[0], 1));
+    EXPECT_EQ(ring_count(old->points), 7);
+    EXPECT_EQ(out->flags & 7, 3);
+    // A route from a free point ends with a pick in the menus (left for the command loop).
+    const float window[4] = {2700, 550, 3200, 2400};
+    const float viewport[4] = {0.84375f, 0.171875f, 1.0f, 0.75f};
+    gk_set_window(SCH_VIEW_MENU, window);
+    gk_set_viewport(SCH_VIEW_MENU, viewport);
+    EXPECT_EQ(sch_build_route_legs(out, 20.5, 80.5), 2);
+    EXPECT_TRUE(menu_state().input_pending);
+}
+
+TEST(LineAngle, TheSwitchRestrictsTheDirection) {
+    sch_status_reset();
+    struct Case {
+        int mode;   // ANY, 90, 45
+        double r, c, er, ec;
+    };
+    const double s = std::sqrt(2.0);
+    const Case cases[] = {
+        {0, 3, 1, 3, 1},
+        {1, 3, 1, 3, 0},                  // the larger offset stays
+        {1, 1, 3, 0, 3},
+        {1, 2, 2, 2, 0},                  // a tie keeps the row offset
+        {2, 3, 1, std::sqrt(10.0), 0},    // 71.6 degrees: turned to 90, the length kept
+        {2, 2, 1.8, std::hypot(2, 1.8) / s, std::hypot(2, 1.8) / s},
+        {2, -2, -2.1, -std::hypot(2, 2.1) / s, -std::hypot(2, 2.1) / s},
+    };
+    for (const Case& k : cases) {
+        sch_status_panel().entries[SCH_STATUS_LINE_ANGLE].value = static_cast<int16_t>(k.mode);
+        double r = k.r, c = k.c;
+        // From (0, 0): rows up, columns across.
+        sch_constrain_line_angle(0, 0, &r, &c);
+        EXPECT_NEAR(r, k.er, 1e-9) << k.mode << " " << k.r << " " << k.c;
+        EXPECT_NEAR(c, k.ec, 1e-9) << k.mode << " " << k.r << " " << k.c;
+    }
+    sch_status_reset();
+}
+
+TEST_F(DemoPage, LinesAreSplitWhereOtherLegsEndOnThem) {
+    Page* page = sdb_state().current_page;
+    Connection* clk = sdb_signal_connection_on_page(sdb_find_signal(root_, "CLK"), page, 0);
+    RouteLeg* first = ring_first_as<RouteLeg>(clk->legs);
+    // The line (11, 26.5) - (15.5, 26.5) of the first leg: the second leg starts on it at
+    // (13.5, 26.5).
+    RoutePoint* p = ring_first_as<RoutePoint>(ring_first_as<RoutePoint>(first->points));
+    RoutePoint* q = ring_first_as<RoutePoint>(p);
+    EXPECT_EQ(sch_split_line_at_leg_ends(clk, first, p, q, true), 1);
+    std::vector<std::pair<float, float>> points;
+    ring_for_each<RoutePoint>(first->points, [&](RoutePoint* r) { points.push_back({r->x, r->y}); });
+    EXPECT_EQ(points, (std::vector<std::pair<float, float>>{{11, 23}, {11, 26.5f}, {13.5f, 26.5f}, {15.5f, 26.5f}, {15.5f, 96}}));
+    // The line from the pin end (11, 23) to (11, 26.5): nothing ends on it but at the pin.
+    RoutePoint* a = ring_first_as<RoutePoint>(first->points);
+    EXPECT_EQ(sch_split_line_at_leg_ends(clk, first, a, ring_first_as<RoutePoint>(a), false), 0);
+    // Legs of a bus stub (state 4) are left alone: the trunk's line holds their ends.
+    Connection* bus = sdb_signal_connection_on_page(sdb_find_signal(root_, "DBUS"), page, 0);
+    RouteLeg* trunk = ring_last_as<RouteLeg>(bus->legs);
+    RoutePoint* t0 = ring_first_as<RoutePoint>(trunk->points);
+    EXPECT_EQ(sch_split_line_at_leg_ends(bus, trunk, t0, ring_first_as<RoutePoint>(t0), false), 0);
+    EXPECT_EQ(ring_count(trunk->points), 2);
+}
+
+TEST_F(DemoPage, NamesakesOfAPinArePickedWithIt) {
+    // The two gates' A inputs are named "A": the pin and its namesakes on its own part only.
+    Component* ic1 = sdb_find_component(root_, "IC1");
+    RingNode* list = ring_new();
+    EXPECT_EQ(sdb_add_pin_with_namesakes(list, pin_of(ic1->placements[0], -1)), SDB_REF_ADDED);
+    EXPECT_EQ(ring_count(list), 1);
+    EXPECT_EQ(sdb_add_pin_with_namesakes(list, pin_of(ic1->placements[0], -1)), SDB_REF_PRESENT);
+    // A part with two pins of one name: both come.
+    PinDef* b = pin_of(ic1->placements[0], -2)->def;
+    b->texts[0] = "A";
+    EXPECT_EQ(sdb_add_pin_with_namesakes(list, pin_of(ic1->placements[0], 3)), SDB_REF_ADDED);
+    EXPECT_EQ(ring_count(list), 2);
+    RingNode* other = ring_new();
+    sdb_add_pin_with_namesakes(other, pin_of(ic1->placements[0], -2));
+    EXPECT_EQ(ring_count(other), 2);
+    sdb_free_ref_list(list);
+    sdb_free_ref_list(other);
 }
 
 }  // namespace
