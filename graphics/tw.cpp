@@ -11,6 +11,8 @@
 #include "base/text.h"
 #include "graphics/gk.h"
 #include "graphics/gk_display.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/raster/raster.h"
 
 namespace {
@@ -28,6 +30,17 @@ struct TwState {
 TwState g_tw;
 
 DialogueWindow& W() { return g_tw.window; }
+
+// Appends a text shown in the window to the transcript file that $CAE_DIALOGUE_LOG names,
+// so that scripted runs of a program can be checked for what it said.
+void transcribe(const char* message) {
+    const char* name = plat_getenv("CAE_DIALOGUE_LOG");
+    if (!name || !*name) return;
+    PlatStream* s = plat_stream_open(name, PLAT_STREAM_APPEND);
+    if (!s) return;
+    plat_stream_write(s, message, std::strlen(message));
+    plat_stream_close(s);
+}
 WorkstationOps* ops() { return gk_state().current ? &gk_state().current->ops : nullptr; }
 
 void init_window() {
@@ -166,6 +179,13 @@ void draw_window(int on) {
         int box[] = {f.x1, f.y1, f.x2, f.y1, f.x2, f.y2, f.x1, f.y2, f.x1, f.y1};
         ras_polyline(box, 5);
         update_first_shown();
+        // The lines are written in the window's own character size and upright, whatever
+        // text the program drew last: the frame is measured for that size.
+        WorkstationDescription* ws = gk_display_description();
+        float saved_height = ws->char_height;
+        int16_t saved_angle = ws->char_angle;
+        ws->char_height = static_cast<float>(W().char_height * ws->scale_y);
+        ws->char_angle = 0;
         DialogueLine* l = W().first_shown;
         for (int i = 0; i < W().visible && l; ++i) {
             int base = f.y2 - (i + 1) * f.pitch + f.descender;
@@ -173,6 +193,8 @@ void draw_window(int on) {
             if (l == W().current) break;
             l = next_line(l);
         }
+        ws->char_height = saved_height;
+        ws->char_angle = saved_angle;
     }
     // Back to the kernel's clip box.
     const float* c = gk_state().clip_box;
@@ -290,6 +312,7 @@ void tw_redraw(int flag) { draw_window(flag); }
 
 void tw_print(const char* message, int redraw) {
     if (!message) return;
+    transcribe(message);
     if (!W().lines) {
         if (ops() && ops()->message_hook) ops()->message_hook(message);
         if (ops() && ops()->message_output) ops()->message_output(message);

@@ -225,10 +225,7 @@ const MenuRange* sch_menu_ranges() { return g_ranges; }
 SchCommandTable sch_command_table() { return SchCommandTable{g_items, SCH_ITEMS, g_ranges, SCH_MENUS}; }
 
 void sch_not_available_command() {
-    const MenuItem* item = menu_state().current_item;
-    std::string label = item && item->label ? item->label : "";
-    label.erase(label.find_last_not_of(' ') + 1);
-    std::string message = "\n" + label + ": not available yet.";
+    const std::string message = menu_not_available_message();
     sch_flush_prompt();
     sch_show_prompt(message.c_str());
 }

@@ -121,7 +121,7 @@ const std::vector<Case>& cases() {
          {"\nTVK034 WARNING! Possible page reference truncation in CLK."}},
         {"no special data for a component with parameter values",
          [] { std::remove(schtest::design_file("DEMO", LIB_SPC).c_str()); },
-         {"\nTVK026 WARNING, can't find RESVAL"}},
+         {"\nTVK026 WARNING, can't find RESISTOR"}},
         {"a stale record number in the type's entry",
          [] { change_type("74LS00", [](LibTypeEntry& t) { t.keys[LIB_PIN].record = 3; }); },
          {"\nTVK030 Warning, slow access to data in file demo.pin"}},

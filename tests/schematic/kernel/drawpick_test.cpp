@@ -320,20 +320,19 @@ TEST_F(DemoPage, LinesAreSplitWhereOtherLegsEndOnThem) {
 }
 
 TEST_F(DemoPage, NamesakesOfAPinArePickedWithIt) {
-    // The two gates' A inputs are named "A": the pin and its namesakes on its own part only.
+    // A pin alone on its part with its name (the first PIN text, caestd's pin identity).
     Component* ic1 = sdb_find_component(root_, "IC1");
+    Placement* gate = ic1->placements[0];
     RingNode* list = ring_new();
-    EXPECT_EQ(sdb_add_pin_with_namesakes(list, pin_of(ic1->placements[0], -1)), SDB_REF_ADDED);
+    EXPECT_EQ(sdb_add_pin_with_namesakes(list, pin_of(gate, -1)), SDB_REF_ADDED);
     EXPECT_EQ(ring_count(list), 1);
-    EXPECT_EQ(sdb_add_pin_with_namesakes(list, pin_of(ic1->placements[0], -1)), SDB_REF_PRESENT);
-    // A part with two pins of one name: both come.
-    PinDef* b = pin_of(ic1->placements[0], -2)->def;
-    b->texts[0] = "A";
-    EXPECT_EQ(sdb_add_pin_with_namesakes(list, pin_of(ic1->placements[0], 3)), SDB_REF_ADDED);
-    EXPECT_EQ(ring_count(list), 2);
+    EXPECT_EQ(sdb_add_pin_with_namesakes(list, pin_of(gate, -1)), SDB_REF_PRESENT);
+    // Two pins of one name on the part come together, the other gates' pins not.
+    pin_of(gate, -2)->def->texts[0] = pin_of(gate, 3)->def->texts[0];
     RingNode* other = ring_new();
-    sdb_add_pin_with_namesakes(other, pin_of(ic1->placements[0], -2));
+    EXPECT_EQ(sdb_add_pin_with_namesakes(other, pin_of(gate, 3)), SDB_REF_ADDED);
     EXPECT_EQ(ring_count(other), 2);
+    EXPECT_EQ(static_cast<ReferenceCell*>(ring_last(other))->target, pin_of(gate, -2));
     sdb_free_ref_list(list);
     sdb_free_ref_list(other);
 }

@@ -262,9 +262,9 @@ TEST_F(ReaderTest, SpecialDataTakesAnswersRowByRow) {
 }
 
 TEST_F(ReaderTest, AFurtherPartOfTheSameComponentTakesTheValuesOfTheFirst) {
-    // The special data of a two-part type: caestd's RESVAL on a gate package of this test.
+    // The special data of a two-part type: caestd's resistor set on a gate package of this test.
     CompType* gate = lib_read_component("74LS00", "caestd", nullptr);
-    gate->symbol_kind = "RESVAL";
+    gate->symbol_kind = "RESISTOR";
     gate->library = sdb_find_source_library("caestd");
     Component* ic = sdb_add_component(sdb_state().root_level, gate, "IC1");
     lib_special_data_begin_command();
