@@ -1,11 +1,9 @@
 // FETCH DESIGN: a saved design is read in place of the new one the session started with.
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "base/text.h"
-#include "graphics/lists.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
 #include "schematic/commands/commands.h"
@@ -39,36 +37,14 @@ enum Choice { kQuit, kOther, kName };
 
 // Shows "<QUIT>", "<other>" and the names; a pick in the menus counts as <QUIT> and is left
 // for the command loop.
-Choice choose(std::vector<std::string>& names, std::string* chosen) {
+Choice choose(const std::vector<std::string>& names, std::string* chosen) {
     std::vector<std::string> shown = {"<QUIT>", "<other>"};
     shown.insert(shown.end(), names.begin(), names.end());
-    std::vector<char*> entries;
-    for (std::string& n : shown) entries.push_back(n.data());
-    int rows = std::min<int>(kMaxRows, static_cast<int>(entries.size()));
-    ListWindow* list = list_create(kListBox[0], kListBox[3] - rows * kRowHeight, kListBox[2], kListBox[3],
-                                   static_cast<int>(entries.size()), kNameWidth, rows, entries.data());
-    if (!list) return kQuit;
-    list->modal = 0;
-    list_select(list);
-    Choice choice = kQuit;
-    for (;;) {
-        int view = -1, result = 0;
-        double x = 0, y = 0;
-        if (sch_read_form_input(&view, &x, &y, &result) == 0) break;
-        int k = list->selected;
-        if (k >= 0 && k < static_cast<int>(shown.size())) {
-            choice = k == 0 ? kQuit : k == 1 ? kOther : kName;
-            if (choice == kName) *chosen = shown[static_cast<size_t>(k)];
-            break;
-        }
-        if (result == 0 && view == SCH_VIEW_MENU) {
-            list_delete(list);
-            sch_pass_pick_to_main_loop();
-            return kQuit;
-        }
-    }
-    list_delete(list);
-    return choice;
+    int k = sch_choose_from_list(shown, kListBox, kRowHeight, kMaxRows, kNameWidth, true);
+    if (k < 1) return kQuit;
+    if (k == 1) return kOther;
+    *chosen = shown[static_cast<size_t>(k)];
+    return kName;
 }
 
 }  // namespace

@@ -209,10 +209,14 @@ void sch_select_view(int view) {
     gk_set_text_precision(view == SCH_VIEW_PAGE ? 1 : 0);
 }
 
-void sch_pass_pick_to_main_loop() {
-    sch_flush_prompt();
+void sch_hide_highlight() {
     const MenuConfig* c = menu_state().config;
     if (c && gk_segment_exists(c->highlight_segment)) gk_set_visibility(c->highlight_segment, 0);
+}
+
+void sch_pass_pick_to_main_loop() {
+    sch_flush_prompt();
+    sch_hide_highlight();
     menu_state().input_pending = true;
     sch_select_view(SCH_VIEW_MENU);
 }

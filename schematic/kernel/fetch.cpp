@@ -99,7 +99,7 @@ SchFetchResult sch_fetch_design(const std::string& answer) {
         report("\n%s not found.", lib_file);
         return SCH_FETCH_NOT_FOUND;
     }
-    bool locked = sch_status_value(SCH_STATUS_LIBRARIES) == SCH_LIBRARIES_LOCK;
+    bool locked = lib_libraries_locked();
     bool was_listed = sdb_find_source_library(name) != nullptr;
     if (!lib_add_source_library(LIB_FIRST, nullptr, name)) {
         report("\n%s can't be opened.", name);
@@ -120,8 +120,6 @@ SchFetchResult sch_fetch_design(const std::string& answer) {
     text_copy(prog.design, sizeof prog.design, lower.c_str());
     sch_read_defaults((lower + ".nx").c_str());
     prog.design_state = locked ? SCH_DESIGN_MODIFIED : SCH_DESIGN_FETCHED;
-    LibReaderState& reader = lib_reader_state();
-    reader.locked = locked;
 
     // The new root type takes the place of one an earlier save made.
     CompType* old_root = db.root_type;

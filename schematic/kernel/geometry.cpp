@@ -65,7 +65,10 @@ int sch_pin_position(double* row, double* column, const PinInstance* pin, int gr
     return 1;
 }
 
-bool sch_pin_point(const PinInstance* pin, Point* point) {
+namespace {
+
+template <class Cell>
+bool store_pin_end(const PinInstance* pin, Cell* point) {
     double r, c;
     if (!point || !pin || !pin->placement || !sch_pin_position(&r, &c, pin, pin->placement->grid_x, pin->placement->grid_y))
         return false;
@@ -74,14 +77,11 @@ bool sch_pin_point(const PinInstance* pin, Point* point) {
     return true;
 }
 
-bool sch_pin_point(const PinInstance* pin, RoutePoint* point) {
-    double r, c;
-    if (!point || !pin || !pin->placement || !sch_pin_position(&r, &c, pin, pin->placement->grid_x, pin->placement->grid_y))
-        return false;
-    point->x = static_cast<float>(r);
-    point->y = static_cast<float>(c);
-    return true;
-}
+}  // namespace
+
+bool sch_pin_point(const PinInstance* pin, Point* point) { return store_pin_end(pin, point); }
+
+bool sch_pin_point(const PinInstance* pin, RoutePoint* point) { return store_pin_end(pin, point); }
 
 void sch_text_extent_at(const Text* t, double row, double column, double* box) {
     double n = static_cast<double>(t->string.size());

@@ -12,6 +12,7 @@
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/libsource.h"
 #include "schematic/kernel/sdblib.h"
+#include "schematic/kernel/status.h"
 #include "schematic/library/libcodec.h"
 #include "schematic/library/libfiles.h"
 #include "schematic/library/libtype.h"
@@ -131,6 +132,8 @@ bool plain_number(const std::string& s, bool integer) {
 
 }  // namespace
 
+bool lib_libraries_locked() { return sch_status_value(SCH_STATUS_LIBRARIES) == SCH_LIBRARIES_LOCK; }
+
 LibReaderState& lib_reader_state() { return g_reader; }
 
 void lib_reader_reset() { g_reader = LibReaderState{}; }
@@ -166,7 +169,7 @@ CompType* lib_read_component(const std::string& name, const std::string& library
         LibTypeEntry entry;
         int32_t record = lib_find_type_entry(*image, name, nullptr, &entry);
         if (record <= 0) continue;
-        if (g_reader.locked && lib == db.design_library)
+        if (lib_libraries_locked() && lib == db.design_library)
             report(format("\nTVK015 WARNING %s taken from design library", name));
         if (!library_name.empty() && entry.library != library_name) return nullptr;
         CompType* t = sdb_new_component_type(name, 0);

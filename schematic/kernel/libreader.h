@@ -15,10 +15,12 @@
 
 struct LibDecoder;
 
+// True while the Libraries switch of the status panel stands on LOCK.
+bool lib_libraries_locked();
+
 struct LibReaderState {
     Library* library;                 // the library being searched
     CompType* type;                   // the type being built
-    bool locked;                      // the Libraries switch stands on LOCK
     std::vector<PartOwner*> slots;    // the macro being read: its level (0), its components
     Placement* special_last;          // the part given special data last in this command
 };

@@ -3,9 +3,9 @@
 // of the drawing database.
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 
+#include "base/text.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/libreader.h"
@@ -15,14 +15,9 @@
 
 namespace {
 
-void report(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-void report(const char* pattern, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
-    va_end(args);
-    sdb_report(text);
+template <class... Args>
+void report(const char* pattern, Args... args) {
+    sdb_report(text_format(pattern, args...).c_str());
 }
 
 int16_t to16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
@@ -337,7 +332,7 @@ Level* lib_read_macro(CompType* type) {
     }
     reader.slots = slots;
     for (const LibMacSignal& g : m.signals) read_signal(level, m, g);
-    if (reader.locked) join_namesakes(level);
+    if (lib_libraries_locked()) join_namesakes(level);
     read_values(m);
     read_pages(level, type);
     reader.slots.clear();

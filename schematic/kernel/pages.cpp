@@ -9,7 +9,6 @@
 #include "base/text.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
-#include "graphics/lists.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/editor.h"
 #include "schematic/kernel/engine.h"
@@ -49,34 +48,9 @@ std::string ask_new_page_name() {
 // Shows the entries and returns the index picked; 0 when nothing was picked. A pick in the
 // menus is left for the command loop when pass_menu_pick is set.
 int run_list(std::vector<std::string>& names, bool pass_menu_pick) {
-    std::vector<char*> entries;
-    for (std::string& n : names) entries.push_back(n.data());
-    int rows = std::min<int>(kChooserRows, static_cast<int>(entries.size()));
-    double y0 = kChooserBox[3] - rows * kChooserRow;
-    ListWindow* list = list_create(kChooserBox[0], y0, kChooserBox[2], kChooserBox[3], static_cast<int>(entries.size()),
-                                   kChooserWidth, rows, entries.data());
-    if (!list) return 0;
-    list->modal = 0;
-    const MenuConfig* config = menu_state().config;
-    if (config && gk_segment_exists(config->highlight_segment)) gk_set_visibility(config->highlight_segment, 0);
-    list_select(list);
-    int chosen = 0;
-    for (;;) {
-        int view = -1, result = 0;
-        double x = 0, y = 0;
-        if (sch_read_form_input(&view, &x, &y, &result) == 0) break;
-        if (list->selected >= 0 && list->selected < static_cast<int>(names.size())) {
-            chosen = list->selected;
-            break;
-        }
-        if (result == 0 && view == SCH_VIEW_MENU) {
-            list_delete(list);
-            if (pass_menu_pick) sch_pass_pick_to_main_loop();
-            return 0;
-        }
-    }
-    list_delete(list);
-    return chosen;
+    sch_hide_highlight();
+    int k = sch_choose_from_list(names, kChooserBox, kChooserRow, kChooserRows, kChooserWidth, pass_menu_pick);
+    return k < 0 ? 0 : k;
 }
 
 }  // namespace

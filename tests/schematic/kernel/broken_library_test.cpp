@@ -75,10 +75,7 @@ protected:
         ASSERT_TRUE(schtest::write_demo_design());
     }
     void TearDown() override {
-        lib_writer_clear();
-        lib_reader_reset();
-        sch_free_formats();
-        sdb_free_all();
+        schtest::close_design_session();
         sch_program_reset();
     }
     testutil::ScopedEnv env_;

@@ -33,18 +33,6 @@ Signal* add_signal(Level* level, const char* name, int flags, int bit, const std
     return s;
 }
 
-RouteLeg* add_leg(Connection* c, int state, int byte, const std::vector<float>& xy, PinInstance* first_pin = nullptr) {
-    RouteLeg* leg = sdb_new_route_leg(nullptr, state, byte);
-    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
-        RoutePoint* p = sdb_new_route_point(i == 0 ? first_pin : nullptr);
-        p->x = xy[i];
-        p->y = xy[i + 1];
-        ring_insert_before(p, leg->points);
-    }
-    ring_insert_before(leg, c->legs);
-    return leg;
-}
-
 PinDef* make_pin(int number, const char* name, float r1, float c1, float r2, float c2) {
     PinDef* d = sdb_new_pin_def(number, 0);
     d->texts[0] = name;
@@ -105,11 +93,27 @@ void quiet(const char*) {}
 
 }  // namespace
 
-bool open_design_session() {
+void close_design_session() {
     sch_free_formats();
     lib_writer_clear();
     lib_reader_reset();
     sdb_free_all();
+}
+
+RouteLeg* add_route_leg(Connection* c, int state, int byte, const std::vector<float>& xy, PinInstance* first_pin) {
+    RouteLeg* leg = sdb_new_route_leg(nullptr, state, byte);
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+        RoutePoint* p = sdb_new_route_point(i == 0 ? first_pin : nullptr);
+        p->x = xy[i];
+        p->y = xy[i + 1];
+        ring_insert_before(p, leg->points);
+    }
+    ring_insert_before(leg, c->legs);
+    return leg;
+}
+
+bool open_design_session() {
+    close_design_session();
     mem_reset_for_tests();
     SdbHooks& h = sdb_state().hooks;
     h = SdbHooks{};
@@ -162,8 +166,8 @@ bool build_demo_design() {
     Connection* c = sdb_new_connection(p1, clk, true, SCH_CONNECTION_NO_IDENTITY);
     c->x = 15.5f;
     c->y = 97.0f;
-    add_leg(c, 0, 1, {11, 23, 11, 26.5f, 15.5f, 26.5f, 15.5f, 96});
-    add_leg(c, 0, 17, {13.5f, 26.5f, 13.5f, 30.5f});
+    add_route_leg(c, 0, 1, {11, 23, 11, 26.5f, 15.5f, 26.5f, 15.5f, 96});
+    add_route_leg(c, 0, 17, {13.5f, 26.5f, 13.5f, 30.5f});
     Connection* c2 = sdb_new_connection(p2, clk, true, SCH_ROUTE_UNROUTED);
     c2->x = 32.0f;
     c2->y = 97.0f;
@@ -175,9 +179,9 @@ bool build_demo_design() {
     Connection* bus = sdb_new_connection(p1, dbus, true, 0);
     bus->x = 9.0f;
     bus->y = 65.0f;
-    add_leg(bus, 4, 17, {10.5f, 62, 10.5f, 64.5f}, pin_of(j1->placements[0], 1));
-    add_leg(bus, 4, 17, {11.5f, 62, 11.5f, 64.5f}, pin_of(j1->placements[0], 2));
-    add_leg(bus, 0, 17, {9.5f, 64.5f, 12.5f, 64.5f});
+    add_route_leg(bus, 4, 17, {10.5f, 62, 10.5f, 64.5f}, pin_of(j1->placements[0], 1));
+    add_route_leg(bus, 4, 17, {11.5f, 62, 11.5f, 64.5f}, pin_of(j1->placements[0], 2));
+    add_route_leg(bus, 0, 17, {9.5f, 64.5f, 12.5f, 64.5f});
     sdb_new_connection(p1, d0, true, SCH_ROUTE_UNROUTED);
     sdb_new_connection(p1, d1, true, SCH_ROUTE_UNROUTED);
     sdb_new_connection(p1, gnd, true, 0);
@@ -188,7 +192,7 @@ bool build_demo_design() {
     ReferenceText* name = sdb_new_reference_text(p1);
     name->text = "OUT";
     ring_insert_before(name, o->names);
-    add_leg(o, 0, 1, {51, 54, 51, 55.5f, 44.5f, 55.5f, 44.5f, 28.5f, 40.5f, 28.5f, 40.5f, 29});
+    add_route_leg(o, 0, 1, {51, 54, 51, 55.5f, 44.5f, 55.5f, 44.5f, 28.5f, 40.5f, 28.5f, 40.5f, 29});
 
     Text* title = sdb_new_text(75, 5, 1.2, 0.8);
     title->string = "DEMO BOARD";
@@ -202,10 +206,7 @@ bool save_design(const std::string& name) { return lib_write_design_library(name
 
 bool write_demo_design() {
     bool ok = open_design_session() && build_demo_design() && save_design("DEMO");
-    lib_writer_clear();
-    lib_reader_reset();
-    sch_free_formats();
-    sdb_free_all();
+    close_design_session();
     return ok;
 }
 

@@ -17,9 +17,12 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct Connection;
+struct PinInstance;
 struct Placement;
+struct RouteLeg;
 
 namespace schtest {
 
@@ -27,12 +30,18 @@ namespace schtest {
 // installation, the caestd library, the hooks): the working directory and an installation on
 // PATH are the caller's. False when the formats or the library cannot be had.
 bool open_design_session();
+// Frees what a session made: the formats, the reader's and writer's state, the database.
+void close_design_session();
 // Builds the design DEMO in the database (open_design_session first). False on a failure.
 bool build_demo_design();
 // Saves the database as the design library of that name; false when the writer fails.
 bool save_design(const std::string& name);
 // open_design_session, build_demo_design, save_design("DEMO") and a fresh database.
 bool write_demo_design();
+
+// Appends a route leg of page points x0 y0 x1 y1 ... to a connection, its first point at pin.
+RouteLeg* add_route_leg(Connection* connection, int state, int byte, const std::vector<float>& xy,
+                        PinInstance* first_pin = nullptr);
 
 // The nine file names of a design library, lower-cased, in file order.
 std::string design_file(const std::string& name, int file);

@@ -52,10 +52,7 @@ protected:
     }
     void TearDown() override {
         sch_page_view_reset();
-        lib_writer_clear();
-        lib_reader_reset();
-        sch_free_formats();
-        sdb_free_all();
+        schtest::close_design_session();
         sch_program_reset();
     }
     // The palette entry at a page point (row, column).

@@ -54,10 +54,7 @@ protected:
         sdb_state().hooks.report = capture;
     }
     void TearDown() override {
-        lib_writer_clear();
-        lib_reader_reset();
-        sch_free_formats();
-        sdb_free_all();
+        schtest::close_design_session();
         sch_status_reset();
         sch_program_reset();
     }

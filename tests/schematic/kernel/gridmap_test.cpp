@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/mem.h"
+#include "design_fixture.h"
 #include "sch_support.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/gridmap.h"
@@ -334,28 +335,15 @@ TEST_F(GridPartTest, APinEndStaysFreeUnderTheSymbolsTexts) {
     EXPECT_EQ(picture(), ".........\n.f.ff....\n.ffff....\n.........\n");
 }
 
-// Route legs of a connection as page points (row, column).
-RouteLeg* leg_of(Connection* c, int byte, const std::vector<float>& xy, PinInstance* first = nullptr) {
-    RouteLeg* leg = sdb_new_route_leg(nullptr, 0, byte);
-    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
-        RoutePoint* p = sdb_new_route_point(i == 0 ? first : nullptr);
-        p->x = xy[i];
-        p->y = xy[i + 1];
-        ring_insert_before(p, leg->points);
-    }
-    ring_insert_before(leg, c->legs);
-    return leg;
-}
-
 TEST_F(GridMapTest, ARouteMarksItsWiresCornersCrossingsAndJunctions) {
     Page* page = current_page_on_format(6, 12);
     Signal* s = sdb_new_signal("N1");
     ring_insert_before(s, sdb_state().root_level->signals);
     Connection* c = sdb_new_connection(page, s, true, 0);
-    leg_of(c, 1, {2.5f, 1.5f, 2.5f, 6.5f, 5.5f, 6.5f});   // along row 2, a corner, up column 6
-    leg_of(c, 1, {4.5f, 3.5f, 4.5f, 9.5f});               // along row 4 across column 6
-    leg_of(c, 3, {1.5f, 0.5f, 5.5f, 11.5f});              // a dotted pair left unrouted
-    leg_of(c, 1, {1.5f, 4.5f, 2.5f, 4.5f});               // ends on the first leg's wire
+    schtest::add_route_leg(c, 0, 1, {2.5f, 1.5f, 2.5f, 6.5f, 5.5f, 6.5f});   // along row 2, a corner, up column 6
+    schtest::add_route_leg(c, 0, 1, {4.5f, 3.5f, 4.5f, 9.5f});               // along row 4 across column 6
+    schtest::add_route_leg(c, 0, 3, {1.5f, 0.5f, 5.5f, 11.5f});              // a dotted pair left unrouted
+    schtest::add_route_leg(c, 0, 1, {1.5f, 4.5f, 2.5f, 4.5f});               // ends on the first leg's wire
     ASSERT_EQ(sch_grid_allocate(6, 12, 4), 1);
     sch_build_routing_grid();
     EXPECT_EQ(picture(),
@@ -391,7 +379,7 @@ TEST_F(GridMapTest, SupplyNetsMarkTheirPinEndsAndRoutesNoVertexAtAPin) {
     sch_clear_routing_grid();
     gnd->flags = 0;
     Connection* c = sdb_signal_connection_on_page(gnd, page, 0);
-    leg_of(c, 1, {2.5f, 2.0f, 2.5f, 0.5f}, pin);
+    schtest::add_route_leg(c, 0, 1, {2.5f, 2.0f, 2.5f, 0.5f}, pin);
     sch_build_routing_grid();
     EXPECT_EQ(sch_grid_cell(2, 2), SCH_CELL_HORIZONTAL);
     EXPECT_EQ(sch_grid_cell(2, 1), SCH_CELL_HORIZONTAL);

@@ -76,10 +76,7 @@ protected:
         sdb_state().hooks.report = capture;
     }
     void TearDown() override {
-        lib_writer_clear();
-        lib_reader_reset();
-        sch_free_formats();
-        sdb_free_all();
+        schtest::close_design_session();
         sch_program_reset();
     }
     // The library "oldlib": NAND2 (aliases NAND2A, 7400B) with a first part written with
