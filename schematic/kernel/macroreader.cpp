@@ -218,7 +218,7 @@ void read_references(Page* page, const Connection* c, const std::vector<LibRefer
             report("\nTVK034 WARNING! Possible page reference truncation in %s.", c->signal->name.c_str());
             *warned = true;
         }
-        t->text = r.text.substr(0, static_cast<size_t>(width));
+        t->text = width > 0 ? r.text.substr(0, static_cast<size_t>(width)) : r.text;
         t->info = to16(r.align);
         ring_insert_before(t, ring);
     }
