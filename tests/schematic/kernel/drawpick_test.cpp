@@ -12,6 +12,7 @@
 #include "design_fixture.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
+#include "graphics/tw.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/fetch.h"
@@ -332,6 +333,22 @@ TEST_F(DemoPage, NamesakesOfAPinArePickedWithIt) {
     EXPECT_EQ(static_cast<ReferenceCell*>(ring_last(other))->target, pin_of(gate, -2));
     sdb_free_ref_list(list);
     sdb_free_ref_list(other);
+}
+
+class DemoText : public DemoPage {
+protected:
+    // A string, a pick above the sheet (row 84.5: the page view reaches to 84.85), then one on it.
+    DemoText() : DemoPage("type HELLO\n" + page_pick(84.5, 50) + page_pick(40.2, 60.2)) {}
+};
+
+TEST_F(DemoText, ATextIsPlacedOnTheSheetOnly) {
+    Text* t = sdb_new_text(0, 0, 1, 1);
+    ASSERT_EQ(sch_place_text(t), 1);
+    EXPECT_STREQ(tw_line_text(0), "You must put it somewhere on the sheet.");
+    EXPECT_EQ(t->string, "HELLO");
+    EXPECT_NEAR(t->x, 40.2, 0.1);
+    EXPECT_NEAR(t->y, 60.2, 0.1);
+    sdb_free_text(t);
 }
 
 }  // namespace
