@@ -53,7 +53,10 @@ bool read_pins(CompType* t, Library* library) {
     LibDecoder d;
     LibPinTypeEntry p;
     if (!lib_seek_keyed_record(LIB_PIN, t, library, d) || !lib_decode_pins(d, p)) return false;
-    if (p.type_number < INT16_MIN || p.type_number > INT16_MAX) return false;
+    auto in16 = [](int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
+    if (!in16(p.type_number) || !in16(p.carried[0]) || !in16(p.carried[1])) return false;
+    for (const LibPinRecord& r : p.pins)
+        if (!in16(r.number) || !in16(r.value)) return false;
     t->type_number = static_cast<int16_t>(p.type_number);
     t->carried[0] = static_cast<int16_t>(p.carried[0]);
     t->carried[1] = static_cast<int16_t>(p.carried[1]);
