@@ -40,6 +40,7 @@ void sch_make_page_texts(Page* page) {
     for (; i < wanted.size(); ++i) {
         const Text* f = wanted[i];
         Text* t = sdb_new_text(f->x, f->y, f->height, f->width);
+        if (!t) return;
         t->spacing = f->spacing;
         t->orientation = f->orientation;
         t->carried = f->carried;
