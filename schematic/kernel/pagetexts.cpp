@@ -51,6 +51,14 @@ void sch_make_page_texts(Page* page) {
     }
 }
 
+void sch_remake_page_texts(Page* page) {
+    if (!page) return;
+    ring_for_each<Text>(page->texts, [](Text* t) {
+        if (t->flags & SCH_TEXT_PAGE_NUMBERED) sdb_free_text(t);
+    });
+    sch_make_page_texts(page);
+}
+
 void sch_update_page_texts(Level* level) {
     if (!level) return;
     ring_for_each<Page>(level->pages, [](Page* p) { sch_make_page_texts(p); });
