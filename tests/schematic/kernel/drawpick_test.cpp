@@ -27,6 +27,7 @@
 #include "schematic/kernel/libwriter.h"
 #include "schematic/kernel/pages.h"
 #include "schematic/kernel/pagetexts.h"
+#include "schematic/kernel/partdraw.h"
 #include "schematic/kernel/pageview.h"
 #include "schematic/kernel/pick.h"
 #include "schematic/kernel/routebuild.h"
@@ -124,6 +125,50 @@ TEST_F(DemoPage, PinsRoutesJunctionsSymbolsAndTextsAreDrawnWhereTheDesignPutsThe
     ring_for_each<ReferenceCell>(sdb_state().current_page->connections, [](ReferenceCell* cell) {
         EXPECT_NE(static_cast<Connection*>(cell->target)->segment, 0);
     });
+}
+
+TEST_F(DemoPage, LegsAreDrawnSolidDashedOrDottedAndHiddenSymbolTextsNot) {
+    // Three legs of OUT's connection across the empty middle of the page, each 30 columns long.
+    Page* page = sdb_state().current_page;
+    Connection* out = sdb_signal_connection_on_page(sdb_find_signal(root_, "OUT"), page, 0);
+    struct Case {
+        double row;
+        int byte;
+    };
+    const Case cases[] = {{60.5, 1}, {62.5, 1 | 32}, {64.5, 3}};   // solid, dashed, dotted
+    for (const Case& k : cases) schtest::add_route_leg(out, 0, k.byte, {float(k.row), 10.5f, float(k.row), 40.5f});
+    // R1's symbol gets two texts beside its body: one shown, one "HIDDEN".
+    Placement* r1 = sdb_find_component(root_, "R1")->placements[0];
+    Text* shown = sdb_new_text(1.0, 6.0, 0.6, 0.45);
+    shown->string = "SHOWN";
+    Text* hidden = sdb_new_text(1.0, 12.0, 0.6, 0.45);
+    hidden->string = "HIDDEN";
+    ring_insert_before(shown, r1->part->symbol->texts);
+    ring_insert_before(hidden, r1->part->symbol->texts);
+    gk_clear_viewport(SCH_VIEW_PAGE);
+    sch_select_view(SCH_VIEW_PAGE);
+    sch_draw_connection(out);
+    sch_draw_part(r1, 1);
+    // Along a solid leg every pixel is set; a dashed and a dotted one leave gaps, the dotted
+    // more of them.
+    int x0, y, x1, unused;
+    screen_.device(SCH_VIEW_PAGE, 10.5, 60.5, &x0, &unused);
+    screen_.device(SCH_VIEW_PAGE, 40.5, 60.5, &x1, &unused);
+    std::vector<int> lit;
+    for (const Case& k : cases) {
+        screen_.device(SCH_VIEW_PAGE, 20, k.row, &unused, &y);
+        int n = 0;
+        for (int x = x0; x <= x1; ++x) n += screen_.pixel(x, y) == kConnection;
+        lit.push_back(n);
+    }
+    EXPECT_EQ(lit[0], x1 - x0 + 1);
+    EXPECT_GT(lit[1], 0);
+    EXPECT_LT(lit[1], lit[0]);
+    EXPECT_GT(lit[2], 0);
+    EXPECT_LT(lit[2], lit[1]);
+    // R1 at (40, 30): the shown text from column 36 on row 41, the hidden one from column 42.
+    EXPECT_GT(count(41.0, 36.0, 41.6, 38.0, kDrawing), 0);
+    EXPECT_EQ(count(41.0, 42.0, 41.6, 44.5, kDrawing), 0);
 }
 
 TEST_F(DemoPage, PartsAndPinsArePickedWhereTheyAreDrawn) {
