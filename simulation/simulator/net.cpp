@@ -212,6 +212,29 @@ int net_resolve(int so_far, int driver, int driver_type) {
     return LEVEL_X;
 }
 
+int net_level_without(Element* c, Element* excluded) {
+    if (!c) return LEVEL_X;
+    if (SignalProcess* forced = slot_newest(c, 0)) return sig_level(forced);
+    int level = LEVEL_Z;
+    int strongest = 0;
+    for (int pin = -1; pin >= -c->inputs; --pin) {
+        int index = elem_pin_index(c, pin);
+        Element* driver = c->peer_element[index];
+        if (!driver || driver == excluded) continue;
+        int v = slot_level(c, pin);
+        if (v == LEVEL_Z) continue;
+        int32_t st = driver->cls->pin_kind(driver, c->peer_pin[index]);
+        if (st >= 3) return v;
+        if (st > strongest) {
+            level = v;
+            strongest = static_cast<int>(st);
+        } else if (st == strongest) {
+            level = net_resolve(level, v, 0);
+        }
+    }
+    return level;
+}
+
 Element* net_new_single() {
     NetElement* n = allocate_net();
     elem_init_base(n);

@@ -37,6 +37,14 @@ Element* net_new_plain();
 // dominant (wired OR), types 0 and 2 turn a conflict into X. Codes above 3 count as X.
 int net_resolve(int so_far, int driver, int driver_type);
 
+// The level of connection c as its drivers other than those of element `excluded` make
+// it, for models that pass a net's level on (a switch, a resistor): a level placed on pin 0
+// decides; otherwise, starting from Z at strength 0, each linked driver (X when it has no
+// transition yet; Z drivers skipped) of strength 3 (its pin_kind) decides alone, a stronger
+// one replaces the level and one of equal strength is combined by net_resolve with driver
+// type 0. Z when no driver is left.
+int net_level_without(Element* c, Element* excluded);
+
 // Installs the connections' operations of the element defaults into the run's hooks: the
 // drive of an output through its connection (a transition to the level after the element's
 // delay_mean, with the arriving transition's variance and no delay deviation) and the

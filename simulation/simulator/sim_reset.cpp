@@ -53,6 +53,7 @@ void sim_reset_for_tests() {
         n = next;
     }
     ctype_free_all();
+    sim_run_free_blocks();
     sqs_reset_for_tests();
     run = SimRun{};
 }
