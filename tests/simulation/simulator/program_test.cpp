@@ -12,8 +12,11 @@
 // starts at 500.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "simulation/simulator/element.h"
 
 #include "simulation/common/result_file.h"
 #include "simulation/common/sif_codec.h"
@@ -199,6 +202,231 @@ TEST_F(SimulatorProgram, AGateWhoseFirstComputedLevelIsZeroDrivesIt) {
                   record(" 0 0 0"));
     EXPECT_EQ(file("first.sta"), statistics(3, 3, "None of these ", "No notes."));
     EXPECT_FALSE(exists("first.mes"));
+}
+
+// Every record of a result file after its header, decoded.
+std::vector<QueueRecord> transitions_of(const std::string& name, ResultHeader* h) {
+    ResultFile f;
+    std::vector<QueueRecord> out;
+    EXPECT_EQ(res_file_open(f, name.c_str()), RES_OPENED) << name;
+    EXPECT_TRUE(res_file_header(f, h)) << name;
+    int32_t first = f.form == RES_FORM_TEXT ? RES_TEXT_FIRST_TRANSITION : RES_BINARY_FIRST_TRANSITION;
+    for (int32_t n = first; n <= h->records; ++n) {
+        QueueRecord q{};
+        EXPECT_EQ(res_file_read(f, n, &q), RES_DECODED) << name << " " << n;
+        out.push_back(q);
+    }
+    res_file_close(f);
+    return out;
+}
+
+// The same runs in the binary form ("NO", and the answers that choose it): one header record,
+// then the transitions, which decode to the fields of the text form's records; record numbers
+// (the causes and the low bits of the record words) count one header record instead of five.
+TEST_F(SimulatorProgram, TheBinaryFormDecodesToTheSameFields) {
+    struct Case {
+        const char* design;
+        const std::vector<SifSignal>* signals;
+        const char* answer;
+    };
+    const Case cases[] = {{"pulse", &kPulse, "NO"}, {"race", &kRace, "n"}, {"first", &kFirst, "No thanks"}};
+    for (const Case& c : cases) {
+        std::string d = c.design;
+        design(d, *c.signals);
+        ASSERT_EQ(run({d, "YES"}).exit_code, 0) << d;
+        ResultHeader text_header;
+        std::vector<QueueRecord> text = transitions_of(dir_.file(d + ".sir"), &text_header);
+        write_file(dir_.file(d + ".sys"), sys_block_encode(run_block()));
+        ASSERT_EQ(run({d, c.answer}).exit_code, 0) << d;
+        ResultHeader h;
+        std::vector<QueueRecord> binary = transitions_of(dir_.file(d + ".sir"), &h);
+        EXPECT_EQ(std::string(file(d + ".sir"), 0, 10).find("Simulation"), std::string::npos) << d;
+        EXPECT_EQ(file(d + ".sir").size(), (text.size() + 1) * 42u) << d;
+        EXPECT_EQ(h.status, RES_STATUS_COMPLETE) << d;
+        EXPECT_EQ(h.records, text_header.records - 4) << d;
+        EXPECT_EQ(h.transitions, text_header.transitions) << d;
+        EXPECT_EQ(h.to_x, text_header.to_x) << d;
+        EXPECT_EQ(h.connections, text_header.connections) << d;
+        EXPECT_EQ(h.errors, 0) << d;
+        EXPECT_EQ(h.connection_delay, 1) << d;
+        EXPECT_FLOAT_EQ(static_cast<float>(h.confidence_percent), 97.72499f) << d;
+        EXPECT_DOUBLE_EQ(h.start_time, text_header.start_time) << d;
+        EXPECT_DOUBLE_EQ(h.current_time, text_header.current_time) << d;
+        ASSERT_EQ(binary.size(), text.size()) << d;
+        for (size_t k = 0; k < text.size(); ++k) {
+            const QueueRecord& t = text[k];
+            const QueueRecord& b = binary[k];
+            EXPECT_EQ(b.cause == 0 ? 0 : b.cause + 4, t.cause) << d << " " << k;
+            EXPECT_EQ(b.source_word, t.source_word) << d << " " << k;
+            EXPECT_EQ(b.level_word, t.level_word) << d << " " << k;
+            EXPECT_EQ(b.record_word + 4, t.record_word) << d << " " << k;
+            EXPECT_EQ(b.trigger_pin, t.trigger_pin) << d << " " << k;
+            EXPECT_EQ(b.output_pin, t.output_pin) << d << " " << k;
+            EXPECT_EQ(b.level, t.level) << d << " " << k;
+            EXPECT_EQ(b.previous_level, t.previous_level) << d << " " << k;
+            EXPECT_EQ(b.element, t.element) << d << " " << k;
+            EXPECT_FLOAT_EQ(b.variance, t.variance) << d << " " << k;
+            EXPECT_FLOAT_EQ(b.delay_deviation, t.delay_deviation) << d << " " << k;
+            EXPECT_NEAR(b.time, t.time, 1e-4) << d << " " << k;
+        }
+    }
+}
+
+// Without arguments the program asks for the design and the result form on the console.
+TEST_F(SimulatorProgram, MissingArgumentsAreAskedFor) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* input;
+        const char* prompts;
+        bool text;
+    };
+    const Case cases[] = {
+        {{}, "pulse\nn\n", "Design name: ASCII queue file (y): ", false},
+        {{}, "pulse\n\n", "Design name: ASCII queue file (y): ", true},
+        {{"pulse"}, "Nope\n", "ASCII queue file (y): ", false},
+        {{"pulse"}, "y\n", "ASCII queue file (y): ", true},
+        {{"pulse", "yes"}, "", "", true},
+    };
+    for (const Case& c : cases) {
+        design("pulse", kPulse);
+        auto r = run(c.args, c.input);
+        EXPECT_EQ(r.exit_code, 0) << c.input << r.out;
+        EXPECT_EQ(r.out.substr(0, 15 + std::string(c.prompts).size()), std::string("\nsimulator 2.0\n") + c.prompts)
+            << c.input;
+        EXPECT_EQ(file("pulse.sir").compare(0, 10, "Simulation") == 0, c.text) << c.input;
+    }
+}
+
+// Inputs the program refuses: each stops it with exit code 1 and its message, before any
+// simulated transition; a refused parameter block is kept.
+TEST_F(SimulatorProgram, RefusedInputsEndWithTheirMessageAndExitCode1) {
+    auto block_bytes = [](void (*change)(std::string&)) {
+        std::string b = sys_block_encode(run_block());
+        change(b);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        const char* file;        // removed, written with bytes, or edited from -> to
+        bool remove;
+        std::string bytes;
+        const char* from;
+        const char* to;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no network", "pulse.xr", true, "", nullptr, nullptr, {"pulse"}, "Message: pulse.xr could not be found\n"},
+        {"no parameter block", "pulse.sys", true, "", nullptr, nullptr, {"pulse"},
+         "Message: TVK602  pulse.sys could not be found\n"},
+        {"a short block", "pulse.sys", false, std::string(100, '\0'), nullptr, nullptr, {"pulse"},
+         "Message: TVK630  Bad parameter block pulse.sys: 164 bytes expected, 100 found\n"},
+        {"a checkpoint name without end", "pulse.sys", false,
+         block_bytes([](std::string& b) { b.replace(82, 82, 82, 'c'); }), nullptr, nullptr, {"pulse"},
+         "Message: TVK630  Bad parameter block pulse.sys: the checkpoint name has no end\n"},
+        {"a time that is no number", "pulse.sys", false,
+         block_bytes([](std::string& b) { b.replace(0, 8, 8, '\xff'); }), nullptr, nullptr, {"pulse"},
+         "Message: TVK630  Bad parameter block pulse.sys: the simulated time is no number\n"},
+        {"a negative time", "pulse.sys", false, block_bytes([](std::string& b) { b[7] = '\xc0'; }), nullptr, nullptr,
+         {"pulse"}, "Message: TVK630  Bad parameter block pulse.sys: the simulated time is negative\n"},
+        {"an infinite quantile", "pulse.sys", false,
+         block_bytes([](std::string& b) { b.replace(8, 8, std::string("\0\0\0\0\0\0\xf0\x7f", 8)); }), nullptr,
+         nullptr, {"pulse"}, "Message: TVK630  Bad parameter block pulse.sys: the quality quantile is no number\n"},
+        {"queue length 0", "pulse.sys", false, block_bytes([](std::string& b) { b[32] = b[33] = 0; }), nullptr,
+         nullptr, {"pulse"}, "Message: TVK630  Bad parameter block pulse.sys: the queue length 0 is below 1\n"},
+        {"a design name with a path", nullptr, false, "", nullptr, nullptr, {"../pulse"},
+         "Message: TVK618 Illegal design name: ../pulse\n"},
+        {"no design name", nullptr, false, "", nullptr, nullptr, {""}, "Message: TVK618 Illegal design name: \n"},
+        {"a gate pin the IC lacks", "pulse.par", false, "", " 1 -1  ", " 1 -2  ", {"pulse"},
+         "Message: TVK608  Bad PAR file pulse.par. Group !!!!!\": GATE output 1: pin -2 is no input of U1 (1 inputs, 1 "
+         "outputs)\n"},
+        {"a gate function too large", "pulse.par", false, "", " 1 2 0 0 1 0 1 1 0", " 300 2 0 0 1 0 1 1 0", {"pulse"},
+         "Message: \nINV Too large or complicated, can't handle\n"},
+        {"a model's pin counts", "pulse.xr", false, "", "U1 INV GATE", "U1 INV TGATE", {"pulse"},
+         "Message: TVK606  Bad XR file pulse.xr. element 1 (U1): model TGATE has 1 inputs and 1 outputs, it needs 4 "
+         "and 2\n"},
+        {"a gate without model parameters", "pulse.xr", false, "", "%MODEL DEFINED PARAMETERS\r\n 1 !!!!!\"  1 1",
+         "%MODEL DEFINED PARAMETERS\r\n 0", {"pulse"},
+         "Message: TVK606  Bad XR file pulse.xr. GATE U1 has no model parameters\n"},
+    };
+    for (const Case& c : cases) {
+        design("pulse", kPulse);
+        std::string name = c.file ? c.file : "";
+        if (c.remove) {
+            std::remove(dir_.file(name).c_str());
+        } else if (!c.bytes.empty()) {
+            write_file(dir_.file(name), c.bytes);
+        } else if (c.from) {
+            std::string text = file(name);
+            size_t at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos) << c.what;
+            text.replace(at, std::string(c.from).size(), c.to);
+            write_file(dir_.file(name), text);
+        }
+        auto r = run(c.args);
+        EXPECT_EQ(r.exit_code, 1) << c.what;
+        EXPECT_NE(r.out.find("\nExecution terminated due to call of error procedure\n"), std::string::npos) << c.what;
+        EXPECT_NE(r.out.find(c.message), std::string::npos) << c.what << "\n" << r.out;
+        if (name == "pulse.sys" && !c.remove) {
+            EXPECT_TRUE(exists("pulse.sys")) << c.what;
+        }
+        EXPECT_FALSE(exists("pulse.sta") && file("pulse.sta").find("Number of transitions") != std::string::npos)
+            << c.what;
+    }
+}
+
+// The limit of transitions to X ends the run at once when it is reached: the race run with a
+// limit of 1 ends at 613 with U1's transition to X, the last record written (record 16),
+// the statistics and the final header, and exit code 0.
+TEST_F(SimulatorProgram, TheLimitOfTransitionsToXEndsTheRunAtOnce) {
+    SystemParameters block = run_block();
+    block.x_limit = 1;
+    design("race", kRace, block);
+    auto r = run({"race", "YES"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_NE(r.out.find("200.000000\r113.000000\n"), std::string::npos) << r.out;
+    ResultHeader h;
+    std::vector<QueueRecord> records = transitions_of(dir_.file("race.sir"), &h);
+    EXPECT_EQ(h.status, RES_STATUS_COMPLETE);
+    EXPECT_EQ(h.records, 16);
+    EXPECT_DOUBLE_EQ(h.current_time, 613.0);
+    EXPECT_EQ(h.transitions, 6);
+    EXPECT_EQ(h.to_x, 1);
+    ASSERT_EQ(records.size(), 11u);
+    EXPECT_EQ(records.back().level, LEVEL_X);
+    EXPECT_NE(file("race.sta").find("Number of transitions = 6\r\nand of these 1 went"), std::string::npos);
+}
+
+// A checkpoint named in the parameter block is not kept by this system: the dump writes
+// nothing and the statistics say that no restart is possible.
+TEST_F(SimulatorProgram, ACheckpointThatCannotBeWrittenIsReportedAsADumpFailure) {
+    SystemParameters block = run_block();
+    block.checkpoint = "pulse.ckp";
+    design("pulse", kPulse, block);
+    auto r = run({"pulse", "YES"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    EXPECT_EQ(file("pulse.sta"), statistics(2, 4, "None of these ", "Number of notes given = 1") +
+                                     "Dump failure, RESTART not possible.\r\n");
+    EXPECT_FALSE(exists("pulse.ckp"));
+}
+
+// A total time of 0 ends the run right after the stimuli's first evaluation and everything
+// due at that moment: the stimulus at 500 is written, IN's reaction at 501 is not, so no
+// connection was initiated.
+TEST_F(SimulatorProgram, AZeroTotalTimeEndsRightAfterTheStimuliStart) {
+    SystemParameters block = run_block();
+    block.sim_time = 0.0;
+    design("pulse", kPulse, block);
+    auto r = run({"pulse", "YES"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    ResultHeader h;
+    std::vector<QueueRecord> records = transitions_of(dir_.file("pulse.sir"), &h);
+    EXPECT_DOUBLE_EQ(h.start_time, 500.0);
+    EXPECT_DOUBLE_EQ(h.current_time, 500.0);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].element, 4);
+    EXPECT_NE(file("pulse.sta").find("Total of 2 were never initiated: IN  OUT  \r\n"), std::string::npos)
+        << file("pulse.sta");
 }
 
 }  // namespace
