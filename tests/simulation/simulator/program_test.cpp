@@ -19,8 +19,7 @@
 #include "simulation/simulator/element.h"
 
 #include "simulation/common/result_file.h"
-#include "simulation/common/sif_codec.h"
-#include "simulation/common/sysblock.h"
+#include "run_fixture.h"
 #include "testutil/testutil.h"
 
 namespace {
@@ -28,8 +27,6 @@ namespace {
 using testutil::file_exists;
 using testutil::read_file;
 using testutil::write_file;
-
-const char* const kNames = "%PROGRAMS\r\nsimulator B\r\n%&\r\n";
 
 std::string record(const std::string& text) { return text + std::string(80 - text.size(), ' ') + "\r\n"; }
 
@@ -60,29 +57,9 @@ std::string statistics(int connections, int transitions, const std::string& to_x
 
 class SimulatorProgram : public ::testing::Test {
 protected:
-    // The design's files: the library, the network, the stimuli connection file, the
-    // stimuli program of the signals and the parameter block.
-    void design(const std::string& name, const std::vector<SifSignal>& signals, SystemParameters block = run_block()) {
-        std::string fixtures = testutil::fixture("simulation/simulator/");
-        write_file(dir_.file(name + ".par"), read_file(fixtures + "gates.par"));
-        write_file(dir_.file(name + ".pin"), read_file(fixtures + "gates.pin"));
-        write_file(dir_.file(name + ".xr"), read_file(fixtures + name + ".xr"));
-        write_file(dir_.file(name + ".et"), read_file(fixtures + name + ".et"));
-        SifWriter w;
-        ASSERT_TRUE(sif_compile_stimuli(&w, name + ".sif", signals, 1000.0f));
-        write_file(dir_.file(name + ".sif"), std::string(w.bytes.begin(), w.bytes.end()));
-        write_file(dir_.file(name + ".sys"), sys_block_encode(block));
-        write_file(dir_.file("cae.lgn"), kNames);
-    }
-
-    static SystemParameters run_block() {
-        SystemParameters b;
-        b.sim_time = 200.0;
-        b.quality = 2.0;
-        b.wire_delay = 1.0;
-        b.queue_length = 50;
-        b.corrections = b.warnings = b.notes = 1;
-        return b;
+    void design(const std::string& name, const std::vector<SifSignal>& signals,
+                SystemParameters block = simrun::run_block()) {
+        ASSERT_TRUE(simrun::write_design(dir_.path(), name, signals, block));
     }
 
     testutil::RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
@@ -99,10 +76,10 @@ protected:
     testutil::TempDir dir_;
 };
 
-const std::vector<SifSignal> kPulse = {{"IN", 0.5f, {{0, 0.0f, 0.5f}, {1, 100.0f, 0.5f}, {0, 102.0f, 0.5f}}}};
-const std::vector<SifSignal> kRace = {{"A", 0.5f, {{0, 0.0f, 0.5f}, {1, 100.0f, 0.5f}}},
-                                      {"B", 0.5f, {{1, 0.0f, 0.5f}, {0, 102.0f, 0.5f}}}};
-const std::vector<SifSignal> kFirst = {{"IN", 0.5f, {{1, 0.0f, 0.5f}}}};
+using simrun::kFirst;
+using simrun::kPulse;
+using simrun::kRace;
+using simrun::run_block;
 
 // An inverter U1 (element 1) between IN (2, driven by the stimuli element 4) and OUT (3).
 // IN goes 0 at 500, 1 at 600, 0 at 602; each reaches U1 1.0 later. U1 rises at 501 + 10 =
