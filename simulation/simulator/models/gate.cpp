@@ -221,7 +221,10 @@ void read_model_parameters(Element* e, int count) {
         simlib_refuse(text_format("GATE: %d enables, %d pins per output, controlling values %d and %d", enables, pins,
                                   controlling, enable_controlling));
     }
-    if (enables + pins >= r) too_large(e);
+    if (enables + pins >= r) {
+        simlib_refuse(text_format("GATE: rows of %d pins hold no logic input after %d outputs and %d enables", r, pins,
+                                  enables));
+    }
     f->enables = static_cast<int16_t>(enables);
     f->pins_per_output = static_cast<int16_t>(pins);
     f->controlling = static_cast<uint8_t>(controlling);
