@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/mem.h"
+#include "simulation/common/netnames.h"
 #include "simulation/simulator/delay.h"
 #include "simulation/simulator/ic.h"
 #include "simulation/simulator/sim_error.h"
@@ -173,8 +174,12 @@ double connection_resistance(Element* e, int pin, double* deviation) {
     if (deviation) *deviation = -1.0;
     NetElement* n = as_net(e);
     if (!n || n->visiting) return -1.0;
-    if (e->net_code == 3) {
-        if (slot_level(e, 0) != LEVEL_HIGH) return -1.0;
+    // A supply: its level placed on pin 0, or (before that level has come) its name. A
+    // wired net has net code 3 as well, but no such level.
+    SignalProcess* held = slot_newest(e, 0);
+    int supply = held ? sig_level(held) : sim_supply_level(e->instance_name ? e->instance_name : "");
+    if (held || supply >= 0) {
+        if (supply != LEVEL_HIGH) return -1.0;
         if (deviation) *deviation = 0.0;
         return 0.0;
     }

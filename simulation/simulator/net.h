@@ -48,6 +48,8 @@ int net_level_without(Element* c, Element* excluded);
 // Installs the connections' operations of the element defaults into the run's hooks: the
 // drive of an output through its connection (a transition to the level after the element's
 // delay_mean, with the arriving transition's variance and no delay deviation) and the
-// resistance that a connection sees towards its supply (0.0 on a net held at 1, -1.0 where
-// there is none; otherwise what the first of its other pins' elements answers).
+// resistance that a connection sees towards its supply (0.0 on a supply net at 1, -1.0 on
+// one at 0; a supply is a net with a level on its pin 0, or, before that level has come,
+// with a supply name; on any other net, a wired one too, what the first of its other pins'
+// elements answers, -1.0 when none does).
 void net_install_hooks();
