@@ -51,13 +51,15 @@ float mg_real(const Element* e, const char* what) {
     return v;
 }
 
-std::string mg_text_upper(const Element* e, const char* what) {
+std::string mg_text(const Element* e, const char* what) {
     LibDecoder& d = simlib_cursor();
     d.error.clear();
     std::string v;
     if (!dec_string(d, v)) refuse_field(e, what);
-    return ascii_upper_copy(v);
+    return v;
 }
+
+std::string mg_text_upper(const Element* e, const char* what) { return ascii_upper_copy(mg_text(e, what)); }
 
 uint32_t mg_word(const Element* e, const char* what) {
     LibDecoder& d = simlib_cursor();

@@ -26,6 +26,8 @@ struct Element;
 int32_t mg_integer(const Element* e, const char* what, int32_t lo, int32_t hi);
 // The next real of the group.
 float mg_real(const Element* e, const char* what);
+// The next blank-delimited text of the group, as written.
+std::string mg_text(const Element* e, const char* what);
 // The next blank-delimited text of the group, its letters upper-cased.
 std::string mg_text_upper(const Element* e, const char* what);
 // The next 32-bit word of the group: a decimal number, signed or not, kept modulo 2^32.
