@@ -17,6 +17,7 @@
 #include "simulation/simulator/sim_run.h"
 #include "simulation/simulator/sqs.h"
 #include "simulation/simulator/transition.h"
+#include "run_until.h"
 #include "standin_gate.h"
 
 namespace fs = std::filesystem;
@@ -25,24 +26,8 @@ namespace {
 
 constexpr int kToggles = 40;
 
-Process g_stopper;
-bool g_stopped = false;
-
 void control_waits(Process*) { sqs_hold(1e15); }
-void stop(Process*) { g_stopped = true; }
 void quiet(const char*) {}
-
-// The stopper stays current when it has run, so that the clock stands at its time until
-// it is moved on.
-void run_until(double time) {
-    g_stopped = false;
-    if (sqs_idle(&g_stopper)) {
-        sqs_schedule(&g_stopper, time);
-    } else {
-        sqs_activate(SQS_REACTIVATE, &g_stopper, SQS_AT, time, nullptr);
-    }
-    while (!g_stopped) sqs_step();
-}
 
 // Builds the design (generated once per size) and runs it; the run is timed.
 void run_design(benchmark::State& state, const std::string& kind, int size, int depth_of_network,
@@ -74,13 +59,13 @@ void run_design(benchmark::State& state, const std::string& kind, int size, int 
         FieldFile xr;
         nbld_open_network(&xr);
         nbld_build_network(&xr, control_waits);
-        sqs_init_process(&g_stopper, stop, 5);
-        run_until(500.0);
+        simstep::forget();
+        simstep::run_until(500.0);
         run.start_time = sqs_now();
         run.current_pin = 0;
         elem_evaluate(sim_element(run.element_count + 1));
         state.ResumeTiming();
-        run_until(simgen_end_time(depth_of_network, kToggles));
+        simstep::run_until(simgen_end_time(depth_of_network, kToggles));
         state.PauseTiming();
         transitions += run.counters.records;
         sim_result_close();

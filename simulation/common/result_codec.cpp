@@ -333,6 +333,13 @@ bool res_decode_text_header(const std::string records[RES_TEXT_HEADER_RECORDS], 
         }
     }
     if (n < 9 || n > 10) return false;
+    if (n == 9) v[9] = RES_TEXT_FIRST_TRANSITION;
+    // Every number is finite, and the counts are whole numbers that 32 bits hold.
+    for (int k = 0; k < 10; ++k) {
+        if (!std::isfinite(v[k])) return false;
+        bool count = k == 2 || (k >= 4 && k <= 9);
+        if (count && (v[k] != std::trunc(v[k]) || v[k] < INT32_MIN || v[k] > INT32_MAX)) return false;
+    }
     h->current_time = v[0];
     h->start_time = v[1];
     h->records = static_cast<int32_t>(v[2]);
@@ -342,7 +349,7 @@ bool res_decode_text_header(const std::string records[RES_TEXT_HEADER_RECORDS], 
     h->connections = static_cast<int32_t>(v[6]);
     h->errors = static_cast<int32_t>(v[7]);
     h->connection_delay = static_cast<uint8_t>(v[8] != 0.0);
-    h->first_transition = n == 10 ? static_cast<int32_t>(v[9]) : RES_TEXT_FIRST_TRANSITION;
+    h->first_transition = static_cast<int32_t>(v[9]);
     return true;
 }
 

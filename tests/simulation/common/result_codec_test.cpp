@@ -254,6 +254,16 @@ TEST(ResultHeaderText, ReadsBackItsNumbers) {
     EXPECT_EQ(h.status, RES_STATUS_COMPLETE);
     records[4] = "               2              45               1";
     EXPECT_FALSE(res_decode_text_header(records, &h));
+    // Counts that are no whole numbers of 32 bits, and numbers that are not finite.
+    for (const char* bad : {"    2.5              45               1               1",
+                            "    2              45               1               1       1e300",
+                            "    2              45               1               1         nan"}) {
+        records[4] = bad;
+        EXPECT_FALSE(res_decode_text_header(records, &h)) << bad;
+    }
+    records[4] = "               2              45               1               1";
+    ASSERT_TRUE(res_decode_text_header(records, &h));
+    EXPECT_EQ(h.first_transition, RES_TEXT_FIRST_TRANSITION);   // a header of nine numbers
     records[0] = "Stimulation";
     EXPECT_FALSE(res_decode_text_header(records, &h));
 }
