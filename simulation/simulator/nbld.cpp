@@ -383,6 +383,12 @@ void nbld_build_network(FieldFile* xr, void (*control_actions)(Process*)) {
     sim_console(" (OK)\n");
 }
 
+void nbld_refuse(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    refuse(format, args);
+}
+
 void nbld_find_loops() {
     SimRun& run = sim_run();
     int32_t n = run.element_count + 1;
@@ -465,12 +471,6 @@ void nbld_find_loops() {
             }
         }
     }
-}
-
-void nbld_refuse(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    refuse(format, args);
 }
 
 int32_t nbld_read_ic_number() {

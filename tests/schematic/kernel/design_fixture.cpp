@@ -158,7 +158,6 @@ bool build_demo_design() {
     Signal* dbus = add_signal(root, "DBUS", 1, 0, {pin_of(j1->placements[0], 1), pin_of(j1->placements[0], 2)});
     Signal* d0 = add_signal(root, "D0", 2, 0, {pin_of(j1->placements[0], 1), pin_of(ic1->placements[1], -4)});
     Signal* d1 = add_signal(root, "D1", 2, 1, {pin_of(j1->placements[0], 2), pin_of(ic1->placements[1], -5)});
-    // Each pad of the resistor is an input and an output of its model: a net joins both.
     Signal* gnd = add_signal(root, "GND", 4, 0, {pin_of(r1->placements[0], 2), pin_of(j1->placements[0], 4), pin_of(r1->placements[0], -2)});
     Signal* in = add_signal(root, "IN", 0, 0, {pin_of(u1->placements[0], -1), pin_of(gate, -1)});
     Signal* out = add_signal(root, "OUT", 0, 0, {pin_of(u1->placements[0], 1), pin_of(r1->placements[0], 1), pin_of(r1->placements[0], -1)});
