@@ -387,11 +387,13 @@ void route_end_path(RtrWork& w, const RoutePin& root) {
         return;
     }
     target.row = row;
-    if (w.phase > 0 && !w.right_refs) w.phase = 2;
     std::vector<RtrCell> path;
     int reach_t = 0;
     PathSearch search(w, start, target, kind);
-    if (search.run(reach, &path, &reach_t))
+    bool found = search.run(reach, &path, &reach_t);
+    // Without right references routing ends after this path.
+    if (!w.right_refs) w.phase = 2;
+    if (found)
         record_path(w, std::move(path), kind, target, reach_t, start_pin, nullptr);
     else
         rtr_make_dotted_leg(w, start, target, kind, dotted_state);

@@ -3,6 +3,7 @@
 // identity; also the dotted legs of pairs left unrouted.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "base/mem.h"
 #include "schematic/kernel/conndraw.h"
@@ -179,6 +180,8 @@ RouteLeg* rtr_make_leg(Connection* c, const std::vector<RoutePoint*>& points, in
     std::vector<RoutePoint*> kept;
     for (RoutePoint* p : points) {
         if (!kept.empty() && kept.back()->x == p->x && kept.back()->y == p->y) {
+            // Of two points in one place the one attached to a pin stays.
+            if (p->pin && !kept.back()->pin) std::swap(kept.back(), p);
             mem_delete(p);
             continue;
         }

@@ -17,6 +17,7 @@ constexpr int kBreakoutLeft = 4;
 constexpr int kBreakoutRight = 5;
 
 bool is_bus(const Signal* s) { return (s->flags & 3) == 1; }
+bool is_member(const Signal* s) { return (s->flags & 3) == 2; }
 int leg_kind(const RouteLeg* leg) { return leg->state & 7; }
 bool is_breakout(const RouteLeg* leg) { return leg_kind(leg) == kBreakoutLeft || leg_kind(leg) == kBreakoutRight; }
 
@@ -101,6 +102,19 @@ void sch_update_signal(Signal* s, bool redraw) {
     int state = c->flags & SCH_ROUTE_STATE_MASK;
     if ((state == 0 || state == SCH_ROUTE_UNROUTED) && sch_routing_mode() == SCH_ROUTING_AUTOMATIC &&
         sch_grid().words) {
+        if (is_member(s)) {
+            // A bus member is drawn through its bus: its pins that no breakout reaches get
+            // stubs, and it has no wires.
+            if (state == 0) {
+                if (!ring_is_empty(c->legs)) sch_mark_connection_in_grid(c, 1);
+                sdb_unroute_connection(c);
+            }
+            if (ring_is_empty(c->legs) && sch_route_hooks().route_unreached_pins)
+                sch_route_hooks().route_unreached_pins(c);
+            c->flags = static_cast<uint8_t>(c->flags & ~SCH_ROUTE_STATE_MASK);
+            if (redraw) sch_redraw_signal(s);
+            return;
+        }
         if (is_bus(s)) {
             // The bus keeps its breakouts; the pins none reaches get theirs first.
             if (ring_is_empty(c->legs) && sch_route_hooks().route_unreached_pins)

@@ -17,8 +17,9 @@ int sch_autoroute_connection(Connection* connection);
 // Rebuilds the signal's connection on the current page: a connection left without pins on the
 // page is freed; a missing one is made for pins on the page. In AUTOMATIC mode with a grid map
 // a connection routed automatically (state 0) or not routed (state 1) is taken out of the map
-// and routed again; other connections keep their routes. With redraw set the signal is drawn
-// again with its parts.
+// and routed again; other connections keep their routes. A bus member gets no wires: it is
+// drawn through its bus, its pins that no breakout reaches getting stubs (the route hook). With
+// redraw set the signal is drawn again with its parts.
 void sch_update_signal(Signal* signal, bool redraw);
 // sch_update_signal for every signal of a reference list (ReferenceCell -> Signal), then frees
 // the list (list becomes null).

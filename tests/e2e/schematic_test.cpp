@@ -437,7 +437,28 @@ TEST_F(FetchRun, TheDesignOfTheHandOverFileIsOfferedFirst) {
 
 TEST_F(FetchRun, LockedFetchThenSaveGivesTheSameFiles) {
     // LOCK marks the fetched design modified: EXIT asks to save, under its own name.
-    auto r = run(kBackupNo + kStatusLibraries + fetch_demo + kExit + "key Y\nkey Y\nkey Y\n");
+    const std::string script = kBackupNo + kStatusLibraries + fetch_demo + kExit + "key Y\nkey Y\nkey Y\n";
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // Showing the first page routes the connections saved unrouted there (D0, D1 and IN): its
+    // page entry changes and so do the record numbers in the ".lib" that lie behind it; every
+    // other file is as saved.
+    std::string first[LIB_FILES];
+    for (int k = 0; k < LIB_FILES; ++k) {
+        first[k] = file(schtest::design_file("DEMO", k));
+        if (k != LIB_LIB && k != LIB_SCH) {
+            EXPECT_EQ(first[k], saved_[k]) << lib_extensions[k];
+        }
+    }
+    EXPECT_NE(first[LIB_SCH], saved_[LIB_SCH]);
+    // Fetched and saved again, locked, from a fresh start (no hand-over or defaults file of the
+    // first run), the design is written as it was read.
+    for (int k = 0; k < LIB_FILES; ++k) saved_[k] = first[k];
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+        std::string ext = e.path().extension().string();
+        if (ext == ".tmp" || ext == ".nx") fs::remove(e.path());
+    }
+    r = run(script);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     expect_library_unchanged();
     // The design's own macro comes from the (locked) design library.
