@@ -193,10 +193,12 @@ private:
                 }
                 reach_t = scan_column(ct, rt, rs);
             }
-            // The middle rows that both columns reach, from the target's side.
-            int toward_s = sign(rs - rt);
-            if ((reach_s - reach_t) * toward_s >= 0) {
-                for (int m = reach_t;; m += toward_s) {
+            // The middle rows that both columns reach (they overlap when the target's column
+            // reaches at least as far toward the start as the start's column leaves it), tried
+            // from the target's reach toward the start's.
+            if ((reach_t - reach_s) * sign(rs - rt) >= 0) {
+                const int step = sign(reach_s - reach_t);
+                for (int m = reach_t;; m += step) {
                     if (free_cell(m, cs) && free_cell(m, ct) && rtr_row_run_free(m, cs, ct, false)) {
                         middle_ = {{m, cs}, {m, ct}};
                         return true;

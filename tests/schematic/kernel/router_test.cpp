@@ -3,6 +3,7 @@
 // 20 .. 32. Every case compares the legs (byte/state and points, "p" at a pin) and the cells.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -183,35 +184,39 @@ TEST_F(RouterTest, PathCasesWorkedByHand) {
     struct Case {
         const char* name;
         double a[3], t[3];             // row, column, direction of the two pins
-        int block[5];                  // cells closed first (rows, columns, code), code 0: none
+        std::vector<std::array<int, 5>> blocks;   // cells closed first: rows, columns, code
         Legs legs;
         std::vector<std::pair<int, std::string>> rows;   // row, cells of columns 3 .. 15
     };
     const Case cases[] = {
         {"jog: down column 6 (two in from the start), along row 8",
-         {5.5, 4.5, 2}, {8.5, 14.5, 1}, {0, 0, 0, 0, 0},
+         {5.5, 4.5, 2}, {8.5, 14.5, 1}, {},
          {"1/0: 5.5,4.5p 5.5,6.5 8.5,6.5 8.5,14.5p"},
          {{5, ".665........."}, {6, "...8........."}, {7, "...8........."}, {8, "...566666666."}}},
         {"jog around a block: column 6 is closed, the target's column 12 takes the turn",
-         {5.5, 4.5, 2}, {8.5, 14.5, 1}, {6, 5, 7, 8, 15},
+         {5.5, 4.5, 2}, {8.5, 14.5, 1}, {{6, 5, 7, 8, 15}},
          {"1/0: 5.5,4.5p 5.5,12.5 8.5,12.5 8.5,14.5p"},
          {{5, ".666666665..."}, {6, "..ffff...8..."}, {7, "..ffff...8..."}, {8, ".........566."}}},
+        {"middle row: column 6 reaches row 7, column 12 row 6; row 6 joins them",
+         {5.5, 4.5, 2}, {8.5, 14.5, 1}, {{8, 5, 8, 8, 15}, {5, 12, 5, 12, 15}},
+         {"1/0: 5.5,4.5p 5.5,6.5 6.5,6.5 6.5,12.5 8.5,12.5 8.5,14.5p"},
+         {{5, ".665.....f..."}, {6, "...5666665..."}, {7, ".........8..."}, {8, "..ffff...566."}}},
         {"U-detour: a wall across rows 3 .. 7 at column 9, passed above in the second pass",
-         {5.5, 4.5, 2}, {5.5, 14.5, 1}, {3, 9, 7, 9, 15},
+         {5.5, 4.5, 2}, {5.5, 14.5, 1}, {{3, 9, 7, 9, 15}},
          {"1/0: 5.5,4.5p 5.5,6.5 8.5,6.5 8.5,12.5 5.5,12.5 5.5,14.5p"},
          {{5, ".665..f..566."}, {6, "...8..f..8..."}, {7, "...8..f..8..."}, {8, "...5666665..."}}},
         {"vertical start: up column 4 from row 3, then along row 8",
-         {3.5, 4.5, 4}, {8.5, 14.5, 1}, {0, 0, 0, 0, 0},
+         {3.5, 4.5, 4}, {8.5, 14.5, 1}, {},
          {"1/0: 3.5,4.5p 8.5,4.5 8.5,14.5p"},
          {{3, ".8..........."}, {7, ".8..........."}, {8, ".56666666666."}}},
         {"a wall across the page leaves only a dotted line half a cell inside the pins",
-         {5.5, 4.5, 2}, {5.5, 14.5, 1}, {1, 9, 10, 9, 15},
+         {5.5, 4.5, 2}, {5.5, 14.5, 1}, {{1, 9, 10, 9, 15}},
          {"3/0: 5.5,4 5.5,15"},
          {{5, "......f......"}, {1, "......f......"}}},
     };
     for (const Case& k : cases) {
         RoutePage page(10, 60, 4, 2);
-        if (k.block[4]) RoutePage::block(k.block[0], k.block[1], k.block[2], k.block[3], k.block[4]);
+        for (const auto& b : k.blocks) RoutePage::block(b[0], b[1], b[2], b[3], b[4]);
         Connection* c = page.connection(page.signal(
             "N", {page.pin(k.a[0], k.a[1], static_cast<int>(k.a[2])), page.pin(k.t[0], k.t[1], static_cast<int>(k.t[2]))},
             kNoIdentity));
