@@ -72,6 +72,13 @@ struct WordStore {
     // Set once a save released the pages: positioning then fails.
     bool released;
     std::unordered_map<uint32_t, WsReference> references;
+
+    // Kept by the board's element store (pcb/board/board.h) so that adding an element does
+    // not walk the whole chain: the end record last found (0: not known) and the number of
+    // erased elements (valid while erased_counted).
+    mutable int32_t chain_end_hint;
+    int32_t erased_count;
+    bool erased_counted;
 };
 
 // Entry k of the record buffer holds word k - 1.
@@ -139,7 +146,8 @@ enum WsOpenMode : int {
 // A store saving to save_name. With WS_LOAD and a load_name, the file is loaded:
 // a missing file shows "\nCan't open file : %s" and returns null; a damaged file (first
 // element record below 5 or past the file, links not rising or past the file, a long-text
-// table that does not fit the bytes left or a text without its NUL) shows why and returns
+// table that does not fit the bytes left or a text without its NUL, a chain that ends while
+// a whole record of data follows the end record and the table) shows why and returns
 // null; a good one shows " (OK)". ws_state().last_open_failure tells which. The store is
 // positioned at record 1 word 0 when it has pages.
 WordStore* ws_open(const char* save_name, const char* load_name, WsOpenMode mode);
@@ -209,6 +217,8 @@ void ws_put_text(WordStore* s, int32_t record, int32_t word, const char* text, i
 // A long form without a live text reads as an empty text.
 int32_t ws_get_text(WordStore* s, int32_t record, int32_t word, char* dest, size_t cap,
                     int n);
+// The whole text of a field, whatever its length.
+std::string ws_text_field(WordStore* s, int32_t record, int32_t word, int n);
 // Writes 0 at the field's first word and frees the long text it referred to.
 void ws_clear_text(WordStore* s, int32_t record, int32_t word);
 // Entries k, k+1, k+2 = 128, high half, low half of the handle.

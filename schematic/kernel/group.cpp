@@ -254,8 +254,13 @@ void sdb_merge_signals(Signal* into, Signal*& from, bool with_connections) {
     }
     ring_for_each<ReferenceCell>(from->pins, [&](ReferenceCell* c) {
         auto* pin = static_cast<PinInstance*>(c->target);
-        sdb_add_unique_ref(into->pins, pin);
-        if (bus_kind(into) != 1 && pin) pin->signal = into;
+        // Without memory for the reference the pin leaves the net: a pin naming a signal that
+        // does not list it would keep the signal's address after the signal is freed.
+        if (sdb_add_unique_ref(into->pins, pin) == SDB_REF_FAILED) {
+            if (pin && pin->signal == from) pin->signal = nullptr;
+        } else if (bus_kind(into) != 1 && pin) {
+            pin->signal = into;
+        }
         ring_unlink(c);
         mem_delete(c);
     });

@@ -64,5 +64,6 @@ void sch_highlight_connection(Signal* signal);
 // with the pins it gained. The pins of `from` move to into's pin list and, unless `into` is a
 // bus, to the signal `into`. `into` is drawn with connection symbols when either was (and then
 // loses its routes), becomes a member of from's bus when `from` was a bus member (a bus stays a
-// bus), and is drawn again on the current page.
+// bus), and is drawn again on the current page. A pin that `into` cannot list for want of
+// memory is left on no signal.
 void sdb_merge_signals(Signal* into, Signal*& from, bool with_connections);
