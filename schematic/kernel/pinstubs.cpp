@@ -61,11 +61,17 @@ void rtr_route_pin_group(const std::vector<PinInstance*>& pins, int state, int s
             continue;
         }
         RoutePoint* outer = sdb_new_route_point(pin);
+        RouteLeg* leg = outer ? sdb_new_route_leg(nullptr, state, 1) : nullptr;
+        if (!leg) {
+            // No memory: this pin gets no stub.
+            mem_delete(outer);
+            mem_delete(end);
+            continue;
+        }
         outer->x = end->x;
         outer->y = static_cast<float>(extreme + step + 0.5);
         if (legs.empty() || outer->x < lowest) lowest = outer->x;
         if (legs.empty() || outer->x > highest) highest = outer->x;
-        RouteLeg* leg = sdb_new_route_leg(nullptr, state, 1);
         ring_insert_before(outer, leg->points);
         ring_insert_before(end, leg->points);
         legs.push_back(leg);

@@ -416,6 +416,7 @@ void cell_edge(const RtrCell& c, int direction, double* row, double* column) {
 
 RoutePoint* new_point(double row, double column) {
     RoutePoint* p = sdb_new_route_point(nullptr);
+    if (!p) return nullptr;
     p->x = static_cast<float>(row);
     p->y = static_cast<float>(column);
     return p;
