@@ -81,8 +81,8 @@ PointKind walk_cell(int code, int next, bool horizontal, bool first, bool no_len
 }
 
 void mark_box(double row0, double column0, double row1, double column1) {
-    sch_grid_set_box(static_cast<int>(std::floor(row0)), static_cast<int>(std::floor(column0)),
-                     static_cast<int>(std::floor(row1)), static_cast<int>(std::floor(column1)), SCH_CELL_OBSTACLE);
+    sch_grid_set_box(sch_grid_unit(row0), sch_grid_unit(column0), sch_grid_unit(row1), sch_grid_unit(column1),
+                     SCH_CELL_OBSTACLE);
 }
 
 // Hands one reference list of the database to the connection, its texts from `row` upward
