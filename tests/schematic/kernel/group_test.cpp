@@ -197,6 +197,9 @@ TEST_F(MergeTest, ABusStaysABusAndANetJoinsTheBusOfItsMember) {
     EXPECT_EQ(bus->flags & 3, 1);
     EXPECT_EQ(ring_count(bus->pins), 2);
     EXPECT_EQ(member, nullptr);
+    // The member is gone: its pins, now listed by the bus, name no signal.
+    EXPECT_EQ(p1->signal, nullptr);
+    EXPECT_EQ(p2->signal, nullptr);
 
     Signal* bus2 = signal("ADDR", 1, {p3});
     Signal* member2 = signal("A7", 2, {p3});
