@@ -23,6 +23,12 @@ void copy_bounded(char* dest, size_t cap, const char* src, size_t n) {
 std::string text_format(const char* format, ...) {
     va_list ap;
     va_start(ap, format);
+    std::string out = text_vformat(format, ap);
+    va_end(ap);
+    return out;
+}
+
+std::string text_vformat(const char* format, va_list ap) {
     va_list copy;
     va_copy(copy, ap);
     int n = std::vsnprintf(nullptr, 0, format, copy);
@@ -33,7 +39,6 @@ std::string text_format(const char* format, ...) {
         std::vsnprintf(out.data(), out.size(), format, ap);
         out.resize(static_cast<size_t>(n));
     }
-    va_end(ap);
     return out;
 }
 

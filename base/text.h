@@ -3,6 +3,7 @@
 // Positions and columns are 1-based; 0 means "not found".
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ enum TextTrim : int {
 char* text_trim(char* dest, size_t dest_cap, const char* source, TextTrim mode, char fill);
 // The text that printf would write for the format and the arguments.
 std::string text_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for an argument list (which the call uses up).
+std::string text_vformat(const char* format, va_list ap);
 // Copies source into dest (dest_cap bytes): at most dest_cap - 1 characters, always
 // terminated. Returns dest.
 char* text_copy(char* dest, size_t dest_cap, const char* source);

@@ -316,3 +316,30 @@ int help_show_pages(const char* program, const char* topic, int transformation, 
     gk_delete_segment(g_help.segment);
     return 1;
 }
+
+int help_show_page_by_page(const char* program, const char* topic, int transformation, int clear_viewport,
+                           int (*more)()) {
+    if (!gk_find_transformation(transformation, 0)) return 0;
+    char name[320];
+    for (int page = 1; page <= kMaxPages; ++page) {
+        help_page_name(name, sizeof name, program, topic, page);
+        if (!plat_exists(name)) {
+            if (page == 1) {
+                char message[400];
+                std::snprintf(message, sizeof message, "\nCan't open %s", name);
+                elog_write(message);
+            }
+            break;
+        }
+        if (clear_viewport >= 0) gk_clear_viewport(clear_viewport);
+        gk_select_transformation(transformation);
+        gk_set_input_priority(transformation, -1, 1);
+        help_draw_page(name);
+        if (!more || !more()) break;
+    }
+    if (g_help.segment > 0) {
+        gk_set_visibility(g_help.segment, 0);
+        gk_delete_segment(g_help.segment);
+    }
+    return 1;
+}

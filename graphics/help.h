@@ -23,6 +23,14 @@ void help_reset_for_tests();
 // transformation whose viewport is cleared before a page is drawn, or -1.
 int help_show_pages(const char* program, const char* topic, int transformation, int clear_viewport);
 
+// The page-by-page form of the viewer: page 1, 2, ... of a topic drawn one after the other
+// into the transformation, each followed by the caller's question (more returns 1 for
+// yes); it ends at a no or after the last page, and the page goes from the screen. 0 when
+// the transformation does not exist, else 1 (also when page 1 cannot be opened: "\nCan't
+// open %s" is logged).
+int help_show_page_by_page(const char* program, const char* topic, int transformation, int clear_viewport,
+                           int (*more)());
+
 // The file name of page k of a topic.
 void help_page_name(char* out, size_t cap, const char* program, const char* topic, int k);
 // Draws a picture file into the current transformation, into the viewer's page segment (built

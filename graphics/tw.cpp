@@ -11,6 +11,8 @@
 #include "base/text.h"
 #include "graphics/gk.h"
 #include "graphics/gk_display.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "platform/raster/raster.h"
 
 namespace {
@@ -28,6 +30,17 @@ struct TwState {
 TwState g_tw;
 
 DialogueWindow& W() { return g_tw.window; }
+
+// Appends a text shown in the window to the transcript file that $CAE_DIALOGUE_LOG names,
+// so that scripted runs of a program can be checked for what it said.
+void transcribe(const char* message) {
+    const char* name = plat_getenv("CAE_DIALOGUE_LOG");
+    if (!name || !*name) return;
+    PlatStream* s = plat_stream_open(name, PLAT_STREAM_APPEND);
+    if (!s) return;
+    plat_stream_write(s, message, std::strlen(message));
+    plat_stream_close(s);
+}
 WorkstationOps* ops() { return gk_state().current ? &gk_state().current->ops : nullptr; }
 
 void init_window() {
@@ -290,6 +303,7 @@ void tw_redraw(int flag) { draw_window(flag); }
 
 void tw_print(const char* message, int redraw) {
     if (!message) return;
+    transcribe(message);
     if (!W().lines) {
         if (ops() && ops()->message_hook) ops()->message_hook(message);
         if (ops() && ops()->message_output) ops()->message_output(message);

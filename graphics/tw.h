@@ -47,7 +47,9 @@ void tw_set_line_count(int n);
 void tw_set_char_size(double width, double height, double spacing);
 // 0 erases the window, 1 draws it.
 void tw_redraw(int flag);
-// Appends a message: '\n' starts a new line; long lines continue on the next one.
+// Appends a message: '\n' starts a new line; long lines continue on the next one. When the
+// environment variable CAE_DIALOGUE_LOG names a file, the message is also appended to it as
+// it is (a transcript for scripted runs).
 void tw_print(const char* message, int redraw);
 // Prompts and reads one line into buffer (capacity bytes, so at most capacity - 1
 // characters). A longer line, typed or replayed, is refused with "\nToo long input line!"

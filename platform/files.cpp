@@ -283,6 +283,12 @@ uint32_t plat_file_dos_stamp(const char* dos_name) {
     return (date << 16) | time;
 }
 
+bool plat_is_read_only(const char* dos_name) {
+    if (!dos_name || !*dos_name) return false;
+    struct stat st;
+    return ::stat(plat_resolve(dos_name).c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
 int plat_remove(const char* dos_name) {
     if (!dos_name || !*dos_name) return -1;
     return ::unlink(plat_resolve(dos_name).c_str()) == 0 ? 0 : -1;

@@ -69,6 +69,10 @@ bool plat_is_directory(const char* dos_name);
 long long plat_file_size(const char* dos_name);
 // Modification time as a DOS packed date (high word) and time (low word); 0 when missing.
 uint32_t plat_file_dos_stamp(const char* dos_name);
+// True when the file exists and its owner may not write it: the read-only attribute of a
+// DOS file, which a program that honours it does not delete or overwrite (POSIX would let
+// the directory's owner delete it all the same).
+bool plat_is_read_only(const char* dos_name);
 // Returns 0 on success, -1 on failure.
 int plat_remove(const char* dos_name);
 // Renames over an existing target atomically; returns 0 on success, -1 on failure.

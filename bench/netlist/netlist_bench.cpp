@@ -21,13 +21,6 @@ namespace {
 
 void quiet(const char*) {}
 
-LibBuiltEntry entry(const std::string& key, const std::string& rest, LibEncoder& e) {
-    LibBuiltEntry b;
-    b.key = key;
-    b.records.push_back(lib_entry_first_record(key, rest));
-    for (const std::string& r : enc_finish(e)) b.records.push_back(r);
-    return b;
-}
 
 void write(const std::string& name, const LibFileBuilder& b) {
     LibImage image;
@@ -48,7 +41,7 @@ std::string generate(int n) {
     std::string design = "chain" + std::to_string(n);
     LibPinTypeEntry g;
     g.type_number = 1;
-    g.texts[0] = "TTL";
+    g.texts[1] = "TTL";
     for (auto [number, name] : std::vector<std::pair<int, const char*>>{{-1, "A"}, {-2, "B"}, {1, "Y"}}) {
         LibPinRecord r;
         r.number = number;
@@ -60,7 +53,7 @@ std::string generate(int n) {
     LibPinTypeEntry cell_pins = g;
     cell_pins.pins.erase(cell_pins.pins.begin() + 1);
     cell_pins.parts[0] = LibPartCounts{1, 1};
-    cell_pins.texts[0] = "#";
+    cell_pins.texts[1] = "#";
 
     LibMacEntry cell;
     for (int i = 1; i <= 4; ++i) cell.components.push_back(LibMacComponent{"X" + std::to_string(i), "G", "<unspec>"});
@@ -91,15 +84,15 @@ std::string generate(int n) {
         if (std::string(t.name) == "G") e.second = "GATE";
         LibEncoder enc;
         lib_encode_type(enc, e);
-        lib.entries.push_back(entry(t.name, "1991-10-08,13:53:39", enc));
+        lib.entries.push_back(lib_encoded_entry(t.name, "1991-10-08,13:53:39", enc));
     }
     LibEncoder p1, p2, m1, m2;
     lib_encode_pins(p1, cell_pins);
     lib_encode_pins(p2, g);
-    pins.entries = {entry("CELL", "", p1), entry("G", "", p2)};
+    pins.entries = {lib_encoded_entry("CELL", "", p1), lib_encoded_entry("G", "", p2)};
     lib_encode_macro(m1, root);
     lib_encode_macro(m2, cell);
-    mac.entries = {entry(LIB_ROOT_TYPE, "", m1), entry("CELL", "", m2)};
+    mac.entries = {lib_encoded_entry(LIB_ROOT_TYPE, "", m1), lib_encoded_entry("CELL", "", m2)};
     write(design + ".lib", lib);
     write(design + ".pin", pins);
     write(design + ".mac", mac);

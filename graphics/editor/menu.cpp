@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "graphics/help.h"
 #include "platform/ascii.h"
@@ -98,6 +99,12 @@ int menu_dispatch_pick(int menu, int view, double x, double y, int call) {
         }
     }
     return MENU_MISS;
+}
+
+std::string menu_not_available_message() {
+    std::string label = g_menu.current_item ? label_of(g_menu.current_item) : "";
+    label.erase(label.find_last_not_of(' ') + 1);
+    return "\n" + label + ": not available yet.";
 }
 
 int menu_loop_step() {

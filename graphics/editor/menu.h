@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "graphics/editor/event.h"
 
@@ -147,6 +148,10 @@ int menu_dispatch_pick(int menu, int view, double x, double y, int call);
 // The help topic of an item: "c" and the label cut at its first blank for an item of code 1
 // (up to label_topic_codes), else "c" and the code; lower-cased when the configuration asks.
 void menu_help_topic(char* out, size_t cap, const MenuItem* item);
+
+// The message of an editor's stand-in for commands not built yet: "\n<label>: not available
+// yet." with the current item's label without its trailing blanks.
+std::string menu_not_available_message();
 
 // One step of the command loop: unless input is pending, reads an event (with the preferred
 // view) into last_event; clears the pending flag; offers a menu-view event to the open

@@ -243,8 +243,9 @@ char* pcb_date_text(char* buf, size_t cap, int32_t packed) {
     int year, month, day;
     pcb_unpack_date(static_cast<int32_t>(w), &year, &month, &day);
     if (month < 1 || month > 12) return buf;
+    // Two digits of the year: 2005 prints as 05, not as 105.
     std::snprintf(buf, cap, "%02ld-%s-%02ld", static_cast<long>(day), MONTH_NAMES[month - 1],
-                  static_cast<long>(year - 1900));
+                  static_cast<long>(year % 100));
     return buf;
 }
 

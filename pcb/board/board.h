@@ -166,8 +166,8 @@ int32_t pcb_pack_date(int year, int month, int day);
 int32_t pcb_today_packed();
 // Splits a packed date, read as an unsigned 16-bit word.
 void pcb_unpack_date(int32_t packed, int* year, int* month, int* day);
-// "%02ld-%s-%02ld": day, "Jan" ... "Dec", year - 1900 ("08-Oct-91"). Empty for a word of
-// 32 or less and for a month outside 1-12. Returns buf.
+// "%02ld-%s-%02ld": day, "Jan" ... "Dec" and the last two digits of the year ("08-Oct-91",
+// "17-Mar-05"). Empty for a word of 32 or less and for a month outside 1-12. Returns buf.
 char* pcb_date_text(char* buf, size_t cap, int32_t packed);
 
 // ---- Board drawing (header records 3 to first element - 1) -----------------------------

@@ -28,6 +28,7 @@ enum PcbView : int {
 // The menu framework holds 200-204 ("BUSY", the item frames, the highlighted item), 210
 // (the yes/no box) and 221-231 (the menu panels).
 enum PcbSegment : int {
+    PCB_SEG_FORMAT_TRIAL = 205, // the outline of a board format on trial
     PCB_SEG_MARK = 206,        // the cross at the last digitised point
     PCB_SEG_HIGHLIGHT = 207,   // the single highlight box
     PCB_SEG_ECHO = 208,        // the placement echo

@@ -1,6 +1,7 @@
 // Screen set-up of the layout program and its settings of the menu framework.
 #include "pcb/editor/pscreen.h"
 
+#include "graphics/gk.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/peditor.h"
@@ -9,6 +10,14 @@
 #include "pcb/editor/pview.h"
 
 namespace {
+
+// Help pages are drawn in the drawing view over a page of width 1 and the viewport's
+// height, whatever the board's window or side.
+void before_help() {
+    const float* vp = pcb_editor().view.viewport;
+    const float page[4] = {0.0f, 0.0f, 1.0f, (vp[3] - vp[1]) / (vp[2] - vp[0])};
+    gk_set_window(PCB_VIEW_DRAWING, page);
+}
 
 void after_help() {
     pui_restore_drawing_window();
@@ -40,6 +49,7 @@ void pcb_menu_config(MenuConfig* c) {
     c->submenu_row = 1900.0;
     c->marking = MENU_MARK_FRAMES;
     c->read_event = pui_read_event;
+    c->before_help = before_help;
     c->after_help = after_help;
     c->clear_quit = clear_quit;
 }

@@ -13,7 +13,8 @@ void pcb_screen_teardown();
 
 // Fills the layout editor's share of a menu configuration (the program's table, ranges and
 // colours stay the caller's): the menu view 1, help pages as "pcblayout" drawn in the
-// drawing view and followed by the drawing window and the board again, the event reader
+// drawing view over a page of width 1 and the viewport's height (0.6963) and followed by
+// the drawing window and the board again, the event reader
 // pui_read_event, the running-command and submenu frames, and the quit flag cleared by
 // every hit.
 void pcb_menu_config(MenuConfig* c);

@@ -15,7 +15,9 @@
 //
 // Flattening rules (shared by every caller):
 // - A macro instance is replaced by a copy of its type's level: the parts come into the
-//   parent labelled "%s>%s" (instance label, own label), the signals likewise.
+//   parent labelled "%s>%s" (instance label, own label), the signals likewise. A caller
+//   may leave parts out of the copies (keep_part; the checker drops generated connectors
+//   from every instance but the first).
 // - An inner signal on a pin of the macro itself (component 0 of the ".mac" entry) and the
 //   parent's signal on the same pin of the instance become one net under the parent's name;
 //   two parent signals that one inner signal joins merge into the first.
@@ -155,6 +157,10 @@ using DlibLevelReader = void (*)(DesignNetlist& net, DlibLevel* level);
 using DlibDecide = DlibDecision (*)(void* context, DlibPart* part);
 // Supply class of a signal name: 'Z', '+', '-' or ' '.
 using DlibSupplyClass = char (*)(const std::string& name);
+// Whether a part of a macro's level comes into the parent with an instance. first: the
+// instance is the first of its macro type that the flattening expands; it stands for the
+// definition itself, every further instance brings in a copy.
+using DlibKeepPart = bool (*)(const DlibPart* part, bool first);
 
 struct DesignNetlist {
     RingNode* libraries = nullptr;         // LibraryFiles; the design's own library first
@@ -173,6 +179,7 @@ struct DesignNetlist {
     DlibSupplyClass supply_class = nullptr;   // null: dlib_supply_class
     void (*show)(const char* text) = nullptr;    // shown only (null: the console)
     void (*report)(const char* text) = nullptr;  // logged and shown (null: the error log)
+    DlibKeepPart keep_part = nullptr;      // null: every part of a macro comes in
 
     // Lookups and bookkeeping.
     std::unordered_map<std::string, DlibComponentType*> types_by_name;   // null: not found
@@ -189,7 +196,8 @@ void dlib_free_netlist(DesignNetlist& net);
 // of every type through parameter_reader, then the flattened root level in parts. Shows
 // "\nLoading %s" and " (OK)\n". DLIB_FAILED when the ".lib" file cannot be opened
 // ("\nCan't open library") or has no root entry ("\n%s is not a design library."); the
-// library is then removed again.
+// library is then removed again. The checker's style shows "Loading %s",
+// "\n%s can't be opened.\n" and "\n%s is not a design library.\n" instead.
 int dlib_load_design(const char* name, DesignNetlist& net);
 
 // ---- Steps of the load, for callers that show their own progress ----------------------
@@ -227,8 +235,9 @@ DlibComponentType* dlib_read_type(DesignNetlist& net, const std::string& name,
 // no root entry.
 int dlib_read_root(DesignNetlist& net);
 // Reads the level of a macro type from its ".mac" entry and appends it to levels. Parts
-// whose type cannot be read are left out; every connection is checked (TVK037, TVK038,
-// TVK027, each followed by TVK033) and a signal left without connections is dropped.
+// whose type cannot be read are left out; every connection is checked (TVK037, TVK038 -
+// the checker's "TVK001 Missing internal func. part." - and TVK027, each followed by
+// TVK033) and a signal left without connections is dropped.
 // Null when the entry is missing ("\nTVK031  Missing netlist for macro %s in %s").
 DlibLevel* dlib_read_level(DesignNetlist& net, DlibComponentType* type);
 // Reads the level of every macro type in the order the types were read (types found in
@@ -238,11 +247,17 @@ void dlib_read_macro_levels(DesignNetlist& net);
 
 // Flattens a level: every part is offered to decide in ring order, and one that decide
 // expands and whose type has a definition is replaced by the contents of that definition
-// (see the rules at the top); the parts it brings in come at the end of the ring and are
-// offered when the walk reaches them.
+// (see the rules at the top), less the parts that the netlist's keep_part refuses; the
+// parts it brings in come at the end of the ring and are offered when the walk reaches
+// them.
 void dlib_flatten(DesignNetlist& net, DlibLevel* level, DlibDecide decide, void* context);
 
 // ---- Lookups and helpers ---------------------------------------------------------------
+
+// Logs and shows a message through the netlist's report hook (null: the error log).
+void dlib_report(DesignNetlist& net, const std::string& text);
+// Shows a text through the netlist's show hook (null: the console); nothing is logged.
+void dlib_show(DesignNetlist& net, const std::string& text);
 
 // The first signal or part of a ring whose name equals the text; a null text matches an
 // empty name.

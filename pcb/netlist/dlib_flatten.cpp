@@ -4,6 +4,7 @@
 // only the size of what it brings in: the connections of every part, and the supply nets
 // by name. Every connection knows its signal, also after merges.
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/mem.h"
@@ -16,15 +17,17 @@ struct Flattening {
     DlibLevel* level;
     std::unordered_map<const DlibPart*, std::vector<DlibConnection*>> by_part;
     std::unordered_map<std::string, DlibSignal*> supplies;   // the first of each name
+    std::unordered_set<const DlibLevel*> expanded;           // definitions brought in once
 };
 
 void index_signal(Flattening& f, DlibSignal* s) {
     if (s->supply != ' ') f.supplies.emplace(s->name, s);
 }
 
-// A copy of a definition level for one instance (parts and signals only); the copy's
-// connections go into the index at once, since its parts join the level.
-DlibLevel* copy_level(Flattening& f, const DlibLevel* from) {
+// A copy of a definition level for one instance (parts and signals only), without the
+// parts that keep_part refuses and their connections; the copy's connections go into the
+// index at once, since its parts join the level.
+DlibLevel* copy_level(Flattening& f, const DlibLevel* from, bool first) {
     DlibLevel* to = dlib_new_level(from->type);
     if (!to) return nullptr;
     to->version = from->version;
@@ -32,6 +35,7 @@ DlibLevel* copy_level(Flattening& f, const DlibLevel* from) {
     to->valued = from->valued;
     std::unordered_map<const DlibPart*, DlibPart*> parts;
     for (DlibPart* p = ring_first_as<DlibPart>(from->parts); p; p = ring_first_as<DlibPart>(p)) {
+        if (f.net.keep_part && !f.net.keep_part(p, first)) continue;
         DlibPart* q = dlib_new_part(p->label, p->type);
         if (!q) continue;
         q->library_name = p->library_name;
@@ -160,7 +164,8 @@ void join_signal(Flattening& f, const DlibPart* instance,
 // Replaces an instance by a copy of its type's level. Returns the first part moved into
 // the level (null when none).
 DlibPart* expand(Flattening& f, DlibPart* instance) {
-    DlibLevel* copy = copy_level(f, instance->type->definition);
+    const DlibLevel* definition = instance->type->definition;
+    DlibLevel* copy = copy_level(f, definition, f.expanded.insert(definition).second);
     if (!copy) return nullptr;
     std::unordered_map<uint64_t, std::vector<DlibConnection*>> outer;
     auto mine = f.by_part.find(instance);
@@ -188,7 +193,7 @@ DlibPart* expand(Flattening& f, DlibPart* instance) {
 
 void dlib_flatten(DesignNetlist& net, DlibLevel* level, DlibDecide decide, void* context) {
     if (!level) return;
-    Flattening f{net, level, {}, {}};
+    Flattening f{net, level, {}, {}, {}};
     for (DlibSignal* s = ring_first_as<DlibSignal>(level->signals); s; s = ring_first_as<DlibSignal>(s)) {
         index_signal(f, s);
         for (DlibConnection* c = ring_first_as<DlibConnection>(s->connections); c;

@@ -6,11 +6,6 @@
 #include "base/text.h"
 #include "pcb/netlist/dlib.h"
 
-// Logs and shows a message through the netlist's report hook.
-void dlib_report(DesignNetlist& net, const std::string& text);
-// Shows a text through the netlist's show hook.
-void dlib_show(DesignNetlist& net, const std::string& text);
-
 char dlib_classify(const DesignNetlist& net, const std::string& name);
 
 // Constructors and destructors of the records (through the memory manager).

@@ -141,8 +141,11 @@ static void read_signal(DesignNetlist& net, DlibLevel* level, const LibMacEntry&
             continue;
         }
         if (p.part < 1 || static_cast<size_t>(p.part) > owner->parts.size()) {
-            dlib_report(net, text_format("TVK038  Illegal func. part reference, %d. %s = %s\n", p.part,
-                                         part ? "Component" : "Macro", label.c_str()));
+            if (net.style == DLIB_CHECKER)
+                dlib_report(net, "TVK001 Missing internal func. part.");
+            else
+                dlib_report(net, text_format("TVK038  Illegal func. part reference, %d. %s = %s\n", p.part,
+                                             part ? "Component" : "Macro", label.c_str()));
             report_removed(net, g.name, label, p.part);
             continue;
         }
@@ -278,12 +281,21 @@ static DlibDecision expand_defined(void*, DlibPart* part) {
     return t && t->definition && t->entry.special != "SYMBOL" ? DLIB_EXPAND : DLIB_KEEP;
 }
 
+// The checker writes its load messages on the console as lines of their own.
+static std::string cannot_open_text(const DesignNetlist& net, const std::string& design) {
+    return net.style == DLIB_CHECKER ? "\n" + design + " can't be opened.\n" : std::string("\nCan't open library");
+}
+
+static std::string not_a_library_text(const DesignNetlist& net, const std::string& design) {
+    return "\n" + design + " is not a design library." + (net.style == DLIB_CHECKER ? "\n" : "");
+}
+
 int dlib_load_design(const char* name, DesignNetlist& net) {
     if (!net.libraries) dlib_init(net);
     std::string design = name ? name : "";
     LibraryFiles* library = dlib_new_library(net, design);
     if (!library || !dlib_open_library_file(net, library, LIB_LIB)) {
-        dlib_show(net, "\nCan't open library");
+        dlib_show(net, cannot_open_text(net, design));
         dlib_remove_library(net, library);
         return DLIB_FAILED;
     }
@@ -291,13 +303,13 @@ int dlib_load_design(const char* name, DesignNetlist& net) {
         if (l != library) dlib_close_library_files(net, l);
     net.current_library = library;
     if (dlib_find_key(net, library, LIB_LIB, net.root_name) <= 0) {
-        dlib_show(net, text_format("\n%s is not a design library.", design.c_str()));
+        dlib_show(net, not_a_library_text(net, design));
         dlib_remove_library(net, library);
         return DLIB_FAILED;
     }
-    dlib_show(net, text_format("\nLoading %s", design.c_str()));
+    dlib_show(net, (net.style == DLIB_CHECKER ? "Loading " : "\nLoading ") + design);
     if (!dlib_read_root(net)) {
-        dlib_show(net, text_format("\n%s is not a design library.", design.c_str()));
+        dlib_show(net, not_a_library_text(net, design));
         dlib_remove_library(net, library);
         return DLIB_FAILED;
     }

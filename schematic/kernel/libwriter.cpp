@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "schematic/library/libcodec.h"
 #include "schematic/library/libfiles.h"
+#include "schematic/kernel/sdblib.h"
 
 struct LibWriterState::Built {
     LibFileBuilder files[LIB_FILES];
@@ -148,29 +149,6 @@ void write_pin_entry(CompType* t) {
     if (finish_entry(e, lib_entry_first_record(t->id, ""), out)) add_entry(LIB_PIN, t, t->id, out);
 }
 
-LibText text_record(const Text* t) {
-    LibText r;
-    r.x = t->x;
-    r.y = t->y;
-    r.height = t->height;
-    r.width = t->width;
-    r.spacing = t->spacing;
-    r.flags = t->flags;
-    r.orientation = t->orientation;
-    r.carried = t->carried;
-    r.text = t->string;
-    return r;
-}
-
-LibPolyline polyline_record(const Polyline* p) {
-    LibPolyline r;
-    r.line_type = p->line_type;
-    r.width = p->width;
-    r.xy = p->points;
-    if (r.xy.size() % 2) r.xy.pop_back();
-    return r;
-}
-
 LibSymbolRecord symbol_record(FuncPart* f, int32_t part) {
     LibSymbolRecord y;
     y.part = part;
@@ -180,8 +158,8 @@ LibSymbolRecord symbol_record(FuncPart* f, int32_t part) {
         y.width = s->width;
         y.carried = s->carried;
         y.height = s->height;
-        ring_for_each<Polyline>(s->polylines, [&](Polyline* p) { y.polylines.push_back(polyline_record(p)); });
-        ring_for_each<Text>(s->texts, [&](Text* t) { y.texts.push_back(text_record(t)); });
+        ring_for_each<Polyline>(s->polylines, [&](Polyline* p) { y.polylines.push_back(sdb_polyline_to_lib(p)); });
+        ring_for_each<Text>(s->texts, [&](Text* t) { y.texts.push_back(sdb_text_to_lib(t)); });
     }
     for (int pass = 0; pass < 2; ++pass)
         for (PinDef* d : f->pins) {
@@ -334,8 +312,8 @@ void write_sch_entry(CompType* t) {
             }
             p.connections.push_back(r);
         });
-        ring_for_each<Text>(pg->texts, [&](Text* x) { p.texts.push_back(text_record(x)); });
-        ring_for_each<Polyline>(pg->polylines, [&](Polyline* x) { p.polylines.push_back(polyline_record(x)); });
+        ring_for_each<Text>(pg->texts, [&](Text* x) { p.texts.push_back(sdb_text_to_lib(x)); });
+        ring_for_each<Polyline>(pg->polylines, [&](Polyline* x) { p.polylines.push_back(sdb_polyline_to_lib(x)); });
         s.pages.push_back(p);
     });
     LibEncoder e;

@@ -781,9 +781,13 @@ void sdb_free_component_type(CompType*& t) {
     free_ring_head(t->parameters);
     free_ring_head(t->pin_names);
     sdb_free_ref_list(t->instances);
-    if (g_db.current_type == t) g_db.current_type = nullptr;
-    if (g_db.root_type == t) g_db.root_type = nullptr;
-    unlink_and_delete(t);
+    // The caller's pointer may be the state's own (sdb_state().current_type): clearing that
+    // must not lose the record to be freed.
+    CompType* self = t;
+    if (g_db.current_type == self) g_db.current_type = nullptr;
+    if (g_db.root_type == self) g_db.root_type = nullptr;
+    unlink_and_delete(self);
+    t = nullptr;
 }
 
 void sdb_delete_component_type(CompType*& t) {
@@ -843,9 +847,10 @@ void sdb_free_level(Level*& l) {
     free_ring_head(l->components);
     free_ring_head(l->pages);
     if (l->type && l->type->level == l) l->type->level = nullptr;
-    if (g_db.current_level == l) g_db.current_level = nullptr;
-    if (g_db.root_level == l) g_db.root_level = nullptr;
-    unlink_and_delete(l);
+    if (g_db.current_level == level) g_db.current_level = nullptr;
+    if (g_db.root_level == level) g_db.root_level = nullptr;
+    unlink_and_delete(level);
+    l = nullptr;
 }
 
 // The page-free cascade: connections referenced from the page are freed; bus signals
@@ -915,7 +920,8 @@ void sdb_free_page(Page*& page) {
     free_ring_head(pg->texts);
     free_ring_head(pg->polylines);
     if (g_db.current_page == pg) g_db.current_page = nullptr;
-    unlink_and_delete(page);
+    unlink_and_delete(pg);
+    page = nullptr;
 }
 
 void sdb_free_special_data(SpecialData*& s) { unlink_and_delete(s); }
@@ -926,7 +932,9 @@ void sdb_free_library(Library*& l) {
         delete image;
         image = nullptr;
     }
-    if (g_db.design_library == l) g_db.design_library = nullptr;
-    if (g_db.current_library == l) g_db.current_library = nullptr;
-    unlink_and_delete(l);
+    Library* self = l;
+    if (g_db.design_library == self) g_db.design_library = nullptr;
+    if (g_db.current_library == self) g_db.current_library = nullptr;
+    unlink_and_delete(self);
+    l = nullptr;
 }

@@ -175,7 +175,9 @@ struct LibPartCounts {
 struct LibPinRecord {
     int32_t number = 0;
     int32_t value = 0;
-    std::string texts[11];   // the sixth ends at ',', the eleventh at ';'
+    // The sixth ends at ',', the eleventh at ';'. Every program takes the first as the pin's
+    // name; a package pin's name is its pin number as text (the pad it lands on).
+    std::string texts[11];
     bool operator==(const LibPinRecord&) const = default;
 };
 struct LibPinEntryRecord {
@@ -186,7 +188,7 @@ struct LibPinTypeEntry {
     int32_t type_number = 0;
     int32_t carried[2] = {0, 0};
     std::vector<LibPartCounts> parts;
-    std::string texts[2] = {"#", "#"};
+    std::string texts[2] = {"#", "#"};   // the type's power in mW ("#": unspecified), its logic family
     // In file order: the negatively numbered pins of every part in part order, then the
     // others (|negative| and |positive| pins of each part).
     std::vector<LibPinRecord> pins;

@@ -186,6 +186,14 @@ std::string lib_entry_first_record(const std::string& key, const std::string& re
     return rest.empty() ? "%" + key : "%" + key + " " + rest;
 }
 
+LibBuiltEntry lib_encoded_entry(const std::string& key, const std::string& rest, LibEncoder& e) {
+    LibBuiltEntry b;
+    b.key = key;
+    b.records.push_back(lib_entry_first_record(key, rest));
+    for (const std::string& r : enc_finish(e)) b.records.push_back(r);
+    return b;
+}
+
 bool lib_build_file(const LibFileBuilder& b, const std::string& stamp, LibImage& image,
                     std::vector<int32_t>* starts, std::string* error) {
     int32_t n = static_cast<int32_t>(b.entries.size());

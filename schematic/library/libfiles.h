@@ -98,6 +98,10 @@ struct LibFileBuilder {
     bool with_amp = false;                // ".par": index records carry the '&' record
 };
 
+// An entry made of an encoded item: its first record ("%" key, then rest) and the records of
+// the encoder, which this finishes.
+LibBuiltEntry lib_encoded_entry(const std::string& key, const std::string& rest, LibEncoder& e);
+
 // Lays a file out: record 1 from stamp (the whole text, e.g. "LAST ACCESS: ..."), the
 // count record, the index sorted by key (a proper prefix first, signed character order),
 // the entries in the order given and "%&". starts receives the record number where each

@@ -80,7 +80,8 @@ NetComponentType* make_type(Compile& k, DlibComponentType* d) {
     for (int i = 0; i < 4; ++i) t->keys[i] = d->entry.keys[files[i]];
     t->pin_table[0] = d->pin_entry.carried[0];
     t->pin_table[1] = d->pin_entry.carried[1];
-    t->family = d->has_pins ? d->pin_entry.texts[0] : "#";
+    // The pin entry's first text is the type's power; the second names its logic family.
+    t->family = d->has_pins ? d->pin_entry.texts[1] : "#";
     t->level = d->definition;
     for (const DlibFuncPart& f : d->parts) {
         NetFuncPart p;

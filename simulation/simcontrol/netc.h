@@ -43,7 +43,7 @@ struct NetComponentType : RingNode {
     LibKeyRecord keys[4];          // pin, parameter, special-data and macro entries
     int32_t pin_table[2];          // the two further integers of the pin entry
     int32_t usage;                 // instances in the flattened network
-    std::string family;            // logic family from the pin entry ("#": none)
+    std::string family;            // logic family: the pin entry's second text ("#": none)
     std::vector<NetFuncPart> parts;
     std::vector<NetPinDef> pins;   // in pin-file order
     DlibLevel* level;              // its macro level (null: none)

@@ -34,4 +34,18 @@ TEST(Endian, WritesTakeTheLowBitsOfTheValue) {
     EXPECT_EQ(s, std::string("\xFF\xFF", 2));
 }
 
+TEST(Endian, DoublesAreTheirBitPatternLowByteFirst) {
+    // 1000.0 is 0x408F400000000000, -0.5 is 0xBFE0000000000000.
+    const unsigned char thousand[] = {0, 0, 0, 0, 0, 0x40, 0x8F, 0x40};
+    EXPECT_EQ(le_get64(thousand), 0x408F400000000000ull);
+    EXPECT_EQ(le_get_double(thousand), 1000.0);
+    unsigned char out[9] = {0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+    le_put_double(out, -0.5);
+    const unsigned char expected[] = {0, 0, 0, 0, 0, 0, 0xE0, 0xBF, 0xAA};
+    EXPECT_EQ(std::vector<unsigned char>(out, out + 9), std::vector<unsigned char>(expected, expected + 9));
+    le_put64(out, 0x0102030405060708ull);
+    const unsigned char words[] = {8, 7, 6, 5, 4, 3, 2, 1};
+    EXPECT_EQ(std::vector<unsigned char>(out, out + 8), std::vector<unsigned char>(words, words + 8));
+}
+
 }  // namespace

@@ -52,7 +52,7 @@ const FolderRule kFolders[] = {
     {"simulation/simresult", DOMAIN, "simulation/common"},
     {"manufacturing/artwork", DOMAIN, "pcb/board"},
     {"manufacturing/laserplot", DOMAIN, "utilities/console"},
-    {"utilities/drc", DOMAIN, "utilities/console schematic/library"},
+    {"utilities/drc", DOMAIN, "utilities/console pcb/netlist schematic/library"},
     {"utilities/promgen", DOMAIN, "utilities/console"},
     {"utilities/archive", DOMAIN, "utilities/console pcb/board schematic/library"},
     {"utilities/askyn", DOMAIN, "utilities/console"},
@@ -88,6 +88,14 @@ const FileRule kFiles[] = {
     {"simulation/simulator", 14, "nbld"},
     {"simulation/simulator", 15, "sim_reset"},
     {"graphics", 0, "gk*"},
+    {"schematic/kernel", 0, "sdb"},
+    {"schematic/kernel", 1, "sdblib schprog defaults"},
+    {"schematic/kernel", 2, "format libwriter"},
+    {"schematic/kernel", 3, "gridmap"},
+    {"schematic/kernel", 4, "pageview"},
+    {"schematic/kernel", 5, "pagedraw status"},
+    {"schematic/kernel", 6, "engine"},
+    {"schematic/kernel", 7, "editor"},
 };
 
 // The folders whose code the check reads.
@@ -197,7 +205,10 @@ TEST(Layering, TheRulesRefuseUpwardAndSidewaysIncludes) {
         {"graphics/gk_display.cpp", "graphics/tw.h", false},
         {"graphics/gk_display.cpp", "graphics/gk_device.h", true},
         {"graphics/tw.cpp", "graphics/gk_display.h", true},
-        {"schematic/kernel/sdb.cpp", "schematic/kernel/libwriter.h", true},
+        {"schematic/kernel/sdb.cpp", "schematic/kernel/libwriter.h", false},
+        {"schematic/kernel/libwriter.cpp", "schematic/kernel/sdb.h", true},
+        {"schematic/kernel/engine.cpp", "schematic/kernel/pageview.h", true},
+        {"schematic/kernel/pageview.cpp", "schematic/kernel/engine.h", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(violation(c.from, c.to).empty(), c.allowed) << c.from << " -> " << c.to << ": "

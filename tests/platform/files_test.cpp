@@ -199,6 +199,18 @@ TEST(DosNames, ModificationStampInDosForm) {
     EXPECT_EQ(plat_file_dos_stamp("missing"), 0u);
 }
 
+TEST(DosNames, ReadOnlyIsAFileTheOwnerMayNotWrite) {
+    TempDir dir(true);
+    write_file("r.txt", "x");
+    EXPECT_FALSE(plat_is_read_only("R.TXT"));
+    ASSERT_EQ(chmod("r.txt", 0444), 0);
+    EXPECT_TRUE(plat_is_read_only("R.TXT"));
+    ASSERT_EQ(chmod("r.txt", 0244), 0);   // writable by its owner only
+    EXPECT_FALSE(plat_is_read_only("r.txt"));
+    EXPECT_FALSE(plat_is_read_only("missing"));
+    EXPECT_FALSE(plat_is_read_only(""));
+}
+
 TEST(ReplaceFile, ReplacesWholeOrNotAtAll) {
     TempDir dir(true);
     write_file("Design.sch", "old design");

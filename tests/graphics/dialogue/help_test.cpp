@@ -137,6 +137,45 @@ TEST(Help, ViewerOffersThePagesAndQuits) {
     EXPECT_EQ(testutil::read_file(h.dir.file("cae.err")), "");
 }
 
+// The page-by-page viewer: the question's answers, and the lines of the page on the screen
+// each time it is asked (page 1 has 7, page 2 one).
+std::vector<int> g_answers;
+std::vector<int> g_lines_when_asked;
+int answer_more() {
+    Segment* s = gk_find_segment(help_state().segment);
+    g_lines_when_asked.push_back(s && s->lists ? ring_count(s->lists->polylines) : -1);
+    int a = g_answers.empty() ? 0 : g_answers.front();
+    if (!g_answers.empty()) g_answers.erase(g_answers.begin());
+    return a;
+}
+
+TEST(Help, PageByPageAsksAfterEveryPageUntilNoOrTheLast) {
+    struct Case {
+        std::vector<int> answers;
+        std::vector<int> asked;   // lines on the screen at each question
+    };
+    const std::vector<Case> cases = {
+        {{0}, {7}},           // no after page 1
+        {{1, 0}, {7, 1}},     // yes shows page 2, no ends
+        {{1, 1}, {7, 1}},     // yes after the last page ends too
+    };
+    for (const Case& c : cases) {
+        HelpScreen h;
+        g_answers = c.answers;
+        g_lines_when_asked.clear();
+        EXPECT_EQ(help_show_page_by_page("HelpTest", "pads", kHelp, -1, answer_more), 1);
+        EXPECT_EQ(g_lines_when_asked, c.asked);
+        EXPECT_EQ(gk_find_segment(help_state().segment), nullptr) << "the page goes from the screen";
+        EXPECT_EQ(testutil::read_file(h.dir.file("cae.err")), "");
+    }
+    HelpScreen h;
+    g_lines_when_asked.clear();
+    EXPECT_EQ(help_show_page_by_page("HelpTest", "pads", 77, -1, answer_more), 0);
+    EXPECT_EQ(help_show_page_by_page("HelpTest", "nothing", kHelp, -1, answer_more), 1);
+    EXPECT_TRUE(g_lines_when_asked.empty());
+    EXPECT_NE(testutil::read_file(h.dir.file("cae.err")).find("Can't open help/nothing.p1"), std::string::npos);
+}
+
 TEST(Help, MissingPageAndMissingTransformation) {
     HelpScreen h;
     EXPECT_EQ(help_show_pages("HelpTest", "pads", 77, -1), 0);

@@ -24,7 +24,7 @@ TestType test_type(const std::string& name, const std::vector<std::pair<int, std
             ++counts.positive;
     }
     t.pins.parts.push_back(counts);
-    t.pins.texts[0] = family;
+    t.pins.texts[1] = family;
     return t;
 }
 
@@ -118,4 +118,26 @@ void write_test_library(const std::string& base, const std::vector<TestType>& ty
     if (!pin.entries.empty()) write_file(base, LIB_PIN, pin);
     if (!mac.entries.empty()) write_file(base, LIB_MAC, mac);
     if (!pcs.entries.empty()) write_file(base, LIB_PCS, pcs);
+}
+
+std::vector<std::string> parts_of(RingNode* parts) {
+    std::vector<std::string> out;
+    for (DlibPart* p = ring_first_as<DlibPart>(parts); p; p = ring_first_as<DlibPart>(p))
+        out.push_back(p->label + " " + p->type->name);
+    return out;
+}
+
+std::vector<std::string> signals_of(const DlibLevel* level) {
+    std::vector<std::string> out;
+    for (DlibSignal* s = ring_first_as<DlibSignal>(level->signals); s; s = ring_first_as<DlibSignal>(s)) {
+        std::string line = s->name + " '" + std::string(1, s->supply) + "':";
+        for (DlibConnection* c = ring_first_as<DlibConnection>(s->connections); c;
+             c = ring_first_as<DlibConnection>(c)) {
+            const LibPinRecord* pin = dlib_connection_pin(c, level);
+            line += " " + (c->part ? c->part->label : std::string("<own>")) + "/" + std::to_string(c->func_part) +
+                    "/" + (pin ? pin->texts[0] + "(" + std::to_string(pin->number) + ")" : std::string("?"));
+        }
+        out.push_back(line);
+    }
+    return out;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pcb/netlist/dlib.h"
 #include "schematic/library/libcodec.h"
 
 struct TestType {
@@ -34,3 +35,9 @@ LibMacComponent test_component(const std::string& identity, const std::string& t
 // Writes the design library "<base>.lib" ... in the working directory; keys in the other
 // files are the type names.
 void write_test_library(const std::string& base, const std::vector<TestType>& types);
+
+// "label type" per part of a ring.
+std::vector<std::string> parts_of(RingNode* parts);
+// "name 'class': label/part/pin-name(pin-number) ..." per signal of a level ("<own>" for a
+// pin of the level's own macro, "?" for a pin not found).
+std::vector<std::string> signals_of(const DlibLevel* level);

@@ -38,30 +38,6 @@ protected:
     DesignNetlist net;
 };
 
-// "label type" per part of a ring.
-std::vector<std::string> parts_of(RingNode* parts) {
-    std::vector<std::string> out;
-    for (DlibPart* p = ring_first_as<DlibPart>(parts); p; p = ring_first_as<DlibPart>(p))
-        out.push_back(p->label + " " + p->type->name);
-    return out;
-}
-
-// "name 'class': label/part/pin-name(pin-number) ..." per signal of a level.
-std::vector<std::string> signals_of(const DlibLevel* level) {
-    std::vector<std::string> out;
-    for (DlibSignal* s = ring_first_as<DlibSignal>(level->signals); s; s = ring_first_as<DlibSignal>(s)) {
-        std::string line = s->name + " '" + std::string(1, s->supply) + "':";
-        for (DlibConnection* c = ring_first_as<DlibConnection>(s->connections); c;
-             c = ring_first_as<DlibConnection>(c)) {
-            const LibPinRecord* pin = dlib_connection_pin(c, level);
-            line += " " + (c->part ? c->part->label : std::string("<own>")) + "/" + std::to_string(c->func_part) +
-                    "/" + (pin ? pin->texts[0] + "(" + std::to_string(pin->number) + ")" : std::string("?"));
-        }
-        out.push_back(line);
-    }
-    return out;
-}
-
 std::string pcb_of(const DlibComponentType* t) {
     std::string out;
     for (DlibPcbParameter* p = ring_first_as<DlibPcbParameter>(t->pcb_parameters); p;
@@ -429,4 +405,46 @@ TEST_F(LoaderTest, LevelReaderSeesEachLevelAndItsDataReachesTheCopies) {
     EXPECT_EQ(parts_of(net.parts), (std::vector<std::string>{"C1>X1 G", "C2>X1 G"}));
     for (DlibPart* p = ring_first_as<DlibPart>(net.parts); p; p = ring_first_as<DlibPart>(p))
         EXPECT_EQ(p->client, &g_tag) << p->label;
+}
+
+// The checker's style: its load texts stand on lines of their own, and a connection to a
+// func part the type lacks is a missing internal func. part.
+TEST_F(LoaderTest, CheckerStyleWordsTheLoadTextsItsOwnWay) {
+    net.style = DLIB_CHECKER;
+    EXPECT_EQ(dlib_load_design("none", net), DLIB_FAILED);
+    write_test_library("plain", {test_type("G", {{-1, "A"}, {1, "Y"}})});
+    EXPECT_EQ(dlib_load_design("plain", net), DLIB_FAILED);
+    LibMacEntry root;
+    root.components = {test_component("U1", "G")};
+    root.signals = {test_signal("S", {pin(1, 2, -1), pin(1, 1, 1)})};
+    write_test_library("chk", {test_root(root), test_type("G", {{-1, "A"}, {1, "Y"}})});
+    ASSERT_EQ(dlib_load_design("chk", net), DLIB_OK);
+    EXPECT_EQ(g_shown, "\nnone can't be opened.\n\nplain is not a design library.\nLoading chk (OK)\n");
+    EXPECT_EQ(g_reports, (std::vector<std::string>{"TVK001 Missing internal func. part.",
+                                                   "\nTVK033 Signal: S. Connection to U1, part = 2 removed"}));
+}
+
+namespace {
+// Leaves the parts of type "_X" out of every instance but the first.
+bool first_keeps_x(const DlibPart* part, bool first) { return first || part->type->name != "_X"; }
+}  // namespace
+
+// A part filter decides what each instance brings in; the first instance of a macro type
+// is told so, and connections of parts left out go with them.
+TEST_F(LoaderTest, PartFilterLeavesPartsOutOfFurtherInstances) {
+    LibMacEntry cell, root;
+    cell.components = {test_component("X1", "_X"), test_component("G1", "G")};
+    cell.signals = {test_signal("IN", {pin(0, 1, -1), pin(1, 1, -1), pin(2, 1, -1)}),
+                    test_signal("LOOSE", {pin(1, 1, 1)})};
+    root.components = {test_component("C1", "CELL"), test_component("C2", "CELL"), test_component("C3", "CELL")};
+    root.signals = {test_signal("A", {pin(1, 1, -1), pin(2, 1, -1), pin(3, 1, -1)})};
+    write_test_library("keep", {test_root(root), test_type("G", {{-1, "A"}, {1, "Y"}}),
+                                test_type("_X", {{-1, "A"}, {1, "Y"}}), test_macro("CELL", {{-1, "IN"}}, cell)});
+    net.keep_part = first_keeps_x;
+    ASSERT_EQ(dlib_load_design("keep", net), DLIB_OK);
+    EXPECT_EQ(parts_of(net.parts), (std::vector<std::string>{"C1>X1 _X", "C1>G1 G", "C2>G1 G", "C3>G1 G"}));
+    EXPECT_EQ(signals_of(net.current_level), (std::vector<std::string>{
+                                                 "A ' ': C1>X1/1/A(-1) C1>G1/1/A(-1) C2>G1/1/A(-1) C3>G1/1/A(-1)",
+                                                 "C1>LOOSE ' ': C1>X1/1/Y(1)",
+                                             }));
 }

@@ -260,3 +260,26 @@ TEST_F(SdbTest, ResetFreesMacroLevelsInAnyOrder) {
     EXPECT_EQ(sdb_state().levels, nullptr);
     sdb_init();   // for TearDown
 }
+
+// Freeing the current type, page or library through the state's own pointer frees the record
+// and clears the pointer (the record used to stay on its list, unfreed, with the pointer gone).
+TEST_F(SdbTest, FreeingThroughTheStatesOwnPointerFreesTheRecord) {
+    SchematicDatabase& db = sdb_state();
+    db.current_type = two_pin_type("GONE", 1);
+    ASSERT_NE(sdb_find_component_type("GONE"), nullptr);
+    sdb_delete_component_type(db.current_type);
+    EXPECT_EQ(db.current_type, nullptr);
+    EXPECT_EQ(sdb_find_component_type("GONE"), nullptr);
+
+    db.current_page = sdb_new_page("9", nullptr, db.root_level);
+    sdb_free_page(db.current_page);
+    EXPECT_EQ(db.current_page, nullptr);
+    EXPECT_EQ(sdb_find_page(db.root_level, "9"), nullptr);
+
+    Library* lib = sdb_new_source_library("mine");
+    ring_insert_before(lib, db.libraries);
+    db.current_library = lib;
+    sdb_free_library(db.current_library);
+    EXPECT_EQ(db.current_library, nullptr);
+    EXPECT_EQ(sdb_find_source_library("mine"), nullptr);
+}

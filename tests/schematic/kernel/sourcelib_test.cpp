@@ -55,7 +55,7 @@ TEST(SourceLibrary, InstalledLibraryRegistersAndEveryEntryDecodes) {
     LibImage* spc = lib_library_image(lib, LIB_SPC);
     ASSERT_NE(spc, nullptr);
     LibDecoder d;
-    ASSERT_TRUE(lib_entry_decoder(*spc, lib_find_entry(*spc, "RESVAL"), "RESVAL", d));
+    ASSERT_TRUE(lib_entry_decoder(*spc, lib_find_entry(*spc, "RESISTOR"), "RESISTOR", d));
     LibSpecialEntry sp;
     ASSERT_TRUE(lib_decode_special(d, sp)) << d.error;
     ASSERT_EQ(sp.rows.size(), 2u);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "schematic/kernel/format.h"
 #include "schematic/kernel/libwriter.h"
 #include "schematic/kernel/sdb.h"
 #include "schematic/library/libcodec.h"
@@ -16,19 +17,22 @@
 namespace fs = std::filesystem;
 using testutil::read_file;
 
-struct SheetFormat {
-    const char* name;
-    int width;
-};
-
 namespace {
 
-SheetFormat g_a3{"A3", 4};
+// A sheet format as the pages of these designs use it: only its name and reference width
+// reach the writer.
+SheetFormat make_a3() {
+    SheetFormat f{};
+    f.name = "A3";
+    f.reference_width = 4;
+    return f;
+}
+SheetFormat g_a3 = make_a3();
 std::vector<std::string> g_reports;
 std::string g_shown;
 
-const char* format_name(const SheetFormat* f) { return f->name; }
-int reference_width(const SheetFormat* f) { return f->width; }
+const char* format_name(const SheetFormat* f) { return f->name.c_str(); }
+int reference_width(const SheetFormat* f) { return f->reference_width; }
 void capture_report(const char* t) { g_reports.push_back(t); }
 void capture_show(const char* t) { g_shown += t; }
 

@@ -196,3 +196,36 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
     }
     EXPECT_EQ(gates, (std::vector<std::string>{"74LS00", "74LS04"}));
 }
+
+// The two texts of each pin entry: the power in milliwatts (LS TTL figures; "#" for the
+// passive parts), then the logic family, which the network compiler turns into net models.
+// Every pin's first text, its name, is its pin number, which the layout reads as the pad.
+TEST(Caestd, PinEntriesCarryPowerThenFamilyAndPinNumbersAsNames) {
+    std::string dir = testutil::korvin_dir() + "/lib/";
+    LibImage lib, pin;
+    ASSERT_EQ(lib_load_image((dir + "caestd.lib").c_str(), lib), 1);
+    ASSERT_EQ(lib_load_image((dir + "caestd.pin").c_str(), pin), 1);
+    const struct {
+        const char* type;
+        const char* power;
+        const char* family;
+    } expected[] = {{"74LS00", "8", "TTL"},
+                    {"74LS04", "12", "TTL"},
+                    {"74LS74", "20", "TTL"},
+                    {"CONN4", "#", "#"},
+                    {"RESISTOR", "#", "#"}};
+    for (const auto& x : expected) {
+        SCOPED_TRACE(x.type);
+        LibDecoder d;
+        LibTypeEntry t;
+        int32_t record = lib_find_entry(lib, x.type);
+        ASSERT_GT(record, 0);
+        ASSERT_TRUE(lib_entry_decoder(lib, record, x.type, d) && lib_decode_type(d, t)) << d.error;
+        LibPinTypeEntry p;
+        ASSERT_TRUE(lib_entry_decoder(pin, t.keys[LIB_PIN].record, t.keys[LIB_PIN].key, d));
+        ASSERT_TRUE(lib_decode_pins(d, p)) << d.error;
+        EXPECT_EQ(p.texts[0], x.power);
+        EXPECT_EQ(p.texts[1], x.family);
+        for (const LibPinRecord& r : p.pins) EXPECT_EQ(r.texts[0], std::to_string(std::abs(r.number)));
+    }
+}

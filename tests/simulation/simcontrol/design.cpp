@@ -30,13 +30,16 @@ void set_pin(FuncPart* f, int slot, int number, const std::string& name) {
     f->pins[slot] = d;
 }
 
-// A type of caestd: parts of the given pins, the library's keys.
+// A type of caestd: parts of the given pins, the library's keys, the two texts of its pin
+// entry (the power in milliwatts, then the logic family).
 CompType* caestd_type(const std::string& name, const std::vector<std::vector<std::pair<int, std::string>>>& parts,
-                      const std::string& key, bool par, const std::string& family, const std::string& second) {
+                      const std::string& key, bool par, const std::string& power, const std::string& family,
+                      const std::string& second) {
     CompType* t = new_type(name, static_cast<int>(parts.size()));
     t->library = g_caestd;
     t->library_name = "caestd";
-    t->pin_texts[0] = family;
+    t->pin_texts[0] = power;
+    t->pin_texts[1] = family;
     t->second = second;
     if (par) t->keys[LIB_PAR] = key;
     t->keys[LIB_PCS] = key;
@@ -83,21 +86,23 @@ void finish() {
 CompType* ls00() {
     return caestd_type("74LS00", {{{-1, "A"}, {-2, "B"}, {3, "Y"}}, {{-4, "A"}, {-5, "B"}, {6, "Y"}},
                                   {{-9, "A"}, {-10, "B"}, {8, "Y"}}, {{-12, "A"}, {-13, "B"}, {11, "Y"}}},
-                       "!!!!!\"", true, "TTL", "GATE");
+                       "!!!!!\"", true, "8", "TTL", "GATE");
 }
 
 CompType* ls04() {
     return caestd_type("74LS04", {{{-1, "A"}, {2, "Y"}}, {{-3, "A"}, {4, "Y"}}, {{-5, "A"}, {6, "Y"}},
                                   {{-9, "A"}, {8, "Y"}}, {{-11, "A"}, {10, "Y"}}, {{-13, "A"}, {12, "Y"}}},
-                       "!!!!!#", true, "TTL", "GATE");
+                       "!!!!!#", true, "12", "TTL", "GATE");
 }
 
 CompType* conn4() {
-    return caestd_type("CONN4", {{{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}}}, "!!!!!&", false, "#", "#");
+    CompType* t = caestd_type("CONN4", {{{1, "1"}, {2, "2"}, {3, "3"}, {4, "4"}}}, "!!!!!&", false, "#", "#", "#");
+    t->symbol_kind = "EDGE";
+    return t;
 }
 
 CompType* resistor() {
-    CompType* t = caestd_type("RESISTOR", {{{1, "1"}, {2, "2"}}}, "!!!!!%", false, "#", "EDGE");
+    CompType* t = caestd_type("RESISTOR", {{{1, "1"}, {2, "2"}}}, "!!!!!%", false, "#", "#", "EDGE");
     t->symbol_kind = "RESVAL";
     if (ring_is_empty(sdb_state().special_data)) {
         SpecialData* s = sdb_new_special_data("caestd", 1, 1, "RESVAL");
@@ -163,6 +168,19 @@ void stimuli(const std::string& name, const std::vector<std::pair<int, std::stri
     }
     testutil::write_file(name + ".et", et);
     testutil::write_file(name + ".sif", "");
+}
+
+int demo_design() {
+    Level* root = sdb_state().root_level;
+    Component* u1 = add(root, ls00(), "U1");
+    Component* u2 = add(root, ls04(), "U2");
+    net(root, "A", {{u1, 1, -1}});
+    net(root, "B", {{u1, 1, -2}});
+    net(root, "N1", {{u1, 1, 3}, {u2, 1, -1}});
+    net(root, "Y", {{u2, 1, 2}});
+    if (!save("demo")) return 0;
+    stimuli("demo", {{1, "A"}, {2, "B"}});
+    return 1;
 }
 
 }  // namespace ndesign

@@ -41,4 +41,9 @@ int save(const std::string& name);
 // A stimuli connection file with the connections (d, name) and an empty "<name>.sif".
 void stimuli(const std::string& name, const std::vector<std::pair<int, std::string>>& connections);
 
+// The demo design "DEMO": a NAND gate U1 (74LS00) whose inputs A and B are driven by the
+// stimuli, followed by an inverter U2 (74LS04) from net N1 to Y. Saves its design library
+// and writes its stimuli connection file; 1 on success.
+int demo_design();
+
 }  // namespace ndesign

@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         start();
         simctl_reset();
-        simctl_state().hooks = SimControlHooks{on_show, on_report, on_fatal};
+        simctl_state().hooks = SimControlHooks{on_show, on_report, on_fatal, nullptr};
         g_shown.clear();
         g_fatal.clear();
         g_reports.clear();
@@ -184,6 +184,20 @@ TEST_F(NetcTest, NestedMacrosCompileToTheHandWorkedFile) {
     EXPECT_EQ(usage_ls00, 3);
 }
 
+// The demo's design library in demo/design is the one simdesign writes from caestd's types
+// (made again when they change), and its nets are TTL nets.
+TEST_F(NetcTest, DemoFolderHoldsTheDemoDesignAsWritten) {
+    ASSERT_EQ(demo_design(), 1);
+    const std::string folder = testutil::fixtures_dir() + "/../../demo/design/";
+    for (const char* ext : {".lib", ".pin", ".par", ".sym", ".mac", ".sch", ".pcs", ".et", ".sif"})
+        EXPECT_EQ(testutil::read_file(folder + "demo" + ext), testutil::read_file(std::string("demo") + ext)) << ext;
+    ASSERT_TRUE(compile("demo")) << g_fatal;
+    std::string xr = testutil::read_file("demo.xr");
+    for (const char* net : {" A CONNECTION ZTTL 1 1", " B CONNECTION ZTTL 1 1", " N1 CONNECTION ZTTL 1 1",
+                            " Y CONNECTION ZTTL 1 0"})
+        EXPECT_NE(xr.find(std::string(net) + "\r\n"), std::string::npos) << net << "\n" << xr;
+}
+
 // The example of the layout note, byte for byte.
 TEST_F(NetcTest, ExampleOfTheLayoutNote) {
     CompType* inv = ls04();
@@ -282,7 +296,7 @@ TEST_F(NetcTest, RefusalsKeepTheOldNetworkFile) {
         {"family without a net model", "d",
          [] {
              CompType* hc = own_type("HC04", {{-1, "A"}, {2, "Y"}}, false);
-             hc->pin_texts[0] = "HCMOS";
+             hc->pin_texts[1] = "HCMOS";
              Level* root = sdb_state().root_level;
              Component* u1 = add(root, hc, "U1");
              net(root, "IN", {{u1, 1, -1}});
@@ -313,7 +327,7 @@ TEST_F(NetcTest, RefusalsKeepTheOldNetworkFile) {
 // every pin that uses it; the file is still written and the run is refused.
 TEST_F(NetcTest, ModelPinZeroIsLoggedAndTheFileWritten) {
     CompType* odd = own_type("ODD", {{-1, "A"}, {2, "Y"}}, false);
-    odd->pin_texts[0] = "TTL";
+    odd->pin_texts[1] = "TTL";
     odd->parts[0]->pins[0]->value = 1;
     Level* root = sdb_state().root_level;
     Component* u1 = add(root, odd, "U1");

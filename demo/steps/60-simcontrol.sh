@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Simulation set-up: the demo design's run parameters filled in on the simcontrol form (run
+# headless from an input script) and RUN SIMULATOR, started through the launcher so that
+# the batch file NXTPRG2.BAT it writes is run as well.
+set -euo pipefail
+
+# The design library: the schematic's, when a step before saved one; else the demo's own
+# (a NAND and an inverter of caestd, saved by the design library writer) with its stimuli
+# connection file. Its stimuli program demo.sif is empty until the stimuli editor writes one.
+if ! ls | grep -qi '^demo\.lib$'; then
+  echo "simcontrol: using the demo's design library (demo/design)"
+  cp "$DEMO_DIR"/design/* .
+fi
+
+# Picks in device pixels of the 1024 x 768 screen (README, "simcontrol"): Design, Simulated
+# time, Quality factor, Queuelength, Notes YES, Temperature High, Average wirelength, RUN.
+cat > simcontrol.in <<'SCRIPT'
+pick 264 634
+type demo
+pick 264 614
+type 1000
+pick 264 595
+type 99
+pick 775 634
+type 100
+pick 775 557
+pick 687 309
+pick 254 122
+type 5
+snap simcontrol.png
+pick 889 308
+SCRIPT
+rm -f NXTPRG2.BAT cae.err
+code=0
+CAE_INPUT=simcontrol.in cae simcontrol || code=$?
+echo "cae simcontrol: exit code $code"
+echo
+echo "--- def1.tmp (the design handed on):"
+tr -d '\r' < def1.tmp
+echo "--- demo.ex (the form's defaults, 62 lines), lines 2-5 and 50-62:"
+sed -n '2,5p;50,62p' demo.ex | tr '\n' ' '
+echo
+echo "--- demo.sys (the parameter block, 164 bytes):"
+od -A d -t x1 -N 48 demo.sys
+echo "--- demo.xr (the network file), first lines:"
+tr -d '\r' < demo.xr | head -6
+if [[ -f cae.err ]] && grep -q "can't start simulator" cae.err; then
+  echo
+  echo "The launcher ran NXTPRG2.BAT but could not start the simulator: it is not built yet,"
+  echo "so this is where the road ends for now."
+fi

@@ -1,0 +1,76 @@
+// Loading the source libraries named in the logical-names file.
+#include "pcb/commands/plib.h"
+
+#include <cstring>
+
+#include "base/lgn.h"
+#include "base/text.h"
+#include "platform/files.h"
+
+namespace {
+
+PlibState g_plib;
+DesignNetlist g_netlist;
+
+constexpr char kHeading[] = "%LIBRARY INSERT";
+
+std::string trimmed_lower(const std::string& line) {
+    const size_t a = line.find_first_not_of(" \t");
+    if (a == std::string::npos) return std::string();
+    const size_t b = line.find_last_not_of(" \t");
+    std::string s = line.substr(a, b - a + 1);
+    text_lower(s.data());
+    return s;
+}
+
+}  // namespace
+
+PlibState& plib_state() { return g_plib; }
+
+DesignNetlist& pcb_netlist() { return g_netlist; }
+
+void plib_reset() {
+    dlib_free_netlist(g_netlist);
+    g_plib = PlibState{};
+}
+
+LibraryFiles* plib_new_library(const std::string& name) {
+    DesignNetlist& net = g_netlist;
+    if (!net.libraries) dlib_init(net);
+    LibraryFiles* library = dlib_new_library(net, name);
+    if (!library) return nullptr;
+    for (std::string& file : library->file_names) {
+        char translated[256];
+        lgn_resolve(translated, sizeof translated, file.c_str(), 0);
+        file = translated;
+    }
+    return library;
+}
+
+void plib_load_source_libraries() {
+    char name[256];
+    lgn_resolve(name, sizeof name, "cae.lgn", 0);
+    PlatStream* s = plat_stream_open(name, PLAT_STREAM_READ);
+    if (!s) return;
+    DesignNetlist& net = g_netlist;
+    if (!net.libraries) dlib_init(net);
+    dlib_show(net, "\nLoading source libraries");
+    std::string line;
+    bool in_section = false;
+    while (plat_stream_getline(s, line)) {
+        if (!in_section) {
+            in_section = line.compare(0, std::strlen(kHeading), kHeading) == 0;
+            continue;
+        }
+        if (!line.empty() && line[0] == '%') break;
+        const std::string library = trimmed_lower(line);
+        if (!library.empty()) plib_new_library(library);
+    }
+    plat_stream_close(s);
+    LibraryFiles* first = ring_first_as<LibraryFiles>(net.libraries);
+    if (first) {
+        g_plib.current = first;
+        dlib_open_library_file(net, first, LIB_LIB);
+    }
+    dlib_show(net, " (OK)");
+}

@@ -1,0 +1,1 @@
+cae_program(artwork SOURCES artwork.cpp DEPS cae_artwork)

@@ -1,0 +1,1 @@
+cae_program(schematic SOURCES schematic.cpp DEPS cae_schematic_commands cae_schematic_kernel cae_schematic_library cae_editor cae_graphics cae_base cae_platform)

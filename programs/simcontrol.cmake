@@ -1,0 +1,1 @@
+cae_program(simcontrol SOURCES simcontrol.cpp DEPS cae_simcontrol)

@@ -1,0 +1,231 @@
+// The schematic's command table: every menu item with its place, label, handler, code and
+// prompt, and the item ranges of the twelve menus.
+#include "schematic/commands/commands.h"
+
+#include <cstdio>
+#include <string>
+
+#include "schematic/kernel/engine.h"
+
+namespace {
+
+// Items that share a row stand one label character (25.181816 world units) apart.
+constexpr float col(int characters) { return 2750.0f + characters * 25.181816f; }
+
+MenuItem g_items[SCH_ITEMS] = {
+    {2350.0f, 2750.1f, "                 ", nullptr, 1, nullptr},  // 0
+    {2300.0f, 2750.0f, "FETCH DESIGN     ", sch_not_available_command, 1, nullptr},  // 1
+    {2250.0f, 2750.0f, "REDRAW  ", sch_redraw_command, 1, nullptr},  // 2
+    {2250.0f, col(9), "Redraw  ", sch_regenerate_command, 1, nullptr},  // 3
+    {2200.0f, 2750.0f, "WORKING DEFAULTS ", sch_working_defaults_command, 1, nullptr},  // 4
+    {2150.0f, 2750.0f, "EXIT             ", sch_exit_command, 1, nullptr},  // 5
+    {2000.0f, 2750.0f, "COMPONENT        ", menu_open_submenu, 2, nullptr},  // 6
+    {1950.0f, 2750.0f, "CONNECTION       ", menu_open_submenu, 4, nullptr},  // 7
+    {1900.0f, 2750.0f, "BUS              ", menu_open_submenu, 3, nullptr},  // 8
+    {1850.0f, 2750.0f, "LIBRARY          ", menu_open_submenu, 5, nullptr},  // 9
+    {1800.0f, 2750.0f, "MACRO            ", menu_open_submenu, 6, nullptr},  // 10
+    {1750.0f, 2750.0f, "PAGE             ", sch_not_available_command, 7, nullptr},  // 11
+    {1700.0f, 2750.0f, "TEXT & LINES     ", menu_open_submenu, 12, nullptr},  // 12
+    {1650.0f, 2750.0f, "SYMBOL editor    ", sch_not_available_command, 9, "\nPick symbol to edit"},  // 13
+    {1600.0f, 2750.0f, "FORMAT           ", sch_format_command, 10, nullptr},  // 14
+    {1550.0f, 2750.0f, "SET              ", menu_open_submenu, 8, nullptr},  // 15
+    {1500.0f, 2750.0f, "INPUT / OUTPUT   ", menu_open_submenu, 11, nullptr},  // 16
+    {1400.0f, 2750.0f, "Define           ", sch_not_available_command, 201, "\nFetch component."},  // 17
+    {1350.0f, 2750.0f, "Redefine         ", sch_not_available_command, 223, "\nPick component."},  // 18
+    {1300.0f, 2750.0f, "Erase            ", sch_not_available_command, 202, "\nCareful.....block erase enabled!\nPick component to erase."},  // 19
+    {1250.0f, 2750.0f, "Move             ", sch_not_available_command, 204, "\nPick component to move."},  // 20
+    {1200.0f, 2750.0f, "Move group       ", sch_not_available_command, 205, "\nPick a reference component."},  // 21
+    {1150.0f, 2750.0f, "Reallocate       ", sch_not_available_command, 206, "\nPick component to reallocate."},  // 22
+    {1100.0f, 2750.0f, "Rename           ", sch_not_available_command, 207, "\nPick component to rename."},  // 23
+    {1050.0f, 2750.0f, "Mirror           ", sch_not_available_command, 208, "\nPick component to mirror."},  // 24
+    {1000.0f, 2750.0f, "Rot+90   ", sch_not_available_command, 217, "\nPick component to rotate."},  // 25
+    {1000.0f, col(10), "Rot-90 ", sch_not_available_command, 218, "\nPick component to rotate."},  // 26
+    {950.0f, 2750.0f, "Rotate-n", sch_not_available_command, 219, "\nPick component to rotate."},  // 27
+    {950.0f, col(10), "+1", sch_not_available_command, 220, "\nPick component to rotate."},  // 28
+    {950.0f, col(14), "-1", sch_not_available_command, 221, "\nPick component to rotate."},  // 29
+    {900.0f, 2750.0f, "Change parameter ", sch_not_available_command, 209, "\nPick the component, whose user-defined parameter you want to change."},  // 30
+    {850.0f, 2750.0f, "Highlight        ", sch_not_available_command, 210, "\nPick component to highlight."},  // 31
+    {800.0f, 2750.0f, "Identity-ON ", sch_not_available_command, 211, "\nPick component."},  // 32
+    {800.0f, col(13), "-OFF", sch_not_available_command, 212, "\nPick component."},  // 33
+    {750.0f, 2750.0f, "Type-ON     ", sch_not_available_command, 213, "\nPick component."},  // 34
+    {750.0f, col(13), "-OFF", sch_not_available_command, 214, "\nPick component."},  // 35
+    {700.0f, 2750.0f, "Parameter-ON", sch_not_available_command, 215, "\nPick component."},  // 36
+    {700.0f, col(13), "-OFF", sch_not_available_command, 216, "\nPick component."},  // 37
+    {650.0f, 2750.0f, "Scale", sch_not_available_command, 222, "\nPick component."},  // 38
+    {1400.0f, 2750.0f, "Make     ", sch_not_available_command, 301, "\nPick the bus connections. Start with the least significant bit!"},  // 39
+    {1400.0f, col(10), "Un-make", sch_not_available_command, 302, "\nPick the bus that you want to undo."},  // 40
+    {1350.0f, 2750.0f, "FLIP-1   ", sch_not_available_command, 303, "\nPick breakout point."},  // 41
+    {1350.0f, col(10), "-all   ", sch_not_available_command, 304, "\nPick breakout group."},  // 42
+    {1300.0f, 2750.0f, "MOVE-1   ", sch_not_available_command, 305, "\nPick breakout point."},  // 43
+    {1300.0f, col(10), "-all   ", sch_not_available_command, 306, "\nPick breakuot group."},  // 44
+    {1250.0f, 2750.0f, "UNDO-1   ", sch_not_available_command, 307, "\nPick a bus line SEGMENT to remove."},  // 45
+    {1250.0f, col(10), "-all   ", sch_not_available_command, 308, "\nPick the bus, whose ROUTING you want to undo."},  // 46
+    {1200.0f, 2750.0f, "Autoroute", sch_not_available_command, 309, "\nPick bus to auto-route."},  // 47
+    {1200.0f, col(10), "Manual ", sch_not_available_command, 310, "\nPick the bus you want to work on."},  // 48
+    {1150.0f, 2750.0f, "Identity ON/OFF  ", sch_not_available_command, 311, "\nPick bus."},  // 49
+    {1100.0f, 2750.0f, "NAME-add ", sch_not_available_command, 312, "\nPick connection."},  // 50
+    {1100.0f, col(10), "-erase ", sch_not_available_command, 313, "\nPick connection identity."},  // 51
+    {1050.0f, 2750.0f, "MOVE-point", sch_not_available_command, 314, "\nPick a vertex (or a bus identity)."},  // 52
+    {1050.0f, 3027.0f, "-line ", sch_not_available_command, 315, "\nPick the line segment you want to move."},  // 53
+    {1000.0f, 2750.0f, "Make-point", sch_not_available_command, 316, "\nPick a line segment."},  // 54
+    {950.0f, 2750.0f, "Show config      ", sch_not_available_command, 317, "\nPick a bus."},  // 55
+    {1400.0f, 2750.0f, "Route-aut", sch_not_available_command, 429, nullptr},  // 56
+    {1400.0f, 3000.0f, "Man", sch_not_available_command, 430, nullptr},  // 57
+    {1400.0f, 3100.0f, "OFF", sch_not_available_command, 431, nullptr},  // 58
+    {1325.0f, 2750.0f, "Make", sch_not_available_command, 401, "\nPick the pins to connect."},  // 59
+    {1325.0f, 2875.0f, "Merge", sch_not_available_command, 405, "\nPick the main connection."},  // 60
+    {1325.0f, 3025.0f, "Rename", sch_not_available_command, 406, "\nPick the connection to rename."},  // 61
+    {1275.0f, 2750.0f, "Disconnect-1", sch_not_available_command, 403, "\nPick the pin to disconnect."},  // 62
+    {1275.0f, 3075.0f, "-all", sch_not_available_command, 402, "\nPick the connection to erase."},  // 63
+    {1200.0f, 2750.0f, "Route-1", sch_not_available_command, 408, "\nPick the connection to re-route."},  // 64
+    {1200.0f, 2950.0f, "-all", sch_not_available_command, 416, nullptr},  // 65
+    {1200.0f, 3075.0f, "-ALL", sch_not_available_command, 407, "Do you really want to re-route all connections ?"},  // 66
+    {1150.0f, 2750.0f, "<--", sch_not_available_command, 411, "\nPick the connection you want to force to the left margin."},  // 67
+    {1150.0f, col(14), "-->", sch_not_available_command, 412, "\nPick the connection you want to force to the right margin."},  // 68
+    {1150.0f, col(4), "Int.", sch_not_available_command, 413, "\n Pick the connection you want to force to internal."},  // 69
+    {1150.0f, col(9), "Rls.", sch_not_available_command, 421, "\nPick a previously forced connection, that you want to release."},  // 70
+    {1075.0f, 2750.0f, "Move-point", sch_not_available_command, 415, "\nPick a vertex (or a connection identity)."},  // 71
+    {1075.0f, col(12), "-line", sch_not_available_command, 420, "\nPick the line segment you want to move."},  // 72
+    {1025.0f, 2750.0f, "Make-point       ", sch_not_available_command, 422, "\nPick a line segment."},  // 73
+    {975.0f, 2750.0f, "Unroute-1 ", sch_not_available_command, 427, "\nPick a connection line SEGMENT to remove."},  // 74
+    {975.0f, col(12), "-all ", sch_not_available_command, 428, "\nPick the connection, whose ROUTING you want to undo."},  // 75
+    {925.0f, 2750.0f, "Route manually   ", sch_not_available_command, 432, "\nDigitize the start point for the route."},  // 76
+    {875.0f, 2750.0f, "Fix references   ", sch_not_available_command, 423, "\nUpdating all page references"},  // 77
+    {825.0f, 2750.0f, "Clean-up         ", sch_not_available_command, 433, "\nPick the connection, whose routing you want to clean up."},  // 78
+    {750.0f, 2750.0f, "Highlight        ", sch_not_available_command, 409, "\nPick the connection to highlight."},  // 79
+    {700.0f, 2750.0f, "Identity ON/OFF  ", sch_not_available_command, 424, "\nPick connection."},  // 80
+    {650.0f, 2750.0f, "Name-add ", sch_not_available_command, 425, "\nPick connection."},  // 81
+    {650.0f, col(10), "-erase ", sch_not_available_command, 426, "\nPick connection identity."},  // 82
+    {600.0f, 2750.0f, "Pageref-ON ", sch_not_available_command, 434, "\nPick the connection, whose page references you want to switch ON."},  // 83
+    {600.0f, col(12), "-OFF ", sch_not_available_command, 435, "\nPick the connection, whose page references you want to switch OFF."},  // 84
+    {1400.0f, 2750.0f, "Add     ", sch_not_available_command, 501, "\nLibrary name = "},  // 85
+    {1400.0f, col(9), "Remove  ", sch_not_available_command, 502, "\nPick source library to remove"},  // 86
+    {1350.0f, 2750.0f, "LIST-all", sch_not_available_command, 503, nullptr},  // 87
+    {1350.0f, col(9), "-content", sch_not_available_command, 504, "\nPick source library"},  // 88
+    {1400.0f, 2750.0f, "Create new       ", sch_not_available_command, 601, nullptr},  // 89
+    {1350.0f, 2750.0f, "Copy             ", sch_not_available_command, 602, "\nPick the component, whose internal description you want to copy."},  // 90
+    {1300.0f, 2750.0f, "Define everything", sch_not_available_command, 605, nullptr},  // 91
+    {1250.0f, 2750.0f, "Define partial   ", sch_not_available_command, 606, nullptr},  // 92
+    {1200.0f, 2750.0f, "Inspect", sch_not_available_command, 608, "\nCurrent working macro: %s\nPick the component to inspect."},  // 93
+    {1200.0f, 3027.0f, "Up", sch_not_available_command, 610, nullptr},  // 94
+    {1200.0f, col(14), "Top", sch_not_available_command, 611, nullptr},  // 95
+    {1150.0f, 2750.0f, "Expand           ", sch_not_available_command, 609, "\nPick the component to expand."},  // 96
+    {1100.0f, 2750.0f, "Erase           ", sch_not_available_command, 612, "\nCareful......the macro you pick will be erased."},  // 97
+    {1050.0f, 2750.0f, "Exp.", sch_not_available_command, 613, "\nPick component."},  // 98
+    {1050.0f, 2900.0f, "Noexp.", sch_not_available_command, 614, "\nPick component."},  // 99
+    {1050.0f, 3100.0f, "D.C.", sch_not_available_command, 615, "\nPick component."},  // 100
+    {1400.0f, 2750.0f, "New     ", sch_not_available_command, 702, nullptr},  // 101
+    {1400.0f, col(9), "Erase   ", sch_not_available_command, 704, nullptr},  // 102
+    {1350.0f, 2750.0f, "Rename           ", sch_not_available_command, 703, nullptr},  // 103
+    {1400.0f, 2750.0f, "XY_Monitor", sch_xy_monitor_command, 829, nullptr},  // 104
+    {1400.0f, 3027.0f, "ON", sch_xy_monitor_command, 830, nullptr},  // 105
+    {1400.0f, col(14), "OFF", sch_xy_monitor_command, 831, nullptr},  // 106
+    {1350.0f, 2750.0f, "XY_origin        ", sch_xy_place_command, 832, "\nGive me the new origin."},  // 107
+    {1300.0f, 2750.0f, "XY_display       ", sch_xy_place_command, 833, "\nGive me the new location of the XY-coordinate display."},  // 108
+    {2000.0f, 2750.0f, "SELECT", sch_not_available_command, 901, "\nPick symbol to edit."},  // 109
+    {2000.0f, col(9), "UNSELECT", sch_not_available_command, 902, nullptr},  // 110
+    {1950.0f, 2750.0f, "Border", sch_not_available_command, 905, "\nDefine height, width or height-of-head!\nDigitize a reference point."},  // 111
+    {1950.0f, col(9), "ON", sch_not_available_command, 906, nullptr},  // 112
+    {1950.0f, col(14), "OFF", sch_not_available_command, 907, nullptr},  // 113
+    {1900.0f, 2750.0f, "PIN-make ", sch_not_available_command, 908, "\nDigitize the start point for the pin."},  // 114
+    {1900.0f, col(10), "-erase ", sch_not_available_command, 909, "\nPick the pin to erase."},  // 115
+    {1850.0f, 2750.0f, "PIN-move ", sch_not_available_command, 904, "\nPick the pin to move."},  // 116
+    {1850.0f, col(10), "-redef.", sch_not_available_command, 941, "\nPick the pin to re-define."},  // 117
+    {1800.0f, 2750.0f, "PIN-ring ", sch_not_available_command, 910, "\nSelect pin!"},  // 118
+    {1800.0f, col(10), "-param.", sch_not_available_command, 911, "\nSelect the pin, whose parameters you want to change."},  // 119
+    {1750.0f, 2750.0f, "TEXT-new ", sch_not_available_command, 938, nullptr},  // 120
+    {1750.0f, col(10), "-modify", sch_not_available_command, 903, "\nPick the text field that you want to change."},  // 121
+    {1700.0f, 2750.0f, "TEXT-size", sch_not_available_command, 935, "\nPick the text, whose size you want to change."},  // 122
+    {1700.0f, col(10), "-space ", sch_not_available_command, 936, "\nPick the text, whose inter-character spacing you want to change."},  // 123
+    {1650.0f, 2750.0f, "TEXT-align       ", sch_not_available_command, 937, "\nPick the reference text string."},  // 124
+    {1600.0f, 2750.0f, "TEXTrot+90", sch_not_available_command, 939, "\nPick the text to rotate counter-clockwise"},  // 125
+    {1600.0f, 3027.0f, "rot-90", sch_not_available_command, 940, "\nPick the text to rotate clockwise."},  // 126
+    {1550.0f, 2750.0f, "TEXTrot-n", sch_not_available_command, 943, "\nPick the text to rotate."},  // 127
+    {1550.0f, col(10), "+1", sch_not_available_command, 944, "\nPick the text to rotate."},  // 128
+    {1550.0f, col(14), "-1", sch_not_available_command, 945, "\nPick the text to rotate."},  // 129
+    {1500.0f, 2750.0f, "Polyline         ", sch_not_available_command, 912, nullptr},  // 130
+    {1450.0f, 2750.0f, "Circle           ", sch_not_available_command, 913, nullptr},  // 131
+    {1400.0f, 2750.0f, "Arc              ", sch_not_available_command, 914, nullptr},  // 132
+    {1350.0f, 2750.0f, "Linwid", sch_not_available_command, 915, nullptr},  // 133
+    {1350.0f, col(7), "1", sch_not_available_command, 916, nullptr},  // 134
+    {1350.0f, col(9), "2", sch_not_available_command, 917, nullptr},  // 135
+    {1350.0f, 3027.0f, "3", sch_not_available_command, 918, nullptr},  // 136
+    {1350.0f, col(13), "4", sch_not_available_command, 919, nullptr},  // 137
+    {1350.0f, col(15), "n", sch_not_available_command, 920, nullptr},  // 138
+    {1300.0f, 2750.0f, "Lintyp", sch_not_available_command, 921, nullptr},  // 139
+    {1300.0f, col(7), "-", sch_not_available_command, 922, nullptr},  // 140
+    {1300.0f, col(9), "--", sch_not_available_command, 923, nullptr},  // 141
+    {1300.0f, col(12), "..", sch_not_available_command, 924, nullptr},  // 142
+    {1300.0f, col(15), ".-", sch_not_available_command, 925, nullptr},  // 143
+    {1250.0f, 2750.0f, "Mirror", sch_not_available_command, 931, nullptr},  // 144
+    {1250.0f, col(9), "YES", sch_not_available_command, 932, nullptr},  // 145
+    {1250.0f, col(15), "NO", sch_not_available_command, 933, nullptr},  // 146
+    {1200.0f, 2750.0f, "Erase            ", sch_not_available_command, 926, "\nPick the text or the polyline that you want to erase."},  // 147
+    {1150.0f, 2750.0f, "Move     ", sch_not_available_command, 927, "\nPick the text or the polyline that you want to move."},  // 148
+    {1150.0f, col(10), "&Copy  ", sch_not_available_command, 934, "\nPick the polyline that you want to copy."},  // 149
+    {1100.0f, 2750.0f, "Split            ", sch_not_available_command, 928, nullptr},  // 150
+    {1050.0f, 2750.0f, "Lock", sch_not_available_command, 929, nullptr},  // 151
+    {1050.0f, col(10), "Unlock ", sch_not_available_command, 930, nullptr},  // 152
+    {1000.0f, 2750.0f, "Snap grid        ", sch_not_available_command, 942, nullptr},  // 153
+    {1400.0f, 2750.0f, "Dump current page", sch_not_available_command, 1101, nullptr},  // 154
+    {1350.0f, 2750.0f, "Dump all pages   ", sch_not_available_command, 1106, nullptr},  // 155
+    {1300.0f, 2750.0f, "Testpoints       ", sch_not_available_command, 1103, "\nFirst pick signals. Then finish by picking in this area."},  // 156
+    {1250.0f, 2750.0f, "Back annotation  ", sch_not_available_command, 1104, nullptr},  // 157
+    {1200.0f, 2750.0f, "Read netlist     ", sch_not_available_command, 1105, nullptr},  // 158
+    {1100.0f, 2750.0f, "Netlst-make", nullptr, 1107, nullptr},  // 159
+    {1100.0f, col(12), "-edit", nullptr, 1108, nullptr},  // 160
+    {1050.0f, 2750.0f, "Typlst-make", nullptr, 1109, nullptr},  // 161
+    {1050.0f, col(12), "-edit", nullptr, 1110, nullptr},  // 162
+    {1400.0f, 2750.0f, "TEXT-new", sch_not_available_command, 1201, nullptr},  // 163
+    {1400.0f, 3000.0f, "-global", sch_not_available_command, 1224, "\nPick text string."},  // 164
+    {1350.0f, 2750.0f, "TEXT-size", sch_not_available_command, 1204, "\nPick the text, whose size you want to change."},  // 165
+    {1350.0f, 3025.0f, "-space", sch_not_available_command, 1205, "\nPick the text, whose inter-character spacing you want to change."},  // 166
+    {1300.0f, 2750.0f, "TEXT-align", sch_not_available_command, 1223, "\nPick the reference text."},  // 167
+    {1250.0f, 2750.0f, "TEXTrot+90", sch_not_available_command, 1221, "\nPick the text to rotate counter-clockwise"},  // 168
+    {1250.0f, 3027.0f, "rot-90", sch_not_available_command, 1222, "\nPick the text to rotate clockwise."},  // 169
+    {1200.0f, 2750.0f, "TEXTrot-n", sch_not_available_command, 1227, "\nPick the text to rotate."},  // 170
+    {1200.0f, col(10), "+1", sch_not_available_command, 1228, "\nPick the text to rotate."},  // 171
+    {1200.0f, col(14), "-1", sch_not_available_command, 1229, "\nPick the text to rotate."},  // 172
+    {1150.0f, 2750.0f, "Polyline         ", sch_not_available_command, 1206, nullptr},  // 173
+    {1100.0f, 2750.0f, "Circle           ", sch_not_available_command, 1207, nullptr},  // 174
+    {1050.0f, 2750.0f, "Arc              ", sch_not_available_command, 1208, nullptr},  // 175
+    {1000.0f, 2750.0f, "Spline           ", sch_not_available_command, 1228, nullptr},  // 176
+    {950.0f, 2750.0f, "Linwid", sch_not_available_command, 1209, nullptr},  // 177
+    {950.0f, col(7), "1", sch_not_available_command, 1210, nullptr},  // 178
+    {950.0f, col(9), "2", sch_not_available_command, 1211, nullptr},  // 179
+    {950.0f, 3027.0f, "3", sch_not_available_command, 1212, nullptr},  // 180
+    {950.0f, col(13), "4", sch_not_available_command, 1213, nullptr},  // 181
+    {950.0f, col(15), "n", sch_not_available_command, 1214, nullptr},  // 182
+    {900.0f, 2750.0f, "Lintyp", sch_not_available_command, 1215, nullptr},  // 183
+    {900.0f, col(7), "-", sch_not_available_command, 1216, nullptr},  // 184
+    {900.0f, col(9), "--", sch_not_available_command, 1217, nullptr},  // 185
+    {900.0f, col(12), "..", sch_not_available_command, 1218, nullptr},  // 186
+    {900.0f, col(15), ".-", sch_not_available_command, 1219, nullptr},  // 187
+    {850.0f, 2750.0f, "Erase ", sch_not_available_command, 1202, "\nPick the text/polyline to erase."},  // 188
+    {800.0f, 2750.0f, "Move    ", sch_not_available_command, 1203, "\nPick the text/polyline to move."},  // 189
+    {800.0f, col(9), "Copy    ", sch_not_available_command, 1220, "\nPick the polyline to copy."},  // 190
+    {750.0f, 2750.0f, "GrpMove ", sch_not_available_command, 1225, "\nEnclose the objects to move."},  // 191
+    {750.0f, col(9), "GrpCopy ", sch_not_available_command, 1226, "\nEnclose the objects to copy."},  // 192
+};
+
+// Menus 1-12: main menu, COMPONENT, BUS, CONNECTION, LIBRARY, MACRO, PAGE, SET, SYMBOL
+// editor, FORMAT (no items of its own), INPUT / OUTPUT, TEXT & LINES. Items 159-162 lie in
+// no menu.
+const MenuRange g_ranges[SCH_MENUS] = {
+    {0, 16}, {17, 38}, {39, 55}, {56, 84}, {85, 88}, {89, 100},
+    {101, 103}, {104, 108}, {109, 153}, {0, 0}, {154, 158}, {163, 192},
+};
+
+}  // namespace
+
+MenuItem* sch_menu_items() { return g_items; }
+
+const MenuRange* sch_menu_ranges() { return g_ranges; }
+
+SchCommandTable sch_command_table() { return SchCommandTable{g_items, SCH_ITEMS, g_ranges, SCH_MENUS}; }
+
+void sch_not_available_command() {
+    const std::string message = menu_not_available_message();
+    sch_flush_prompt();
+    sch_show_prompt(message.c_str());
+}

@@ -1,0 +1,93 @@
+// FORMAT: the current page takes another sheet format.
+//
+// The page's format is part of the design (the design library keeps it with the page), so a
+// new format marks the design modified and EXIT offers to save it.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "graphics/gk.h"
+#include "graphics/lists.h"
+#include "schematic/commands/commands.h"
+#include "schematic/kernel/engine.h"
+#include "schematic/kernel/format.h"
+#include "schematic/kernel/gridmap.h"
+#include "schematic/kernel/pagedraw.h"
+#include "schematic/kernel/pageview.h"
+#include "schematic/kernel/schprog.h"
+#include "schematic/kernel/sdb.h"
+#include "schematic/kernel/status.h"
+
+namespace {
+
+// The list of format names, over the page (NDC).
+const float kListBox[4] = {0.30f, 0.25f, 0.52f, 0.50f};
+constexpr double kRowHeight = 0.03;
+constexpr int kNameWidth = 16;
+
+// Shows the format names until one is picked; null when the user picked in the menus (the
+// pick is then left for the command loop) or the input ended.
+SheetFormat* choose_format() {
+    std::vector<SheetFormat*> formats;
+    std::vector<std::string> names;
+    ring_for_each<SheetFormat>(sdb_state().formats, [&](SheetFormat* f) {
+        formats.push_back(f);
+        names.push_back(f->name);
+    });
+    if (formats.empty()) return nullptr;
+    std::vector<char*> entries;
+    for (std::string& n : names) entries.push_back(n.data());
+    // Rows of one cell height each, up to eight, hanging from the top of the box.
+    int rows = std::min<int>(8, static_cast<int>(entries.size()));
+    double y0 = kListBox[3] - rows * kRowHeight;
+    ListWindow* list = list_create(kListBox[0], y0, kListBox[2], kListBox[3], static_cast<int>(entries.size()),
+                                   kNameWidth, rows, entries.data());
+    if (!list) return nullptr;
+    list->modal = 0;
+    list_select(list);
+    SheetFormat* chosen = nullptr;
+    for (;;) {
+        int view = -1, result = 0;
+        double x = 0, y = 0;
+        int key = sch_read_form_input(&view, &x, &y, &result);
+        if (key == 0) break;
+        if (list->selected >= 0 && list->selected < static_cast<int>(formats.size())) {
+            chosen = formats[static_cast<size_t>(list->selected)];
+            break;
+        }
+        if (result == 0 && view == SCH_VIEW_MENU) {
+            list_delete(list);
+            sch_pass_pick_to_main_loop();
+            return nullptr;
+        }
+    }
+    list_delete(list);
+    return chosen;
+}
+
+}  // namespace
+
+void sch_format_command() {
+    sch_flush_prompt();
+    SchematicDatabase& db = sdb_state();
+    Page* page = db.current_page;
+    SheetFormat* format = choose_format();
+    if (!format || !page) return;
+    std::string error;
+    if (!sch_read_format(format, &error)) {
+        std::string message = "\nBad format specification " + format->name + ": " + error;
+        sch_report(message.c_str());
+        return;
+    }
+    if (format == page->format) return;
+    gk_clear_viewport(SCH_VIEW_PAGE);
+    sch_erase_page_segments(page, 1);
+    page->format = format;
+    sch_format_state().current = format;
+    sch_set_format_scale(format);
+    sch_setup_page(format, format->columns + format->margin_x1 + format->margin_x2, format->rows + format->margin_y, 1);
+    sch_xy_follow_window();
+    sch_build_routing_grid();
+    sch_redraw_all();
+    sch_mark_modified();
+}

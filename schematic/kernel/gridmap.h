@@ -1,0 +1,81 @@
+// The routing grid map: one 4-bit code per grid cell of the current page's format, telling
+// the router what occupies the cell (0 free, 15 an obstacle; the router's own codes lie in
+// between).
+//
+// Cells are packed four to a 16-bit word: a row of the map holds the C + 1 cells of columns
+// 0..C in (C + 4) / 4 words, the cell of column c in word c / 4 at nibble c mod 4 (nibble 0
+// the low bits); row r (1..R) starts at word (r - 1) x words per row. Cell (r, c) is the unit
+// square of the page whose lower corner is the page point (row r, column c).
+//
+// The map's block is given up to the memory manager when the heap runs out (the router then
+// has no map and commands route by hand), except while a walk over the map is under way: a
+// SchGridWalk held by the walking code keeps the block.
+#pragma once
+
+#include <cstdint>
+
+struct SheetFormat;
+struct Text;
+struct Polyline;
+struct Placement;
+
+constexpr int SCH_CELL_FREE = 0;
+constexpr int SCH_CELL_OBSTACLE = 15;
+
+struct RoutingGrid {
+    uint16_t* words;          // null: no map
+    int32_t rows;             // R
+    int32_t columns;          // C
+    int32_t words_per_row;
+    int32_t last_word;        // index of the last word of the block
+    int16_t* bands;           // one entry per band of B columns (0: a trunk may run there)
+    int32_t band_count;
+    int walkers;              // walks under way (the block is kept while any runs)
+    bool given_up;            // the block went to the memory manager; the note is pending
+};
+
+RoutingGrid& sch_grid();
+// Frees the map and forgets it (tests; the end of a run).
+void sch_grid_reset();
+
+// Makes a map for a format's R, C and band width, reusing the present one when R and the
+// words per row are the same (its column table then made anew when C / B + 1 differs). 1 when
+// a map is there, 0 when it could not be allocated (there
+// is then no map).
+int sch_grid_allocate(int rows, int columns, int band_width);
+
+// The code of a cell; cells outside rows 1..R and columns 0..C (and every cell without a map)
+// read as obstacles.
+int sch_grid_cell(int row, int column);
+// Sets a cell to a code; writes outside the map are dropped.
+void sch_grid_set_cell(int row, int column, int code);
+// Sets every cell of a block of rows and columns (clipped to the map) to a code.
+void sch_grid_set_box(int row1, int column1, int row2, int column2, int code);
+
+// Every cell and every band entry to 0 (nothing without a map).
+void sch_clear_routing_grid();
+// Closes the format's area blocks (code 15); rows not above 0 are skipped, rows beyond R and
+// columns beyond C are left out.
+void sch_mark_format_areas(const SheetFormat* format);
+// Marks (or with add 0 clears) the grid box of a text or polyline given in page points.
+void sch_mark_item_in_grid(const Text* text, const Polyline* polyline, int code, int add);
+// Marks (or clears) the body, pin lines and texts of a placed part at a grid position.
+void sch_mark_part_in_grid(const Placement* placement, int grid_x, int grid_y, int add);
+// Enters the current page into a cleared map: its placed parts, its texts and polylines,
+// and its format's texts (except page-numbered ones) and polylines.
+void sch_build_routing_grid();
+
+// The low-memory handler registered at start-up: gives up the map's block unless a walk is
+// under way. 1 when it released memory.
+int sch_grid_low_memory();
+// The note to show once the map was given up ("\nNOTE! Can't autoroute. Not enough memory"),
+// or null; taking it clears it.
+const char* sch_grid_take_note();
+
+// Held while code walks the map, so that the block is not given up under it.
+struct SchGridWalk {
+    SchGridWalk();
+    ~SchGridWalk();
+    SchGridWalk(const SchGridWalk&) = delete;
+    SchGridWalk& operator=(const SchGridWalk&) = delete;
+};

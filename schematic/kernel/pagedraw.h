@@ -1,0 +1,42 @@
+// Page drawing: the sheet format's frame and title block, the snap grid, the page's texts and
+// polylines, drawn into retained segments of the page view.
+//
+// Segments: the frame of a format is kept in the format record (SheetFormat::segment); the
+// page's texts and polylines share one page segment. A segment number 0 means not drawn.
+#pragma once
+
+#include <cstdint>
+
+struct Page;
+struct Text;
+struct Polyline;
+
+struct SchDrawState {
+    int16_t page_segment;     // the page's texts and polylines
+    const Page* drawn_page;   // the page the segments show
+};
+SchDrawState& sch_draw_state();
+void sch_draw_reset();
+
+// Draws a page: the format's page border, grid frame (dotted), snap grid, texts (title-block
+// fields filled in: "*#*DATE*#*" today's date, "*#*NAME*#*" the page name, "*#*DESIGN*#*"
+// the design name) and polylines (with dump set, those flagged SCH_LINE_NOT_DUMPED are left
+// out, and the border, frame and grid are not drawn); then the format's page-numbered texts
+// of this page; then, unless dumping or without texts, the page's own texts and polylines.
+// The format's area blocks are closed in the routing grid map afterwards.
+void sch_redraw_page(const Page* page, int dump, int texts);
+
+// Draws a text record (page point) at its height, width, spacing and orientation, moved by
+// (drow, dcolumn); string overrides the record's text when not null.
+void sch_draw_text(const Text* text, double drow, double dcolumn, const char* string = nullptr);
+// Draws a polyline record (page points) with its line type and width.
+void sch_draw_polyline(const Polyline* polyline);
+
+// The text a format text shows on a page: title-block fields filled in, others as stored.
+const char* sch_format_text_shown(const Text* text, const Page* page, char* out, int cap);
+
+// Deletes the graphics segments of the page (its texts and polylines; parts and connections
+// have their own), and with format set the frame segment of its format too.
+void sch_erase_page_segments(const Page* page, int format);
+// Deletes segment n when it exists.
+void sch_clear_segment(int16_t& n);

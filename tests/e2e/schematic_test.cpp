@@ -1,0 +1,353 @@
+// The schematic editor run as a user runs it: headless, with a script of picks and keys, the
+// clock fixed and a local "cae.lgn".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "schematic/library/libcodec.h"
+#include "schematic/library/libfiles.h"
+#include "testutil/testutil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::file_exists;
+using testutil::read_file;
+using testutil::write_file;
+
+// A device pixel of an NDC point (the 1024 x 768 headless screen: NDC 1.0 x 0.75).
+std::string pick_ndc(double x, double y) {
+    return "pick " + std::to_string(std::lround(x * 1023.0)) + " " + std::to_string(std::lround(y * 767.0 / 0.75)) +
+           "\n";
+}
+
+// A world point of a window shown in a viewport, as a pick.
+std::string pick_in(const double* window, const double* viewport, double x, double y) {
+    double nx = viewport[0] + (x - window[0]) * (viewport[2] - viewport[0]) / (window[2] - window[0]);
+    double ny = viewport[1] + (y - window[1]) * (viewport[3] - viewport[1]) / (window[3] - window[1]);
+    return pick_ndc(nx, ny);
+}
+
+const double kMenuWindow[4] = {2700, 550, 3200, 2400};
+const double kMenuViewport[4] = {0.84375, 0.171875, 1.0, 0.75};
+const double kPageViewport[4] = {0.0, 0.0, 0.84375, 0.59662};
+
+// A menu item: a point a little inside its label.
+std::string menu(double row, double column = 2750) { return pick_in(kMenuWindow, kMenuViewport, column + 40, row + 15); }
+const std::string kExit = menu(2150);
+const std::string kRedraw = menu(2250);
+const std::string kRegenerate = menu(2250, 2976.64);
+const std::string kWorkingDefaults = menu(2200);
+const std::string kFormat = menu(1600);
+
+// The continuous-backup form over the page area (form units 40 x 9).
+const double kBackupWindow[4] = {0, 0, 40, 9};
+const std::string kBackupYes = pick_in(kBackupWindow, kPageViewport, 29.25, 6.7);
+const std::string kBackupNo = pick_in(kBackupWindow, kPageViewport, 35.25, 6.7);
+const std::string kBackupQuit = pick_in(kBackupWindow, kPageViewport, 32.25, 1.7);
+
+// Entry k of a list window of n entries (rows shown: n, at most max_rows) with its box in
+// NDC, laid out as list windows lay out their cells.
+std::string list_entry(const double* box, int width, int n, int max_rows, int k) {
+    int rows = std::min(n, max_rows);
+    double cw = (box[2] - box[0] - 0.01) / width, rh = (box[3] - box[1] - 0.02) / rows;
+    double fx = 1.0, fy = rows - 1 - k + 0.5;
+    return pick_ndc(box[0] + (fx + 0.005 / cw) * cw, box[1] + (fy + 0.005 / rh) * rh);
+}
+
+// The FORMAT list: two formats (A3, A4), 16 characters wide, rows of 0.03 from 0.50 down.
+std::string format_entry(int k) {
+    const double box[4] = {0.30, 0.50 - 2 * 0.03, 0.52, 0.50};
+    return list_entry(box, 16, 2, 8, k);
+}
+
+// The WORKING DEFAULTS form: row i's value field, and the OK and CANCEL buttons.
+const double kDefaultsWindow[4] = {0, 0, 36, 40};
+const double kDefaultsViewport[4] = {0.20, 0.08, 0.62, 0.55};
+std::string defaults_row(int i) { return pick_in(kDefaultsWindow, kDefaultsViewport, 25, 34.4 - 3.4 * i); }
+const std::string kDefaultsOk = pick_in(kDefaultsWindow, kDefaultsViewport, 10, 2.2);
+const std::string kDefaultsCancel = pick_in(kDefaultsWindow, kDefaultsViewport, 26, 2.2);
+
+// The status panel's Grid field (the panel: 24 x 6 units on NDC 0.64, 0.646 - 0.84, 0.706).
+const std::string kStatusGrid = pick_ndc(0.64 + 6 * 0.2 / 24, 0.646 + 4.5 * 0.01);
+
+const std::string kFreshDefaults = "DEFAULT VALUES 4\r\n1 1 0 1 0 0 0 0 0 0\r\nC\r\nIC\r\nOFF, OFF\r\n";
+const std::string kConsole = "Loading formats (OK)\nLoading source libraries (OK)";
+
+class SchematicRun : public ::testing::Test {
+protected:
+    void SetUp() override { write_file(dir_.file("cae.lgn"), "%LOGICAL NAMES\n%&\n"); }
+
+    testutil::RunResult run(const std::string& script, const std::vector<std::string>& args = {}) {
+        write_file(dir_.file("input.txt"), script);
+        testutil::RunOptions o;
+        o.cwd = dir_.path();
+        o.env["CAE_CLOCK"] = "1991-10-08,13:53:39";
+        o.env["FG_DISPLAY"] = "headless";
+        o.env["CAE_INPUT"] = dir_.file("input.txt");
+        return testutil::run_program("schematic", args, o);
+    }
+    bool exists(const std::string& name) const { return file_exists(dir_.file(name)); }
+    std::string file(const std::string& name) const { return read_file(dir_.file(name)); }
+    // The design-library files in the directory.
+    std::vector<std::string> library_files() const {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(dir_.path())) {
+            std::string ext = e.path().extension().string();
+            for (const char* x : lib_extensions)
+                if (ext == x) found.push_back(e.path().filename().string());
+        }
+        return found;
+    }
+
+    testutil::TempDir dir_;
+};
+
+TEST_F(SchematicRun, StartAndExitWriteTheHandOverAndDefaultsFilesOnly) {
+    auto r = run(kBackupNo + kExit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, kConsole);
+    EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\n<unspec>\r\n%&\r\n");
+    EXPECT_EQ(file("schematic.nx"), kFreshDefaults);
+    EXPECT_TRUE(library_files().empty());
+    EXPECT_FALSE(exists("bku1.tmp"));
+    EXPECT_FALSE(exists("NXTPRG.BAT"));
+    EXPECT_FALSE(exists("velmar.nx"));
+}
+
+TEST_F(SchematicRun, TheBackupJournalIsDeletedAtANormalEnd) {
+    auto r = run(kBackupYes + kExit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(exists("bku1.tmp"));
+    EXPECT_EQ(file("schematic.nx"), kFreshDefaults);
+}
+
+TEST_F(SchematicRun, QuitOnTheBackupFormHandsOverWithoutDefaults) {
+    auto r = run(kBackupQuit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\n<unspec>\r\n%&\r\n");
+    EXPECT_FALSE(exists("schematic.nx"));
+}
+
+TEST_F(SchematicRun, TheHandOverFileNamesTheDesignAndTheInstanceNamesTheFiles) {
+    write_file(dir_.file("def7.tmp"), "%DESIGN\r\nCOUNTER\r\n%&\r\n");
+    auto r = run(kBackupNo + kExit, {"", "7"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(file("def7.tmp"), "%DESIGN\r\nCOUNTER\r\n%&\r\n");
+    EXPECT_EQ(file("counter.nx"), kFreshDefaults);
+    EXPECT_FALSE(exists("def1.tmp"));
+}
+
+TEST_F(SchematicRun, DefaultsFileRoundTrip) {
+    const std::string values = "DEFAULT VALUES 4\r\n0 1 1 0 1 2 1 2 3 4\r\nNET\r\nU\r\n3, 4\r\n";
+    write_file(dir_.file("schematic.nx"), values);
+    auto r = run(kBackupNo + kExit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(file("schematic.nx"), values);
+}
+
+TEST_F(SchematicRun, RefusedDefaultsFilesAreReplacedByTheValuesInForce) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"version 3", "DEFAULT VALUES 3\r\n0 1 1 0 1 2 1 2 3 4\r\nNET\r\nU\r\n3, 4\r\n", kFreshDefaults},
+        {"nine values", "DEFAULT VALUES 4\r\n0 1 1 0 1 2 1 2 3\r\nNET\r\nU\r\n3, 4\r\n", kFreshDefaults},
+        {"bad values and prefixes", "DEFAULT VALUES 4\r\n5 0 1 0 1 7 1 2 99999 4\r\nN T\r\n\r\nx\r\n",
+         "DEFAULT VALUES 4\r\n1 0 1 0 1 0 1 2 0 4\r\nC\r\nIC\r\nOFF, 4\r\n"},
+    };
+    for (const Case& c : cases) {
+        write_file(dir_.file("schematic.nx"), c.bytes);
+        auto r = run(kBackupNo + kExit);
+        EXPECT_EQ(r.exit_code, 0) << c.what << r.err;
+        EXPECT_EQ(file("schematic.nx"), c.written) << c.what;
+    }
+}
+
+TEST_F(SchematicRun, MissingOrBadFormatFileEndsTheStart) {
+    struct Case {
+        const char* what;
+        std::string frm;   // empty: no file
+        std::string out;
+    };
+    std::string tag = std::string(49, ' ') + "FORMAT SPECIFICATION\r\nx\r\n";
+    const Case cases[] = {
+        {"missing", "", "Loading formats\nTVK028 Can't open missing.frm\n"},
+        {"no tag", "FORMAT SPECIFICATION\r\nx\r\nF 4\r\n%\r\n", "Loading formats\nBad format specification file.\n"},
+        {"band width 0",
+         tag + "F 5\r\n%\r\n%F\r\n#11 0 0 10\r\n1 2 2\r\n10 20 2 0\r\n0\r\n0\r\n0\r\n",
+         "Loading formats\nBad format specification file.\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir_.file("missing.frm"));
+        if (!c.frm.empty()) write_file(dir_.file("missing.frm"), c.frm);
+        write_file(dir_.file("cae.lgn"), "%LOGICAL NAMES\nschematic.frm missing.frm\n%&\n");
+        auto r = run(kBackupNo + kExit);
+        EXPECT_EQ(r.exit_code, 1) << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
+        EXPECT_FALSE(exists("def1.tmp")) << c.what;
+        EXPECT_FALSE(exists("schematic.nx")) << c.what;
+    }
+}
+
+TEST_F(SchematicRun, ABadFormatChosenLaterIsRefusedAndThePageKeepsItsFormat) {
+    std::string frm = std::string(49, ' ') + "FORMAT SPECIFICATION\r\nx\r\nGOOD 6*\r\nBAD 13\r\n%\r\n";
+    for (const char* r : {"%GOOD", "#11 0 0 10", "2 2 2", "40 60 4 8", "0", "0", "0"}) frm += std::string(r) + "\r\n";
+    for (const char* r : {"%BAD", "#11 0 0 10", "2 2 2", "40 60 4 0", "0", "0", "0"}) frm += std::string(r) + "\r\n";
+    write_file(dir_.file("own.frm"), frm);
+    write_file(dir_.file("cae.lgn"), "%LOGICAL NAMES\nschematic.frm own.frm\n%&\n");
+    auto r = run(kBackupNo + kFormat + format_entry(1) + kExit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, kConsole);
+    EXPECT_NE(file("cae.err").find("Bad format specification BAD: band width must be positive"), std::string::npos)
+        << file("cae.err");
+    // Nothing changed: EXIT left without a question and without a library.
+    EXPECT_TRUE(library_files().empty());
+    EXPECT_EQ(file("schematic.nx"), kFreshDefaults);
+}
+
+TEST_F(SchematicRun, AnOverlongDeviceFileArgumentIsRefused) {
+    auto r = run(kBackupNo + kExit, {std::string(300, 'd')});
+    EXPECT_EQ(r.exit_code, 1) << r.err;
+    EXPECT_NE(r.out.find("Device file name too long."), std::string::npos) << r.out;
+    EXPECT_FALSE(exists("def1.tmp"));
+}
+
+TEST_F(SchematicRun, FormatThenExitSavesADesignLibraryTheCodecReads) {
+    auto r = run(kBackupNo + kFormat + format_entry(1) + kExit + "key Y\ntype demo.sch\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\nDEMO\r\n%&\r\n");
+    EXPECT_EQ(file("demo.nx"), kFreshDefaults);
+    EXPECT_FALSE(exists("schematic.nx"));
+    std::vector<std::string> files = library_files();
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"demo.lib", "demo.mac", "demo.sch"}));
+
+    LibImage lib, sch;
+    ASSERT_EQ(lib_load_image(dir_.file("demo.lib").c_str(), lib), 1);
+    ASSERT_EQ(lib_load_image(dir_.file("demo.sch").c_str(), sch), 1);
+    int32_t at = lib_find_entry(lib, LIB_ROOT_TYPE);
+    ASSERT_GT(at, 0);
+    LibDecoder d;
+    ASSERT_TRUE(lib_entry_decoder(lib, at, LIB_ROOT_TYPE, d));
+    LibTypeEntry type;
+    ASSERT_TRUE(lib_decode_type(d, type)) << d.error;
+    EXPECT_EQ(type.library, "<unspec>");
+    const LibKeyRecord& key = type.keys[LIB_SCH];
+    ASSERT_GT(key.record, 0);
+    LibDecoder p;
+    ASSERT_TRUE(lib_entry_decoder(sch, key.record, key.key, p));
+    LibSchEntry pages;
+    ASSERT_TRUE(lib_decode_pages(p, pages)) << p.error;
+    ASSERT_EQ(pages.pages.size(), 1u);
+    EXPECT_EQ(pages.pages[0].name, "1");
+    EXPECT_EQ(pages.pages[0].format, "A4");
+    EXPECT_EQ(sch.records[0].substr(0, 48), "LAST ACCESS: 1991-10-08,13:53:39 schematic 2.2.3");
+}
+
+TEST_F(SchematicRun, ThePixelsTheReadmeGivesPickWhatItSays) {
+    // Backup NO, FORMAT, the second format, EXIT, YES to saving, a name; then the next run
+    // answers the backup question with QUIT.
+    std::string script = "pick 761 454\npick 892 516\n" + format_entry(1) + "pick 892 692\npick 271 630\ntype demo\n";
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(exists("demo.sch"));
+    auto quit = run("pick 696 115\n");
+    EXPECT_EQ(quit.exit_code, 0) << quit.err;
+    EXPECT_FALSE(exists("schematic.nx"));
+}
+
+TEST_F(SchematicRun, ExitWithoutSavingAModifiedDesign) {
+    auto r = run(kBackupNo + kFormat + format_entry(1) + kExit + "key N\nkey Y\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(library_files().empty());
+    EXPECT_FALSE(exists("schematic.nx")) << "No update done: no defaults file";
+    EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\n<unspec>\r\n%&\r\n");
+}
+
+TEST_F(SchematicRun, ChoosingTheFormatInForceChangesNothing) {
+    auto r = run(kBackupNo + kFormat + format_entry(0) + kExit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(library_files().empty());
+    EXPECT_EQ(file("schematic.nx"), kFreshDefaults);
+}
+
+TEST_F(SchematicRun, AFailedSaveKeepsTheOldFilesAndTheJournalAndGoesBackToTheEditor) {
+    // The old library's ".lib" is a directory nobody can replace by a file.
+    fs::create_directory(dir_.file("demo.lib"));
+    write_file(dir_.file("demo.lib/keep"), "x");
+    write_file(dir_.file("demo.sch"), "OLD PAGES\r\n");
+    auto r = run(kBackupYes + kFormat + format_entry(1) + kExit + "key Y\ntype demo\nkey Y\n");
+    // Back in the editor, the script runs out.
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_NE(r.err.find("input script ended"), std::string::npos);
+    EXPECT_EQ(file("demo.sch"), "OLD PAGES\r\n");
+    EXPECT_TRUE(fs::is_directory(dir_.file("demo.lib")));
+    EXPECT_TRUE(exists("bku1.tmp"));
+    EXPECT_NE(file("cae.err").find("Sorry, can not rename"), std::string::npos) << file("cae.err");
+    EXPECT_FALSE(exists("demo.nx"));
+}
+
+TEST_F(SchematicRun, ASaveThatFailedCanBeMadeAgain) {
+    fs::create_directory(dir_.file("demo.lib"));
+    write_file(dir_.file("demo.lib/keep"), "x");
+    // The first save fails; the second, declining the name DEMO, goes to another name.
+    auto r = run(kBackupNo + kFormat + format_entry(1) + kExit + "key Y\ntype demo\nkey Y\n" + kExit +
+                 "key Y\nkey N\ntype other\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(exists("other.lib"));
+    EXPECT_TRUE(exists("other.sch"));
+    EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\nOTHER\r\n%&\r\n");
+}
+
+TEST_F(SchematicRun, RedrawLeavesTheScreenAsItWas) {
+    // REDRAW draws the stored segments again; Redraw builds the page again from the design.
+    auto r = run(kBackupNo + "snap before.png\n" + kRedraw + "snap after.png\n" + kRegenerate +
+                 "snap regenerated.png\n" + kExit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_TRUE(exists("before.png"));
+    EXPECT_EQ(file("after.png"), file("before.png"));
+    EXPECT_EQ(file("regenerated.png"), file("before.png"));
+    EXPECT_TRUE(library_files().empty()) << "neither changes the design";
+}
+
+TEST_F(SchematicRun, WorkingDefaultsFormEditsTheDefaultsThatExitWrites) {
+    std::string script = kBackupNo + kWorkingDefaults + defaults_row(0)   // Comp. id. OFF
+                         + defaults_row(5) + defaults_row(5)               // Merge YES, QUE
+                         + defaults_row(7) + "type I C\ntype U\n"          // Block prefix: a blank, then U
+                         + defaults_row(8) + "type 5\ntype 0 5\n"          // Snap grid: one number, then two
+                         + kDefaultsOk + kStatusGrid + kExit;
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(file("schematic.nx"), "DEFAULT VALUES 4\r\n0 1 0 1 0 2 1 0 0 5\r\nC\r\nU\r\nOFF, 5\r\n");
+}
+
+TEST_F(SchematicRun, CancelledWorkingDefaultsChangeNothing) {
+    auto r = run(kBackupNo + kWorkingDefaults + defaults_row(0) + defaults_row(2) + kDefaultsCancel + kExit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(file("schematic.nx"), kFreshDefaults);
+}
+
+TEST_F(SchematicRun, HelpStripShowsTheInstallationsPage) {
+    // The strip beside EXIT, then "<- QUIT ->" of the page list in the help view's corner.
+    const double quit_box[4] = {0.84375 - 0.12, 0.59662 - 0.09, 0.84375, 0.59662};
+    std::string script = kBackupNo + "snap before.png\n" + pick_in(kMenuWindow, kMenuViewport, 2720, 2165) +
+                         "snap help.png\n" + list_entry(quit_box, 10, 2, 12, 0) + "snap after.png\n" + kExit;
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(exists("cae.err")) << file("cae.err");
+    EXPECT_EQ(file("schematic.nx"), kFreshDefaults);
+    // The page showed while the strip was picked, and the page came back after it: the pick
+    // ran no command (EXIT would have ended the run before the QUIT pick).
+    ASSERT_TRUE(exists("help.png"));
+    EXPECT_NE(file("help.png"), file("before.png"));
+    EXPECT_EQ(file("after.png"), file("before.png"));
+}
+
+}  // namespace

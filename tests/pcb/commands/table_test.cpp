@@ -1,0 +1,204 @@
+// The layout editor's command table: its menus and codes, every item reached by a pick on
+// its label and running its own handler or the stand-in for commands not built, the
+// stand-in's message, the hooks of FETCH DESIGN and EXIT, and a help page for every topic.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "graphics/editor/menu.h"
+#include "graphics/editor/pui_menu.h"
+#include "graphics/help.h"
+#include "graphics/tw.h"
+#include "pcb/commands/ptable.h"
+#include "pcb/editor/pdialog.h"
+#include "pcb/editor/pdraw.h"
+#include "pcb/editor/peditor.h"
+#include "pcb/editor/pinput.h"
+#include "pcb/editor/pnav.h"
+#include "tests/pcb/editor/editor_test_util.h"
+#include "tests/pcb/editor/screen_util.h"
+
+namespace {
+
+using Handler = void (*)();
+
+// The handler each item must run: the commands built so far by table number, the stand-in
+// for all others (item 0, the title row, runs nothing).
+Handler expected_handler(int item) {
+    static const std::map<int, Handler> built = {
+        {1, pfile_fetch_design_item}, {2, pcmd_redraw_screen}, {3, pcmd_redraw_board},
+        {11, pfile_exit_item},        {12, pui_open_submenu},  {13, pui_open_submenu},
+        {14, pui_open_submenu},       {15, pui_open_submenu},  {16, pui_open_submenu},
+        {17, pui_open_submenu},       {19, pui_open_submenu},  {66, pui_connection_view},
+        {97, pui_xy_monitor},         {98, pui_xy_monitor},    {99, pui_xy_monitor},
+        {100, pui_xy_monitor},        {101, pui_xy_monitor},   {119, pui_print_report},
+        {120, pui_print_report},
+    };
+    if (item == 0) return nullptr;
+    auto it = built.find(item);
+    return it == built.end() ? pcmd_not_available : it->second;
+}
+
+class TableTest : public edtest::EditorTest {
+protected:
+    void SetUp() override {
+        edtest::EditorTest::SetUp();
+        menu_install(pcb_menu_configuration());
+        pcb_set_command_hooks({});
+    }
+    void TearDown() override {
+        pcb_set_command_hooks({});
+        menu_reset_for_tests();
+        edtest::EditorTest::TearDown();
+    }
+};
+
+TEST_F(TableTest, MenusHoldTheirItemsAndCodes) {
+    const MenuConfig* c = pcb_menu_configuration();
+    ASSERT_EQ(c->item_count, 125);
+    ASSERT_EQ(c->menu_count, 11);
+    const MenuRange want[11] = {{0, 19},   {20, 42}, {43, 73}, {74, 93},   {0, 0},    {94, 101},
+                                {0, 0},    {0, 0},   {102, 112}, {113, 120}, {121, 124}};
+    for (int m = 0; m < 11; ++m) {
+        EXPECT_EQ(c->ranges[m].first, want[m].first) << "menu " << m + 1;
+        EXPECT_EQ(c->ranges[m].last, want[m].last) << "menu " << m + 1;
+    }
+    // Main items are 1 or open submenus 2-11; a command of menu m has the code m x 100 + n.
+    for (int i = 0; i <= 19; ++i) EXPECT_TRUE(c->items[i].code >= 1 && c->items[i].code <= 11) << i;
+    for (int m : {2, 3, 4, 6, 9, 10, 11})
+        for (int i = c->ranges[m - 1].first; i <= c->ranges[m - 1].last; ++i)
+            EXPECT_EQ(c->items[i].code / 100, m) << "item " << i;
+    // Rows step by 50 from the title down to 550.
+    for (int i = 0; i < 125; ++i) {
+        const double row = c->items[i].row;
+        EXPECT_TRUE(row >= 550 && row <= 2350 && int(row) % 50 == 0) << i;
+    }
+    // A few entries as the table gives them.
+    EXPECT_STREQ(c->items[10].label, "GRPRECALL");
+    EXPECT_FLOAT_EQ(c->items[10].column, 2951.455f);
+    EXPECT_STREQ(c->items[22].prompt, "\nPick component to move");
+    EXPECT_STREQ(c->items[65].prompt, "All nets");
+    EXPECT_STREQ(c->items[72].prompt, "\n The whole board will be connected");
+    EXPECT_EQ(c->items[18].code, 7);
+    EXPECT_EQ(c->items[20].code, 213);
+    EXPECT_EQ(c->items[124].code, 1104);
+    EXPECT_STREQ(c->items[124].label, "-content");
+}
+
+TEST_F(TableTest, EveryItemIsReachedAndRunsItsHandler) {
+    edtest::Screen screen;
+    ASSERT_TRUE(screen.ok);
+    menu_install(pcb_menu_configuration());
+    const MenuConfig* c = pcb_menu_configuration();
+    int items = 0;
+    for (int m = 1; m <= 11; ++m) {
+        const MenuRange r = c->ranges[m - 1];
+        if (r.first == 0 && r.last == 0 && m != 1) continue;
+        for (int i = r.first; i <= r.last; ++i) {
+            const MenuItem& item = c->items[i];
+            // Inside the label's box, a little above its baseline.
+            ASSERT_EQ(menu_dispatch_pick(m, PCB_VIEW_MENU, item.column + 5.0, item.row + 10.0, 0), MENU_HIT) << i;
+            EXPECT_EQ(menu_state().current_item, &c->items[i]) << "item " << i;
+            EXPECT_EQ(item.handler, expected_handler(i)) << "item " << i << " " << item.label;
+            ++items;
+        }
+    }
+    EXPECT_EQ(items, 125);
+}
+
+TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
+    edtest::Screen screen;
+    ASSERT_TRUE(screen.ok);
+    edtest::Board board(4000, 3000);
+    edtest::use_board(board);
+    menu_install(pcb_menu_configuration());
+    const MenuConfig* c = pcb_menu_configuration();
+    board.s->modified = 0;
+    const struct {
+        int menu, item;
+        const char* message;
+    } cases[] = {
+        {2, 20, "Place: not available yet."},
+        {1, 18, "FORMAT: not available yet."},
+        {1, 4, "WORKING DEFAULTS: not available yet."},
+        {3, 63, "  -1: not available yet."},
+        {11, 124, "-content: not available yet."},
+    };
+    for (const auto& k : cases) {
+        const int32_t records = ws_record_count(board.s);
+        std::vector<int32_t> words;
+        for (int32_t r = 1; r <= records; ++r)
+            for (int w = 0; w < 32; ++w) words.push_back(ws_peek(board.s, r, w));
+        menu_state().current_submenu = static_cast<int16_t>(k.menu == 1 ? 0 : k.menu);
+        const MenuItem& item = c->items[k.item];
+        ASSERT_EQ(menu_dispatch_pick(k.menu, PCB_VIEW_MENU, item.column + 5.0, item.row + 10.0, 1), MENU_HIT);
+        EXPECT_STREQ(tw_line_text(0), k.message);
+        EXPECT_EQ(menu_state().current_submenu, k.menu == 1 ? 0 : k.menu) << "the open submenu stays";
+        EXPECT_EQ(board.s->modified, 0);
+        std::vector<int32_t> after;
+        for (int32_t r = 1; r <= records; ++r)
+            for (int w = 0; w < 32; ++w) after.push_back(ws_peek(board.s, r, w));
+        EXPECT_EQ(after, words) << k.message;
+    }
+}
+
+int g_fetches = 0;
+int g_exits = 0;
+int g_fetch_code = 0;
+
+TEST_F(TableTest, FetchDesignAndExitRunTheirHooks) {
+    edtest::Screen screen;
+    ASSERT_TRUE(screen.ok);
+    menu_install(pcb_menu_configuration());
+    MenuItem* items = pcb_menu_items();
+    const MenuItem& fetch = items[PCB_ITEM_FETCH_DESIGN];
+    // Without a hook FETCH DESIGN is not available yet.
+    ASSERT_EQ(menu_dispatch_pick(1, PCB_VIEW_MENU, fetch.column + 5.0, fetch.row + 10.0, 1), MENU_HIT);
+    EXPECT_STREQ(tw_line_text(0), "FETCH DESIGN: not available yet.");
+
+    g_fetches = g_exits = 0;
+    pcb_set_command_hooks({[] {
+                               ++g_fetches;
+                               g_fetch_code = pui_current_code();
+                           },
+                           [] { ++g_exits; }});
+    ASSERT_EQ(menu_dispatch_pick(1, PCB_VIEW_MENU, fetch.column + 5.0, fetch.row + 10.0, 1), MENU_HIT);
+    const MenuItem& exit = items[PCB_ITEM_EXIT];
+    ASSERT_EQ(menu_dispatch_pick(1, PCB_VIEW_MENU, exit.column + 5.0, exit.row + 10.0, 1), MENU_HIT);
+    EXPECT_EQ(g_fetches, 1);
+    EXPECT_EQ(g_fetch_code, 1);
+    EXPECT_EQ(g_exits, 1);
+}
+
+TEST_F(TableTest, EveryTopicOfTheMenusHasAHelpPage) {
+    edtest::Screen screen;
+    ASSERT_TRUE(screen.ok);
+    menu_install(pcb_menu_configuration());
+    // The title row shows the banner, so its topic is the program's name.
+    pcb_editor().banner = "pcblayout 2.2.4";
+    pui_setup_screen_views();
+    const MenuConfig* c = pcb_menu_configuration();
+    ASSERT_STREQ(c->items[0].label, "pcblayout 2.2.4");
+    std::vector<std::string> missing;
+    for (int i = 0; i < c->item_count; ++i) {
+        char topic[64], page[512];
+        menu_help_topic(topic, sizeof topic, &c->items[i]);
+        help_page_name(page, sizeof page, "pcblayout", topic, 1);
+        const std::string path = testutil::korvin_dir() + "/doc/pcblayout/" + std::strrchr(page, '/');
+        if (!testutil::file_exists(path)) missing.push_back(std::string(topic) + " (item " + std::to_string(i) + ")");
+    }
+    EXPECT_TRUE(missing.empty()) << missing.size() << " topics without a page, first " << missing[0];
+    char topic[64];
+    menu_help_topic(topic, sizeof topic, &c->items[1]);
+    EXPECT_STREQ(topic, "cFETCH");
+    menu_help_topic(topic, sizeof topic, &c->items[20]);
+    EXPECT_STREQ(topic, "c213");
+    menu_help_topic(topic, sizeof topic, &c->items[0]);
+    EXPECT_STREQ(topic, "cpcblayout");
+    c->items[0].label = "                 ";
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The simcontrol program run headless from input scripts on the demo design: the form
+// filled by picks and typed answers, RUN with every file compared with hand-worked bytes,
+// refusals, hand-over, help, QUIT, and the road through the launcher.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "base/endian.h"
+#include "base/text.h"
+#include "design.h"
+#include "platform/raster/raster.h"
+#include "example.h"
+#include "simulation/simcontrol/scform.h"
+#include "testutil/testutil.h"
+
+namespace fs = std::filesystem;
+using testutil::file_exists;
+using testutil::read_file;
+using testutil::write_file;
+
+namespace {
+
+// A world point of the form as a device pixel: the form's 3200 x 2400 units fill the
+// 1024 x 768 screen (NDC x * 1023, y * 767 / 0.75).
+std::string at(double x, double y) {
+    return std::to_string(std::lround(x * 1023.0 / 3200.0)) + " " + std::to_string(std::lround(y * 767.0 / 2400.0));
+}
+// A pick in the middle of a field's box, or at x on its row.
+std::string pick(int item) {
+    const float* b = sc_field_layout(item).box;
+    return "pick " + at((b[0] + b[2]) / 2, (b[1] + b[3]) / 2) + "\n";
+}
+std::string pick_at_x(int item, double x) {
+    const float* b = sc_field_layout(item).box;
+    return "pick " + at(x, (b[1] + b[3]) / 2) + "\n";
+}
+std::string help(int item) {
+    const ScFieldLayout& l = sc_field_layout(item);
+    return "pick " + at(l.strip_x + 10, l.strip_y + 20) + "\n";
+}
+std::string answer(int item, const std::string& text) { return pick(item) + "type " + text + "\n"; }
+
+const char* const kLocalNames =
+    "%LOGICAL NAMES\r\ncad cadmenu\r\n%PROGRAMS\r\ncadmenu M\r\nsimcontrol E\r\nsimulator B\r\n%&\r\n";
+const char* const kResults[] = {"demo.mes", "demo.sta", "demo.log", "demo.sir", "demo.que", "demo.rpt"};
+
+std::string lines(const std::vector<std::string>& l) {
+    std::string out;
+    for (const std::string& s : l) out += s + "\n";
+    return out;
+}
+
+class ScProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ndesign::start();
+        ASSERT_EQ(ndesign::demo_design(), 1);
+        ndesign::finish();
+        write_file(dir.file("cae.lgn"), kLocalNames);
+    }
+    testutil::RunResult run(const std::string& script, const std::string& program = "simcontrol",
+                            const std::vector<std::string>& args = {}) {
+        write_file(dir.file("script.txt"), script);
+        testutil::RunOptions o;
+        o.cwd = dir.path();
+        o.env["CAE_CLOCK"] = testutil::kFixedClock;
+        o.env["FG_DISPLAY"] = "headless";
+        o.env["CAE_INPUT"] = dir.file("script.txt");
+        std::vector<std::string> a = args;
+        if (program == "cae") a.insert(a.begin(), "simcontrol");
+        return testutil::run_program(program, a, o);
+    }
+    bool exists(const std::string& name) const { return file_exists(dir.file(name)); }
+    std::string file(const std::string& name) const { return read_file(dir.file(name)); }
+    testutil::TempDir dir{true};
+};
+
+TEST_F(ScProgramTest, AFilledFormRunsWithFilesWorkedOutByHand) {
+    for (const char* r : kResults) write_file(dir.file(r), "old\r\n");
+    std::string script = answer(SC_DESIGN, "demo.lib") + answer(SC_SIM_TIME, "2500") + answer(SC_QUALITY, "95") +
+                         answer(SC_QUEUE, "120") + pick(SC_RACE) + pick(SC_CHIP) + pick(SC_NOTES) +
+                         answer(SC_X_LIMIT, "-5") + pick(SC_COMPRESSED) + pick_at_x(SC_TEMPERATURE, 2150) +
+                         pick_at_x(SC_SUPPLY, 1580) + answer(SC_WIRE, "10") + pick(SC_RUN);
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(exists("cae.err")) << file("cae.err");
+
+    std::string sys = file("demo.sys");
+    ASSERT_EQ(sys.size(), 164u);
+    EXPECT_EQ(sys.substr(0, 8), std::string(screxample::kSysTime, 8));
+    EXPECT_NEAR(le_get_double(reinterpret_cast<const unsigned char*>(sys.data()) + 8), screxample::kQuantile, 2e-5);
+    EXPECT_EQ(sys.substr(16, 8), std::string(screxample::kSysWire, 8));
+    EXPECT_EQ(sys.substr(24), screxample::sys_tail());
+    EXPECT_EQ(file("demo.ex"), screxample::ex_text());
+
+    EXPECT_EQ(file("NXTPRG2.BAT"), "ECHO OFF\r\nsimulator demo NO\r\nECHO OFF\r\ncadmenu\r\n");
+    EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\ndemo\r\n%&\r\n");
+    for (const char* res : kResults) EXPECT_FALSE(exists(res)) << res;
+    EXPECT_TRUE(file("demo.xr").rfind("LAST ACCESS: 1991-10-08,13:53:39", 0) == 0);
+}
+
+TEST_F(ScProgramTest, RefusedAnswersKeepTheValuesBefore) {
+    std::string script = answer(SC_DESIGN, "a b") + answer(SC_DESIGN, "../demo") + answer(SC_DESIGN, "demo") +
+                         answer(SC_DESIGN, std::string(47, 'x')) + answer(SC_SIM_TIME, "700") +
+                         answer(SC_SIM_TIME, "-5") + answer(SC_SIM_TIME, "7.5") + answer(SC_QUALITY, "101") +
+                         answer(SC_QUALITY, "-1") + answer(SC_QUEUE, "0") + answer(SC_QUEUE, "32768") +
+                         answer(SC_QUEUE, "") + answer(SC_X_LIMIT, "x") + answer(SC_WIRE, "-3") + pick(SC_RUN);
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> l = text_split_lines(file("demo.ex"));
+    ASSERT_EQ(l.size(), 62u);
+    EXPECT_EQ(l[2], "DEMO");
+    EXPECT_EQ(l[3], "700 ns");
+    EXPECT_EQ(l[4], "98 %");
+    EXPECT_EQ(l[15], "50");
+    EXPECT_EQ(l[22], "<unspec>");
+    EXPECT_EQ(l[28], "<unspec>");
+    EXPECT_EQ(l[50], "50");
+    EXPECT_EQ(file("NXTPRG2.BAT"), "ECHO OFF\r\nsimulator demo YES\r\nECHO OFF\r\ncadmenu\r\n");
+}
+
+TEST_F(ScProgramTest, AnOldResultThatCannotBeDeletedGivesTVK220AndNoBatchFile) {
+    fs::create_directory(dir.file("demo.sir"));
+    write_file(dir.file("demo.rpt"), "old\r\n");
+    auto r = run(answer(SC_DESIGN, "demo") + answer(SC_SIM_TIME, "100") + pick(SC_RUN));
+    EXPECT_EQ(r.exit_code, 3) << r.err;   // still in the form when the script ends
+    // The log's lines: the date-time, then the message with its own line feeds, then its end.
+    EXPECT_EQ(file("cae.err"),
+              "1991-10-08,13:53:39\r\n\r\nTVK220 The old file demo.sir could not be deleted!\r\n\r\n");
+    EXPECT_FALSE(exists("NXTPRG2.BAT"));
+    EXPECT_TRUE(exists("demo.sys"));
+    EXPECT_TRUE(exists("demo.rpt"));
+}
+
+TEST_F(ScProgramTest, TheHandedOverDesignComesWithItsDefaults) {
+    write_file(dir.file("def1.tmp"), "%DESIGN\r\ndemo\r\n%&\r\n");
+    std::vector<std::string> ex(62);
+    ex[0] = "DEFAULT VALUES 1";
+    ex[37] = "900";
+    ex[38] = "90";
+    ex[49] = "300";
+    ex[50] = "77";
+    for (size_t i = 51; i < 62; ++i) ex[i] = "0";
+    write_file(dir.file("demo.ex"), lines(ex));
+    auto r = run(pick(SC_RUN));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::string sys = file("demo.sys");
+    ASSERT_EQ(sys.size(), 164u);
+    const auto* p = reinterpret_cast<const unsigned char*>(sys.data());
+    EXPECT_EQ(le_get_double(p), 900.0);
+    EXPECT_NEAR(le_get_double(p + 8), 1.2815516, 2e-5);
+    EXPECT_EQ(le_get16(p + 32), 77);
+    EXPECT_EQ(file("NXTPRG2.BAT"), "ECHO OFF\r\nsimulator demo YES\r\nECHO OFF\r\ncadmenu\r\n");
+}
+
+TEST_F(ScProgramTest, AHandedOverNameOutsideTheRuleIsRefused) {
+    write_file(dir.file("def1.tmp"), "%DESIGN\r\n../demo\r\n%&\r\n");
+    auto r = run(answer(SC_SIM_TIME, "100") + pick(SC_RUN));
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    for (const char* f : {"demo.sys", "demo.xr", "NXTPRG2.BAT", "demo.ex"}) EXPECT_FALSE(exists(f)) << f;
+    EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\n../demo\r\n%&\r\n");
+}
+
+TEST_F(ScProgramTest, QuitHandsTheDesignOnWithoutKeepingTheForm) {
+    auto r = run(answer(SC_DESIGN, "demo") + answer(SC_SIM_TIME, "100") + pick(SC_QUIT));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\nDEMO\r\n%&\r\n");
+    // The main menu program is next: no batch file for it, and no defaults saved.
+    for (const char* f : {"NXTPRG.BAT", "NXTPRG2.BAT", "demo.ex", "demo.sys"}) EXPECT_FALSE(exists(f)) << f;
+}
+
+TEST_F(ScProgramTest, HelpPagesComeOneByOneAndTheFormTakesThePicksAgain) {
+    // Design's help has two pages: YES shows the second, YES after the last ends; the
+    // one page of QUIT's help ends with NO. Then the form is filled and run.
+    std::string script = help(SC_DESIGN) + "key Y\nkey Y\n" + help(SC_QUIT) + "key N\n" + answer(SC_DESIGN, "demo") +
+                         answer(SC_SIM_TIME, "100") + pick(SC_RUN);
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(exists("cae.err")) << file("cae.err");
+    EXPECT_TRUE(exists("NXTPRG2.BAT"));
+}
+
+TEST_F(ScProgramTest, AMissingHelpPageIsLogged) {
+    write_file(dir.file("cae.lgn"), std::string(kLocalNames).insert(16, "simcontrol_doc nohelp/\r\n"));
+    auto r = run(help(SC_WIRE) + answer(SC_DESIGN, "demo") + answer(SC_SIM_TIME, "100") + pick(SC_RUN));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(file("cae.err"), "1991-10-08,13:53:39\r\n\r\nCan't open nohelp/exe27.p1\r\n");
+}
+
+TEST_F(ScProgramTest, AMissingDeviceFileEndsTheProgram) {
+    auto r = run("", "simcontrol", {"nodevice.ini"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.out.find("TVK223 Can't find the initialization file, nodevice.ini."), std::string::npos) << r.out;
+}
+
+TEST_F(ScProgramTest, TheLauncherRunsTheBatchFileThatStartsTheSimulator) {
+    auto r = run(answer(SC_DESIGN, "demo") + answer(SC_SIM_TIME, "100") + pick(SC_RUN), "cae");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(exists("NXTPRG2.BAT"));   // the launcher took it
+    if (!file_exists(testutil::bin_dir() + "/simulator")) {
+        // Until the simulator is built, the launcher's failure to start it is the end.
+        EXPECT_NE(file("cae.err").find("cae: can't start simulator"), std::string::npos) << file("cae.err");
+        EXPECT_TRUE(exists("demo.sys"));
+    } else {
+        EXPECT_FALSE(exists("demo.sys"));   // the simulator reads the block and deletes it
+    }
+}
+
+// The same program in an SDL2 window on an X server of its own (Xvfb): it opens the
+// window, draws the form and takes a real mouse click on RUN SIMULATOR, with the design
+// from the hand-over file and the simulated time from its defaults file. The click is
+// repeated until the program has ended, as one that comes before the form is up is not
+// a pick on it.
+TEST_F(ScProgramTest, InAWindowUnderXvfbAClickOnRunStartsTheSimulation) {
+    if (!ras_have_sdl()) GTEST_SKIP() << "built without SDL2: no window driver to try";
+    if (!file_exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!file_exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed: nothing can click in the window";
+    write_file(dir.file("def1.tmp"), "%DESIGN\r\ndemo\r\n%&\r\n");
+    std::vector<std::string> ex(62);
+    ex[0] = "DEFAULT VALUES 1";
+    ex[37] = "100";
+    write_file(dir.file("demo.ex"), lines(ex));
+    // Window pixels count from the top left; the device's from the bottom left.
+    const float* b = sc_field_layout(SC_RUN).box;
+    long x = std::lround((b[0] + b[2]) / 2 * 1023.0 / 3200.0);
+    long y = 767 - std::lround((b[1] + b[3]) / 2 * 767.0 / 2400.0);
+    write_file(dir.file("window.sh"),
+               "#!/bin/sh\n\"$1\" & pid=$!\ni=0\n"
+               "while [ $i -lt 200 ] && kill -0 $pid 2>/dev/null; do\n"
+               "  wid=$(xdotool search --onlyvisible --name '^CAE$' 2>/dev/null | head -1)\n"
+               "  [ -n \"$wid\" ] && xdotool mousemove --window \"$wid\" " + std::to_string(x) + " " +
+                   std::to_string(y) + " click 1\n"
+               "  sleep 0.2\n  i=$((i+1))\ndone\n"
+               "kill $pid 2>/dev/null\nwait $pid\n");
+    testutil::RunOptions o;
+    o.cwd = dir.path();
+    // The X libraries under SDL keep a few blocks to the end: not ours to check.
+    o.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+    o.unset_env = {"CAE_INPUT"};
+    auto r = testutil::run_program("/usr/bin/xvfb-run",
+                                   {"-a", "/bin/sh", dir.file("window.sh"), testutil::bin_dir() + "/simcontrol"}, o);
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(r.err.find("headless"), std::string::npos) << r.err;
+    EXPECT_EQ(file("NXTPRG2.BAT"), "ECHO OFF\r\nsimulator demo YES\r\nECHO OFF\r\ncadmenu\r\n");
+    std::string sys = file("demo.sys");
+    ASSERT_EQ(sys.size(), 164u);
+    EXPECT_EQ(le_get_double(reinterpret_cast<const unsigned char*>(sys.data())), 100.0);
+}
+
+}  // namespace
