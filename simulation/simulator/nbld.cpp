@@ -82,7 +82,11 @@ bool rest_of_line_blank(const FieldFile* f) {
 // heading, so that surplus numbers of a list are found instead of skipped.
 void next_section(const char* heading, const std::string& missing) {
     FieldFile* f = g_build.xr;
-    if (!rest_of_line_blank(f)) bad_xr("surplus \"%s\" before %s", f->line + f->column - 1, heading);
+    if (!rest_of_line_blank(f)) {
+        const char* rest = f->line + f->column - 1;
+        while (*rest == ' ' || *rest == '\t') ++rest;
+        bad_xr("surplus \"%s\" before %s", rest, heading);
+    }
     for (;;) {
         if (!cfg_read_line(f->line, sizeof f->line, f->stream)) fatal(missing);
         if (f->line[0] == '\0') continue;

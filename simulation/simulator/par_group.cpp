@@ -15,20 +15,20 @@ struct GroupReader {
     LibDecoder& d;
     std::string* error;
 
+    // The decoder's message says where it stands ("... at record r, column c").
     bool fail(const std::string& what) {
-        if (error) {
-            *error = text_format("%s: %s (record %d, column %d)", what.c_str(), d.error.c_str(),
-                                 static_cast<int>(d.rec + 1), d.col);
-        }
+        if (error) *error = what + ": " + d.error;
         return false;
+    }
+    // A fault of a value that did read: where it ends.
+    bool fault(const std::string& what, const std::string& why) {
+        d.error = text_format("%s at record %d, column %d", why.c_str(), static_cast<int>(d.rec + 1), d.col);
+        return fail(what);
     }
     bool count(const char* what, int lo, int hi, int* value) {
         int32_t v = 0;
         if (!dec_int(d, v)) return fail(what);
-        if (v < lo || v > hi) {
-            d.error = text_format("%d is outside %d..%d", static_cast<int>(v), lo, hi);
-            return fail(what);
-        }
+        if (v < lo || v > hi) return fault(what, text_format("%d is outside %d..%d", static_cast<int>(v), lo, hi));
         *value = v;
         return true;
     }
@@ -44,8 +44,7 @@ struct GroupReader {
         long long v = std::strtoll(field.c_str(), &end, 10);
         if (field.empty() || *end != '\0' || v > 4294967295LL || v < -2147483648LL ||
             (!negative && field[0] != '+' && (field[0] < '0' || field[0] > '9'))) {
-            d.error = "whole number of 32 bits expected, not \"" + field + "\"";
-            return fail(what);
+            return fault(what, "whole number of 32 bits expected, not \"" + field + "\"");
         }
         *value = static_cast<uint32_t>(v);
         return true;
@@ -90,8 +89,7 @@ ComponentType* ctype_read_group(LibDecoder& d, int temperature, int voltage, std
             int at = r * columns + c;
             if (!g.entry(what, &t->mean_table[at], &t->deviation_table[at])) return nullptr;
             if (t->deviation_table[at] < 0.0f) {
-                d.error = "negative deviation";
-                g.fail(what);
+                g.fault(what, "negative deviation");
                 return nullptr;
             }
         }

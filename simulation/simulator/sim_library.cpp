@@ -39,9 +39,8 @@ void load(LibraryFile& f, const std::string& name, const char* missing, const ch
 std::string par_name() { return g_lib.par.image.name; }
 
 [[noreturn]] void bad_value() {
-    fatal(text_format("TVK608  Bad PAR file %s. Group %s: %s (record %d, column %d)", par_name().c_str(),
-                      g_lib.group.c_str(), g_lib.cursor.error.c_str(), static_cast<int>(g_lib.cursor.rec + 1),
-                      g_lib.cursor.col));
+    fatal(text_format("TVK608  Bad PAR file %s. Group %s: %s", par_name().c_str(), g_lib.group.c_str(),
+                      g_lib.cursor.error.c_str()));
 }
 
 // The 0-based index behind the records of an entry that go on from `from` (0-based).
@@ -78,9 +77,7 @@ ComponentType* simlib_read_type(const std::string& key) {
     }
     LibPinTypeEntry pins;
     bool decoded = lib_decode_pins(d, pins, g_lib.pin.index.head.has_stamp);
-    if (!decoded) {
-        error = text_format("%s (record %d, column %d)", d.error.c_str(), static_cast<int>(d.rec + 1), d.col);
-    }
+    if (!decoded) error = d.error;
     if (!decoded || !ctype_read_pins(t, pins, &error)) {
         fatal(text_format("TVK609  Bad PIN file %s. Group %s: %s", g_lib.pin.image.name.c_str(), key.c_str(),
                           error.c_str()));

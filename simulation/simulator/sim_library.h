@@ -27,7 +27,8 @@ bool simlib_seek_model(const std::string& key);
 bool simlib_seek_user(const std::string& key);
 
 // The next value of the group in hand, read across records. Fatal "TVK608  Bad PAR file
-// %s. Group %s: %s (record %d, column %d)" when it is missing or is not one.
+// %s. Group %s: " and what is wrong at which record and column, when it is missing or is
+// not one.
 int32_t simlib_integer();
 float simlib_real();
 std::string simlib_text();
