@@ -108,6 +108,8 @@ void res_statistics() {
     if (loaded && !resdefaults_save(defaults_file(a.design), res_display())) {
         plat_console_puts(text_format("\nCan't write %s\n", defaults_file(a.design).c_str()).c_str());
     }
+    res_unload();
+    resdisplay_free(res_display());
     if (p.windowed) plat_exit(0);
     ho_leave_to_program("M", p.handover.c_str(), p.terminal.c_str(), p.instance.c_str());
 }

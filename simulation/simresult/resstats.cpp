@@ -16,8 +16,15 @@ int32_t resstats_mark_initialised(ResultFile& f, const ResultRun& run, ResultNet
     QueueRecord q;
     for (int64_t n = run.first_transition; n <= run.last_record; ++n) {
         if (res_file_read(f, static_cast<int32_t>(n), &q) == RES_NOT_RECORD) continue;
-        int32_t e = resnet_signal(net, q.element) ? q.element : resnet_pin_signal(net, q.element, q.output_pin);
-        if (e > 0) reached[static_cast<size_t>(e - net.components)] = true;
+        if (const ResSignal* s = resnet_signal(net, q.element)) {
+            // The connection's own transition towards its first receiver.
+            if (s->loads == 0 || q.output_pin == 1) reached[static_cast<size_t>(q.element - net.components)] = true;
+            continue;
+        }
+        int32_t e = resnet_pin_signal(net, q.element, q.output_pin);
+        const ResSignal* s = resnet_signal(net, e);
+        // Without a connection delay a driver's transition reaches every receiver at once.
+        if (s && (run.single_driver_resolution || s->loads == 0)) reached[static_cast<size_t>(e - net.components)] = true;
     }
     int32_t left = 0;
     for (int32_t k = 1; k <= net.signals; ++k) {
