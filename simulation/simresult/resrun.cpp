@@ -24,7 +24,8 @@ bool answer_is(const std::string& answer, char letter) {
 bool open_when_ready(ResultFile& f, const std::string& name, ResOpen* opened) {
     bool waited = false;
     for (;;) {
-        *opened = res_file_open(f, name.c_str());
+        // A directory of that name opens but reads nothing: it is no file to read yet.
+        *opened = plat_is_directory(name.c_str()) ? RES_MISSING : res_file_open(f, name.c_str());
         if (*opened != RES_MISSING) break;
         if (!waited) res_show("Design is not available (maybe simulation not ready)\n");
         waited = true;

@@ -398,6 +398,13 @@ TEST(ResultFileReading, BinaryFilesAndRefusals) {
     EXPECT_EQ(res_file_open(f, "empty.sir"), RES_EMPTY);
     testutil::write_file("short.sir", "Simulation done: 1991");
     EXPECT_EQ(res_file_open(f, "short.sir"), RES_TRUNCATED);
+    // A first record of 79 columns whose line end falls into column 80, with more records
+    // behind it, is no whole record either.
+    std::string line79 = "Simulation" + std::string(69, ' ');
+    testutil::write_file("short79.sir", line79 + "\r\n" + line79 + " \r\n");
+    EXPECT_EQ(res_file_open(f, "short79.sir"), RES_TRUNCATED);
+    testutil::write_file("short79lf.sir", line79 + "\n" + line79 + "  \n");
+    EXPECT_EQ(res_file_open(f, "short79lf.sir"), RES_TRUNCATED);
 }
 
 }  // namespace
