@@ -1,0 +1,203 @@
+// The statistics screen and the event trace of the demo's results, worked out from their
+// hand-built records, and the statistics' edge cases on small networks made for them.
+#include <gtest/gtest.h>
+
+#include "base/mem.h"
+#include "ressupport.h"
+#include "simulation/simresult/resload.h"
+#include "simulation/simresult/resstats.h"
+#include "simulation/simresult/restrace.h"
+
+namespace {
+
+using restest::Dialogue;
+using restest::Scratch;
+
+const char* const kTextStatistics =
+    " \nSTATISTICS FROM THE SIMULATION RUN\n"
+    "Simulation done:     1991-10-08,13:53:39\n"
+    "Based on: demo.xr  1991-10-08,13:53:39\n"
+    "          demo.sti 1991-10-08,13:50:00\n"
+    "Simulated time: 1000.0 ns, Quality factor: 98.0 %\n"
+    "2 components, 4 connections\n"
+    "Total number of transitions: 14\n"
+    "No undefined transitions\n"
+    "No error messages\n";
+
+TEST(ResStatistics, TheTextResult) {
+    Scratch s;
+    Dialogue d;
+    ASSERT_EQ(res_load_result("demo"), RES_LOADED) << d.said;
+    ResultAnalysis& a = res_analysis();
+    EXPECT_TRUE(a.loaded);
+    EXPECT_EQ(a.design, "demo");
+    EXPECT_EQ(resstats_text(a.run, a.net), kTextStatistics);
+    res_unload();
+    EXPECT_FALSE(a.loaded);
+    EXPECT_EQ(a.file.handle, -1);
+}
+
+// The binary result's run had no connection delay: the stimuli's transition initialised A
+// and U1's output N1, while B and Y never changed. The header's count of connections (the
+// network's 4) does not say which.
+TEST(ResStatistics, TheBinaryResultNamesTheConnectionsNotInitialised) {
+    Scratch s;
+    s.remove("demo.sir");
+    Dialogue d;
+    ASSERT_EQ(res_load_result("demo"), RES_LOADED) << d.said;
+    ResultAnalysis& a = res_analysis();
+    EXPECT_EQ(a.run.connections, 4);
+    EXPECT_EQ(resstats_text(a.run, a.net),
+              " \nSTATISTICS FROM THE SIMULATION RUN\n"
+              "\n\n          \n"
+              "Simulated time: 500.0 ns, Quality factor: 95.0 %\n"
+              "2 components, 4 connections\n"
+              "2 connections not initialized: B Y \n"
+              "Total number of transitions: 2\n"
+              "and of these 1 went to an undefined X-state.\n"
+              "Total number of error messages: 3\n");
+    res_unload();
+}
+
+// With a connection delay a connection is initialised by its own transition towards its
+// first receiver: A's records at its output 2 do not count, nor do the stimuli's.
+TEST(ResStatistics, WithAConnectionDelayTheConnectionsOwnTransitionCounts) {
+    Scratch s;
+    std::string sir = s.read("demo.sir");
+    for (int n : {8, 15}) {
+        std::string r = restest::text_record(sir, n);
+        ASSERT_EQ(r.substr(40, 3), "  1");
+        sir = restest::with_record(sir, n, r.replace(40, 3, "  2"));
+    }
+    s.write("demo.sir", sir);
+    Dialogue d;
+    ASSERT_EQ(res_load_result("demo"), RES_LOADED) << d.said;
+    ResultAnalysis& a = res_analysis();
+    std::string text = resstats_text(a.run, a.net);
+    EXPECT_NE(text.find("\n1 connections not initialized: A \nTotal number"), std::string::npos) << text;
+    EXPECT_EQ(resnet_signal(a.net, 3)->state, RES_NOT_INITIALISED);
+    EXPECT_EQ(resnet_signal(a.net, 4)->state, 0);
+    res_unload();
+}
+
+// A network made for a statistics case: components named U<k>, signals named as given.
+struct SmallNetwork {
+    ResultNetwork net;
+    SmallNetwork(int components, const std::vector<std::string>& signals, bool initialised) {
+        net.components = components;
+        net.signals = static_cast<int32_t>(signals.size());
+        net.component.assign(static_cast<size_t>(components) + 1, nullptr);
+        net.signal.assign(signals.size() + 1, nullptr);
+        for (int k = 1; k <= components; ++k) {
+            net.component[static_cast<size_t>(k)] = mem_new<ResComponent>();
+            net.component[static_cast<size_t>(k)]->label = "U" + std::to_string(k);
+        }
+        for (size_t k = 0; k < signals.size(); ++k) {
+            ResSignal* s = mem_new<ResSignal>();
+            s->name = signals[k];
+            s->state = initialised ? 0 : RES_NOT_INITIALISED;
+            net.signal[k + 1] = s;
+        }
+    }
+    ~SmallNetwork() { resnet_free(net); }
+};
+
+TEST(ResStatistics, OneComponentAndOneConnectionAreSingular) {
+    SmallNetwork small(1, {"A"}, true);
+    ResultRun run;
+    run.span = 1.0;
+    run.quality = 99.5;
+    EXPECT_EQ(resstats_text(run, small.net),
+              " \nSTATISTICS FROM THE SIMULATION RUN\n\n\n          \n"
+              "Simulated time: 1.0 ns, Quality factor: 99.5 %\n"
+              "1 component, 1 connection\n"
+              "Total number of transitions: 0\n"
+              "No undefined transitions\n"
+              "No error messages\n");
+}
+
+// Thirty names of eight characters: the first line holds five behind its 32-character
+// head (32 + 5 x 9 = 77), the next ones eight (72), and no line passes 80 columns.
+TEST(ResStatistics, UninitialisedNamesWrapAt80Columns) {
+    std::vector<std::string> names;
+    for (int k = 1; k <= 30; ++k) names.push_back(k < 10 ? "SIGNAL0" + std::to_string(k) : "SIGNAL" + std::to_string(k));
+    SmallNetwork small(2, names, false);
+    ResultRun run;
+    std::string text = resstats_text(run, small.net);
+    std::string expected = "30 connections not initialized: SIGNAL01 SIGNAL02 SIGNAL03 SIGNAL04 SIGNAL05 \n"
+                           "SIGNAL06 SIGNAL07 SIGNAL08 SIGNAL09 SIGNAL10 SIGNAL11 SIGNAL12 SIGNAL13 \n"
+                           "SIGNAL14 SIGNAL15 SIGNAL16 SIGNAL17 SIGNAL18 SIGNAL19 SIGNAL20 SIGNAL21 \n"
+                           "SIGNAL22 SIGNAL23 SIGNAL24 SIGNAL25 SIGNAL26 SIGNAL27 SIGNAL28 SIGNAL29 \n"
+                           "SIGNAL30 \n";
+    EXPECT_NE(text.find("2 components, 30 connections\n" + expected), std::string::npos) << text;
+}
+
+// ---- Event trace -------------------------------------------------------------------------------
+
+std::string blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
+struct TraceCase {
+    const char* what;
+    int32_t record;
+    std::string trace;
+};
+
+TEST(ResTrace, ChainsOfTheTextResult) {
+    Scratch s;
+    Dialogue d;
+    ASSERT_EQ(res_load_result("demo"), RES_LOADED) << d.said;
+    ResultAnalysis& a = res_analysis();
+    // The time column: 24 + the place text + the signal text, filled with blanks to 59.
+    const TraceCase cases[] = {
+        {"U2's rise, caused through N1, U1 and B from the stimuli", 19,
+         "\n      The transition 0 -> 1  at U2 pin Y signal Y" + blanks(15) + " Time: 170.3 ns\n" +
+             "caused by transition 1 -> 0  at U1 pin Y signal N1" + blanks(14) + " Time: 160.5 ns\n" +
+             "caused by transition 0 -> 1  from stimuli signal B" + blanks(14) + " Time: 150.0 ns\n"},
+        {"the first settling from X", 12,
+         "\n      The transition X -> 0  at U2 pin Y signal Y" + blanks(15) + " Time: 19.0 ns\n" +
+             "caused by transition X -> 1  at U1 pin Y signal N1" + blanks(14) + " Time: 10.5 ns\n" +
+             "caused by transition X -> 0  from stimuli signal A" + blanks(14) + " Time: 0.0 ns\n"},
+        {"a transition of the stimuli", 13,
+         "\n      The transition 0 -> 1  from stimuli signal A" + blanks(14) + " Time: 100.0 ns\n"},
+        {"a connection's own transition is followed, not shown", 18,
+         "\n      The transition 1 -> 0  at U1 pin Y signal N1" + blanks(14) + " Time: 160.5 ns\n" +
+             "caused by transition 0 -> 1  from stimuli signal B" + blanks(14) + " Time: 150.0 ns\n"},
+        {"a header record", 5, ""},
+        {"the trailer", 20, ""},
+        {"beyond the file", 21, ""},
+        {"no record", 0, ""},
+    };
+    for (const TraceCase& c : cases) EXPECT_EQ(restrace_text(a.file, a.run, a.net, c.record), c.trace) << c.what;
+    res_unload();
+}
+
+TEST(ResTrace, DamagedRecordsEndTheChainOrShowWhatIsKnown) {
+    Scratch s;
+    std::string sir = s.read("demo.sir");
+    // Record 10 (U1's first rise) names a later record as its cause, at an unconnected
+    // output; record 17 an output U1's type has no name for and a previous value 7.
+    std::string r10 = restest::text_record(sir, 10);
+    r10.replace(0, 7, "     12").replace(40, 3, "  2");
+    std::string r17 = restest::text_record(sir, 17);
+    r17.replace(40, 3, "  7").replace(44, 1, "7");
+    sir = restest::with_record(restest::with_record(sir, 10, r10), 17, r17);
+    s.write("demo.sir", sir);
+    Dialogue d;
+    ASSERT_EQ(res_load_result("demo"), RES_LOADED) << d.said;
+    ResultAnalysis& a = res_analysis();
+    EXPECT_EQ(restrace_text(a.file, a.run, a.net, 12),
+              "\n      The transition X -> 0  at U2 pin Y signal Y" + blanks(15) + " Time: 19.0 ns\n" +
+                  "caused by transition X -> 1  at U1 pin Y (unconnected)" + blanks(10) + " Time: 10.5 ns\n");
+    EXPECT_EQ(restrace_text(a.file, a.run, a.net, 17),
+              "\n      The transition 0 -> 0  at U1 pin 7 (unconnected)" + blanks(10) + " Time: 160.5 ns\n" +
+                  "caused by transition 0 -> 1  from stimuli signal B" + blanks(14) + " Time: 150.0 ns\n");
+    res_unload();
+}
+
+TEST(ResTrace, ValueTexts) {
+    const char* expected[] = {"0", "1", "X", "Z", "N", "0", "0"};
+    const int values[] = {0, 1, 2, 3, 4, 5, -1};
+    for (int k = 0; k < 7; ++k) EXPECT_STREQ(restrace_value(values[k]), expected[k]) << values[k];
+}
+
+}  // namespace
