@@ -146,6 +146,6 @@ ResRunResult resrun_open(const char* design, ResultFile& f, ResultRun& run) {
     run.single_driver_resolution = h.connection_delay == 0;
     run.quantile = prob_normal_quantile(run.quality / 100.0);
     run.span = run.end_time - run.start_time;
-    if (!(run.span >= 1.0)) run.span = 1.0;
+    if (!(run.span >= 1.0) || !std::isfinite(run.span)) run.span = 1.0;
     return RESRUN_OPENED;
 }

@@ -265,6 +265,22 @@ TEST(ResultHeaderText, ReadsBackItsNumbers) {
     EXPECT_FALSE(res_decode_text_header(records, &h));
 }
 
+// Counts of a damaged header that no 32-bit count holds are held at the limits.
+TEST(ResultHeaderText, CountsOutOfRangeAreHeldAtTheLimits) {
+    std::string records[RES_TEXT_HEADER_RECORDS];
+    res_encode_text_header(sample_header(), records);
+    records[3] = "        1000.000           0.000           1e300          98.000     -9999999999";
+    records[4] = "             nan            4e12            -inf               1              6";
+    ResultHeader h;
+    ASSERT_TRUE(res_decode_text_header(records, &h));
+    EXPECT_EQ(h.records, INT32_MAX);
+    EXPECT_EQ(h.transitions, INT32_MIN);
+    EXPECT_EQ(h.to_x, INT32_MIN);
+    EXPECT_EQ(h.connections, INT32_MAX);
+    EXPECT_EQ(h.errors, INT32_MIN);
+    EXPECT_EQ(h.first_transition, 6);
+}
+
 TEST(ResultHeaderBinary, HeaderIsTheHandWorkedBytes) {
     ResultHeader h = sample_header();
     h.errors = 40000;   // held at the 16-bit field's limit
