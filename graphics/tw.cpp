@@ -179,6 +179,13 @@ void draw_window(int on) {
         int box[] = {f.x1, f.y1, f.x2, f.y1, f.x2, f.y2, f.x1, f.y2, f.x1, f.y1};
         ras_polyline(box, 5);
         update_first_shown();
+        // The lines are written in the window's own character size and upright, whatever
+        // text the program drew last: the frame is measured for that size.
+        WorkstationDescription* ws = gk_display_description();
+        float saved_height = ws->char_height;
+        int16_t saved_angle = ws->char_angle;
+        ws->char_height = static_cast<float>(W().char_height * ws->scale_y);
+        ws->char_angle = 0;
         DialogueLine* l = W().first_shown;
         for (int i = 0; i < W().visible && l; ++i) {
             int base = f.y2 - (i + 1) * f.pitch + f.descender;
@@ -186,6 +193,8 @@ void draw_window(int on) {
             if (l == W().current) break;
             l = next_line(l);
         }
+        ws->char_height = saved_height;
+        ws->char_angle = saved_angle;
     }
     // Back to the kernel's clip box.
     const float* c = gk_state().clip_box;

@@ -1,0 +1,1 @@
+cae_program(stimedit SOURCES stimedit.cpp DEPS cae_stimedit)

@@ -1,0 +1,104 @@
+// The stimuli editor's start-up and command loop.
+#include "simulation/stimedit/editor.h"
+
+#include <cstdio>
+
+#include "base/elog.h"
+#include "base/handover.h"
+#include "base/lgn.h"
+#include "graphics/backup.h"
+#include "graphics/dialogue.h"
+#include "graphics/editor/menu.h"
+#include "graphics/gk.h"
+#include "graphics/gk_device.h"
+#include "graphics/tw.h"
+#include "simulation/stimedit/commands.h"
+#include "simulation/stimedit/dialog.h"
+#include "simulation/stimedit/draw.h"
+#include "simulation/stimedit/frame.h"
+#include "simulation/stimedit/input.h"
+#include "simulation/stimedit/screen.h"
+#include "simulation/stimedit/state.h"
+
+namespace {
+
+constexpr const char* kVersion = "2.2.3";
+// Segments of the stimuli editor's own numbers lie below this; the counter hands out
+// the numbers above it.
+constexpr int kFirstFreeSegment = 50;
+constexpr float kBackupViewport[4] = {0.25f, 0.30f, 0.75f, 0.45f};
+
+void show_message(const char* message) { tw_print(message, 1); }
+
+}  // namespace
+
+int se_main(const char* device_file, const char* instance) {
+    SeEditor& e = se_editor();
+    std::snprintf(e.terminal, sizeof e.terminal, "%s", device_file ? device_file : "");
+    std::snprintf(e.instance, sizeof e.instance, "%s", instance && *instance ? instance : "1");
+    ho_file_name(e.handover, sizeof e.handover, e.instance);
+
+    char key[4] = "G";
+    char program[256];
+    lgn_find_program(program, sizeof program, key, 0);
+    char title[300];
+    std::snprintf(title, sizeof title, "%s %s", program, kVersion);
+
+    if (!e.list) e.list = ring_new();
+    dlg_install_hooks();
+    TerminalSettings settings{};
+    settings.window_factor = 1.0;
+    if (!gk_read_device_ini(e.terminal, sizeof e.terminal, "stimedit", &settings)) return 1;
+    elog_set_output_hook(show_message);
+    e.colour = settings.capabilities[0] != 0;
+    gk_set_segment_counter(kFirstFreeSegment);
+    // The dialogue window: two of forty lines of 80 characters in the dialogue strip.
+    tw_set_line_length(80);
+    tw_set_visible_lines(2);
+    tw_set_line_count(40);
+    tw_allocate_lines(1);
+    tw_set_position(0.004, 0.6846);
+    tw_set_char_size(0.0131868, 0.0017094, 0.0185);
+    tw_clear();
+
+    se_setup_areas();
+    gk_clear_workstation(0);
+    tw_show(1);
+    if (!bk_backup_form(e.instance, kBackupViewport)) {
+        se_close_display();
+        return 0;
+    }
+
+    Stimuli* first = se_stimuli_new("<1>", e.default_deviation, e.default_value);
+    if (!first) {
+        se_close_display();
+        return 1;
+    }
+    first->modified = false;
+    se_append_stimuli(first);
+    e.current = first;
+
+    gk_clear_workstation(0);
+    se_install_menu();
+    se_make_panel();
+    menu_draw_panel(MENU_MAIN);
+    se_draw_drawing();
+    tw_show(1);
+    se_message("\n", false);
+    se_message(title, false);
+
+    for (;;) {
+        int result = menu_loop_step();
+        if (e.busy) {
+            e.busy = false;
+            menu_show_busy(0);
+        }
+        if (result == MENU_INPUT_ENDED) {
+            // The display was closed without EXIT: nothing more can be asked, and nothing was
+            // saved, so the journal stays for the next start to restore the work.
+            gk_state().journal_name.clear();
+            se_close_display();
+            return 0;
+        }
+    }
+}

@@ -1,0 +1,196 @@
+// The stimuli editor in an SDL2 window under Xvfb, driven by xdotool as a person would drive
+// it: the hand-worked stimuli loaded, shown and saved; the screen read from the server's
+// frame buffer agrees with the headless run of the same session.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/raster/raster.h"
+#include "testutil/png_read.h"
+#include "testutil/testutil.h"
+
+namespace {
+
+using testutil::read_file;
+using testutil::write_file;
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+std::string fixture(const char* name) { return read_file(testutil::fixture(std::string("simulation/stimedit/") + name)); }
+
+// The screen of an X server's frame-buffer file (XWD, 32 bits a pixel), as RGB rows from
+// the top; empty when it is not such a file of 1024 x 768 pixels.
+std::vector<uint8_t> xwd_rgb(const std::string& bytes) {
+    auto word = [&](size_t at) -> uint32_t {
+        if (at + 4 > bytes.size()) return 0;
+        const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+        return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+    };
+    uint32_t header = word(0), width = word(16), height = word(20), order = word(28), bits = word(44),
+             line = word(48), colours = word(76);
+    if (width != kWidth || height != kHeight || bits != 32 || line < width * 4) return {};
+    size_t start = header + static_cast<size_t>(colours) * 12;
+    if (start + static_cast<size_t>(line) * height > bytes.size()) return {};
+    std::vector<uint8_t> rgb;
+    rgb.reserve(static_cast<size_t>(kWidth) * kHeight * 3);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) {
+            const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + start + y * line + x * 4);
+            // Least significant byte first: blue, green, red; else the other way round.
+            if (order == 0) rgb.insert(rgb.end(), {p[2], p[1], p[0]});
+            else rgb.insert(rgb.end(), {p[1], p[2], p[3]});
+        }
+    return rgb;
+}
+
+bool lit(const std::vector<uint8_t>& rgb, int x, int y) {
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (testutil::screen_rgb(rgb, x + dx, y + dy) != std::vector<int>{0, 0, 0}) return true;
+    return false;
+}
+
+// The waveform area of a time window 0..500 ns and rows 0..25: NDC x 0.13125..0.825,
+// y 0.11333..0.68.
+int wave_x(double t) { return static_cast<int>(std::lround((0.13125 + t / 500 * 0.69375) * 1023)); }
+int wave_y(double y) { return static_cast<int>(std::lround((0.11333 + y / 25 * 0.56667) * 1022.67)); }
+
+// The drawing left of the menu column, below the dialogue window's frame: where the two
+// runs must agree (the pointer and the dialogue lines lie elsewhere).
+std::vector<uint8_t> drawing(const std::vector<uint8_t>& rgb) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < 672; ++y)
+        for (int x = 0; x < 862; ++x) {
+            std::vector<int> c = testutil::screen_rgb(rgb, x, y);
+            out.insert(out.end(), c.begin(), c.end());
+        }
+    return out;
+}
+
+// Device pixels of the session (README: the stimuli editor's screen): NO to the backup
+// question (YES turns the journal on), STIMULI, Load, Save current, EXIT.
+struct Pick {
+    int x, y;
+};
+constexpr Pick kBackupNo{706, 421}, kBackupYes{630, 421}, kStimuli{895, 663}, kLoad{895, 535}, kSaveCurrent{895, 455}, kExit{895, 711};
+
+std::string pick_line(Pick p) { return "pick " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
+
+// xdotool picks in window pixels (origin top left). The kernel reads a second button
+// pressed within 200 ms of the first as a chord, so the picks are spaced further apart.
+std::string click_line(Pick p) {
+    return "click " + std::to_string(p.x) + " " + std::to_string(kHeight - 1 - p.y) + "\n";
+}
+
+// Why the window cannot be tried here, or "" when it can.
+std::string no_window() {
+    if (!ras_have_sdl()) return "built without SDL2: no window driver to test";
+    if (!testutil::file_exists("/usr/bin/xvfb-run")) return "xvfb-run is not installed";
+    if (!testutil::file_exists("/usr/bin/xdotool")) return "xdotool is not installed: nobody to drive the window";
+    return "";
+}
+
+// Runs the editor in a window of an Xvfb server (its frame buffer in dir/fb) and drives it
+// by the shell lines given, which may use $win, $pid and click X Y; then waits for it.
+testutil::RunResult run_in_window(const testutil::TempDir& dir, const std::string& lines) {
+    std::string drive =
+        "timeout 60 stimedit & pid=$!\n"
+        "win=$(timeout 30 xdotool search --sync --onlyvisible --name '^CAE$' | head -n 1)\n"
+        "[ -n \"$win\" ] || { echo 'no window' >&2; kill $pid; exit 90; }\n"
+        "click() { xdotool mousemove --window \"$win\" \"$1\" \"$2\" click 1 sleep 0.4; }\n" +
+        lines + "wait $pid\n";
+    write_file(dir.file("drive.sh"), drive);
+    std::filesystem::create_directory(dir.file("fb"));
+    testutil::RunOptions w;
+    w.cwd = dir.path();
+    // The X client libraries keep a few blocks to the end: not ours to check.
+    w.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+    w.unset_env = {"CAE_INPUT"};
+    w.timeout_seconds = 150;
+    return testutil::run_program(
+        "/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1024x768x24 -fbdir " + dir.file("fb"), "/bin/sh", "drive.sh"}, w);
+}
+
+testutil::RunResult run_headless(const testutil::TempDir& dir, const std::string& script) {
+    write_file(dir.file("script"), script);
+    testutil::RunOptions h;
+    h.cwd = dir.path();
+    h.env = {{"FG_DISPLAY", "headless"}, {"CAE_INPUT", dir.file("script")}, {"CAE_CLOCK", testutil::kFixedClock}};
+    return testutil::run_program("stimedit", {}, h);
+}
+
+void set_up(const testutil::TempDir& dir) {
+    write_file(dir.file("cae.lgn"), "%LOGICAL NAMES\n%PROGRAMS\nmenu M\nstimedit G\n%&\n");
+    write_file(dir.file("demo.gsd"), fixture("demo.gsd"));
+}
+
+TEST(StimeditWindow, LoadsShowsAndSavesUnderXvfb) {
+    if (std::string why = no_window(); !why.empty()) GTEST_SKIP() << why;
+    testutil::TempDir dir;
+    set_up(dir);
+
+    // The headless run of the session, its screen taken after the save.
+    auto headless = run_headless(dir, pick_line(kBackupNo) + pick_line(kStimuli) + pick_line(kLoad) + "type demo\n" +
+                                          pick_line(kSaveCurrent) + "snap headless.png\n" + pick_line(kExit));
+    ASSERT_EQ(headless.exit_code, 0) << headless.err;
+    std::vector<uint8_t> expected = testutil::read_png_rgb(dir.file("headless.png"));
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kWidth) * kHeight * 3);
+
+    // The same session in a window: the files written anew, the server's frame buffer
+    // copied once the save has renamed its last file, then EXIT.
+    for (const char* name : {"demo.et", "demo.sif", "bku1.tmp"}) std::filesystem::remove(dir.file(name));
+    auto window = run_in_window(dir, click_line(kBackupNo) + click_line(kStimuli) + click_line(kLoad) +
+                                         "xdotool type demo\nxdotool key Return\n" + click_line(kSaveCurrent) +
+                                         "n=0\nwhile [ ! -f demo.sif ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n + 1)); done\n"
+                                         "cp fb/Xvfb_screen0 window.xwd\n" +
+                                         click_line(kExit));
+    ASSERT_EQ(window.exit_code, 0) << window.out << window.err;
+
+    EXPECT_EQ(read_file(dir.file("demo.gsd")), fixture("demo.gsd"));
+    EXPECT_EQ(read_file(dir.file("demo.et")), fixture("demo.et"));
+    EXPECT_EQ(read_file(dir.file("demo.sif")), fixture("demo.sif"));
+    EXPECT_FALSE(testutil::file_exists(dir.file("bku1.tmp"))) << "EXIT deletes the journal";
+
+    std::vector<uint8_t> shown = xwd_rgb(read_file(dir.file("window.xwd")));
+    ASSERT_FALSE(shown.empty()) << "no frame buffer of 1024 x 768 at 32 bits";
+    // CLK (row 2, band 23..24): 0 until 100 ns, 1 after; EN (row 4, band 21..22): X until
+    // 100 ns, its inner line at 21.5.
+    EXPECT_TRUE(lit(shown, wave_x(50), wave_y(23)));
+    EXPECT_TRUE(lit(shown, wave_x(150), wave_y(24)));
+    EXPECT_FALSE(lit(shown, wave_x(150), wave_y(23)));
+    EXPECT_TRUE(lit(shown, wave_x(50), wave_y(21.5)));
+    EXPECT_TRUE(drawing(shown) == drawing(expected)) << "the window shows what the headless run drew";
+}
+
+TEST(StimeditWindow, ClosingTheWindowKeepsTheJournalOfTheWork) {
+    if (std::string why = no_window(); !why.empty()) GTEST_SKIP() << why;
+    testutil::TempDir dir;
+    set_up(dir);
+    // Demo loaded and its maximum time typed as 2000 ns (the overview labels at the
+    // bottom), then the window closed: SDL takes a termination signal as a closed window.
+    // The work is not saved, so the journal must stay for the next start to restore.
+    auto window = run_in_window(dir, click_line(kBackupYes) + click_line(kStimuli) + click_line(kLoad) +
+                                         "xdotool type demo\nxdotool key Return\nsleep 0.4\n" +
+                                         click_line({500, 12}) + "xdotool type 2000\nxdotool key Return\nsleep 1\n"
+                                         "kill -TERM $pid\n");
+    ASSERT_NE(window.exit_code, 137) << "the editor did not end when its window closed";
+    ASSERT_TRUE(testutil::file_exists(dir.file("bku1.tmp"))) << window.err;
+
+    // The next start restores the journal (FILE on the backup question, then its name) and
+    // saves what it rebuilt: the maximum time typed in the window.
+    auto restored = run_headless(dir, "pick 660 378\ntype bku1.tmp\n" + pick_line(kStimuli) +
+                                          pick_line(kSaveCurrent) + pick_line(kExit));
+    ASSERT_EQ(restored.exit_code, 0) << restored.err;
+    std::string gsd = read_file(dir.file("demo.gsd"));
+    ASSERT_EQ(gsd.size(), 321u);
+    float max_time = 0;
+    std::memcpy(&max_time, gsd.data() + 198, 4);
+    EXPECT_EQ(max_time, 2000.0f);
+}
+
+}  // namespace
