@@ -35,17 +35,7 @@ const std::string kTraceEvent = item(3100);
 const char* const kLocalNames =
     "%LOGICAL NAMES\r\ncad cadmenu\r\n%PROGRAMS\r\ncadmenu M\r\nsimresult T\r\n%&\r\n";
 
-const char* const kTextStatistics =
-    "STATISTICS FROM THE SIMULATION RUN\n"
-    "Simulation done:     1991-10-08,13:53:39\n"
-    "Based on: demo.xr  1991-10-08,13:53:39\n"
-    "          demo.sti 1991-10-08,13:50:00\n"
-    "Simulated time: 1000.0 ns, Quality factor: 98.0 %\n"
-    "2 components, 4 connections\n"
-    "Total number of transitions: 14\n"
-    "No undefined transitions\n"
-    "No error messages\n"
-    " \nPress ENTER to continue";
+const std::string kTextStatistics = std::string(restest::kDemoStatistics) + " \nPress ENTER to continue";
 
 const char* const kFreshDefaults =
     "DEFAULT VALUES 1\n0.000000 1000.000000 0.000000 1000.000000 0.000000 1000.000000 0 600 3\n";

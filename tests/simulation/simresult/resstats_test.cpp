@@ -13,17 +13,6 @@ namespace {
 using restest::Dialogue;
 using restest::Scratch;
 
-const char* const kTextStatistics =
-    " \nSTATISTICS FROM THE SIMULATION RUN\n"
-    "Simulation done:     1991-10-08,13:53:39\n"
-    "Based on: demo.xr  1991-10-08,13:53:39\n"
-    "          demo.sti 1991-10-08,13:50:00\n"
-    "Simulated time: 1000.0 ns, Quality factor: 98.0 %\n"
-    "2 components, 4 connections\n"
-    "Total number of transitions: 14\n"
-    "No undefined transitions\n"
-    "No error messages\n";
-
 TEST(ResStatistics, TheTextResult) {
     Scratch s;
     Dialogue d;
@@ -31,7 +20,7 @@ TEST(ResStatistics, TheTextResult) {
     ResultAnalysis& a = res_analysis();
     EXPECT_TRUE(a.loaded);
     EXPECT_EQ(a.design, "demo");
-    EXPECT_EQ(resstats_text(a.run, a.net), kTextStatistics);
+    EXPECT_EQ(resstats_text(a.run, a.net), std::string(" \n") + restest::kDemoStatistics);
     res_unload();
     EXPECT_FALSE(a.loaded);
     EXPECT_EQ(a.file.handle, -1);

@@ -11,6 +11,17 @@ namespace restest {
 
 const char* const kFixtureFiles[] = {"demo.xr", "demo.et", "demo.pin", "demo.lib", "demo.sir", "demo.que", nullptr};
 
+const char* const kDemoStatistics =
+    "STATISTICS FROM THE SIMULATION RUN\n"
+    "Simulation done:     1991-10-08,13:53:39\n"
+    "Based on: demo.xr  1991-10-08,13:53:39\n"
+    "          demo.sti 1991-10-08,13:50:00\n"
+    "Simulated time: 1000.0 ns, Quality factor: 98.0 %\n"
+    "2 components, 4 connections\n"
+    "Total number of transitions: 14\n"
+    "No undefined transitions\n"
+    "No error messages\n";
+
 namespace {
 
 Dialogue* g_dialogue = nullptr;

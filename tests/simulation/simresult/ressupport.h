@@ -15,6 +15,10 @@ namespace restest {
 // (demo.que, no connection delay).
 extern const char* const kFixtureFiles[];
 
+// The statistics of the text result demo.sir, worked out from its records (without the
+// blank line before them and the question after them).
+extern const char* const kDemoStatistics;
+
 // A scratch directory holding a copy of the fixture files; the process works inside it.
 class Scratch {
 public:
