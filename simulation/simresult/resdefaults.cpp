@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "platform/files.h"
 #include "simulation/simresult/resdialog.h"
+#include "simulation/simresult/resload.h"
 
 namespace {
 
@@ -129,4 +130,18 @@ std::string resdefaults_text(const ResDisplay& d) {
 int resdefaults_save(const std::string& file, const ResDisplay& d) {
     std::string bytes = resdefaults_text(d);
     return plat_replace_file(file.c_str(), bytes.data(), bytes.size()) == 0 ? 1 : 0;
+}
+
+std::string resdefaults_file(const std::string& design) {
+    std::string name = design + ".tx";
+    text_lower(name.data());
+    return name;
+}
+
+int res_display_defaults(int flag) {
+    const ResultAnalysis& a = res_analysis();
+    if (!a.loaded) return 0;
+    std::string file = resdefaults_file(a.design);
+    if (flag) return resdefaults_load(file, a.run.span, a.net, res_display());
+    return resdefaults_save(file, res_display());
 }

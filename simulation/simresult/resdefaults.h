@@ -22,5 +22,11 @@
 int resdefaults_load(const std::string& file, double span, const ResultNetwork& net, ResDisplay& d);
 // Writes the file (a new file renamed over the old one). 0 when it cannot be written.
 int resdefaults_save(const std::string& file, const ResDisplay& d);
+// The display defaults of the loaded result (`res_display_defaults`): flag 1 loads
+// "<design>.tx" (design lower-cased) into res_display(), flag 0 saves it. 0 when the file
+// cannot be opened or written, or no result is loaded; else 1.
+int res_display_defaults(int flag);
+// The name of a design's display defaults file: "<design>.tx", lower-cased.
+std::string resdefaults_file(const std::string& design);
 // The bytes resdefaults_save writes.
 std::string resdefaults_text(const ResDisplay& d);

@@ -45,12 +45,6 @@ void close_graphics() {
     gk_close_kernel();
 }
 
-std::string defaults_file(const std::string& design) {
-    std::string name = design + ".tx";
-    text_lower(name.data());
-    return name;
-}
-
 // The design prompt until a result loads.
 void ask_for_design() {
     ResultAnalysis& a = res_analysis();
@@ -105,8 +99,8 @@ void res_statistics() {
     res_file_close(a.file);
     if (loaded && !p.windowed) ho_write_design(a.design.c_str(), p.handover.c_str());
     close_graphics();
-    if (loaded && !resdefaults_save(defaults_file(a.design), res_display())) {
-        plat_console_puts(text_format("\nCan't write %s\n", defaults_file(a.design).c_str()).c_str());
+    if (loaded && !res_display_defaults(0)) {
+        plat_console_puts(text_format("\nCan't write %s\n", resdefaults_file(a.design).c_str()).c_str());
     }
     res_unload();
     resdisplay_free(res_display());
@@ -157,7 +151,7 @@ int res_main(int argc, char** argv) {
     res_statistics();
     res_build_menu();
     resdisplay_reset(res_display(), a.run.span);
-    resdefaults_load(defaults_file(a.design), a.run.span, a.net, res_display());
+    res_display_defaults(1);
     resscreen_dialogue_normal();
     res_update(true);
     command_loop();
