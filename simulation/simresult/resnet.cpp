@@ -296,9 +296,8 @@ ResNetResult resnet_load(const ResNetInputs& in, ResultNetwork& net, FieldFile* 
     }
     // The network file's stamp against the copy in the result header.
     std::string stamp;
-    if (std::strncmp(xr->line, kStampPrefix, std::strlen(kStampPrefix)) == 0) {
-        stamp = std::string(xr->line).substr(13, 19);
-    }
+    const std::string first = xr->line;
+    if (first.compare(0, std::strlen(kStampPrefix), kStampPrefix) == 0 && first.size() > 13) stamp = first.substr(13, 19);
     if (in.check_stamps && stamp != in.network_stamp) {
         res_show("Sorry, can't analyze this simulation result.\n");
         res_show("The network has been modified after the simulation run.\n");

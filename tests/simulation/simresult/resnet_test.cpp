@@ -143,6 +143,8 @@ const Refusal kRefusals[] = {
     {"a network changed after the run", "demo.xr", "LAST ACCESS: 1991-10-08,13:53:39",
      "LAST ACCESS: 1991-10-09,08:00:00",
      "Sorry, can't analyze this simulation result.\nThe network has been modified after the simulation run.\n"},
+    {"a stamp record without its date", "demo.xr", "LAST ACCESS: 1991-10-08,13:53:39", "LAST ACCESS:",
+     "Sorry, can't analyze this simulation result.\nThe network has been modified after the simulation run.\n"},
     {"no network definition", "demo.xr", "%NETWORK DEFINITION", "%NETWORK", "LOG:TVK314 Missing network definition in demo.xr\n"},
     {"no stimuli connection file", "demo.et", nullptr, nullptr, "LOG:TVK308 Missing demo.et\n"},
     {"an empty stimuli connection file", "demo.et", "", "", "LOG:TVK305 demo.et incomplete\n"},
