@@ -144,7 +144,7 @@ TEST_F(SimresultProgram, AnImproperTerminationIsReadWhenTheUserSaysSo) {
                         "OK, I'll do my very best, but I may crash.\n"),
               std::string::npos)
         << said;
-    EXPECT_NE(said.find("Simulated time: 170.3 ns, Quality factor: 98.0 %\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("Simulated time: 170.8 ns, Quality factor: 98.0 %\n"), std::string::npos) << said;
     // The message's own line feed is written to the log as a line end.
     EXPECT_EQ(s.read("cae.err"),
               "1991-10-08,13:53:39\r\nTVK304 Improper termination of simulation result file.\r\n\r\n");

@@ -51,8 +51,8 @@ TEST(ResRun, TheTextResultGivesItsHeaderValues) {
     // Record 5 holds the nine values the simulator writes: the first transition record is
     // the one after the five header records.
     EXPECT_EQ(r.first_transition, 6);
-    EXPECT_EQ(r.last_record, 19);
-    EXPECT_EQ(r.transitions, 14);
+    EXPECT_EQ(r.last_record, 21);
+    EXPECT_EQ(r.transitions, 16);
     EXPECT_EQ(r.to_x, 0);
     EXPECT_EQ(r.connections, 4);
     EXPECT_EQ(r.errors, 0);
@@ -107,16 +107,16 @@ TEST(ResRun, TheFirstTransitionRecordMayFollowTheNineValues) {
     Opened o = open_demo();
     ASSERT_EQ(o.result, RESRUN_OPENED) << d.said;
     EXPECT_EQ(o.run.first_transition, 6);
-    EXPECT_EQ(o.run.last_record, 19);
+    EXPECT_EQ(o.run.last_record, 21);
 }
 
 TEST(ResRun, ARecordCountBeyondTheFileIsCutToIt) {
     Scratch s;
-    s.replace("demo.sir", "              19          98.000", "          999999          98.000");
+    s.replace("demo.sir", "              21          98.000", "          999999          98.000");
     Dialogue d;
     Opened o = open_demo();
     ASSERT_EQ(o.result, RESRUN_OPENED);
-    EXPECT_EQ(o.run.last_record, 20);   // the file's records, the trailer included
+    EXPECT_EQ(o.run.last_record, 22);   // the file's records, the trailer included
 }
 
 TEST(ResRun, ASpanBelowOneNanosecondIsShownAsOne) {
@@ -237,7 +237,7 @@ const char* const kImproperWarnings =
     "Must scan the entire result file. It may take a while. (OK).\n";
 
 // An accepted improper termination: every transition record is counted up to the trailer,
-// and the latest time (record 19, 170.3 ns) ends the simulated time.
+// and the latest time (record 21, Y's rise at 170.8 ns) ends the simulated time.
 TEST(ResRun, AnAcceptedImproperTextResultIsScanned) {
     Scratch s;
     std::string sir = s.read("demo.sir");
@@ -249,10 +249,10 @@ TEST(ResRun, AnAcceptedImproperTextResultIsScanned) {
     ASSERT_EQ(o.result, RESRUN_OPENED) << d.said;
     EXPECT_EQ(d.said, kImproperWarnings);
     EXPECT_TRUE(o.run.incomplete);
-    EXPECT_EQ(o.run.last_record, 19);
-    EXPECT_NEAR(o.run.end_time, 170.3, 1e-9);
-    EXPECT_NEAR(o.run.span, 170.3, 1e-9);
-    EXPECT_EQ(o.run.transitions, 14);
+    EXPECT_EQ(o.run.last_record, 21);
+    EXPECT_NEAR(o.run.end_time, 170.8, 1e-9);
+    EXPECT_NEAR(o.run.span, 170.8, 1e-9);
+    EXPECT_EQ(o.run.transitions, 16);
 }
 
 // The binary header of an improper run stays the header: its counts are kept, and the

@@ -152,8 +152,12 @@ TEST(ResTrace, ChainsOfTheTextResult) {
          "\n      The transition 1 -> 0  at U1 pin Y signal N1" + blanks(14) + " Time: 160.5 ns\n" +
              "caused by transition 0 -> 1  from stimuli signal B" + blanks(14) + " Time: 150.0 ns\n"},
         {"a header record", 5, ""},
-        {"the trailer", 20, ""},
-        {"beyond the file", 21, ""},
+        {"Y's own rise is followed to U2's, not shown", 21,
+         "\n      The transition 0 -> 1  at U2 pin Y signal Y" + blanks(15) + " Time: 170.3 ns\n" +
+             "caused by transition 1 -> 0  at U1 pin Y signal N1" + blanks(14) + " Time: 160.5 ns\n" +
+             "caused by transition 0 -> 1  from stimuli signal B" + blanks(14) + " Time: 150.0 ns\n"},
+        {"the trailer", 22, ""},
+        {"beyond the file", 23, ""},
         {"no record", 0, ""},
     };
     for (const TraceCase& c : cases) EXPECT_EQ(restrace_text(a.file, a.run, a.net, c.record), c.trace) << c.what;

@@ -18,7 +18,7 @@ const char* const kDemoStatistics =
     "          demo.sti 1991-10-08,13:50:00\n"
     "Simulated time: 1000.0 ns, Quality factor: 98.0 %\n"
     "2 components, 4 connections\n"
-    "Total number of transitions: 14\n"
+    "Total number of transitions: 16\n"
     "No undefined transitions\n"
     "No error messages\n";
 
