@@ -9,6 +9,15 @@ namespace {
 
 constexpr size_t kLineLength = 80;
 
+// In a run without connection delay the simulator passes a driver's transition on a
+// single-driver net straight to the receivers, and the net itself writes no record: except
+// on a CMOS net, which must see a Z to keep its level.
+bool hands_on_its_driver(const ResSignal& s) {
+    const std::string& m = s.model_name;
+    bool cmos = m.size() >= 4 && m.compare(m.size() - 4, 4, "CMOS") == 0;
+    return s.single_driver && !cmos;
+}
+
 }  // namespace
 
 int32_t resstats_mark_initialised(ResultFile& f, const ResultRun& run, ResultNetwork& net) {
@@ -16,15 +25,15 @@ int32_t resstats_mark_initialised(ResultFile& f, const ResultRun& run, ResultNet
     QueueRecord q;
     for (int64_t n = run.first_transition; n <= run.last_record; ++n) {
         if (res_file_read(f, static_cast<int32_t>(n), &q) == RES_NOT_RECORD) continue;
-        if (const ResSignal* s = resnet_signal(net, q.element)) {
-            // The connection's own transition towards its first receiver.
-            if (s->loads == 0 || q.output_pin == 1) reached[static_cast<size_t>(q.element - net.components)] = true;
+        if (resnet_signal(net, q.element)) {
+            // The connection's own transition at its pin 1, towards its first receiver.
+            if (q.output_pin == 1) reached[static_cast<size_t>(q.element - net.components)] = true;
             continue;
         }
         int32_t e = resnet_pin_signal(net, q.element, q.output_pin);
         const ResSignal* s = resnet_signal(net, e);
-        // Without a connection delay a driver's transition reaches every receiver at once.
-        if (s && (run.single_driver_resolution || s->loads == 0)) reached[static_cast<size_t>(e - net.components)] = true;
+        // A net that hands its one driver's transition straight to its receivers.
+        if (s && hands_on_its_driver(*s)) reached[static_cast<size_t>(e - net.components)] = true;
     }
     int32_t left = 0;
     for (int32_t k = 1; k <= net.signals; ++k) {

@@ -12,10 +12,10 @@
 // initialised with RES_NOT_INITIALISED, by the simulator's rule for its statistics file (a
 // transition has taken place at the connection's first receiver, or at its own pin 1 when
 // it has none) as the records show it: a record of the signal's own element at its output
-// pin 1 (any pin when it has no receiver); or, in a run without connection delay (where a
-// driver's transition reaches the receivers at once) and for a signal without receivers, a
-// record of a driver on it, a component output or a stimuli output. Returns the number of
-// signals left uninitialised.
+// pin 1; or, in a run without connection delay, a record of the one driver of a signal with
+// the single-driver flag whose model is not a CMOS one (such a net hands its driver's
+// transition to the receivers and writes none of its own). Returns the number of signals
+// left uninitialised.
 int32_t resstats_mark_initialised(ResultFile& f, const ResultRun& run, ResultNetwork& net);
 
 // The statistics screen's text, up to the question that ends it: the three header texts,

@@ -2,6 +2,10 @@
 // hand-built records, and the statistics' edge cases on small networks made for them.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "base/mem.h"
 #include "ressupport.h"
 #include "simulation/simresult/resload.h"
@@ -67,6 +71,55 @@ TEST(ResStatistics, WithAConnectionDelayTheConnectionsOwnTransitionCounts) {
     EXPECT_EQ(resnet_signal(a.net, 3)->state, RES_NOT_INITIALISED);
     EXPECT_EQ(resnet_signal(a.net, 4)->state, 0);
     res_unload();
+}
+
+// Which connections a run initialised, by the simulator's rule for its statistics file: a
+// connection's own record at its output pin 1; in a run without connection delay also a
+// record of the one driver of a TTL, ECL or MIX net (ZTTL, ZECL, ZMIX), which hands that
+// transition straight to the receivers. A CMOS net, a net of two drivers, and any net in a
+// run with connection delay need a record of their own.
+struct InitialisedCase {
+    const char* what;
+    bool binary;                                        // demo.que (no delay), else demo.sir
+    std::vector<std::pair<std::string, std::string>> xr; // changes of the network file
+    const char* header;                                 // text: a record count in place of 21
+    const char* never;                                  // the connections not initialised
+};
+
+TEST(ResStatistics, WhichConnectionsTheRunInitialised) {
+    const InitialisedCase cases[] = {
+        {"every connection has a record of its own", false, {}, nullptr, ""},
+        // Records 20 and 21 (Y's own) lie beyond a run of 19 records: U2's records on Y do
+        // not count in a run with connection delay, although Y has no receiver.
+        {"a connection without receivers and only its driver's records", false, {}, "19", "Y "},
+        {"no delay: the driver's records of single-driver TTL nets", true, {}, nullptr, "B Y "},
+        {"no delay: a MIX net like a TTL one", true, {{" N1 CONNECTION ZTTL 1 1", " N1 CONNECTION ZMIX 1 1"}},
+         nullptr, "B Y "},
+        {"no delay: a CMOS net needs its own record", true,
+         {{" N1 CONNECTION ZTTL 1 1", " N1 CONNECTION ZCMOS 1 1"}}, nullptr, "B N1 Y "},
+        {"no delay: a net of two drivers needs its own record", true,
+         {{" N1 CONNECTION ZTTL 1 1", " N1 CONNECTION ZWTTL 2 1"}, {" 5 1 1 2 -1", " 5 1 1 2 -1 2 2"}}, nullptr,
+         "B N1 Y "},
+    };
+    for (const InitialisedCase& c : cases) {
+        Scratch s;
+        if (c.binary) s.remove("demo.sir");
+        for (const auto& [from, to] : c.xr) s.replace("demo.xr", from, to);
+        if (c.header) {
+            s.replace("demo.sir", "              21          98.000",
+                      std::string(16 - std::strlen(c.header), ' ') + c.header + "          98.000");
+        }
+        Dialogue d;
+        ASSERT_EQ(res_load_result("demo"), RES_LOADED) << c.what << d.said;
+        ResultAnalysis& a = res_analysis();
+        std::string never;
+        for (int32_t k = 1; k <= a.net.signals; ++k) {
+            const ResSignal& sig = *resnet_signal(a.net, a.net.components + k);
+            if (sig.state == RES_NOT_INITIALISED) never += sig.name + " ";
+        }
+        EXPECT_EQ(never, c.never) << c.what;
+        res_unload();
+    }
 }
 
 // A network made for a statistics case: components named U<k>, signals named as given.
