@@ -54,17 +54,21 @@ std::string resstats_text(const ResultRun& run, const ResultNetwork& net) {
     for (int32_t k = 1; k <= net.signals; ++k)
         if (net.signal[static_cast<size_t>(k)]->state == RES_NOT_INITIALISED) ++left;
     if (left > 0) {
-        std::string line = text_format("%d connections not initialized: ", left);
+        out += text_format("%d connections not initialized: ", left);
+        // The names wrap by their own running length, which starts at 1 (the head of the
+        // first line is not counted); a name too long for a line still gets one of its own.
+        size_t length = 1;
         for (int32_t k = 1; k <= net.signals; ++k) {
             const ResSignal& s = *net.signal[static_cast<size_t>(k)];
             if (s.state != RES_NOT_INITIALISED) continue;
-            if (!line.empty() && line.size() + s.name.size() + 1 > kLineLength) {
-                out += line + "\n";
-                line.clear();
+            if (length > 1 && length + s.name.size() + 1 > kLineLength) {
+                out += "\n";
+                length = 1;
             }
-            line += s.name + " ";
+            out += s.name + " ";
+            length += s.name.size() + 1;
         }
-        out += line + "\n";
+        out += "\n";
     }
     out += text_format("Total number of transitions: %ld\n", static_cast<long>(run.transitions));
     if (run.to_x > 0) {

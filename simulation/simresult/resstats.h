@@ -20,6 +20,6 @@ int32_t resstats_mark_initialised(ResultFile& f, const ResultRun& run, ResultNet
 
 // The statistics screen's text, up to the question that ends it: the three header texts,
 // span and quality factor, component and connection counts, the connections not
-// initialised with their names (a line never passes 80 columns), transitions, transitions
-// to X and error messages.
+// initialised with their names (they wrap where their own running length, starting at 1,
+// would pass 80), transitions, transitions to X and error messages.
 std::string resstats_text(const ResultRun& run, const ResultNetwork& net);

@@ -158,20 +158,42 @@ TEST(ResStatistics, OneComponentAndOneConnectionAreSingular) {
               "No error messages\n");
 }
 
-// Thirty names of eight characters: the first line holds five behind its 32-character
-// head (32 + 5 x 9 = 77), the next ones eight (72), and no line passes 80 columns.
+// The names wrap by their own running length, which starts at 1 and grows by each name and
+// its blank; the head of the line is not counted. Thirty names of eight characters: 1 + 8 x 9
+// = 73, a ninth would make 82, so eight names to a line.
 TEST(ResStatistics, UninitialisedNamesWrapAt80Columns) {
     std::vector<std::string> names;
     for (int k = 1; k <= 30; ++k) names.push_back(k < 10 ? "SIGNAL0" + std::to_string(k) : "SIGNAL" + std::to_string(k));
     SmallNetwork small(2, names, false);
     ResultRun run;
     std::string text = resstats_text(run, small.net);
-    std::string expected = "30 connections not initialized: SIGNAL01 SIGNAL02 SIGNAL03 SIGNAL04 SIGNAL05 \n"
-                           "SIGNAL06 SIGNAL07 SIGNAL08 SIGNAL09 SIGNAL10 SIGNAL11 SIGNAL12 SIGNAL13 \n"
-                           "SIGNAL14 SIGNAL15 SIGNAL16 SIGNAL17 SIGNAL18 SIGNAL19 SIGNAL20 SIGNAL21 \n"
-                           "SIGNAL22 SIGNAL23 SIGNAL24 SIGNAL25 SIGNAL26 SIGNAL27 SIGNAL28 SIGNAL29 \n"
-                           "SIGNAL30 \n";
+    std::string expected = "30 connections not initialized: SIGNAL01 SIGNAL02 SIGNAL03 SIGNAL04 SIGNAL05 SIGNAL06 "
+                           "SIGNAL07 SIGNAL08 \n"
+                           "SIGNAL09 SIGNAL10 SIGNAL11 SIGNAL12 SIGNAL13 SIGNAL14 SIGNAL15 SIGNAL16 \n"
+                           "SIGNAL17 SIGNAL18 SIGNAL19 SIGNAL20 SIGNAL21 SIGNAL22 SIGNAL23 SIGNAL24 \n"
+                           "SIGNAL25 SIGNAL26 SIGNAL27 SIGNAL28 SIGNAL29 SIGNAL30 \n";
     EXPECT_NE(text.find("2 components, 30 connections\n" + expected), std::string::npos) << text;
+}
+
+// At the edge: two names of 38 characters fill 1 + 2 x 39 = 79 and stay on one line; two of
+// 39 would fill 81, so the second starts a new line. A name too long for any line stands
+// on a line of its own, never after an empty one.
+TEST(ResStatistics, UninitialisedNamesAtTheEdgeOfTheLine) {
+    const struct {
+        std::vector<std::string> names;
+        std::string list;
+    } cases[] = {
+        {{std::string(38, 'A'), std::string(38, 'B'), std::string(38, 'C')},
+         std::string(38, 'A') + " " + std::string(38, 'B') + " \n" + std::string(38, 'C') + " \n"},
+        {{std::string(39, 'A'), std::string(39, 'B')}, std::string(39, 'A') + " \n" + std::string(39, 'B') + " \n"},
+        {{std::string(90, 'A'), "B"}, std::string(90, 'A') + " \nB \n"},
+    };
+    for (const auto& c : cases) {
+        SmallNetwork small(1, c.names, false);
+        std::string text = resstats_text(ResultRun{}, small.net);
+        std::string head = std::to_string(c.names.size()) + " connections not initialized: ";
+        EXPECT_NE(text.find(head + c.list + "Total number"), std::string::npos) << text;
+    }
 }
 
 // ---- Event trace -------------------------------------------------------------------------------
