@@ -40,7 +40,7 @@ ResLoadResult res_load_result(const char* name) {
     ResPinsResult pins = respins_attach(design, a.net, &xr);
     if (pins != RESPINS_ATTACHED) {
         res_unload();
-        return pins == RESPINS_NOT_TALVEK ? RES_NOT_TALVEK : RES_REFUSED;
+        return pins == RESPINS_FOREIGN_LIBRARY ? RES_FOREIGN_LIBRARY : RES_REFUSED;
     }
     resstats_mark_initialised(a.file, a.run, a.net);
     a.design = design;

@@ -25,7 +25,7 @@ void res_unload();
 enum ResLoadResult : int {
     RES_LOADED = 0,
     RES_REFUSED = 1,        // the message was given; the design prompt comes again
-    RES_NOT_TALVEK = 2,     // the design library is not one of ours: the program ends
+    RES_FOREIGN_LIBRARY = 2, // the design library is not one of ours: the program ends
 };
 
 // Opens, checks and reads the result of a design (`res_load_result`): the result file and

@@ -58,7 +58,7 @@ void ask_for_design() {
         switch (res_load_result(a.design.c_str())) {
         case RES_LOADED: return;
         case RES_REFUSED: continue;
-        case RES_NOT_TALVEK:
+        case RES_FOREIGN_LIBRARY:
             close_graphics();
             plat_exit(1);
         }

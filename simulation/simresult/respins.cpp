@@ -17,16 +17,16 @@ struct LibraryFile {
     LibIndexTable index;
 };
 
-enum Opened { OPENED, CANT_OPEN, NOT_TALVEK };
+enum Opened { OPENED, CANT_OPEN, FOREIGN };
 
 // Loads a design-library file whose first record must be the "LAST ACCESS:" stamp.
 Opened open_library_file(const std::string& name, LibraryFile& f) {
     if (lib_load_image(name.c_str(), f.image) != 1 || !lib_index_load(f.image, f.index)) {
-        if (!f.image.records.empty() && f.image.records[0].compare(0, 12, "LAST ACCESS:") != 0) return NOT_TALVEK;
+        if (!f.image.records.empty() && f.image.records[0].compare(0, 12, "LAST ACCESS:") != 0) return FOREIGN;
         res_logf("TVK312 Can't open %s.", name.c_str());
         return CANT_OPEN;
     }
-    if (!f.index.head.has_stamp || f.image.records[0].compare(0, 12, "LAST ACCESS:") != 0) return NOT_TALVEK;
+    if (!f.index.head.has_stamp || f.image.records[0].compare(0, 12, "LAST ACCESS:") != 0) return FOREIGN;
     return OPENED;
 }
 
@@ -87,9 +87,9 @@ ResPinsResult respins_attach(const char* design, ResultNetwork& net, FieldFile* 
     switch (open_library_file(text_format("%s.pin", design), reader.pin)) {
     case OPENED: break;
     case CANT_OPEN: return refuse(RESPINS_REFUSED);
-    case NOT_TALVEK:
+    case FOREIGN:
         res_show("This is not a TALVEK3 network, can't read it.\n");
-        return refuse(RESPINS_NOT_TALVEK);
+        return refuse(RESPINS_FOREIGN_LIBRARY);
     }
     ResXrReader r{xr, xr_name};
     int32_t entries = 0;
@@ -119,7 +119,7 @@ ResPinsResult respins_attach(const char* design, ResultNetwork& net, FieldFile* 
             switch (open_library_file(text_format("%s.lib", design), lib)) {
             case OPENED: break;
             case CANT_OPEN: return RESPINS_REFUSED;
-            case NOT_TALVEK: res_show("This is not a TALVEK3 network, can't read it.\n"); return RESPINS_NOT_TALVEK;
+            case FOREIGN: res_show("This is not a TALVEK3 network, can't read it.\n"); return RESPINS_FOREIGN_LIBRARY;
             }
             lib_open = true;
         }

@@ -10,7 +10,7 @@ struct FieldFile;
 enum ResPinsResult : int {
     RESPINS_ATTACHED = 0,
     RESPINS_REFUSED = 1,       // the message was given; back to the design prompt
-    RESPINS_NOT_TALVEK = 2,    // "This is not a TALVEK3 network, can't read it.\n" was shown:
+    RESPINS_FOREIGN_LIBRARY = 2,    // "This is not a TALVEK3 network, can't read it.\n" was shown:
                                // the program ends
 };
 

@@ -78,7 +78,7 @@ const Refusal kRefusals[] = {
     {"no parameter references", "demo.xr", "%SYSTEM DEFINED PARAMETERS", "%SYSTEM", RESPINS_REFUSED,
      "LOG:TVK313 No parameter references in demo.xr\n"},
     {"no pin file", "demo.pin", nullptr, nullptr, RESPINS_REFUSED, "LOG:TVK312 Can't open demo.pin.\n"},
-    {"a pin file of another kind", "demo.pin", "LAST ACCESS:", "LAST CHANGE:", RESPINS_NOT_TALVEK,
+    {"a pin file of another kind", "demo.pin", "LAST ACCESS:", "LAST CHANGE:", RESPINS_FOREIGN_LIBRARY,
      "This is not a TALVEK3 network, can't read it.\n"},
     {"a key the pin file lacks", "demo.xr", "!I]<BF  1 2", "!I]<BX  1 2", RESPINS_REFUSED,
      "LOG:TVK311 PIN-key mismatch in design library.\n"},
@@ -115,7 +115,7 @@ TEST(ResPins, TheLibraryFileMustHoldTheTypesLeftOut) {
     } cases[] = {
         {"a type the library lacks", " U2 74LS04 GATE", " U2 74LS05 GATE", RESPINS_REFUSED,
          "LOG:TVK317 LIB-key mismatch in design library.\n"},
-        {"a library of another kind", nullptr, nullptr, RESPINS_NOT_TALVEK,
+        {"a library of another kind", nullptr, nullptr, RESPINS_FOREIGN_LIBRARY,
          "This is not a TALVEK3 network, can't read it.\n"},
     };
     for (const auto& c : cases) {
