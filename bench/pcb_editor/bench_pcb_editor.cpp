@@ -2,12 +2,7 @@
 // boards of two sizes: each should grow linearly with the number of elements.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 #include "board_gen.h"
-#include "graphics/dialogue.h"
-#include "graphics/gk.h"
-#include "graphics/gk_device.h"
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/peditor.h"
 #include "pcb/editor/ppick.h"
@@ -15,18 +10,6 @@
 #include "pcb/editor/pview.h"
 
 namespace {
-
-// One display for the whole run (the headless driver, the installation's device file).
-bool open_display() {
-    static bool opened = [] {
-        setenv("FG_DISPLAY", "headless", 1);
-        unsetenv("CAE_INPUT");
-        dlg_install_hooks();
-        char terminal[32] = "";
-        return gk_read_device_ini(terminal, sizeof terminal, "pcblayout", nullptr) == 1;
-    }();
-    return opened;
-}
 
 struct Loaded {
     GeneratedBoard board;
@@ -42,7 +25,7 @@ struct Loaded {
 };
 
 void BM_Redraw(benchmark::State& state) {
-    if (!open_display()) {
+    if (!bench_open_display()) {
         state.SkipWithError("no display: the device file was not found (run through tools/bench.sh)");
         return;
     }

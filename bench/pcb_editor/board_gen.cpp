@@ -2,8 +2,13 @@
 #include "board_gen.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "graphics/dialogue.h"
+#include "graphics/gk.h"
+#include "graphics/gk_device.h"
 #include "pcb/board/board.h"
 
 namespace {
@@ -43,9 +48,11 @@ GeneratedBoard gen_board(int components) {
     for (int i = 0; i < components; ++i) {
         const int32_t cx = 100 + (i % cols) * kCell + 50, cy = 100 + (i / cols) * kCell + 50;
         // DIL-8: pads at x cx..cx+300 step 100, rows cy and cy+300.
-        add(s, {2 * 4096 + (i % 4095) + 1, 0, cx - 28, cy - 28, cx + 328, cy + 328, 0, 0, 0, 28, 39, 8, cx, cy,
-                cx - 67, cy - 67, cx + 367, cy + 367, 100, 300},
-            std::vector<int32_t>(32, 0));
+        const int32_t component = add(s, {2 * 4096 + (i % 4095) + 1, 0, cx - 28, cy - 28, cx + 328, cy + 328, 0, 0, 0,
+                                          28, 39, 8, cx, cy, cx - 67, cy - 67, cx + 367, cy + 367, 100, 300},
+                                      std::vector<int32_t>(32, 0));
+        // Labels counted against the reading order, so that numbering them anew changes each.
+        ws_put_text(s, component, 6, ("U" + std::to_string(components - i)).c_str(), 6);
         add(s, {7 * 4096 + (i % 4095) + 1, 0, cx + 122, cy + 122, cx + 178, cy + 178, 0, 0, 0, 0, 0, 1, cx + 150,
                 cy + 150},
             {});
@@ -85,4 +92,15 @@ GeneratedBoard gen_board(int components) {
     g.free_x = 300;
     g.free_y = 550;
     return g;
+}
+
+bool bench_open_display() {
+    static bool opened = [] {
+        setenv("FG_DISPLAY", "headless", 1);
+        unsetenv("CAE_INPUT");
+        dlg_install_hooks();
+        char terminal[32] = "";
+        return gk_read_device_ini(terminal, sizeof terminal, "pcblayout", nullptr) == 1;
+    }();
+    return opened;
 }

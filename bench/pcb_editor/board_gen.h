@@ -14,7 +14,12 @@ struct GeneratedBoard {
     int32_t free_x, free_y;
 };
 
-// A new working store with `components` DIL-8 components on a grid of 500-mil cells, one
+// A new working store with `components` DIL-8 components (labelled U<n>, n counting down) on
+// a grid of 500-mil cells, one
 // via and one 16-vertex track per component, and one hatched ground plane with two holes
 // per 50 components. The caller frees the store.
 GeneratedBoard gen_board(int components);
+
+// Opens one headless display for the whole run (the installation's device file, found through
+// PATH as tools/bench.sh sets it). False when the device file was not found.
+bool bench_open_display();

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # PCB layout: the editor started headless on the demo design (demo/design: a NAND and an
 # inverter of caestd saved by the design library writer, with its stimuli). It answers the
-# continuous-backup form, opens the COMPONENT menu, leaves a snapshot of its screen in
-# pcblayout.png and ends with EXIT, which hands the design on in def1.tmp. The source library
-# caestd is loaded as the installation's cae.lgn lists it under "%LIBRARY INSERT".
+# continuous-backup form and fetches the design named in def1.tmp: its netlist, and a new
+# board since the design has none yet. FORMAT then switches the board to DBL-EURO (a snapshot
+# of the screen goes to pcblayout.png), and EXIT saves the board as demo.pcb and hands the
+# design on in def1.tmp. The source library caestd is loaded as the installation's cae.lgn
+# lists it under "%LIBRARY INSERT".
 set -euo pipefail
 # The design library: the schematic's, when a step before saved one; else the demo's own,
 # whole, so that the steps after find it as the schematic would have left it.
@@ -16,11 +18,14 @@ printf '%%DESIGN\r\ndemo\r\n%%&\r\n' > def1.tmp
 cat > pcblayout.in <<'SCRIPT'
 # continuous backup: NO
 pick 705 420
-# COMPONENT
-pick 900 580
+# FORMAT, then the second of the three formats listed (EURO, DBL-EURO, HALF-EURO)
+pick 900 484
+pick 332 511
 snap pcblayout.png
-# EXIT
+# EXIT: save the design (Y), as demo (Y to "Design = demo")
 pick 900 613
+key Y
+key Y
 SCRIPT
 rm -f pcblayout.log pcblayout.png
 CAE_INPUT=pcblayout.in CAE_DIALOGUE_LOG=pcblayout.log FG_DISPLAY=headless pcblayout
@@ -29,4 +34,5 @@ echo "--- what pcblayout said on its dialogue line:"
 tr -d '\r' < pcblayout.log
 echo
 echo "--- pcblayout.png: $(wc -c < pcblayout.png) bytes; def1.tmp names: $(tr -d '\r' < def1.tmp | sed -n 2p)"
+echo "--- demo.pcb: $(wc -c < demo.pcb) bytes, a board of $(od -An -t d2 -j 8 -N 4 demo.pcb | xargs | tr ' ' 'x') mils"
 rm -f pcblayout.in

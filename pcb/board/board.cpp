@@ -310,8 +310,18 @@ int32_t pcb_next_element(const WordStore* s, int32_t record) {
 int32_t pcb_end_record(const WordStore* s) {
     int32_t r = ws_peek(s, 1, 1);
     if (r <= 1) return 0;
+    const int32_t hint = s->chain_end_hint;
+    if (hint >= r && hint <= ws_record_count(s) && !is_element(s, hint)) return hint;
     while (is_element(s, r)) r = ws_peek(s, r, 1);
+    // A reading walk remembers what it found: the hint is a cache, not board data.
+    s->chain_end_hint = r;
     return r;
+}
+
+void pcb_forget_chain_end(WordStore* s) {
+    if (!s) return;
+    s->chain_end_hint = 0;
+    s->erased_counted = false;
 }
 
 int pcb_room_at_end(const WordStore* s, int32_t records) {
@@ -378,12 +388,16 @@ int32_t pcb_store_element(WordStore* s, int32_t size_words, PcbStorePlace place,
                              : (static_cast<int64_t>(size_words) + WS_RECORD_WORDS - 1) / WS_RECORD_WORDS;
     const int32_t records = wide > WS_MAX_RECORD ? WS_MAX_RECORD : static_cast<int32_t>(wide);
     int32_t record = 0;
-    if (place == PCB_STORE_REUSE) {
+    // Erased elements are looked for only while the board may hold one.
+    if (place == PCB_STORE_REUSE && !(s->erased_counted && s->erased_count == 0)) {
+        int32_t erased = 0;
         for_each_element(s, [&](int32_t r, int32_t word0) {
-            if (record == 0 && pcb_id_type(word0) == PCB_ERASED &&
-                pcb_element_records(s, r) == records)
-                record = r;
+            if (pcb_id_type(word0) != PCB_ERASED) return;
+            ++erased;
+            if (record == 0 && pcb_element_records(s, r) == records) record = r;
         });
+        s->erased_count = record ? erased - 1 : erased;
+        s->erased_counted = true;
     }
     if (record == 0) {
         if (!pcb_room_at_end(s, records)) {
@@ -395,6 +409,7 @@ int32_t pcb_store_element(WordStore* s, int32_t size_words, PcbStorePlace place,
         ws_put_word(s, record + records);
         ws_seek(s, record + records, 0);
         pcb_put_zero_words(s, WS_RECORD_WORDS);
+        s->chain_end_hint = record + records;
     }
     ws_seek(s, record, 0);
     ws_put_word(s, id);
@@ -432,6 +447,7 @@ void pcb_erase_element(WordStore* s, int32_t record) {
         ws_put_word(s, 0);
     }
     ws_seek(s, record, 0);
+    if (pcb_id_type(words[0]) != PCB_ERASED && s->erased_counted) ++s->erased_count;
     ws_put_word(s, PCB_ERASED_ID);
 }
 

@@ -200,8 +200,13 @@ int32_t pcb_first_element(const WordStore* s);
 // The record of the element after the one at record, or 0 at the end record (a link of
 // 0 or less) and for a link that does not rise or leaves the store.
 int32_t pcb_next_element(const WordStore* s, int32_t record);
-// The end record of the chain (the all-zero record after the last element).
+// The end record of the chain (the all-zero record after the last element). The store keeps
+// the end record last found and takes it again while it still lies at or behind the first
+// element and is no element itself; code that rewrites chain links other than through
+// pcb_store_element and pcb_erase_element calls pcb_forget_chain_end.
 int32_t pcb_end_record(const WordStore* s);
+// Forgets what the store keeps of its chain (the end record, the count of erased elements).
+void pcb_forget_chain_end(WordStore* s);
 // 1 when records more records fit behind the end record (links stop at 32767), else 0.
 // Code that builds elements at the end record itself checks this first.
 int pcb_room_at_end(const WordStore* s, int32_t records);

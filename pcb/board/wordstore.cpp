@@ -645,6 +645,16 @@ int32_t ws_get_text(WordStore* s, int32_t record, int32_t word, char* dest, size
     return read_field(s, f, n, dest, cap);
 }
 
+std::string ws_text_field(WordStore* s, int32_t record, int32_t word, int n) {
+    char small[64];
+    const int32_t length = ws_get_text(s, record, word, small, sizeof small, n);
+    if (length < static_cast<int32_t>(sizeof small)) return small;
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    ws_get_text(s, record, word, text.data(), text.size(), n);
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
 void ws_clear_text(WordStore* s, int32_t record, int32_t word) {
     if (!s) return;
     if ((ws_seek(s, record, word) & 0xFFFF) == WS_LONG_MARKER) {

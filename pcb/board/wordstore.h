@@ -72,6 +72,13 @@ struct WordStore {
     // Set once a save released the pages: positioning then fails.
     bool released;
     std::unordered_map<uint32_t, WsReference> references;
+
+    // Kept by the board's element store (pcb/board/board.h) so that adding an element does
+    // not walk the whole chain: the end record last found (0: not known) and the number of
+    // erased elements (valid while erased_counted).
+    mutable int32_t chain_end_hint;
+    int32_t erased_count;
+    bool erased_counted;
 };
 
 // Entry k of the record buffer holds word k - 1.
@@ -210,6 +217,8 @@ void ws_put_text(WordStore* s, int32_t record, int32_t word, const char* text, i
 // A long form without a live text reads as an empty text.
 int32_t ws_get_text(WordStore* s, int32_t record, int32_t word, char* dest, size_t cap,
                     int n);
+// The whole text of a field, whatever its length.
+std::string ws_text_field(WordStore* s, int32_t record, int32_t word, int n);
 // Writes 0 at the field's first word and frees the long text it referred to.
 void ws_clear_text(WordStore* s, int32_t record, int32_t word);
 // Entries k, k+1, k+2 = 128, high half, low half of the handle.

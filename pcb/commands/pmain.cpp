@@ -17,6 +17,7 @@
 #include "graphics/tw.h"
 #include "pcb/board/board.h"
 #include "pcb/board/wordstore.h"
+#include "pcb/commands/pfile.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/ptable.h"
 #include "pcb/editor/pdialog.h"
@@ -65,9 +66,9 @@ void log_with_file(const char* format, const char* file) {
 }
 
 // Start-up's board format: the default format of "<program>.frm" applied to the new board.
-bool apply_default_format(const std::string& stem) {
-    char file[256];
-    lgn_resolve(file, sizeof file, (stem + ".frm").c_str(), 0);
+bool apply_default_format() {
+    const std::string formats = pfile_formats_file();
+    const char* file = formats.c_str();
     std::string name;
     switch (pfile_default_format(file, &name)) {
     case PFILE_CANT_OPEN:
@@ -152,7 +153,6 @@ int pcb_main(int argc, char** argv) {
     lgn_find_program(program, sizeof program, key, 1);
     e.program_name = program;
     e.banner = text_format("%s %s", program, PCB_VERSION);
-    const std::string stem = ascii_lower_copy(program);
 
     plib_reset();
     dlib_init(pcb_netlist());
@@ -164,6 +164,9 @@ int pcb_main(int argc, char** argv) {
     elog_set_output_hook(show_on_dialogue);
     ws_set_message_hook(show_on_dialogue);
     pcb_netlist().show = show_on_dialogue;
+    pcb_netlist().parameter_reader = dlib_read_pcb_parameters;
+    e.netlist = &pcb_netlist();
+    pcb_set_command_hooks({pfile_fetch_design, pfile_exit});
     gk_set_segment_counter(kFirstFreeSegment);
 
     // The design the hand-over file names (the codec's "<unspec>" names none).
@@ -193,7 +196,7 @@ int pcb_main(int argc, char** argv) {
     pcb_write_fresh_header(e.work_store, kNewBoardRevision);
     pcb_write_working_defaults(e.work_store, &e.defaults);
 
-    if (!apply_default_format(stem)) pcb_hand_over();
+    if (!apply_default_format()) pcb_hand_over();
 
     ws_read_record(e.work_store, 1);
     pcb_screen_setup();

@@ -2,7 +2,10 @@
 #include "pcb/commands/ptable.h"
 
 #include "graphics/editor/pui_menu.h"
+#include "pcb/commands/pfile.h"
+#include "pcb/commands/pforms.h"
 #include "pcb/commands/pmain.h"
+#include "pcb/commands/prename.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/pinput.h"
@@ -25,9 +28,9 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {2300.0f, 2750.0f, "FETCH DESIGN     ", pfile_fetch_design_item, 1, ""},   // 1
     {2250.0f, 2750.0f, "REDRAW  ", pcmd_redraw_screen, 1, ""},   // 2
     {2250.0f, 2976.636f, "Redraw  ", pcmd_redraw_board, 1, ""},   // 3
-    {2200.0f, 2750.0f, "WORKING DEFAULTS ", pcmd_not_available, 1, ""},   // 4
-    {2150.0f, 2750.0f, "POWER PLANES     ", pcmd_not_available, 1, ""},   // 5
-    {2100.0f, 2750.0f, "BOARD IDENT      ", pcmd_not_available, 1, ""},   // 6
+    {2200.0f, 2750.0f, "WORKING DEFAULTS ", pcmd_working_defaults, 1, ""},   // 4
+    {2150.0f, 2750.0f, "POWER PLANES     ", pcmd_power_planes, 1, ""},   // 5
+    {2100.0f, 2750.0f, "BOARD IDENT      ", pcmd_board_ident, 1, ""},   // 6
     {2050.0f, 2750.0f, "IDENTIFY         ", pcmd_not_available, 1, "\nPick object to identify."},   // 7
     {2000.0f, 2750.0f, "FIND             ", pcmd_not_available, 1, "\nIdentity = "},   // 8
     {1950.0f, 2750.0f, "GRPSAVE", pcmd_not_available, 1, "\nGroup file name = "},   // 9
@@ -39,7 +42,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1650.0f, 2750.0f, "SILK SCREEN      ", pui_open_submenu, 9, ""},   // 15
     {1600.0f, 2750.0f, "MEASURE          ", pui_open_submenu, 6, ""},   // 16
     {1550.0f, 2750.0f, "CHECKING         ", pui_open_submenu, 10, ""},   // 17
-    {1500.0f, 2750.0f, "FORMAT           ", pcmd_not_available, 7, ""},   // 18
+    {1500.0f, 2750.0f, "FORMAT           ", pfile_format, 7, ""},   // 18
     {1450.0f, 2750.0f, "LIBRARY          ", pui_open_submenu, 11, ""},   // 19
     // menu 2
     {1350.0f, 2750.0f, "Place            ", pcmd_not_available, 213, ""},   // 20
@@ -52,7 +55,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1150.0f, 3001.818f, "-group ", pcmd_not_available, 216, "\nDefine group boundary"},   // 27
     {1100.0f, 2750.0f, "Auto erase       ", pcmd_not_available, 228, "\nPick components to erase (only highlighted components)"},   // 28
     {1050.0f, 2750.0f, "Rename-1 ", pcmd_not_available, 206, "\nPick component to rename"},   // 29
-    {1050.0f, 3001.818f, "-all   ", pcmd_not_available, 217, ""},   // 30
+    {1050.0f, 3001.818f, "-all   ", pcmd_rename_all, 217, ""},   // 30
     {1000.0f, 2750.0f, "NEW_pad-1", pcmd_not_available, 220, ""},   // 31
     {1000.0f, 3027.0f, "-2", pcmd_not_available, 221, ""},   // 32
     {1000.0f, 3102.545f, "-n", pcmd_not_available, 222, ""},   // 33

@@ -2,8 +2,9 @@
 // the menu ranges, and the menu configuration that hands them to the menu framework.
 //
 // Items whose commands are not built yet run pcmd_not_available. FETCH DESIGN and EXIT run
-// through hooks that the design-file commands fill; until they do, FETCH DESIGN is not
-// available and EXIT hands over to the main menu program without saving.
+// through hooks that start-up fills with the design-file commands (pcb/commands/pfile.h);
+// without them FETCH DESIGN is not available and EXIT hands over to the main menu program
+// without saving.
 #pragma once
 
 #include "graphics/editor/menu.h"

@@ -25,7 +25,7 @@ int pui_prompt_line(char* buffer, size_t capacity, const char* prompt, TextTrim 
 // only "YES", below 0 only "NO". The box is drawn in NDC with the text size of the message
 // strip (35 units high there, about 11 pixels), whatever the view's scale or mirroring, and
 // moved left or down as far as needed to lie wholly on the screen. 1 yes, 0 no (also when the
-// input ended).
+// input ended, and for a typed Q, which sets the quit flag).
 int pui_ask_yes_no(int view, const char* question, double x, double y, int buttons);
 // The same at the last event's point and view (the way commands ask); a last event outside
 // the fixed views asks at the left of the message strip.
@@ -45,13 +45,24 @@ struct Form;
 // True while the form is on the form manager's ring (a reset of the forms deletes them all).
 bool pui_form_alive(const Form* form);
 
+// What an input meant to a form that a command keeps open.
+enum PuiFormInput : int {
+    PUI_FORM_PICK = 0,    // a pick on the form: its field ran and gave *result (0: no field hit)
+    PUI_FORM_MENU = 1,    // an input in the menu view (the last event, for the command loop)
+    PUI_FORM_ENDED = 2,   // the input ended (the abort flag is set)
+};
+// Reads inputs for a form that a command keeps open until one is a pick on the form (it goes to
+// the form's fields) or an input in the menu view; any other input rings the bell.
+PuiFormInput pui_form_event(const Form* form, int* result);
+
 // Ends the running command and leaves the current event to the command loop: sets the
 // input-pending flag, removes the running-command frame and selects the menu view.
 void pui_pass_pick_to_main_loop();
 
 // When a design is named, asks "Design = %s" (yes keeps it); otherwise, or on no, prompts
-// "\nDesign = ". The answer loses its extension and is lower-cased. 0 for an empty answer,
-// else 1 with the name in buffer.
+// "\nDesign = ". The answer loses its extension and is lower-cased. 0 for an empty answer (or a
+// Q at the question, or "<unspec>", the hand-over file's word for no design), else 1 with the
+// name in buffer.
 int pui_ask_design_name(char* buffer, size_t capacity);
 
 // A length in the display unit: mils x 0.001 (inches), times 25.4 in millimetres.

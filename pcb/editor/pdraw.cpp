@@ -464,11 +464,18 @@ void pcb_redraw(int32_t first_record, int single, int clear, int grid, int colou
             raise_highest(v);
             pcb_draw_element(v, colour);
         }
+    } else if (single) {
+        // One element: no chain to walk, so the board is not walked either.
+        if (pcb_element_records(s, first_record) > 0) {
+            pcb_element_view(s, first_record, &v);
+            raise_highest(v);
+            pcb_draw_element(v, colour);
+        }
     } else {
         PcbGroupWalk walk;
         pcb_group_walk_begin(&walk, s, first_record);
         if (std::binary_search(walk.starts.begin(), walk.starts.end(), first_record)) {
-            for (int32_t r = first_record; r > 0; r = single ? 0 : pcb_group_walk_next(&walk, r)) {
+            for (int32_t r = first_record; r > 0; r = pcb_group_walk_next(&walk, r)) {
                 pcb_element_view(s, r, &v);
                 raise_highest(v);
                 pcb_draw_element(v, colour);

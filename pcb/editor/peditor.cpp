@@ -45,6 +45,8 @@ void pcb_editor_reset() {
     e.markers = ring_new();
 }
 
+void pcb_mark_modified() { g_editor.design_modified = true; }
+
 void pcb_editor_load_header() {
     EditorState& e = g_editor;
     const WordStore* s = e.work_store;

@@ -12,6 +12,7 @@
 
 #include "base/ring.h"
 #include "pcb/board/board.h"
+#include "pcb/netlist/dlib.h"
 #include "pcb/board/wordstore.h"
 
 // ---- Fixed views and segments ------------------------------------------------------------
@@ -65,6 +66,19 @@ struct PcbMarker : RingNode {
     int32_t record;
 };
 
+// The design name of a run that has none: the hand-over file's word for "no design". It is
+// never taken as a design's name.
+constexpr char PCB_NO_DESIGN[] = "<unspec>";
+
+// What FETCH DESIGN has done in this run (one fetch per run).
+enum PcbFetchFlags : int {
+    PCB_FETCHED_DESIGN = 1,   // a design was fetched (its library read, or tried)
+    PCB_FETCHED_BOARD = 2,    // its board file was loaded
+};
+
+// Points of the digitised vertex buffer (a track, plane or outline being entered).
+constexpr int PCB_VERTEX_BUFFER = 129;
+
 // The drawing window and its frame.
 struct PcbDrawingView {
     double window[4];     // x1, y1, x2, y2 in mils, ordered; what the user asked to see
@@ -83,7 +97,7 @@ struct PcbXyMonitor {
 
 struct EditorState {
     // Set by start-up.
-    std::string design_name = "<unspec>";
+    std::string design_name = PCB_NO_DESIGN;
     bool design_named;
     char terminal_type[32];
     std::string instance = "1";
@@ -109,6 +123,23 @@ struct EditorState {
     int32_t grid_origin[2];
     WorkingDefaults defaults;
     int32_t highest[8];       // the highest element number of each type 0-7
+    // The board's revision (header record 1 word 13) as fetched, negated until BOARD IDENT
+    // sets it; the store keeps the value of the file.
+    int32_t revision;
+
+    // Design files.
+    DesignNetlist* netlist;   // the design's netlist (start-up sets it), or null
+    int fetch_flags;          // PcbFetchFlags
+    bool netlist_loaded;      // the design library was read: back annotation may be written
+    bool design_modified;     // the board was changed since start-up, the fetch or the save
+    // A design whose board file FETCH found but did not load (it could not be read, or the
+    // user kept the board on the screen): EXIT asks before it writes over that file.
+    std::string unloaded_board;
+
+    // The digitised vertex buffer: the points of the element being entered.
+    int32_t vertex_x[PCB_VERTEX_BUFFER];
+    int32_t vertex_y[PCB_VERTEX_BUFFER];
+    int vertex_count;
 
     // Status panel.
     PcbDrawingView view;
@@ -140,6 +171,9 @@ EditorState& pcb_editor();
 // active in their default colours, snap on, grid display off, line angle ANY, component
 // side shown. Frees the marker list's nodes (not their segments). For start-up and tests.
 void pcb_editor_reset();
+
+// Marks the design modified (EXIT and FETCH DESIGN ask before they lose the change).
+void pcb_mark_modified();
 
 // Reads the board facts the editor keeps from the working store's header: board size,
 // grid origin, working defaults (words 14-18; displayed pitch and connect on demand stay).

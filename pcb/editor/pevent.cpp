@@ -102,12 +102,46 @@ int pui_read_event(int* view, double* x, double* y) {
     }
 }
 
+PuiFormInput pui_form_event(const Form* form, int* result) {
+    *result = 0;
+    for (;;) {
+        int t = -1;
+        double x = 0, y = 0;
+        const int key = read_plain(&t, &x, &y);
+        menu_state().last_event = {t, key, x, y};
+        if (key == 0) return PUI_FORM_ENDED;
+        if (form && t == form->transformation) {
+            const int before = current_view();
+            *result = form_pick(t, x, y);
+            if (before >= 1 && before <= 999) pui_select_view(before);
+            return pcb_editor().abort ? PUI_FORM_ENDED : PUI_FORM_PICK;
+        }
+        if (t == PCB_VIEW_MENU) return PUI_FORM_MENU;
+        gk_bell(1);
+    }
+}
+
 int pui_prompt_line(char* buffer, size_t capacity, const char* prompt, TextTrim trim) {
     menu_show_busy(0);
     const int n = tw_read_line(buffer, capacity, prompt, trim);
     menu_show_busy(1);
     return n;
 }
+
+namespace {
+
+// The yes/no box's reader: a typed Q sets the quit flag and ends the question (with no), as
+// it abandons the command that asked.
+int read_answer(int* view, double* x, double* y) {
+    const int key = read_plain(view, x, y);
+    if (key == 'Q' || key == 'q') {
+        pcb_editor().quit = true;
+        return 0;
+    }
+    return key;
+}
+
+}  // namespace
 
 YesNoStyle pui_yes_no_style() {
     YesNoStyle s;
@@ -116,7 +150,7 @@ YesNoStyle pui_yes_no_style() {
     s.text_spacing = kBoxSpacing;
     s.question_colour = PCB_COLOUR_TEXT;
     s.background_colour = PCB_COLOUR_BACKGROUND;
-    s.read_event = read_plain;
+    s.read_event = read_answer;
     return s;
 }
 
@@ -161,18 +195,23 @@ void pui_pass_pick_to_main_loop() {
 
 int pui_ask_design_name(char* buffer, size_t capacity) {
     EditorState& e = pcb_editor();
-    if (e.design_name != "<unspec>" && !e.design_name.empty()) {
+    if (e.design_name != PCB_NO_DESIGN && !e.design_name.empty()) {
         char question[160];
         std::snprintf(question, sizeof question, "Design = %s", e.design_name.c_str());
         if (pui_ask_yes_no_here(question)) {
             text_copy(buffer, capacity, e.design_name.c_str());
             return 1;
         }
+        if (e.quit || e.abort) return 0;
     }
     char answer[81];
     if (pui_prompt_line(answer, sizeof answer, "\nDesign = ", TEXT_TRIM_BOTH) == 0 || answer[0] == '\0') return 0;
     text_strip_extension(buffer, capacity, answer);
     text_lower(buffer);
+    if (std::strcmp(buffer, PCB_NO_DESIGN) == 0) {
+        pui_message("\n<unspec> is not a design name.", 0);
+        buffer[0] = '\0';
+    }
     return buffer[0] != '\0' ? 1 : 0;
 }
 

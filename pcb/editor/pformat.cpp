@@ -41,6 +41,23 @@ std::string trimmed(const std::string& s) {
     return s.substr(a, b - a + 1);
 }
 
+// The file opened as a text stream with its first line read, or null: *why tells whether it
+// could not be opened or not read.
+PlatStream* open_first_line(const char* file, std::string* first, PfileOpen* why) {
+    PlatStream* s = plat_stream_open(file, PLAT_STREAM_READ);
+    if (!s) {
+        *why = PFILE_CANT_OPEN;
+        return nullptr;
+    }
+    if (!plat_stream_getline(s, *first)) {
+        plat_stream_close(s);
+        *why = PFILE_CANT_READ;
+        return nullptr;
+    }
+    *why = PFILE_OPENED;
+    return s;
+}
+
 // A whole decimal integer within [low, high].
 bool parse_integer(const std::string& token, int32_t low, int32_t high, int32_t* out) {
     if (token.size() > 12 || !text_is_number(token.c_str(), true)) return false;
@@ -106,17 +123,27 @@ bool read_polylines(RecordTokens& t, std::vector<PcbPolyline>* list, int32_t* va
     }
 }
 
-PfileResult load_record_form(const char* file, int length, const char* name, BoardFormat* out) {
+// The records of a record-form file, opened and standing behind its first record
+// ("#<length>"); null when the record length cannot be read or the file cannot be opened.
+RecordFile* open_records(const char* file, const std::string& first_line) {
+    int32_t length;
+    if (!parse_integer(trimmed(first_line.substr(1)), 1, RF_MAX_LENGTH, &length)) return nullptr;
     RecordFile* f = rf_new_stream(file);
-    if (!f) return PFILE_FAILED;
+    if (!f) return nullptr;
     // The descriptor owns the buffer once it is handed to rf_open, opened or not.
     char* buffer = rf_new_buffer(length);
     if (!buffer || !rf_open(f, buffer, length)) {
         rf_free(f);
-        return PFILE_FAILED;
+        return nullptr;
     }
+    rf_read_record(f);
+    return f;
+}
+
+PfileResult load_record_form(const char* file, const std::string& first_line, const char* name, BoardFormat* out) {
+    RecordFile* f = open_records(file, first_line);
+    if (!f) return PFILE_FAILED;
     bool found = false;
-    rf_read_record(f);   // "#<length>"
     while (rf_read_record(f)) {
         const char* b = rf_buffer(f);
         if (b[0] != '%') continue;
@@ -334,37 +361,62 @@ bool trial_accepted(const BoardFormat& f) {
 }  // namespace
 
 PfileOpen pfile_default_format(const char* file, std::string* name) {
-    PlatStream* s = plat_stream_open(file, PLAT_STREAM_READ);
-    if (!s) return PFILE_CANT_OPEN;
     std::string line;
-    PfileOpen r = PFILE_CANT_READ;
-    if (plat_stream_getline(s, line)) {
-        if (line.empty() || line[0] != '#') {
-            *name = trimmed(line);
-            r = PFILE_OPENED;
-        } else if (plat_stream_getline(s, line)) {
-            *name = trimmed(line.empty() ? line : line.substr(1));
-            r = PFILE_OPENED;
-        }
+    PfileOpen r;
+    PlatStream* s = open_first_line(file, &line, &r);
+    if (!s) return r;
+    if (line.empty() || line[0] != '#') {
+        *name = trimmed(line);
+    } else if (plat_stream_getline(s, line)) {
+        *name = trimmed(line.empty() ? line : line.substr(1));
+    } else {
+        r = PFILE_CANT_READ;
     }
     plat_stream_close(s);
     return r;
 }
 
+PfileOpen pfile_format_names(const char* file, std::vector<std::string>* names) {
+    names->clear();
+    std::string first;
+    PfileOpen r;
+    PlatStream* s = open_first_line(file, &first, &r);
+    if (!s) return r;
+    auto add = [&](const std::string& line) {
+        if (static_cast<int>(names->size()) < PFILE_MAX_FORMATS) names->push_back(trimmed(line.substr(1)));
+    };
+    if (first.empty() || first[0] != '#') {
+        std::string line;
+        while (plat_stream_getline(s, line)) {
+            if (line.empty() || (line[0] != '$' && line[0] != '%')) continue;
+            if (line.compare(0, 2, "%&") == 0) break;
+            add(line);
+        }
+        plat_stream_close(s);
+        return PFILE_OPENED;
+    }
+    plat_stream_close(s);
+    RecordFile* f = open_records(file, first);
+    if (!f) return PFILE_CANT_READ;
+    while (rf_read_record(f)) {
+        const std::string record = rf_buffer(f);
+        if (record.empty() || record[0] != '%') continue;
+        if (record.compare(0, 2, "%&") == 0) break;
+        add(record);
+    }
+    rf_free(f);
+    return PFILE_OPENED;
+}
+
 PfileResult pfile_load_board_format(const char* file, const char* name, BoardFormat* out) {
     if (!file || !name || !out) return PFILE_FAILED;
-    PlatStream* s = plat_stream_open(file, PLAT_STREAM_READ);
-    if (!s) return PFILE_FAILED;
     std::string first;
-    if (!plat_stream_getline(s, first)) {
-        plat_stream_close(s);
-        return PFILE_FAILED;
-    }
+    PfileOpen why;
+    PlatStream* s = open_first_line(file, &first, &why);
+    if (!s) return PFILE_FAILED;
     if (!first.empty() && first[0] == '#') {
         plat_stream_close(s);
-        int32_t length;
-        if (!parse_integer(trimmed(first.substr(1)), 1, RF_MAX_LENGTH, &length)) return PFILE_FAILED;
-        return load_record_form(file, length, name, out);
+        return load_record_form(file, first, name, out);
     }
     const PfileResult r = load_text_form(s, name, out);
     plat_stream_close(s);
@@ -430,6 +482,7 @@ PfileResult pfile_apply_board_format(WordStore* s, const BoardFormat& f, PfileMo
     if (mode == PFILE_NEW_BOARD || new_first != first) {
         ws_seek(s, 1, 1);
         ws_put_word(s, new_first);
+        pcb_forget_chain_end(s);
     }
     ws_seek(s, 1, 4);
     ws_put_word(s, f.width);

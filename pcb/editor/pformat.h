@@ -70,6 +70,13 @@ struct BoardFormat {
 // The default format's name from the file (blanks around it removed).
 PfileOpen pfile_default_format(const char* file, std::string* name);
 
+// Formats listed by pfile_format_names at most.
+constexpr int PFILE_MAX_FORMATS = 500;
+// The names of the formats of the file in file order (blanks around them removed, at most
+// PFILE_MAX_FORMATS). PFILE_CANT_READ also for a record form whose record length cannot be
+// read.
+PfileOpen pfile_format_names(const char* file, std::vector<std::string>* names);
+
 // Reads the format of that name. PFILE_FAILED when the file cannot be opened or read, the
 // format is not in it, or a number of it cannot be read or lies outside a board word;
 // a text-form point beyond 32767 mils logs "\n%s  Too big board specification (X)" (or
@@ -80,14 +87,17 @@ PfileResult pfile_load_board_format(const char* file, const char* name, BoardFor
 // pairs of the old boards whose first element record is 5, else the counted groups).
 int32_t pfile_drawing_words(const WordStore* s, const BoardFormat& f);
 
-// Writes the format into the store (board size and format name into the header, the
-// drawing from record 3 on, the routing area the whole board; for a new board the header
-// record 2 start, the texts "n" and the first element record). A board without elements
-// takes the drawing whole, its first element record moving behind it when needed; on a
-// board with elements a polyline that does not fit is left out with the rest of the
-// drawing ("\nNot enough space, part of outline or ref markers may be missing"). The
-// editor keeps the new board size and leaves the old-board mode. PFILE_FAILED, with
-// nothing written, when the drawing would not fit below the store's last record.
+// Writes the format into the store: board size and format name into the header, the routing
+// area the whole board, for a new board the start of header record 2, the texts "n" and the
+// first element record; and the drawing from record 3 on, in the layout the store's first
+// element record chooses: bare (x, y) pairs only on a board of the older layout (first
+// element at record 5), the counted groups on every other board, where a format of the text
+// form is one outline polyline, so that every reader of the board finds it. A board without
+// elements takes the drawing whole, its first element record moving behind it when needed; on
+// a board with elements a polyline that does not fit is left out with the rest of the drawing
+// ("\nNot enough space, part of outline or ref markers may be missing"). The editor keeps the
+// new board size and leaves the old-board mode. PFILE_FAILED, with nothing written, when the
+// drawing would not fit below the store's last record.
 PfileResult pfile_apply_board_format(WordStore* s, const BoardFormat& f, PfileMode mode);
 
 // Reads the named format from the file and applies it to the editor's working store. For

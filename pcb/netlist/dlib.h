@@ -113,6 +113,8 @@ struct DlibPart : RingNode {
     std::vector<LibPartValues> values;   // parameter values per func part
     const DlibChain* chain;              // null at the level it was read in
     void* client;                        // the caller's data (see level_reader); copies share it
+    int32_t placed_record;               // the layout editor: the first record of the board
+                                         // element placed as this part (0: not placed)
 };
 
 struct DlibSignal;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/raster/raster.h"
+#include "pcblayout_script.h"
 #include "testutil/png_read.h"
 #include "testutil/testutil.h"
 
@@ -21,32 +22,11 @@ using testutil::read_file;
 using testutil::TempDir;
 using testutil::write_file;
 
-// Device pixels of the 1024 x 768 screen. A world point (x, y) of the menu view (window
-// 2700, 550 - 3200, 2400 on NDC 0.84375, 0.171875 - 1.0, 0.75) is the pixel
-// (863.16 + (x - 2700) x 0.31969, 175.77 + (y - 550) x 0.31958).
-std::string menu_pick(double x, double y) {
-    const long px = std::lround(863.16 + (x - 2700.0) * 0.31969);
-    const long py = std::lround(175.77 + (y - 550.0) * 0.31958);
-    return "pick " + std::to_string(px) + " " + std::to_string(py) + "\n";
-}
-// A pick on an item's label (row, column of the table), or on the help strip beside it.
-std::string item(double row, double column) { return menu_pick(column + 20.0, row + 15.0); }
-std::string help_strip(double row) { return menu_pick(2725.0, row + 15.0); }
+using namespace pcbscript;
 
-const char* kBackupNo = "pick 705 420\n";         // the backup form's NO
-const char* kHelpQuit = "pick 800 632\n";         // "<- QUIT ->" of the help pages' list
-const std::string kComponent = item(1800, 2750);
-const std::string kPlace = item(1350, 2750);
-const std::string kExit = item(1900, 2750);
 // The board point (2904, 1908) of the default format EURO (6299 x 3937 mils, shown as
 // x 0..6299 by y -224.4..4161.4): the world point of EXIT's label in the menu view.
 const char* kBoardAtExit = "pick 398 356\n";
-
-// The local logical names: its own sections, the help pages of the test, the source library
-// of the suite, and further names.
-std::string local_names(const std::string& more = "") {
-    return "%LOGICAL NAMES\r\ncae.lgn cae.lgn\r\npcblayout_doc doc/\r\n" + more + "%LIBRARY INSERT\r\ncaestd\r\n";
-}
 
 // A help page of topic c213 that fills the page box (0.1, 0.1)-(0.3, 0.3); the page's
 // point (0.2, 0.2) lies at pixel (173, 236) of the drawing view.
@@ -64,14 +44,7 @@ protected:
         write_file(dir_.file("doc/c213.p1"), kPlaceHelp);
     }
     testutil::RunResult run(const std::string& script, const std::vector<std::string>& args = {}) {
-        write_file(dir_.file("script"), script);
-        testutil::RunOptions o;
-        o.cwd = dir_.path();
-        o.env = {{"FG_DISPLAY", "headless"},
-                 {"CAE_INPUT", dir_.file("script")},
-                 {"CAE_CLOCK", testutil::kFixedClock},
-                 {"CAE_DIALOGUE_LOG", dir_.file("dialogue.log")}};
-        return testutil::run_program("pcblayout", args, o);
+        return run_pcblayout(dir_, script, args);
     }
     std::string dialogue() const { return read_file(dir_.file("dialogue.log")); }
     bool exists(const std::string& name) const { return file_exists(dir_.file(name)); }
@@ -87,7 +60,7 @@ bool rgb_near(const std::vector<uint8_t>& rgb, int x, int y, const std::vector<i
 
 TEST_F(Pcblayout, StartsAnswersAnItemNotBuiltShowsItsHelpAndExits) {
     auto r = run(std::string(kBackupNo) + kComponent + kPlace + "snap placed.png\n" + help_strip(1350) +
-                 "snap help.png\n" + kHelpQuit + kExit);
+                 "snap help.png\n" + kHelpQuit + kExitWithoutSaving);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("\nLoading source libraries (OK)"), std::string::npos) << r.out;
     EXPECT_NE(dialogue().find("\nPlace: not available yet."), std::string::npos) << dialogue();
@@ -125,7 +98,7 @@ TEST_F(Pcblayout, PicksOnTheBoardNeverRunAMenuItem) {
 // A command that ends on a pick in the menus hands that pick to the command loop, which runs
 // the item picked without reading another input.
 TEST_F(Pcblayout, PickThatEndsACommandRunsItsItem) {
-    auto r = run(std::string(kBackupNo) + item(1600, 2750) + item(1200, 3027) + item(1150, 2750) + kExit);
+    auto r = run(std::string(kBackupNo) + item(1600, 2750) + item(1200, 3027) + item(1150, 2750) + kExitWithoutSaving);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(dialogue().find("\nDigital display of input cursor ON\nGive me the new origin."), std::string::npos)
         << dialogue();
@@ -164,10 +137,11 @@ TEST_F(Pcblayout, MissingOrDamagedFormatsFileEndsWithTheHandOver) {
 
 TEST_F(Pcblayout, DesignOfTheHandOverFileIsFetchedAtStart) {
     write_file(dir_.file("def1.tmp"), "%DESIGN\r\nmydesign\r\n%&\r\n");
-    auto r = run(std::string(kBackupNo) + kExit);
+    auto r = run(std::string(kBackupNo) + kExitWithoutSaving);
     ASSERT_EQ(r.exit_code, 0) << r.err;
-    // FETCH DESIGN runs without asking for the name; it is not built yet.
-    EXPECT_NE(dialogue().find("\nFETCH DESIGN: not available yet."), std::string::npos) << dialogue();
+    // FETCH DESIGN runs without asking for the name: the design has no library and no board.
+    EXPECT_NE(dialogue().find("\nCan't open library"), std::string::npos) << dialogue();
+    EXPECT_NE(dialogue().find("\nNew PCB design"), std::string::npos) << dialogue();
     EXPECT_EQ(dialogue().find("Design = "), std::string::npos);
     EXPECT_EQ(read_file(dir_.file("def1.tmp")), "%DESIGN\r\nmydesign\r\n%&\r\n");
 }
@@ -179,7 +153,7 @@ TEST_F(Pcblayout, BackupFormQuitEndsWithTheHandOver) {
 }
 
 TEST_F(Pcblayout, InstanceNamesTheFilesOrIsRefused) {
-    auto r = run(std::string(kBackupNo) + kExit, {"", "2"});
+    auto r = run(std::string(kBackupNo) + kExitWithoutSaving, {"", "2"});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(exists("def2.tmp"));
     EXPECT_FALSE(exists("def1.tmp"));
@@ -189,7 +163,7 @@ TEST_F(Pcblayout, InstanceNamesTheFilesOrIsRefused) {
     for (const char* folder : {"def..", "pcb..", "defsub", "pcbsub"})
         std::filesystem::create_directory(dir_.file(folder));
     for (const char* bad : {"../x", "sub/2", "123456789"}) {
-        auto refused = run(std::string(kBackupNo) + kExit, {"", bad});
+        auto refused = run(std::string(kBackupNo) + kExitWithoutSaving, {"", bad});
         EXPECT_EQ(refused.exit_code, 1) << bad;
         EXPECT_NE(refused.err.find("Illegal instance"), std::string::npos) << refused.err;
         EXPECT_FALSE(exists("def1.tmp")) << bad;
@@ -200,7 +174,7 @@ TEST_F(Pcblayout, InstanceNamesTheFilesOrIsRefused) {
 
 TEST_F(Pcblayout, DeviceFileThatCannotBeReadEndsWithoutHandOver) {
     for (const std::string& device : {std::string("nothere.ini"), std::string(40, 'd')}) {
-        auto r = run(std::string(kBackupNo) + kExit, {device});
+        auto r = run(std::string(kBackupNo) + kExitWithoutSaving, {device});
         EXPECT_EQ(r.exit_code, 1) << device << ": " << r.err;
         EXPECT_FALSE(exists("def1.tmp")) << device;
         EXPECT_FALSE(exists("pcb1.tmp")) << device;
@@ -212,7 +186,7 @@ TEST_F(Pcblayout, DeviceFileThatCannotBeReadEndsWithoutHandOver) {
 // coordinates are the device pixels with y counted from the top.
 TEST_F(Pcblayout, StartsAndExitsInAnSdlWindowUnderXvfb) {
     if (!ras_have_sdl()) GTEST_SKIP() << "built without SDL2: no window driver to test";
-    if (!file_exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!file_exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     if (!file_exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (it clicks in the window)";
     const std::string program = testutil::bin_dir() + "/pcblayout";
     auto click = [](const std::string& pick) {
@@ -225,15 +199,15 @@ TEST_F(Pcblayout, StartsAndExitsInAnSdlWindowUnderXvfb) {
                "\"" + program + "\" &\npid=$!\n"
                "w=$(xdotool search --sync --onlyvisible --name '^CAE$' | head -1)\n"
                "sleep 1\n" +
-                   click(kBackupNo) + click(kExit) +
-                   "wait $pid\n");
+                   click(kBackupNo) + click(kExit) + "xdotool key --window \"$w\" n\nsleep 1\n" +
+                   "xdotool key --window \"$w\" y\nsleep 1\n" + "wait $pid\n");
     testutil::RunOptions o;
     o.cwd = dir_.path();
     // The X and D-Bus libraries under SDL keep a few blocks to the end: not ours to check.
     o.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     o.unset_env = {"CAE_INPUT"};
     o.timeout_seconds = 60;
-    auto r = testutil::run_program("/usr/bin/xvfb-run",
+    auto r = testutil::run_program(testutil::xvfb_run(),
                                    {"-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", dir_.file("session.sh")}, o);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(read_file(dir_.file("def1.tmp")), "%DESIGN\r\n<unspec>\r\n%&\r\n");

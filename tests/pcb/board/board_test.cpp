@@ -405,6 +405,42 @@ TEST_F(ElementTest, ErasedRecordsAreReusedWhenTheSizeMatches) {
     EXPECT_EQ(pcb_store_element(store, 32, PCB_STORE_REUSE, nullptr, nullptr, 0), 17);
 }
 
+// The store keeps the end record it found and the count of erased elements: what it keeps
+// must follow every change of the chain, or elements would be written over.
+TEST_F(ElementTest, KeptEndRecordFollowsTheChain) {
+    fill(pcb_make_id(PCB_VIA, 1), 1);
+    ASSERT_EQ(pcb_store_element(store, 32, PCB_STORE_AT_END, nullptr, nullptr, 0), 12);
+    EXPECT_EQ(pcb_end_record(store), 13);
+    // Reuse finds no erased element, counts none, and stores at the end.
+    fill(pcb_make_id(PCB_VIA, 2), 2);
+    ASSERT_EQ(pcb_store_element(store, 32, PCB_STORE_REUSE, nullptr, nullptr, 0), 13);
+    EXPECT_TRUE(store->erased_counted);
+    EXPECT_EQ(store->erased_count, 0);
+    // An erased element is counted, and reused.
+    pcb_erase_element(store, 12);
+    EXPECT_EQ(store->erased_count, 1);
+    fill(pcb_make_id(PCB_VIA, 3), 3);
+    EXPECT_EQ(pcb_store_element(store, 32, PCB_STORE_REUSE, nullptr, nullptr, 0), 12);
+    EXPECT_EQ(store->erased_count, 0);
+    // The end record is taken again while it still ends the chain.
+    EXPECT_EQ(pcb_end_record(store), 14);
+    // The first element record moved behind the kept end record (a header grown by a board
+    // format): the kept record no longer counts.
+    ws_seek(store, 1, 1);
+    ws_put_word(store, 20);
+    ws_seek(store, 20, 0);
+    pcb_put_zero_words(store, 32);
+    EXPECT_EQ(pcb_end_record(store), 20);
+    // A chain cut short by hand, with the store told: the walk finds the new end.
+    ws_seek(store, 1, 1);
+    ws_put_word(store, 12);
+    ws_seek(store, 13, 1);
+    ws_put_word(store, 0);
+    pcb_forget_chain_end(store);
+    EXPECT_EQ(pcb_end_record(store), 13);
+    EXPECT_FALSE(store->erased_counted);
+}
+
 TEST_F(ElementTest, ErasingTheHighestNumberFreesIt) {
     int32_t highest = 0;
     fill(pcb_new_element_id(store, PCB_PLANE, &highest), 1);

@@ -12,6 +12,9 @@
 #include "graphics/editor/pui_menu.h"
 #include "graphics/help.h"
 #include "graphics/tw.h"
+#include "pcb/commands/pfile.h"
+#include "pcb/commands/pforms.h"
+#include "pcb/commands/prename.h"
 #include "pcb/commands/ptable.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
@@ -30,6 +33,8 @@ using Handler = void (*)();
 Handler expected_handler(int item) {
     static const std::map<int, Handler> built = {
         {1, pfile_fetch_design_item}, {2, pcmd_redraw_screen}, {3, pcmd_redraw_board},
+        {4, pcmd_working_defaults},   {5, pcmd_power_planes},  {6, pcmd_board_ident},
+        {18, pfile_format},           {30, pcmd_rename_all},
         {11, pfile_exit_item},        {12, pui_open_submenu},  {13, pui_open_submenu},
         {14, pui_open_submenu},       {15, pui_open_submenu},  {16, pui_open_submenu},
         {17, pui_open_submenu},       {19, pui_open_submenu},  {66, pui_connection_view},
@@ -122,8 +127,8 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         const char* message;
     } cases[] = {
         {2, 20, "Place: not available yet."},
-        {1, 18, "FORMAT: not available yet."},
-        {1, 4, "WORKING DEFAULTS: not available yet."},
+        {1, 7, "IDENTIFY: not available yet."},
+        {1, 9, "GRPSAVE: not available yet."},
         {3, 63, "  -1: not available yet."},
         {11, 124, "-content: not available yet."},
     };

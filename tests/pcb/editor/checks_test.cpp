@@ -14,25 +14,7 @@ using namespace edtest;
 
 namespace {
 
-class Checks : public EditorTest {
-protected:
-    void SetUp() override {
-        EditorTest::SetUp();
-        screen_ = new Screen();
-        ASSERT_TRUE(screen_->ok);
-        use_board(board_);
-        pui_set_whole_board_window();
-    }
-    void TearDown() override {
-        pui_remove_status_panel();
-        pcb_editor().work_store = nullptr;
-        delete screen_;
-        menu_reset_for_tests();
-        EditorTest::TearDown();
-    }
-    Screen* screen_ = nullptr;
-    Board board_{4000, 3000};
-};
+class Checks : public ScreenBoardTest {};
 
 }  // namespace
 

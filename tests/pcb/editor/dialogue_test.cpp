@@ -244,6 +244,21 @@ TEST_F(Dialogue, DesignName) {
     EXPECT_EQ(pui_ask_design_name(name, sizeof name), 0);
 }
 
+TEST_F(Dialogue, DesignNameIsNeverTheWordForNoDesign) {
+    // A Q at "Design = demo" ends the question without a name; "<UNSPEC>" is refused.
+    open("key Q\ntype <UNSPEC>.pcb\n");
+    char name[64] = "kept";
+    pcb_editor().design_name = "demo";
+    EXPECT_EQ(pui_ask_design_name(name, sizeof name), 0);
+    EXPECT_TRUE(pcb_editor().quit);
+    EXPECT_FALSE(pcb_editor().abort);
+    pcb_editor().quit = false;
+    pcb_editor().design_name = "<unspec>";
+    EXPECT_EQ(pui_ask_design_name(name, sizeof name), 0);
+    EXPECT_STREQ(name, "");
+    EXPECT_TRUE(dialogue_has("<unspec> is not a design name."));
+}
+
 TEST_F(Dialogue, PassPickToMainLoop) {
     open("");
     pui_pass_pick_to_main_loop();
@@ -467,6 +482,39 @@ TEST_F(Dialogue, DigitisePlacementOfAMirroredBoxTurnedAQuarter) {
     EXPECT_EQ(ry, 1000);
     EXPECT_EQ(q, 1);
     EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{1000, 1000, 1050, 1100}));
+}
+
+TEST_F(Dialogue, DragElement) {
+    // Device (400, 300) is board (1800, 1200) on the grid. P1 (R14) at (1000, 1000) with its
+    // space-test box (933, 933)-(1167, 1367): the key 2 turns it a quarter, another key rings
+    // the bell, the pick places it; V1 (R16) does not turn; a pick in the menus ends a drag.
+    open("move 400 300\nkey 2\nkey x\npick 400 300\nmove 400 300\nkey 2\npick 400 300\npick 940 600\n");
+    ws_read_record(store_, 14);
+    double x = 1000, y = 1000;
+    int32_t box[4] = {933, 933, 1167, 1367};
+    int q = 0;
+    ASSERT_EQ(pgeo_drag_element(&x, &y, box, &q, 1), 1);
+    EXPECT_EQ(x, 1800);
+    EXPECT_EQ(y, 1200);
+    EXPECT_EQ(q, 1);
+    // (-67, -67)-(167, 367) about the origin, turned: (-367, -67)-(67, 167).
+    EXPECT_EQ(std::vector<int32_t>(box, box + 4), (std::vector<int32_t>{1433, 1133, 1867, 1367}));
+    EXPECT_EQ(ws_peek(store_, 14, 12), 1000);   // storing is the caller's
+    ws_read_record(store_, 16);
+    double vx = 1500, vy = 1000;
+    int32_t via[4] = {1472, 972, 1528, 1028};
+    int vq = 0;
+    ASSERT_EQ(pgeo_drag_element(&vx, &vy, via, &vq, 1), 1);
+    EXPECT_EQ(vq, 0);
+    EXPECT_EQ(std::vector<int32_t>(via, via + 4), (std::vector<int32_t>{1772, 1172, 1828, 1228}));
+    ws_read_record(store_, 14);
+    double cx = 1000, cy = 1000;
+    int32_t kept[4] = {933, 933, 1167, 1367};
+    int cq = 0;
+    EXPECT_EQ(pgeo_drag_element(&cx, &cy, kept, &cq, 1), 0);
+    EXPECT_EQ(cx, 1000);
+    EXPECT_EQ(kept[2], 1167);
+    EXPECT_EQ(menu_state().last_event.view, PCB_VIEW_MENU);
 }
 
 TEST_F(Dialogue, ReportThatCannotBeWrittenIsReportedAtTheClose) {

@@ -133,6 +133,33 @@ TEST_F(Formats, DefaultName) {
     }
 }
 
+TEST_F(Formats, NamesOfTheFormatsInFileOrder) {
+    testutil::write_file("badlength.frm", "#x\r\n%A\r\n");
+    std::string many = "MANY\r\n";
+    for (int i = 0; i < PFILE_MAX_FORMATS + 5; ++i) many += "$F" + std::to_string(i) + "\r\nR 1,1\r\n";
+    testutil::write_file("many.frm", many);
+    const struct {
+        const char* file;
+        PfileOpen result;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"record.frm", PFILE_OPENED, {"TINY", "OTHER"}},
+        {"text.frm", PFILE_OPENED, {"SMALL", "NOTCH", "LINE", "BIG", "TALL", "BAD", "ODD", "EMPTY", "GAP"}},
+        {"badlength.frm", PFILE_CANT_READ, {}},
+        {"missing.frm", PFILE_CANT_OPEN, {}},
+    };
+    for (const auto& k : cases) {
+        std::vector<std::string> names = {"stale"};
+        EXPECT_EQ(pfile_format_names(k.file, &names), k.result) << k.file;
+        EXPECT_EQ(names, k.names) << k.file;
+    }
+    // A file of more formats lists the first PFILE_MAX_FORMATS.
+    std::vector<std::string> names;
+    EXPECT_EQ(pfile_format_names("many.frm", &names), PFILE_OPENED);
+    ASSERT_EQ(names.size(), static_cast<size_t>(PFILE_MAX_FORMATS));
+    EXPECT_EQ(names.back(), "F" + std::to_string(PFILE_MAX_FORMATS - 1));
+}
+
 TEST_F(Formats, RecordForm) {
     BoardFormat f;
     ASSERT_EQ(pfile_load_board_format("record.frm", "TINY", &f), PFILE_OK);

@@ -1,7 +1,7 @@
 // A headless display for the layout editor tests: the build's installation on PATH (fonts,
 // palette, device file), the kernel open on "FLASH" with the pcblayout palette, the screen
 // views set up, and the device pixel of a board point worked out from the documented
-// viewport of the drawing view (not from the kernel).
+// viewport of the drawing view (not from the kernel); a fixture with an empty board on it.
 #pragma once
 
 #include <cmath>
@@ -9,7 +9,9 @@
 #include <string>
 
 #include "base/lgn.h"
+#include "editor_test_util.h"
 #include "graphics/dialogue.h"
+#include "graphics/editor/menu.h"
 #include "graphics/fonts.h"
 #include "graphics/forms.h"
 #include "graphics/gk.h"
@@ -17,6 +19,7 @@
 #include "graphics/gk_display.h"
 #include "graphics/help.h"
 #include "graphics/tw.h"
+#include "pcb/editor/pstatus.h"
 #include "pcb/editor/pview.h"
 #include "platform/raster/raster.h"
 #include "testutil/testutil.h"
@@ -128,5 +131,26 @@ inline bool dialogue_has(const char* text, int n = 10) {
         if (std::string(tw_line_text(k)).find(text) != std::string::npos) return true;
     return false;
 }
+
+// The screen open and an empty board of 4000 x 3000 mils as the editor's store, shown whole.
+class ScreenBoardTest : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        screen_ = new Screen();
+        ASSERT_TRUE(screen_->ok);
+        use_board(board_);
+        pui_set_whole_board_window();
+    }
+    void TearDown() override {
+        pui_remove_status_panel();
+        pcb_editor().work_store = nullptr;
+        delete screen_;
+        menu_reset_for_tests();
+        EditorTest::TearDown();
+    }
+    Screen* screen_ = nullptr;
+    Board board_{4000, 3000};
+};
 
 }  // namespace edtest

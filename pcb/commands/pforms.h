@@ -1,0 +1,31 @@
+// The board-wide settings of the layout editor, each edited in a form over the drawing:
+// WORKING DEFAULTS (the defaults for new pads, tracks and texts, the grid and the space
+// test), BOARD IDENT (the form "BOARD LABEL": title-block texts, dates and revision) and
+// POWER PLANES (which copper layers are whole-plane supply layers, and their voltages).
+//
+// The forms share one geometry (README, "The layout editor's forms"): form units 0..40 across
+// on NDC 0.1..0.55, 0.0106667 NDC a unit up from NDC 0.07; a title band of 4 units at the top
+// (5.5 with the column headings of POWER PLANES), then rows of 3 units, each a label from x 1
+// and a field from x 24 to 39, 2.6 units high, the first row's top 6 units (8.5) below the
+// form's top; the buttons OK (x 4..14) and, in POWER PLANES, CANCEL (x 26..36) from y 0.4 to
+// 2.8. A pick on a field edits it; a pick in the menus closes the form and runs the item
+// picked; any other input rings the bell.
+#pragma once
+
+// The main items "WORKING DEFAULTS ": changes take effect at once and reach the board's header
+// when it is saved; "BOARD IDENT      ": each change is written into the header at once;
+// "POWER PLANES     ": OK writes the table into the header and redraws the board, CANCEL (or
+// a pick in the menus) leaves it.
+void pcmd_working_defaults();
+void pcmd_board_ident();
+void pcmd_power_planes();
+
+// Where the forms lie, for tests and scripts: the NDC box of the field of row i of a form of n
+// rows (with_headings: POWER PLANES), and of the OK (0) or CANCEL (1) button.
+void pcmd_form_field_box(int rows, bool with_headings, int row, double box[4]);
+void pcmd_form_button_box(int button, double box[4]);
+
+// The number of rows of the three forms.
+constexpr int PCMD_DEFAULTS_ROWS = 15;
+constexpr int PCMD_IDENT_ROWS = 6;
+constexpr int PCMD_PLANES_ROWS = 8;
