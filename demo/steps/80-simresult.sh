@@ -6,7 +6,7 @@ set -euo pipefail
 
 # The result: the simulator's, when it has written one; else a result of the demo design
 # built by hand (demo/results/demo.sir, stamped with the demo's fixed clock so that it
-# belongs to the network file of step 60).
+# belongs to the stimuli of step 55 and the network file of step 60).
 if ! ls | grep -qi '^demo\.\(sir\|que\)$'; then
   echo "simresult: no result of the simulator yet (it is not built): using the hand-built result"
   echo "           demo/results/demo.sir of the demo design"
