@@ -268,6 +268,22 @@ TEST(ResultHeaderText, ReadsBackItsNumbers) {
     EXPECT_FALSE(res_decode_text_header(records, &h));
 }
 
+// Counts of a damaged header that no 32-bit count holds are held at the limits.
+TEST(ResultHeaderText, CountsOutOfRangeAreHeldAtTheLimits) {
+    std::string records[RES_TEXT_HEADER_RECORDS];
+    res_encode_text_header(sample_header(), records);
+    records[3] = "        1000.000           0.000           1e300          98.000     -9999999999";
+    records[4] = "             nan            4e12            -inf               1              6";
+    ResultHeader h;
+    ASSERT_TRUE(res_decode_text_header(records, &h));
+    EXPECT_EQ(h.records, INT32_MAX);
+    EXPECT_EQ(h.transitions, INT32_MIN);
+    EXPECT_EQ(h.to_x, INT32_MIN);
+    EXPECT_EQ(h.connections, INT32_MAX);
+    EXPECT_EQ(h.errors, INT32_MIN);
+    EXPECT_EQ(h.first_transition, 6);
+}
+
 TEST(ResultHeaderBinary, HeaderIsTheHandWorkedBytes) {
     ResultHeader h = sample_header();
     h.errors = 40000;   // held at the 16-bit field's limit
@@ -401,6 +417,13 @@ TEST(ResultFileReading, BinaryFilesAndRefusals) {
     EXPECT_EQ(res_file_open(f, "empty.sir"), RES_EMPTY);
     testutil::write_file("short.sir", "Simulation done: 1991");
     EXPECT_EQ(res_file_open(f, "short.sir"), RES_TRUNCATED);
+    // A first record of 79 columns whose line end falls into column 80, with more records
+    // behind it, is no whole record either.
+    std::string line79 = "Simulation" + std::string(69, ' ');
+    testutil::write_file("short79.sir", line79 + "\r\n" + line79 + " \r\n");
+    EXPECT_EQ(res_file_open(f, "short79.sir"), RES_TRUNCATED);
+    testutil::write_file("short79lf.sir", line79 + "\n" + line79 + "  \n");
+    EXPECT_EQ(res_file_open(f, "short79lf.sir"), RES_TRUNCATED);
 }
 
 }  // namespace
