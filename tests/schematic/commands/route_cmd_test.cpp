@@ -146,8 +146,16 @@ TEST_F(RoutedDemo, UpdatesRouteAgainInAutomaticModeOnly) {
     sch_update_signal(s, true);
     EXPECT_EQ(out->flags & 7, 0);
     ASSERT_FALSE(ring_is_empty(out->legs));
-    EXPECT_TRUE(at_pin_end(ring_first_as<RoutePoint>(ring_first_as<RouteLeg>(out->legs)->points),
-                           ring_first_as<RoutePoint>(ring_first_as<RouteLeg>(out->legs)->points)->pin));
+    // OUT joins U1's output and both pins of R1's pad 1: the legs that start at a pin start at
+    // its end, and there is one.
+    int from_pins = 0;
+    ring_for_each<RouteLeg>(out->legs, [&](RouteLeg* leg) {
+        RoutePoint* first = ring_first_as<RoutePoint>(leg->points);
+        if (!first->pin) return;
+        ++from_pins;
+        EXPECT_TRUE(at_pin_end(first, first->pin));
+    });
+    EXPECT_GT(from_pins, 0);
     // In MANUAL mode an unrouted connection stays so.
     sdb_unroute_connection(out);
     sch_set_routing_mode(SCH_ROUTING_MANUAL);
