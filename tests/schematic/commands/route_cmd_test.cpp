@@ -146,16 +146,17 @@ TEST_F(RoutedDemo, UpdatesRouteAgainInAutomaticModeOnly) {
     sch_update_signal(s, true);
     EXPECT_EQ(out->flags & 7, 0);
     ASSERT_FALSE(ring_is_empty(out->legs));
-    // OUT joins U1's output and both pins of R1's pad 1: the legs that start at a pin start at
-    // its end, and there is one.
-    int from_pins = 0;
+    // The route reaches the pins: every point that names a pin lies on that pin's end (R1's
+    // pins 1 and -1, one pad, lie on one spot).
+    int at_pins = 0;
     ring_for_each<RouteLeg>(out->legs, [&](RouteLeg* leg) {
-        RoutePoint* first = ring_first_as<RoutePoint>(leg->points);
-        if (!first->pin) return;
-        ++from_pins;
-        EXPECT_TRUE(at_pin_end(first, first->pin));
+        ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
+            if (!p->pin) return;
+            EXPECT_TRUE(at_pin_end(p, p->pin));
+            at_pins += 1;
+        });
     });
-    EXPECT_GT(from_pins, 0);
+    EXPECT_GE(at_pins, 2);
     // In MANUAL mode an unrouted connection stays so.
     sdb_unroute_connection(out);
     sch_set_routing_mode(SCH_ROUTING_MANUAL);
