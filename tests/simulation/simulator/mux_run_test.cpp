@@ -10,6 +10,7 @@
 #include "simulation/common/sif_codec.h"
 #include "simulation/common/sysblock.h"
 #include "simulation/simulator/element.h"
+#include "run_fixture.h"
 #include "testutil/testutil.h"
 
 namespace {
@@ -94,12 +95,8 @@ protected:
         SifWriter w;
         ASSERT_TRUE(sif_compile_stimuli(&w, "mux.sif", kStimuli, 1000.0f));
         write_file(at + ".sif", std::string(w.bytes.begin(), w.bytes.end()));
-        SystemParameters b;
+        SystemParameters b = simrun::run_block();
         b.sim_time = 400.0;
-        b.quality = 2.0;
-        b.wire_delay = 1.0;
-        b.queue_length = 50;
-        b.corrections = b.warnings = b.notes = 1;
         write_file(at + ".sys", sys_block_encode(b));
         write_file(dir_.path() + "/cae.lgn", "%PROGRAMS\r\nsimulator B\r\n%&\r\n");
         if (!content.empty()) write_file(dir_.path() + "/mux.cnt", content);
