@@ -6,6 +6,7 @@
 #include "simulation/simulator/models/mudem.h"
 #include "simulation/simulator/models/passive.h"
 #include "simulation/simulator/models/pla.h"
+#include "simulation/simulator/models/prom.h"
 #include "simulation/simulator/models/switches.h"
 
 void sim_models_install() {
@@ -19,4 +20,7 @@ void sim_models_install() {
     // them (model_group.h).
     nbld_register_model("PLA", pla_new);
     nbld_register_model("MUDEM", mudem_new);
+    // Memories: their groups give the pin counts too.
+    nbld_register_model("PROM", prom_new);
+    nbld_register_model("RPROM", rprom_new);
 }
