@@ -7,6 +7,7 @@
 #include "simulation/simulator/models/passive.h"
 #include "simulation/simulator/models/pla.h"
 #include "simulation/simulator/models/prom.h"
+#include "simulation/simulator/models/statram.h"
 #include "simulation/simulator/models/switches.h"
 
 void sim_models_install() {
@@ -23,4 +24,5 @@ void sim_models_install() {
     // Memories: their groups give the pin counts too.
     nbld_register_model("PROM", prom_new);
     nbld_register_model("RPROM", rprom_new);
+    nbld_register_model("STATRAM", statram_new);
 }
