@@ -61,6 +61,7 @@ inline const std::string kExit = item(1900, 2750);
 inline const std::string kComponent = item(1800, 2750);
 inline const std::string kFormat = item(1500, 2750);
 inline const std::string kPlace = item(1350, 2750);
+inline const std::string kDefine = item(1300, 2750);
 inline const std::string kRenameAll = item(1050, 3001.818);
 
 // EXIT without saving: no to "The design is modified, save it?", yes to "Are you sure?".

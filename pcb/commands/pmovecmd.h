@@ -1,0 +1,23 @@
+// COMPONENT Move (203) and the moving routines that Place also uses for an element picked on
+// the board: the element goes to a new place (and orientation), the tracks that end on its
+// pads follow, and its label text shifts with it.
+#pragma once
+
+#include <cstdint>
+
+// Pad components and vias (type 2 or 7), flat packs, edge connectors (with a double-sided
+// partner), pad groups (with their members): each moves the element at record, digitised
+// (with "Digitise by default" on, dragged with rubber bands from its tracks) or typed, space
+// tested without the element itself, its members, partner and label text. A refused space
+// question positions it again; a Q, a pick in another view or ended input leaves it.
+void pcmd_move_component(int32_t record, int type);
+void pcmd_move_flatpack(int32_t record);
+void pcmd_move_edge_connector(int32_t record);
+void pcmd_move_pad_group(int32_t record);
+
+// Shifts the label text of the element at record (word 24, a text naming the element) by
+// (dx, dy) and redraws it.
+void pcmd_move_attached_label(int32_t record, int32_t dx, int32_t dy);
+
+// The handler of "Move" (203).
+void pcmd_move();
