@@ -328,7 +328,7 @@ private:
 };
 
 void set_choice_window(double bottom) {
-    const float window[4] = {0.0f, float(bottom), float(PCMD_CHOICE_WIDTH), float(bottom + PCMD_CHOICE_HEIGHT)};
+    const float window[4] = {0.0f, float(bottom), float(PCMD_CHOICE_WIDTH), float(bottom + PCMD_CHOICE_SHOWN)};
     gk_set_window(PCB_VIEW_CHOICE, window);
     gk_set_viewport(PCB_VIEW_CHOICE, PCMD_CHOICE_VIEWPORT);
 }
@@ -427,7 +427,8 @@ void pcmd_place() {
     const float narrow[4] = {full[0], full[1], PCMD_CHOICE_VIEWPORT[0], full[3]};
     pui_set_drawing_window(PUI_WINDOW_KEEP, window[0], window[1], window[2], window[3], narrow);
     ChoiceArea area;
-    set_choice_window(0.0);
+    area.window_bottom = PCMD_CHOICE_HEIGHT - PCMD_CHOICE_SHOWN;
+    set_choice_window(area.window_bottom);
     gk_set_input_priority(PCB_VIEW_CHOICE, PCB_VIEW_MENU, 0);
     pui_refresh_status_panel();
     pcb_redraw(1, 0, 1, 1, PCB_COLOUR_BY_LAYER);
@@ -457,7 +458,7 @@ void pcmd_place() {
             continue;
         }
         if (key == '2') {
-            area.window_bottom = y - PCMD_CHOICE_HEIGHT / 2;
+            area.window_bottom = y - PCMD_CHOICE_SHOWN / 2;
             set_choice_window(area.window_bottom);
             clear_choice();
             for (const Slot& slot : area.slots)

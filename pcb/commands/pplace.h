@@ -6,10 +6,13 @@
 //
 // The choice area is view 30: device pixels 647-863 x 64-665 (NDC 0.6328125-0.84375 x
 // 0.0625-0.65) while Place runs, the drawing then narrowed to pixels 0-647 (NDC 0-0.6328125).
-// Its window is 0..5386 board units across and 15000 high (the slots are laid out in 0..15000),
-// so a slot point (x, y) is the pixel (647.36 + 0.040067 x, 63.92 + 0.040055 y). Slots fill it
-// from the top left: each is the footprint outline's extent plus 78 in width and height, the
-// outline drawn 39 in from the slot's lower left corner with the component's label above it.
+// The slots are laid out in an area 2500 board units across and 15000 high, from the top left:
+// each is the footprint outline's extent plus 78 in width and height, the outline drawn 39 in
+// from the slot's lower left corner, the component's label in the slot's upper left. The
+// window shows the area at one scale across and up, 2500 x 6963 units (0.08632 pixels a unit):
+// at first its top band, y 8037..15000, so that a slot point (x, y) is the pixel
+// (647.36 + 0.086316 x, 63.92 + 0.086287 (y - 8037)); the key '2' in the area moves the window
+// up or down to centre it on the point.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +23,9 @@
 // The choice area, in NDC and board units.
 constexpr float PCMD_CHOICE_VIEWPORT[4] = {0.6328125f, 0.0625f, 0.84375f, 0.65f};
 constexpr double PCMD_CHOICE_HEIGHT = 15000.0;
-constexpr double PCMD_CHOICE_WIDTH = 5386.0;
+constexpr double PCMD_CHOICE_WIDTH = 2500.0;
+// The height the window shows: the width at the viewport's aspect.
+constexpr double PCMD_CHOICE_SHOWN = PCMD_CHOICE_WIDTH * (0.65 - 0.0625) / (0.84375 - 0.6328125);
 
 // What placing one component came to.
 enum PcmdPlaceResult : int {

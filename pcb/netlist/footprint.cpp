@@ -93,6 +93,8 @@ struct Reader {
         static const char* const names[3] = {"pin distance", "pad width", "pad depth"};
         for (int k = 0; k < 3; ++k)
             if (!dimension(&fp.dim[k], true, names[k])) return false;
+        // A pad width of 0 marks a polygon pad, which a flat pack is not.
+        if (fp.dims[static_cast<size_t>(fp.dim[1])].value == 0) return fail("pad width 0");
         if (!integer(fp.pin1_offset, "pin 1 offset")) return false;
         if (fp.pin1_offset < 0) fp.pin1_offset = 0;
         if (fp.pin1_offset > kMaxCount) return fail("pin 1 offset out of range");
@@ -137,6 +139,7 @@ struct Reader {
             static const char* const names[5] = {"pin distance", "pad width", "pad depth", "body width", "body depth"};
             for (int k = 0; k < 5; ++k)
                 if (!dimension(&m.dim[k], true, names[k])) return false;
+            if (fp.dims[static_cast<size_t>(m.dim[1])].value == 0) return fail("pad width 0");
             if (!integer(m.pin1_offset, "pin 1 offset")) return false;
             if (m.pin1_offset < 0) m.pin1_offset = 0;
             if (m.pin1_offset > kMaxCount) return fail("pin 1 offset out of range");

@@ -110,8 +110,9 @@ struct Footprint {
 // Reads a footprint from a decoder placed on its entry's data. A kind other than 2, 4 and 6
 // ends the reading after the outline (the caller refuses it). False, with *error saying why,
 // when the record breaks a rule: a field missing or not a number, a count below 1 or above
-// 32767, a dimension or limit beyond a board word, an outline of fewer than 2 points, a pad
-// group whose members end before its pads or whose pad row has no pads.
+// 32767, a dimension or limit beyond a board word, an outline of fewer than 2 points, a flat
+// pack or surface-mount row of pad width 0 (the mark of a polygon pad), a pad group whose
+// members end before its pads or whose pad row has no pads.
 bool fp_read(LibDecoder& d, Footprint& fp, std::string* error = nullptr);
 
 // A dimension of the unit in mils: inch values times 1000, millimetres divided by 25.4 and

@@ -12,6 +12,7 @@
 #include "graphics/editor/pui_menu.h"
 #include "graphics/help.h"
 #include "graphics/tw.h"
+#include "pcb/commands/pcomp.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pfile.h"
 #include "pcb/commands/pmovecmd.h"
@@ -46,7 +47,9 @@ Handler expected_handler(int item) {
         {120, pui_print_report},      {20, pcmd_place},        {22, pcmd_move},
         {26, pcmd_erase_one_component}, {27, pcmd_erase_component_group}, {28, pcmd_auto_erase},
         {52, pcmd_erase_track},       {53, pcmd_erase_net},    {54, pcmd_erase_track_group},
-        {105, pcmd_erase_silk_group},
+        {105, pcmd_erase_silk_group}, {23, pcmd_swap_side},  {24, pcmd_copy_component},
+        {25, pcmd_copy_component},    {36, pcmd_hole_size},    {37, pcmd_polarity},
+        {39, pcmd_space_outline},     {118, pcmd_report_hidden_pads},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);

@@ -81,13 +81,15 @@ void add_entry(LibFileBuilder& b, const std::string& key, const std::string& res
 
 }  // namespace
 
-void write_test_library(const std::string& base, const std::vector<TestType>& types) {
+void write_test_library(const std::string& base, const std::vector<TestType>& types,
+                        const std::vector<std::vector<std::string>>& more_pcs) {
     LibFileBuilder lib, pin, mac, pcs;
     for (const TestType& t : types) {
         LibTypeEntry entry;
         entry.name = t.name;
         entry.special = t.special;
         entry.second = t.second;
+        entry.library = t.library;
         if (t.has_pins) entry.keys[LIB_PIN].key = t.name;
         if (t.macro) entry.keys[LIB_MAC].key = t.name;
         if (!t.pcb.empty()) entry.keys[LIB_PCS].key = t.name;
@@ -113,6 +115,12 @@ void write_test_library(const std::string& base, const std::vector<TestType>& ty
             }
             add_entry(pcs, t.name, "", q);
         }
+    }
+    for (const std::vector<std::string>& records : more_pcs) {
+        LibBuiltEntry entry;
+        entry.key = records.front().substr(1);
+        for (const std::string& r : records) entry.records.push_back(r + std::string(80 - r.size(), ' '));
+        pcs.entries.push_back(entry);
     }
     write_file(base, LIB_LIB, lib);
     if (!pin.entries.empty()) write_file(base, LIB_PIN, pin);

@@ -16,6 +16,7 @@ struct TestType {
     LibMacEntry mac;
     std::string second = "#";
     std::string special = "#";
+    std::string library = LIB_UNSPEC;   // the source library its ".lib" entry names
     std::vector<LibPcbParameter> pcb;   // written to ".pcs" when not empty
 };
 
@@ -33,8 +34,10 @@ LibMacSignal test_signal(const std::string& name, const std::vector<LibPinRef>& 
 LibMacComponent test_component(const std::string& identity, const std::string& type);
 
 // Writes the design library "<base>.lib" ... in the working directory; keys in the other
-// files are the type names.
-void write_test_library(const std::string& base, const std::vector<TestType>& types);
+// files are the type names. Further ".pcs" entries (footprints: their records, the first
+// "%" and the key) go in beside the types'.
+void write_test_library(const std::string& base, const std::vector<TestType>& types,
+                        const std::vector<std::vector<std::string>>& more_pcs = {});
 
 // "label type" per part of a ring.
 std::vector<std::string> parts_of(RingNode* parts);
