@@ -293,7 +293,7 @@ TEST_F(Erase, AutoEraseMarksForeignComponentsAndRestoresTheirWords) {
     (void)p;
     pcb_editor().netlist_loaded = true;
     ws_seek(s_, 27, 25);
-    ws_put_word(s_, 0x0002);
+    ws_put_word(s_, 0x0020);   // a pin 1 offset of 8: pad 1 stays where it was
     // F1's pad 1: 8 pads, 2 a row (word 10 = 4), body 400 x 400 at (2000, 2000), pitch 50.
     int32_t px = 0, py = 0;
     ws_read_record(s_, 27);
@@ -305,7 +305,7 @@ TEST_F(Erase, AutoEraseMarksForeignComponentsAndRestoresTheirWords) {
     EXPECT_TRUE(dialogue_has("Only highlighted components, please"));
     EXPECT_FALSE(dialogue_has("You missed"));   // F1 was picked and NO kept it
     EXPECT_FALSE(erased(27));
-    EXPECT_EQ(w(27, 25), 0x0002);
+    EXPECT_EQ(w(27, 25), 0x0020);
     EXPECT_EQ(w(14, 25), 0);
     // Without a loaded netlist nothing is marked.
     pcb_editor().netlist_loaded = false;
