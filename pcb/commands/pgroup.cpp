@@ -366,8 +366,9 @@ int pcmd_place_pad_group(DlibPart* part, const char* label, const char* type_nam
         return 1;
     }
     const int outline_layer = fp.first_style == 1 ? LAYER_SC + e.work_layer : 0;
-    const int32_t cx = static_cast<int32_t>((e.view.shown[0] + e.view.shown[2]) / 2);
-    const int32_t cy = static_cast<int32_t>((e.view.shown[1] + e.view.shown[3]) / 2);
+    // Built around the middle of the drawing window, fractions dropped.
+    const int32_t cx = static_cast<int32_t>((e.view.window[0] + e.view.window[2]) / 2);
+    const int32_t cy = static_cast<int32_t>((e.view.window[1] + e.view.window[3]) / 2);
     const int32_t before = pcb_end_record(s);
     if (!pcb_room_at_end(s, 1)) {
         pui_message("\nBoard full.", 0);

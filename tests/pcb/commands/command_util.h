@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "graphics/editor/menu.h"
+#include "pcb/commands/plib.h"
 #include "pcb/commands/ptable.h"
 #include "pcb/editor/peditor.h"
 #include "pcb/editor/pstatus.h"
@@ -17,6 +21,8 @@
 #include "tests/pcb/board_invariants.h"
 #include "tests/pcb/editor/editor_test_util.h"
 #include "tests/pcb/editor/screen_util.h"
+#include "tests/pcb/netlist/libbuild.h"
+#include "testutil/testutil.h"
 
 namespace cmdtest {
 
@@ -28,11 +34,51 @@ inline MenuItem* item_of(int code) {
     return nullptr;
 }
 
+// The design "place" in the working directory with the fixture footprint library fplib beside
+// it, loaded as the editor's netlist. Its parts, in order: U1 DIPT (footprints DIL8, then
+// DIL8W), U2 SOT (SO8), U3 CONN (CONN14), U4 SOTG (SOT23), U5 SMD (SMDG), U6 ODDT (ODD, a kind
+// no placement knows), U7 NOFP (no footprint). Every type comes from the source library fplib.
+inline bool load_place_design() {
+    const std::vector<std::pair<std::string, std::vector<std::string>>> types = {
+        {"DIPT", {"DIL8", "DIL8W"}}, {"SOT", {"SO8"}},  {"CONN", {"CONN14"}}, {"SOTG", {"SOT23"}},
+        {"SMD", {"SMDG"}},           {"ODDT", {"ODD"}}, {"NOFP", {}},
+    };
+    std::vector<TestType> lib;
+    LibMacEntry root;
+    int n = 0;
+    for (const auto& [name, packages] : types) {
+        TestType t = test_type(name, {{-1, "1"}, {2, "2"}});
+        t.library = "fplib";
+        t.pcb.push_back({"PINS", "2"});
+        for (const std::string& p : packages) t.pcb.push_back({"PACKAGE", p});
+        lib.push_back(t);
+        root.components.push_back(test_component("U" + std::to_string(++n), name));
+    }
+    lib.push_back(test_root(root));
+    write_test_library("place", lib);
+    std::filesystem::copy_file(testutil::fixture("pcb/fplib.pcs"), "fplib.pcs",
+                               std::filesystem::copy_options::overwrite_existing);
+    DesignNetlist& net = pcb_netlist();
+    plib_reset();
+    dlib_init(net);
+    net.parameter_reader = dlib_read_pcb_parameters;
+    net.show = [](const char*) {};
+    EditorState& e = pcb_editor();
+    e.netlist = &net;
+    e.netlist_loaded = dlib_load_design("place", net) == DLIB_OK;
+    return e.netlist_loaded;
+}
+
+// The part of a label in the editor's netlist.
+inline DlibPart* part_labelled(const char* label) { return dlib_find_part(label, pcb_netlist().parts); }
+
 class CommandTest : public edtest::EditorTest {
 protected:
     void TearDown() override {
         delete screen_;
         screen_ = nullptr;
+        pcb_editor().netlist = nullptr;
+        plib_reset();
         menu_reset_for_tests();
         edtest::EditorTest::TearDown();
     }
