@@ -27,7 +27,16 @@ protected:
         use(s_);
     }
     void TearDown() override {
-        if (net_.parts) dlib_free_netlist(net_);
+        if (net_.parts) {
+            // The parts ring is the test's own (a loaded netlist's belongs to its level).
+            ring_for_each<DlibPart>(net_.parts, [](DlibPart* p) {
+                ring_unlink(p);
+                mem_delete(p);
+            });
+            mem_dispose(net_.parts);
+            net_.parts = nullptr;
+            dlib_free_netlist(net_);
+        }
         pcb_editor().netlist = nullptr;
         pcb_editor().work_store = nullptr;
         ws_free(s_);
