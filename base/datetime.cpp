@@ -36,6 +36,9 @@ char* date_clock_text(char* out) {
 
 void date_delay(double seconds) {
     if (!(seconds > 0)) return;
+    // Held below a billion seconds before the single-precision step, which a larger
+    // value (or infinity) would overflow.
+    if (seconds > 1e9) seconds = 1e9;
     double ms = static_cast<float>(seconds) * 1000.0;
-    plat_sleep_ms(ms > 1e12 ? static_cast<int64_t>(1e12) : static_cast<int64_t>(ms));
+    plat_sleep_ms(static_cast<int64_t>(ms));
 }

@@ -52,7 +52,8 @@ int ho_read_design(char* design, size_t design_cap, const char* file_name) {
         if (line.compare(0, 2, "%&") == 0) break;
         if (trim_blanks(line) != "%DESIGN") continue;
         if (!plat_stream_getline(s, line) || line.compare(0, 2, "%&") == 0) break;
-        std::string name = trim_blanks(line);
+        // The name is a C text: it ends at a NUL, so that what is read is what is used.
+        std::string name = trim_blanks(line.substr(0, line.find('\0')));
         if (name.empty()) continue;   // an empty design line names no design
         int starred = 0;
         size_t stars = 0;
@@ -61,6 +62,7 @@ int ho_read_design(char* design, size_t design_cap, const char* file_name) {
             name.erase(0, stars);
             starred = 1;
         }
+        if (name.empty()) continue;   // nor does a line of stars alone
         text_copy(design, design_cap, name.c_str());
         result = starred;
     }

@@ -164,14 +164,18 @@ int lgn_lookup_program(char* out, size_t out_cap, const char* file_name, const c
         if (mode == 1) elog_write("\nCan't open the lgn file.");
         return 0;
     }
+    // The heading is looked for here rather than with cfg_find_heading, which cannot tell a
+    // heading on the last line (an empty section: the key is absent) from no heading.
     char line[LGN_LINE] = "";
-    if (!cfg_find_heading(s, line, sizeof line, "%PROGRAMS")) {
+    bool heading = false;
+    while (!heading && cfg_read_line(line, sizeof line, s)) heading = std::strcmp(line, "%PROGRAMS") == 0;
+    if (!heading) {
         plat_stream_close(s);
         if (mode == 1) elog_write("\nCan't find the heading: %PROGRAMS");
         return 0;
     }
     std::string wanted = key ? key : "";
-    do {
+    while (cfg_read_line(line, sizeof line, s)) {
         if (line[0] == '%') break;
         std::vector<std::string> f = fields(line);
         if (f.size() < 2 || f[1] != wanted) continue;
@@ -186,7 +190,7 @@ int lgn_lookup_program(char* out, size_t out_cap, const char* file_name, const c
                 lgn_resolve(out, out_cap, program.c_str(), 0);
         }
         break;
-    } while (cfg_read_line(line, sizeof line, s));
+    }
     plat_stream_close(s);
     return 1;
 }

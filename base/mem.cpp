@@ -28,6 +28,8 @@ struct HeapBudget {
     size_t limit = 0;          // $CAE_HEAP_LIMIT
     size_t in_use = 0;         // bytes handed out, reserves included
     int reporting = 0;         // inside a warning or a failure report
+    int64_t calls = 0;         // allocation calls since the last reset
+    int64_t fail_countdown = 0;  // mem_fail_after: calls left until the one that fails
 };
 
 MemoryReserves g_reserves = {{nullptr, nullptr}, 0, 1, {}, 0, 0, 0, 0, false, false};
@@ -105,12 +107,17 @@ enum class Op { Alloc, Zeroed, Realloc };
 void* allocate(Op op, void* block, size_t size) {
     if (size == 0) size = 1;
     budget();
+    ++g_budget.calls;
+    // The call chosen by mem_fail_after finds the heap exhausted at every attempt.
+    bool doomed = g_budget.fail_countdown > 0 && --g_budget.fail_countdown == 0;
     if (op == Op::Alloc && g_reserves.stage == 0) {
         for (void*& r : g_reserves.reserve)
             if (!r) r = heap_alloc(kReserveSize, false);
     }
     for (;;) {
-        void* p = op == Op::Realloc ? heap_realloc(block, size) : heap_alloc(size, op == Op::Zeroed);
+        void* p = doomed                ? nullptr
+                  : op == Op::Realloc ? heap_realloc(block, size)
+                                      : heap_alloc(size, op == Op::Zeroed);
         if (p) return p;
         // A warning or report that runs short itself fails quietly instead of retreating again.
         if (g_budget.reporting > 0) return nullptr;
@@ -208,7 +215,15 @@ void mem_reset_for_tests() {
     mem_dispose(g_reserves.reserve[1]);
     g_reserves = MemoryReserves{{nullptr, nullptr}, 0, 1, {}, 0, 0, 0, 0, false, false};
     g_budget.reporting = 0;
+    g_budget.calls = 0;
+    g_budget.fail_countdown = 0;
     read_budget();
 }
 
 size_t mem_bytes_in_use() { return g_budget.in_use; }
+
+void mem_fail_after(int64_t n) { g_budget.fail_countdown = n > 0 ? n : 0; }
+
+bool mem_failure_pending() { return g_budget.fail_countdown > 0; }
+
+int64_t mem_allocation_calls() { return g_budget.calls; }

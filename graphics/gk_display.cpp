@@ -12,6 +12,7 @@
 #include "graphics/gk_device.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/raster/raster.h"
 
 namespace {
@@ -158,6 +159,13 @@ void d_create_segment(Segment* s, int) {
     l->texts = ring_new();
     l->boxes = ring_new();
     l->fills = ring_new();
+    if (!l->polylines || !l->texts || !l->boxes || !l->fills) {
+        // Without all four lists the segment keeps nothing (its primitives are only drawn);
+        // a primitive stored on a missing list would be lost.
+        for (RingNode** head : {&l->polylines, &l->texts, &l->boxes, &l->fills}) mem_dispose(*head);
+        mem_delete(l);
+        return;
+    }
     gk_transform_point(&l->ref_x, &l->ref_y, K().origin_x, K().origin_y, GK_WORLD_TO_DEVICE);
     s->lists = l;
 }
@@ -422,10 +430,9 @@ int d_open(const char* terminal_type, const GkOpenArgs* args) {
     WorkstationDescription* ws = gk_display_description();
     if (!ras_open()) {
         plat_console_puts("Can't initialize graphics\n");
-        std::fflush(stdout);
-        std::exit(1);
+        plat_exit(1);
     }
-    if (k.font_hooks.read_pixfonts && !k.font_hooks.read_pixfonts()) std::exit(1);
+    if (k.font_hooks.read_pixfonts && !k.font_hooks.read_pixfonts()) plat_exit(1);
     ws->viewport[0] = 0;
     ws->viewport[1] = 0;
     ws->viewport[2] = static_cast<float>(ras_width() - 1);

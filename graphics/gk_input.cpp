@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "base/datetime.h"
 #include "base/mem.h"
 #include "base/text.h"
 #include "graphics/gk.h"
+#include "platform/clock.h"
 
 void gk_free_echo_item(EchoItem* item);
 
@@ -89,6 +89,29 @@ void locate(float dx, float dy, int* t, double* x, double* y) {
     }
 }
 
+// A pause replayed from the journal: held to an hour, and a key ends it early (the key is
+// taken, so that it does not stand for an input of the work being rebuilt). The pause
+// goes through the platform's sleep, which an open display serves.
+constexpr double kMaxReplayDelaySeconds = 3600;
+constexpr int64_t kReplayDelaySliceMs = 100;
+
+void replay_delay(double seconds) {
+    if (!(seconds > 0)) return;
+    if (seconds > kMaxReplayDelaySeconds) seconds = kMaxReplayDelaySeconds;
+    // In whole milliseconds of the single-precision value, as the journal keeps it.
+    int64_t left = static_cast<int64_t>(static_cast<float>(seconds) * 1000.0);
+    WorkstationOps* o = ops();
+    while (left > 0) {
+        if (gk_key_pressed()) {
+            if (o && o->read_key) o->read_key();
+            return;
+        }
+        int64_t slice = left < kReplayDelaySliceMs ? left : kReplayDelaySliceMs;
+        plat_sleep_ms(slice);
+        left -= slice;
+    }
+}
+
 }  // namespace
 
 int gk_request_locator(int* t, double* x, double* y) {
@@ -100,7 +123,7 @@ int gk_request_locator(int* t, double* x, double* y) {
             double rx = 0, ry = 0;
             if (k.journal.replay_locator && k.journal.replay_locator(&rt, &rkey, &rx, &ry)) {
                 if (rt == -1 && rkey == 'D') {
-                    date_delay(rx);
+                    replay_delay(rx);
                     continue;
                 }
                 *t = rt;

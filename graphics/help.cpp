@@ -53,6 +53,9 @@ void polyline(const std::vector<float>& xy) {
 }
 
 void draw_arc(double cx, double cy, double r, double a0, double a1, double line_width) {
+    // A page is outside input: values that are no numbers draw nothing.
+    for (double v : {cx, cy, r, a0, a1, line_width})
+        if (!std::isfinite(v)) return;
     double radius = std::fabs(r);
     double sweep;
     if (r >= 0) {
@@ -62,11 +65,15 @@ void draw_arc(double cx, double cy, double r, double a0, double a1, double line_
         sweep = a1 - a0;
         if (sweep > 0) sweep -= 2 * kPi;
     }
-    int steps = static_cast<int>(std::fabs(sweep) / kArcStep);
+    if (!std::isfinite(sweep)) return;
+    // More than one turn draws nothing new: the line stops after a full circle, while the
+    // end strokes stay at a0 and a0 + sweep.
+    double drawn = std::fabs(sweep) > 2 * kPi ? std::copysign(2 * kPi, sweep) : sweep;
+    int steps = static_cast<int>(std::fabs(drawn) / kArcStep);
     if (steps < 1) steps = 1;
     std::vector<float> xy;
     for (int i = 0; i <= steps; ++i) {
-        double a = a0 + sweep * i / steps;
+        double a = a0 + drawn * i / steps;
         xy.push_back(static_cast<float>(cx + radius * std::cos(a)));
         xy.push_back(static_cast<float>(cy + radius * std::sin(a)));
     }

@@ -56,8 +56,18 @@ int64_t plat_monotonic_ms() {
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+namespace {
+PlatSleepHook g_sleep_hook = nullptr;
+}  // namespace
+
+void plat_set_sleep_hook(PlatSleepHook hook) { g_sleep_hook = hook; }
+
 void plat_sleep_ms(int64_t ms) {
     if (ms <= 0) return;
+    if (g_sleep_hook) {
+        g_sleep_hook(ms);
+        return;
+    }
     struct timespec req;
     req.tv_sec = static_cast<time_t>(ms / 1000);
     req.tv_nsec = static_cast<long>((ms % 1000) * 1000000);

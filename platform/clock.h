@@ -21,5 +21,11 @@ PlatDateTime plat_now();
 // Milliseconds of a monotonic clock (for delays and time-outs; not wall time).
 int64_t plat_monotonic_ms();
 
-// Sleeps for the given number of milliseconds.
+// Sleeps for the given number of milliseconds: through the sleep hook when one is set,
+// else on the wall clock.
 void plat_sleep_ms(int64_t ms);
+
+// While a display is open it serves the sleeps (the headless driver moves its virtual
+// clock instead of waiting); null puts the wall clock back.
+using PlatSleepHook = void (*)(int64_t ms);
+void plat_set_sleep_hook(PlatSleepHook hook);

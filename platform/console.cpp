@@ -115,16 +115,18 @@ int plat_console_key() {
     return read_byte();
 }
 
-int plat_console_poll_key() {
+int plat_console_poll_key() { return plat_console_key_within(0); }
+
+int plat_console_key_within(int ms) {
     ConsoleState& s = state();
     if (s.eof) return PLAT_KEY_EOF;
     std::fflush(stdout);
     struct pollfd p {0, POLLIN, 0};
     int r;
     do {
-        r = ::poll(&p, 1, 0);
+        r = ::poll(&p, 1, ms < 0 ? 0 : ms);
     } while (r < 0 && errno == EINTR);
-    if (r <= 0) return -2;
+    if (r <= 0) return PLAT_KEY_NONE;
     return read_byte();
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 constexpr int PLAT_KEY_EOF = -1;
+constexpr int PLAT_KEY_NONE = -2;   // no key came in time
 
 // True when stdin is a terminal.
 bool plat_console_is_terminal();
@@ -17,8 +18,11 @@ void plat_console_raw();
 void plat_console_cooked();
 // Reads one key: a byte 0..255, or PLAT_KEY_EOF at end of input. Waits for it.
 int plat_console_key();
-// Reads one key when one is waiting, else returns -2 at once. PLAT_KEY_EOF at end.
+// Reads one key when one is waiting, else returns PLAT_KEY_NONE at once. PLAT_KEY_EOF at end.
 int plat_console_poll_key();
+// Reads one key when one comes within ms milliseconds, else returns PLAT_KEY_NONE.
+// PLAT_KEY_EOF at end.
+int plat_console_key_within(int ms);
 // Reads a line (without its line end) of at most cap - 1 bytes; the rest of a longer line
 // is discarded. Returns false at end of input with nothing read.
 bool plat_console_read_line(char* buf, size_t cap);

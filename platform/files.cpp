@@ -494,9 +494,14 @@ bool plat_stream_getline(PlatStream* s, std::string& line) {
     for (int c; (c = plat_stream_getc(s)) >= 0;) {
         any = true;
         if (c == '\n') break;
+        if (c == '\r') {
+            // CR LF is one line end; a CR alone ends the line too.
+            if (s->pos >= s->len) stream_more(s);
+            if (s->pos < s->len && s->buf[s->pos] == '\n') ++s->pos;
+            break;
+        }
         line.push_back(static_cast<char>(c));
     }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
     return any;
 }
 

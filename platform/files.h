@@ -112,8 +112,8 @@ int plat_stream_getc(PlatStream* s);
 // Reads a line including its line feed (if any) into buf, at most cap - 1 bytes and a
 // NUL; a longer line is delivered in pieces. Returns false at end of file.
 bool plat_stream_gets(char* buf, size_t cap, PlatStream* s);
-// Reads one whole line of any length into line, without its line feed and a CR in front of
-// it; a last line without a line feed counts too. Returns false at end of file.
+// Reads one whole line of any length into line, without its line end: LF, CR LF or a CR
+// alone; a last line without a line end counts too. Returns false at end of file.
 bool plat_stream_getline(PlatStream* s, std::string& line);
 // Writes bytes; returns false on a short write.
 bool plat_stream_write(PlatStream* s, const void* bytes, size_t count);

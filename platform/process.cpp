@@ -17,6 +17,7 @@ struct ProcessState {
     int exit_count = 0;
     bool hooked = false;
     bool running = false;
+    PlatExitHook exit_hook = nullptr;
 };
 
 ProcessState& state() {
@@ -51,10 +52,17 @@ void plat_at_exit(void (*fn)()) {
     }
 }
 
+PlatExitHook plat_set_exit_hook(PlatExitHook hook) {
+    PlatExitHook old = state().exit_hook;
+    state().exit_hook = hook;
+    return old;
+}
+
 void plat_exit(int code) {
     run_exit_functions();
     std::fflush(stdout);
     std::fflush(stderr);
+    if (PlatExitHook hook = state().exit_hook) hook(code);
     std::exit(code);
 }
 

@@ -12,8 +12,16 @@ const char* plat_getenv(const char* name);
 void plat_at_exit(void (*fn)());
 
 // Ends the process with the exit code after the registered functions ran and stdout was
-// flushed.
+// flushed. Every intended end of a program inside the libraries goes through here.
 [[noreturn]] void plat_exit(int code);
+
+// A test harness that runs program code in its own process takes the end over: plat_exit
+// calls the hook (after the registered functions ran) instead of ending the process, and
+// the hook must not return (it unwinds to the harness, e.g. by throwing an exception of
+// the harness's own that no library code catches). Null, as in every program: the process
+// ends. Returns the hook set before.
+using PlatExitHook = void (*)(int code);
+PlatExitHook plat_set_exit_hook(PlatExitHook hook);
 
 // Runs a program with arguments directly (no shell), searching PATH when the name has no
 // '/', and waits for it. Returns its exit code, 128 + signal when killed, or -1 when it

@@ -9,7 +9,10 @@ set -euo pipefail
 # connection file. Its stimuli program demo.sif is empty until the stimuli editor writes one.
 if ! ls | grep -qi '^demo\.lib$'; then
   echo "simcontrol: using the demo's design library (demo/design)"
-  cp "$DEMO_DIR"/design/* .
+  # Files already here (the stimuli that the stimuli editor saved before) stay.
+  for f in "$DEMO_DIR"/design/*; do
+    [[ -e "$(basename "$f")" ]] || cp "$f" .
+  done
 fi
 
 # Picks in device pixels of the 1024 x 768 screen (README, "simcontrol"): Design, Simulated

@@ -1,6 +1,7 @@
 // The word store: pages of 16-bit words, positioning, text fields, loading and saving.
 #include "pcb/board/wordstore.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -172,6 +173,47 @@ bool resolve_field(WordStore* s, int16_t* words, int w, const std::vector<std::s
     return true;
 }
 
+// Reads the long-text table at *pos (count, then length and bytes of each text) and moves
+// *pos behind it. False, with the reason in why, when it does not fit the bytes.
+bool read_text_table(const std::vector<unsigned char>& bytes, size_t* at, std::vector<std::string>* table,
+                     char* why, size_t why_cap) {
+    const size_t size = bytes.size();
+    size_t pos = *at;
+    if (size - pos < 4) {
+        std::snprintf(why, why_cap, "long-text table cut short");
+        return false;
+    }
+    int32_t n = static_cast<int32_t>(le_get32(bytes.data() + pos));
+    pos += 4;
+    if (n < 0 || static_cast<unsigned long long>(n) * 2 > size - pos) {
+        std::snprintf(why, why_cap, "long-text count %d does not fit the file", n);
+        return false;
+    }
+    table->reserve(static_cast<size_t>(n));
+    for (int32_t k = 0; k < n; ++k) {
+        if (size - pos < 2) {
+            std::snprintf(why, why_cap, "long text %d does not fit the file", k);
+            return false;
+        }
+        int32_t len = static_cast<int16_t>(le_get16(bytes.data() + pos));
+        pos += 2;
+        if (len < 1 || static_cast<size_t>(len) > size - pos) {
+            std::snprintf(why, why_cap, "long text %d does not fit the file", k);
+            return false;
+        }
+        const unsigned char* text = bytes.data() + pos;
+        const void* nul = std::memchr(text, 0, static_cast<size_t>(len));
+        if (!nul) {
+            std::snprintf(why, why_cap, "long text %d does not end inside its length", k);
+            return false;
+        }
+        table->emplace_back(reinterpret_cast<const char*>(text), static_cast<const unsigned char*>(nul) - text);
+        pos += static_cast<size_t>(len);
+    }
+    *at = pos;
+    return true;
+}
+
 enum LoadStatus { LOAD_OK, LOAD_BAD, LOAD_MEMORY };
 
 // Loads a board file image into the empty store s. On LOAD_BAD, why tells the reason; the
@@ -227,39 +269,23 @@ LoadStatus load_image(WordStore* s, const std::vector<unsigned char>& bytes, cha
     bool have_table = false;
     size_t pos = static_cast<size_t>(c) * WS_RECORD_BYTES;
     if (text_count_word != 0 && pos < size) {
-        if (size - pos < 4) {
-            std::snprintf(why, why_cap, "long-text table cut short");
-            return LOAD_BAD;
-        }
-        int32_t n = static_cast<int32_t>(le_get32(bytes.data() + pos));
-        pos += 4;
-        if (n < 0 || static_cast<unsigned long long>(n) * 2 > size - pos) {
-            std::snprintf(why, why_cap, "long-text count %d does not fit the file", n);
-            return LOAD_BAD;
-        }
-        table.reserve(static_cast<size_t>(n));
-        for (int32_t k = 0; k < n; ++k) {
-            if (size - pos < 2) {
-                std::snprintf(why, why_cap, "long text %d does not fit the file", k);
-                return LOAD_BAD;
-            }
-            int32_t len = static_cast<int16_t>(le_get16(bytes.data() + pos));
-            pos += 2;
-            if (len < 1 || static_cast<size_t>(len) > size - pos) {
-                std::snprintf(why, why_cap, "long text %d does not fit the file", k);
-                return LOAD_BAD;
-            }
-            const unsigned char* text = bytes.data() + pos;
-            const void* nul = std::memchr(text, 0, static_cast<size_t>(len));
-            if (!nul) {
-                std::snprintf(why, why_cap, "long text %d does not end inside its length", k);
-                return LOAD_BAD;
-            }
-            table.emplace_back(reinterpret_cast<const char*>(text),
-                               static_cast<const unsigned char*>(nul) - text);
-            pos += static_cast<size_t>(len);
-        }
+        if (!read_text_table(bytes, &pos, &table, why, why_cap)) return LOAD_BAD;
         have_table = true;
+    } else if (pos < size) {
+        // A table that the header does not count is passed over when it is one.
+        std::vector<std::string> uncounted;
+        size_t after = pos;
+        char ignored[8];
+        if (read_text_table(bytes, &after, &uncounted, ignored, sizeof ignored)) pos = after;
+    }
+    // A whole record's worth of data behind all this means that the chain ended before the
+    // file did: loading it would drop the rest of the board. Zero bytes drop nothing.
+    bool data_behind = size - pos >= static_cast<size_t>(WS_RECORD_BYTES) &&
+                       std::any_of(bytes.begin() + static_cast<std::ptrdiff_t>(pos), bytes.end(),
+                                   [](unsigned char b) { return b != 0; });
+    if (data_behind) {
+        std::snprintf(why, why_cap, "element chain ends at record %d before the end of the file", c);
+        return LOAD_BAD;
     }
 
     // Long-form fields get handles; highlight references of the old program are dropped.

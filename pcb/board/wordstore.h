@@ -146,7 +146,8 @@ enum WsOpenMode : int {
 // A store saving to save_name. With WS_LOAD and a load_name, the file is loaded:
 // a missing file shows "\nCan't open file : %s" and returns null; a damaged file (first
 // element record below 5 or past the file, links not rising or past the file, a long-text
-// table that does not fit the bytes left or a text without its NUL) shows why and returns
+// table that does not fit the bytes left or a text without its NUL, a chain that ends while
+// a whole record of data follows the end record and the table) shows why and returns
 // null; a good one shows " (OK)". ws_state().last_open_failure tells which. The store is
 // positioned at record 1 word 0 when it has pages.
 WordStore* ws_open(const char* save_name, const char* load_name, WsOpenMode mode);

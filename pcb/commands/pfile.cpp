@@ -200,7 +200,8 @@ void pfile_exit() {
             char name[128];
             if (!pui_ask_design_name(name, sizeof name)) return;
             const std::string board = board_file(name);
-            if (e.unloaded_board == name && plat_exists(board.c_str())) {
+            // File names are found whatever the case of their letters: so is the board's.
+            if (!e.unloaded_board.empty() && ascii_equal_nocase(e.unloaded_board, name) && plat_exists(board.c_str())) {
                 const std::string question = board + " was not loaded, write over it";
                 if (!pui_ask_yes_no_here(question.c_str())) return;
             }

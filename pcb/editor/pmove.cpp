@@ -3,6 +3,8 @@
 #include "pcb/editor/pmove.h"
 
 #include <algorithm>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "graphics/gk.h"
@@ -16,8 +18,9 @@
 
 namespace {
 
-// Tracks tied to tracks can form rings; a tie follows at most this many tracks deep.
-constexpr int kMaxTieDepth = 64;
+// The vertices (record, index) a tie has moved: tracks tied to tracks can form rings, and
+// each vertex moves once.
+using MovedVertices = std::set<std::pair<int32_t, int32_t>>;
 
 WordStore* store() { return pcb_editor().work_store; }
 
@@ -51,16 +54,16 @@ void draw_segment(const PcbElementView& v, int32_t n, int colour) {
     pcmd_draw_track_segment(a.x, a.y, b.x, b.y, v.w[17], colour);
 }
 
-void tie(int32_t record, int end, int32_t segment, int32_t x, int32_t y, int depth) {
+void tie(int32_t record, int end, int32_t segment, int32_t x, int32_t y, MovedVertices* moved) {
     WordStore* s = store();
-    if (!s || depth > kMaxTieDepth || !element_at(s, record)) return;
+    if (!s || !element_at(s, record)) return;
     PcbElementView v;
     pcb_element_view(s, record, &v);
     if (v.type != PCB_TRACK) return;
     if (segment < 1) segment = 1;
     const int32_t n = pcb_vertex_count(v);
     const int32_t index = end == 0 ? segment - 1 : segment;
-    if (index < 0 || index >= n) return;
+    if (index < 0 || index >= n || !moved->insert({record, index}).second) return;
     const bool junction = pcb_vertex_marked(s, v, index) != 0;
     // The segments that meet at the vertex, 1-based.
     std::vector<int32_t> touched;
@@ -105,7 +108,7 @@ void tie(int32_t record, int end, int32_t segment, int32_t x, int32_t y, int dep
             ws_read_record(s, record);
             int32_t nx = p.x, ny = p.y;
             if (pcb_nearest_point_on_track_segment(s, segment, 0, p.x, p.y, &nx, &ny) < 0) continue;
-            tie(r, other_end, other_end == 0 ? 1 : count - 1, nx, ny, depth + 1);
+            tie(r, other_end, other_end == 0 ? 1 : count - 1, nx, ny, moved);
         }
     }
 }
@@ -207,7 +210,8 @@ void pcmd_tie_to_track(int32_t record, int end, int32_t segment, int32_t x, int3
     WordStore* s = store();
     if (!s) return;
     SavedBuffer saved(s);
-    tie(record, end, segment, x, y, 0);
+    MovedVertices moved;
+    tie(record, end, segment, x, y, &moved);
 }
 
 void pgeo_transform_box(const int32_t in[4], int32_t old_x, int32_t old_y, int32_t new_x, int32_t new_y,

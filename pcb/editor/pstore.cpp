@@ -146,8 +146,9 @@ int pgeo_pad_net_label(char* out, size_t cap, int32_t record, int32_t pad) {
         if (v <= 0 || !element_at(s, v)) continue;
         const int type = type_at(s, v);
         if (type != PCB_TRACK && type != PCB_PLANE) continue;
+        // The first track or plane the pad names carries its network, labelled or not.
         ws_get_text(s, v, 20, out, cap, 8);
-        if (out[0]) return 1;
+        return out[0] ? 1 : 0;
     }
     return 0;
 }

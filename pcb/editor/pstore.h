@@ -59,8 +59,8 @@ int pgeo_find_label(const char* label, int32_t skip_record, int32_t* number);
 int pgeo_find_free_pad_slot(int32_t record, int32_t pad, int32_t* slot);
 
 // The network label of the first track or ground plane that a connection word of the pad
-// names (free, negative and other words passed over), into out. 1 when a label that is not
-// empty was found, else 0 (out empty).
+// names (free, negative and other words passed over), into out. 1 when that label is not
+// empty, else 0 (out empty).
 int pgeo_pad_net_label(char* out, size_t cap, int32_t record, int32_t pad);
 
 // What pgeo_copy_net_attributes copies.

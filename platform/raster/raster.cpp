@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "platform/clock.h"
 #include "platform/raster/raster_driver.h"
 
 namespace {
@@ -157,6 +158,15 @@ const RasDriver* choose_driver() {
     return nullptr;
 }
 
+// The platform's sleeps go to the open driver, in pieces that fit its int milliseconds.
+void sleep_on_display(int64_t ms) {
+    while (ms > 0 && g_ras.driver) {
+        int piece = ms > INT32_MAX ? INT32_MAX : static_cast<int>(ms);
+        g_ras.driver->sleep_ms(piece);
+        ms -= piece;
+    }
+}
+
 void clamp_pointer() {
     if (g_ras.confine[2] < g_ras.confine[0]) return;
     g_ras.pointer_x = std::clamp(g_ras.pointer_x, g_ras.confine[0], g_ras.confine[2]);
@@ -198,6 +208,7 @@ bool ras_open() {
         if (!driver->open(&w, &h)) return false;
     }
     g_ras.driver = driver;
+    plat_set_sleep_hook(sleep_on_display);
     g_ras.width = w;
     g_ras.height = h;
     g_ras.pixels.assign(static_cast<size_t>(w) * h, 0);
@@ -214,6 +225,7 @@ bool ras_open() {
 
 void ras_close() {
     if (!g_ras.driver) return;
+    plat_set_sleep_hook(nullptr);
     g_ras.driver->close();
     g_ras.driver = nullptr;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ascii.h"
+#include "platform/process.h"
 #include "platform/raster/raster_driver.h"
 
 namespace {
@@ -148,7 +149,7 @@ void script_ended() {
     std::fflush(stdout);
     std::fprintf(stderr, "input script ended\n");
     std::fflush(stderr);
-    std::exit(3);
+    plat_exit(3);
 }
 
 bool hl_open(int* width, int* height) {

@@ -28,6 +28,9 @@ struct SdlState {
 SdlState g_sdl;
 
 bool sdl_open(int* width, int* height) {
+    // A click that gives the window the focus is a pick like any other: the programs were
+    // made for a screen of their own, where no click was ever spent on focusing.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
         return false;

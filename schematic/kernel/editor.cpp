@@ -149,7 +149,8 @@ int sch_start_files(int argc, char** argv) {
     lgn_find_program(p.program, sizeof p.program, key, 1);
     std::snprintf(p.banner, sizeof p.banner, "%s %s", p.program, SCH_VERSION);
 
-    sdb_init();
+    // Without memory for the database (the memory manager has said so) nothing can start.
+    if (!sdb_init()) return SCH_EXIT_START_FAILED;
     sch_install_database_hooks();
     sch_set_defaults_hook(sch_update_status_panel);
     char file[256];

@@ -17,7 +17,7 @@ struct SchCommandTable {
 // Exit codes of a run that ends early.
 enum SchExit : int {
     SCH_EXIT_OK = 0,
-    SCH_EXIT_START_FAILED = 1,   // bad arguments, formats or device file
+    SCH_EXIT_START_FAILED = 1,   // bad arguments, formats or device file, or no memory
 };
 
 // The program: arguments device file (empty: "device.ini") and instance number ("1").

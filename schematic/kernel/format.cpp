@@ -98,10 +98,15 @@ bool decode_texts(LibDecoder& d, bool section, std::vector<Text*>& out, std::str
 
 bool in16(int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; }
 
-void add_page_name(const std::string& name) {
+// False when memory ran out.
+bool add_page_name(const std::string& name) {
     bool known = false;
     ring_for_each<NameCell>(g_formats.page_names, [&](NameCell* c) { known = known || c->text == name; });
-    if (!known) ring_insert_before(sdb_new_name_cell(name), g_formats.page_names);
+    if (known) return true;
+    NameCell* cell = sdb_new_name_cell(name);
+    if (!cell) return false;
+    ring_insert_before(cell, g_formats.page_names);
+    return true;
 }
 
 // Reads a page-numbered section onto the format's texts and the page names.
@@ -114,11 +119,12 @@ bool read_section(SheetFormat* f, int32_t section) {
     std::vector<Text*> texts;
     std::string error;
     if (!decode_texts(d, true, texts, &error)) return false;
+    bool named = true;
     for (Text* t : texts) {
         ring_insert_before(t, f->texts);
-        add_page_name(t->string);
+        named = named && add_page_name(t->string);
     }
-    return true;
+    return named;
 }
 
 // Parses a directory record: name, content record and its mark, optional section record.
@@ -172,7 +178,10 @@ int sch_load_formats(const char* file_name) {
     if (read < 0) return bad_file();
     const std::string* tag = record(1);
     if (!tag || tag->compare(kFileTagColumn - 1, std::strlen(kFileTag), kFileTag) != 0) return bad_file();
+    // Running out of memory (which the memory manager reports) ends the load as a bad file
+    // does: no formats are left.
     g_formats.page_names = ring_new();
+    if (!g_formats.page_names) return bad_file();
     int32_t count = static_cast<int32_t>(g_formats.file.records.size());
     int32_t n = 3;
     SheetFormat* first = nullptr;
@@ -182,9 +191,14 @@ int sch_load_formats(const char* file_name) {
         bool marked = false;
         if (!parse_directory(*record(n), &name, &content, &marked, &section)) return bad_file();
         SheetFormat* f = mem_new<SheetFormat>();
+        if (!f) return bad_file();
         f->name = name;
         f->texts = ring_new();
         f->polylines = ring_new();
+        if (!f->texts || !f->polylines) {
+            free_format(f);
+            return bad_file();
+        }
         f->content_record = marked ? -content : content;
         f->section_record = section;
         ring_insert_before(f, formats_ring());

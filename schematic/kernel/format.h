@@ -71,7 +71,8 @@ SchFormatState& sch_format_state();
 // Reads the format specification file (the name as it is opened, already translated), makes
 // one format per directory record on the database's formats list, reads the page-numbered
 // sections and the content of the format to use first, which becomes current. The messages of
-// a missing or bad file are printed on the console; a bad file leaves no formats.
+// a missing or bad file are printed on the console; a bad file leaves no formats, and so does
+// running out of memory, which ends the load as a bad file.
 int sch_load_formats(const char* file_name);
 
 // Reads a format's content when it is not read yet. 1 when the content is there; 0 when it

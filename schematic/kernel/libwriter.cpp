@@ -439,6 +439,8 @@ int lib_writer_produce(const char* instance, const char* banner) {
     sdb_show("\nProducing Design Library");
 
     Library* design = sdb_new_source_library("~design");
+    // Out of memory (the memory manager has said so): nothing is saved, nothing changed.
+    if (!design) return abandon_save();
     ring_insert_before(design, db.libraries);
     g_writer.built->design = design;
     g_writer.built->previous_design = db.design_library;
@@ -448,6 +450,7 @@ int lib_writer_produce(const char* instance, const char* banner) {
     CompType* root = db.root_type;
     if (!root) {
         root = sdb_new_component_type(LIB_ROOT_TYPE, 0);
+        if (!root) return abandon_save();
         ring_insert_before(root, db.types);
         db.root_type = root;
     }

@@ -48,7 +48,7 @@ void lib_writer_clear();
 // Producing: takes the stamp, makes the "~design" library and the root type, gathers the
 // types in use (sorted by key) and the components that carry values, and decides which of
 // the nine files the save needs. instance: the program's instance number; banner: program
-// name and version. 1 when produced.
+// name and version. 1 when produced; 0 when memory ran out (the save is then abandoned).
 int lib_writer_produce(const char* instance, const char* banner);
 // Writing the records: gives every type its id and writes or copies its entries into the
 // files being assembled. 1, or 0 when nothing was produced or the save failed (the save is

@@ -98,52 +98,62 @@ int16_t sdb_normal_orientation(int degrees) {
     return static_cast<int16_t>(d);
 }
 
-void sdb_init() {
+bool sdb_init() {
     sdb_free_all();
     RingNode** lists[] = {&g_db.macro_hierarchy, &g_db.scratch_segments, &g_db.formats,
                           &g_db.special_data,    &g_db.types,            &g_db.levels,
                           &g_db.libraries,       &g_db.route_scratch1,   &g_db.route_scratch2,
                           &g_db.reference_texts2, &g_db.reference_texts1, &g_db.files_read};
-    for (RingNode** l : lists) *l = new_ring();
+    bool made = true;
+    for (RingNode** l : lists) made = (*l = new_ring()) != nullptr && made;
     g_db.start_time = sdb_clock_seconds();
-    g_db.root_level = sdb_new_level(0);
-    ring_insert_before(g_db.root_level, g_db.levels);
+    g_db.root_level = made ? sdb_new_level(0) : nullptr;
+    made = made && g_db.root_level;
+    if (made) ring_insert_before(g_db.root_level, g_db.levels);
     g_db.current_level = g_db.root_level;
     static const float ends[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 && made; ++i) {
         PinDef* def = sdb_new_pin_def(0, 0);
+        PinInstance* pin = def ? sdb_new_pin_instance(nullptr, def) : nullptr;
+        if (!pin) {
+            sdb_free_pin_def(def);
+            made = false;
+            break;
+        }
         def->x2 = ends[i][0];
         def->y2 = ends[i][1];
-        g_db.direction_pins[i] = sdb_new_pin_instance(nullptr, def);
+        g_db.direction_pins[i] = pin;
     }
+    if (!made) sdb_free_all();
+    return made;
 }
 
 void sdb_free_all() {
-    if (g_db.levels) {
-        // Every level goes: components must not reach a macro level freed before theirs.
-        ring_for_each<Level>(g_db.levels, [](Level* l) {
-            ring_for_each<Component>(l->components, [](Component* c) { c->macro_level = nullptr; });
-        });
-        ring_for_each<Level>(g_db.levels, [](Level* l) { sdb_free_level(l); });
-        ring_for_each<CompType>(g_db.types, [](CompType* t) { sdb_free_component_type(t); });
-        ring_for_each<SpecialData>(g_db.special_data, [](SpecialData* s) { sdb_free_special_data(s); });
-        ring_for_each<Library>(g_db.libraries, [](Library* l) { sdb_free_library(l); });
-        ring_for_each<NameCell>(g_db.files_read, [](NameCell* c) { unlink_and_delete(c); });
-        for (PinInstance*& p : g_db.direction_pins) {
-            if (!p) continue;
-            sdb_free_pin_def(p->def);
-            mem_delete(p);
-        }
-        RingNode** lists[] = {&g_db.macro_hierarchy, &g_db.scratch_segments, &g_db.formats,
-                              &g_db.special_data,    &g_db.types,            &g_db.levels,
-                              &g_db.libraries,       &g_db.route_scratch1,   &g_db.route_scratch2,
-                              &g_db.reference_texts2, &g_db.reference_texts1, &g_db.files_read};
-        for (RingNode** l : lists) {
-            // Scratch lists hold plain cells the editor made; the formats belong to the
-            // format reader, which frees them itself.
-            if (*l) ring_clear(*l, l == &g_db.formats ? RING_UNLINK_ONLY : RING_DISPOSE);
-            free_ring_head(*l);
-        }
+    // Every list is looked at, not only when there are levels: a start that ran out of
+    // memory made some lists and not others.
+    // Every level goes: components must not reach a macro level freed before theirs.
+    ring_for_each<Level>(g_db.levels, [](Level* l) {
+        ring_for_each<Component>(l->components, [](Component* c) { c->macro_level = nullptr; });
+    });
+    ring_for_each<Level>(g_db.levels, [](Level* l) { sdb_free_level(l); });
+    ring_for_each<CompType>(g_db.types, [](CompType* t) { sdb_free_component_type(t); });
+    ring_for_each<SpecialData>(g_db.special_data, [](SpecialData* s) { sdb_free_special_data(s); });
+    ring_for_each<Library>(g_db.libraries, [](Library* l) { sdb_free_library(l); });
+    ring_for_each<NameCell>(g_db.files_read, [](NameCell* c) { unlink_and_delete(c); });
+    for (PinInstance*& p : g_db.direction_pins) {
+        if (!p) continue;
+        sdb_free_pin_def(p->def);
+        mem_delete(p);
+    }
+    RingNode** lists[] = {&g_db.macro_hierarchy, &g_db.scratch_segments, &g_db.formats,
+                          &g_db.special_data,    &g_db.types,            &g_db.levels,
+                          &g_db.libraries,       &g_db.route_scratch1,   &g_db.route_scratch2,
+                          &g_db.reference_texts2, &g_db.reference_texts1, &g_db.files_read};
+    for (RingNode** l : lists) {
+        // Scratch lists hold plain cells the editor made; the formats belong to the
+        // format reader, which frees them itself.
+        if (*l) ring_clear(*l, l == &g_db.formats ? RING_UNLINK_ONLY : RING_DISPOSE);
+        free_ring_head(*l);
     }
     SdbHooks hooks = g_db.hooks;
     g_db = SchematicDatabase{};
@@ -154,12 +164,14 @@ void sdb_free_all() {
 
 ReferenceCell* sdb_new_ref_cell(void* target) {
     ReferenceCell* c = mem_new<ReferenceCell>();
+    if (!c) return nullptr;
     c->target = target;
     return c;
 }
 
 LineRecord* sdb_new_line_record(int32_t a, int32_t b, int32_t c, int32_t d) {
     LineRecord* r = mem_new<LineRecord>();
+    if (!r) return nullptr;
     r->values[0] = a;
     r->values[1] = b;
     r->values[2] = c;
@@ -170,14 +182,17 @@ LineRecord* sdb_new_line_record(int32_t a, int32_t b, int32_t c, int32_t d) {
 Signal* sdb_new_signal(const std::string& name) {
     if (!sdb_check_name(name)) return nullptr;
     Signal* s = mem_new<Signal>();
+    if (!s) return nullptr;
     s->name = name;
     s->pins = new_ring();
     s->connections = new_ring();
+    if (!s->pins || !s->connections) sdb_free_signal(s);
     return s;
 }
 
 Placement* sdb_new_placement(PartOwner* owner, FuncPart* part, int pin_count) {
     Placement* p = mem_new<Placement>();
+    if (!p) return nullptr;
     p->component = owner;
     p->part = part;
     p->scale = 1.0f;
@@ -188,6 +203,7 @@ Placement* sdb_new_placement(PartOwner* owner, FuncPart* part, int pin_count) {
 Component* sdb_alloc_component(const std::string& identity, int part_count) {
     if (!sdb_check_name(identity)) return nullptr;
     Component* c = mem_new<Component>();
+    if (!c) return nullptr;
     c->kind = SDB_KIND_COMPONENT;
     c->identity = identity;
     c->placements.assign(part_count > 0 ? part_count : 0, nullptr);
@@ -198,6 +214,7 @@ SpecialData* sdb_new_special_data(const std::string& source, int value, int rows
                                   const std::string& name) {
     if (!sdb_check_name(name) || !sdb_check_name(source)) return nullptr;
     SpecialData* s = mem_new<SpecialData>();
+    if (!s) return nullptr;
     s->name = name;
     s->source = source;
     s->value = static_cast<int16_t>(value);
@@ -212,6 +229,7 @@ SpecialData* sdb_new_special_data(const std::string& source, int value, int rows
 Parameter* sdb_new_parameter(const std::string& name, int32_t value, const std::string& text) {
     if (!sdb_check_name(name) || !sdb_check_name(text)) return nullptr;
     Parameter* p = mem_new<Parameter>();
+    if (!p) return nullptr;
     p->name = name;
     p->value = value;
     p->text = text;
@@ -221,29 +239,34 @@ Parameter* sdb_new_parameter(const std::string& name, int32_t value, const std::
 Library* sdb_new_source_library(const std::string& name) {
     if (!sdb_check_name(name)) return nullptr;
     Library* l = mem_new<Library>();
+    if (!l) return nullptr;
     l->name = name;
     return l;
 }
 
 NameCell* sdb_new_name_cell(const std::string& text) {
     NameCell* c = mem_new<NameCell>();
+    if (!c) return nullptr;
     c->text = text;
     return c;
 }
 
 Level* sdb_new_level(int part_count) {
     Level* l = mem_new<Level>();
+    if (!l) return nullptr;
     l->kind = SDB_KIND_LEVEL;
     l->placements.assign(part_count > 0 ? part_count : 0, nullptr);
     l->signals = new_ring();
     l->components = new_ring();
     l->pages = new_ring();
+    if (!l->signals || !l->components || !l->pages) sdb_free_level(l);
     return l;
 }
 
 Page* sdb_new_page(const std::string& name, SheetFormat* format, Level* level) {
     if (!sdb_check_name(name)) return nullptr;
     Page* p = mem_new<Page>();
+    if (!p) return nullptr;
     p->name = name;
     p->level = level;
     p->format = format;
@@ -251,6 +274,11 @@ Page* sdb_new_page(const std::string& name, SheetFormat* format, Level* level) {
     p->connections = new_ring();
     p->texts = new_ring();
     p->polylines = new_ring();
+    if (!p->placements || !p->connections || !p->texts || !p->polylines) {
+        for (RingNode** head : {&p->placements, &p->connections, &p->texts, &p->polylines}) free_ring_head(*head);
+        mem_delete(p);
+        return nullptr;
+    }
     if (level) ring_insert_before(p, level->pages);
     if (g_db.hooks.make_page_texts) g_db.hooks.make_page_texts(p);
     return p;
@@ -258,6 +286,7 @@ Page* sdb_new_page(const std::string& name, SheetFormat* format, Level* level) {
 
 Connection* sdb_new_connection(Page* page, Signal* signal, bool reference, uint8_t flags) {
     Connection* c = mem_new<Connection>();
+    if (!c) return nullptr;
     c->page = page;
     c->signal = signal;
     c->flags = flags;
@@ -265,14 +294,22 @@ Connection* sdb_new_connection(Page* page, Signal* signal, bool reference, uint8
     c->points = new_ring();
     c->names = new_ring();
     c->page_refs = new_ring();
+    ReferenceCell* cell = reference && page ? sdb_new_ref_cell(c) : nullptr;
+    if (!c->legs || !c->points || !c->names || !c->page_refs || (reference && page && !cell)) {
+        mem_delete(cell);
+        c->page = nullptr;
+        sdb_free_connection(c);
+        return nullptr;
+    }
     if (signal) ring_insert_before(c, signal->connections);
-    if (reference && page) ring_insert_before(sdb_new_ref_cell(c), page->connections);
+    if (cell) ring_insert_before(cell, page->connections);
     return c;
 }
 
 CompType* sdb_new_component_type(const std::string& name, int part_count) {
     if (!sdb_check_name(name)) return nullptr;
     CompType* t = mem_new<CompType>();
+    if (!t) return nullptr;
     t->name = name;
     t->library_name = LIB_UNSPEC;
     t->symbol_kind = "#";
@@ -284,11 +321,13 @@ CompType* sdb_new_component_type(const std::string& name, int part_count) {
     t->pin_names = new_ring();
     t->instances = new_ring();
     t->parts.assign(part_count > 0 ? part_count : 0, nullptr);
+    if (!t->aliases || !t->parameters || !t->pin_names || !t->instances) sdb_free_component_type(t);
     return t;
 }
 
 FuncPart* sdb_new_func_part(int number, int negative, int positive) {
     FuncPart* f = mem_new<FuncPart>();
+    if (!f) return nullptr;
     f->number = static_cast<uint8_t>(number);
     f->negative = static_cast<int16_t>(negative);
     f->positive = static_cast<int16_t>(positive);
@@ -299,6 +338,7 @@ FuncPart* sdb_new_func_part(int number, int negative, int positive) {
 
 Polyline* sdb_new_polyline(int line_type, double width, const float* points, int count) {
     Polyline* p = mem_new<Polyline>();
+    if (!p) return nullptr;
     p->line_type = static_cast<uint8_t>(line_type);
     p->width = static_cast<float>(width);
     if (count > 0) p->points.assign(count, 0.0f);
@@ -313,6 +353,7 @@ ReferenceText* sdb_new_reference_text(Page* page) {
     if (width < 0) width = 0;
     if (width > 80) width = 80;
     ReferenceText* r = mem_new<ReferenceText>();
+    if (!r) return nullptr;
     r->info = static_cast<int16_t>(width << 8);
     r->text.assign(width, ' ');
     return r;
@@ -320,6 +361,7 @@ ReferenceText* sdb_new_reference_text(Page* page) {
 
 PinInstance* sdb_new_pin_instance(Placement* placement, PinDef* def) {
     PinInstance* p = mem_new<PinInstance>();
+    if (!p) return nullptr;
     p->placement = placement;
     p->def = def;
     return p;
@@ -327,6 +369,7 @@ PinInstance* sdb_new_pin_instance(Placement* placement, PinDef* def) {
 
 PinDef* sdb_new_pin_def(int number, int value) {
     PinDef* d = mem_new<PinDef>();
+    if (!d) return nullptr;
     d->number = static_cast<int16_t>(number);
     d->value = static_cast<int16_t>(value);
     return d;
@@ -334,6 +377,7 @@ PinDef* sdb_new_pin_def(int number, int value) {
 
 Point* sdb_new_point(double x, double y) {
     Point* p = mem_new<Point>();
+    if (!p) return nullptr;
     p->x = static_cast<float>(x);
     p->y = static_cast<float>(y);
     return p;
@@ -341,6 +385,7 @@ Point* sdb_new_point(double x, double y) {
 
 RoutePoint* sdb_new_route_point(PinInstance* pin) {
     RoutePoint* p = mem_new<RoutePoint>();
+    if (!p) return nullptr;
     p->pin = pin;
     return p;
 }
@@ -349,7 +394,12 @@ PinEntry* sdb_new_pin_entry() { return mem_new<PinEntry>(); }
 
 RouteLeg* sdb_new_route_leg(RingNode* points, int state, int byte) {
     RouteLeg* l = mem_new<RouteLeg>();
+    if (!l) return nullptr;
     l->points = points ? points : new_ring();
+    if (!l->points) {
+        mem_delete(l);
+        return nullptr;
+    }
     l->state = static_cast<int16_t>(state);
     l->byte = static_cast<uint8_t>(byte);
     return l;
@@ -357,21 +407,25 @@ RouteLeg* sdb_new_route_leg(RingNode* points, int state, int byte) {
 
 StringArray* sdb_new_string_array(int count, const std::string* texts) {
     StringArray* a = mem_new<StringArray>();
+    if (!a) return nullptr;
     for (int i = 0; i < count; ++i) a->texts.push_back(texts ? texts[i] : std::string());
     return a;
 }
 
 Symbol* sdb_new_symbol(double size) {
     Symbol* s = mem_new<Symbol>();
+    if (!s) return nullptr;
     s->size = static_cast<float>(size);
     s->height = 8.0f;
     s->polylines = new_ring();
     s->texts = new_ring();
+    if (!s->polylines || !s->texts) sdb_free_symbol(s);
     return s;
 }
 
 ItemRef* sdb_new_item_ref(void* target, int index) {
     ItemRef* r = mem_new<ItemRef>();
+    if (!r) return nullptr;
     r->target = target;
     r->index = static_cast<int16_t>(index);
     return r;
@@ -379,6 +433,7 @@ ItemRef* sdb_new_item_ref(void* target, int index) {
 
 Text* sdb_new_text(double x, double y, double height, double width) {
     Text* t = mem_new<Text>();
+    if (!t) return nullptr;
     t->x = static_cast<float>(x);
     t->y = static_cast<float>(y);
     t->height = static_cast<float>(height);
@@ -389,6 +444,7 @@ Text* sdb_new_text(double x, double y, double height, double width) {
 
 RouteNode* sdb_new_route_node(double x, double y, int grid_i, int grid_j, int a, int b) {
     RouteNode* n = mem_new<RouteNode>();
+    if (!n) return nullptr;
     n->x = x;
     n->y = y;
     n->grid_i = static_cast<int16_t>(grid_i);
@@ -412,8 +468,14 @@ Component* sdb_new_component(const std::string& identity) {
         FuncPart* f = t->parts[i];
         int n = f ? static_cast<int>(f->pins.size()) : 0;
         Placement* p = sdb_new_placement(c, f, n);
-        for (int k = 0; k < n; ++k) p->pins[k] = sdb_new_pin_instance(p, f->pins[k]);
         c->placements[i] = p;
+        bool made = p != nullptr;
+        for (int k = 0; k < n && made; ++k) made = (p->pins[k] = sdb_new_pin_instance(p, f->pins[k])) != nullptr;
+        if (!made) {
+            // Out of memory: the component goes again, as if it had never been made.
+            sdb_delete_component(c);
+            return nullptr;
+        }
     }
     return c;
 }
@@ -424,21 +486,28 @@ Component* sdb_add_component(Level* level, CompType* type, const std::string& id
     Component* c = sdb_new_component(identity);
     g_db.current_type = saved;
     if (!c) return nullptr;
+    ReferenceCell* cell = sdb_new_ref_cell(c);
+    if (!cell) {
+        sdb_delete_component(c);
+        return nullptr;
+    }
     if (level) ring_insert_before(c, level->components);
-    ring_insert_before(sdb_new_ref_cell(c), type->instances);
+    ring_insert_before(cell, type->instances);
     if (type->level) ++type->level->users;
     return c;
 }
 
-void sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int orientation,
+bool sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int orientation,
                int flags) {
     if (placement->page && placement->page != page) drop_refs(placement->page->placements, placement);
     placement->grid_x = static_cast<int16_t>(grid_x);
     placement->grid_y = static_cast<int16_t>(grid_y);
     placement->orientation = sdb_normal_orientation(orientation);
     placement->flags = static_cast<int16_t>(flags);
-    placement->page = page;
-    if (page) sdb_add_unique_ref(page->placements, placement);
+    // A page that cannot reference the part would leave it pointing at the page after the
+    // page is gone: the part stays unplaced then.
+    placement->page = page && sdb_add_unique_ref(page->placements, placement) != SDB_REF_FAILED ? page : nullptr;
+    return placement->page == page;
 }
 
 bool sdb_set_placement_values(Placement* placement, const std::vector<std::string>& values,
@@ -456,9 +525,10 @@ bool sdb_set_placement_values(Placement* placement, const std::vector<std::strin
     return true;
 }
 
-void sdb_connect_pin(Signal* signal, PinInstance* pin) {
-    sdb_add_unique_ref(signal->pins, pin);
+bool sdb_connect_pin(Signal* signal, PinInstance* pin) {
+    if (sdb_add_unique_ref(signal->pins, pin) == SDB_REF_FAILED) return false;
     if ((signal->flags & 3) != 1) pin->signal = signal;
+    return true;
 }
 
 bool sdb_rename_signal(Signal* signal, const std::string& name) {
@@ -476,7 +546,9 @@ bool sdb_set_identity(Component* component, const std::string& identity) {
 SdbRefResult sdb_add_unique_ref(RingNode* list, void* target) {
     for (RingNode* n = ring_first(list); n; n = ring_first(n))
         if (static_cast<ReferenceCell*>(n)->target == target) return SDB_REF_PRESENT;
-    ring_insert_before(sdb_new_ref_cell(target), list);
+    ReferenceCell* cell = sdb_new_ref_cell(target);
+    if (!cell) return SDB_REF_FAILED;
+    ring_insert_before(cell, list);
     return SDB_REF_ADDED;
 }
 
@@ -622,8 +694,13 @@ void sdb_merge_signals(Signal* into, Signal*& from, bool with_connections) {
     }
     ring_for_each<ReferenceCell>(from->pins, [&](ReferenceCell* c) {
         PinInstance* pin = static_cast<PinInstance*>(c->target);
-        sdb_add_unique_ref(into->pins, pin);
-        if ((into->flags & 3) != 1) pin->signal = into;
+        // Without memory for the reference the pin leaves the net: a pin naming a signal
+        // that does not list it would keep the signal's address after the signal is freed.
+        if (sdb_add_unique_ref(into->pins, pin) == SDB_REF_FAILED) {
+            if (pin->signal == from) pin->signal = nullptr;
+        } else if ((into->flags & 3) != 1) {
+            pin->signal = into;
+        }
         unlink_and_delete(c);
     });
     if (from->flags & 4) into->flags |= 4;

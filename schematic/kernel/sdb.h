@@ -293,8 +293,9 @@ struct SchematicDatabase {
 // The database's state (one per program).
 SchematicDatabase& sdb_state();
 // Creates the twelve lists, takes the start time from the clock, creates the root level
-// (current level) and the four direction pins. Frees a database made before.
-void sdb_init();
+// (current level) and the four direction pins. Frees a database made before. False when
+// memory ran out: the database is then freed again (empty).
+bool sdb_init();
 // Frees everything sdb_init and the constructors made (the formats stay the format
 // reader's); the state returns to zero but for the hooks, which are kept.
 void sdb_free_all();
@@ -316,7 +317,8 @@ int16_t sdb_normal_orientation(int degrees);
 // ---- Constructors -------------------------------------------------------------------
 // Each returns a new zero-filled record with its rings created; ring records come back
 // unlinked unless said otherwise. Names are checked (sdb_check_name): a refused name gives
-// null and nothing is made.
+// null and nothing is made. When memory runs out each returns null, having freed what it
+// made.
 
 // A reference cell pointing at target.
 ReferenceCell* sdb_new_ref_cell(void* target);
@@ -375,7 +377,7 @@ RoutePoint* sdb_new_route_point(PinInstance* pin);
 // A pin-name entry with four empty texts.
 PinEntry* sdb_new_pin_entry();
 // A routing leg over the ring of points (a new empty ring when null), with its state and
-// type byte.
+// type byte. When memory runs out a ring that was given stays the caller's.
 RouteLeg* sdb_new_route_leg(RingNode* points, int state, int byte);
 // An array of count texts, copied from texts (empty texts when null).
 StringArray* sdb_new_string_array(int count, const std::string* texts);
@@ -399,22 +401,24 @@ Component* sdb_new_component(const std::string& identity);
 Component* sdb_add_component(Level* level, CompType* type, const std::string& identity);
 // Places a part on a page (referenced from the page's placement ring; a page it was on
 // before drops it) at the grid point with the orientation (brought into 0..359) and flags.
-// A null page leaves the part unplaced.
-void sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int orientation,
+// A null page leaves the part unplaced. False when memory ran out for the page's
+// reference: the part is then on no page.
+bool sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int orientation,
                int flags);
 // Sets the parameter values and text of a placement (copies); refuses texts that are no
 // fields (false, nothing changed). Marks the component as carrying values.
 bool sdb_set_placement_values(Placement* placement, const std::vector<std::string>& values,
                               const std::string& text);
 // Connects a pin to a signal: a reference on the signal's pin ring and, unless the signal
-// is a bus, the pin's signal.
-void sdb_connect_pin(Signal* signal, PinInstance* pin);
+// is a bus, the pin's signal. False (nothing changed) when memory ran out.
+bool sdb_connect_pin(Signal* signal, PinInstance* pin);
 // Renames a signal or a component; false, with nothing changed, for a refused name.
 bool sdb_rename_signal(Signal* signal, const std::string& name);
 bool sdb_set_identity(Component* component, const std::string& identity);
 
 // The results of sdb_add_unique_ref.
 enum SdbRefResult : int {
+    SDB_REF_FAILED = -1,   // memory ran out: nothing was added
     SDB_REF_ADDED = 0,
     SDB_REF_PRESENT = 1,   // a reference with the pointer was on the list already
 };
@@ -455,7 +459,8 @@ void sdb_ring_reverse(RingNode* head);
 void sdb_insert_point_sorted(RingNode* ring, Point* point);
 // Joins from into into and frees from (from becomes null): its pins move over; with
 // with_connections its connections too, a page where both have one keeping into's,
-// which is then marked not routed. Nothing happens when both are the same signal.
+// which is then marked not routed. Nothing happens when both are the same signal. A pin
+// that into cannot reference for want of memory is left on no signal.
 void sdb_merge_signals(Signal* into, Signal*& from, bool with_connections);
 
 // The component that owns a placement, or null for a macro's own pin.

@@ -31,6 +31,7 @@ Text* sdb_text_from_lib(const LibText& r) {
         if (!std::isfinite(v)) return nullptr;
     if (r.flags < 0 || r.flags > 255 || r.carried < INT16_MIN || r.carried > INT16_MAX) return nullptr;
     Text* t = sdb_new_text(r.x, r.y, r.height, r.width);
+    if (!t) return nullptr;
     t->spacing = r.spacing;
     t->flags = static_cast<uint8_t>(r.flags);
     t->orientation = sdb_normal_orientation(r.orientation % 360);

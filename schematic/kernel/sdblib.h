@@ -11,7 +11,7 @@ LibPolyline sdb_polyline_to_lib(const Polyline* polyline);
 
 // A new Text record (unlinked) of a codec text, or null when the entry cannot be held: a
 // coordinate or size that is not finite, flags outside 0..255, a carried value outside 16
-// bits. The orientation is brought into 0..359.
+// bits, or memory that ran out. The orientation is brought into 0..359.
 Text* sdb_text_from_lib(const LibText& text);
 // A new Polyline record (unlinked), or null for a line type outside 0..255, a width or a
 // point that is not finite, or an odd number of coordinates.

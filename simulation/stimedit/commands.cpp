@@ -1,24 +1,24 @@
 // The stimuli editor's command table and its menu configuration.
 #include "simulation/stimedit/commands.h"
 
-#include <cstdio>
-#include <cstring>
-#include <string>
-
 #include "graphics/gk.h"
 #include "simulation/stimedit/defaults.h"
 #include "simulation/stimedit/dialog.h"
 #include "simulation/stimedit/draw.h"
 #include "simulation/stimedit/files.h"
 #include "simulation/stimedit/frame.h"
+#include "simulation/stimedit/gencmds.h"
 #include "simulation/stimedit/input.h"
 #include "simulation/stimedit/screen.h"
+#include "simulation/stimedit/sigcmds.h"
 #include "simulation/stimedit/state.h"
+#include "simulation/stimedit/stimcmds.h"
+#include "simulation/stimedit/trancmds.h"
+#include "simulation/stimedit/utilcmds.h"
 
 namespace {
 
 constexpr float kMain = 2750.0f;
-#define NA se_not_available
 
 MenuItem g_items[SE_MENU_ITEMS] = {
     {2350, kMain, "                 ", nullptr, 1, ""},       // 0
@@ -32,49 +32,47 @@ MenuItem g_items[SE_MENU_ITEMS] = {
     {1900, kMain, "UTILITIES", menu_open_submenu, 5, ""},
     {1850, kMain, "GRID", menu_open_submenu, 6, ""},
     {1650, kMain, "Load", se_load_stimuli, 201, ""},            // 10
-    {1600, kMain, "Select", NA, 202, ""},
-    {1550, kMain, "Copy", NA, 203, ""},
-    {1500, kMain, "Delete", NA, 204, ""},
-    {1450, kMain, "Rename", NA, 205, ""},
+    {1600, kMain, "Select", se_select_stimuli, 202, ""},
+    {1550, kMain, "Copy", se_copy_stimuli, 203, ""},
+    {1500, kMain, "Delete", se_delete_stimuli, 204, ""},
+    {1450, kMain, "Rename", se_rename_stimuli, 205, ""},
     {1400, kMain, "Save current", se_save_current_stimuli, 206, ""},   // 15
     {1350, kMain, "Save all", se_save_all_stimuli, 207, ""},
-    {1650, kMain, "Add", NA, 301, ""},                          // 17
-    {1600, kMain, "Delete", NA, 302, ""},
-    {1550, kMain, "Move", NA, 303, ""},
-    {1500, kMain, "Rename", NA, 308, ""},                       // 20
-    {1450, kMain, "Pack", NA, 304, ""},
-    {1400, kMain, "Hide", NA, 305, ""},
-    {1350, kMain, "Display", NA, 306, ""},
-    {1300, kMain, "St. dev.", NA, 307, ""},
-    {1650, kMain, "Toggle", NA, 401, ""},                       // 25
-    {1600, kMain, "High", NA, 402, ""},
-    {1550, kMain, "Low", NA, 403, ""},
-    {1500, kMain, "Tristate", NA, 404, ""},
-    {1450, kMain, "Undefined", NA, 405, ""},
-    {1400, kMain, "Delete_1", NA, 406, ""},                     // 30
-    {1350, kMain, "Delete_all", NA, 407, ""},
-    {1300, kMain, "Delete_grp", NA, 408, ""},
-    {1250, kMain, "Clock", NA, 409, ""},
-    {1200, kMain, "Counter", NA, 410, ""},
-    {1150, kMain, "Shift", NA, 411, ""},                        // 35
-    {1100, kMain, "Identify", NA, 412, ""},
-    {1050, kMain, "Modify", NA, 413, ""},
-    {1000, kMain, "Move", NA, 414, ""},
-    {950, kMain, "Move group", NA, 417, ""},
-    {900, kMain, "Shove", NA, 415, ""},                         // 40
-    {850, kMain, "Shove group", NA, 418, ""},
-    {800, kMain, "Copy group", NA, 416, ""},
-    {750, kMain, "Show distribution", NA, 419, ""},
-    {1650, kMain, "Measure time", NA, 501, ""},
-    {1600, kMain, "Show time", NA, 502, ""},                    // 45
-    {1550, kMain, "Timedsply_ON", NA, 503, ""},
-    {1550, 3102.55f, "OFF", NA, 504, ""},
-    {1500, kMain, "Time_origin", NA, 505, ""},
-    {1650, kMain, "Pitch", NA, 601, ""},
-    {1600, kMain, "Align", NA, 602, ""},                        // 50
+    {1650, kMain, "Add", se_add_signal, 301, ""},                          // 17
+    {1600, kMain, "Delete", se_delete_signal, 302, ""},
+    {1550, kMain, "Move", se_move_signal, 303, ""},
+    {1500, kMain, "Rename", se_rename_signal, 308, ""},                       // 20
+    {1450, kMain, "Pack", se_pack_signals_command, 304, ""},
+    {1400, kMain, "Hide", se_hide_signal, 305, ""},
+    {1350, kMain, "Display", se_display_signal, 306, ""},
+    {1300, kMain, "St. dev.", se_signal_deviation, 307, ""},
+    {1650, kMain, "Toggle", se_set_transition_command, 401, ""},                       // 25
+    {1600, kMain, "High", se_set_transition_command, 402, ""},
+    {1550, kMain, "Low", se_set_transition_command, 403, ""},
+    {1500, kMain, "Tristate", se_set_transition_command, 404, ""},
+    {1450, kMain, "Undefined", se_set_transition_command, 405, ""},
+    {1400, kMain, "Delete_1", se_delete_transition_command, 406, ""},                     // 30
+    {1350, kMain, "Delete_all", se_delete_all_command, 407, ""},
+    {1300, kMain, "Delete_grp", se_delete_group_command, 408, ""},
+    {1250, kMain, "Clock", se_clock, 409, ""},
+    {1200, kMain, "Counter", se_counter, 410, ""},
+    {1150, kMain, "Shift", se_shift, 411, ""},                        // 35
+    {1100, kMain, "Identify", se_identify_transition, 412, ""},
+    {1050, kMain, "Modify", se_modify_transition_command, 413, ""},
+    {1000, kMain, "Move", se_move_transition_command, 414, ""},
+    {950, kMain, "Move group", se_move_group_command, 417, ""},
+    {900, kMain, "Shove", se_move_transition_command, 415, ""},                         // 40
+    {850, kMain, "Shove group", se_move_group_command, 418, ""},
+    {800, kMain, "Copy group", se_copy_group_command, 416, ""},
+    {750, kMain, "Show distribution", se_show_distribution, 419, ""},
+    {1650, kMain, "Measure time", se_utilities, 501, ""},
+    {1600, kMain, "Show time", se_utilities, 502, ""},                    // 45
+    {1550, kMain, "Timedsply_ON", se_utilities, 503, ""},
+    {1550, 3102.55f, "OFF", se_utilities, 504, ""},
+    {1500, kMain, "Time_origin", se_utilities, 505, ""},
+    {1650, kMain, "Pitch", se_grid_pitch, 601, ""},
+    {1600, kMain, "Align", se_grid_align, 602, ""},                        // 50
 };
-
-#undef NA
 
 const MenuRange g_ranges[SE_MENUS] = {{0, 9}, {10, 16}, {17, 24}, {25, 43}, {44, 48}, {49, 50}};
 
@@ -144,12 +142,3 @@ const MenuConfig& se_menu_config() {
     return config;
 }
 void se_install_menu() { menu_install(&se_menu_config()); }
-
-void se_not_available() {
-    const MenuItem* item = menu_state().current_item;
-    std::string label = item && item->label ? item->label : "";
-    while (!label.empty() && label.back() == ' ') label.pop_back();
-    char text[96];
-    std::snprintf(text, sizeof text, "\n%s: not available yet.", label.c_str());
-    se_message(text, false);
-}

@@ -16,6 +16,3 @@ const MenuRange* se_menu_ranges();
 const MenuConfig& se_menu_config();
 // Installs the configuration into the menu framework.
 void se_install_menu();
-
-// The handler of the commands built later: shows "<label>: not available yet.".
-void se_not_available();

@@ -1,6 +1,11 @@
 // Messages, typed lines and yes/no questions of the stimuli editor.
 #include "simulation/stimedit/dialog.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 #include "graphics/editor/menu.h"
 #include "graphics/editor/yesno.h"
 #include "graphics/gk.h"
@@ -17,6 +22,12 @@ constexpr int kYesNoSegment = 17;
 void se_message(const char* text, bool bell) {
     tw_print(text, 1);
     if (bell) gk_bell(1);
+}
+
+void se_say(bool bell, const char* format, const std::string& text) {
+    char message[400];
+    std::snprintf(message, sizeof message, format, text.c_str());
+    se_message(message, bell);
 }
 
 int se_read_string(const char* prompt, char* out, size_t cap) {
@@ -38,4 +49,53 @@ bool se_ask_yes_no(const char* question) {
     int answer = yn_ask(style, SE_AREA_DRAWING, question, SE_QUESTION_X, SE_QUESTION_Y, 0);
     if (se_editor().busy) menu_show_busy(1);
     return answer == YN_YES;
+}
+
+bool se_ask_real(const char* prompt, double min, double max, double* value, bool above_min) {
+    for (;;) {
+        char answer[81];
+        if (se_read_string(prompt, answer, sizeof answer) == 0) return false;
+        double v = 0.0;
+        if (std::sscanf(answer, "%lf", &v) != 1 || !std::isfinite(v) || (above_min && !(v > min))) {
+            se_message("\nIllegal value.", true);
+            continue;
+        }
+        if (v < min || v > max) {
+            char text[160];
+            std::snprintf(text, sizeof text, "\nSorry, must be between %lf and %lf", min, max);
+            se_message(text, true);
+            continue;
+        }
+        *value = v;
+        return true;
+    }
+}
+
+bool se_ask_any_real(const char* prompt, const char* complaint, bool bell, double* value) {
+    for (;;) {
+        char answer[81];
+        if (se_read_string(prompt, answer, sizeof answer) == 0) return false;
+        double v = 0.0;
+        if (std::sscanf(answer, "%lf", &v) == 1 && std::isfinite(static_cast<float>(v))) {
+            *value = v;
+            return true;
+        }
+        se_message(complaint, bell);
+    }
+}
+
+bool se_ask_whole(const char* prompt, long long lo, long long hi, long long* value) {
+    for (;;) {
+        char answer[81];
+        if (se_read_string(prompt, answer, sizeof answer) == 0) return false;
+        errno = 0;
+        char* end = nullptr;
+        long long v = std::strtoll(answer, &end, 10);
+        if (end == answer || errno == ERANGE || v < lo || v > hi) {
+            se_message("\nIllegal value.", true);
+            continue;
+        }
+        *value = v;
+        return true;
+    }
 }

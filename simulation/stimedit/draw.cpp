@@ -323,11 +323,13 @@ void se_draw_waveforms(bool recompute) {
     if (recompute) se_set_windows();
     const Stimuli* s = current();
     begin_area(SE_AREA_WAVES);
-    // The area was cleared under the grid: its exclusive-or image is dropped, not undone.
-    if (e.seg.grid > 0) {
-        open_segment(&e.seg.grid);
-        gk_close_segment();
-    }
+    // The area was cleared under the overlays: their exclusive-or images are dropped, not
+    // undone.
+    for (int* overlay : {&e.seg.grid, &e.seg.time_display, &e.seg.distribution})
+        if (*overlay > 0) {
+            open_segment(overlay);
+            gk_close_segment();
+        }
     open_segment(&e.seg.waves);
     if (s) {
         double n = se_scroll_range(s);
@@ -339,18 +341,28 @@ void se_draw_waveforms(bool recompute) {
     }
     gk_close_segment();
     if (e.grid) se_draw_grid();
+    if (e.time_display && e.time_display_hook) e.time_display_hook();
 }
 
-void se_hide_grid() {
-    SeEditor& e = se_editor();
-    if (e.seg.grid <= 0) return;
+void se_overlay_remove(int* segment) {
+    if (*segment <= 0) return;
     gk_select_transformation(SE_AREA_WAVES);
     // Hiding draws the exclusive-or image once more, which takes it away; the number stays
     // in use with an empty segment.
-    gk_set_visibility(e.seg.grid, 0);
-    open_segment(&e.seg.grid);
+    gk_set_visibility(*segment, 0);
+    open_segment(segment);
     gk_close_segment();
 }
+
+void se_overlay_open(int* segment) {
+    se_overlay_remove(segment);
+    gk_select_transformation(SE_AREA_WAVES);
+    ink();
+    open_segment(segment);
+    gk_set_segment_mode(*segment, 2);
+}
+
+void se_hide_grid() { se_overlay_remove(&se_editor().seg.grid); }
 
 void se_draw_grid() {
     SeEditor& e = se_editor();
@@ -362,10 +374,7 @@ void se_draw_grid() {
     const WorkstationDescription* ws = gk_state().current;
     double pixels = t && ws ? (t->viewport[2] - t->viewport[0]) * ws->scale_x : 0.0;
     std::vector<double> lines = se_grid_lines(h.grid_origin, h.grid_pitch, h.time_start, h.time_end, pixels);
-    gk_select_transformation(SE_AREA_WAVES);
-    ink();
-    open_segment(&e.seg.grid);
-    gk_set_segment_mode(e.seg.grid, 2);
+    se_overlay_open(&e.seg.grid);
     if (!e.colour) gk_set_linetype(kDashed);
     for (double x : lines) line(x - h.time_start, h.row_first, x - h.time_start, h.row_last);
     gk_set_linetype(1);
@@ -380,7 +389,6 @@ void se_draw_views() {
     se_draw_marks(false);
     se_draw_scroll(false);
     se_draw_names(false);
-    if (se_editor().time_display_hook) se_editor().time_display_hook();
 }
 
 void se_draw_drawing() {

@@ -38,13 +38,20 @@ void se_draw_stimuli_name();
 void se_draw_names(bool recompute);
 // Deletes the drawn names of the current stimuli's signals.
 void se_delete_names();
-// Every waveform into the waveform segment, then the grid when it is on.
+// Every waveform into the waveform segment, then the grid and the time display when they
+// are on.
 void se_draw_waveforms(bool recompute);
+// Overlays drawn in exclusive-or mode over the waveforms, so that they can be taken away
+// again: open starts drawing one (its old image taken away, the waveform area selected,
+// colour index 1); the caller closes the segment. Remove takes its image away; the segment
+// number stays.
+void se_overlay_open(int* segment);
+void se_overlay_remove(int* segment);
 // The grid (exclusive-or), or its segment hidden when the grid is off.
 void se_draw_grid();
 void se_hide_grid();
-// The areas that follow the windows: scale, overview, waveforms, marks, scroll strip,
-// names and the time display.
+// The areas that follow the windows: scale, overview, waveforms, marks, scroll strip and
+// names.
 void se_draw_views();
 // Everything of the drawing areas: the views, the stimuli's name and the labels.
 void se_draw_drawing();

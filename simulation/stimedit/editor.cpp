@@ -32,24 +32,12 @@ void show_message(const char* message) { tw_print(message, 1); }
 
 }  // namespace
 
-int se_main(const char* device_file, const char* instance) {
+bool se_open_display() {
     SeEditor& e = se_editor();
-    std::snprintf(e.terminal, sizeof e.terminal, "%s", device_file ? device_file : "");
-    std::snprintf(e.instance, sizeof e.instance, "%s", instance && *instance ? instance : "1");
-    ho_file_name(e.handover, sizeof e.handover, e.instance);
-
-    char key[4] = "G";
-    char program[256];
-    lgn_find_program(program, sizeof program, key, 0);
-    char title[300];
-    std::snprintf(title, sizeof title, "%s %s", program, kVersion);
-
-    if (!e.list) e.list = ring_new();
     dlg_install_hooks();
     TerminalSettings settings{};
     settings.window_factor = 1.0;
-    if (!gk_read_device_ini(e.terminal, sizeof e.terminal, "stimedit", &settings)) return 1;
-    elog_set_output_hook(show_message);
+    if (!gk_read_device_ini(e.terminal, sizeof e.terminal, "stimedit", &settings)) return false;
     e.colour = settings.capabilities[0] != 0;
     gk_set_segment_counter(kFirstFreeSegment);
     // The dialogue window: two of forty lines of 80 characters in the dialogue strip.
@@ -64,6 +52,32 @@ int se_main(const char* device_file, const char* instance) {
     se_setup_areas();
     gk_clear_workstation(0);
     tw_show(1);
+    return true;
+}
+
+void se_draw_screen() {
+    gk_clear_workstation(0);
+    se_make_panel();
+    menu_draw_panel(MENU_MAIN);
+    se_draw_drawing();
+    tw_show(1);
+}
+
+int se_main(const char* device_file, const char* instance) {
+    SeEditor& e = se_editor();
+    std::snprintf(e.terminal, sizeof e.terminal, "%s", device_file ? device_file : "");
+    std::snprintf(e.instance, sizeof e.instance, "%s", instance && *instance ? instance : "1");
+    ho_file_name(e.handover, sizeof e.handover, e.instance);
+
+    char key[4] = "G";
+    char program[256];
+    lgn_find_program(program, sizeof program, key, 0);
+    char title[300];
+    std::snprintf(title, sizeof title, "%s %s", program, kVersion);
+
+    if (!e.list) e.list = ring_new();
+    if (!se_open_display()) return 1;
+    elog_set_output_hook(show_message);
     if (!bk_backup_form(e.instance, kBackupViewport)) {
         se_close_display();
         return 0;
@@ -78,12 +92,8 @@ int se_main(const char* device_file, const char* instance) {
     se_append_stimuli(first);
     e.current = first;
 
-    gk_clear_workstation(0);
     se_install_menu();
-    se_make_panel();
-    menu_draw_panel(MENU_MAIN);
-    se_draw_drawing();
-    tw_show(1);
+    se_draw_screen();
     se_message("\n", false);
     se_message(title, false);
 

@@ -20,12 +20,6 @@ namespace {
 
 constexpr size_t kAnswer = 81;
 
-void say(bool bell, const char* format, const std::string& a) {
-    char text[400];
-    std::snprintf(text, sizeof text, format, a.c_str());
-    se_message(text, bell);
-}
-
 // Files written beside their targets, renamed over them together once all are written.
 class StagedFiles {
 public:
@@ -36,13 +30,13 @@ public:
         std::string temp = plat_temp_name_beside(target.c_str());
         int h = plat_open(temp.c_str(), PLAT_WRITE | PLAT_CREATE | PLAT_EXCLUSIVE);
         if (h < 0) {
-            say(true, "\nCan't open %s", target);
+            se_say(true, "\nCan't open %s", target);
             return false;
         }
         files_.push_back({target, temp});
         bool ok = plat_write(h, bytes, count) == static_cast<long>(count) && plat_sync(h) == 0;
         if (plat_close(h) != 0) ok = false;
-        if (!ok) say(true, "\nCan't write to %s", target);
+        if (!ok) se_say(true, "\nCan't write to %s", target);
         return ok;
     }
 
@@ -52,7 +46,7 @@ public:
         for (Staged& f : files_) {
             if (f.temp.empty()) continue;
             if (plat_rename(f.temp.c_str(), f.target.c_str()) != 0) {
-                say(true, "\nCan't write to %s", f.target);
+                se_say(true, "\nCan't write to %s", f.target);
                 return false;
             }
             f.temp.clear();
@@ -85,16 +79,16 @@ struct FileImages {
 bool make_images(const Stimuli* s, bool with_gsd, FileImages* out) {
     for (StimuliSignal* g = se_first_signal(s); g; g = se_next_signal(g))
         if (se_transition_count(g) > SE_MAX_COUNT || g->name.size() >= static_cast<size_t>(SE_MAX_COUNT)) {
-            say(true, "\nSorry, signal %s has more than 32767 transitions; nothing saved.", g->name);
+            se_say(true, "\nSorry, signal %s has more than 32767 transitions; nothing saved.", g->name);
             return false;
         }
     if (se_sif_encode(s, s->name + ".sif", &out->sif) != SE_FILE_OK) {
-        say(true, "\nSorry, %s needs more than 32767 statements; nothing saved.", s->name);
+        se_say(true, "\nSorry, %s needs more than 32767 statements; nothing saved.", s->name);
         return false;
     }
     date_time_text(out->date);
     if (with_gsd && se_gsd_encode(s, out->date, &out->gsd) != SE_FILE_OK) {
-        say(true, "\nSorry, %s cannot be written; nothing saved.", s->name);
+        se_say(true, "\nSorry, %s cannot be written; nothing saved.", s->name);
         return false;
     }
     out->et = se_et_text(s, out->date);
@@ -129,12 +123,6 @@ std::string typed_name(const char* answer) {
     return name;
 }
 
-bool name_allowed(const std::string& name) {
-    if (se_valid_stimuli_name(name.c_str())) return true;
-    say(true, "\nIllegal stimuli name: %s", name);
-    return false;
-}
-
 // Asks the name of a stimuli that has none of the user's; false when cancelled.
 bool ask_name(Stimuli* s) {
     char prompt[160];
@@ -143,10 +131,10 @@ bool ask_name(Stimuli* s) {
         char answer[kAnswer];
         if (se_read_string(prompt, answer, sizeof answer) == 0) return false;
         std::string name = typed_name(answer);
-        if (!name_allowed(name)) continue;
+        if (!se_check_stimuli_name(name)) continue;
         Stimuli* other = se_find_stimuli(se_editor().list, name.c_str());
         if (other && other != s) {
-            say(true, "\n%s already exists!", name);
+            se_say(true, "\n%s already exists!", name);
             continue;
         }
         s->name = name;
@@ -157,15 +145,15 @@ bool ask_name(Stimuli* s) {
 
 // Loads one stimuli by name; the message tells why not.
 bool load_one(const std::string& name) {
-    if (!name_allowed(name)) return false;
+    if (!se_check_stimuli_name(name)) return false;
     if (se_find_stimuli(se_editor().list, name.c_str())) {
-        say(true, "\n%s already exists!", name);
+        se_say(true, "\n%s already exists!", name);
         return false;
     }
     std::string file = name + ".gsd";
     std::string bytes;
     if (plat_read_file(file.c_str(), bytes) != 0) {
-        say(true, "\nCan't open %s", file);
+        se_say(true, "\nCan't open %s", file);
         return false;
     }
     Stimuli* s = se_stimuli_new(name.c_str(), 1.0, 0);
@@ -176,7 +164,7 @@ bool load_one(const std::string& name) {
         const char* format = r == SE_FILE_PREMATURE_END ? "\nPremature end-of-file in %s"
                              : r == SE_FILE_UNRECOGNIZED ? "\nUnrecognized format for %s"
                                                          : "\nCan't read from file %s";
-        say(true, format, file);
+        se_say(true, format, file);
         return false;
     }
     s->named = true;
@@ -190,6 +178,12 @@ bool load_one(const std::string& name) {
 }  // namespace
 
 bool se_valid_stimuli_name(const char* name) { return sim_design_name_ok(name); }
+
+bool se_check_stimuli_name(const std::string& name) {
+    if (se_valid_stimuli_name(name.c_str())) return true;
+    se_say(true, "\nIllegal stimuli name: %s", name);
+    return false;
+}
 
 bool se_supersede_needed(const Stimuli* stimuli) {
     if (!stimuli) return false;
@@ -228,7 +222,7 @@ void se_load_stimuli() {
     }
     std::string bytes;
     if (plat_read_file(answer + 1, bytes) != 0) {
-        say(true, "\nCan't open %s", answer + 1);
+        se_say(true, "\nCan't open %s", answer + 1);
         return;
     }
     for (const std::string& line : text_split_lines(bytes)) {

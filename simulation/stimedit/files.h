@@ -5,6 +5,8 @@
 // so a failed or refused save leaves the old files as they were.
 #pragma once
 
+#include <string>
+
 struct Stimuli;
 
 // Saves a stimuli: names it first when it has no name of the user's (asking
@@ -29,3 +31,5 @@ bool se_supersede_needed(const Stimuli* stimuli);
 // True for a name that a stimuli may take: the rule of design names (1 to 46 of
 // [A-Za-z0-9_-], not beginning with '-').
 bool se_valid_stimuli_name(const char* name);
+// se_valid_stimuli_name, and otherwise "\nIllegal stimuli name: %s" with the bell.
+bool se_check_stimuli_name(const std::string& name);

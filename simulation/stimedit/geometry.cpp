@@ -145,10 +145,14 @@ std::vector<double> se_overview_ticks(double max_time) {
     return steps_from(step, step, max_time);
 }
 
+double se_scale_step(double start, double end) {
+    double exponent = std::max(0.0, std::floor(std::log10(end - start)) - 1.0);
+    return std::pow(10.0, exponent);
+}
+
 std::vector<double> se_scale_ticks(double start, double end) {
     if (!(end > start) || !std::isfinite(end - start)) return {};
-    double exponent = std::max(0.0, std::floor(std::log10(end - start)) - 1.0);
-    double step = std::pow(10.0, exponent);
+    double step = se_scale_step(start, end);
     return steps_from(start + step - std::fmod(start, step), step, end);
 }
 

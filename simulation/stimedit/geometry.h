@@ -79,8 +79,11 @@ SeSpan se_widen(double t0, double t1, double inner_lo, double inner_hi, double o
 // Ticks of the overview axis: every multiple of 10^(floor(log10(max)) - 1) from one step on,
 // below the maximum time.
 std::vector<double> se_overview_ticks(double max_time);
-// Ticks of the time-window scale: step 10^e with e = floor(log10(end - start)) - 1, at
-// least 0; the first at start + step - (start modulo step), then every step below the end.
+// The step of the time-window scale's ticks: 10^e with e = floor(log10(end - start)) - 1,
+// at least 0 (end above start).
+double se_scale_step(double start, double end);
+// Ticks of the time-window scale: every se_scale_step, the first at start + step - (start
+// modulo step), then every step below the end.
 std::vector<double> se_scale_ticks(double start, double end);
 // A time as "%f" without trailing zeros and point ("1000", "12.5").
 std::string se_time_label(double time);

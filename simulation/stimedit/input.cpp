@@ -374,6 +374,8 @@ int se_read_input(int* view, double* x, double* y) {
                 ask_max_time();
             } else if (t == SE_AREA_WINDOW_LABELS) {
                 ask_window_end(px);
+            } else if (e.pass_time_axes && (t == SE_AREA_OVERVIEW || t == SE_AREA_SCALE)) {
+                served = false;
             } else if (t == SE_AREA_OVERVIEW && py < 4.0 &&
                        (s->header.time_start > 0.0f || s->header.time_end < s->header.max_time) &&
                        px >= s->header.time_start && px <= s->header.time_end) {

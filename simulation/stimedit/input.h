@@ -7,7 +7,8 @@ struct Stimuli;
 // Reads inputs until one that is not served here: picks on the control panel, the label
 // lines, the overview axis (dragging the window mark), the time-window scale (zoom), the
 // scroll strip, the signal marks (the splitter) and middle-button picks in the waveform
-// area are handled and the next input read. On entry *view, *x, *y give the cursor's
+// area are handled and the next input read; while se_editor().pass_time_axes is set, picks
+// on the overview axis and the scale are returned instead. On entry *view, *x, *y give the cursor's
 // start (a negative view: none); on return the input's area and point, where x of the
 // waveforms, the scale and the overview axis is the time in ns. Returns the key ('1', '2',
 // '3' for the mouse buttons), or 0 when the input was cancelled (a closed display).

@@ -5,6 +5,7 @@
 
 #include "base/handover.h"
 #include "base/mem.h"
+#include "graphics/forms.h"
 
 namespace {
 
@@ -29,6 +30,10 @@ struct EditorInit {
 SeEditor& se_editor() { return g_editor; }
 
 void se_reset_for_tests() {
+    // The icons of the control panel's fields are the editor's; the form is the kernel's.
+    if (g_editor.panel && g_editor.panel->fields)
+        for (FormField* f = ring_first_as<FormField>(g_editor.panel->fields); f; f = ring_first_as<FormField>(f))
+            form_free_lines(&f->line_items);
     if (g_editor.list) {
         ring_for_each<Stimuli>(g_editor.list, [](Stimuli* s) { se_stimuli_free(s); });
         mem_dispose(g_editor.list);

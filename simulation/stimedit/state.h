@@ -16,6 +16,8 @@ enum SeDisplayMode : int { SE_MODE_BW = 0, SE_MODE_COLOR = 1 };
 // Segment numbers of the drawn parts, taken from the kernel's counter when first needed.
 struct SeSegments {
     int overview, overview_labels, scale, window_labels, scroll, marks, name_box, grid, waves;
+    int time_display;   // the time scale of the utilities (exclusive-or)
+    int distribution;   // the bell curve of Show distribution (exclusive-or)
 };
 
 struct SeEditor {
@@ -28,6 +30,7 @@ struct SeEditor {
     SeDisplayMode mode;
     bool time_display;
     double time_origin;
+    bool pass_time_axes;        // the input routine returns picks on the two time axes
     int default_value;          // working defaults for new signals and transitions
     double default_deviation;
     double split;               // left edge of the signal-marks strip (NDC)
@@ -40,12 +43,14 @@ struct SeEditor {
     FormField* grid_field;
     SeSegments seg;
     bool busy;                  // a command runs: "BUSY" is shown
-    // Redraws the time display of the utilities (null until those commands fill it).
+    // Draws the time display of the utilities over the waveforms (null until those
+    // commands fill it).
     void (*time_display_hook)();
 };
 
 SeEditor& se_editor();
-// Frees the stimuli and forgets every state (for tests); the kernel is left alone.
+// Frees the stimuli and the icons of the control panel and forgets every state (for tests);
+// the kernel, and the panel's form, are left alone (reset the forms after this).
 void se_reset_for_tests();
 // Appends a stimuli to the list (made on first use).
 void se_append_stimuli(Stimuli* stimuli);

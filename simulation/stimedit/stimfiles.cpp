@@ -84,13 +84,6 @@ bool text_field(const uint8_t* p, size_t at, char* out) {
 
 bool finite(float v) { return std::isfinite(v); }
 
-bool name_ok(const std::string& name) {
-    if (name.empty()) return false;
-    for (unsigned char c : name)
-        if (c <= ' ' || c == 127) return false;
-    return true;
-}
-
 SeFileResult read_header(const uint8_t* p, StimuliHeader* h) {
     char title[kTextField];
     if (!text_field(p, kTitle, title) || std::strcmp(title, SE_GSD_TITLE) != 0) return SE_FILE_UNRECOGNIZED;
@@ -137,7 +130,7 @@ StimuliSignal* read_signal(Cursor& c, SeFileResult* result) {
     }
     const char* name = reinterpret_cast<const char*>(c.data + c.at);
     std::string text(name, static_cast<size_t>(length) - 1);
-    if (name[length - 1] != '\0' || text.find('\0') != std::string::npos || !name_ok(text)) {
+    if (name[length - 1] != '\0' || text.find('\0') != std::string::npos || !se_signal_name_ok(text)) {
         *result = SE_FILE_UNRECOGNIZED;
         return nullptr;
     }

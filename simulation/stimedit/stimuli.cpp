@@ -51,6 +51,32 @@ void se_stimuli_free(Stimuli*& stimuli) {
     mem_delete(stimuli);
 }
 
+Stimuli* se_stimuli_copy(const Stimuli* from, const char* name, double deviation, int value) {
+    Stimuli* s = se_stimuli_new(name, deviation, value);
+    if (!s || !from) return s;
+    s->header.time_start = from->header.time_start;
+    s->header.time_end = from->header.time_end;
+    s->header.row_first = from->header.row_first;
+    s->header.row_last = from->header.row_last;
+    for (StimuliSignal* g = se_first_signal(from); g; g = se_next_signal(g)) {
+        StimuliSignal* c = se_signal_new(g->name.c_str(), g->deviation, 0);
+        if (!c) {
+            se_stimuli_free(s);
+            return nullptr;
+        }
+        ring_insert_before(c, s->signals);
+        ring_clear(c->transitions, RING_DISPOSE);
+        c->hidden = g->hidden;
+        c->row = g->row;
+        for (StimuliTransition* t = se_first_transition(g); t; t = se_next_transition(t))
+            if (!se_transition_append(c, t->value, t->mean, t->deviation)) {
+                se_stimuli_free(s);
+                return nullptr;
+            }
+    }
+    return s;
+}
+
 StimuliSignal* se_signal_new(const char* name, double deviation, int value) {
     StimuliSignal* s = mem_new<StimuliSignal>();
     if (!s) return nullptr;
@@ -112,6 +138,13 @@ StimuliTransition* se_next_transition(const StimuliTransition* transition) {
 
 StimuliTransition* se_prev_transition(const StimuliTransition* transition) {
     return transition ? ring_last_as<StimuliTransition>(const_cast<StimuliTransition*>(transition)) : nullptr;
+}
+
+bool se_signal_name_ok(const std::string& name) {
+    if (name.empty()) return false;
+    for (unsigned char c : name)
+        if (c <= ' ' || c == 127) return false;
+    return true;
 }
 
 const char* se_value_text(int value) {

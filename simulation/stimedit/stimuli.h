@@ -63,6 +63,10 @@ constexpr double SE_MIN_TIME_WIDTH = 1.0;
 Stimuli* se_stimuli_new(const char* name, double deviation, int value);
 // Frees a stimuli (unlinking it first) with its signals; the pointer is cleared.
 void se_stimuli_free(Stimuli*& stimuli);
+// A new stimuli of a name (as se_stimuli_new with the defaults given) holding a copy of every
+// signal of another (name, hidden flag, deviation, row and transitions) and its time and row
+// windows; unlinked. Null when memory is exhausted.
+Stimuli* se_stimuli_copy(const Stimuli* from, const char* name, double deviation, int value);
 // A new signal holding one transition (value, time 0, deviation); unlinked. Null when
 // memory is exhausted.
 StimuliSignal* se_signal_new(const char* name, double deviation, int value);
@@ -80,6 +84,10 @@ StimuliTransition* se_first_transition(const StimuliSignal* signal);
 StimuliTransition* se_last_transition(const StimuliSignal* signal);
 StimuliTransition* se_next_transition(const StimuliTransition* transition);
 StimuliTransition* se_prev_transition(const StimuliTransition* transition);
+
+// True for a name that a signal may have: not empty, no blanks or control characters (it
+// stands between blanks in the connection file).
+bool se_signal_name_ok(const std::string& name);
 
 // "0", "1", "X" or "Z" (value 0 to 3); "N" for anything else.
 const char* se_value_text(int value);

@@ -79,6 +79,7 @@ TEST_F(HandOverTest, ReadingTheDesign) {
         {"end mark stops the reading", "%DESIGN\nfirst\n%&\n%DESIGN\nlate\n", "first", 0},
         {"other lines are skipped", "junk\n\n%DESIGN\nd3\n", "d3", 0},
         {"empty design line names none", "%DESIGN\n   \n%&\n", "<unspec>", 0},
+        {"stars alone name none", "%DESIGN\n **\n%&\n", "<unspec>", 0},
         {"last line without a line end", "%DESIGN\nd4", "d4", 0},
     };
     for (const Case& c : cases) {
@@ -88,6 +89,29 @@ TEST_F(HandOverTest, ReadingTheDesign) {
         char design[32] = "<unspec>";
         EXPECT_EQ(c.result, ho_read_design(design, sizeof design, "def1.tmp"));
         EXPECT_STREQ(c.design, design);
+    }
+}
+
+TEST_F(HandOverTest, DesignNameEndsAtANul) {
+    struct Case {
+        std::string text;
+        const char* design;
+    } cases[] = {
+        {std::string("%DESIGN\n\0NAME\n%&\n", 17), "<unspec>"},   // left empty: names none
+        {std::string("%DESIGN\nab\0cd\n%&\n", 17), "ab"},
+    };
+    for (const Case& c : cases) {
+        write_file(cwd_.file("def1.tmp"), c.text);
+        char design[32] = "<unspec>";
+        EXPECT_EQ(0, ho_read_design(design, sizeof design, "def1.tmp"));
+        EXPECT_STREQ(c.design, design);
+        // What was read is written back and read again the same.
+        if (std::string(design) != "<unspec>") {
+            ASSERT_EQ(1, ho_write_design(design, "def2.tmp"));
+            char again[32] = "";
+            ho_read_design(again, sizeof again, "def2.tmp");
+            EXPECT_STREQ(design, again);
+        }
     }
 }
 

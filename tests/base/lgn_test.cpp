@@ -179,6 +179,9 @@ TEST_F(LgnTest, ProgramsByKey) {
 TEST_F(LgnTest, LookupInOneFile) {
     write_file(cwd_.file("p.lgn"), "%PROGRAMS\n(none) Q\n(none) N\n/opt/x/prog  X  \n%RAM\nlate L\n");
     write_file(cwd_.file("none.lgn"), "%LOGICAL NAMES\nsym /a\n");
+    // The heading as the last line, with and without its line end: an empty section.
+    write_file(cwd_.file("last.lgn"), "%LOGICAL NAMES\nsym /a\n%PROGRAMS");
+    write_file(cwd_.file("last2.lgn"), "%LOGICAL NAMES\r\nsym /a\r\n%PROGRAMS  \r\n");
     struct Case {
         const char* file;
         const char* key;
@@ -194,6 +197,9 @@ TEST_F(LgnTest, LookupInOneFile) {
         {"p.lgn", "X", 2, 1, "/opt/x/prog", "/opt/x/prog", ""},
         {"p.lgn", "L", 1, 1, "", "", ""},   // behind the section
         {"none.lgn", "Q", 1, 0, "", "", "1991-10-08,13:53:39\n\nCan't find the heading: %PROGRAMS\n"},
+        {"last.lgn", "Q", 1, 1, "", "", ""},
+        {"last2.lgn", "Q", 1, 1, "", "", ""},
+        {"last.lgn", "Q", 2, 1, "", "", ""},
         {"none.lgn", "Q", 0, 0, "", "", ""},
         {"gone.lgn", "Q", 1, 0, "", "", "1991-10-08,13:53:39\n\nCan't open the lgn file.\n"},
     };
@@ -224,6 +230,21 @@ TEST_F(LgnTest, MissingMainProgramIsReported) {
     char out[64];
     EXPECT_STREQ("", lgn_find_program(out, sizeof out, key, 0));
     EXPECT_STREQ("M", key);
+    EXPECT_EQ(
+        "1991-10-08,13:53:39\n\nCan't find entry for main program.\n"
+        "1991-10-08,13:53:39\n\nConsult your local CAE system expert.\n\n",
+        log());
+}
+
+TEST_F(LgnTest, EmptyProgramSectionAtTheEndMeansTheKeyIsAbsent) {
+    system_file("%LOGICAL NAMES\nsym /sys/sym\n%PROGRAMS\n");
+    char key[4] = "X";
+    char out[64];
+    // A raw lookup answers with the key itself.
+    EXPECT_STREQ("X", lgn_find_program(out, sizeof out, key, 1));
+    EXPECT_EQ("", log());
+    // Otherwise the main program is looked for, which is absent too.
+    EXPECT_STREQ("", lgn_find_program(out, sizeof out, key, 0));
     EXPECT_EQ(
         "1991-10-08,13:53:39\n\nCan't find entry for main program.\n"
         "1991-10-08,13:53:39\n\nConsult your local CAE system expert.\n\n",

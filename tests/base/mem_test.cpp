@@ -330,3 +330,52 @@ TEST_F(MemTest, TypedRecordsFollowTheBudget) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MemTest, ChosenCallFailsAfterTheWholeRetreatAndLaterCallsAreServed) {
+    mem_enable_warnings(0);
+    void* first = mem_alloc(10);   // sets up the reserves
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(mem_allocation_calls(), 1);
+    mem_fail_after(3);
+    EXPECT_TRUE(mem_failure_pending());
+    void* a = mem_alloc(10);
+    void* b = mem_alloc_zeroed(10);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(mem_state().stage, 0);
+    EXPECT_EQ(mem_realloc(a, 2000), nullptr) << "the third call fails";
+    EXPECT_FALSE(mem_failure_pending());
+    // Both reserves were given up and no video region was declared: stage 3.
+    EXPECT_EQ(mem_state().stage, 3);
+    EXPECT_EQ(mem_state().reserve[0], nullptr);
+    EXPECT_EQ(mem_state().reserve[1], nullptr);
+    EXPECT_TRUE(g_shown.empty()) << "warnings off: nothing shown";
+    void* c = mem_alloc(10);
+    EXPECT_NE(c, nullptr) << "the next call is served";
+    EXPECT_EQ(mem_allocation_calls(), 5);
+    // a is as it was; the blocks are all returned.
+    EXPECT_EQ(mem_bytes_in_use(), 40u);
+    for (void* p : {first, a, b, c}) mem_dispose(p);
+    EXPECT_EQ(mem_bytes_in_use(), 0u);
+}
+
+TEST_F(MemTest, FailureCanBeCancelledAndResetForgetsIt) {
+    mem_enable_warnings(0);
+    mem_fail_after(1);
+    mem_fail_after(0);
+    EXPECT_FALSE(mem_failure_pending());
+    void* p = mem_alloc(1);
+    EXPECT_NE(p, nullptr);
+    mem_dispose(p);
+    mem_fail_after(1);
+    mem_reset_for_tests();
+    EXPECT_FALSE(mem_failure_pending());
+    EXPECT_EQ(mem_allocation_calls(), 0);
+    p = mem_alloc_zeroed(1);
+    EXPECT_NE(p, nullptr);
+    mem_dispose(p);
+}
+
+}  // namespace

@@ -247,6 +247,16 @@ TEST_F(PcblayoutFiles, UnreadableBoardIsKeptAndNotOverwrittenWithoutAsking) {
     EXPECT_EQ(file("board.pcb"), fixture("new_euro.pcb"));
 }
 
+TEST_F(PcblayoutFiles, UnreadableBoardIsKnownWhateverTheCaseOfItsName) {
+    // The hand-over file names "BOARD", whose board file board.pcb cannot be read; at EXIT the
+    // name is typed again in lower case: it is the same file, and the question comes.
+    design("board", "bad_link_not_rising.pcb");
+    write_file(dir_.file("def1.tmp"), handover("BOARD"));
+    auto r = run(std::string(kBackupNo) + kExit + "key Y\nkey N\ntype board\nkey N\n");
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_EQ(file("board.pcb"), fixture("bad_link_not_rising.pcb"));
+}
+
 TEST_F(PcblayoutFiles, FetchAsksBeforeItDiscardsAChangedBoard) {
     write_file(dir_.file("board.pcb"), fixture("allkinds.pcb"));
     // The new board's title changed, then FETCH DESIGN of "board": kept, and EXIT does not

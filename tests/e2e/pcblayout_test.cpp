@@ -186,7 +186,7 @@ TEST_F(Pcblayout, DeviceFileThatCannotBeReadEndsWithoutHandOver) {
 // coordinates are the device pixels with y counted from the top.
 TEST_F(Pcblayout, StartsAndExitsInAnSdlWindowUnderXvfb) {
     if (!ras_have_sdl()) GTEST_SKIP() << "built without SDL2: no window driver to test";
-    if (!file_exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!file_exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     if (!file_exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed (it clicks in the window)";
     const std::string program = testutil::bin_dir() + "/pcblayout";
     auto click = [](const std::string& pick) {
@@ -207,7 +207,7 @@ TEST_F(Pcblayout, StartsAndExitsInAnSdlWindowUnderXvfb) {
     o.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     o.unset_env = {"CAE_INPUT"};
     o.timeout_seconds = 60;
-    auto r = testutil::run_program("/usr/bin/xvfb-run",
+    auto r = testutil::run_program(testutil::xvfb_run(),
                                    {"-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", dir_.file("session.sh")}, o);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(read_file(dir_.file("def1.tmp")), "%DESIGN\r\n<unspec>\r\n%&\r\n");

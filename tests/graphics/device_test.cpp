@@ -3,6 +3,7 @@
 #include <string>
 
 #include "graphics_fixture.h"
+#include "testutil/exit_trap.h"
 
 namespace {
 
@@ -76,6 +77,17 @@ TEST_F(DeviceTest, MissingDeviceFileIsReportedWithTheFixedName) {
     testing::internal::CaptureStdout();
     EXPECT_EQ(gk_read_device_ini(name, sizeof name, "scene", nullptr), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\nTVK021 Can't find the initialization file: device.ini\n");
+}
+
+TEST_F(DeviceTest, DisplayThatCannotStartEndsTheProgram) {
+    setenv("FG_DISPLAY", "nosuchdisplay", 1);
+    char name[32] = "";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    std::optional<int> code = testutil::run_until_exit([&] { gk_read_device_ini(name, sizeof name, "scene", nullptr); });
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Can't initialize graphics\n");
+    EXPECT_EQ(code, 1);
 }
 
 TEST_F(DeviceTest, TextTerminalIsRefused) {

@@ -51,13 +51,13 @@ TEST_F(SceneTest, ScriptThatRunsOutEndsWithCode3) {
 
 TEST_F(SceneTest, SameSceneInAnSdlWindowUnderXvfb) {
     if (!ras_have_sdl()) GTEST_SKIP() << "built without SDL2: no window driver to test";
-    if (!testutil::file_exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!testutil::file_exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     auto h = run({"--snap", "headless.png"}, {{"FG_DISPLAY", "headless"}});
     ASSERT_EQ(h.exit_code, 0) << h.err;
     // The X client libraries under SDL keep a few blocks to the end, which a sanitizer
     // build would report as leaks of the window run.
     auto s = run({"-a", CAE_SCENE_PROGRAM, "--snap", "sdl.png"},
-                 {{"FG_DISPLAY", "sdl"}, {"ASAN_OPTIONS", "detect_leaks=0"}}, "/usr/bin/xvfb-run");
+                 {{"FG_DISPLAY", "sdl"}, {"ASAN_OPTIONS", "detect_leaks=0"}}, testutil::xvfb_run());
     ASSERT_EQ(s.exit_code, 0) << s.out << s.err;
     EXPECT_EQ(s.out, "driver sdl\n");
     std::string a = testutil::read_file(dir_.file("headless.png")), b = testutil::read_file(dir_.file("sdl.png"));

@@ -61,6 +61,16 @@ TEST_F(ConsoleTest, PollDoesNotWait) {
     EXPECT_EQ(plat_console_poll_key(), PLAT_KEY_EOF);
 }
 
+TEST_F(ConsoleTest, TimedReadWaitsOnlyItsTime) {
+    feed("k", true);
+    EXPECT_EQ(plat_console_key_within(20), 'k');
+    EXPECT_EQ(plat_console_key_within(20), PLAT_KEY_NONE);
+    ASSERT_EQ(write(writer_, "m", 1), 1);
+    EXPECT_EQ(plat_console_key_within(1000), 'm');
+    close(writer_);
+    EXPECT_EQ(plat_console_key_within(20), PLAT_KEY_EOF);
+}
+
 TEST_F(ConsoleTest, LinesAreCutAtTheCapacity) {
     feed("short\r\na much longer line\n\nlast");
     char buf[8];

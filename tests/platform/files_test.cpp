@@ -281,6 +281,39 @@ TEST(TextStreams, TextAndBinaryReading) {
     EXPECT_EQ(plat_stream_open("t.txt", static_cast<PlatStreamMode>(99)), nullptr);
 }
 
+TEST(TextStreams, WholeLinesEndAtLfCrLfOrALoneCr) {
+    TempDir dir(true);
+    const std::string long_line(4095, 'x');   // its CR is the last byte of the first read
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\rb\n\nc", {"a", "", "b", "", "c"}},
+        {"\r\n\r\n", {"", ""}},
+        {"\r", {""}},
+        {"", {}},
+        {long_line + "\r\nnext", {long_line, "next"}},
+        {long_line + "\rnext", {long_line, "next"}},
+    };
+    for (PlatStreamMode mode : {PLAT_STREAM_READ, PLAT_STREAM_READ_BYTES}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::PrintToString(c.bytes.substr(0, 16)) + (mode == PLAT_STREAM_READ ? " text" : " bytes"));
+            write_file("l.txt", c.bytes);
+            PlatStream* s = plat_stream_open("l.txt", mode);
+            ASSERT_NE(s, nullptr);
+            std::vector<std::string> lines;
+            std::string line;
+            while (plat_stream_getline(s, line)) lines.push_back(line);
+            EXPECT_TRUE(lines == c.lines) << lines.size() << " lines read, " << c.lines.size() << " expected";
+            EXPECT_EQ(plat_stream_tell(s), static_cast<long long>(c.bytes.size())) << "every byte is taken";
+            plat_stream_close(s);
+        }
+    }
+}
+
 TEST(TextStreams, Writing) {
     TempDir dir(true);
     PlatStream* s = plat_stream_open("w.txt", PLAT_STREAM_WRITE);

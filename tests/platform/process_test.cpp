@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "testutil/exit_trap.h"
 #include "testutil/testutil.h"
 
 using testutil::file_exists;
@@ -91,6 +92,22 @@ TEST(Process, ExitRunsTheRegisteredFunctionsInReverse) {
     });
     EXPECT_EQ(code, 7);
     EXPECT_EQ(read_file(g_log), "21");
+}
+
+TEST(Process, ExitHookTakesTheEndOverAfterTheRegisteredFunctions) {
+    TempDir dir;
+    g_log = dir.file("log");
+    int code = in_child([] {
+        plat_at_exit(first);
+        std::optional<int> ended = testutil::run_until_exit([] { plat_exit(5); });
+        // Back in the harness: the registered function ran, the process lives on.
+        if (ended != 5 || read_file(g_log) != "1") _exit(98);
+        if (testutil::run_until_exit([] {}).has_value()) _exit(97);
+        // Without the trap the next end is real again.
+        plat_exit(6);
+    });
+    EXPECT_EQ(code, 6);
+    EXPECT_EQ(plat_set_exit_hook(nullptr), nullptr);
 }
 
 TEST(Process, NormalExitRunsThemToo) {

@@ -84,6 +84,7 @@ std::string bin_dir() { return env_or("CAE_TEST_BIN", CAE_TEST_BIN_DIR); }
 std::string korvin_dir() { return env_or("CAE_TEST_KORVIN", CAE_TEST_KORVIN_DIR); }
 std::string fixtures_dir() { return env_or("CAE_TEST_FIXTURES", CAE_TEST_FIXTURES_DIR); }
 std::string fixture(const std::string& relative) { return fixtures_dir() + "/" + relative; }
+std::string xvfb_run() { return CAE_TEST_XVFB_RUN; }
 
 namespace {
 

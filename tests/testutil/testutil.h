@@ -61,6 +61,9 @@ std::string bin_dir();       // the installed programs (korvin/bin of the build 
 std::string korvin_dir();    // the installation root of the build tree
 std::string fixtures_dir();  // tests/fixtures of the source tree
 std::string fixture(const std::string& relative);   // fixtures_dir() + "/" + relative
+// Runs a command under an X server of its own, like "xvfb-run -a -s ARGS command...", but the
+// server picks its display itself, so window tests may run in parallel.
+std::string xvfb_run();
 
 struct RunResult {
     int exit_code = -1;      // exit status, or 128 + signal number

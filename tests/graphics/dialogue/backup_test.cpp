@@ -11,6 +11,7 @@
 #include "graphics/forms.h"
 #include "graphics/gk.h"
 #include "graphics/tw.h"
+#include "platform/raster/raster.h"
 
 namespace {
 
@@ -122,6 +123,47 @@ TEST(Backup, ReplayGivesTheInputsBackAndRecordingGoesOn) {
     gk_close_kernel();
     EXPECT_FALSE(testutil::file_exists(d.dir.file("bku1.tmp")));
     EXPECT_EQ(read(d, "saved.bak"), saved);
+}
+
+TEST(Backup, ReplayedDelaysRunOnTheDisplayClockAndAreBounded) {
+    // The headless display's clock is virtual: a replayed pause moves it by the pause,
+    // held to an hour, and never waits on the wall clock.
+    struct Case {
+        const char* delay;
+        int64_t expected_ms;
+    } cases[] = {
+        {"-1 D 5.000000 0.000000", 5000},
+        {"-1 D 0.250000 0.000000", 250},
+        {"-1 D 1000000000.000000 0.000000", 3600 * 1000},   // 31 years asked for
+        {"-1 D 3601.500000 0.000000", 3600 * 1000},
+        {"-1 D -7.000000 0.000000", 0},
+        {"-1 D 0.000000 0.000000", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delay);
+        dlgtest::Display d("type saved.bak\npick 10 20\n");
+        testutil::write_file(d.dir.file("saved.bak"), std::string("BACKUP\r\n") + c.delay + "\r\n1 # 1.0 2.0\r\n");
+        ASSERT_EQ(bk_choose(BK_RESTORE), BK_RESTORE);
+        int64_t before = ras_clock_ms();
+        int t = -1;
+        double x, y;
+        EXPECT_EQ(gk_request_locator(&t, &x, &y), '#');
+        EXPECT_EQ(ras_clock_ms() - before, c.expected_ms);
+    }
+}
+
+TEST(Backup, AKeyEndsAReplayedDelayAndIsTaken) {
+    dlgtest::Display d("type saved.bak\nkey q\npick 10 20\n");
+    testutil::write_file(d.dir.file("saved.bak"), "BACKUP\r\n-1 D 600.000000 0.000000\r\n1 # 1.0 2.0\r\n");
+    ASSERT_EQ(bk_choose(BK_RESTORE), BK_RESTORE);
+    int t = -1;
+    double x, y;
+    EXPECT_EQ(gk_request_locator(&t, &x, &y), '#');
+    EXPECT_LT(ras_clock_ms(), 600 * 1000);
+    // The journal has ended: the next input is the script's pick, not the key.
+    t = -1;
+    EXPECT_EQ(gk_request_locator(&t, &x, &y), '1');
+    EXPECT_EQ(gk_state().journal_mode, GK_JOURNAL_LIVE);
 }
 
 TEST(Backup, ReplayStopsAtAnEntryThatDoesNotFit) {

@@ -16,6 +16,7 @@
 #include "graphics/help.h"
 #include "graphics/tw.h"
 #include "platform/raster/raster.h"
+#include "testutil/graphics_session.h"
 
 namespace dlgtest {
 
@@ -26,18 +27,7 @@ void use_installation(testutil::ScopedEnv& env) {
     lgn_reset_for_tests();
 }
 
-void reset_all() {
-    form_reset_for_tests();
-    help_reset_for_tests();
-    bk_reset_for_tests();
-    gk_reset_for_tests();
-    tw_reset_for_tests();
-    pixfont_free_all();
-    ras_reset_for_tests();
-    lgn_reset_for_tests();
-    // A graphic program installs the dialogue side before it opens the kernel.
-    dlg_install_hooks();
-}
+void reset_all() { testutil::reset_graphics(); }
 
 Kernel::Kernel() {
     use_installation(env);
@@ -53,19 +43,7 @@ Display::Display(const std::string& script) {
     testutil::write_file(dir.file("input.txt"), script);
     env.set("CAE_INPUT", dir.file("input.txt"));
     env.set("FG_DISPLAY", "headless");
-    EXPECT_EQ(gk_open_kernel(), 1);
-    char terminal[32] = "FLASH";
-    GkOpenArgs args{"dlgtest", 1.0, nullptr};
-    EXPECT_EQ(gk_open_workstation(terminal, &args), 1);
-    gk_activate_workstation("FLASH");
-    // The dialogue window as a program's start-up leaves it.
-    tw_set_line_length(80);
-    tw_set_visible_lines(3);
-    tw_set_line_count(10);
-    tw_allocate_lines(1);
-    tw_set_position(0.004, 0.6582393);
-    tw_set_char_size(0.0131868, 0.0017094, 0.0200244);
-    tw_clear();
+    EXPECT_TRUE(testutil::open_headless_display("dlgtest"));
 }
 
 Display::~Display() { reset_all(); }

@@ -121,6 +121,45 @@ TEST(Help, PadsArcsAndTextsAreDrawn) {
     EXPECT_EQ(lines[6]->count, 4) << "the track of two points";
 }
 
+TEST(Help, ArcSweepsBeyondOneTurnDrawOneCircle) {
+    // Radius 0.2 around (0.5, 0.5), line width 0.02. A sweep of more than a full turn draws
+    // the circle once: 2 pi / 0.1745329 = 36.000005 steps, so 37 points; the end strokes
+    // stay at a0 and a0 + sweep.
+    struct Case {
+        const char* item;
+        double end_angle;   // a0 + sweep
+        double turn;        // the sign of the drawn circle
+    } cases[] = {
+        {"GKSM 301 0.5 0.5 0.2 0 1000", 1000, 1},
+        {"GKSM 301 0.5 0.5 0.2 0 3e8", 3e8, 1},
+        {"GKSM 301 0.5 0.5 -0.2 0 -1000", -1000, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        HelpScreen h;
+        testutil::write_file(h.dir.file("help/arc.p1"), std::string("GKSM 23 0.02\n") + c.item + "\nGKSM 0\n");
+        ASSERT_EQ(help_draw_page("help/arc.p1"), 1);
+        Segment* s = gk_find_segment(help_state().segment);
+        ASSERT_TRUE(s && s->lists);
+        ASSERT_EQ(ring_count(s->lists->polylines), 3);
+        std::vector<const PolylinePrimitive*> lines;
+        for (auto* p = ring_first_as<PolylinePrimitive>(s->lists->polylines); p; p = ring_first_as<PolylinePrimitive>(p))
+            lines.push_back(p);
+        ASSERT_EQ(lines[0]->count, 2 * 37);
+        double step = c.turn * 2 * 3.14159265358979 / 36;
+        EXPECT_NEAR(lines[0]->points[2], (0.5 + 0.2 * std::cos(step)) * 767.25, 0.01);
+        EXPECT_NEAR(lines[0]->points[3], (0.5 + 0.2 * std::sin(step)) * 767, 0.01);
+        EXPECT_NEAR(lines[0]->points[72], (0.5 + 0.2) * 767.25, 0.01) << "back at the start";
+        // The stroke at the end angle runs from radius 0.19 to 0.21.
+        ASSERT_EQ(lines[2]->count, 4);
+        double a = c.end_angle;
+        EXPECT_NEAR(lines[2]->points[0], (0.5 + 0.19 * std::cos(a)) * 767.25, 0.01);
+        EXPECT_NEAR(lines[2]->points[1], (0.5 + 0.19 * std::sin(a)) * 767, 0.01);
+        EXPECT_NEAR(lines[2]->points[2], (0.5 + 0.21 * std::cos(a)) * 767.25, 0.01);
+        EXPECT_NEAR(lines[2]->points[3], (0.5 + 0.21 * std::sin(a)) * 767, 0.01);
+    }
+}
+
 TEST(Help, ViewerOffersThePagesAndQuits) {
     // The list sits in the top right corner of the help viewport: box 0.63..0.75 by
     // 0.66..0.75, three rows ("<- QUIT ->", "P1", "P2"), ten columns for the longest entry.

@@ -152,14 +152,14 @@ TEST(Session, ShowsTextFormListAndHelpHeadlessAndInAWindow) {
     // The menu form's TEXT button is filled (dark blue), the list's frame is drawn.
     EXPECT_TRUE(h.inked(880, 600));
 
-    if (!ras_have_sdl() || !testutil::file_exists("/usr/bin/xvfb-run"))
-        GTEST_SKIP() << "no SDL2 in this build or no xvfb-run on this machine: the window is not tried";
+    if (!ras_have_sdl() || !testutil::file_exists("/usr/bin/Xvfb"))
+        GTEST_SKIP() << "no SDL2 in this build or no Xvfb on this machine: the window is not tried";
     testutil::RunOptions o;
     o.cwd = dir.path();
     // The X and D-Bus libraries under SDL keep a few blocks to the end: not ours to check.
     o.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     o.unset_env = {"CAE_INPUT"};
-    auto window = testutil::run_program("/usr/bin/xvfb-run", {"-a", DLGTEST_PROGRAM, "--show", dir.file("sdl.png")}, o);
+    auto window = testutil::run_program(testutil::xvfb_run(), {"-a", DLGTEST_PROGRAM, "--show", dir.file("sdl.png")}, o);
     ASSERT_EQ(window.exit_code, 0) << window.err;
     EXPECT_EQ(testutil::read_file(dir.file("sdl.png")), testutil::read_file(dir.file("headless.png")));
 }

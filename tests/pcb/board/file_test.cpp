@@ -330,6 +330,82 @@ TEST_F(BoardFileTest, DamagedFilesAreRefusedAndChangeNothing) {
     }
 }
 
+// Records 1-11 of a header whose first element is record 12 and whose record 2 word 12
+// counts texts, then the given element records (identity, link), as file bytes.
+std::string chain_file(int32_t text_count, const std::vector<std::pair<int32_t, int32_t>>& elements) {
+    std::vector<int32_t> words((11 + elements.size()) * 32, 0);
+    words[1] = 12;
+    words[32 + 12] = text_count;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        words[(11 + i) * 32 + 0] = elements[i].first;
+        words[(11 + i) * 32 + 1] = elements[i].second;
+    }
+    return le_words(words);
+}
+
+std::string table_of(const std::vector<std::string>& texts) {
+    std::string out;
+    uint32_t n = static_cast<uint32_t>(texts.size());
+    for (int k = 0; k < 4; ++k) out += static_cast<char>((n >> (8 * k)) & 0xFF);
+    for (const std::string& t : texts) {
+        size_t len = t.size() + 1;
+        out += static_cast<char>(len & 0xFF);
+        out += static_cast<char>((len >> 8) & 0xFF);
+        out += t;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST_F(BoardFileTest, ChainEndingBeforeTheFileIsRefused) {
+    const int32_t via1 = 7 * 4096 + 1, via2 = 7 * 4096 + 2, via3 = 7 * 4096 + 3;
+    const std::string zero_record(64, '\0');
+    const std::string long_text(100, 'A');
+    struct Case {
+        const char* label;
+        std::string bytes;
+        const char* refusal;   // null: loads
+        int32_t records;       // records held after a load
+    } cases[] = {
+        // The first element's link is 0: it is taken for the end record, but two more
+        // elements and the real end record follow.
+        {"first link 0", chain_file(0, {{via1, 0}, {via2, 14}, {via3, 15}}) + zero_record + table_of({}),
+         "element chain ends at record 12 before the end of the file", 0},
+        {"link 0 in the middle", chain_file(0, {{via1, 13}, {via2, 0}, {via3, 15}}) + zero_record + table_of({}),
+         "element chain ends at record 13 before the end of the file", 0},
+        // With a counted table the records come after it.
+        {"records behind a counted table",
+         chain_file(1, {{via1, 13}, {0, 0}}) + table_of({"TEXT"}) + le_words({via2, 15}) + std::string(60, '\0'),
+         "element chain ends at record 13 before the end of the file", 0},
+        // What loads as before: a negative link at the real end, no table, an uncounted
+        // table (however long), one trailing byte, a part of a record, zero padding.
+        {"negative link", chain_file(0, {{via1, 13}, {via2, -5}}) + table_of({}), nullptr, 13},
+        {"no table", chain_file(0, {{via1, 13}, {0, 0}}), nullptr, 13},
+        {"uncounted table", chain_file(0, {{via1, 13}, {0, 0}}) + table_of({long_text}), nullptr, 13},
+        {"one trailing byte", chain_file(1, {{via1, 13}, {0, 0}}) + table_of({"TEXT"}) + "x", nullptr, 13},
+        {"63 trailing bytes", chain_file(0, {{via1, 13}, {0, 0}}) + std::string(63, '\x55'), nullptr, 13},
+        {"zero records behind", chain_file(1, {{via1, 13}, {0, 0}}) + table_of({"TEXT"}) + zero_record + zero_record,
+         nullptr, 13},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        messages().clear();
+        testutil::write_file(dir.file("chain.pcb"), c.bytes);
+        WordStore* s = ws_open("chain.pcb", "chain.pcb", WS_LOAD);
+        if (c.refusal) {
+            EXPECT_EQ(s, nullptr);
+            EXPECT_EQ(ws_state().last_open_failure, WS_OPEN_BAD);
+            EXPECT_EQ(messages(), std::string("\nCan't load chain.pcb: ") + c.refusal + ".");
+            EXPECT_EQ(testutil::read_file(dir.file("chain.pcb")), c.bytes) << "the file is left alone";
+        } else {
+            ASSERT_NE(s, nullptr) << messages();
+            EXPECT_EQ(messages(), " (OK)");
+            EXPECT_EQ(ws_record_count(s), c.records);
+        }
+        ws_free(s);
+    }
+}
+
 TEST_F(BoardFileTest, ChainLinksOfZeroOrLessEndTheLoad) {
     // An element whose link is negative is the end record: what follows is the table.
     std::vector<int32_t> words(13 * 32, 0);

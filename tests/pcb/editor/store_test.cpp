@@ -4,6 +4,7 @@
 // highlight marks of redrawn segments.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -224,21 +225,30 @@ TEST_F(ElementStore, FreeConnectionWordsOfPads) {
     EXPECT_EQ(ws_peek(s(), pair, 36), 17);
 }
 
-TEST_F(ElementStore, NetLabelOfAPadComesFromItsFirstLabelledTrackOrPlane) {
+TEST_F(ElementStore, NetLabelOfAPadComesFromItsFirstTrackOrPlane) {
     const int32_t unlabelled = board_.add({id(PCB_TRACK, 1), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {0, 0, 10, 0});
     const int32_t labelled = board_.add({id(PCB_TRACK, 2), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, {0, 0, 10, 0});
     ws_put_text(s(), labelled, 20, "CLOCK_SIGNAL", 8);
+    const int32_t plane = board_.add({id(PCB_PLANE, 1), 0});
+    ws_put_text(s(), plane, 20, "GND", 8);
     const int32_t via = board_.add({id(PCB_VIA, 1), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1});
     char label[64];
     EXPECT_EQ(pgeo_pad_net_label(label, sizeof label, via, 1), 0);
     EXPECT_STREQ(label, "");
-    // Free, a plane tie, the via itself (not a track), the unlabelled track, the labelled one.
-    board_.put(via, 28, {0, -12, unlabelled, labelled});
+    // Free, a plane tie and the via itself (not a track) are passed over: the labelled track
+    // is the first track named.
+    board_.put(via, 28, {0, -12, via, labelled});
     EXPECT_EQ(pgeo_pad_net_label(label, sizeof label, via, 1), 1);
     EXPECT_STREQ(label, "CLOCK_SIGNAL");
-    board_.put(via, 29, {via});
+    // A ground plane counts as a track does.
+    board_.put(via, 29, {plane});
     EXPECT_EQ(pgeo_pad_net_label(label, sizeof label, via, 1), 1);
-    EXPECT_STREQ(label, "CLOCK_SIGNAL");
+    EXPECT_STREQ(label, "GND");
+    // The first track named has no label: that is the pad's label, whatever follows it.
+    board_.put(via, 29, {unlabelled});
+    strcpy(label, "stale");
+    EXPECT_EQ(pgeo_pad_net_label(label, sizeof label, via, 1), 0);
+    EXPECT_STREQ(label, "");
 }
 
 TEST_F(ElementStore, PlaneAttributesGoToItsHolesOnly) {
@@ -365,6 +375,25 @@ TEST_F(ElementStore, TiedVertexMovesWithItsMarkAndTakesTheTracksEndingOnIt) {
     EXPECT_EQ(ws_peek(s(), t1, 36), 500);
     EXPECT_EQ(ws_peek(s(), t1, 37), 900);
     EXPECT_EQ(ws_peek(s(), t2, 35), 340);
+}
+
+// Two tracks of a damaged board, each with both ends tied to the other's first segment at
+// junction vertices: every moved end would move two ends again, without end. Each vertex
+// moves once.
+TEST_F(ElementStore, TracksTiedToEachOtherMoveEachVertexOnce) {
+    const int32_t a = board_.add({id(PCB_TRACK, 1), 0, 100, 100, 300, 100, 0, 0, 0, 0, LAYER_C, 1, 1, 1, 0, 0, 0, 14},
+                                 {-100, 100, -300, 100});
+    const int32_t b = board_.add({id(PCB_TRACK, 2), 0, 100, 300, 300, 300, a, a, id(PCB_TRACK, 1), id(PCB_TRACK, 1),
+                                  LAYER_C, 1, 1, 1, 0, 0, 0, 14},
+                                 {-100, 300, -300, 300});
+    board_.put(a, 6, {b, b, id(PCB_TRACK, 2), id(PCB_TRACK, 2)});
+    // A's start to (200, 200): segment 1 of A runs (200, 200) - (300, 100), and B's start
+    // (100, 300) goes to its nearest point there, the end (200, 200).
+    pcmd_tie_to_track(a, 0, 1, 200, 200);
+    EXPECT_EQ(ws_peek(s(), a, 32), -200);
+    EXPECT_EQ(ws_peek(s(), a, 33), 200);
+    EXPECT_EQ(ws_peek(s(), b, 32), -200);
+    EXPECT_EQ(ws_peek(s(), b, 33), 200);
 }
 
 TEST_F(ElementStore, HighlightMarksFollowRedrawnSegments) {

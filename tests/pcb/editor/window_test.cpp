@@ -60,11 +60,11 @@ TEST(Window, FixtureBoardHeadless) {
 
 TEST(Window, FixtureBoardUnderXvfb) {
     if (!ras_have_sdl()) GTEST_SKIP() << "built without SDL2: no window driver to test";
-    if (!testutil::file_exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!testutil::file_exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     testutil::TempDir dir;
     auto h = draw(dir, dir.file("headless.png"), "headless");
     ASSERT_EQ(h.exit_code, 0) << h.err;
-    auto s = draw(dir, dir.file("sdl.png"), "sdl", "/usr/bin/xvfb-run");
+    auto s = draw(dir, dir.file("sdl.png"), "sdl", testutil::xvfb_run());
     ASSERT_EQ(s.exit_code, 0) << s.out << s.err;
     EXPECT_EQ(s.out, "driver sdl\n");
     const std::vector<uint8_t> window = testutil::read_png_rgb(dir.file("sdl.png"));

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/raster/raster.h"
+#include "testutil/exit_trap.h"
 #include "testutil/testutil.h"
 
 namespace {
@@ -236,6 +238,30 @@ TEST_F(RasterTest, WaitsMoveTheVirtualClock) {
     ASSERT_TRUE(ras_wait_event(&ev, 200));
     EXPECT_EQ(ev.key, 'a');
     EXPECT_EQ(ras_clock_ms(), 500);
+}
+
+TEST_F(RasterTest, EndOfTheScriptEndsTheProgramThroughPlatExit) {
+    open_with_script("key a\n");
+    RasEvent ev;
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    testing::internal::CaptureStderr();
+    std::optional<int> code = testutil::run_until_exit([] {
+        RasEvent next;
+        ras_wait_event(&next, -1);
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "input script ended\n");
+    EXPECT_EQ(code, 3);
+}
+
+TEST_F(RasterTest, PlatformSleepsMoveTheVirtualClockWhileTheDisplayIsOpen) {
+    open_with_script("key a\n");
+    plat_sleep_ms(3000000000LL);   // more than an int of milliseconds
+    EXPECT_EQ(ras_clock_ms(), 3000000000LL);
+    ras_close();
+    // Closed, the display no longer serves the platform's sleeps: a short real one.
+    int64_t start = plat_monotonic_ms();
+    plat_sleep_ms(20);
+    EXPECT_GE(plat_monotonic_ms() - start, 20);
 }
 
 TEST_F(RasterTest, SnapWaitsUntilTheProgramWaits) {

@@ -9,6 +9,7 @@
 #include "schematic/kernel/format.h"
 #include "base/mem.h"
 #include "schematic/kernel/sdb.h"
+#include "testutil/alloc_sweep.h"
 
 namespace {
 
@@ -198,6 +199,25 @@ TEST_F(FormatTest, FormatHooksNameTheFormatAndItsReferenceWidth) {
     EXPECT_EQ(ref->text, std::string(14, ' '));
     ring_unlink(ref);
     mem_delete(ref);
+}
+
+// Loading the installation's formats while memory runs out at each allocation in turn: the
+// load refuses or gives every format, and freeing them gives everything back.
+TEST_F(FormatTest, LoadingWhileMemoryRunsOutEndsCleanly) {
+    const std::string file = testutil::korvin_dir() + "/schematic.frm";
+    int64_t calls = testutil::sweep_allocation_failures([&](int64_t n) {
+        schtest::Console console;
+        int r = sch_load_formats(file.c_str());
+        if (r == SCH_FORMAT_LOADED) {
+            EXPECT_EQ(format_count(), 2);
+            ASSERT_NE(sch_format_state().current, nullptr);
+            EXPECT_EQ(sch_format_state().current->name, "A3");
+        } else {
+            EXPECT_NE(n, 0);
+        }
+        sch_free_formats();
+    });
+    EXPECT_GT(calls, 10);
 }
 
 }  // namespace

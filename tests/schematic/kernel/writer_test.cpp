@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/mem.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/libwriter.h"
 #include "schematic/kernel/sdb.h"
@@ -361,6 +362,35 @@ TEST_F(WriterTest, OnlyTheRootWritesThreeFiles) {
     ASSERT_TRUE(lib_decode_pages(d, s));
     ASSERT_EQ(s.pages.size(), 1u);   // the current page stays although it is empty
     EXPECT_EQ(s.pages[0].format, "A3");
+}
+
+TEST_F(WriterTest, ProducingWithoutMemoryAbandonsTheSaveAndTheNextOneWorks) {
+    SchematicDatabase& db = sdb_state();
+    db.current_page = sdb_new_page("1", &g_a3, db.root_level);
+    mem_reset_for_tests();
+    mem_enable_warnings(0);
+    ASSERT_EQ(lib_writer_produce("1", "SCHEMATIC 2.2.3"), 1);
+    const int64_t calls = mem_allocation_calls();
+    ASSERT_GT(calls, 0);
+    // The clean run made the design library and the root type: start again without them.
+    lib_writer_clear();
+    sdb_init();
+    db.current_page = sdb_new_page("1", &g_a3, db.root_level);
+    for (int64_t n = 1; n <= calls; ++n) {
+        SCOPED_TRACE("failing allocation call " + std::to_string(n));
+        lib_writer_clear();
+        mem_fail_after(n);
+        int produced = lib_writer_produce("1", "SCHEMATIC 2.2.3");
+        EXPECT_FALSE(mem_failure_pending());
+        mem_fail_after(0);
+        EXPECT_EQ(produced, 0) << "every allocation of this save is needed";
+        EXPECT_EQ(db.design_library, nullptr) << "no half-made design library is left";
+        EXPECT_EQ(ring_count(db.libraries), 0);
+    }
+    lib_writer_clear();
+    ASSERT_EQ(lib_write_design_library("empty", "1", "SCHEMATIC 2.2.3"), 1);
+    EXPECT_TRUE(fs::exists("empty.lib"));
+    mem_reset_for_tests();
 }
 
 TEST_F(WriterTest, GeneratedEdgeConnectorTypeGetsPinAndSymbolEntries) {

@@ -216,7 +216,7 @@ TEST_F(ScProgramTest, TheLauncherRunsTheBatchFileThatStartsTheSimulator) {
 // a pick on it.
 TEST_F(ScProgramTest, InAWindowUnderXvfbAClickOnRunStartsTheSimulation) {
     if (!ras_have_sdl()) GTEST_SKIP() << "built without SDL2: no window driver to try";
-    if (!file_exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!file_exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     if (!file_exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed: nothing can click in the window";
     write_file(dir.file("def1.tmp"), "%DESIGN\r\ndemo\r\n%&\r\n");
     std::vector<std::string> ex(62);
@@ -240,7 +240,7 @@ TEST_F(ScProgramTest, InAWindowUnderXvfbAClickOnRunStartsTheSimulation) {
     // The X libraries under SDL keep a few blocks to the end: not ours to check.
     o.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     o.unset_env = {"CAE_INPUT"};
-    auto r = testutil::run_program("/usr/bin/xvfb-run",
+    auto r = testutil::run_program(testutil::xvfb_run(),
                                    {"-a", "/bin/sh", dir.file("window.sh"), testutil::bin_dir() + "/simcontrol"}, o);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.err.find("headless"), std::string::npos) << r.err;

@@ -8,6 +8,11 @@
 #include "simulation/stimedit/commands.h"
 #include "simulation/stimedit/frame.h"
 #include "simulation/stimedit/files.h"
+#include "simulation/stimedit/gencmds.h"
+#include "simulation/stimedit/sigcmds.h"
+#include "simulation/stimedit/stimcmds.h"
+#include "simulation/stimedit/trancmds.h"
+#include "simulation/stimedit/utilcmds.h"
 
 namespace {
 
@@ -45,8 +50,30 @@ TEST(StimeditMenu, TheTable) {
     EXPECT_EQ(items[16].handler, se_save_all_stimuli);
     EXPECT_EQ(items[4].handler, se_exit);
     for (int i = 5; i <= 9; ++i) EXPECT_EQ(items[i].handler, menu_open_submenu) << i;
-    // Every command of the later parts answers through one handler.
-    for (int i : {11, 12, 13, 14, 17, 24, 25, 36, 43, 44, 47, 49, 50}) EXPECT_EQ(items[i].handler, se_not_available) << i;
+    // Items that share a handler tell their commands apart by the code.
+    struct Handler {
+        int index;
+        void (*handler)();
+    } handlers[] = {
+        {11, se_select_stimuli},          {12, se_copy_stimuli},
+        {13, se_delete_stimuli},          {14, se_rename_stimuli},
+        {17, se_add_signal},              {18, se_delete_signal},
+        {19, se_move_signal},             {20, se_rename_signal},
+        {21, se_pack_signals_command},    {22, se_hide_signal},
+        {23, se_display_signal},          {24, se_signal_deviation},
+        {25, se_set_transition_command},  {29, se_set_transition_command},
+        {30, se_delete_transition_command}, {31, se_delete_all_command},
+        {32, se_delete_group_command},    {33, se_clock},
+        {34, se_counter},                 {35, se_shift},
+        {36, se_identify_transition},     {37, se_modify_transition_command},
+        {38, se_move_transition_command}, {40, se_move_transition_command},
+        {39, se_move_group_command},      {41, se_move_group_command},
+        {42, se_copy_group_command},      {43, se_show_distribution},
+        {44, se_utilities},               {48, se_utilities},
+        {49, se_grid_pitch},              {50, se_grid_align},
+    };
+    for (const Handler& h : handlers) EXPECT_EQ(items[h.index].handler, h.handler) << h.index;
+    for (int i = 10; i < SE_MENU_ITEMS; ++i) EXPECT_NE(items[i].handler, nullptr) << "every command has its handler: " << i;
     const MenuRange* ranges = se_menu_ranges();
     const MenuRange expected[SE_MENUS] = {{0, 9}, {10, 16}, {17, 24}, {25, 43}, {44, 48}, {49, 50}};
     for (int m = 0; m < SE_MENUS; ++m) {

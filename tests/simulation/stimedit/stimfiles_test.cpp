@@ -63,6 +63,21 @@ TEST(StimFiles, DemoIsWrittenByteForByte) {
     EXPECT_EQ(std::string(sif.begin(), sif.end()), expected);
 }
 
+// The "ab" stimuli that the session test builds by picks, built in memory.
+TEST(StimFiles, TheSessionStimuliAreWrittenByteForByte) {
+    StimuliOwner d{se_stimuli_new("ab", 1.0, 0)};
+    d.s->header.grid_pitch = 50.0f;
+    add(d.s, "A", 1.0f, 2.0f, {tr(0, 0, 1.0f), tr(1, 100, 1.0f), tr(0, 200, 1.0f), tr(1, 300, 1.0f)});
+    add(d.s, "B", 1.0f, 4.0f, {tr(0, 0, 1.0f), tr(1, 150, 1.0f), tr(2, 250, 1.0f), tr(3, 400, 1.0f)});
+    std::string gsd;
+    ASSERT_EQ(se_gsd_encode(d.s, kDate, &gsd), SE_FILE_OK);
+    EXPECT_EQ(gsd, fixture("ab.gsd"));
+    EXPECT_EQ(se_et_text(d.s, kDate), fixture("ab.et"));
+    std::vector<uint8_t> sif;
+    ASSERT_EQ(se_sif_encode(d.s, "ab.sif", &sif), SE_FILE_OK);
+    EXPECT_EQ(std::string(sif.begin(), sif.end()), fixture("ab.sif"));
+}
+
 TEST(StimFiles, DemoReadsBackAndWritesTheSameBytes) {
     std::string bytes = fixture("demo.gsd");
     StimuliOwner d{se_stimuli_new("demo", 1.0, 0)};

@@ -72,12 +72,12 @@ std::vector<uint8_t> drawing(const std::vector<uint8_t>& rgb) {
     return out;
 }
 
-// Device pixels of the session (README: the stimuli editor's screen): NO to the backup
-// question (YES turns the journal on), STIMULI, Load, Save current, EXIT.
+// Device pixels of the session (README: the stimuli editor's screen): YES to the backup
+// question (the journal on), STIMULI, Load, Save current, EXIT; FILE restores a journal.
 struct Pick {
     int x, y;
 };
-constexpr Pick kBackupNo{706, 421}, kBackupYes{630, 421}, kStimuli{895, 663}, kLoad{895, 535}, kSaveCurrent{895, 455}, kExit{895, 711};
+constexpr Pick kBackupYes{630, 421}, kStimuli{895, 663}, kLoad{895, 535}, kSaveCurrent{895, 455}, kExit{895, 711};
 
 std::string pick_line(Pick p) { return "pick " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
 
@@ -87,10 +87,17 @@ std::string click_line(Pick p) {
     return "click " + std::to_string(p.x) + " " + std::to_string(kHeight - 1 - p.y) + "\n";
 }
 
+// A shell function for the drive: "journal N" waits (at most a minute) until the journal
+// holds N lines ("BACKUP", then one line per pick or typed line). Each input goes only once
+// the editor has taken the one before: two clicks waiting together would read as one chord.
+const std::string kJournal =
+    "journal() { n=0; while [ $n -lt 600 ]; do\n"
+    "  [ \"$(cat bku1.tmp 2>/dev/null | grep -c '')\" -ge \"$1\" ] && return 0; sleep 0.1; n=$((n + 1)); done; }\n";
+
 // Why the window cannot be tried here, or "" when it can.
 std::string no_window() {
     if (!ras_have_sdl()) return "built without SDL2: no window driver to test";
-    if (!testutil::file_exists("/usr/bin/xvfb-run")) return "xvfb-run is not installed";
+    if (!testutil::file_exists("/usr/bin/Xvfb")) return "Xvfb is not installed";
     if (!testutil::file_exists("/usr/bin/xdotool")) return "xdotool is not installed: nobody to drive the window";
     return "";
 }
@@ -108,12 +115,19 @@ testutil::RunResult run_in_window(const testutil::TempDir& dir, const std::strin
     std::filesystem::create_directory(dir.file("fb"));
     testutil::RunOptions w;
     w.cwd = dir.path();
-    // The X client libraries keep a few blocks to the end: not ours to check.
-    w.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+    // The X client libraries keep a few blocks to the end: not ours to check. SDL drops a
+    // click that it reads within 10 ms of the window taking the focus; without a window
+    // manager the window takes it when it maps under the pointer, so a first click that
+    // waits in the queue while the editor starts up would be lost, as it would not be for
+    // a person, who clicks into a window already shown.
+    w.env = {{"FG_DISPLAY", "sdl"},
+             {"CAE_CLOCK", testutil::kFixedClock},
+             {"ASAN_OPTIONS", "detect_leaks=0"},
+             {"SDL_MOUSE_FOCUS_CLICKTHROUGH", "1"}};
     w.unset_env = {"CAE_INPUT"};
     w.timeout_seconds = 150;
     return testutil::run_program(
-        "/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1024x768x24 -fbdir " + dir.file("fb"), "/bin/sh", "drive.sh"}, w);
+        testutil::xvfb_run(), {"-a", "-s", "-screen 0 1024x768x24 -fbdir " + dir.file("fb"), "/bin/sh", "drive.sh"}, w);
 }
 
 testutil::RunResult run_headless(const testutil::TempDir& dir, const std::string& script) {
@@ -134,8 +148,9 @@ TEST(StimeditWindow, LoadsShowsAndSavesUnderXvfb) {
     testutil::TempDir dir;
     set_up(dir);
 
-    // The headless run of the session, its screen taken after the save.
-    auto headless = run_headless(dir, pick_line(kBackupNo) + pick_line(kStimuli) + pick_line(kLoad) + "type demo\n" +
+    // The headless run of the session, its screen taken after the save. The journal is on,
+    // so that the window's session can follow it.
+    auto headless = run_headless(dir, pick_line(kBackupYes) + pick_line(kStimuli) + pick_line(kLoad) + "type demo\n" +
                                           pick_line(kSaveCurrent) + "snap headless.png\n" + pick_line(kExit));
     ASSERT_EQ(headless.exit_code, 0) << headless.err;
     std::vector<uint8_t> expected = testutil::read_png_rgb(dir.file("headless.png"));
@@ -144,8 +159,9 @@ TEST(StimeditWindow, LoadsShowsAndSavesUnderXvfb) {
     // The same session in a window: the files written anew, the server's frame buffer
     // copied once the save has renamed its last file, then EXIT.
     for (const char* name : {"demo.et", "demo.sif", "bku1.tmp"}) std::filesystem::remove(dir.file(name));
-    auto window = run_in_window(dir, click_line(kBackupNo) + click_line(kStimuli) + click_line(kLoad) +
-                                         "xdotool type demo\nxdotool key Return\n" + click_line(kSaveCurrent) +
+    auto window = run_in_window(dir, kJournal + click_line(kBackupYes) + "journal 1\n" + click_line(kStimuli) +
+                                         "journal 2\n" + click_line(kLoad) + "journal 3\n" +
+                                         "xdotool type demo\nxdotool key Return\njournal 4\n" + click_line(kSaveCurrent) +
                                          "n=0\nwhile [ ! -f demo.sif ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n + 1)); done\n"
                                          "cp fb/Xvfb_screen0 window.xwd\n" +
                                          click_line(kExit));
@@ -174,9 +190,12 @@ TEST(StimeditWindow, ClosingTheWindowKeepsTheJournalOfTheWork) {
     // Demo loaded and its maximum time typed as 2000 ns (the overview labels at the
     // bottom), then the window closed: SDL takes a termination signal as a closed window.
     // The work is not saved, so the journal must stay for the next start to restore.
-    auto window = run_in_window(dir, click_line(kBackupYes) + click_line(kStimuli) + click_line(kLoad) +
-                                         "xdotool type demo\nxdotool key Return\nsleep 0.4\n" +
-                                         click_line({500, 12}) + "xdotool type 2000\nxdotool key Return\nsleep 1\n"
+    // The window closes only once the journal holds the last answer.
+    auto window = run_in_window(dir, kJournal + click_line(kBackupYes) + "journal 1\n" + click_line(kStimuli) +
+                                         "journal 2\n" + click_line(kLoad) + "journal 3\n" +
+                                         "xdotool type demo\nxdotool key Return\njournal 4\n" +
+                                         click_line({500, 12}) + "journal 5\n" +
+                                         "xdotool type 2000\nxdotool key Return\njournal 6\n"
                                          "kill -TERM $pid\n");
     ASSERT_NE(window.exit_code, 137) << "the editor did not end when its window closed";
     ASSERT_TRUE(testutil::file_exists(dir.file("bku1.tmp"))) << window.err;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "testutil/testutil.h"
 
 using testutil::run_program;
@@ -44,6 +45,78 @@ TEST(AskynKeys, ListIsCutAtTheCapacity) {
     EXPECT_EQ(keys[1], 'b');
 }
 
+// A byte script for the decoder: PLAT_KEY_NONE stands for a pause longer than the
+// escape time (a timed read sees nothing; a waiting read goes on behind it).
+std::vector<int> g_bytes;
+size_t g_next = 0;
+
+int script_wait() {
+    while (g_next < g_bytes.size() && g_bytes[g_next] == PLAT_KEY_NONE) ++g_next;
+    return g_next < g_bytes.size() ? g_bytes[g_next++] : PLAT_KEY_EOF;
+}
+int script_within(int) {
+    if (g_next >= g_bytes.size()) return PLAT_KEY_EOF;
+    int b = g_bytes[g_next++];
+    return b;
+}
+
+// Loads the byte script ('|' is a pause) and forgets codes still owed.
+void load(const std::string& bytes, bool pause_at_end = false) {
+    askyn_reset_for_tests();
+    g_bytes.clear();
+    g_next = 0;
+    for (char c : bytes) g_bytes.push_back(c == '|' ? PLAT_KEY_NONE : static_cast<unsigned char>(c));
+    if (pause_at_end) g_bytes.push_back(PLAT_KEY_NONE);
+}
+
+int script_key() {
+    static const AskynByteSource source = {script_wait, script_within};
+    return askyn_decode_key(source);
+}
+
+std::vector<int> decoded(const std::string& bytes, bool pause_at_end = false) {
+    load(bytes, pause_at_end);
+    std::vector<int> keys;
+    for (int k = script_key(); k >= 0; k = script_key()) keys.push_back(k);
+    return keys;
+}
+
+TEST(AskynTerminalKeys, EscapeSequencesAreOneExtendedKey) {
+    // '|' marks a pause between bytes.
+    struct Case {
+        const char* bytes;
+        std::vector<int> keys;
+    } cases[] = {
+        {"\x1b[A", {0, 72}},              // Up
+        {"\x1b[B\x1b[C\x1b[D", {0, 80, 0, 77, 0, 75}},
+        {"\x1bOA", {0, 72}},              // Up in application mode
+        {"\x1b[H\x1b[F", {0, 71, 0, 79}},
+        {"\x1b[1~\x1b[4~\x1b[5~\x1b[6~", {0, 71, 0, 79, 0, 73, 0, 81}},
+        {"\x1b[2~\x1b[3~", {0, 82, 0, 83}},
+        {"\x1bOP\x1bOS", {0, 59, 0, 62}},   // F1, F4
+        {"\x1b[15~\x1b[21~\x1b[24~", {0, 63, 0, 68, 0, 134}},   // F5, F10, F12
+        {"\x1b[[A\x1b[[E", {0, 59, 0, 63}},   // the Linux console's F1, F5
+        {"\x1b[1;5A", {0, 72}},           // Ctrl-Up reads as Up
+        {"\x1b[Z", {0, 15}},              // Shift-Tab
+        {"\x1b[99~y", {'y'}},             // no key of ours: passed over
+        {"\x1b|y", {27, 'y'}},            // a lone ESC, then a key
+        {"\x1bq", {27, 'q'}},             // ESC and a byte that starts no sequence
+        {"a\x1b[Ab", {'a', 0, 72, 'b'}},
+        {"\x1b", {27}},                   // ESC at the end of the input
+        {"\x1b[", {}},                    // cut short by the end of the input
+    };
+    for (const Case& c : cases) EXPECT_EQ(decoded(c.bytes), c.keys) << testing::PrintToString(std::string(c.bytes));
+    EXPECT_EQ(decoded("\x1b", true), std::vector<int>{27}) << "ESC, then nothing for a while";
+    EXPECT_EQ(decoded("\x1b[|A"), std::vector<int>({'A'})) << "a sequence that stops half-way is dropped";
+}
+
+TEST(AskynTerminalKeys, WaitTakesTheScanCodeOfAnArrowKey) {
+    // Escape and 'H' (72, the scan code of Up) listed: Up chooses 'H', not Escape.
+    int keys[] = {27, 'H'};
+    load("\x1b[A");
+    EXPECT_EQ(askyn_wait(keys, 2, false, script_key), 1);
+}
+
 // The program, run with the keys on its stdin (a pipe): exit code and output.
 struct ProgramCase {
     std::vector<std::string> args;
@@ -80,6 +153,25 @@ TEST(AskynProgram, ExitCodeIsThePositionOfTheFirstListedKey) {
         std::string label = (c.args.empty() ? std::string("<none>") : c.args[0]) + " / " + c.input;
         EXPECT_EQ(r.exit_code, c.exit_code) << label;
         EXPECT_EQ(r.out, "") << label;           // the tool prints nothing
+    }
+}
+
+TEST(AskynProgram, ArrowKeysOnATerminalAreNotEscape) {
+    struct Case {
+        std::string input;
+        int exit_code;
+    } cases[] = {
+        {"\x1b[A", 1},   // Up: 0 and 72 ('H')
+        {"\x1bOB", 2},   // Down: 0 and 80 ('P')
+        {"\x1b", 0},     // a lone ESC stays Escape
+    };
+    for (const Case& c : cases) {
+        RunOptions options;
+        options.use_pty = true;
+        options.input = c.input;
+        options.timeout_seconds = 20;
+        auto r = run_program("askyn", {"$01BHP"}, options);
+        EXPECT_EQ(r.exit_code, c.exit_code) << testing::PrintToString(c.input);
     }
 }
 

@@ -1,0 +1,76 @@
+// Whole sessions of the stimuli editor program built by its commands, headless with input
+// scripts and the clock fixed: the saved files compared with hand-worked bytes.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "pixels.h"
+#include "testutil/testutil.h"
+
+namespace {
+
+using namespace sepx;
+using testutil::read_file;
+using testutil::write_file;
+
+std::string fixture(const char* name) { return read_file(testutil::fixture(std::string("simulation/stimedit/") + name)); }
+
+class StimeditProgram : public ::testing::Test {
+protected:
+    StimeditProgram() { write_file(dir_.file("cae.lgn"), "%LOGICAL NAMES\n%PROGRAMS\nmenu M\nstimedit G\n%&\n"); }
+
+    testutil::RunResult run(const std::string& script) {
+        write_file(dir_.file("script"), backup_no() + script);
+        testutil::RunOptions o;
+        o.cwd = dir_.path();
+        o.env = {{"FG_DISPLAY", "headless"}, {"CAE_INPUT", dir_.file("script")}, {"CAE_CLOCK", testutil::kFixedClock}};
+        o.timeout_seconds = 120;
+        return testutil::run_program("stimedit", {}, o);
+    }
+    std::string file(const std::string& name) const { return read_file(dir_.file(name)); }
+    bool exists(const std::string& name) const { return testutil::file_exists(dir_.file(name)); }
+
+    testutil::TempDir dir_;
+};
+
+TEST_F(StimeditProgram, StimuliBuiltByPicksAreSavedAsTheHandWorkedFiles) {
+    // SIGNAL Add at the end: A and B. GRID Pitch 50, snap on. TRANSITION: A high near 103,
+    // low near 198, high near 310; B toggled near 140, undefined near 260, tristate near 390:
+    // each snapped to the grid. Saved as "ab" (the start-up stimuli asks for a name).
+    std::string s = menu(kSignal) + menu(kAdd) + message_area() + "type a b\n";
+    s += menu(kGrid) + menu(kPitch) + "type 50\n" + snap_field();
+    s += menu(kTransition) + menu(kHigh) + wave(103, band(2)) + menu(kLow) + wave(198, band(2)) + menu(kHigh) +
+         wave(310, band(2));
+    s += menu(kToggle) + wave(140, band(4)) + menu(kUndefined) + wave(260, band(4)) + menu(kTristate) + wave(390, band(4));
+    s += menu(kStimuli) + menu(kSaveCurrent) + "type ab\n" + menu(kExit);
+    auto r = run(s);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(file("ab.gsd"), fixture("ab.gsd"));
+    EXPECT_EQ(file("ab.et"), fixture("ab.et"));
+    EXPECT_EQ(file("ab.sif"), fixture("ab.sif"));
+}
+
+TEST_F(StimeditProgram, ARenamedStimuliIsSavedWithoutAskingForAName) {
+    // The start-up stimuli renamed "fresh" (the only one: no list), a signal added, saved:
+    // no name is asked, so the EXIT that follows ends the program.
+    std::string s = menu(kStimuli) + menu(kRenameStimuli) + "type Fresh\n" + menu(kSignal) + menu(kAdd) +
+                    message_area() + "type x\nkey ENTER\n" + menu(kStimuli) + menu(kSaveCurrent) + menu(kExit);
+    auto r = run(s);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(exists("fresh.gsd"));
+    EXPECT_EQ(file("fresh.et"),
+              "1991-10-08,13:53:39\n%STIMULI DATA\nSTIMULI STIMULI 0 1 0 100 0.001 1 1\n%STIMULI CONNECTIONS\n0 1\n1 1 X\n");
+}
+
+TEST_F(StimeditProgram, SaveAllNamesEachNewStimuliAndWritesNineFiles) {
+    // "<1>", a BRAND NEW "two" (named) and a copy "three" of it (not named): Save all asks
+    // the names of "<1>" and "three" only.
+    std::string s = menu(kStimuli) + menu(kSelect) + list_line(1) + "type two\n" + list_line(0) + menu(kCopy) +
+                    "type three\n" + menu(kSaveAll) + "type one\n" + "type three\n" + menu(kExit);
+    auto r = run(s);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    for (const char* name : {"one", "two", "three"})
+        for (const char* ext : {".gsd", ".et", ".sif"}) EXPECT_TRUE(exists(std::string(name) + ext)) << name << ext;
+}
+
+}  // namespace
