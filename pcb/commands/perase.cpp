@@ -471,27 +471,31 @@ void pcmd_erase_one_component() {
     }
 }
 
+int32_t pcmd_erase_in_box(const double box[4]) {
+    const PcmdChain c;
+    if (!c.s) return 0;
+    Eraser eraser(c);
+    for (int32_t r : c.starts) {
+        if (!box_holds(box, c, r) || pcmd_is_member(c, r)) continue;
+        switch (c.type(r)) {
+        case PCB_COMPONENT:
+        case PCB_EDGE:
+        case PCB_FLAT_PACK:
+        case PCB_VIA: eraser.add_component(r); break;
+        case PCB_PAD_GROUP: eraser.add_pad_group(r); break;
+        case PCB_TRACK: eraser.add(r); break;
+        case PCB_PLANE: eraser.add_plane(r); break;
+        default: break;
+        }
+    }
+    eraser.apply(DETACH_ENDS, false);
+    return static_cast<int32_t>(eraser.records().size());
+}
+
 void pcmd_erase_component_group() {
     double box[4];
-    while (group_box(box, nullptr)) {
-        if (!confirm_box(box)) continue;
-        const PcmdChain c;
-        Eraser eraser(c);
-        for (int32_t r : c.starts) {
-            if (!box_holds(box, c, r) || pcmd_is_member(c, r)) continue;
-            switch (c.type(r)) {
-            case PCB_COMPONENT:
-            case PCB_EDGE:
-            case PCB_FLAT_PACK:
-            case PCB_VIA: eraser.add_component(r); break;
-            case PCB_PAD_GROUP: eraser.add_pad_group(r); break;
-            case PCB_TRACK: eraser.add(r); break;
-            case PCB_PLANE: eraser.add_plane(r); break;
-            default: break;
-            }
-        }
-        eraser.apply(DETACH_ENDS, false);
-    }
+    while (group_box(box, nullptr))
+        if (confirm_box(box)) pcmd_erase_in_box(box);
 }
 
 namespace {
@@ -686,6 +690,23 @@ int group_layer(const char* answer) { return swap_layer(answer); }
 
 }  // namespace
 
+int32_t pcmd_erase_tracks_in_box(const double box[4], int32_t kind, int32_t width, int layer) {
+    const PcmdChain c;
+    if (!c.s) return 0;
+    Eraser eraser(c);
+    for (int32_t r : c.starts) {
+        if (c.type(r) != PCB_TRACK || !box_holds(box, c, r)) continue;
+        const int32_t on = c.word(r, 10);
+        // Silk lines are only taken when their layer is asked for.
+        if (layer >= 0 ? on != layer : silk(on)) continue;
+        if (kind != 0 && (c.word(r, 27) & kind) == 0) continue;
+        if (width >= 0 && c.word(r, 17) != width) continue;
+        eraser.add(r);
+    }
+    eraser.apply(CLEAR_ENDS, true);
+    return static_cast<int32_t>(eraser.records().size());
+}
+
 void pcmd_erase_track_group() {
     EditorState& e = pcb_editor();
     double box[4];
@@ -725,18 +746,7 @@ void pcmd_erase_track_group() {
             if (e.quit) return;
             continue;
         }
-        const PcmdChain c;
-        Eraser eraser(c);
-        for (int32_t r : c.starts) {
-            if (c.type(r) != PCB_TRACK || !box_holds(box, c, r)) continue;
-            const int32_t on = c.word(r, 10);
-            // Silk lines are only taken when their layer is asked for.
-            if (layer >= 0 ? on != layer : silk(on)) continue;
-            if (kind != 0 && (c.word(r, 27) & kind) == 0) continue;
-            if (width >= 0 && c.word(r, 17) != width) continue;
-            eraser.add(r);
-        }
-        eraser.apply(CLEAR_ENDS, true);
+        pcmd_erase_tracks_in_box(box, kind, width, layer);
     }
 }
 

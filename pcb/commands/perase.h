@@ -55,6 +55,16 @@ void pcmd_release_track_end(int32_t track, int end);
 // connector, every pad connection word naming it.
 int pcmd_unlink_erased_track(int32_t element, int32_t track);
 
+// What the group commands erase once their box is confirmed, in one pass each; the number of
+// elements erased (labels, members, holes and partners included).
+// COMPONENT -group: every pad-like element, pad group, track and plane whose box lies wholly
+// inside the box (members only with their group, label texts with their owner).
+int32_t pcmd_erase_in_box(const double box[4]);
+// CONNECTION -grp: the tracks wholly inside the box of the kind (0 all, else word 27 AND
+// kind), the width (-1 any) and the layer (-1 any copper layer; a silk line only when its
+// layer is asked for).
+int32_t pcmd_erase_tracks_in_box(const double box[4], int32_t kind, int32_t width, int layer);
+
 // The handlers: COMPONENT "Erase-1" (205), "-group" (216), "Auto erase" (228); CONNECTION
 // "Erase-1" (332), "-net" (309), "-grp" (310); SILK SCREEN "-group" (910).
 void pcmd_erase_one_component();

@@ -96,6 +96,31 @@ std::vector<int32_t> own_elements(const PcmdChain& c, const Moving& m) {
 
 bool has_test_box(int type) { return type == PCB_COMPONENT || type == PCB_EDGE || type == PCB_VIA; }
 
+// The element (with its members or partner) to (nx, ny) in quadrant q: words rewritten, drawn
+// again, its label text shifted, the track ends on its pads moved along.
+void apply(const Moving& m, int32_t nx, int32_t ny, int q) {
+    EditorState& e = pcb_editor();
+    draw(m.record, 0);
+    if (m.partner) draw(m.partner, 0);
+    pgeo_transform_element_group(m.record, m.ref_x, m.ref_y, nx, ny, q, m.quadrant, m.mirror);
+    if (m.partner) pgeo_transform_element_group(m.partner, m.ref_x, m.ref_y, nx, ny, q, m.quadrant, 1);
+    draw(m.record, 1);
+    if (m.partner) draw(m.partner, 1);
+    // The label texts shift by the move of the reference point.
+    pcmd_move_attached_label(m.record, nx - m.ref_x, ny - m.ref_y);
+    if (m.partner) pcmd_move_attached_label(m.partner, nx - m.ref_x, ny - m.ref_y);
+    const PcmdChain after;
+    if (m.type == PCB_PAD_GROUP) {
+        for (int32_t member : m.members) retie(after, member);
+    } else {
+        retie(after, m.record);
+    }
+    if (m.partner) retie(after, m.partner);
+    e.last_point[0] = nx;
+    e.last_point[1] = ny;
+    pcb_mark_modified();
+}
+
 void move(int32_t record, int type) {
     EditorState& e = pcb_editor();
     WordStore* s = store();
@@ -137,29 +162,16 @@ void move(int32_t record, int type) {
         draw(record, 1);
         return;
     }
-    const int32_t nx = num_round_to_long(x), ny = num_round_to_long(y);
-    draw(record, 0);
-    if (m.partner) draw(m.partner, 0);
-    pgeo_transform_element_group(record, m.ref_x, m.ref_y, nx, ny, q, m.quadrant, m.mirror);
-    if (m.partner) pgeo_transform_element_group(m.partner, m.ref_x, m.ref_y, nx, ny, q, m.quadrant, 1);
-    draw(record, 1);
-    if (m.partner) draw(m.partner, 1);
-    // The label texts shift by the move of the reference point.
-    pcmd_move_attached_label(record, nx - m.ref_x, ny - m.ref_y);
-    if (m.partner) pcmd_move_attached_label(m.partner, nx - m.ref_x, ny - m.ref_y);
-    const PcmdChain after;
-    if (type == PCB_PAD_GROUP) {
-        for (int32_t member : m.members) retie(after, member);
-    } else {
-        retie(after, record);
-    }
-    if (m.partner) retie(after, m.partner);
-    e.last_point[0] = nx;
-    e.last_point[1] = ny;
-    pcb_mark_modified();
+    apply(m, num_round_to_long(x), num_round_to_long(y), q);
 }
 
 }  // namespace
+
+void pcmd_move_element_to(int32_t record, int type, int32_t x, int32_t y, int quadrant) {
+    const PcmdChain c;
+    if (!c.s || !c.is_start(record)) return;
+    apply(describe(c, record, type), x, y, quadrant & 3);
+}
 
 void pcmd_move_component(int32_t record, int type) { move(record, type == PCB_VIA ? PCB_VIA : PCB_COMPONENT); }
 void pcmd_move_flatpack(int32_t record) { move(record, PCB_FLAT_PACK); }

@@ -15,6 +15,11 @@ void pcmd_move_flatpack(int32_t record);
 void pcmd_move_edge_connector(int32_t record);
 void pcmd_move_pad_group(int32_t record);
 
+// Moves the element at record, taken as the type (2, 3, 4, 6 or 7), to the reference point
+// (x, y) in the quadrant as those routines move it, without asking and without the clearance
+// test: its reference point is the one they take (pad 1 of a flat pack, else words 12-13).
+void pcmd_move_element_to(int32_t record, int type, int32_t x, int32_t y, int quadrant);
+
 // Shifts the label text of the element at record (word 24, a text naming the element) by
 // (dx, dy) and redraws it.
 void pcmd_move_attached_label(int32_t record, int32_t dx, int32_t dy);
