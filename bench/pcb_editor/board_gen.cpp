@@ -27,25 +27,31 @@ std::vector<int32_t> rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return {x1, y1, x2, y1, x2, y2, x1, y2, x1, y1};
 }
 
+// A store with a fresh header for a board of cols x rows cells and its outline.
+WordStore* new_board(GeneratedBoard* g, int cols, int rows) {
+    g->width = cols * kCell + 200;
+    g->height = rows * kCell + 200;
+    WordStore* s = ws_new("pcb1.tmp");
+    pcb_write_fresh_header(s, 0);
+    ws_seek(s, 1, 4);
+    ws_put_word(s, g->width);
+    ws_put_word(s, g->height);
+    WorkingDefaults d = pcb_default_working_defaults();
+    pcb_write_working_defaults(s, &d);
+    // The outline as the first polyline of record 3.
+    ws_seek(s, 3, 0);
+    for (int32_t w : std::vector<int32_t>{5, 0, 0, g->width, 0, g->width, g->height, 0, g->height, 0, 0, 0, 0, 0})
+        ws_put_word(s, w);
+    return s;
+}
+
 }  // namespace
 
 GeneratedBoard gen_board(int components) {
     GeneratedBoard g{};
     const int cols = static_cast<int>(std::ceil(std::sqrt(components * 2.0)));
     const int rows = (components + cols - 1) / cols;
-    g.width = cols * kCell + 200;
-    g.height = rows * kCell + 200;
-    WordStore* s = ws_new("pcb1.tmp");
-    pcb_write_fresh_header(s, 0);
-    ws_seek(s, 1, 4);
-    ws_put_word(s, g.width);
-    ws_put_word(s, g.height);
-    WorkingDefaults d = pcb_default_working_defaults();
-    pcb_write_working_defaults(s, &d);
-    // The outline as the first polyline of record 3.
-    ws_seek(s, 3, 0);
-    for (int32_t w : std::vector<int32_t>{5, 0, 0, g.width, 0, g.width, g.height, 0, g.height, 0, 0, 0, 0, 0})
-        ws_put_word(s, w);
+    WordStore* s = new_board(&g, cols, rows);
     for (int i = 0; i < components; ++i) {
         const int32_t cx = 100 + (i % cols) * kCell + 50, cy = 100 + (i / cols) * kCell + 50;
         // DIL-8: pads at x cx..cx+300 step 100, rows cy and cy+300.
@@ -99,18 +105,7 @@ GeneratedBoard gen_tracked_board(int components) {
     GeneratedBoard g{};
     const int cols = static_cast<int>(std::ceil(std::sqrt(components * 2.0)));
     const int rows = (components + cols - 1) / cols;
-    g.width = cols * kCell + 200;
-    g.height = rows * kCell + 200;
-    WordStore* s = ws_new("pcb1.tmp");
-    pcb_write_fresh_header(s, 0);
-    ws_seek(s, 1, 4);
-    ws_put_word(s, g.width);
-    ws_put_word(s, g.height);
-    WorkingDefaults d = pcb_default_working_defaults();
-    pcb_write_working_defaults(s, &d);
-    ws_seek(s, 3, 0);
-    for (int32_t w : std::vector<int32_t>{5, 0, 0, g.width, 0, g.width, g.height, 0, g.height, 0, 0, 0, 0, 0})
-        ws_put_word(s, w);
+    WordStore* s = new_board(&g, cols, rows);
     for (int i = 0; i < components; ++i) {
         const int32_t cx = 100 + (i % cols) * kCell + 100, cy = 100 + (i / cols) * kCell + 100;
         const int32_t id = 2 * 4096 + (i % 4095) + 1;

@@ -33,34 +33,11 @@
 namespace {
 
 WordStore* store() { return pcb_editor().work_store; }
-int32_t& buf(int word) { return ws_buffer_word(store(), word); }
+int32_t& buf(int word) { return pcmd_buffer_word(word); }
 
 void put(WordStore* s, int32_t record, int32_t word, int32_t value) {
     ws_seek(s, record, word);
     ws_put_word(s, value);
-}
-
-void show_prompt() {
-    const char* prompt = pui_current_prompt();
-    if (prompt[0]) pui_message(prompt, 0);
-}
-
-// The next pick of a command in the drawing view: 1 with the point, 0 when the command ends
-// (a pick in the menus, handed to the command loop, or ended input). Picks outside the board's
-// views ring the bell.
-int next_pick(double* x, double* y) {
-    EditorState& e = pcb_editor();
-    for (;;) {
-        int view = -1;
-        const int key = pui_read_event(&view, x, y);
-        if (key == 0 || e.abort) return 0;
-        if (view == PCB_VIEW_MENU) {
-            pui_pass_pick_to_main_loop();
-            return 0;
-        }
-        if (view == PCB_VIEW_DRAWING) return 1;
-        gk_bell(1);
-    }
 }
 
 // The element of a pick: a pad-group member stands for its group. 0 for a miss ("\nYou
@@ -77,30 +54,9 @@ int32_t picked_element(double x, double y, const char* missed) {
 
 // ---- Copy and &Step -------------------------------------------------------------------------
 
-// The reference point, quadrant and mirror of an element as Move takes them.
-struct Frame {
-    int32_t x = 0, y = 0;
-    int quadrant = 0;
-    int mirror = 1;
-};
-
-Frame frame_of(const PcmdChain& c, int32_t record) {
-    Frame f;
-    const int type = c.type(record);
-    f.x = c.word(record, 12);
-    f.y = c.word(record, 13);
-    f.quadrant = c.word(record, 25) & 3;
-    if (type == PCB_FLAT_PACK) {
-        pcb_pad_position_at(c.s, record, type, 1, &f.x, &f.y);
-        if (c.word(record, 10) & 1) f.mirror = -1;
-    }
-    if (type == PCB_PAD_GROUP && (c.word(record, 10) & 1)) f.mirror = -1;
-    return f;
-}
-
 // The words of a copy moved from frame `from` to the point (x, y) in quadrant q, as
 // pgeo_transform_element_group moves an element, in the record buffer.
-void move_buffer(int type, const Frame& from, int32_t x, int32_t y, int q) {
+void move_buffer(int type, const PcmdFrame& from, int32_t x, int32_t y, int q) {
     int32_t box[4] = {buf(2), buf(3), buf(4), buf(5)}, out[4];
     pgeo_transform_box(box, from.x, from.y, x, y, q, from.quadrant, from.mirror, out);
     for (int k = 0; k < 4; ++k) buf(2 + k) = out[k];
@@ -137,7 +93,7 @@ bool take_words(int32_t record, int type, const std::string& label) {
 }
 
 // The copy of a component or flat pack at (x, y) in quadrant q; its record, 0 when refused.
-int32_t copy_fixed(int32_t original, const Frame& from, const std::string& label, int32_t x, int32_t y, int q) {
+int32_t copy_fixed(int32_t original, const PcmdFrame& from, const std::string& label, int32_t x, int32_t y, int q) {
     const PcmdChain c;
     const int type = c.type(original);
     const int32_t size = pcb_element_records(c.s, original) * WS_RECORD_WORDS;
@@ -155,7 +111,7 @@ int32_t copy_fixed(int32_t original, const Frame& from, const std::string& label
 }
 
 // The copy of a pad group, built as a group of its own at the store's end and moved to (x, y).
-int32_t copy_group(int32_t original, const Frame& from, const std::string& label, int32_t x, int32_t y, int q) {
+int32_t copy_group(int32_t original, const PcmdFrame& from, const std::string& label, int32_t x, int32_t y, int q) {
     EditorState& e = pcb_editor();
     const PcmdChain c;
     WordStore* s = c.s;
@@ -206,7 +162,7 @@ int32_t copy_group(int32_t original, const Frame& from, const std::string& label
 }
 
 // The box a copy at (x, y) in quadrant q is tested with.
-void copy_test_box(const PcmdChain& c, int32_t original, const Frame& from, int32_t x, int32_t y, int q,
+void copy_test_box(const PcmdChain& c, int32_t original, const PcmdFrame& from, int32_t x, int32_t y, int q,
                    int32_t out[4]) {
     const int type = c.type(original);
     const int w = type == PCB_COMPONENT ? 14 : 2;
@@ -239,7 +195,7 @@ std::string ask_label(int type) {
     }
 }
 
-int32_t make_copy(int32_t original, const Frame& from, const std::string& label, int32_t x, int32_t y, int q) {
+int32_t make_copy(int32_t original, const PcmdFrame& from, const std::string& label, int32_t x, int32_t y, int q) {
     const PcmdChain c;
     return c.type(original) == PCB_PAD_GROUP ? copy_group(original, from, label, x, y, q)
                                              : copy_fixed(original, from, label, x, y, q);
@@ -249,7 +205,7 @@ void copy_series(int32_t original) {
     EditorState& e = pcb_editor();
     const PcmdChain c;
     const int type = c.type(original);
-    const Frame from = frame_of(c, original);
+    const PcmdFrame from = pcmd_frame_of(c, original);
     const std::string label = ask_label(type);
     if (label.empty()) return;
     // The first copy, positioned as a Move positions.
@@ -318,9 +274,9 @@ void copy_series(int32_t original) {
 
 void pcmd_copy_component() {
     EditorState& e = pcb_editor();
-    show_prompt();
+    pcmd_show_prompt();
     double x = 0, y = 0;
-    while (next_pick(&x, &y)) {
+    while (pcmd_next_pick(&x, &y)) {
         const int32_t r = picked_element(x, y, "\nYou missed.");
         if (!r) continue;
         const PcmdChain c;
@@ -331,16 +287,16 @@ void pcmd_copy_component() {
             original = r;
         if (original) copy_series(original);
         if (menu_state().input_pending || e.abort) return;
-        show_prompt();
+        pcmd_show_prompt();
     }
 }
 
 // ---- Polarity -------------------------------------------------------------------------------
 
 void pcmd_polarity() {
-    show_prompt();
+    pcmd_show_prompt();
     double x = 0, y = 0;
-    while (next_pick(&x, &y)) {
+    while (pcmd_next_pick(&x, &y)) {
         const int32_t r = picked_element(x, y, "\nYou missed.");
         if (!r) continue;
         const PcmdChain c;
@@ -366,9 +322,9 @@ void pcmd_polarity() {
 
 void pcmd_hole_size() {
     EditorState& e = pcb_editor();
-    show_prompt();
+    pcmd_show_prompt();
     double x = 0, y = 0;
-    while (next_pick(&x, &y)) {
+    while (pcmd_next_pick(&x, &y)) {
         int32_t index = 0;
         double px = 0, py = 0;
         if (!pcb_pick_element(PCB_COMPONENT, 0, &index, &px, &py, x, y, PCB_SCOPE_ACTIVE) || e.quit) {
@@ -431,9 +387,9 @@ void pcmd_hole_size() {
 
 void pcmd_space_outline() {
     EditorState& e = pcb_editor();
-    show_prompt();
+    pcmd_show_prompt();
     double x = 0, y = 0;
-    while (next_pick(&x, &y)) {
+    while (pcmd_next_pick(&x, &y)) {
         const int32_t r = picked_element(x, y, "\nYou missed.");
         if (!r || e.quit) continue;
         const PcmdChain c;
@@ -454,7 +410,7 @@ void pcmd_space_outline() {
         std::vector<int32_t> own{r};
         if (int32_t label = pcmd_label_of(c, r)) own.push_back(label);
         if (pcmd_check_room(0, own, PGEO_FILTER_ANY, box, 1, "\nNo room.", "\nNo room.") != PCMD_ROOM_FREE) {
-            show_prompt();
+            pcmd_show_prompt();
             continue;
         }
         pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BACKGROUND);
@@ -462,7 +418,7 @@ void pcmd_space_outline() {
         for (int k = 0; k < 4; ++k) ws_put_word(c.s, box[k]);
         pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BY_LAYER);
         pcb_mark_modified();
-        show_prompt();
+        pcmd_show_prompt();
     }
 }
 
@@ -470,9 +426,9 @@ void pcmd_space_outline() {
 
 void pcmd_swap_side() {
     EditorState& e = pcb_editor();
-    show_prompt();
+    pcmd_show_prompt();
     double x = 0, y = 0;
-    while (next_pick(&x, &y)) {
+    while (pcmd_next_pick(&x, &y)) {
         const int32_t r = picked_element(x, y, "\nYou missed.");
         if (!r) continue;
         const PcmdChain c;

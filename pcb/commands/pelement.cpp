@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "pcb/board/board.h"
+#include "pcb/board/pads.h"
 #include "pcb/editor/peditor.h"
 
 PcmdChain::PcmdChain() : s(pcb_editor().work_store) {
@@ -59,4 +60,22 @@ std::vector<PcmdConnection> pcmd_connections(const PcmdChain& c, int32_t record)
         for (int32_t i = 0; i < count && first + i < span; ++i) out.push_back({pad, first + i});
     }
     return out;
+}
+
+int32_t& pcmd_buffer_word(int word) { return ws_buffer_word(pcb_editor().work_store, word); }
+
+void pcmd_clear_buffer() {
+    WordStore* s = pcb_editor().work_store;
+    for (int k = 1; k <= WS_RECORD_WORDS; ++k) s->record_buffer[k] = 0;
+}
+
+PcmdFrame pcmd_frame_of(const PcmdChain& c, int32_t record) {
+    PcmdFrame f;
+    const int type = c.type(record);
+    f.x = c.word(record, 12);
+    f.y = c.word(record, 13);
+    f.quadrant = c.word(record, 25) & 3;
+    if (type == PCB_FLAT_PACK) pcb_pad_position_at(c.s, record, type, 1, &f.x, &f.y);
+    if ((type == PCB_FLAT_PACK || type == PCB_PAD_GROUP) && (c.word(record, 10) & 1)) f.mirror = -1;
+    return f;
 }

@@ -38,3 +38,18 @@ struct PcmdConnection {
 // The pad connection words of a pad-like element (types 2, 3, 6, 7) that lie within its own
 // records, pad by pad.
 std::vector<PcmdConnection> pcmd_connections(const PcmdChain& c, int32_t record);
+
+// The record buffer of the working store: word w (0-31), and all of it cleared.
+int32_t& pcmd_buffer_word(int word);
+void pcmd_clear_buffer();
+
+// Where an element is moved and turned about: its reference point (pad 1 of a flat pack, the
+// placement point words 12-13 of the others), its quadrant, and the mirror factor of an element
+// seen from the other side (a flat pack on the non-component side, a pad group whose outline
+// lies in that side's silk screen).
+struct PcmdFrame {
+    int32_t x = 0, y = 0;
+    int quadrant = 0;
+    int mirror = 1;
+};
+PcmdFrame pcmd_frame_of(const PcmdChain& c, int32_t record);

@@ -205,29 +205,6 @@ bool shown(const PcmdChain& c, int32_t record) {
     return pcb_layer_active((c.word(record, 10) & 1) ? LAYER_NC : LAYER_C) != 0;
 }
 
-// Reads the next input of a picking command: 1 with a point of the drawing view; 0 when the
-// command ends (a menu pick, handed to the command loop, or ended input). Picks in other
-// views ring the bell.
-int next_pick(double* x, double* y) {
-    EditorState& e = pcb_editor();
-    for (;;) {
-        int view = -1;
-        const int key = pui_read_event(&view, x, y);
-        if (key == 0 || e.abort) return 0;
-        if (view == PCB_VIEW_MENU) {
-            pui_pass_pick_to_main_loop();
-            return 0;
-        }
-        if (view == PCB_VIEW_DRAWING) return 1;
-        gk_bell(1);
-    }
-}
-
-void show_prompt() {
-    const char* prompt = pui_current_prompt();
-    if (prompt[0]) pui_message(prompt, 0);
-}
-
 bool box_holds(const double box[4], const PcmdChain& c, int32_t r) {
     return c.word(r, 2) >= box[0] && c.word(r, 3) >= box[1] && c.word(r, 4) <= box[2] && c.word(r, 5) <= box[3];
 }
@@ -236,7 +213,7 @@ bool box_holds(const double box[4], const PcmdChain& c, int32_t r) {
 // again. 0 when the command ends.
 int group_box(double box[4], const char* small) {
     for (;;) {
-        show_prompt();
+        pcmd_show_prompt();
         if (!pcmd_digitise_box(box)) return 0;
         if (box[2] - box[0] >= kSmallestBox && box[3] - box[1] >= kSmallestBox) return 1;
         if (small) pui_message(small, 0);
@@ -287,6 +264,20 @@ void pcmd_unhighlight_element(int32_t record) {
     pcb_redraw(record, single, 0, 0, PCB_COLOUR_BY_LAYER);
 }
 
+namespace {
+
+// With ask, the element is highlighted and "Are you sure" asked; NO draws it as it was. True
+// when it may go.
+bool confirmed(int32_t record, int ask) {
+    if (!ask) return true;
+    pcmd_highlight_element(record);
+    if (pcmd_confirm()) return true;
+    pcmd_unhighlight_element(record);
+    return false;
+}
+
+}  // namespace
+
 int pcmd_erase_component(int32_t record, int ask, int from_pick) {
     const PcmdChain c;
     if (!c.s || !c.is_start(record) || !pcb_is_pad_type(c.type(record))) return 0;
@@ -294,13 +285,7 @@ int pcmd_erase_component(int32_t record, int ask, int from_pick) {
         if (from_pick) pui_message("\nPad Layout not found.", 0);
         return 0;
     }
-    if (ask) {
-        pcmd_highlight_element(record);
-        if (!pcmd_confirm()) {
-            pcmd_unhighlight_element(record);
-            return 0;
-        }
-    }
+    if (!confirmed(record, ask)) return 0;
     Eraser eraser(c);
     eraser.add_component(record);
     eraser.apply(DETACH_ENDS, false);
@@ -310,13 +295,7 @@ int pcmd_erase_component(int32_t record, int ask, int from_pick) {
 int pcmd_erase_pad_group(int32_t record, int ask) {
     const PcmdChain c;
     if (!c.s || !c.is_start(record) || c.type(record) != PCB_PAD_GROUP) return 0;
-    if (ask) {
-        pcmd_highlight_element(record);
-        if (!pcmd_confirm()) {
-            pcmd_unhighlight_element(record);
-            return 0;
-        }
-    }
+    if (!confirmed(record, ask)) return 0;
     Eraser eraser(c);
     eraser.add_pad_group(record);
     eraser.apply(DETACH_ENDS, false);
@@ -373,13 +352,7 @@ int pcmd_erase_line_element(int32_t record, int ask, PcmdLineMode mode) {
     const int type = c.type(record);
     if (type != PCB_TRACK && type != PCB_PLANE) return 0;
     if (mode == PCMD_LINE_SWAP_LAYER) return swap_line_layer(record);
-    if (ask) {
-        pcmd_highlight_element(record);
-        if (!pcmd_confirm()) {
-            pcmd_unhighlight_element(record);
-            return 0;
-        }
-    }
+    if (!confirmed(record, ask)) return 0;
     Eraser eraser(c);
     if (type == PCB_PLANE) eraser.add_plane(record);
     else eraser.add(record);
@@ -446,9 +419,9 @@ int pcmd_unlink_erased_track(int32_t element, int32_t track) {
 // ---- The commands -------------------------------------------------------------------------
 
 void pcmd_erase_one_component() {
-    show_prompt();
+    pcmd_show_prompt();
     double x = 0, y = 0;
-    while (next_pick(&x, &y)) {
+    while (pcmd_next_pick(&x, &y)) {
         int32_t index = 0;
         double px = 0, py = 0;
         if (!pcb_pick_element(PCB_PICK_ANY, 0, &index, &px, &py, x, y, PCB_SCOPE_ACTIVE)) {
@@ -467,7 +440,7 @@ void pcmd_erase_one_component() {
         } else {
             gk_bell(1);
         }
-        show_prompt();
+        pcmd_show_prompt();
     }
 }
 
@@ -544,9 +517,9 @@ void pcmd_auto_erase() {
         pui_message("\nNo components to erase.", 0);
         return;
     }
-    show_prompt();
+    pcmd_show_prompt();
     double x = 0, y = 0;
-    while (next_pick(&x, &y)) {
+    while (pcmd_next_pick(&x, &y)) {
         int32_t index = 0;
         double px = 0, py = 0;
         if (!pcb_pick_element(PCB_PICK_ANY, 0, &index, &px, &py, x, y, PCB_SCOPE_ACTIVE)) {
@@ -573,7 +546,7 @@ void pcmd_auto_erase() {
             pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BY_LAYER);
         }
         if (e.quit) break;
-        show_prompt();
+        pcmd_show_prompt();
     }
     unmark(marked);
 }
@@ -590,9 +563,9 @@ bool copper_track(const PcmdChain& c, int32_t r) {
 }  // namespace
 
 void pcmd_erase_track() {
-    show_prompt();
+    pcmd_show_prompt();
     double x = 0, y = 0;
-    while (next_pick(&x, &y)) {
+    while (pcmd_next_pick(&x, &y)) {
         int32_t index = 0;
         double px = 0, py = 0;
         int found = pcb_pick_element(PCB_VIA, 0, &index, &px, &py, x, y, PCB_SCOPE_ACTIVE);
@@ -604,22 +577,20 @@ void pcmd_erase_track() {
         const PcmdChain c;
         const int32_t r = c.s->buffer_record;
         if (c.type(r) == PCB_TRACK && !copper_track(c, r)) continue;
-        pcmd_highlight_element(r);
-        if (!pcmd_confirm()) {
-            pcmd_unhighlight_element(r);
+        if (!confirmed(r, 1)) {
             if (pcb_editor().quit) return;
             continue;
         }
         Eraser eraser(c);
         eraser.add(r);
         eraser.apply(CLEAR_ENDS, true);
-        show_prompt();
+        pcmd_show_prompt();
     }
 }
 
 void pcmd_erase_net() {
     EditorState& e = pcb_editor();
-    show_prompt();
+    pcmd_show_prompt();
     for (;;) {
         int view = -1;
         double x = 0, y = 0;
@@ -678,7 +649,7 @@ void pcmd_erase_net() {
         Eraser eraser(c);
         for (int32_t r : net) eraser.add(r);
         eraser.apply(CLEAR_ENDS, true);
-        show_prompt();
+        pcmd_show_prompt();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "pcb/board/board.h"
 #include "pcb/board/pads.h"
+#include "pcb/commands/pelement.h"
 #include "pcb/commands/pplace.h"
 #include "pcb/commands/pposition.h"
 #include "pcb/editor/pdialog.h"
@@ -22,12 +23,8 @@ namespace {
 
 WordStore* store() { return pcb_editor().work_store; }
 
-int32_t& buf(int word) { return ws_buffer_word(store(), word); }
-
-void clear_buffer() {
-    WordStore* s = store();
-    for (int k = 1; k <= WS_RECORD_WORDS; ++k) s->record_buffer[k] = 0;
-}
+int32_t& buf(int word) { return pcmd_buffer_word(word); }
+void clear_buffer() { pcmd_clear_buffer(); }
 
 void widen(int32_t box[4], const int32_t by[4]) {
     box[0] = std::min(box[0], by[0]);

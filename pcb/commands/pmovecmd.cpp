@@ -64,21 +64,12 @@ Moving describe(const PcmdChain& c, int32_t record, int type) {
     Moving m;
     m.record = record;
     m.type = type;
-    m.ref_x = c.word(record, 12);
-    m.ref_y = c.word(record, 13);
-    m.quadrant = c.word(record, 25) & 3;
-    if (type == PCB_FLAT_PACK) {
-        int32_t x = m.ref_x, y = m.ref_y;
-        if (pcb_pad_position_at(c.s, record, type, 1, &x, &y)) {
-            m.ref_x = x;
-            m.ref_y = y;
-        }
-        if (c.word(record, 10) & 1) m.mirror = -1;
-    }
-    if (type == PCB_PAD_GROUP) {
-        m.members = pcmd_members(c, record);
-        if (c.word(record, 10) & 1) m.mirror = -1;
-    }
+    const PcmdFrame f = pcmd_frame_of(c, record);
+    m.ref_x = f.x;
+    m.ref_y = f.y;
+    m.quadrant = f.quadrant;
+    m.mirror = f.mirror;
+    if (type == PCB_PAD_GROUP) m.members = pcmd_members(c, record);
     if (type == PCB_EDGE) m.partner = pcmd_edge_partner(record);
     return m;
 }
@@ -194,20 +185,9 @@ void pcmd_move_attached_label(int32_t record, int32_t dx, int32_t dy) {
 
 void pcmd_move() {
     EditorState& e = pcb_editor();
-    for (;;) {
-        pui_message(pui_current_prompt(), 0);
-        int view = -1;
-        double x = 0, y = 0;
-        const int key = pui_read_event(&view, &x, &y);
-        if (key == 0 || e.abort) return;
-        if (view == PCB_VIEW_MENU) {
-            pui_pass_pick_to_main_loop();
-            return;
-        }
-        if (view != PCB_VIEW_DRAWING) {
-            gk_bell(1);
-            continue;
-        }
+    pcmd_show_prompt();
+    double x = 0, y = 0;
+    while (pcmd_next_pick(&x, &y)) {
         int32_t index = 0;
         double px = 0, py = 0;
         if (!pcb_pick_element(PCB_ANY_PAD, 0, &index, &px, &py, x, y, PCB_SCOPE_ACTIVE)) {
@@ -227,5 +207,6 @@ void pcmd_move() {
             }
         }
         if (menu_state().input_pending || e.abort || e.quit) return;
+        pcmd_show_prompt();
     }
 }

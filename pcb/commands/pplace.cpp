@@ -29,12 +29,8 @@
 namespace {
 
 WordStore* store() { return pcb_editor().work_store; }
-int32_t& buf(int word) { return ws_buffer_word(store(), word); }
-
-void clear_buffer() {
-    WordStore* s = store();
-    for (int k = 1; k <= WS_RECORD_WORDS; ++k) s->record_buffer[k] = 0;
-}
+int32_t& buf(int word) { return pcmd_buffer_word(word); }
+void clear_buffer() { pcmd_clear_buffer(); }
 
 // The body box: the outline's first two points, x times mirror, ordered.
 void body_box(const Footprint& fp, int mirror, int32_t b[4]) {

@@ -119,3 +119,23 @@ int pcmd_digitise_box(double box[4]) {
 }
 
 int pcmd_confirm() { return pui_ask_yes_no_here("Are you sure"); }
+
+int pcmd_next_pick(double* x, double* y) {
+    EditorState& e = pcb_editor();
+    for (;;) {
+        int view = -1;
+        const int key = pui_read_event(&view, x, y);
+        if (key == 0 || e.abort) return 0;
+        if (view == PCB_VIEW_MENU) {
+            pui_pass_pick_to_main_loop();
+            return 0;
+        }
+        if (view == PCB_VIEW_DRAWING) return 1;
+        gk_bell(1);
+    }
+}
+
+void pcmd_show_prompt() {
+    const char* prompt = pui_current_prompt();
+    if (prompt[0]) pui_message(prompt, 0);
+}

@@ -46,3 +46,10 @@ int pcmd_digitise_box(double box[4]);
 
 // The yes/no question "Are you sure" at the last event; 1 yes.
 int pcmd_confirm();
+
+// The next input of a command that picks on the board: 1 with a point of the drawing view; 0
+// when the command ends (a pick in the menus, handed to the command loop, or ended input).
+// Inputs in other views ring the bell.
+int pcmd_next_pick(double* x, double* y);
+// Shows the current item's prompt (nothing for an empty one).
+void pcmd_show_prompt();

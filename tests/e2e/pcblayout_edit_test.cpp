@@ -167,22 +167,9 @@ protected:
         PcblayoutEdit::SetUp();
         // The design "place": U1 DIPT (footprints DIL8, DIL8W), U2 SOT (SO8), U3 CONN (CONN14),
         // all from the footprint library fplib; no board yet.
-        const std::vector<std::pair<std::string, std::vector<std::string>>> types = {
-            {"DIPT", {"DIL8", "DIL8W"}}, {"SOT", {"SO8"}}, {"CONN", {"CONN14"}}};
-        std::vector<TestType> lib;
-        LibMacEntry root;
-        int n = 0;
-        for (const auto& [name, packages] : types) {
-            TestType t = test_type(name, {{-1, "1"}, {2, "2"}});
-            t.library = "fplib";
-            for (const std::string& p : packages) t.pcb.push_back({"PACKAGE", p});
-            lib.push_back(t);
-            root.components.push_back(test_component("U" + std::to_string(++n), name));
-        }
-        lib.push_back(test_root(root));
         const std::filesystem::path here = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path());
-        write_test_library("place", lib);
+        write_footprint_design("place", {{"DIPT", {"DIL8", "DIL8W"}}, {"SOT", {"SO8"}}, {"CONN", {"CONN14"}}}, "fplib");
         std::filesystem::current_path(here);
         std::filesystem::copy_file(testutil::fixture("pcb/fplib.pcs"), dir_.file("fplib.pcs"));
         write_file(dir_.file("def1.tmp"), handover("place"));

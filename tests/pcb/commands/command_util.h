@@ -39,23 +39,10 @@ inline MenuItem* item_of(int code) {
 // DIL8W), U2 SOT (SO8), U3 CONN (CONN14), U4 SOTG (SOT23), U5 SMD (SMDG), U6 ODDT (ODD, a kind
 // no placement knows), U7 NOFP (no footprint). Every type comes from the source library fplib.
 inline bool load_place_design() {
-    const std::vector<std::pair<std::string, std::vector<std::string>>> types = {
-        {"DIPT", {"DIL8", "DIL8W"}}, {"SOT", {"SO8"}},  {"CONN", {"CONN14"}}, {"SOTG", {"SOT23"}},
-        {"SMD", {"SMDG"}},           {"ODDT", {"ODD"}}, {"NOFP", {}},
-    };
-    std::vector<TestType> lib;
-    LibMacEntry root;
-    int n = 0;
-    for (const auto& [name, packages] : types) {
-        TestType t = test_type(name, {{-1, "1"}, {2, "2"}});
-        t.library = "fplib";
-        t.pcb.push_back({"PINS", "2"});
-        for (const std::string& p : packages) t.pcb.push_back({"PACKAGE", p});
-        lib.push_back(t);
-        root.components.push_back(test_component("U" + std::to_string(++n), name));
-    }
-    lib.push_back(test_root(root));
-    write_test_library("place", lib);
+    write_footprint_design("place",
+                           {{"DIPT", {"DIL8", "DIL8W"}}, {"SOT", {"SO8"}}, {"CONN", {"CONN14"}}, {"SOTG", {"SOT23"}},
+                            {"SMD", {"SMDG"}}, {"ODDT", {"ODD"}}, {"NOFP", {}}},
+                           "fplib");
     std::filesystem::copy_file(testutil::fixture("pcb/fplib.pcs"), "fplib.pcs",
                                std::filesystem::copy_options::overwrite_existing);
     DesignNetlist& net = pcb_netlist();
@@ -116,6 +103,24 @@ protected:
     // A pick in the menu column, off every item: ends a command's loop.
     static std::string menu_pick() { return "pick 1000 200\n"; }
     edtest::Screen* screen_ = nullptr;
+};
+
+// The fixture board allkinds.pcb as the working store.
+class AllkindsTest : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        s_ = edtest::load_allkinds();
+        ASSERT_NE(s_, nullptr);
+        use(s_);
+    }
+    void TearDown() override {
+        pcb_editor().work_store = nullptr;
+        ws_free(s_);
+        CommandTest::TearDown();
+    }
+    int32_t w(int32_t r, int32_t k) const { return ws_peek(s_, r, k); }
+    WordStore* s_ = nullptr;
 };
 
 }  // namespace cmdtest

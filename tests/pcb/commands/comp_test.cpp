@@ -15,22 +15,7 @@ namespace {
 
 int32_t chars(char a, char b) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
 
-class Comp : public CommandTest {
-protected:
-    void SetUp() override {
-        CommandTest::SetUp();
-        s_ = load_allkinds();
-        ASSERT_NE(s_, nullptr);
-        use(s_);
-    }
-    void TearDown() override {
-        pcb_editor().work_store = nullptr;
-        ws_free(s_);
-        CommandTest::TearDown();
-    }
-    int32_t w(int32_t r, int32_t k) { return ws_peek(s_, r, k); }
-    WordStore* s_ = nullptr;
-};
+using Comp = AllkindsTest;
 
 // allkinds.pcb: P1 R14 (IC1, 4 pads at (1000, 1000), its type name the long text
 // "74LS00-QUAD", pad 1 tied to T1), V1 R16, J1 R21 (U5) with members P2 R23 and P3 R24 at

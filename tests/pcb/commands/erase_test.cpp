@@ -18,14 +18,8 @@ using namespace cmdtest;
 
 namespace {
 
-class Erase : public CommandTest {
+class Erase : public AllkindsTest {
 protected:
-    void SetUp() override {
-        CommandTest::SetUp();
-        s_ = load_allkinds();
-        ASSERT_NE(s_, nullptr);
-        use(s_);
-    }
     void TearDown() override {
         if (net_.parts) {
             // The parts ring is the test's own (a loaded netlist's belongs to its level).
@@ -38,11 +32,8 @@ protected:
             dlib_free_netlist(net_);
         }
         pcb_editor().netlist = nullptr;
-        pcb_editor().work_store = nullptr;
-        ws_free(s_);
-        CommandTest::TearDown();
+        AllkindsTest::TearDown();
     }
-    int32_t w(int32_t r, int32_t word) { return ws_peek(s_, r, word); }
     bool erased(int32_t r) { return w(r, 0) == PCB_ERASED_ID; }
     // A netlist with one part placed as the element at record.
     DlibPart* part_placed_at(int32_t record, const char* label) {
@@ -55,7 +46,6 @@ protected:
         pcb_editor().netlist = &net_;
         return p;
     }
-    WordStore* s_ = nullptr;
     DesignNetlist net_;
 };
 

@@ -19,19 +19,11 @@ namespace {
 
 using Words = std::map<std::pair<int32_t, int32_t>, int32_t>;
 
-class Move : public CommandTest {
+class Move : public AllkindsTest {
 protected:
     void SetUp() override {
-        CommandTest::SetUp();
-        s_ = load_allkinds();
-        ASSERT_NE(s_, nullptr);
-        use(s_);
+        AllkindsTest::SetUp();
         before_ = all();
-    }
-    void TearDown() override {
-        pcb_editor().work_store = nullptr;
-        ws_free(s_);
-        CommandTest::TearDown();
     }
     Words all() const {
         Words w;
@@ -48,7 +40,6 @@ protected:
         }
         return out;
     }
-    WordStore* s_ = nullptr;
     Words before_;
 };
 

@@ -128,6 +128,22 @@ void write_test_library(const std::string& base, const std::vector<TestType>& ty
     if (!pcs.entries.empty()) write_file(base, LIB_PCS, pcs);
 }
 
+void write_footprint_design(const std::string& base, const TestFootprints& types, const std::string& library) {
+    std::vector<TestType> lib;
+    LibMacEntry root;
+    int n = 0;
+    for (const auto& [name, packages] : types) {
+        TestType t = test_type(name, {{-1, "1"}, {2, "2"}});
+        t.library = library;
+        t.pcb.push_back({"PINS", "2"});
+        for (const std::string& p : packages) t.pcb.push_back({"PACKAGE", p});
+        lib.push_back(t);
+        root.components.push_back(test_component("U" + std::to_string(++n), name));
+    }
+    lib.push_back(test_root(root));
+    write_test_library(base, lib);
+}
+
 std::vector<std::string> parts_of(RingNode* parts) {
     std::vector<std::string> out;
     for (DlibPart* p = ring_first_as<DlibPart>(parts); p; p = ring_first_as<DlibPart>(p))

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pcb/netlist/dlib.h"
@@ -38,6 +39,12 @@ LibMacComponent test_component(const std::string& identity, const std::string& t
 // "%" and the key) go in beside the types'.
 void write_test_library(const std::string& base, const std::vector<TestType>& types,
                         const std::vector<std::vector<std::string>>& more_pcs = {});
+
+// A design whose top level holds one part of each type, labelled U1, U2, ... in order; each
+// type (two pins) comes from the source library `library` and names its footprints in PCB
+// parameters "PACKAGE" (a type given none has no footprint).
+using TestFootprints = std::vector<std::pair<std::string, std::vector<std::string>>>;
+void write_footprint_design(const std::string& base, const TestFootprints& types, const std::string& library);
 
 // "label type" per part of a ring.
 std::vector<std::string> parts_of(RingNode* parts);
