@@ -5,6 +5,8 @@
 // they should grow linearly with the board, not with its square.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "board_gen.h"
 #include "pcb/commands/pcomp.h"
 #include "pcb/commands/perase.h"
@@ -36,29 +38,32 @@ bool display(benchmark::State& state) {
     return false;
 }
 
+// Each erasure runs on a fresh board, made (and the last one freed) outside the timing.
 void BM_EraseHalfTheBoardAsAGroup(benchmark::State& state) {
     if (!display(state)) return;
+    std::unique_ptr<Loaded> l;
     for (auto _ : state) {
         state.PauseTiming();
-        Loaded l(static_cast<int>(state.range(0)));
-        const double box[4] = {0, 0, l.board.width / 2.0, static_cast<double>(l.board.height)};
+        l.reset();
+        l = std::make_unique<Loaded>(static_cast<int>(state.range(0)));
+        const double box[4] = {0, 0, l->board.width / 2.0, static_cast<double>(l->board.height)};
         state.ResumeTiming();
         benchmark::DoNotOptimize(pcmd_erase_in_box(box));
-        state.PauseTiming();
-        state.counters["elements"] = l.board.elements;
     }
+    state.counters["elements"] = l ? l->board.elements : 0;
     state.SetComplexityN(state.range(0));
 }
 
 void BM_EraseEveryTrackAsAGroup(benchmark::State& state) {
     if (!display(state)) return;
+    std::unique_ptr<Loaded> l;
     for (auto _ : state) {
         state.PauseTiming();
-        Loaded l(static_cast<int>(state.range(0)));
-        const double box[4] = {0, 0, static_cast<double>(l.board.width), static_cast<double>(l.board.height)};
+        l.reset();
+        l = std::make_unique<Loaded>(static_cast<int>(state.range(0)));
+        const double box[4] = {0, 0, static_cast<double>(l->board.width), static_cast<double>(l->board.height)};
         state.ResumeTiming();
         benchmark::DoNotOptimize(pcmd_erase_tracks_in_box(box, 0, -1, -1));
-        state.PauseTiming();
     }
     state.SetComplexityN(state.range(0));
 }

@@ -69,15 +69,15 @@ int pcmd_layer_code(int type, int32_t layer, char* buffer, size_t capacity) {
 
 void pcmd_print_layer(int type, int32_t layer) {
     if (layer_less(type, layer)) return;
-    std::string text;
-    if (side_bound(type, layer)) text = (layer & 1) ? "N" : "C";
-    else if (layer == -1) text = "*";
-    else if (layer == LAYER_C) text = "C";
-    else if (layer == LAYER_NC) text = "N";
-    else if (layer == LAYER_SC) text = "SC";
-    else if (layer == LAYER_SNC) text = "SN";
-    else text = text_format("L%ld", static_cast<long>(layer));
-    pui_message(text.c_str(), 0);
+    char text[16];
+    if (side_bound(type, layer)) text_copy(text, sizeof text, (layer & 1) ? "N" : "C");
+    else if (layer == -1) text_copy(text, sizeof text, "*");
+    else if (layer == LAYER_C) text_copy(text, sizeof text, "C");
+    else if (layer == LAYER_NC) text_copy(text, sizeof text, "N");
+    else if (layer == LAYER_SC) text_copy(text, sizeof text, "SC");
+    else if (layer == LAYER_SNC) text_copy(text, sizeof text, "SN");
+    else std::snprintf(text, sizeof text, "L%ld", static_cast<long>(layer));
+    pui_message(text, 0);
 }
 
 long pcmd_new_net_label(char* buffer, size_t capacity, long first) {
@@ -239,7 +239,7 @@ int pcmd_edit_value(int32_t* result, int32_t lower, int32_t upper, const char* n
     if (current >= 0) {
         const std::string shown = length ? pui_display_length_text(current * 1000.0 / scale)
                                          : text_format("%ld", static_cast<long>(current));
-        prompt = text_format("\nCurrent %s : ", name) + shown + text_format("\nNew %s %s : ", name, unit);
+        prompt = text_format("\nCurrent %s : %s\nNew %s %s : ", name, shown.c_str(), name, unit);
     } else {
         prompt = scale > 0 ? text_format("\n%s %s : ", name, unit) : text_format("\n%s : ", name);
     }
