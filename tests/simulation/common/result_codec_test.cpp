@@ -268,20 +268,25 @@ TEST(ResultHeaderText, ReadsBackItsNumbers) {
     EXPECT_FALSE(res_decode_text_header(records, &h));
 }
 
-// Counts of a damaged header that no 32-bit count holds are held at the limits.
-TEST(ResultHeaderText, CountsOutOfRangeAreHeldAtTheLimits) {
-    std::string records[RES_TEXT_HEADER_RECORDS];
-    res_encode_text_header(sample_header(), records);
-    records[3] = "        1000.000           0.000           1e300          98.000     -9999999999";
-    records[4] = "             nan            4e12            -inf               1              6";
-    ResultHeader h;
-    ASSERT_TRUE(res_decode_text_header(records, &h));
-    EXPECT_EQ(h.records, INT32_MAX);
-    EXPECT_EQ(h.transitions, INT32_MIN);
-    EXPECT_EQ(h.to_x, INT32_MIN);
-    EXPECT_EQ(h.connections, INT32_MAX);
-    EXPECT_EQ(h.errors, INT32_MIN);
-    EXPECT_EQ(h.first_transition, 6);
+// A damaged header whose counts no 32-bit count holds, or that are not finite, is refused.
+TEST(ResultHeaderText, CountsOutOfRangeAreRefused) {
+    const char* bad[][2] = {
+        {"        1000.000           0.000           1e300          98.000              30", nullptr},
+        {"        1000.000           0.000              42          98.000     -9999999999", nullptr},
+        {nullptr, "             nan               2               3               1              6"},
+        {nullptr, "               1              4e12               3               1              6"},
+        {nullptr, "               1               2            -inf               1              6"},
+        {nullptr, "               1               2               3               1            6.5"},
+    };
+    for (auto& row : bad) {
+        std::string records[RES_TEXT_HEADER_RECORDS];
+        res_encode_text_header(sample_header(), records);
+        ResultHeader h;
+        ASSERT_TRUE(res_decode_text_header(records, &h));
+        if (row[0]) records[3] = row[0];
+        if (row[1]) records[4] = row[1];
+        EXPECT_FALSE(res_decode_text_header(records, &h)) << records[3] << " / " << records[4];
+    }
 }
 
 TEST(ResultHeaderBinary, HeaderIsTheHandWorkedBytes) {
