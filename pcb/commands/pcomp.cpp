@@ -35,23 +35,6 @@ namespace {
 WordStore* store() { return pcb_editor().work_store; }
 int32_t& buf(int word) { return pcmd_buffer_word(word); }
 
-void put(WordStore* s, int32_t record, int32_t word, int32_t value) {
-    ws_seek(s, record, word);
-    ws_put_word(s, value);
-}
-
-// The element of a pick: a pad-group member stands for its group. 0 for a miss ("\nYou
-// missed." unless quiet).
-int32_t picked_element(double x, double y, const char* missed) {
-    int32_t index = 0;
-    double px = 0, py = 0;
-    if (!pcb_pick_element(PCB_ANY_PAD, 0, &index, &px, &py, x, y, PCB_SCOPE_ACTIVE)) {
-        pui_message(missed, 0);
-        return 0;
-    }
-    return store()->buffer_record;
-}
-
 // ---- Copy and &Step -------------------------------------------------------------------------
 
 // The words of a copy moved from frame `from` to the point (x, y) in quadrant q, as
@@ -277,7 +260,7 @@ void pcmd_copy_component() {
     pcmd_show_prompt();
     double x = 0, y = 0;
     while (pcmd_next_pick(&x, &y)) {
-        const int32_t r = picked_element(x, y, "\nYou missed.");
+        const int32_t r = pcmd_pick_at(PCB_ANY_PAD, x, y, "\nYou missed.");
         if (!r) continue;
         const PcmdChain c;
         int32_t original = 0;
@@ -297,7 +280,7 @@ void pcmd_polarity() {
     pcmd_show_prompt();
     double x = 0, y = 0;
     while (pcmd_next_pick(&x, &y)) {
-        const int32_t r = picked_element(x, y, "\nYou missed.");
+        const int32_t r = pcmd_pick_at(PCB_ANY_PAD, x, y, "\nYou missed.");
         if (!r) continue;
         const PcmdChain c;
         int32_t target = 0;
@@ -312,7 +295,7 @@ void pcmd_polarity() {
         }
         if (!target) continue;
         pgeo_draw_element_chain(target, 0);
-        put(c.s, target, 25, c.word(target, 25) ^ 0x20);
+        pcmd_put(c.s, target, 25, c.word(target, 25) ^ 0x20);
         pgeo_draw_element_chain(target, 1);
         pcb_mark_modified();
     }
@@ -325,14 +308,13 @@ void pcmd_hole_size() {
     pcmd_show_prompt();
     double x = 0, y = 0;
     while (pcmd_next_pick(&x, &y)) {
-        int32_t index = 0;
-        double px = 0, py = 0;
-        if (!pcb_pick_element(PCB_COMPONENT, 0, &index, &px, &py, x, y, PCB_SCOPE_ACTIVE) || e.quit) {
+        const int32_t r = pcmd_pick_at(PCB_COMPONENT, x, y, "\nYou missed");
+        if (!r) continue;
+        if (e.quit) {
             pui_message("\nYou missed", 0);
             continue;
         }
         const PcmdChain c;
-        const int32_t r = c.s->buffer_record;
         if (c.word(r, 9) <= 0) {
             pui_message("\nYou missed", 0);
             continue;
@@ -374,9 +356,9 @@ void pcmd_hole_size() {
         const int32_t drawn = group ? group : r;
         pgeo_draw_element_chain(drawn, 0);
         for (int32_t t : targets) {
-            put(c.s, t, 10, hole);
-            put(c.s, t, 9, land / 2);
-            if (c.word(t, 25) & 0x10) put(c.s, t, oval_word, length);
+            pcmd_put(c.s, t, 10, hole);
+            pcmd_put(c.s, t, 9, land / 2);
+            if (c.word(t, 25) & 0x10) pcmd_put(c.s, t, oval_word, length);
         }
         pgeo_draw_element_chain(drawn, 1);
         pcb_mark_modified();
@@ -390,7 +372,7 @@ void pcmd_space_outline() {
     pcmd_show_prompt();
     double x = 0, y = 0;
     while (pcmd_next_pick(&x, &y)) {
-        const int32_t r = picked_element(x, y, "\nYou missed.");
+        const int32_t r = pcmd_pick_at(PCB_ANY_PAD, x, y, "\nYou missed.");
         if (!r || e.quit) continue;
         const PcmdChain c;
         const int type = c.type(r);
@@ -429,7 +411,7 @@ void pcmd_swap_side() {
     pcmd_show_prompt();
     double x = 0, y = 0;
     while (pcmd_next_pick(&x, &y)) {
-        const int32_t r = picked_element(x, y, "\nYou missed.");
+        const int32_t r = pcmd_pick_at(PCB_ANY_PAD, x, y, "\nYou missed.");
         if (!r) continue;
         const PcmdChain c;
         const int type = c.type(r);
@@ -460,7 +442,7 @@ void pcmd_swap_side() {
             continue;
         }
         pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BACKGROUND);
-        put(c.s, r, 10, c.word(r, 10) ^ 1);
+        pcmd_put(c.s, r, 10, c.word(r, 10) ^ 1);
         pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BY_LAYER);
         pcb_mark_modified();
     }

@@ -62,6 +62,11 @@ std::vector<PcmdConnection> pcmd_connections(const PcmdChain& c, int32_t record)
     return out;
 }
 
+void pcmd_put(WordStore* s, int32_t record, int32_t word, int32_t value) {
+    ws_seek(s, record, word);
+    ws_put_word(s, value);
+}
+
 int32_t& pcmd_buffer_word(int word) { return ws_buffer_word(pcb_editor().work_store, word); }
 
 void pcmd_clear_buffer() {

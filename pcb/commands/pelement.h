@@ -39,6 +39,9 @@ struct PcmdConnection {
 // records, pad by pad.
 std::vector<PcmdConnection> pcmd_connections(const PcmdChain& c, int32_t record);
 
+// Writes one word of a record of the store.
+void pcmd_put(WordStore* s, int32_t record, int32_t word, int32_t value);
+
 // The record buffer of the working store: word w (0-31), and all of it cleared.
 int32_t& pcmd_buffer_word(int word);
 void pcmd_clear_buffer();

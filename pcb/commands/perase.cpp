@@ -30,11 +30,6 @@ namespace {
 // Smallest box a group command takes, in mils.
 constexpr double kSmallestBox = 40.0;
 
-void put(WordStore* s, int32_t record, int32_t word, int32_t value) {
-    ws_seek(s, record, word);
-    ws_put_word(s, value);
-}
-
 // What becomes of a track end that names an erased element.
 enum EndRule : int {
     DETACH_ENDS = 0,   // record 0, identity negated: the end floats where it lies
@@ -109,11 +104,11 @@ private:
             const int32_t at = c_.word(r, 6 + end);
             if (at == 0 || !has(at)) continue;
             if (rule == CLEAR_ENDS) {
-                for (int32_t w : {6, 8, 12, 18}) put(s, r, w + end, 0);
+                for (int32_t w : {6, 8, 12, 18}) pcmd_put(s, r, w + end, 0);
             } else {
                 const int32_t id = c_.word(r, 8 + end);
-                put(s, r, 6 + end, 0);
-                put(s, r, 8 + end, id > 0 ? -id : id);
+                pcmd_put(s, r, 6 + end, 0);
+                pcmd_put(s, r, 8 + end, id > 0 ? -id : id);
             }
         }
     }
@@ -126,7 +121,7 @@ private:
             const int32_t v = c_.word(r, k.word);
             if (v <= 0) continue;
             if (has(v)) {
-                put(c_.s, r, k.word, 0);
+                pcmd_put(c_.s, r, k.word, 0);
                 cleared = true;
             } else if (c_.is_start(v) && c_.type(v) == PCB_TRACK) {
                 left = true;
@@ -152,7 +147,7 @@ private:
                     next = c_.word(next, 26);
                     moved = true;
                 }
-                if (moved) put(s, r, 26, next);
+                if (moved) pcmd_put(s, r, 26, next);
             } else if (pcb_is_pad_type(type)) {
                 if (fix_connections(r) && orphan_vias) orphans.push_back(r);
             }
@@ -160,7 +155,7 @@ private:
             if ((type == PCB_COMPONENT || type == PCB_EDGE || type == PCB_PAD_GROUP || type == PCB_FLAT_PACK) &&
                 !pcmd_is_member(c_, r)) {
                 const int32_t label = c_.word(r, 24);
-                if (label > 0 && has(label) && c_.type(label) == PCB_TEXT) put(s, r, 24, 0);
+                if (label > 0 && has(label) && c_.type(label) == PCB_TEXT) pcmd_put(s, r, 24, 0);
             }
         }
         return orphans;
@@ -337,7 +332,7 @@ int swap_line_layer(int32_t record) {
         }
         const int single = type == PCB_PLANE ? 0 : 1;
         pcb_redraw(record, single, 0, 0, PCB_COLOUR_BACKGROUND);
-        put(s, record, 10, layer);
+        pcmd_put(s, record, 10, layer);
         pcb_redraw(record, single, 0, 0, PCB_COLOUR_BY_LAYER);
         pcb_mark_modified();
         return 1;
@@ -367,8 +362,8 @@ void pcmd_detach_tracks(int32_t record, int32_t identity) {
         if (c.type(r) != PCB_TRACK) continue;
         for (int end = 0; end < 2; ++end) {
             if (c.word(r, 6 + end) != record) continue;
-            put(c.s, r, 6 + end, 0);
-            put(c.s, r, 8 + end, identity > 0 ? -identity : identity);
+            pcmd_put(c.s, r, 6 + end, 0);
+            pcmd_put(c.s, r, 8 + end, identity > 0 ? -identity : identity);
         }
     }
 }
@@ -379,7 +374,7 @@ void pcmd_release_track_end(int32_t track, int end) {
     const int32_t at = c.word(track, 6 + end);
     if (!c.is_start(at) || !pcb_is_pad_type(c.type(at))) return;
     for (const PcmdConnection& k : pcmd_connections(c, at))
-        if (c.word(at, k.word) == track) put(c.s, at, k.word, 0);
+        if (c.word(at, k.word) == track) pcmd_put(c.s, at, k.word, 0);
 }
 
 int pcmd_unlink_erased_track(int32_t element, int32_t track) {
@@ -389,7 +384,7 @@ int pcmd_unlink_erased_track(int32_t element, int32_t track) {
     if (type == PCB_TRACK) {
         for (int end = 0; end < 2; ++end)
             if (c.word(element, 6 + end) == track)
-                for (int32_t w : {6, 8, 12, 18}) put(c.s, element, w + end, 0);
+                for (int32_t w : {6, 8, 12, 18}) pcmd_put(c.s, element, w + end, 0);
         return 0;
     }
     if (!pcb_is_pad_type(type)) return 0;
@@ -399,7 +394,7 @@ int pcmd_unlink_erased_track(int32_t element, int32_t track) {
         for (const PcmdConnection& k : words) {
             const int32_t v = c.word(element, k.word);
             if (!cleared && v == track) {
-                put(c.s, element, k.word, 0);
+                pcmd_put(c.s, element, k.word, 0);
                 cleared = true;
             } else if (v > 0 && c.is_start(v) && c.type(v) == PCB_TRACK) {
                 other = true;
@@ -412,7 +407,7 @@ int pcmd_unlink_erased_track(int32_t element, int32_t track) {
         return 1;
     }
     for (const PcmdConnection& k : words)
-        if (c.word(element, k.word) == track) put(c.s, element, k.word, 0);
+        if (c.word(element, k.word) == track) pcmd_put(c.s, element, k.word, 0);
     return 0;
 }
 
@@ -422,14 +417,9 @@ void pcmd_erase_one_component() {
     pcmd_show_prompt();
     double x = 0, y = 0;
     while (pcmd_next_pick(&x, &y)) {
-        int32_t index = 0;
-        double px = 0, py = 0;
-        if (!pcb_pick_element(PCB_PICK_ANY, 0, &index, &px, &py, x, y, PCB_SCOPE_ACTIVE)) {
-            pui_message("\nYou missed.", 0);
-            continue;
-        }
+        const int32_t r = pcmd_pick_at(PCB_PICK_ANY, x, y, "\nYou missed.");
+        if (!r) continue;
         const PcmdChain c;
-        const int32_t r = c.s->buffer_record;
         const int type = c.type(r);
         if (pcmd_is_member(c, r)) {
             if (const int32_t group = pcmd_group_of(c, r)) pcmd_erase_pad_group(group, 1);
@@ -484,7 +474,7 @@ void unmark(std::vector<Marked>& marked) {
     WordStore* s = store();
     for (const Marked& m : marked) {
         if (ws_peek(s, m.record, 0) != m.id) continue;
-        put(s, m.record, 25, m.word25);
+        pcmd_put(s, m.record, 25, m.word25);
         pcb_redraw(m.record, 1, 0, 0, PCB_COLOUR_BY_LAYER);
     }
     marked.clear();
@@ -509,7 +499,7 @@ void pcmd_auto_erase() {
             if (dlib_find_part(label.c_str(), e.netlist->parts)) continue;
             const int32_t w25 = c.word(r, 25);
             marked.push_back({r, c.word(r, 0), w25});
-            put(s, r, 25, w25 | 0x8000);
+            pcmd_put(s, r, 25, w25 | 0x8000);
             pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BY_LAYER);
         }
     }
@@ -520,13 +510,8 @@ void pcmd_auto_erase() {
     pcmd_show_prompt();
     double x = 0, y = 0;
     while (pcmd_next_pick(&x, &y)) {
-        int32_t index = 0;
-        double px = 0, py = 0;
-        if (!pcb_pick_element(PCB_PICK_ANY, 0, &index, &px, &py, x, y, PCB_SCOPE_ACTIVE)) {
-            pui_message("\nYou missed", 0);
-            continue;
-        }
-        const int32_t r = s->buffer_record;
+        const int32_t r = pcmd_pick_at(PCB_PICK_ANY, x, y, "\nYou missed");
+        if (!r) continue;
         auto it = std::find_if(marked.begin(), marked.end(), [&](const Marked& m) { return m.record == r; });
         if (it == marked.end()) {
             pui_message("\nOnly highlighted components, please", 0);
@@ -534,7 +519,7 @@ void pcmd_auto_erase() {
         }
         const Marked m = *it;
         // The question shows the element highlighted; its own word 25 is put back first.
-        put(s, r, 25, m.word25);
+        pcmd_put(s, r, 25, m.word25);
         if (pcmd_erase_component(r, 1, 1)) {
             marked.erase(it);
             // An edge connector's partner went with it.
@@ -542,7 +527,7 @@ void pcmd_auto_erase() {
                                         [&](const Marked& k) { return ws_peek(s, k.record, 0) != k.id; }),
                          marked.end());
         } else {
-            put(s, r, 25, m.word25 | 0x8000);
+            pcmd_put(s, r, 25, m.word25 | 0x8000);
             pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BY_LAYER);
         }
         if (e.quit) break;
@@ -604,14 +589,9 @@ void pcmd_erase_net() {
         int32_t layer = e.work_layer;
         int32_t picked = 0;
         if (view == PCB_VIEW_DRAWING && editor_is_pick(key)) {
-            int32_t index = 0;
-            double px = 0, py = 0;
-            if (!pcb_pick_element(PCB_TRACK, 0, &index, &px, &py, x, y, PCB_SCOPE_ACTIVE)) {
-                pui_message("\nYou missed.", 0);
-                continue;
-            }
+            picked = pcmd_pick_at(PCB_TRACK, x, y, "\nYou missed.");
+            if (!picked) continue;
             const PcmdChain c;
-            picked = c.s->buffer_record;
             if (!copper_track(c, picked)) continue;
             label = ws_text_field(c.s, picked, 20, 8);
             layer = c.word(picked, 10);

@@ -183,29 +183,28 @@ void pcmd_move_attached_label(int32_t record, int32_t dx, int32_t dy) {
     pcb_mark_modified();
 }
 
+void pcmd_move_picked(double x, double y, const char* other) {
+    const int32_t r = pcmd_pick_at(PCB_ANY_PAD, x, y, "\nYou missed.");
+    if (!r) return;
+    const PcmdChain c;
+    if (pcmd_is_member(c, r)) {
+        if (const int32_t group = pcmd_group_of(c, r)) pcmd_move_pad_group(group);
+        return;
+    }
+    switch (c.type(r)) {
+    case PCB_COMPONENT: pcmd_move_component(r, PCB_COMPONENT); break;
+    case PCB_EDGE: pcmd_move_edge_connector(r); break;
+    case PCB_FLAT_PACK: pcmd_move_flatpack(r); break;
+    default: pui_message(other, 0); break;
+    }
+}
+
 void pcmd_move() {
     EditorState& e = pcb_editor();
     pcmd_show_prompt();
     double x = 0, y = 0;
     while (pcmd_next_pick(&x, &y)) {
-        int32_t index = 0;
-        double px = 0, py = 0;
-        if (!pcb_pick_element(PCB_ANY_PAD, 0, &index, &px, &py, x, y, PCB_SCOPE_ACTIVE)) {
-            pui_message("\nYou missed.", 0);
-            continue;
-        }
-        const PcmdChain c;
-        const int32_t r = c.s->buffer_record;
-        if (pcmd_is_member(c, r)) {
-            if (const int32_t group = pcmd_group_of(c, r)) pcmd_move_pad_group(group);
-        } else {
-            switch (c.type(r)) {
-            case PCB_COMPONENT: pcmd_move_component(r, PCB_COMPONENT); break;
-            case PCB_EDGE: pcmd_move_edge_connector(r); break;
-            case PCB_FLAT_PACK: pcmd_move_flatpack(r); break;
-            default: pui_message("\nYou missed.", 0); break;
-            }
-        }
+        pcmd_move_picked(x, y, "\nYou missed.");
         if (menu_state().input_pending || e.abort || e.quit) return;
         pcmd_show_prompt();
     }

@@ -24,5 +24,10 @@ void pcmd_move_element_to(int32_t record, int type, int32_t x, int32_t y, int qu
 // (dx, dy) and redraws it.
 void pcmd_move_attached_label(int32_t record, int32_t dx, int32_t dy);
 
+// Moves the element picked at (x, y) of the drawing by its type with the routines above (a
+// pad-group member stands for its group): "\nYou missed." when nothing is hit, `other` for an
+// element of another type.
+void pcmd_move_picked(double x, double y, const char* other);
+
 // The handler of "Move" (203).
 void pcmd_move();

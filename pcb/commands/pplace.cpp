@@ -371,28 +371,6 @@ std::vector<DlibPart*> qualifying(const std::string& prefix) {
     return parts;
 }
 
-// The element picked on the board during Place is moved.
-void move_picked(double x, double y) {
-    int32_t index = 0;
-    double px = 0, py = 0;
-    if (!pcb_pick_element(PCB_ANY_PAD, 0, &index, &px, &py, x, y, PCB_SCOPE_ACTIVE)) {
-        pui_message("\nYou missed.", 0);
-        return;
-    }
-    const PcmdChain c;
-    const int32_t r = c.s->buffer_record;
-    if (pcmd_is_member(c, r)) {
-        if (const int32_t group = pcmd_group_of(c, r)) pcmd_move_pad_group(group);
-        return;
-    }
-    switch (c.type(r)) {
-    case PCB_COMPONENT: pcmd_move_component(r, PCB_COMPONENT); break;
-    case PCB_EDGE: pcmd_move_edge_connector(r); break;
-    case PCB_FLAT_PACK: pcmd_move_flatpack(r); break;
-    default: pui_message("\nContact not found.", 0); break;
-    }
-}
-
 }  // namespace
 
 void pcmd_place() {
@@ -446,7 +424,7 @@ void pcmd_place() {
             break;
         }
         if (view == PCB_VIEW_DRAWING && editor_is_pick(key)) {
-            move_picked(x, y);
+            pcmd_move_picked(x, y, "\nContact not found.");
             continue;
         }
         if (view != PCB_VIEW_CHOICE || (key != '1' && key != '2')) {

@@ -10,6 +10,7 @@
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/peditor.h"
 #include "pcb/editor/pinput.h"
+#include "pcb/editor/ppick.h"
 #include "pcb/editor/pspace.h"
 #include "pcb/editor/pview.h"
 
@@ -133,6 +134,16 @@ int pcmd_next_pick(double* x, double* y) {
         if (view == PCB_VIEW_DRAWING) return 1;
         gk_bell(1);
     }
+}
+
+int32_t pcmd_pick_at(int type, double x, double y, const char* missed) {
+    int32_t index = 0;
+    double px = 0, py = 0;
+    if (!pcb_pick_element(type, 0, &index, &px, &py, x, y, PCB_SCOPE_ACTIVE)) {
+        pui_message(missed, 0);
+        return 0;
+    }
+    return pcb_editor().work_store->buffer_record;
 }
 
 void pcmd_show_prompt() {

@@ -53,3 +53,7 @@ int pcmd_confirm();
 int pcmd_next_pick(double* x, double* y);
 // Shows the current item's prompt (nothing for an empty one).
 void pcmd_show_prompt();
+// The element of the given pick type (pcb_pick_element's) at the point (x, y) of the drawing:
+// its first record, which the store's record buffer then holds; 0 with `missed` shown when
+// nothing is there.
+int32_t pcmd_pick_at(int type, double x, double y, const char* missed);
