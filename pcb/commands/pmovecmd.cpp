@@ -121,6 +121,10 @@ void move(int32_t record, int type) {
     const std::vector<int32_t> own = own_elements(c, m);
     const int32_t box[4] = {c.word(record, 2), c.word(record, 3), c.word(record, 4), c.word(record, 5)};
     const int32_t test[4] = {c.word(record, 14), c.word(record, 15), c.word(record, 16), c.word(record, 17)};
+    // A via or single pad is tested as one is placed: between the pad rows of a component and
+    // inside a pad group's outline it has room.
+    const bool one_pad = type == PCB_VIA || (type == PCB_COMPONENT && c.word(record, 11) == 1);
+    const int filter = one_pad ? PGEO_FILTER_NEW_PAD : PGEO_FILTER_ANY;
     double x = m.ref_x, y = m.ref_y;
     int q = m.quadrant;
     for (;;) {
@@ -143,7 +147,7 @@ void move(int32_t record, int type) {
         const int32_t nx = num_round_to_long(x), ny = num_round_to_long(y);
         int32_t space[4] = {placed[0], placed[1], placed[2], placed[3]};
         if (has_test_box(type)) pgeo_transform_box(test, m.ref_x, m.ref_y, nx, ny, q, m.quadrant, m.mirror, space);
-        const PcmdRoom room = pcmd_check_room(0, own, PGEO_FILTER_ANY, space, 1,
+        const PcmdRoom room = pcmd_check_room(0, own, filter, space, 1,
                                               type == PCB_COMPONENT ? "\nNo room." : "\nNo room!", nullptr);
         if (room == PCMD_ROOM_FREE) break;
         draw(record, 1);

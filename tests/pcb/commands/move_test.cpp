@@ -90,6 +90,25 @@ TEST_F(Move, DraggedComponentTurnedAQuarter) {
     EXPECT_EQ(board_faults(s_), std::vector<std::string>{});
 }
 
+TEST_F(Move, ViaIsTestedAsANewPad) {
+    // V1 R16 typed to (1050, 1150), between P1's pad rows (y 1000 and 1300): the via's box
+    // 1022..1078 x 1122..1178 misses the bands 972..1038 and 1262..1328 that the land (28)
+    // and tolerance (10) give, so no question is asked (the Q left in the script would answer
+    // one and give the move up). T1's end at V1 follows.
+    pcb_editor().defaults.space_tolerance = 10;
+    start("type 1.05, 1.15\n" + at(1500, 1500) + "key Q\n", 203);
+    pcmd_move_component(16, PCB_VIA);
+    const Words want = {
+        {{16, 2}, 1022}, {{16, 3}, 1122}, {{16, 4}, 1078}, {{16, 5}, 1178},
+        {{16, 12}, 1050}, {{16, 13}, 1150},
+        {{16, 14}, 1022}, {{16, 15}, 1122}, {{16, 16}, 1078}, {{16, 17}, 1178},
+        // T1 from (1000, 1000) now to (1050, 1150): its end vertex and box.
+        {{18, 2}, 1050}, {{18, 3}, 1150}, {{17, 4}, 1050}, {{17, 5}, 1150},
+    };
+    EXPECT_EQ(changed(), want);
+    EXPECT_EQ(board_faults(s_), std::vector<std::string>{});
+}
+
 TEST_F(Move, PadGroupByAMemberWithAllItsMembers) {
     // J1 R21 at (3000, 2000) with members P2 R23 (3000 - 50) and P3 R24; picked at P3.
     start(at(3050, 2000) + "type 3.0, 1.5\n" + at(1500, 1500) + menu_pick(), 203);
