@@ -8,7 +8,8 @@
 // Pad components and vias (type 2 or 7), flat packs, edge connectors (with a double-sided
 // partner), pad groups (with their members): each moves the element at record, digitised
 // (with "Digitise by default" on, dragged with rubber bands from its tracks) or typed, space
-// tested without the element itself, its members, partner and label text. A refused space
+// tested without the element itself, its members, partner and label text (a via or single pad
+// with the type filter of a new pad). A refused space
 // question positions it again; a Q, a pick in another view or ended input leaves it.
 void pcmd_move_component(int32_t record, int type);
 void pcmd_move_flatpack(int32_t record);
