@@ -367,9 +367,10 @@ struct LibPcbParameter {
 void lib_encode_type(LibEncoder& e, const LibTypeEntry& t);
 bool lib_decode_type(LibDecoder& d, LibTypeEntry& t);
 void lib_encode_pins(LibEncoder& e, const LibPinTypeEntry& p);
-// A pin file without the "LAST ACCESS: " record has no count of entry records: its entries
-// are read with with_entry_count false (and have none).
-bool lib_decode_pins(LibDecoder& d, LibPinTypeEntry& p, bool with_entry_count = true);
+bool lib_decode_pins(LibDecoder& d, LibPinTypeEntry& p);
+// An entry of a pin file without the "LAST ACCESS: " record, which has no count of entry
+// records (and no entry records).
+bool lib_decode_pins_unstamped(LibDecoder& d, LibPinTypeEntry& p);
 void lib_encode_symbols(LibEncoder& e, const LibSymEntry& s);
 bool lib_decode_symbols(LibDecoder& d, LibSymEntry& s);
 void lib_encode_macro(LibEncoder& e, const LibMacEntry& m);

@@ -8,16 +8,25 @@
 
 #include "base/cfg.h"
 
+struct FieldFile;
+// Closes the file (nothing when it is not open).
+void ff_close(FieldFile* f);
+
+// A file left open is closed with its record, also when a fatal end unwinds through it.
 struct FieldFile {
     TextStream* stream = nullptr;
     std::string name;             // the file's name, for messages
     char line[256] = {};          // the line in hand
     int column = 1;               // where the next field starts in it
+
+    FieldFile() = default;
+    FieldFile(const FieldFile&) = delete;
+    FieldFile& operator=(const FieldFile&) = delete;
+    ~FieldFile() { ff_close(this); }
 };
 
 // Opens the file; false when it cannot be opened. Its first line is read into line.
 bool ff_open(FieldFile* f, const char* name);
-void ff_close(FieldFile* f);
 // The next field (empty at the end of the file).
 std::string ff_field(FieldFile* f);
 // The next field as a number ("%lf") or a whole number ("%d"); false when the field is

@@ -175,16 +175,6 @@ std::string trimmed(const std::string& s) {
 
 void put_float(uint8_t* p, float v) { le_put32(p, std::bit_cast<uint32_t>(v)); }
 float get_float(const uint8_t* p) { return std::bit_cast<float>(le_get32(p)); }
-void put_double(uint8_t* p, double v) {
-    uint64_t bits = std::bit_cast<uint64_t>(v);
-    le_put32(p, static_cast<uint32_t>(bits));
-    le_put32(p + 4, static_cast<uint32_t>(bits >> 32));
-}
-double get_double(const uint8_t* p) {
-    uint64_t bits = static_cast<uint64_t>(le_get32(p)) | static_cast<uint64_t>(le_get32(p + 4)) << 32;
-    return std::bit_cast<double>(bits);
-}
-
 }  // namespace
 
 // ---- Transition records ------------------------------------------------------------------------
@@ -282,7 +272,7 @@ void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]) {
     le_put32(out + 22, static_cast<uint32_t>(r.element));
     put_float(out + 26, r.variance);
     put_float(out + 30, r.delay_deviation);
-    put_double(out + 34, r.time);
+    le_put_double(out + 34, r.time);
 }
 
 void res_decode_binary(const uint8_t in[RES_BINARY_BYTES], QueueRecord* out) {
@@ -297,7 +287,7 @@ void res_decode_binary(const uint8_t in[RES_BINARY_BYTES], QueueRecord* out) {
     out->element = static_cast<int32_t>(le_get32(in + 22));
     out->variance = get_float(in + 26);
     out->delay_deviation = get_float(in + 30);
-    out->time = get_double(in + 34);
+    out->time = le_get_double(in + 34);
 }
 
 // ---- Header ---------------------------------------------------------------------------------------
@@ -351,6 +341,13 @@ bool res_decode_text_header(const std::string records[RES_TEXT_HEADER_RECORDS], 
         }
     }
     if (n < 9 || n > 10) return false;
+    if (n == 9) v[9] = RES_TEXT_FIRST_TRANSITION;
+    // Every number is finite, and the counts are whole numbers that 32 bits hold.
+    for (int k = 0; k < 10; ++k) {
+        if (!std::isfinite(v[k])) return false;
+        bool count = k == 2 || (k >= 4 && k <= 9);
+        if (count && (v[k] != std::trunc(v[k]) || v[k] < INT32_MIN || v[k] > INT32_MAX)) return false;
+    }
     h->current_time = v[0];
     h->start_time = v[1];
     h->records = header_count(v[2]);
@@ -360,7 +357,11 @@ bool res_decode_text_header(const std::string records[RES_TEXT_HEADER_RECORDS], 
     h->connections = header_count(v[6]);
     h->errors = header_count(v[7]);
     h->connection_delay = static_cast<uint8_t>(v[8] != 0.0);
+<<<<<<< HEAD
     h->first_transition = n == 10 ? header_count(v[9]) : RES_TEXT_FIRST_TRANSITION;
+=======
+    h->first_transition = static_cast<int32_t>(v[9]);
+>>>>>>> i16
     return true;
 }
 
@@ -376,7 +377,7 @@ void res_encode_binary_header(const ResultHeader& h, uint8_t out[RES_BINARY_BYTE
     out[20] = h.connection_delay ? 1 : 0;
     put_float(out + 26, static_cast<float>(h.confidence_percent));
     put_float(out + 30, static_cast<float>(h.start_time));
-    put_double(out + 34, h.current_time);
+    le_put_double(out + 34, h.current_time);
 }
 
 void res_decode_binary_header(const uint8_t in[RES_BINARY_BYTES], ResultHeader* h) {
@@ -390,7 +391,7 @@ void res_decode_binary_header(const uint8_t in[RES_BINARY_BYTES], ResultHeader* 
     h->connection_delay = in[20];
     h->confidence_percent = get_float(in + 26);
     h->start_time = get_float(in + 30);
-    h->current_time = get_double(in + 34);
+    h->current_time = le_get_double(in + 34);
     h->first_transition = RES_BINARY_FIRST_TRANSITION;
 }
 

@@ -87,9 +87,10 @@ struct ResultHeader {
 
 // The five header records of the text form (80 columns each).
 void res_encode_text_header(const ResultHeader& h, std::string records[RES_TEXT_HEADER_RECORDS]);
-// Reads the five records back (the texts as the analysis keeps them: record 1 columns 1-50
-// in date_time, records 2 and 3 give the stamps as their last 19 columns); false when
-// record 1 does not begin "Simulation" or records 4 and 5 do not hold their numbers.
+// Reads the five records back: the date-time, the stamps after the design name in
+// records 2 and 3, and the numbers of records 4 and 5 in free format. False when record 1
+// does not begin "Simulation", or records 4 and 5 do not hold 9 or 10 finite numbers with
+// whole counts that 32 bits hold.
 bool res_decode_text_header(const std::string records[RES_TEXT_HEADER_RECORDS], ResultHeader* h);
 // The binary header record. The error count is held at 32767, the 16-bit field's limit;
 // the connection count is 0 in the header of status 0.

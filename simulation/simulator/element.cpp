@@ -140,6 +140,13 @@ void elem_init_base(Element* e) {
     }
 }
 
+void elem_link(Element* a, int pin_a, Element* b, int pin_b) {
+    a->peer_element[elem_pin_index(a, pin_a)] = b;
+    a->peer_pin[elem_pin_index(a, pin_a)] = static_cast<int16_t>(pin_b);
+    b->peer_element[elem_pin_index(b, pin_b)] = a;
+    b->peer_pin[elem_pin_index(b, pin_b)] = static_cast<int16_t>(pin_a);
+}
+
 void ic_pair_pins(Element* e) {
     char input_name[64];
     char output_name[64];

@@ -102,6 +102,8 @@ void elem_init_base(Element* e);
 RingNode* elem_descriptors();
 // Installs the element defaults into a descriptor (the IC defaults are in ic.h).
 void elem_install_element_defaults(ClassDescriptor* c);
+// Links pin pin_a of a with pin pin_b of b, both ways.
+void elem_link(Element* a, int pin_a, Element* b, int pin_b);
 // Pairs input pins without a peer with the element's own output of the same name, both
 // ways, so that a bidirectional pin is wired to itself.
 void ic_pair_pins(Element* e);

@@ -115,12 +115,10 @@ void create_elements() {
         std::string model = read_name(where.c_str());
         where = text_format("element %d (%s)", i, instance.c_str());
         bool connection = i > run.ic_count;
+        // An unknown name is left to the model factory, which names it.
         ModelKind kind = nbld_model_kind(model.c_str());
-        if (kind == MODEL_STIMULI || (kind == MODEL_CONNECTION) != connection) {
-            if (kind != MODEL_UNKNOWN) {
-                bad_xr("%s: model %s is no model of %s", where.c_str(), model.c_str(),
-                       connection ? "a connection" : "an IC");
-            }
+        if (kind == MODEL_STIMULI || (kind != MODEL_UNKNOWN && (kind == MODEL_CONNECTION) != connection)) {
+            bad_xr("%s: model %s is no model of %s", where.c_str(), model.c_str(), connection ? "a connection" : "an IC");
         }
         int most_outputs = !connection ? kMostOutputs : model.compare(0, 1, "Z") == 0 ? kMostReceivers : kMostOutputs;
         int32_t inputs = read_integer((where + " inputs").c_str(), 0, kMostInputs);
@@ -135,13 +133,6 @@ void create_elements() {
         e->outputs = static_cast<int16_t>(outputs);
         e->element_flag = e->cls->element_flag(e);
     }
-}
-
-void link(Element* a, int pin_a, Element* b, int pin_b) {
-    a->peer_element[elem_pin_index(a, pin_a)] = b;
-    a->peer_pin[elem_pin_index(a, pin_a)] = static_cast<int16_t>(pin_b);
-    b->peer_element[elem_pin_index(b, pin_b)] = a;
-    b->peer_pin[elem_pin_index(b, pin_b)] = static_cast<int16_t>(pin_a);
 }
 
 void link_connections() {
@@ -180,7 +171,7 @@ void link_connections() {
                 if (++receivers > c->outputs) bad_xr("%s: more receivers than its %d", where.c_str(), c->outputs);
                 q = receivers;
             }
-            link(c, q, x, pin);
+            elem_link(c, q, x, pin);
         }
         if (c->outputs == 0) c->outputs = 1;
     }

@@ -76,7 +76,7 @@ ComponentType* simlib_read_type(const std::string& key) {
         fatal(text_format("TVK611  %s.pin incomplete. Parameter group not found.", g_lib.design.c_str()));
     }
     LibPinTypeEntry pins;
-    bool decoded = lib_decode_pins(d, pins, g_lib.pin.index.head.has_stamp);
+    bool decoded = g_lib.pin.index.head.has_stamp ? lib_decode_pins(d, pins) : lib_decode_pins_unstamped(d, pins);
     if (!decoded) error = d.error;
     if (!decoded || !ctype_read_pins(t, pins, &error)) {
         fatal(text_format("TVK609  Bad PIN file %s. Group %s: %s", g_lib.pin.image.name.c_str(), key.c_str(),

@@ -158,8 +158,8 @@ void sim_result_create(ResForm form) {
     }
     g_res.pending.assign(static_cast<size_t>(kGathered) * g_res.stride, ' ');
     g_res.pending_count = 0;
-    size_t size = 256;
-    size_t wanted = 8 * static_cast<size_t>(std::max<int>(run.params.queue_length, 2));
+    size_t size = 1024;
+    size_t wanted = 64 * static_cast<size_t>(std::max<int>(run.params.queue_length, 2));
     while (size < wanted) size *= 2;
     g_res.cache.assign(size, CachedRecord{});
     g_res.mask = static_cast<uint32_t>(size - 1);
@@ -221,18 +221,18 @@ bool elem_read_queue_record(int32_t number, QueueRecord* out) {
             return slot.decoded != RES_NOT_RECORD;
         }
     }
-    std::vector<char> bytes(static_cast<size_t>(g_res.stride));
+    char bytes[RES_TEXT_COLUMNS + 2];
     long long offset = static_cast<long long>(number - 1) * g_res.stride;
     size_t size = g_res.form == RES_FORM_TEXT ? RES_TEXT_COLUMNS : RES_BINARY_BYTES;
     if (plat_seek(g_res.handle, offset, 0) != offset) return false;
     size_t got = 0;
     while (got < size) {
-        long n = plat_read(g_res.handle, bytes.data() + got, size - got);
+        long n = plat_read(g_res.handle, bytes + got, size - got);
         if (n <= 0) return false;
         got += static_cast<size_t>(n);
     }
     g_res.file_reads += 1;
-    ResDecode decoded = decode(bytes.data(), out);
+    ResDecode decoded = decode(bytes, out);
     remember(number, decoded, *out);
     return decoded != RES_NOT_RECORD;
 }

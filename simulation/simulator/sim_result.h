@@ -5,8 +5,11 @@
 // Writes of consecutive records are gathered and written together; a read-back is served
 // from those, from a cache of decoded records, or from the file, and gives the same record
 // each way (the record as the file holds it, so a text run reads back its printed
-// precision). The cache is direct-mapped on the record number and holds 8 x the queue
-// length of the run (at least 256) records, so its memory is bounded by the queue length.
+// precision). The cache is direct-mapped on the record number and holds 64 x the queue
+// length of the run (at least 1024) records, so its memory is bounded by the queue length.
+// A cause walk reads its chain back to the chain's first transition, so with correlation
+// on, a chain deeper than the queue length costs a read per record beyond it; the queue
+// length is what trades memory for those reads.
 #pragma once
 
 #include <cstdint>

@@ -88,11 +88,7 @@ TEST(ResultRecordText, MeanTimeIsRoundedToSinglePrecision) {
     EXPECT_EQ(text_of(r).substr(69, 10), "1000.12347");
 }
 
-TEST(ResultRecordText, ReadsBackWhatItWrote) {
-    QueueRecord r = plain_record();
-    std::string line = text_of(r);
-    QueueRecord back{};
-    ASSERT_EQ(res_decode_text(line.data(), line.size(), &back), RES_DECODED);
+void expect_same_fields(const QueueRecord& back, const QueueRecord& r) {
     EXPECT_EQ(back.cause, r.cause);
     EXPECT_EQ(back.source_word, r.source_word);
     EXPECT_EQ(back.level_word, r.level_word);
@@ -104,7 +100,15 @@ TEST(ResultRecordText, ReadsBackWhatItWrote) {
     EXPECT_EQ(back.element, r.element);
     EXPECT_EQ(back.variance, r.variance);
     EXPECT_EQ(back.delay_deviation, r.delay_deviation);
-    EXPECT_EQ(back.time, r.time);
+    EXPECT_EQ(std::memcmp(&back.time, &r.time, sizeof r.time), 0) << back.time << " " << r.time;
+}
+
+TEST(ResultRecordText, ReadsBackWhatItWrote) {
+    QueueRecord r = plain_record();
+    std::string line = text_of(r);
+    QueueRecord back{};
+    ASSERT_EQ(res_decode_text(line.data(), line.size(), &back), RES_DECODED);
+    expect_same_fields(back, r);
 }
 
 // Columns shown as '*' are taken from the packed words; the cause cannot be, so the
@@ -162,18 +166,7 @@ TEST(ResultRecordBinary, ReadsBackEveryFieldExactly) {
         res_encode_binary(r, bytes);
         QueueRecord back{};
         res_decode_binary(bytes, &back);
-        EXPECT_EQ(std::memcmp(&back.time, &r.time, sizeof r.time), 0);
-        EXPECT_EQ(back.cause, r.cause);
-        EXPECT_EQ(back.source_word, r.source_word);
-        EXPECT_EQ(back.level_word, r.level_word);
-        EXPECT_EQ(back.record_word, r.record_word);
-        EXPECT_EQ(back.trigger_pin, r.trigger_pin);
-        EXPECT_EQ(back.output_pin, r.output_pin);
-        EXPECT_EQ(back.level, r.level);
-        EXPECT_EQ(back.previous_level, r.previous_level);
-        EXPECT_EQ(back.element, r.element);
-        EXPECT_EQ(back.variance, r.variance);
-        EXPECT_EQ(back.delay_deviation, r.delay_deviation);
+        expect_same_fields(back, r);
     }
 }
 
@@ -261,6 +254,16 @@ TEST(ResultHeaderText, ReadsBackItsNumbers) {
     EXPECT_EQ(h.status, RES_STATUS_COMPLETE);
     records[4] = "               2              45               1";
     EXPECT_FALSE(res_decode_text_header(records, &h));
+    // Counts that are no whole numbers of 32 bits, and numbers that are not finite.
+    for (const char* bad : {"    2.5              45               1               1",
+                            "    2              45               1               1       1e300",
+                            "    2              45               1               1         nan"}) {
+        records[4] = bad;
+        EXPECT_FALSE(res_decode_text_header(records, &h)) << bad;
+    }
+    records[4] = "               2              45               1               1";
+    ASSERT_TRUE(res_decode_text_header(records, &h));
+    EXPECT_EQ(h.first_transition, RES_TEXT_FIRST_TRANSITION);   // a header of nine numbers
     records[0] = "Stimulation";
     EXPECT_FALSE(res_decode_text_header(records, &h));
 }

@@ -25,13 +25,13 @@ int chain_in_memory(TransitionRecord* r) {
     return n;
 }
 
-class Chains : public RunTest {};
-
-TEST_F(Chains, LongChainsKeepTheQueueLengthInMemoryAndTheRestInTheFile) {
-    for (bool correlation_off : {false, true}) {
+class Chains : public RunTest {
+protected:
+    // The oscillator U1 with its net, started at 0 and run to `until`.
+    static Element* run_oscillator(int16_t queue_length, bool correlation_off, double until) {
         fresh_run(2, 1);
         SimRun& run = sim_run();
-        run.params.queue_length = 5;
+        run.params.queue_length = queue_length;
         run.params.correlation_off = correlation_off ? 1 : 0;
         run.params.connection_delay = 1.0;
         net_install_hooks();
@@ -41,8 +41,15 @@ TEST_F(Chains, LongChainsKeepTheQueueLengthInMemoryAndTheRestInTheFile) {
         link(inv, 1, net, -1);
         link(net, 1, inv, -1);
         drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
-        run_until(400.0);
+        run_until(until);
+        return inv;
+    }
+};
 
+TEST_F(Chains, LongChainsKeepTheQueueLengthInMemoryAndTheRestInTheFile) {
+    for (bool correlation_off : {false, true}) {
+        Element* inv = run_oscillator(5, correlation_off, 400.0);
+        SimRun& run = sim_run();
         SignalProcess* newest = elem_newest(inv, 1);
         ASSERT_NE(newest, nullptr);
         TransitionRecord* r = newest->transition;
@@ -62,19 +69,7 @@ TEST_F(Chains, VarianceDoesNotDependOnTheQueueLength) {
     std::vector<float> variances[2];
     int k = 0;
     for (int16_t queue_length : {3, 300}) {
-        fresh_run(2, 1);
-        SimRun& run = sim_run();
-        run.params.queue_length = queue_length;
-        run.params.connection_delay = 1.0;
-        net_install_hooks();
-        Element* inv = make_element("OSC", 1, 1, 1, true, oscillate, "U1", "OSC");
-        inv->component_type = nullptr;
-        Element* net = nbld_create_element("ZTTL", 2, 1, 1);
-        run.elements[2] = net;
-        link(inv, 1, net, -1);
-        link(net, 1, inv, -1);
-        drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
-        run_until(100.0);
+        run_oscillator(queue_length, false, 100.0);
         for (const QueueRecord& q : records_of(1, 1)) variances[k].push_back(q.variance);
         ++k;
     }

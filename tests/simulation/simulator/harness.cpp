@@ -1,5 +1,6 @@
 // The simulation bench of the core tests: runs, elements, links, result and message files.
 #include "harness.h"
+#include "run_until.h"
 
 
 #include "base/mem.h"
@@ -15,17 +16,11 @@ namespace {
 std::string g_messages;
 std::map<int32_t, QueueRecord> g_results;
 std::vector<int32_t> g_reads;
-Process g_stopper;
-bool g_stopped = false;
 
 void control_actions(Process*) {
     // The control process of the bench only waits far in the future.
     sqs_hold(1e12);
 }
-
-// The stopper stays current when it has run, so that the clock stands at its time
-// until the next run_until moves it on.
-void stopper_actions(Process*) { g_stopped = true; }
 
 void capture_message(void*, const char* text) { g_messages += text; }
 
@@ -45,11 +40,10 @@ void quiet_console(const char*) {}
 
 void fresh_run(int element_count, int connection_count) {
     sim_reset_for_tests();
-    sqs_init_process(&g_stopper, stopper_actions, 5);
+    simstep::forget();
     g_messages.clear();
     g_results.clear();
     g_reads.clear();
-    g_stopped = false;
     SimRun& run = sim_run();
     SimParameters& p = run.params;
     p.total_time = 1000.0;
@@ -101,28 +95,11 @@ Element* make_element(const char* model, int number, int inputs, int outputs, bo
     return e;
 }
 
-void link(Element* x, int a, Element* y, int b) {
-    x->peer_element[elem_pin_index(x, a)] = y;
-    x->peer_pin[elem_pin_index(x, a)] = static_cast<int16_t>(b);
-    y->peer_element[elem_pin_index(y, b)] = x;
-    y->peer_pin[elem_pin_index(y, b)] = static_cast<int16_t>(a);
-}
+void link(Element* x, int a, Element* y, int b) { elem_link(x, a, y, b); }
 
-void forget_stopper() {
-    sqs_init_process(&g_stopper, stopper_actions, 5);
-    g_stopped = false;
-}
+void forget_stopper() { simstep::forget(); }
 
-void run_until(double time) {
-    g_stopped = false;
-    if (sqs_idle(&g_stopper)) {
-        sqs_init_process(&g_stopper, stopper_actions, 5);
-        sqs_schedule(&g_stopper, time);
-    } else {
-        sqs_activate(SQS_REACTIVATE, &g_stopper, SQS_AT, time, nullptr);
-    }
-    while (!g_stopped) sqs_step();
-}
+void run_until(double time) { simstep::run_until(time); }
 
 void drive(Element* source, int pin, int level, double delay, double variance, double deviation) {
     int saved = sim_run().current_pin;

@@ -20,6 +20,7 @@
 #include "simulation/simulator/sim_output.h"
 #include "simulation/simulator/sim_result.h"
 #include "standin_gate.h"
+#include "stimuli_fixture.h"
 #include "testutil/testutil.h"
 
 namespace {
@@ -241,6 +242,50 @@ TEST_F(NetworkBuild, OpenInputsStartAtTheirTypesLevel) {
     EXPECT_EQ(elem_pin_level(u1, -1), LEVEL_HIGH);
 }
 
+// Library files and a network file written without the "LAST ACCESS: " record: the pin
+// file's entries then have no count of entry records, and the network's first line is its
+// stamp as it stands.
+TEST_F(NetworkBuild, FilesWithoutTheStampRecordBuildToo) {
+    auto record = [](const std::string& text) {
+        std::string r = text;
+        r.resize(80, ' ');
+        return r + "\r\n";
+    };
+    testutil::write_file("nets.pin",
+                         record(" 3 9") + record("!!!!!\" 4") + record("!!!!!# 6") + record("%!!!!!\"") +
+                             record(" 1 1 0 0 1 1 # TTL  -1 0 A 1 # 1 # #, # # # 7 #; 1 0 Y 2 # 1 # #, # # # 20 #;") +
+                             record("%!!!!!#") +
+                             record(" 2 1 0 0 2 1 # TTL  -1 0 A 1 # # # #, # # # # #; -2 0 B 2 # # # #, # # # # #;") +
+                             record(" 3 0 Y 3 # # # #, # # # # #;") + record("%&"));
+    edit("nets.xr", "LAST ACCESS: 1991-10-08,13:50:00", "  NETWORK OF 1986  ");
+    build();
+    EXPECT_EQ(sim_run().network_stamped, 0);
+    EXPECT_STREQ(sim_run().network_stamp, "NETWORK OF 1986");
+    ComponentType* nand = sim_element(2)->component_type;
+    ASSERT_NE(nand, nullptr);
+    EXPECT_STREQ(nand->pin_names[nand->inputs - 2], "B");
+    EXPECT_EQ(sim_element(1)->component_type->input_loads[1], 7);
+}
+
+// The stimuli input is the one the stimuli connection file's model names, whatever else
+// lies beside it: STIMGEN takes the .ed, STIMULI the .sif.
+TEST_F(NetworkBuild, StimuliInputIsTheOneTheConnectionFileNames) {
+    testutil::write_file("nets.sif", "not a stimuli program");
+    build();
+    EXPECT_STREQ(sim_element(9)->cls->model_name, "STIMGEN");
+
+    start_run();
+    testutil::write_file("nets.ed", "not a description\r\nO9 9\r\n");
+    testutil::write_file("nets.et", "1991-10-08,13:45:00\r\n%STIMULI DATA\r\nSTIMULI GEN 0 1\r\n"
+                                    "%STIMULI CONNECTIONS\r\n0 1\r\n1 IN x\r\n");
+    stimtest::write_bytes("nets.sif", stimtest::program({stimtest::signal("IN", 1.5f, 1)},
+                                                        {stimtest::procedure("STIMULI", {stimtest::assign("IN", "1", "0", 2)})}));
+    build();
+    Element* stimuli = sim_element(9);
+    EXPECT_STREQ(stimuli->cls->model_name, "STIMULI");
+    expect_link(sim_element(4), -1, stimuli, 1);
+}
+
 const char* const kStatistics =
     "LAST ACCESS: 1991-10-08,13:53:39 TALVEK 2.0\r\n"
     "Statistics about this simulation run\r\n"
@@ -436,7 +481,7 @@ TEST_F(NetworkBuild, BadInputsStopTheBuildWithTheirMessage) {
          "TVK609  Bad PIN file nets.pin. Group !!!!!\": pin 1: level \"7\" is not 0-3"},
         {"nets.pin", " 1 0 Y 2 # 1 # #, # # # 20 #;", " 1 2 Y 2 # 1 # #, # # # 20 #;", "pin 1: model pin 2 outside the type's 1 inputs and 1 outputs"},
         {"nets.pin", "!!!!!# 7", "!!!!!$ 7", "TVK611  nets.pin incomplete. Parameter group not found."},
-        {"nets.pin", " 2 1 0 0 0 2 1 TTL", " 2 1 0 0 0 2 x TTL", "TVK609  Bad PIN file nets.pin. Group !!!!!#: integer expected"},
+        {"nets.pin", " 2 1 0 0 0 2 1 # TTL", " 2 1 0 0 0 2 x # TTL", "TVK609  Bad PIN file nets.pin. Group !!!!!#: integer expected"},
     };
     for (const Case& c : cases) {
         start_run();

@@ -115,15 +115,15 @@ TEST_F(RunFiles, ReadBackEqualsTheFileAndRecentRecordsNeedNoFileRead) {
     for (ResForm form : {RES_FORM_TEXT, RES_FORM_BINARY}) {
         fresh_run(3, 2);
         sim_set_design("demo");
-        sim_run().params.queue_length = 50;   // cache of 512 records
+        sim_run().params.queue_length = 8;   // a cache of 1024 records
         sim_result_create(form);
         std::vector<int32_t> numbers;
-        for (int k = 0; k < 2000; ++k) {
+        for (int k = 0; k < 3000; ++k) {
             numbers.push_back(write(record(k == 0 ? 0 : numbers.back(), 1 + k % 3, 10.0 + k * 1.3333333, 0.7f + k * 0.001f)));
         }
-        std::vector<int32_t> asked = {numbers[0], numbers[100], numbers[1500], numbers[1900], numbers[1999]};
+        std::vector<int32_t> asked = {numbers[0], numbers[100], numbers[2500], numbers[2900], numbers[2999]};
         std::vector<QueueRecord> back;
-        for (int32_t n : {numbers[1500], numbers[1900], numbers[1999]}) {
+        for (int32_t n : {numbers[2500], numbers[2900], numbers[2999]}) {
             QueueRecord q{};
             ASSERT_TRUE(elem_read_queue_record(n, &q));
         }
