@@ -357,11 +357,7 @@ bool res_decode_text_header(const std::string records[RES_TEXT_HEADER_RECORDS], 
     h->connections = header_count(v[6]);
     h->errors = header_count(v[7]);
     h->connection_delay = static_cast<uint8_t>(v[8] != 0.0);
-<<<<<<< HEAD
-    h->first_transition = n == 10 ? header_count(v[9]) : RES_TEXT_FIRST_TRANSITION;
-=======
-    h->first_transition = static_cast<int32_t>(v[9]);
->>>>>>> i16
+    h->first_transition = header_count(v[9]);
     return true;
 }
 
