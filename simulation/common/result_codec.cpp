@@ -158,14 +158,6 @@ std::string header_integer(int64_t v) {
     return header_field(text);
 }
 
-// A count of the header records: a number of a damaged file that no 32-bit count holds (or
-// no number at all) is held at the nearer limit rather than converted out of range.
-int32_t header_count(double v) {
-    if (!(v > INT32_MIN)) return v > 0 ? INT32_MAX : INT32_MIN;
-    if (v >= static_cast<double>(INT32_MAX)) return INT32_MAX;
-    return static_cast<int32_t>(v);
-}
-
 std::string trimmed(const std::string& s) {
     size_t a = s.find_first_not_of(' ');
     if (a == std::string::npos) return std::string();
@@ -350,14 +342,14 @@ bool res_decode_text_header(const std::string records[RES_TEXT_HEADER_RECORDS], 
     }
     h->current_time = v[0];
     h->start_time = v[1];
-    h->records = header_count(v[2]);
+    h->records = static_cast<int32_t>(v[2]);
     h->confidence_percent = v[3];
-    h->transitions = header_count(v[4]);
-    h->to_x = header_count(v[5]);
-    h->connections = header_count(v[6]);
-    h->errors = header_count(v[7]);
+    h->transitions = static_cast<int32_t>(v[4]);
+    h->to_x = static_cast<int32_t>(v[5]);
+    h->connections = static_cast<int32_t>(v[6]);
+    h->errors = static_cast<int32_t>(v[7]);
     h->connection_delay = static_cast<uint8_t>(v[8] != 0.0);
-    h->first_transition = header_count(v[9]);
+    h->first_transition = static_cast<int32_t>(v[9]);
     return true;
 }
 

@@ -131,6 +131,7 @@ void elem_init_base(Element* e) {
     e->number = run.build_number;
     e->inputs = run.build_inputs < 0 ? 0 : run.build_inputs;
     e->outputs = run.build_outputs < 0 ? 0 : run.build_outputs;
+    e->loop_free = 0;   // until the builder has looked at the links
     size_t pins = static_cast<size_t>(e->inputs) + e->outputs + 1;
     e->peer_pin = static_cast<int16_t*>(mem_alloc_zeroed(pins * sizeof(int16_t)));
     e->peer_element = static_cast<Element**>(mem_alloc_zeroed(pins * sizeof(Element*)));

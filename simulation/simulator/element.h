@@ -73,6 +73,9 @@ struct Element {
     float load_delay_term;        // written by the IC default load delay
     ComponentType* component_type;
     uint8_t race_check;           // 1: the output propagation analyses races here
+    uint8_t loop_free;            // 1 (set by the builder): no chain of links leads from the
+                                  // element back to itself, so no cause of its transitions
+                                  // is a transition of its own
 };
 
 // Index of a pin in the pin arrays.

@@ -1,6 +1,7 @@
 // The network builder: elements, links, types, parameters, stimuli, levels, drivers, loads.
 #include "simulation/simulator/nbld.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -369,8 +370,93 @@ void nbld_build_network(FieldFile* xr, void (*control_actions)(Process*)) {
     give_open_inputs_levels();
     give_driver_types();
     work_out_loads();
+    nbld_find_loops();
     g_build = BuildState{};
     sim_console(" (OK)\n");
+}
+
+void nbld_find_loops() {
+    SimRun& run = sim_run();
+    int32_t n = run.element_count + 1;
+    auto number_of = [&](const Element* x) -> int32_t {
+        return x && x->number >= 1 && x->number <= n && sim_element(x->number) == x ? x->number : 0;
+    };
+    // The links as transitions travel them: out of an element's outputs, into its inputs.
+    // Both ends of a link are looked at, so a link known to one end only still counts.
+    std::vector<int32_t> first(static_cast<size_t>(n) + 2, 0);
+    std::vector<int32_t> to;
+    std::vector<uint8_t> self(static_cast<size_t>(n) + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<int32_t> fill;
+        if (pass == 1) {
+            for (int32_t v = 1; v <= n + 1; ++v) first[static_cast<size_t>(v)] += first[static_cast<size_t>(v) - 1];
+            to.assign(static_cast<size_t>(first[static_cast<size_t>(n)]), 0);
+            fill.assign(first.begin(), first.end() - 1);
+        }
+        for (int32_t v = 1; v <= n; ++v) {
+            Element* e = sim_element(v);
+            if (!e || !e->peer_element) continue;
+            for (int pin = -e->inputs; pin <= e->outputs; ++pin) {
+                int32_t w = pin == 0 ? 0 : number_of(e->peer_element[elem_pin_index(e, pin)]);
+                if (w == 0) continue;
+                int32_t from = pin > 0 ? v : w;
+                int32_t into = pin > 0 ? w : v;
+                if (from == into) self[static_cast<size_t>(from)] = 1;
+                if (pass == 0) {
+                    first[static_cast<size_t>(from)] += 1;
+                } else {
+                    to[static_cast<size_t>(fill[static_cast<size_t>(from) - 1]++)] = into;
+                }
+            }
+        }
+    }
+    // Strongly connected parts (Tarjan), without recursion: an element is outside loops when
+    // its part is itself alone and it is not linked to itself.
+    std::vector<int32_t> index(static_cast<size_t>(n) + 1, 0);
+    std::vector<int32_t> low(static_cast<size_t>(n) + 1, 0);
+    std::vector<uint8_t> stacked(static_cast<size_t>(n) + 1, 0);
+    std::vector<int32_t> stack;
+    std::vector<std::pair<int32_t, int32_t>> calls;   // element, next edge
+    int32_t counter = 0;
+    auto enter = [&](int32_t v) {
+        index[static_cast<size_t>(v)] = low[static_cast<size_t>(v)] = ++counter;
+        stack.push_back(v);
+        stacked[static_cast<size_t>(v)] = 1;
+        calls.emplace_back(v, first[static_cast<size_t>(v) - 1]);
+    };
+    for (int32_t root = 1; root <= n; ++root) {
+        if (index[static_cast<size_t>(root)] != 0) continue;
+        enter(root);
+        while (!calls.empty()) {
+            int32_t v = calls.back().first;
+            int32_t edge = calls.back().second;
+            if (edge < first[static_cast<size_t>(v)]) {
+                calls.back().second += 1;
+                int32_t w = to[static_cast<size_t>(edge)];
+                if (index[static_cast<size_t>(w)] == 0) {
+                    enter(w);
+                } else if (stacked[static_cast<size_t>(w)]) {
+                    low[static_cast<size_t>(v)] = std::min(low[static_cast<size_t>(v)], index[static_cast<size_t>(w)]);
+                }
+                continue;
+            }
+            calls.pop_back();
+            if (!calls.empty()) {
+                int32_t u = calls.back().first;
+                low[static_cast<size_t>(u)] = std::min(low[static_cast<size_t>(u)], low[static_cast<size_t>(v)]);
+            }
+            if (low[static_cast<size_t>(v)] != index[static_cast<size_t>(v)]) continue;
+            bool alone = stack.back() == v;
+            for (;;) {
+                int32_t w = stack.back();
+                stack.pop_back();
+                stacked[static_cast<size_t>(w)] = 0;
+                Element* e = sim_element(w);
+                if (e) e->loop_free = alone && !self[static_cast<size_t>(w)] ? 1 : 0;
+                if (w == v) break;
+            }
+        }
+    }
 }
 
 int32_t nbld_read_ic_number() {

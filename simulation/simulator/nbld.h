@@ -29,6 +29,12 @@ void nbld_open_network(FieldFile* xr);
 // models), closes the pin file and the network file when done with them.
 void nbld_build_network(FieldFile* xr, void (*control_actions)(Process*));
 
+// Marks every element of the run's network (the stimuli element too) with whether it lies
+// outside every loop of links: transitions travel from an element's outputs to the pins
+// linked to them, so an element outside loops never finds a transition of its own among
+// the causes of its transitions. Called by nbld_build_network once everything is linked.
+void nbld_find_loops();
+
 // For models reading their model parameters: the next number of the network file, which
 // must be an IC of the network of the type of the entry being read that was not named in
 // a model entry before. Fatal TVK606 otherwise.

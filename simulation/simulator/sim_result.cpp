@@ -209,17 +209,18 @@ bool elem_read_queue_record(int32_t number, QueueRecord* out) {
     if (g_res.handle < 0 || number < 1 || number > sim_run().counters.records) return false;
     int32_t first = g_res.form == RES_FORM_TEXT ? RES_TEXT_FIRST_TRANSITION : RES_BINARY_FIRST_TRANSITION;
     if (number < first) return false;
-    if (g_res.pending_count > 0 && number >= g_res.pending_first &&
-        number < g_res.pending_first + g_res.pending_count) {
-        const char* bytes = g_res.pending.data() + static_cast<size_t>(number - g_res.pending_first) * g_res.stride;
-        return decode(bytes, out) != RES_NOT_RECORD;
-    }
+    // The cache first: it holds the gathered records already decoded, as they were written.
     if (!g_res.cache.empty()) {
         const CachedRecord& slot = g_res.cache[static_cast<uint32_t>(number) & g_res.mask];
         if (slot.number == number) {
             *out = slot.record;
             return slot.decoded != RES_NOT_RECORD;
         }
+    }
+    if (g_res.pending_count > 0 && number >= g_res.pending_first &&
+        number < g_res.pending_first + g_res.pending_count) {
+        const char* bytes = g_res.pending.data() + static_cast<size_t>(number - g_res.pending_first) * g_res.stride;
+        return decode(bytes, out) != RES_NOT_RECORD;
     }
     char bytes[RES_TEXT_COLUMNS + 2];
     long long offset = static_cast<long long>(number - 1) * g_res.stride;

@@ -21,6 +21,8 @@ struct TransitionState {
     int32_t free_record_count;
     RingNode* free_processes;
     bool deleted;               // a pending output was deleted in this propagation
+    bool backward;              // a pin other than an output was driven: a transition may
+                                // have gone against the links, so loop_free proves nothing
 };
 
 TransitionState g_tim;
@@ -267,6 +269,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
                           double mean, TimCorrelation correlation) {
     SimRun& run = sim_run();
     if (!elem_has_pin(e, pin)) return;
+    if (pin < 0) g_tim.backward = true;
     int index = elem_pin_index(e, pin);
     if (!e->peer_element[index] && e->net_code == 0) return;
 
@@ -331,6 +334,10 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
 
     bool correlate = correlation == TIM_WITH_CORRELATION && deviation > 0.0 && !run.params.correlation_off &&
                      !run.params.race_off;
+    // Without chip design only delays of this element itself correlate, and an element
+    // outside every loop never has one of its own transitions among its causes: its chain
+    // would add nothing, so it is not walked for terms (the variance is the same).
+    if (correlate && !run.params.chip_design && e->loop_free && !g_tim.backward) correlate = false;
     int queue_length = queue_length_of(run);
     if (cause) r->depth = std::min(cause->depth, queue_length) + 1;
     // The chain is walked for its correlation terms, or to cut it when its bound says that

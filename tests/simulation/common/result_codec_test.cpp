@@ -268,21 +268,25 @@ TEST(ResultHeaderText, ReadsBackItsNumbers) {
     EXPECT_FALSE(res_decode_text_header(records, &h));
 }
 
-// Counts of a damaged header that no 32-bit count holds refuse the header, whichever of the
-// two records holds them.
-TEST(ResultHeaderText, CountsOutOfRangeRefuseTheHeader) {
-    std::string records[RES_TEXT_HEADER_RECORDS];
-    res_encode_text_header(sample_header(), records);
-    const std::string good4 = records[3], good5 = records[4];
-    ResultHeader h;
-    ASSERT_TRUE(res_decode_text_header(records, &h));
-    records[3] = "        1000.000           0.000           1e300          98.000     -9999999999";
-    EXPECT_FALSE(res_decode_text_header(records, &h));
-    records[3] = good4;
-    records[4] = "             nan            4e12            -inf               1              6";
-    EXPECT_FALSE(res_decode_text_header(records, &h));
-    records[4] = good5;
-    EXPECT_TRUE(res_decode_text_header(records, &h));
+// A damaged header whose counts no 32-bit count holds, or that are not finite, is refused.
+TEST(ResultHeaderText, CountsOutOfRangeAreRefused) {
+    const char* bad[][2] = {
+        {"        1000.000           0.000           1e300          98.000              30", nullptr},
+        {"        1000.000           0.000              42          98.000     -9999999999", nullptr},
+        {nullptr, "             nan               2               3               1              6"},
+        {nullptr, "               1              4e12               3               1              6"},
+        {nullptr, "               1               2            -inf               1              6"},
+        {nullptr, "               1               2               3               1            6.5"},
+    };
+    for (auto& row : bad) {
+        std::string records[RES_TEXT_HEADER_RECORDS];
+        res_encode_text_header(sample_header(), records);
+        ResultHeader h;
+        ASSERT_TRUE(res_decode_text_header(records, &h));
+        if (row[0]) records[3] = row[0];
+        if (row[1]) records[4] = row[1];
+        EXPECT_FALSE(res_decode_text_header(records, &h)) << records[3] << " / " << records[4];
+    }
 }
 
 TEST(ResultHeaderBinary, HeaderIsTheHandWorkedBytes) {
@@ -425,68 +429,6 @@ TEST(ResultFileReading, BinaryFilesAndRefusals) {
     EXPECT_EQ(res_file_open(f, "short79.sir"), RES_TRUNCATED);
     testutil::write_file("short79lf.sir", line79 + "\n" + line79 + "  \n");
     EXPECT_EQ(res_file_open(f, "short79lf.sir"), RES_TRUNCATED);
-}
-
-// A scan reads what reading record by record reads, over more records than one buffer
-// holds, in both forms; a range past the end stops at the end of the file.
-TEST(ResultFileReading, ScansReadWhatReadingByNumberReads) {
-    testutil::TempDir dir(true);
-    constexpr int kRecords = 9000;
-    for (const char* end : {"\r\n", "\n", ""}) {
-        bool binary = end[0] == '\0';
-        ResultHeader h = sample_header();
-        h.records = (binary ? RES_BINARY_HEADER_RECORDS : RES_TEXT_HEADER_RECORDS) + kRecords;
-        std::string bytes;
-        if (binary) {
-            uint8_t raw[RES_BINARY_BYTES];
-            res_encode_binary_header(h, raw);
-            bytes.append(reinterpret_cast<char*>(raw), RES_BINARY_BYTES);
-        } else {
-            std::string header[RES_TEXT_HEADER_RECORDS];
-            res_encode_text_header(h, header);
-            for (const std::string& r : header) bytes += r + end;
-        }
-        for (int k = 0; k < kRecords; ++k) {
-            QueueRecord q = plain_record();
-            q.cause = k;
-            q.time = k * 0.5;
-            if (binary) {
-                uint8_t raw[RES_BINARY_BYTES];
-                res_encode_binary(q, raw);
-                bytes.append(reinterpret_cast<char*>(raw), RES_BINARY_BYTES);
-            } else {
-                bytes += text_of(q) + end;
-            }
-        }
-        testutil::write_file("scan.sir", bytes);
-        ResultFile f;
-        ASSERT_EQ(res_file_open(f, "scan.sir"), RES_OPENED);
-        ResultScan scan;
-        res_scan_start(scan, f, 1, INT32_MAX);
-        int32_t n = 0, count = 0, decoded = 0;
-        QueueRecord q, by_number;
-        ResDecode how;
-        while (res_scan_next(scan, &n, &q, &how)) {
-            ++count;
-            EXPECT_EQ(n, count);
-            ResDecode want = res_file_read(f, n, &by_number);
-            ASSERT_EQ(how, want) << n;
-            if (how == RES_NOT_RECORD) continue;
-            ++decoded;
-            ASSERT_EQ(q.cause, by_number.cause) << n;
-            ASSERT_EQ(q.time, by_number.time) << n;
-        }
-        EXPECT_EQ(count, f.records) << binary;
-        EXPECT_EQ(decoded, kRecords) << binary;
-        // A range inside the file.
-        res_scan_start(scan, f, 7000, 7001);
-        ASSERT_TRUE(res_scan_next(scan, &n, &q, &how));
-        EXPECT_EQ(n, 7000);
-        ASSERT_TRUE(res_scan_next(scan, &n, &q, &how));
-        EXPECT_EQ(n, 7001);
-        EXPECT_FALSE(res_scan_next(scan, &n, &q, &how));
-        res_file_close(f);
-    }
 }
 
 }  // namespace

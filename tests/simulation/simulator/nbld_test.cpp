@@ -28,6 +28,13 @@ namespace {
 const char* const kFiles[] = {"nets.xr", "nets.par", "nets.pin", "nets.et", "nets.ed"};
 
 std::string g_console;
+// Records that the run read back from its result file, from memory or from the file.
+int g_read_backs = 0;
+int (*g_read_result)(void*, int32_t, QueueRecord*) = nullptr;
+int counted_read(void* context, int32_t record, QueueRecord* out) {
+    ++g_read_backs;
+    return g_read_result(context, record, out);
+}
 void capture_console(const char* text) { g_console += text; }
 void control_waits(Process*) { sqs_hold(1e12); }
 void stdout_to_stderr() { dup2(2, 1); }
@@ -78,11 +85,17 @@ protected:
 
     // Settles, starts the stimuli at 500, runs to 900 and ends the run's output as the run
     // control does.
-    static void run_design(ResForm form) {
+    static void run_design(ResForm form, bool unmark_loop_free = false) {
         sim_result_create(form);
         sim_message_file_open();
         sim_statistics_create();
         build();
+        if (unmark_loop_free) {
+            for (int32_t i = 1; i <= sim_run().element_count + 1; ++i) sim_element(i)->loop_free = 0;
+        }
+        g_read_backs = 0;
+        g_read_result = sim_run().hooks.read_result;
+        sim_run().hooks.read_result = counted_read;
         elem_write_result_header(RES_STATUS_INITIAL);
         simtest::run_until(500.0);
         sim_run().start_time = sqs_now();
@@ -427,6 +440,27 @@ TEST_F(NetworkBuild, BinaryRunGivesTheSameRecords) {
         EXPECT_NEAR(q.delay_deviation, t.delay_deviation, 1e-5) << n;
     }
     res_file_close(binary);
+}
+
+// Nothing in the network leads back to where it started, so with chip design off no
+// correlated delay finds a delay of its own element in its history: the builder marks every
+// element so, and the run reads no history back. With a queue length of 2 the chains are
+// cut, and a run whose marks are taken away walks them through the result file; it writes
+// the same file byte for byte.
+TEST_F(NetworkBuild, LoopFreeNetworkReadsNoHistoryBackAndWritesTheSameResult) {
+    testutil::ScopedEnv clock("CAE_CLOCK", testutil::kFixedClock);
+    sim_run().params.queue_length = 2;
+    run_design(RES_FORM_TEXT, true);
+    EXPECT_GT(g_read_backs, 0);
+    std::string walked = testutil::read_file("nets.sir");
+
+    start_run();
+    sim_run().params.queue_length = 2;
+    run_design(RES_FORM_TEXT);
+    for (int32_t i = 1; i <= 9; ++i) EXPECT_EQ(sim_element(i)->loop_free, 1) << i;
+    EXPECT_EQ(g_read_backs, 0);
+    EXPECT_EQ(testutil::read_file("nets.sir"), walked);
+    EXPECT_EQ(walked.size(), 29u * 82u);   // 28 records and the trailer
 }
 
 // Each bad input of the table stops the build with its message naming the place.
