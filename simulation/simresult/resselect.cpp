@@ -26,17 +26,18 @@ int64_t digits_value(const std::string& s) {
 
 struct Reporter {
     ResTestpointReport report;
+    // Each message stands on a line of its own.
     void say(const std::string& text, bool bell = true) const {
         if (report == RES_TP_QUIET) return;
         if (bell) gk_bell(1);
-        res_show(text.c_str());
+        res_show((text + "\n").c_str());
     }
 };
 
 // A bus width is 1 to the number of signals.
 bool width_ok(int64_t width, const ResultNetwork& net, const std::string& name, const Reporter& r) {
     if (width >= 1 && width <= net.signals) return true;
-    r.say(text_format("%s: a bus has 1 to %d bits\n", name.c_str(), net.signals));
+    r.say(text_format("%s: a bus has 1 to %d bits", name.c_str(), net.signals));
     return false;
 }
 

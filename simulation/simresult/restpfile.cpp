@@ -15,7 +15,7 @@ namespace {
 void say(ResTestpointReport report, const std::string& text) {
     if (report == RES_TP_QUIET) return;
     gk_bell(1);
-    res_show(text.c_str());
+    res_show((text + "\n").c_str());
 }
 
 const char* const kNoAction = "No action......select new command.\n";

@@ -39,9 +39,12 @@ std::string bus_text(const std::vector<int32_t>& keys, const std::vector<uint8_t
     return resgeom_bus_text(bits);
 }
 
+// Appends a transition in time order (a record written late goes before the later ones),
+// unless the transition before it has the same time and the same new value or text.
 bool append(ResTestpoint* t, double time, uint8_t old_value, uint8_t new_value, int32_t record, float variance,
             const std::string& text) {
     auto* last = ring_last_as<ResWave>(t->waves);
+    while (last && last->time > time) last = static_cast<ResWave*>(last->prev != t->waves ? last->prev : nullptr);
     if (last && last->time == time && (t->bus ? last->text == text : last->new_value == new_value)) return true;
     auto* w = mem_new<ResWave>();
     if (!w) return false;
@@ -51,7 +54,7 @@ bool append(ResTestpoint* t, double time, uint8_t old_value, uint8_t new_value, 
     w->record = record;
     w->variance = variance;
     w->text = text;
-    ring_insert_before(w, t->waves);
+    ring_insert_before(w, last ? last->next : t->waves->next);
     return true;
 }
 
@@ -141,6 +144,7 @@ bool reswave_load(ResultFile& f, const ResultRun& run, ResDisplay& d, const doub
     int32_t n = 0;
     QueueRecord q;
     ResDecode how;
+    int32_t beyond = 0;
     while (res_scan_next(scan, &n, &q, &how)) {
         ++x.records_read;
         index_point(x, run.first_transition, n, latest, current);
@@ -148,13 +152,17 @@ bool reswave_load(ResultFile& f, const ResultRun& run, ResDisplay& d, const doub
         double t = q.time - run.start_time;
         if (!std::isfinite(t)) continue;
         if (t > latest) latest = t;
-        if (t > b) break;
+        // Records after the stop still count for the values that the index keeps.
+        bool after = t > b;
+        if (after && ++beyond >= RES_LOOK_AHEAD) break;
+        if (!after) beyond = 0;
         int32_t key = width ? key_of(l.keys, q.element, q.output_pin) : -1;
         if (key < 0) continue;
         size_t k = static_cast<size_t>(key);
         uint8_t v = res_value(q.level);
         uint8_t old = current[k];
         current[k] = v;
+        if (after) continue;
         if (t < a) {
             at_start[k] = v;
             continue;

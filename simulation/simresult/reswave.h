@@ -8,7 +8,10 @@
 // - records from the start up to the stop are appended as transitions (a signal's transition
 //   unless the last one appended has the same time and new value; a bus's unless the last
 //   has the same time and text);
-// - the first record after the stop ends the reading.
+// - reading ends once RES_LOOK_AHEAD records in a row lie after the stop. The simulator
+//   writes records nearly in time order: a record written a little after later ones (a
+//   connection's own record after its driver's next) is still found, and goes into its
+//   testpoint's transitions in time order.
 // Before its first record a testpoint bit has the value N.
 //
 // The index keeps, every so many records, the values of every watched (element, pin) after
@@ -26,6 +29,7 @@
 #include "simulation/simresult/resdisplay.h"
 #include "simulation/simresult/resrun.h"
 
+constexpr int32_t RES_LOOK_AHEAD = 1024;
 constexpr int32_t RES_INDEX_POINTS = 512;
 constexpr int32_t RES_INDEX_FIRST_DISTANCE = 4096;
 
