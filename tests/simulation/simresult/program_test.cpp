@@ -341,6 +341,20 @@ TEST_F(SimresultProgram, HelpPagesComePageByPageAndTheScreenComesBack) {
               (std::vector<int>{255, 255, 255}));
 }
 
+// A '?' typed while a command waits for a pick shows the help topic TIMTRA; its title
+// stands where the screen of the analysis has nothing.
+TEST_F(SimresultProgram, AQuestionMarkAtAPickShowsTheDiagramsHelp) {
+    auto r = run("type demo\ntype\n" + kLogicTiming + kShowTime + "key ?\nsnap help.png\nkey N\n" + kQuit);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(exists("cae.err")) << s.read("cae.err");
+    std::vector<uint8_t> help = testutil::read_png_rgb(s.dir.file("help.png"));
+    ASSERT_EQ(help.size(), 1024u * 768 * 3);
+    int n = 0;
+    for (int y = 691; y < 725; ++y)
+        for (int x = 300; x < 700; ++x) n += testutil::screen_rgb(help, x, y)[0] > 128;
+    EXPECT_GT(n, 100);
+}
+
 // The testpoints of the defaults file that the network has are kept and written back;
 // one it no longer has is dropped without a message.
 TEST_F(SimresultProgram, TheDisplayDefaultsAreReadAndWrittenBack) {
