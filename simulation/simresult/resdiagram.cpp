@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "graphics/fonts.h"
 #include "graphics/gk.h"
+#include "graphics/gkshapes.h"
 #include "simulation/simresult/resscreen.h"
 #include "simulation/simresult/reswave.h"
 
@@ -21,13 +22,7 @@ void ink() {
     gk_set_linetype(kSolid);
 }
 
-void outline(double x1, double y1, double x2, double y2) {
-    const float xy[10] = {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                          static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
-                          static_cast<float>(x1), static_cast<float>(y2), static_cast<float>(x1),
-                          static_cast<float>(y1)};
-    gk_polyline(5, xy);
-}
+void outline(double x1, double y1, double x2, double y2) { gk_draw_box_outline(x1, y1, x2, y2); }
 
 double text_width(const std::string& text, double factor) { return text.size() * RES_CHAR_ADVANCE * factor; }
 
@@ -136,11 +131,7 @@ void resdiagram_text_style(double factor) {
     gk_set_text_colour(RES_FOREGROUND);
 }
 
-void resdiagram_line(double x1, double y1, double x2, double y2) {
-    const float xy[4] = {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                         static_cast<float>(y2)};
-    gk_polyline(2, xy);
-}
+void resdiagram_line(double x1, double y1, double x2, double y2) { gk_draw_line(x1, y1, x2, y2); }
 
 void resdiagram_arrow(double x, double y, double size, ResArrowDirection direction) {
     float xy[8];

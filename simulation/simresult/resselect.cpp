@@ -26,12 +26,7 @@ int64_t digits_value(const std::string& s) {
 
 struct Reporter {
     ResTestpointReport report;
-    // Each message stands on a line of its own.
-    void say(const std::string& text, bool bell = true) const {
-        if (report == RES_TP_QUIET) return;
-        if (bell) gk_bell(1);
-        res_show((text + "\n").c_str());
-    }
+    void say(const std::string& text, bool bell = true) const { resselect_say(report, text, bell); }
 };
 
 // A bus width is 1 to the number of signals.
@@ -176,6 +171,12 @@ Form output_form(ResDisplay& d, const ResultNetwork& net, const std::string& nam
 }
 
 }  // namespace
+
+void resselect_say(ResTestpointReport report, const std::string& text, bool bell) {
+    if (report == RES_TP_QUIET) return;
+    if (bell) gk_bell(1);
+    res_show((text + "\n").c_str());
+}
 
 ResNames resnames_of(const std::string& answer) {
     ResNames n;

@@ -8,6 +8,10 @@
 #include "simulation/simresult/resdisplay.h"
 #include "simulation/simresult/restpfile.h"
 
+// A message of the testpoint definition, on a line of its own with the bell (without it for
+// the one-bit message); nothing when report is RES_TP_QUIET.
+void resselect_say(ResTestpointReport report, const std::string& text, bool bell = true);
+
 // The names of an answer to "Signal name(s):": upper-cased, a last ',' made ';' and a ';'
 // appended unless it ends with one. Names are taken in turn up to the next ',', ';' or '?',
 // blanks left out; the ';' ends the answer.

@@ -12,12 +12,6 @@
 
 namespace {
 
-void say(ResTestpointReport report, const std::string& text) {
-    if (report == RES_TP_QUIET) return;
-    gk_bell(1);
-    res_show((text + "\n").c_str());
-}
-
 const char* const kNoAction = "No action......select new command.\n";
 
 // Asks for the file name; empty when the command ends.
@@ -42,7 +36,7 @@ void restp_read_lines(const std::vector<std::string>& lines, size_t at, const Re
             if (!e) {
                 resselect_define(d, net, name, nullptr, nullptr, report);
             } else if (resdisplay_find(d, name)) {
-                say(report, text_format("%s is already a testpoint", name.c_str()));
+                resselect_say(report, text_format("%s is already a testpoint", name.c_str()));
             } else {
                 resdisplay_add_signal(d, net, e, true);
             }
@@ -61,9 +55,9 @@ void restp_read_lines(const std::vector<std::string>& lines, size_t at, const Re
             bits[static_cast<size_t>(b)] = e;
         }
         if (!missing.empty()) {
-            say(report, text_format("%s not found", missing.c_str()));
+            resselect_say(report, text_format("%s not found", missing.c_str()));
         } else if (resdisplay_find_bus(d, name)) {
-            say(report, text_format("%s already a testpoint", name.c_str()));
+            resselect_say(report, text_format("%s already a testpoint", name.c_str()));
         } else {
             resdisplay_add_bus(d, net, name, bits);
         }
