@@ -301,6 +301,21 @@ TEST_F(SimresultProgram, ZoomExportSaveAndTestpointFiles) {
               "0 A\n0 Y\n0 U1.Y\n");
 }
 
+// The design's testpoint file is read at the start; a row deleted by a pick in the diagram
+// comes back when the first pick of a command is cancelled (ESC), which reads the file again.
+TEST_F(SimresultProgram, ACancelledFirstPickReadsTheDesignsTestpointsAgain) {
+    s.write("demo.ntp", "TESTPOINTS\r\n0 A\r\n");
+    auto r = run("type demo\ntype\n" + kSelectSignals + item(3100) + pick(2000, 2800) + kLogicTiming + kShowTime +
+                 "key ESC\n" + kQuit);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(s.read("demo.tx"),
+              "DEFAULT VALUES 1\n0.000000 1000.000000 0.000000 1000.000000 0.000000 1000.000000 1 942 5\n0 A\n");
+    r = run("type demo\ntype\n" + kSelectSignals + item(3100) + pick(2000, 2800) + kQuit);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(s.read("demo.tx"),
+              "DEFAULT VALUES 1\n0.000000 1000.000000 0.000000 1000.000000 0.000000 1000.000000 1 942 5\n");
+}
+
 // Time margin refuses a margin that is no number and ends on an empty one.
 TEST_F(SimresultProgram, TimeMarginRefusals) {
     const std::string two = pick(340 + 100.5 * 3.655, 2800) + pick(340 + 170.8 * 3.655, 2640);
