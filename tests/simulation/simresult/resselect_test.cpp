@@ -51,6 +51,24 @@ struct Net {
     std::string list() const { return resdisplay_testpoint_lines(d); }
 };
 
+// The demo's text result loaded, with an empty display of its span.
+struct Demo {
+    Scratch s;
+    Dialogue d;
+    ResDisplay& disp = res_display();
+    const ResultNetwork& net = res_analysis().net;
+    Demo() {
+        EXPECT_EQ(res_load_result("demo"), RES_LOADED) << d.said;
+        resdisplay_reset(disp, 1000);
+        resindex_reset(res_index());
+        d.said.clear();
+    }
+    ~Demo() {
+        resdisplay_free(disp);
+        res_unload();
+    }
+};
+
 TEST(ResNames, AnswersAreUpperCasedAndEndedBySemicolon) {
     struct Case {
         const char* answer;
@@ -138,33 +156,26 @@ TEST(ResSelect, NamesAlreadyShownOrUnknown) {
 
 // The demo network: U1's output Y as a component-pin testpoint; its input A is none.
 TEST(ResSelect, ComponentOutputs) {
-    Scratch s;
-    Dialogue d;
-    ASSERT_EQ(res_load_result("demo"), RES_LOADED) << d.said;
-    ResDisplay& disp = res_display();
-    resdisplay_reset(disp, 1000);
-    d.said.clear();
+    Demo t;
+    ResDisplay& disp = t.disp;
+    Dialogue& d = t.d;
     EXPECT_EQ(res_define_testpoints("U1.Y", nullptr), 1);
     EXPECT_EQ(res_define_testpoints("U1.Y", nullptr), 0);
     EXPECT_EQ(res_define_testpoints("U1.A", nullptr), 0);
     EXPECT_EQ(d.said, "U1.Y is already a testpoint\nU1.A is not an output\n");
-    ResTestpoint* t = resdisplay_find(disp, "U1.Y");
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->component, 1);
-    EXPECT_EQ(t->pin, 1);
-    resdisplay_free(disp);
-    res_unload();
+    ResTestpoint* tp = resdisplay_find(disp, "U1.Y");
+    ASSERT_NE(tp, nullptr);
+    EXPECT_EQ(tp->component, 1);
+    EXPECT_EQ(tp->pin, 1);
 }
 
 // A 4-bit bus is stored as "3" and its name with the bits from bit 3 down; a component
 // output goes through the definition from names when read back, so it is kept.
 TEST(ResTestpointFile, StoreAndReadBack) {
-    Scratch s;
-    Dialogue d;
-    ASSERT_EQ(res_load_result("demo"), RES_LOADED) << d.said;
-    ResDisplay& disp = res_display();
-    resdisplay_reset(disp, 1000);
-    const ResultNetwork& net = res_analysis().net;
+    Demo t;
+    ResDisplay& disp = t.disp;
+    Dialogue& d = t.d;
+    const ResultNetwork& net = t.net;
     ResNames n = resnames_of("Q(4), Y, N1, B, A");
     std::string name;
     char end = 0;
@@ -184,20 +195,16 @@ TEST(ResTestpointFile, StoreAndReadBack) {
     restp_read_lines(text_split_lines(file), 1, net, disp, RES_TP_REPORT);
     EXPECT_EQ(d.said, "Q already a testpoint\nA is already a testpoint\nU1.Y is already a testpoint\n");
     EXPECT_EQ(restp_file_text(disp), file);
-    resdisplay_free(disp);
-    res_unload();
 }
 
 // Lines that do not fit: a bus wider than the network (its bit lines read as no entries),
 // a negative width, a missing bit, a name the network lacks. Quietly for the design's file,
 // reported for Read testpoint.
 TEST(ResTestpointFile, EntriesThatDoNotFit) {
-    Scratch s;
-    Dialogue d;
-    ASSERT_EQ(res_load_result("demo"), RES_LOADED) << d.said;
-    ResDisplay& disp = res_display();
-    resdisplay_reset(disp, 1000);
-    const ResultNetwork& net = res_analysis().net;
+    Demo t;
+    ResDisplay& disp = t.disp;
+    Dialogue& d = t.d;
+    const ResultNetwork& net = t.net;
     const std::string file = "TESTPOINTS\n1000000000 HUGE\nA\nB\n-1 NEG\n1 HALF\nA\nGONE\n0 GONE\n0 Y\n";
     d.said.clear();
     restp_read_lines(text_split_lines(file), 1, net, disp, RES_TP_QUIET);
@@ -209,13 +216,11 @@ TEST(ResTestpointFile, EntriesThatDoNotFit) {
 
     // The design's "demo.ntp", as the schematic writes it, is read at set-up.
     resdisplay_free(disp);
-    s.write("demo.ntp", "TESTPOINTS\r\n0 B\r\n0 NOPE\r\n1 BA\r\nB\r\nA\r\n");
+    t.s.write("demo.ntp", "TESTPOINTS\r\n0 B\r\n0 NOPE\r\n1 BA\r\nB\r\nA\r\n");
     d.said.clear();
     res_load_design_testpoints();
     EXPECT_EQ(restp_file_text(disp), "TESTPOINTS\n0 B\n1 BA\nB\nA\n");
     EXPECT_EQ(d.said, "");
-    resdisplay_free(disp);
-    res_unload();
 }
 
 // ---- The stimuli table --------------------------------------------------------------------
@@ -257,12 +262,8 @@ TEST(ResExport, TimesBeyondNineDigitsAreRefused) {
 // The demo's A, Y and B over 0 .. 1000 ns, worked out by hand from the records; the loaded
 // transitions stay as they were.
 TEST(ResExport, TheDemoResult) {
-    Scratch s;
-    Dialogue d;
-    ASSERT_EQ(res_load_result("demo"), RES_LOADED) << d.said;
-    ResDisplay& disp = res_display();
-    resdisplay_reset(disp, 1000);
-    resindex_reset(res_index());
+    Demo t;
+    ResDisplay& disp = t.disp;
     for (const char* n : {"A", "Y", "B"}) ASSERT_EQ(res_define_testpoints(n, nullptr), 1);
     // A bus is no exported signal.
     ResNames more = resnames_of("BA(2), B, A");
@@ -285,8 +286,6 @@ TEST(ResExport, TheDemoResult) {
     EXPECT_EQ(resexport_table(resexport_signals(disp), disp.shown[1], kStamp), want);
     const ResWave* last = ring_last_as<ResWave>(resdisplay_find(disp, "A")->waves);
     EXPECT_EQ(last->time, 100.5);
-    resdisplay_free(disp);
-    res_unload();
 }
 
 // ---- Fault coverage -------------------------------------------------------------------------
