@@ -27,10 +27,20 @@ struct Watched {
     std::vector<int32_t> keys;
 };
 
+// A bit change of a bus inside the window, kept until the bus's texts are built in time order.
+struct BitChange {
+    double time;
+    int32_t record;
+    float variance;
+    int32_t key;
+    uint8_t value;
+};
+
 struct Loading {
     std::vector<ResWatch> keys;
     std::vector<Watched> watched;                  // in display order
     std::vector<std::vector<size_t>> feeds;        // by key: the watched testpoints it feeds
+    std::vector<std::vector<BitChange>> changes;   // by watched bus: its bits' changes in file order
 };
 
 std::string bus_text(const std::vector<int32_t>& keys, const std::vector<uint8_t>& values) {
@@ -77,6 +87,7 @@ Loading prepare(ResDisplay& d) {
         }
         l.watched.push_back(std::move(w));
     });
+    l.changes.resize(l.watched.size());
     return l;
 }
 
@@ -169,8 +180,26 @@ bool reswave_load(ResultFile& f, const ResultRun& run, ResDisplay& d, const doub
         }
         for (size_t fed : l.feeds[k]) {
             const Watched& w = l.watched[fed];
-            std::string text = w.testpoint->bus ? bus_text(w.keys, current) : std::string();
-            if (!append(w.testpoint, t, old, v, n, q.variance, text)) ok = false;
+            if (w.testpoint->bus) {
+                l.changes[fed].push_back({t, n, q.variance, key, v});
+            } else if (!append(w.testpoint, t, old, v, n, q.variance, std::string())) {
+                ok = false;
+            }
+        }
+    }
+    // A bus's texts come from the bits that hold at each change's time: a record written late
+    // must not see the values of records after it in time.
+    for (size_t i = 0; i < l.watched.size(); ++i) {
+        const Watched& w = l.watched[i];
+        if (!w.testpoint->bus) continue;
+        std::vector<BitChange>& changes = l.changes[i];
+        std::stable_sort(changes.begin(), changes.end(),
+                         [](const BitChange& x, const BitChange& y) { return x.time < y.time; });
+        std::vector<uint8_t> values = at_start;
+        for (const BitChange& c : changes) {
+            uint8_t old = values[static_cast<size_t>(c.key)];
+            values[static_cast<size_t>(c.key)] = c.value;
+            if (!append(w.testpoint, c.time, old, c.value, c.record, c.variance, bus_text(w.keys, values))) ok = false;
         }
     }
     for (const Watched& w : l.watched) {

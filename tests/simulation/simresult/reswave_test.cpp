@@ -109,6 +109,26 @@ TEST(ResWave, TheTextResultOverItsWholeSpan) {
     EXPECT_EQ(reswave_text_before(*t.tp("AB"), 120.0), "1");
 }
 
+// Y's own record 20 (0 at 19.5 ns) is written after N1's record 18 (0 at 161 ns): the bus of
+// Y and N1 shows at each time the bits that hold then. Worked from the records: 11.0 N1 = 1,
+// Y still N: "N"; 19.5 Y = 0, N1 = 1: "1"; 161.0 N1 = 0: "0"; 170.8 Y = 1: "2". A window
+// ending at 160 ns reads record 18 past its stop and still shows "1" from 19.5 ns on.
+TEST(ResWave, ALateRecordGivesTheBusTheBitsOfItsTime) {
+    Loaded t;
+    ASSERT_TRUE(t.ok);
+    t.add("YN(2), Y, N1");
+    auto texts = [&t] {
+        std::vector<std::pair<double, std::string>> out;
+        for (const Wave& w : waves(t.tp("YN"))) out.push_back({w.time, w.text});
+        return out;
+    };
+    t.load(0, 1000);
+    EXPECT_EQ(t.tp("YN")->start_text, "N");
+    EXPECT_EQ(texts(), (std::vector<std::pair<double, std::string>>{{11.0, "N"}, {19.5, "1"}, {161.0, "0"}, {170.8, "2"}}));
+    t.load(0, 160);
+    EXPECT_EQ(texts(), (std::vector<std::pair<double, std::string>>{{11.0, "N"}, {19.5, "1"}}));
+}
+
 // Records before the window's start only set the values there; reading ends at the first
 // record after its stop.
 TEST(ResWave, AWindowInsideTheSpan) {
