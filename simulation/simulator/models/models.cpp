@@ -3,7 +3,9 @@
 
 #include "simulation/simulator/model_factory.h"
 #include "simulation/simulator/models/gate.h"
+#include "simulation/simulator/models/mudem.h"
 #include "simulation/simulator/models/passive.h"
+#include "simulation/simulator/models/pla.h"
 #include "simulation/simulator/models/switches.h"
 
 void sim_models_install() {
@@ -13,4 +15,8 @@ void sim_models_install() {
     nbld_register_model("TRANSCEIVER", transceiver_new, {18, 16});
     nbld_register_model("RESISTOR", resistor_new, {2, 2});
     nbld_register_model("CAPACITOR", capacitor_new, {2, 2});
+    // The pin counts of the programmable parts follow from their model groups, which check
+    // them (model_group.h).
+    nbld_register_model("PLA", pla_new);
+    nbld_register_model("MUDEM", mudem_new);
 }
