@@ -6,10 +6,22 @@
 
 #include <cstdint>
 
+#include "base/mem.h"
+#include "simulation/simulator/ic.h"
+#include "simulation/simulator/sim_error.h"
 #include "utilities/promgen/prom_file.h"
 
 struct Element;
 struct ComponentType;
+
+// A new element of a memory model with the IC class set up; fatal when memory is exhausted.
+template <typename T>
+T* mem_new_model() {
+    auto* m = mem_new<T>();
+    if (!m) sim_error_procedure("Not enough memory. Cannot proceed.");
+    ic_init_class(m);
+    return m;
+}
 
 // Widest address the models take: 2^30 words still count in 32 bits.
 constexpr int MEM_MAX_ADDRESS_BITS = 30;

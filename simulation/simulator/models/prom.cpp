@@ -49,6 +49,29 @@ int word_level(const PromWords* words, int32_t w, int data_bits, int out) {
     return index < words->length(w) ? mem_char_level(words->word(w)[index]) : LEVEL_X;
 }
 
+// Opening and closing the content file, the same for both models: the run opens it at its
+// start (resume) and closes it at its end (final report); the user group names it.
+template <typename T>
+void content_resume(Element* e) {
+    auto* m = static_cast<T*>(e);
+    if (!m->content) m->content = open_content(e, m->file_name);
+}
+
+template <typename T>
+void content_final_report(Element* e) {
+    auto* m = static_cast<T*>(e);
+    if (m->content) mem_prom_release(m->content);
+    m->content = nullptr;
+}
+
+template <typename T>
+void content_read_user_parameters(Element* e) {
+    auto* m = static_cast<T*>(e);
+    m->file_name = read_file_name(e);
+    if (m->content) mem_prom_release(m->content);
+    m->content = open_content(e, m->file_name);
+}
+
 // Inverted inputs named by pin number, each one of pins -first ... -(first + count - 1).
 uint8_t* read_inverted(Element* e, const char* what, int first, int count) {
     auto* flags = static_cast<uint8_t*>(sim_run_block(static_cast<size_t>(count) + 1));
@@ -127,24 +150,6 @@ void prom_initial_evaluation(Element* e) {
     p->enable_pin = 0;
     p->data_valid = 0.0;
     ic_pair_pins(e);
-}
-
-void prom_resume(Element* e) {
-    auto* p = static_cast<Prom*>(e);
-    if (!p->content) p->content = open_content(e, p->file_name);
-}
-
-void prom_final_report(Element* e) {
-    auto* p = static_cast<Prom*>(e);
-    if (p->content) mem_prom_release(p->content);
-    p->content = nullptr;
-}
-
-void prom_read_user_parameters(Element* e) {
-    auto* p = static_cast<Prom*>(e);
-    p->file_name = read_file_name(e);
-    if (p->content) mem_prom_release(p->content);
-    p->content = open_content(e, p->file_name);
 }
 
 void prom_read_model_parameters(Element* e, int count) {
@@ -295,24 +300,6 @@ void rprom_initial_evaluation(Element* e) {
     for (int out = 1; out <= r->data_bits; ++out) e->cls->drive_output(e, out, LEVEL_Z);
 }
 
-void rprom_resume(Element* e) {
-    auto* r = static_cast<Rprom*>(e);
-    if (!r->content) r->content = open_content(e, r->file_name);
-}
-
-void rprom_final_report(Element* e) {
-    auto* r = static_cast<Rprom*>(e);
-    if (r->content) mem_prom_release(r->content);
-    r->content = nullptr;
-}
-
-void rprom_read_user_parameters(Element* e) {
-    auto* r = static_cast<Rprom*>(e);
-    r->file_name = read_file_name(e);
-    if (r->content) mem_prom_release(r->content);
-    r->content = open_content(e, r->file_name);
-}
-
 void rprom_read_model_parameters(Element* e, int count) {
     int a = mg_integer(e, "address inputs", 0, MEM_MAX_ADDRESS_BITS - 1);
     int d = mg_integer(e, "data outputs", 1, 32767);
@@ -342,25 +329,17 @@ void rprom_read_model_parameters(Element* e, int count) {
     }
 }
 
-template <typename T>
-T* new_model() {
-    auto* m = mem_new<T>();
-    if (!m) sim_error_procedure("Not enough memory. Cannot proceed.");
-    ic_init_class(m);
-    return m;
-}
-
 }  // namespace
 
 Element* prom_new() {
-    auto* p = new_model<Prom>();
+    auto* p = mem_new_model<Prom>();
     if (p->cls->evaluate != prom_evaluate) {
         p->cls->evaluate = prom_evaluate;
         p->cls->initial_evaluation = prom_initial_evaluation;
         p->cls->read_model_parameters = prom_read_model_parameters;
-        p->cls->read_user_parameters = prom_read_user_parameters;
-        p->cls->resume = prom_resume;
-        p->cls->final_report = prom_final_report;
+        p->cls->read_user_parameters = content_read_user_parameters<Prom>;
+        p->cls->resume = content_resume<Prom>;
+        p->cls->final_report = content_final_report<Prom>;
         p->cls->delay_mean = prom_delay_mean;
     }
     p->race_check = 1;
@@ -369,14 +348,14 @@ Element* prom_new() {
 }
 
 Element* rprom_new() {
-    auto* r = new_model<Rprom>();
+    auto* r = mem_new_model<Rprom>();
     if (r->cls->evaluate != rprom_evaluate) {
         r->cls->evaluate = rprom_evaluate;
         r->cls->initial_evaluation = rprom_initial_evaluation;
         r->cls->read_model_parameters = rprom_read_model_parameters;
-        r->cls->read_user_parameters = rprom_read_user_parameters;
-        r->cls->resume = rprom_resume;
-        r->cls->final_report = rprom_final_report;
+        r->cls->read_user_parameters = content_read_user_parameters<Rprom>;
+        r->cls->resume = content_resume<Rprom>;
+        r->cls->final_report = content_final_report<Rprom>;
     }
     r->race_check = 1;
     return r;

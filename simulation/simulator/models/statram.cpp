@@ -236,9 +236,7 @@ void read_model_parameters(Element* e, int count) {
 }  // namespace
 
 Element* statram_new() {
-    auto* r = mem_new<Statram>();
-    if (!r) sim_error_procedure("Not enough memory. Cannot proceed.");
-    ic_init_class(r);
+    auto* r = mem_new_model<Statram>();
     if (r->cls->evaluate != evaluate) {
         r->cls->evaluate = evaluate;
         r->cls->initial_evaluation = initial_evaluation;
