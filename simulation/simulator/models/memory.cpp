@@ -2,6 +2,7 @@
 // cache, substitute timing values and the refresh heap of the dynamic RAMs.
 #include "simulation/simulator/models/memory.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -204,4 +205,59 @@ void mem_refresh_warning(Element* e, int32_t row) {
     sim_message("\n**WARNING**  missing refresh for row: %5d\n", row);
     sim_message("%13sdetected at time=%13.1f IC=%s pin= %s\n", "", now - run.start_time,
                 e->instance_name ? e->instance_name : "", pin);
+}
+
+// ---- Dynamic RAM storage -----------------------------------------------------------------
+
+void mem_dram_init(MemDram* d, int32_t rows, int32_t columns) {
+    d->rows = rows;
+    d->columns = columns;
+    d->cells = static_cast<uint8_t**>(sim_run_block(static_cast<size_t>(rows) * sizeof(uint8_t*)));
+    d->has_data = static_cast<uint8_t*>(sim_run_block(static_cast<size_t>(rows)));
+    mem_refresh_init(&d->refresh, rows);
+}
+
+int mem_dram_level(const MemDram* d, int32_t row, int32_t column, int bit) {
+    if (row < 0 || row >= d->rows || column < 0 || column >= d->columns || bit < 0 || bit > 3) return LEVEL_X;
+    const uint8_t* cells = d->cells[row];
+    return cells ? int{cells[static_cast<size_t>(column) * 4 + static_cast<size_t>(bit)]} : int{LEVEL_X};
+}
+
+void mem_dram_discard_row(MemDram* d, int32_t row) {
+    if (row < 0 || row >= d->rows) return;
+    if (d->cells[row]) std::memset(d->cells[row], LEVEL_X, static_cast<size_t>(d->columns) * 4);
+    d->has_data[row] = 0;
+}
+
+void mem_dram_write(MemDram* d, int32_t row, int32_t column, int bit, int level) {
+    if (row < 0 || row >= d->rows) {
+        for (int32_t r = 0; r < d->rows; ++r) mem_dram_discard_row(d, r);
+        return;
+    }
+    if (column < 0 || column >= d->columns) {
+        mem_dram_discard_row(d, row);
+        return;
+    }
+    if (!d->cells[row]) {
+        size_t size = static_cast<size_t>(d->columns) * 4;
+        d->cells[row] = static_cast<uint8_t*>(sim_run_block(size));
+        std::memset(d->cells[row], LEVEL_X, size);
+    }
+    uint8_t* column_cells = d->cells[row] + static_cast<size_t>(column) * 4;
+    if (bit < 0 || bit > 3) {
+        std::memset(column_cells, LEVEL_X, 4);
+    } else {
+        column_cells[bit] = static_cast<uint8_t>(level);
+    }
+    d->has_data[row] = 1;
+}
+
+void mem_dram_supervise(Element* e, MemDram* d) {
+    double now = sqs_now();
+    for (int32_t row = mem_refresh_next_overdue(&d->refresh, now); row >= 0;
+         row = mem_refresh_next_overdue(&d->refresh, now)) {
+        if (!d->has_data[row]) continue;
+        mem_refresh_warning(e, row);
+        mem_dram_discard_row(d, row);
+    }
 }

@@ -99,3 +99,29 @@ int32_t mem_refresh_next_overdue(MemRefresh* r, double now);
 // Counts the warning of a row not refreshed in time and writes it (warnings on, after
 // settling): the row right-aligned in five columns, then the time, IC and current pin.
 void mem_refresh_warning(Element* e, int32_t row);
+
+// ---- Dynamic RAM storage -----------------------------------------------------------------
+
+// The cells of a dynamic RAM: per row, made on the first write into it, `columns` columns of
+// four levels (all X when made), and whether the row holds data; with the rows' refresh
+// deadlines. Storage from sim_run_block, so a row discarded keeps its block for the next
+// write and a RAM never takes more than rows x columns x 4 bytes.
+struct MemDram {
+    int32_t rows;
+    int32_t columns;
+    uint8_t** cells;          // per row: columns x 4 levels, or null
+    uint8_t* has_data;        // per row
+    MemRefresh refresh;
+};
+
+void mem_dram_init(MemDram* d, int32_t rows, int32_t columns);
+// The level of bit 0..3 of a column; X for a cell never written (or a row or column of -1).
+int mem_dram_level(const MemDram* d, int32_t row, int32_t column, int bit);
+// Writes bit 0..3 of a column; the row holds data from then on. The undefined cases: row -1
+// discards every row, column -1 the row, bit -1 makes the four bits of the column X.
+void mem_dram_write(MemDram* d, int32_t row, int32_t column, int bit, int level);
+// Makes the row's cells X; it holds no data.
+void mem_dram_discard_row(MemDram* d, int32_t row);
+// The refresh check of an evaluation: every row whose deadline has been reached and that
+// holds data is reported (mem_refresh_warning) and discarded, once.
+void mem_dram_supervise(Element* e, MemDram* d);

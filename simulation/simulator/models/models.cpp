@@ -2,6 +2,7 @@
 #include "simulation/simulator/models/models.h"
 
 #include "simulation/simulator/model_factory.h"
+#include "simulation/simulator/models/dynram.h"
 #include "simulation/simulator/models/gate.h"
 #include "simulation/simulator/models/mudem.h"
 #include "simulation/simulator/models/passive.h"
@@ -25,4 +26,5 @@ void sim_models_install() {
     nbld_register_model("PROM", prom_new);
     nbld_register_model("RPROM", rprom_new);
     nbld_register_model("STATRAM", statram_new);
+    nbld_register_model("DYNRAM", dynram_new, {13, 1});
 }
