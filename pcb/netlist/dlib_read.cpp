@@ -4,6 +4,7 @@
 
 #include "base/mem.h"
 #include "pcb/netlist/dlib_internal.h"
+#include "schematic/library/libtype.h"
 
 // ---- Messages of the three styles -------------------------------------------------------
 
@@ -46,19 +47,14 @@ static void report_removed(DesignNetlist& net, const std::string& signal, const 
 
 // ---- Types -----------------------------------------------------------------------------------
 
-// The func parts of a pin entry: the negatively numbered pins of every part come first in
-// the file, in part order, then the others.
+// The func parts of a pin entry (the layout of the file is the library's, libtype.h).
 static void build_func_parts(DlibComponentType* t) {
-    const std::vector<LibPartCounts>& counts = t->pin_entry.parts;
-    int64_t negatives = 0;
-    for (const LibPartCounts& c : counts) negatives += std::abs(c.negative);
-    int64_t neg_at = 0, pos_at = negatives;
+    std::vector<std::vector<int32_t>> pins = lib_func_part_pins(t->pin_entry);
     t->parts.clear();
-    for (size_t i = 0; i < counts.size(); ++i) {
+    for (size_t i = 0; i < pins.size(); ++i) {
         DlibFuncPart f;
         f.number = static_cast<int32_t>(i + 1);
-        for (int32_t k = 0; k < std::abs(counts[i].negative); ++k) f.pins.push_back(static_cast<int32_t>(neg_at++));
-        for (int32_t k = 0; k < std::abs(counts[i].positive); ++k) f.pins.push_back(static_cast<int32_t>(pos_at++));
+        f.pins = std::move(pins[i]);
         t->parts.push_back(f);
     }
 }

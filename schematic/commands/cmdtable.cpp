@@ -14,7 +14,7 @@ constexpr float col(int characters) { return 2750.0f + characters * 25.181816f; 
 
 MenuItem g_items[SCH_ITEMS] = {
     {2350.0f, 2750.1f, "                 ", nullptr, 1, nullptr},  // 0
-    {2300.0f, 2750.0f, "FETCH DESIGN     ", sch_not_available_command, 1, nullptr},  // 1
+    {2300.0f, 2750.0f, "FETCH DESIGN     ", sch_fetch_command, 1, nullptr},  // 1
     {2250.0f, 2750.0f, "REDRAW  ", sch_redraw_command, 1, nullptr},  // 2
     {2250.0f, col(9), "Redraw  ", sch_regenerate_command, 1, nullptr},  // 3
     {2200.0f, 2750.0f, "WORKING DEFAULTS ", sch_working_defaults_command, 1, nullptr},  // 4
@@ -98,10 +98,10 @@ MenuItem g_items[SCH_ITEMS] = {
     {650.0f, col(10), "-erase ", sch_not_available_command, 426, "\nPick connection identity."},  // 82
     {600.0f, 2750.0f, "Pageref-ON ", sch_not_available_command, 434, "\nPick the connection, whose page references you want to switch ON."},  // 83
     {600.0f, col(12), "-OFF ", sch_not_available_command, 435, "\nPick the connection, whose page references you want to switch OFF."},  // 84
-    {1400.0f, 2750.0f, "Add     ", sch_not_available_command, 501, "\nLibrary name = "},  // 85
-    {1400.0f, col(9), "Remove  ", sch_not_available_command, 502, "\nPick source library to remove"},  // 86
-    {1350.0f, 2750.0f, "LIST-all", sch_not_available_command, 503, nullptr},  // 87
-    {1350.0f, col(9), "-content", sch_not_available_command, 504, "\nPick source library"},  // 88
+    {1400.0f, 2750.0f, "Add     ", sch_library_add_command, 501, "\nLibrary name = "},  // 85
+    {1400.0f, col(9), "Remove  ", sch_library_remove_command, 502, "\nPick source library to remove"},  // 86
+    {1350.0f, 2750.0f, "LIST-all", sch_library_list_all_command, 503, nullptr},  // 87
+    {1350.0f, col(9), "-content", sch_library_list_content_command, 504, "\nPick source library"},  // 88
     {1400.0f, 2750.0f, "Create new       ", sch_not_available_command, 601, nullptr},  // 89
     {1350.0f, 2750.0f, "Copy             ", sch_not_available_command, 602, "\nPick the component, whose internal description you want to copy."},  // 90
     {1300.0f, 2750.0f, "Define everything", sch_not_available_command, 605, nullptr},  // 91

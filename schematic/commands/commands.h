@@ -30,5 +30,13 @@ void sch_xy_monitor_command();
 // SET menu: XY_origin and XY_display (codes 832, 833).
 void sch_xy_place_command();
 
+// Main menu: FETCH DESIGN, a saved design read in place of the new one.
+void sch_fetch_command();
+// LIBRARY menu: Add (501), Remove (502), LIST-all (503), LIST-content (504).
+void sch_library_add_command();
+void sch_library_remove_command();
+void sch_library_list_all_command();
+void sch_library_list_content_command();
+
 // Every command that a later part of the editor provides: shows "<label>: not available yet."
 void sch_not_available_command();

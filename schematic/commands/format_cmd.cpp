@@ -13,6 +13,7 @@
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/pagedraw.h"
+#include "schematic/kernel/pagetexts.h"
 #include "schematic/kernel/pageview.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
@@ -34,35 +35,9 @@ SheetFormat* choose_format() {
         formats.push_back(f);
         names.push_back(f->name);
     });
-    if (formats.empty()) return nullptr;
-    std::vector<char*> entries;
-    for (std::string& n : names) entries.push_back(n.data());
     // Rows of one cell height each, up to eight, hanging from the top of the box.
-    int rows = std::min<int>(8, static_cast<int>(entries.size()));
-    double y0 = kListBox[3] - rows * kRowHeight;
-    ListWindow* list = list_create(kListBox[0], y0, kListBox[2], kListBox[3], static_cast<int>(entries.size()),
-                                   kNameWidth, rows, entries.data());
-    if (!list) return nullptr;
-    list->modal = 0;
-    list_select(list);
-    SheetFormat* chosen = nullptr;
-    for (;;) {
-        int view = -1, result = 0;
-        double x = 0, y = 0;
-        int key = sch_read_form_input(&view, &x, &y, &result);
-        if (key == 0) break;
-        if (list->selected >= 0 && list->selected < static_cast<int>(formats.size())) {
-            chosen = formats[static_cast<size_t>(list->selected)];
-            break;
-        }
-        if (result == 0 && view == SCH_VIEW_MENU) {
-            list_delete(list);
-            sch_pass_pick_to_main_loop();
-            return nullptr;
-        }
-    }
-    list_delete(list);
-    return chosen;
+    int k = sch_choose_from_list(names, kListBox, kRowHeight, 8, kNameWidth, true);
+    return k < 0 ? nullptr : formats[static_cast<size_t>(k)];
 }
 
 }  // namespace
@@ -83,6 +58,7 @@ void sch_format_command() {
     gk_clear_viewport(SCH_VIEW_PAGE);
     sch_erase_page_segments(page, 1);
     page->format = format;
+    sch_remake_page_texts(page);
     sch_format_state().current = format;
     sch_set_format_scale(format);
     sch_setup_page(format, format->columns + format->margin_x1 + format->margin_x2, format->rows + format->margin_y, 1);

@@ -1,6 +1,7 @@
 // The schematic program's start-up, command loop, input and end of run.
 #include "schematic/kernel/editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "graphics/forms.h"
 #include "graphics/gk.h"
 #include "graphics/gk_device.h"
+#include "graphics/lists.h"
 #include "graphics/tw.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -26,6 +28,7 @@
 #include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/libwriter.h"
 #include "schematic/kernel/pagedraw.h"
+#include "schematic/kernel/pagetexts.h"
 #include "schematic/kernel/pageview.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
@@ -127,6 +130,7 @@ void sch_install_database_hooks() {
     };
     h.rebuild_macro_picks = sch_refresh_macro_pick_list;
     sch_install_format_hooks();
+    sch_install_page_text_hook();
 }
 
 int sch_start_files(int argc, char** argv) {
@@ -307,6 +311,36 @@ int sch_read_input(int* view, double* x, double* y) { return read_input(view, x,
 
 int sch_read_form_input(int* view, double* x, double* y, int* form_result) {
     return read_input(view, x, y, true, form_result);
+}
+
+int sch_choose_from_list(std::vector<std::string>& names, const float* box, double row_height, int max_rows,
+                         int width, bool pass_menu_pick) {
+    if (names.empty()) return -1;
+    std::vector<char*> entries;
+    for (std::string& n : names) entries.push_back(n.data());
+    int rows = std::min<int>(max_rows, static_cast<int>(entries.size()));
+    ListWindow* list = list_create(box[0], box[3] - rows * row_height, box[2], box[3], static_cast<int>(entries.size()),
+                                   width, rows, entries.data());
+    if (!list) return -1;
+    list->modal = 0;
+    list_select(list);
+    int chosen = -1;
+    for (;;) {
+        int view = -1, result = 0;
+        double x = 0, y = 0;
+        if (sch_read_form_input(&view, &x, &y, &result) == 0) break;
+        if (list->selected >= 0 && list->selected < static_cast<int>(names.size())) {
+            chosen = list->selected;
+            break;
+        }
+        if (result == 0 && view == SCH_VIEW_MENU) {
+            list_delete(list);
+            if (pass_menu_pick) sch_pass_pick_to_main_loop();
+            return -1;
+        }
+    }
+    list_delete(list);
+    return chosen;
 }
 
 void sch_command_loop() {

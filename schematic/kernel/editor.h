@@ -5,6 +5,9 @@
 // main hands it to sch_main, which installs it in the shared menu framework.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "graphics/editor/menu.h"
 
 struct SchCommandTable {
@@ -50,6 +53,13 @@ int sch_read_input(int* view, double* x, double* y);
 // As sch_read_input, but a pick that a form field took is returned too, with the field's
 // result in *form_result (0 for every other input): for commands that show a form of their own.
 int sch_read_form_input(int* view, double* x, double* y, int* form_result);
+
+// Shows names in a list window hanging from the top of box (NDC: box[0] and box[2] across,
+// box[3] its top; rows of row_height, at most max_rows shown, width characters) and reads
+// inputs until an entry is picked: its index. -1 when the menus are picked (the pick is left for
+// the command loop when pass_menu_pick is set) or input ends. The window goes before the return.
+int sch_choose_from_list(std::vector<std::string>& names, const float* box, double row_height, int max_rows,
+                         int width, bool pass_menu_pick);
 
 // Runs the command loop until the quit flag is set; SCH_QUIT_SAVE then writes the design
 // library, and a failed save goes back to the loop. Returns when the run is to end.

@@ -15,9 +15,12 @@
 #include "graphics/lists.h"
 #include "graphics/tw.h"
 #include "schematic/kernel/defaults.h"
+#include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/gridmap.h"
+#include "schematic/kernel/libsource.h"
 #include "schematic/kernel/pagedraw.h"
 #include "schematic/kernel/pageview.h"
+#include "schematic/kernel/partdraw.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
 #include "schematic/kernel/status.h"
@@ -206,10 +209,14 @@ void sch_select_view(int view) {
     gk_set_text_precision(view == SCH_VIEW_PAGE ? 1 : 0);
 }
 
-void sch_pass_pick_to_main_loop() {
-    sch_flush_prompt();
+void sch_hide_highlight() {
     const MenuConfig* c = menu_state().config;
     if (c && gk_segment_exists(c->highlight_segment)) gk_set_visibility(c->highlight_segment, 0);
+}
+
+void sch_pass_pick_to_main_loop() {
+    sch_flush_prompt();
+    sch_hide_highlight();
     menu_state().input_pending = true;
     sch_select_view(SCH_VIEW_MENU);
 }
@@ -235,7 +242,7 @@ void sch_fill_library_pick_list(int show) {
     delete_list(g_engine.lists.libraries);
     g_engine.library_names.clear();
     ring_for_each<Library>(sdb_state().libraries, [](Library* l) {
-        if (!(l->flags & 0x80)) g_engine.library_names.push_back(l->name);
+        if (!lib_is_locked(l)) g_engine.library_names.push_back(l->name);
     });
     g_engine.lists.libraries = make_list(kLibraryBox, 20, g_engine.library_names, g_engine.library_entries, show);
     sync_lists();
@@ -274,7 +281,11 @@ void sch_free_pick_lists() {
 void sch_redraw_all() {
     SchematicDatabase& db = sdb_state();
     sch_select_view(SCH_VIEW_PAGE);
-    if (db.current_page) sch_redraw_page(db.current_page, 0, 1);
+    if (db.current_page) {
+        sch_redraw_page(db.current_page, 0, 1);
+        sch_draw_page_parts();
+        if (!sch_program().symbol_edited) sch_redraw_page_connections();
+    }
     // The menu frame: the main menu and the open submenu.
     menu_draw_panel(MENU_MAIN);
     if (menu_state().current_submenu > 0) menu_draw_panel(menu_state().current_submenu);

@@ -55,6 +55,8 @@ int sch_ask_component_identity(std::string* identity, bool drop_unused);
 
 // Selects a view; text precision follows (stroke text on the page, bitmap text elsewhere).
 void sch_select_view(int view);
+// Switches the highlight segment of the menus off when it exists.
+void sch_hide_highlight();
 // Ends the running command so that its last input goes to the command loop: flushes the
 // prompt, hides the highlight, leaves the input pending and selects the menu view.
 void sch_pass_pick_to_main_loop();
@@ -83,6 +85,7 @@ void sch_add_macro_pick_entry(const std::string& name);
 void sdb_select_picked_macro_type();
 // Deletes both lists.
 void sch_free_pick_lists();
+
 
 // ---- Screen ---------------------------------------------------------------------------
 

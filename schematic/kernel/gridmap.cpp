@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "base/mem.h"
 #include "schematic/kernel/format.h"
+#include "schematic/kernel/geometry.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
 
@@ -63,27 +65,6 @@ void mark_line(double r1, double c1, double r2, double c2, int code, bool skip_e
         if (skip_end && r == end_row && c == end_column) continue;
         sch_grid_set_cell(r, c, code);
     }
-}
-
-// Rows and columns a text covers (page points), by its orientation: the text runs toward
-// larger columns at 0 degrees and its letters stand toward larger rows.
-void text_box(const Text* t, double row, double column, double* box) {
-    double n = static_cast<double>(t->string.size());
-    double along = n > 0 ? n * (t->width + t->spacing) - t->spacing : 0.0;
-    double up = t->height;
-    double dr = 0, dc = along, hr = up, hc = 0;   // along and up, as page offsets
-    switch (t->orientation / 90) {
-    case 1: dr = along, dc = 0, hr = 0, hc = -up; break;
-    case 2: dr = 0, dc = -along, hr = -up, hc = 0; break;
-    case 3: dr = -along, dc = 0, hr = 0, hc = up; break;
-    default: break;
-    }
-    double rows[4] = {row, row + dr, row + hr, row + dr + hr};
-    double columns[4] = {column, column + dc, column + hc, column + dc + hc};
-    box[0] = *std::min_element(rows, rows + 4);
-    box[1] = *std::min_element(columns, columns + 4);
-    box[2] = *std::max_element(rows, rows + 4);
-    box[3] = *std::max_element(columns, columns + 4);
 }
 
 void mark_box(const double* box, int code) {
@@ -198,7 +179,7 @@ void sch_mark_item_in_grid(const Text* text, const Polyline* polyline, int code,
     SchGridWalk walk;
     if (text) {
         double box[4];
-        text_box(text, text->x, text->y, box);
+        sch_text_extent(text, box);
         mark_box(box, value);
     }
     if (polyline) mark_polyline_points(polyline, value, nullptr);
@@ -212,18 +193,15 @@ void sch_mark_part_in_grid(const Placement* p, int grid_x, int grid_y, int add) 
     int value = add ? SCH_CELL_OBSTACLE : SCH_CELL_FREE;
     SchGridWalk walk;
     if (const Symbol* s = p->part->symbol) {
-        double corners[2][2];
-        sch_placement_point(&at, 0, 0, &corners[0][0], &corners[0][1]);
-        sch_placement_point(&at, s->height, std::abs(s->width), &corners[1][0], &corners[1][1]);
-        double box[4] = {std::min(corners[0][0], corners[1][0]), std::min(corners[0][1], corners[1][1]),
-                         std::max(corners[0][0], corners[1][0]), std::max(corners[0][1], corners[1][1])};
+        double box[4];
+        sch_symbol_box(&at, box);
         // The body's cells: those whose lower corner lies inside it.
         sch_grid_set_box(grid_ceil(box[0]), grid_ceil(box[1]), grid_ceil(box[2]) - 1, grid_ceil(box[3]) - 1, value);
         ring_for_each<Text>(s->texts, [&](Text* t) {
             if (t->string == "HIDDEN") return;
             double row, column, box4[4];
             sch_placement_point(&at, t->x, t->y, &row, &column);
-            text_box(t, row, column, box4);
+            sch_text_extent_at(t, row, column, box4);
             mark_box(box4, value);
         });
         ring_for_each<Polyline>(s->polylines, [&](Polyline* l) { mark_polyline_points(l, value, &at); });
@@ -236,6 +214,111 @@ void sch_mark_part_in_grid(const Placement* p, int grid_x, int grid_y, int add) 
         // The connection end's cell stays open for the wire that reaches the pin.
         mark_line(r1, c1, r2, c2, value, true);
     }
+    // Texts of the symbol may reach over a pin end: the ends are opened again.
+    if (add) {
+        for (const PinDef* d : p->part->pins) {
+            if (!d) continue;
+            double r, c;
+            sch_placement_point(&at, d->x2, d->y2, &r, &c);
+            sch_grid_set_cell(grid_floor(r), grid_floor(c), SCH_CELL_FREE);
+        }
+    }
+}
+
+namespace {
+
+// A cell code after a wire along a row (horizontal) or a column passes it.
+int wire_code(int code, bool horizontal) {
+    int along = horizontal ? SCH_CELL_HORIZONTAL : SCH_CELL_VERTICAL;
+    int across = horizontal ? SCH_CELL_VERTICAL : SCH_CELL_HORIZONTAL;
+    if (code == SCH_CELL_FREE) return along;
+    if (code == across) return SCH_CELL_CROSSING;
+    return code;
+}
+
+// A cell code after a corner or a leg end is made on it.
+int vertex_code(int code) {
+    if (code == SCH_CELL_FREE) return SCH_CELL_CORNER;
+    if (code == SCH_CELL_HORIZONTAL || code == SCH_CELL_VERTICAL || code == SCH_CELL_CROSSING)
+        return SCH_CELL_JUNCTION;
+    return code;
+}
+
+// True when a route point lies at a pin of the connection's signal.
+bool at_pin(const Connection* c, const RoutePoint* p) {
+    if (p->pin) return true;
+    bool hit = false;
+    ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* r) {
+        auto* pin = static_cast<PinInstance*>(r->target);
+        double row, column;
+        if (!hit && pin && pin->placement && pin->placement->page == c->page &&
+            sch_pin_position(&row, &column, pin, pin->placement->grid_x, pin->placement->grid_y) &&
+            sch_point_distance_squared(row, column, p->x, p->y, SCH_ROUTE_TOLERANCE) < SCH_COINCIDE)
+            hit = true;
+    });
+    return hit;
+}
+
+void mark_leg(const Connection* c, const RouteLeg* leg) {
+    if ((leg->byte & 15) == 3) return;
+    std::vector<const RoutePoint*> points;
+    ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) { points.push_back(p); });
+    // The vertices first, on the map as the leg finds it: a corner on a free cell differs from
+    // one made on a wire.
+    std::vector<std::pair<int, int>> vertices;
+    for (size_t i = 0; i < points.size(); ++i) {
+        bool end = i == 0 || i + 1 == points.size();
+        if (end && at_pin(c, points[i])) continue;
+        int r = grid_floor(points[i]->x), col = grid_floor(points[i]->y);
+        vertices.push_back({r, col});
+        sch_grid_set_cell(r, col, vertex_code(sch_grid_cell(r, col)));
+    }
+    auto is_vertex = [&](int r, int col) {
+        for (auto& v : vertices)
+            if (v.first == r && v.second == col) return true;
+        return false;
+    };
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        int r1 = grid_floor(points[i]->x), c1 = grid_floor(points[i]->y);
+        int r2 = grid_floor(points[i + 1]->x), c2 = grid_floor(points[i + 1]->y);
+        if (r1 == r2) {
+            for (int col = std::min(c1, c2); col <= std::max(c1, c2); ++col)
+                if (!is_vertex(r1, col)) sch_grid_set_cell(r1, col, wire_code(sch_grid_cell(r1, col), true));
+        } else if (c1 == c2) {
+            for (int r = std::min(r1, r2); r <= std::max(r1, r2); ++r)
+                if (!is_vertex(r, c1)) sch_grid_set_cell(r, c1, wire_code(sch_grid_cell(r, c1), false));
+        }
+    }
+}
+
+// The connection the build leaves out (taking one out of the map).
+const Connection* g_left_out = nullptr;
+
+}  // namespace
+
+void sch_mark_connection_in_grid(const Connection* c, int remove) {
+    if (!g_grid.words || !c || !c->signal || c->page != sdb_state().current_page) return;
+    SchGridWalk walk;
+    if (remove) {
+        sch_clear_routing_grid();
+        g_left_out = c;
+        sch_build_routing_grid();
+        g_left_out = nullptr;
+        return;
+    }
+    if (c->signal->flags & 4) {
+        ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* r) {
+            auto* pin = static_cast<PinInstance*>(r->target);
+            double row, column;
+            if (!pin || !pin->placement || pin->placement->page != c->page ||
+                !sch_pin_position(&row, &column, pin, pin->placement->grid_x, pin->placement->grid_y))
+                return;
+            if (sch_grid_cell(grid_floor(row), grid_floor(column)) == SCH_CELL_FREE)
+                sch_grid_set_cell(grid_floor(row), grid_floor(column), SCH_CELL_SYMBOL);
+        });
+        return;
+    }
+    ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) { mark_leg(c, leg); });
 }
 
 void sch_build_routing_grid() {
@@ -245,6 +328,10 @@ void sch_build_routing_grid() {
     ring_for_each<ReferenceCell>(page->placements, [](ReferenceCell* c) {
         auto* p = static_cast<Placement*>(c->target);
         if (p) sch_mark_part_in_grid(p, p->grid_x, p->grid_y, 1);
+    });
+    ring_for_each<ReferenceCell>(page->connections, [](ReferenceCell* c) {
+        auto* k = static_cast<Connection*>(c->target);
+        if (k && k != g_left_out) sch_mark_connection_in_grid(k, 0);
     });
     ring_for_each<Text>(page->texts, [](Text* t) { sch_mark_item_in_grid(t, nullptr, SCH_CELL_OBSTACLE, 1); });
     ring_for_each<Polyline>(page->polylines,

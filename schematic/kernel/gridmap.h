@@ -18,8 +18,17 @@ struct SheetFormat;
 struct Text;
 struct Polyline;
 struct Placement;
+struct Connection;
 
 constexpr int SCH_CELL_FREE = 0;
+constexpr int SCH_CELL_SYMBOL = 2;       // a connection symbol drawn at a pin
+constexpr int SCH_CELL_JUNCTION = 4;     // a corner or end made on an existing wire
+constexpr int SCH_CELL_CORNER = 5;       // a corner or end of a wire made on a free cell
+constexpr int SCH_CELL_HORIZONTAL = 6;   // a wire along a row
+constexpr int SCH_CELL_CROSSING = 7;     // a wire along a row crossing one along a column
+constexpr int SCH_CELL_VERTICAL = 8;     // a wire along a column
+constexpr int SCH_CELL_PINS = 9;         // two pins of one connection meet
+constexpr int SCH_CELL_NO_CROSS = 14;    // a wire cell that may not be crossed
 constexpr int SCH_CELL_OBSTACLE = 15;
 
 struct RoutingGrid {
@@ -61,8 +70,17 @@ void sch_mark_format_areas(const SheetFormat* format);
 void sch_mark_item_in_grid(const Text* text, const Polyline* polyline, int code, int add);
 // Marks (or clears) the body, pin lines and texts of a placed part at a grid position.
 void sch_mark_part_in_grid(const Placement* placement, int grid_x, int grid_y, int add);
-// Enters the current page into a cleared map: its placed parts, its texts and polylines,
-// and its format's texts (except page-numbered ones) and polylines.
+// Marks a connection's route in the map (the connection must lie on the current page): each
+// line along a row turns free cells into 6 and cells of a wire along a column into 7, each line
+// along a column turns free cells into 8 and cells of a wire along a row into 7; the corners
+// and the ends of each leg that do not lie at a pin become 5 on a free cell and 4 on a wire.
+// Dotted legs (line type 3: pairs left unrouted) and slanted lines mark nothing. A signal drawn
+// with connection symbols has no wires: the free end cells of its pins on the page become 2.
+// With remove set the connection is taken out again: the map is cleared and the page entered
+// anew without it, so every cell gets back the value it would have without the connection.
+void sch_mark_connection_in_grid(const Connection* connection, int remove);
+// Enters the current page into a cleared map: its placed parts, its connections' routes, its
+// texts and polylines, and its format's texts (except page-numbered ones) and polylines.
 void sch_build_routing_grid();
 
 // The low-memory handler registered at start-up: gives up the map's block unless a walk is

@@ -1,4 +1,4 @@
-// Design library writer and source-library registration.
+// Design library writer.
 #include "schematic/kernel/libwriter.h"
 
 #include <algorithm>
@@ -6,9 +6,11 @@
 
 #include "base/datetime.h"
 #include "base/lgn.h"
+#include "platform/ascii.h"
 #include "platform/files.h"
 #include "schematic/library/libcodec.h"
 #include "schematic/library/libfiles.h"
+#include "schematic/kernel/format.h"
 #include "schematic/kernel/sdblib.h"
 
 struct LibWriterState::Built {
@@ -236,8 +238,12 @@ void write_mac_entry(CompType* t) {
     if (finish_entry(e, lib_entry_first_record(t->id, ""), out)) add_entry(LIB_MAC, t, t->id, out);
 }
 
+// A page's copies of its format's page-numbered texts come from the format: they are no
+// content of the page.
 bool page_is_empty(Page* p) {
-    return ring_is_empty(p->placements) && ring_is_empty(p->texts) && ring_is_empty(p->polylines);
+    bool texts = false;
+    ring_for_each<Text>(p->texts, [&](Text* t) { texts = texts || !(t->flags & SCH_TEXT_PAGE_NUMBERED); });
+    return ring_is_empty(p->placements) && !texts && ring_is_empty(p->polylines);
 }
 
 void drop_empty_pages(Level* level) {
@@ -370,59 +376,6 @@ LibWriterState& lib_writer_state() { return g_writer; }
 void lib_writer_clear() {
     delete g_writer.built;
     g_writer = LibWriterState{};
-}
-
-LibImage* lib_library_image(Library* library, int k) {
-    if (!library || k < 0 || k >= LIB_FILES || !library->present[k]) return nullptr;
-    if (library->images[k]) return library->images[k];
-    LibImage* image = new LibImage;
-    std::string error;
-    if (lib_load_image(library->file_names[k].c_str(), *image, &error) != 1) {
-        delete image;
-        return nullptr;
-    }
-    library->images[k] = image;
-    return image;
-}
-
-void lib_close_library(Library* library) {
-    if (!library) return;
-    for (LibImage*& image : library->images) {
-        delete image;
-        image = nullptr;
-    }
-}
-
-int lib_add_source_library(LibPlace place, Library* reference, const std::string& name) {
-    SchematicDatabase& db = sdb_state();
-    Library* lib = sdb_find_source_library(name);
-    bool fresh = lib == nullptr;
-    if (fresh) {
-        lib = sdb_new_source_library(name);
-        if (!lib) return 0;
-        for (int k = 0; k < LIB_FILES; ++k) {
-            char out[256];
-            std::string file = lib_file_name(name, k);
-            lgn_resolve(out, sizeof out, file.c_str(), 0);
-            lib->file_names[k] = out;
-            lib->present[k] = plat_exists(out);
-        }
-        LibImage* image = lib->present[LIB_LIB] ? lib_library_image(lib, LIB_LIB) : nullptr;
-        LibFileHead head;
-        if (!image || !lib_read_head(*image, head)) {
-            sdb_free_library(lib);
-            return 0;
-        }
-        lib->last_record[LIB_LIB] = head.end_record;
-    }
-    lib->flags &= static_cast<uint8_t>(~0x80);
-    if (place == LIB_IN_FRONT_OF && reference && reference != lib)
-        ring_insert_before(lib, reference);
-    else if (place == LIB_BEHIND && reference && reference != lib && reference->next)
-        ring_insert_after(lib, reference);
-    else
-        ring_insert_after(lib, db.libraries);
-    return 1;
 }
 
 // ---- Producing ----------------------------------------------------------------------------
@@ -697,7 +650,7 @@ int lib_writer_finish(const char* design_name) {
     // The old design library's images are stale from here on.
     std::string design = design_name ? design_name : "";
     ring_for_each<Library>(db.libraries, [&](Library* l) {
-        if (l->name == design) lib_close_library(l);
+        if (ascii_equal_nocase(l->name, design)) lib_close_library(l);
     });
 
     // Temporary files under a base name that no file uses yet.

@@ -1,5 +1,5 @@
 // Design library writer: saves the drawing database as the nine files of a design
-// library, and source-library registration.
+// library.
 //
 // Writing runs in three steps: produce (collect the types and decide which files are
 // needed), write records (the entries of ".mac", ".pin", ".sch", ".sym" and the copies of
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "schematic/kernel/libsource.h"
 #include "schematic/kernel/sdb.h"
 
 struct LibImage;
@@ -60,20 +61,4 @@ int lib_writer_finish(const char* design_name);
 // The three stages in order; 0 at once for a refused design name.
 int lib_write_design_library(const char* design_name, const char* instance, const char* banner);
 
-// A library's file image, read on first use (null when the library has no such file or it
-// cannot be read).
-LibImage* lib_library_image(Library* library, int file);
-// Forgets the images a library holds (its files changed on disk).
-void lib_close_library(Library* library);
-
-// Where lib_add_source_library places a library in the search order.
-enum LibPlace : int {
-    LIB_FIRST = 0,             // at the front
-    LIB_BEHIND = 1,            // behind the reference (at the front without one)
-    LIB_IN_FRONT_OF = 2,       // in front of the reference (at the front without one)
-};
-// Registers a source library by name: an already listed library is unlocked and moved to
-// `place`; otherwise its nine file names "%s%s" are translated through the logical names,
-// the ".lib" file must exist and carry a readable count record, and the new library is
-// inserted there. 1 or 0.
-int lib_add_source_library(LibPlace place, Library* reference, const std::string& name);
+// Source libraries (lib_add_source_library, lib_library_image) are in libsource.h.

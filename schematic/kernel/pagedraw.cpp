@@ -174,10 +174,10 @@ void sch_redraw_page(const Page* page, int dump, int texts) {
             if (dump && (p->line_type & SCH_LINE_NOT_DUMPED)) return;
             sch_draw_polyline(p);
         });
-        // The page-numbered texts of this page: those whose number is the page's.
-        int number = sch_page_number(page);
-        ring_for_each<Text>(f->texts, [&](Text* t) {
-            if ((t->flags & SCH_TEXT_PAGE_NUMBERED) && t->number == number) sch_draw_text(t, 0, 0);
+        // The page's own copies of the format's page-numbered texts (pages.h) belong to the
+        // frame.
+        ring_for_each<Text>(page->texts, [&](Text* t) {
+            if (t->flags & SCH_TEXT_PAGE_NUMBERED) sch_draw_text(t, 0, 0);
         });
         end_segment(f->segment);
         sch_mark_format_areas(f);
@@ -186,7 +186,9 @@ void sch_redraw_page(const Page* page, int dump, int texts) {
         begin_segment(g_draw.page_segment);
         gk_set_text_colour(colour(SCH_COLOUR_PAGE_TEXT));
         gk_set_line_colour(colour(SCH_COLOUR_PAGE_TEXT));
-        ring_for_each<Text>(page->texts, [](Text* t) { sch_draw_text(t, 0, 0); });
+        ring_for_each<Text>(page->texts, [](Text* t) {
+            if (!(t->flags & SCH_TEXT_PAGE_NUMBERED)) sch_draw_text(t, 0, 0);
+        });
         ring_for_each<Polyline>(page->polylines, [](Polyline* p) { sch_draw_polyline(p); });
         end_segment(g_draw.page_segment);
     }
@@ -195,6 +197,14 @@ void sch_redraw_page(const Page* page, int dump, int texts) {
 
 void sch_erase_page_segments(const Page* page, int format) {
     sch_clear_segment(g_draw.page_segment);
+    if (page) {
+        ring_for_each<ReferenceCell>(page->placements, [](ReferenceCell* c) {
+            sch_clear_segment(static_cast<Placement*>(c->target)->segment);
+        });
+        ring_for_each<ReferenceCell>(page->connections, [](ReferenceCell* c) {
+            sch_clear_segment(static_cast<Connection*>(c->target)->segment);
+        });
+    }
     if (format && page && page->format) sch_clear_segment(page->format->segment);
     if (g_draw.drawn_page == page) g_draw.drawn_page = nullptr;
 }

@@ -20,10 +20,11 @@ void sch_draw_reset();
 
 // Draws a page: the format's page border, grid frame (dotted), snap grid, texts (title-block
 // fields filled in: "*#*DATE*#*" today's date, "*#*NAME*#*" the page name, "*#*DESIGN*#*"
-// the design name) and polylines (with dump set, those flagged SCH_LINE_NOT_DUMPED are left
-// out, and the border, frame and grid are not drawn); then the format's page-numbered texts
-// of this page; then, unless dumping or without texts, the page's own texts and polylines.
-// The format's area blocks are closed in the routing grid map afterwards.
+// the design name; page-numbered ones left out) and polylines (with dump set, those flagged
+// SCH_LINE_NOT_DUMPED are left out, and the border, frame and grid are not drawn); then the
+// page's page-numbered texts (pages.h) with the frame; then, unless dumping or without texts,
+// the page's other texts and its polylines. The format's area blocks are closed in the routing
+// grid map afterwards. Parts and connections are drawn apart (partdraw.h, conndraw.h).
 void sch_redraw_page(const Page* page, int dump, int texts);
 
 // Draws a text record (page point) at its height, width, spacing and orientation, moved by
@@ -35,8 +36,8 @@ void sch_draw_polyline(const Polyline* polyline);
 // The text a format text shows on a page: title-block fields filled in, others as stored.
 const char* sch_format_text_shown(const Text* text, const Page* page, char* out, int cap);
 
-// Deletes the graphics segments of the page (its texts and polylines; parts and connections
-// have their own), and with format set the frame segment of its format too.
+// Deletes the graphics segments of the page: its texts and polylines, its parts and its
+// connections, and with format set the frame segment of its format too.
 void sch_erase_page_segments(const Page* page, int format);
 // Deletes segment n when it exists.
 void sch_clear_segment(int16_t& n);

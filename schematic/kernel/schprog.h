@@ -14,6 +14,8 @@
 #include "graphics/gk_device.h"
 #include "schematic/library/libcodec.h"
 
+struct Placement;
+
 // Views (normalisation transformations) of the schematic's screen.
 enum SchView : int {
     SCH_VIEW_MENU = 1,
@@ -48,6 +50,7 @@ enum SchColour : int {
 
 enum SchDesignState : int16_t {
     SCH_DESIGN_NEW = 1,
+    SCH_DESIGN_FETCHED = 2,      // read by FETCH DESIGN and not changed since
     SCH_DESIGN_MODIFIED = 3,     // set by every command that changes the design
 };
 
@@ -73,6 +76,7 @@ struct SchProgram {
     bool pan_by_key;                // key '2' on the page view pans
     bool keep_segments;             // leave the page's segments at the end
     bool symbol_edited;             // a symbol is being edited (the symbol editor sets it)
+    Placement* edited_part;      // the part whose symbol is edited (null: none)
     double symbol_snap[2];          // the symbol editor's grid steps across and up (0: none)
     TerminalSettings terminal;
 };
@@ -89,7 +93,6 @@ void sch_mark_modified();
 void sch_page_to_world(double row, double column, double* wx, double* wy);
 void sch_world_to_page(double wx, double wy, double* row, double* column);
 
-struct Placement;
 // The page point of a point of a placed part's symbol given relative to the symbol origin
 // (row, column): the column is taken from the other side of the symbol's width when the part
 // is mirrored (flag bit value 1), then scaled, turned by the placement's orientation (in

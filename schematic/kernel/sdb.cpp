@@ -5,6 +5,7 @@
 
 #include "base/elog.h"
 #include "base/mem.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "schematic/library/libcodec.h"
@@ -516,6 +517,7 @@ bool sdb_set_placement_values(Placement* placement, const std::vector<std::strin
     for (const std::string& v : values)
         if (!sdb_check_name(v)) return false;
     if (!placement->values) placement->values = mem_new<StringArray>();
+    if (!placement->values) return false;
     placement->values->texts = values;
     placement->parameter_text = text;
     if (Component* c = sdb_owner_component(placement)) {
@@ -601,8 +603,10 @@ Level* sdb_find_macro_level(const std::string& type_name) {
 }
 
 Library* sdb_find_source_library(const std::string& name) {
+    // Start-up lower-cases the names of "%LIBRARY INSERT" and Add upper-cases what is typed:
+    // one library is one name whatever its case.
     for (RingNode* n = ring_first(g_db.libraries); n; n = ring_first(n))
-        if (static_cast<Library*>(n)->name == name) return static_cast<Library*>(n);
+        if (ascii_equal_nocase(static_cast<Library*>(n)->name, name)) return static_cast<Library*>(n);
     return nullptr;
 }
 
@@ -803,8 +807,15 @@ static Level* owner_level(const Placement* p) {
     return nullptr;
 }
 
+// Deletes the graphics segment of a placement through the hook.
+static void drop_segment(Placement* p) {
+    if (p->segment && g_db.hooks.delete_segment) g_db.hooks.delete_segment(p->segment);
+    p->segment = 0;
+}
+
 void sdb_free_placement(Placement*& p) {
     if (!p) return;
+    drop_segment(p);
     Level* level = owner_level(p);
     if (p->page) drop_refs(p->page->placements, p);
     for (PinInstance*& pin : p->pins) {
@@ -902,6 +913,7 @@ void sdb_free_level(Level*& l) {
     ring_for_each<Component>(l->components, [&](Component* c) {
         for (Placement*& p : c->placements) {
             if (!p) continue;
+            drop_segment(p);
             for (PinInstance*& pin : p->pins) mem_delete(pin);
             mem_delete(p->values);
             mem_delete(p);
@@ -916,6 +928,7 @@ void sdb_free_level(Level*& l) {
     });
     for (Placement*& p : l->placements) {
         if (!p) continue;
+        drop_segment(p);
         for (PinInstance*& pin : p->pins) mem_delete(pin);
         mem_delete(p->values);
         mem_delete(p);

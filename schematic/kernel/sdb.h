@@ -184,7 +184,8 @@ struct Placement {
     StringArray* values;   // parameter values (null: none)
     std::string parameter_text;
     int16_t grid_x, grid_y;
-    float pick[4];
+    float pick[4];         // the area that picks the part: lowest row and column, highest row and column
+    int16_t segment;       // the graphics segment that shows the part (0: none)
 };
 
 struct PinInstance {
@@ -406,7 +407,8 @@ Component* sdb_add_component(Level* level, CompType* type, const std::string& id
 bool sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int orientation,
                int flags);
 // Sets the parameter values and text of a placement (copies); refuses texts that are no
-// fields (false, nothing changed). Marks the component as carrying values.
+// fields, and answers false with nothing changed when memory runs out. Marks the component as
+// carrying values.
 bool sdb_set_placement_values(Placement* placement, const std::vector<std::string>& values,
                               const std::string& text);
 // Connects a pin to a signal: a reference on the signal's pin ring and, unless the signal
@@ -439,6 +441,7 @@ CompType* sdb_find_component_type(const std::string& name);
 CompType* sdb_find_component_type_number(int type_number);
 // The internal description of the type of that name (null for a plain component).
 Level* sdb_find_macro_level(const std::string& type_name);
+// A library by name, the case of letters ignored.
 Library* sdb_find_source_library(const std::string& name);
 // A pin by its first text (the pin name) over all parts of the component.
 PinInstance* sdb_find_component_pin(Component* component, const std::string& pin_name);

@@ -19,6 +19,12 @@ enum SchStatusEntry : int {
     SCH_STATUS_ENTRIES = 4,
 };
 
+// Values of the Libraries entry.
+enum SchLibraries : int16_t {
+    SCH_LIBRARIES_OPEN = 0,
+    SCH_LIBRARIES_LOCK = 1,      // the source library list is locked, the design library too
+};
+
 struct SchStatusValue {
     int16_t value;
     int16_t largest;

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "base/lgn.h"
+#include "design_fixture.h"
+#include "libedit.h"
 #include "schematic/library/libcodec.h"
 #include "schematic/library/libfiles.h"
 #include "testutil/testutil.h"
@@ -43,6 +47,7 @@ const std::string kRedraw = menu(2250);
 const std::string kRegenerate = menu(2250, 2976.64);
 const std::string kWorkingDefaults = menu(2200);
 const std::string kFormat = menu(1600);
+const std::string kFetch = menu(2300);
 
 // The continuous-backup form over the page area (form units 40 x 9).
 const double kBackupWindow[4] = {0, 0, 40, 9};
@@ -65,6 +70,18 @@ std::string format_entry(int k) {
     return list_entry(box, 16, 2, 8, k);
 }
 
+// The list of FETCH DESIGN: "<QUIT>", "<other>" and the designs, 20 characters wide, rows of
+// 0.03 from 0.56 down.
+std::string design_entry(int n, int k) {
+    const double box[4] = {0.30, 0.56 - std::min(n, 16) * 0.03, 0.54, 0.56};
+    return list_entry(box, 20, n, 16, k);
+}
+// The page chooser: up to ten rows of 0.036 from 0.56 down, 20 characters wide.
+std::string page_entry(int n, int k) {
+    const double box[4] = {0.30, 0.56 - std::min(n, 10) * 0.036, 0.54, 0.56};
+    return list_entry(box, 20, n, 10, k);
+}
+
 // The WORKING DEFAULTS form: row i's value field, and the OK and CANCEL buttons.
 const double kDefaultsWindow[4] = {0, 0, 36, 40};
 const double kDefaultsViewport[4] = {0.20, 0.08, 0.62, 0.55};
@@ -74,6 +91,8 @@ const std::string kDefaultsCancel = pick_in(kDefaultsWindow, kDefaultsViewport, 
 
 // The status panel's Grid field (the panel: 24 x 6 units on NDC 0.64, 0.646 - 0.84, 0.706).
 const std::string kStatusGrid = pick_ndc(0.64 + 6 * 0.2 / 24, 0.646 + 4.5 * 0.01);
+// Its Libraries field (the fourth: right, lower row).
+const std::string kStatusLibraries = pick_ndc(0.64 + 18 * 0.2 / 24, 0.646 + 1.5 * 0.01);
 
 const std::string kFreshDefaults = "DEFAULT VALUES 4\r\n1 1 0 1 0 0 0 0 0 0\r\nC\r\nIC\r\nOFF, OFF\r\n";
 const std::string kConsole = "Loading formats (OK)\nLoading source libraries (OK)";
@@ -92,6 +111,12 @@ protected:
         return testutil::run_program("schematic", args, o);
     }
     bool exists(const std::string& name) const { return file_exists(dir_.file(name)); }
+    // The error log with its line ends as plain "\n".
+    std::string log() const {
+        std::string text = read_file(dir_.file("cae.err"));
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        return text;
+    }
     std::string file(const std::string& name) const { return read_file(dir_.file(name)); }
     // The design-library files in the directory.
     std::vector<std::string> library_files() const {
@@ -348,6 +373,127 @@ TEST_F(SchematicRun, HelpStripShowsTheInstallationsPage) {
     ASSERT_TRUE(exists("help.png"));
     EXPECT_NE(file("help.png"), file("before.png"));
     EXPECT_EQ(file("after.png"), file("before.png"));
+}
+
+// ---- Fetching a saved design ----------------------------------------------------------------
+
+class FetchRun : public SchematicRun {
+protected:
+    void SetUp() override {
+        SchematicRun::SetUp();
+        // The design DEMO saved by the writer, as the installation on PATH gives its library.
+        testutil::ScopedEnv env;
+        const char* path = std::getenv("PATH");
+        env.set("PATH", testutil::bin_dir() + ":" + (path ? path : "/usr/bin:/bin"));
+        env.set("CAE_CLOCK", testutil::kFixedClock);
+        lgn_reset_for_tests();
+        std::string cwd = fs::current_path().string();
+        fs::current_path(dir_.path());
+        bool written = schtest::write_demo_design();
+        fs::current_path(cwd);
+        lgn_reset_for_tests();
+        ASSERT_TRUE(written);
+        for (int k = 0; k < LIB_FILES; ++k) saved_[k] = file(schtest::design_file("DEMO", k));
+    }
+    // Every file of the design library is as saved; no temporary file is left.
+    void expect_library_unchanged() {
+        for (int k = 0; k < LIB_FILES; ++k)
+            EXPECT_EQ(file(schtest::design_file("DEMO", k)), saved_[k]) << lib_extensions[k];
+        for (const auto& e : fs::directory_iterator(dir_.path()))
+            EXPECT_NE(e.path().filename().string().rfind("~", 0), 0u) << e.path();
+    }
+    // FETCH DESIGN, the design picked from the list, its first page chosen.
+    const std::string fetch_demo = kFetch + design_entry(3, 2) + page_entry(3, 1);
+    std::string saved_[LIB_FILES];
+};
+
+TEST_F(FetchRun, FetchThenExitWithoutChangesWritesNoLibraryFile) {
+    std::vector<std::pair<std::string, fs::file_time_type>> times;
+    for (int k = 0; k < LIB_FILES; ++k) {
+        std::string name = dir_.file(schtest::design_file("DEMO", k));
+        if (fs::exists(name)) times.push_back({name, fs::last_write_time(name)});
+    }
+    ASSERT_EQ(times.size(), 8u);   // every file but the ".cif" (caestd gives no such entries)
+    auto r = run(kBackupNo + fetch_demo + "snap fetched.png\n" + kExit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    expect_library_unchanged();
+    for (auto& [name, time] : times) EXPECT_EQ(fs::last_write_time(name), time) << name;
+    EXPECT_FALSE(exists("cae.err")) << file("cae.err");
+    // The session took the design's name.
+    EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\ndemo\r\n%&\r\n");
+    EXPECT_EQ(file("demo.nx"), kFreshDefaults);
+    // The page was drawn: the fetched screen differs from an empty page's.
+    auto empty = run(kBackupNo + "snap empty.png\n" + kExit);
+    ASSERT_TRUE(exists("fetched.png"));
+    EXPECT_NE(file("fetched.png"), file("empty.png"));
+}
+
+TEST_F(FetchRun, TheDesignOfTheHandOverFileIsOfferedFirst) {
+    write_file(dir_.file("def1.tmp"), "%DESIGN\r\nDEMO\r\n%&\r\n");
+    auto r = run(kBackupNo + kFetch + "key Y\n" + page_entry(3, 1) + kExit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    expect_library_unchanged();
+    EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\ndemo\r\n%&\r\n");
+}
+
+TEST_F(FetchRun, LockedFetchThenSaveGivesTheSameFiles) {
+    // The files are dated back, so that the save shows in their times.
+    const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    std::vector<std::string> names;
+    for (int k = 0; k < LIB_FILES; ++k) {
+        std::string name = dir_.file(schtest::design_file("DEMO", k));
+        if (!fs::exists(name)) continue;
+        fs::last_write_time(name, old_time);
+        names.push_back(name);
+    }
+    ASSERT_EQ(names.size(), 8u);
+    // LOCK marks the fetched design modified: EXIT asks to save, under its own name.
+    auto r = run(kBackupNo + kStatusLibraries + fetch_demo + kExit + "key Y\nkey Y\nkey Y\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // Every file was written anew, with the same bytes.
+    for (const std::string& name : names) EXPECT_NE(fs::last_write_time(name), old_time) << name;
+    expect_library_unchanged();
+    // The design's own macro comes from the (locked) design library.
+    EXPECT_NE(log().find("\nTVK015 WARNING BLOCK taken from design library\n"), std::string::npos) << log();
+}
+
+TEST_F(FetchRun, ABrokenLibraryGivesItsMessagesInOrder) {
+    {
+        std::string cwd = fs::current_path().string();
+        fs::current_path(dir_.path());
+        schtest::rewrite_library_file("DEMO", LIB_MAC, [](const std::string&, LibRecords& records) {
+            schtest::change_entry<LibMacEntry>(records, lib_decode_macro, lib_encode_macro, [](LibMacEntry& m) {
+                if (!m.components.empty() && m.components[0].identity == "IC1") m.components[3].type_name = "NOSUCH";
+            });
+            return true;
+        });
+        fs::current_path(cwd);
+    }
+    auto r = run(kBackupNo + fetch_demo + kExit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::string text = log();
+    const char* expected[] = {
+        "\nTVK032 No match for: J1, type = NOSUCH, Source = caestd\n",
+        "\nTVK033 Signal: DBUS. Connection to J1, part = 1 removed\n",
+        "\nTVK033 Signal: D0. Connection to J1, part = 1 removed\n",
+        "\nTVK033 Signal: D1. Connection to J1, part = 1 removed\n",
+        "\nTVK033 Signal: GND. Connection to J1, part = 1 removed\n",
+    };
+    size_t at = 0;
+    for (const char* m : expected) {
+        size_t found = text.find(m, at);
+        ASSERT_NE(found, std::string::npos) << m << " in\n" << text;
+        at = found + 1;
+    }
+}
+
+TEST_F(FetchRun, ADirectoryWithoutDesignsAsksForTheName) {
+    for (int k = 0; k < LIB_FILES; ++k) fs::remove(dir_.file(schtest::design_file("DEMO", k)));
+    auto r = run(kBackupNo + kFetch + "type nothing\n" + kExit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(log().find("\nnothing.lib not found.\n"), std::string::npos) << log();
+    // Nothing was fetched: the session stays unnamed.
+    EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\n<unspec>\r\n%&\r\n");
 }
 
 }  // namespace

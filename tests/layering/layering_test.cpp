@@ -98,13 +98,17 @@ const FileRule kFiles[] = {
     {"simulation/stimedit", 8, "editor"},
     {"graphics", 0, "gk*"},
     {"schematic/kernel", 0, "sdb"},
-    {"schematic/kernel", 1, "sdblib schprog defaults"},
-    {"schematic/kernel", 2, "format libwriter"},
+    {"schematic/kernel", 1, "sdblib schprog defaults libsource"},
+    {"schematic/kernel", 2, "format libwriter geometry"},
     {"schematic/kernel", 3, "gridmap"},
     {"schematic/kernel", 4, "pageview"},
     {"schematic/kernel", 5, "pagedraw status"},
-    {"schematic/kernel", 6, "engine"},
-    {"schematic/kernel", 7, "editor"},
+    {"schematic/kernel", 6, "partdraw conndraw pagetexts"},
+    {"schematic/kernel", 7, "engine"},
+    {"schematic/kernel", 8, "editor"},
+    {"schematic/kernel", 9, "pages libreader"},
+    {"schematic/kernel", 10, "macroreader pick routebuild"},
+    {"schematic/kernel", 11, "fetch"},
 };
 
 // The folders whose code the check reads.

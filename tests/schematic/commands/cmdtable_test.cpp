@@ -66,6 +66,11 @@ Handler expected_handler(int i) {
     case 106: return sch_xy_monitor_command;
     case 107:
     case 108: return sch_xy_place_command;
+    case 1: return sch_fetch_command;
+    case 85: return sch_library_add_command;
+    case 86: return sch_library_remove_command;
+    case 87: return sch_library_list_all_command;
+    case 88: return sch_library_list_content_command;
     default: return sch_not_available_command;
     }
 }
@@ -268,10 +273,8 @@ TEST_F(Dispatch, CommandsToComeSayTheyAreNotAvailable) {
         int item;
         const char* line;
     };
-    const Case cases[] = {{1, "FETCH DESIGN: not available yet."},
-                          {17, "Define: not available yet."},
+    const Case cases[] = {{17, "Define: not available yet."},
                           {63, "-all: not available yet."},
-                          {85, "Add: not available yet."},
                           {158, "Read netlist: not available yet."}};
     for (const Case& c : cases) {
         menu_state().current_item = &sch_menu_items()[c.item];

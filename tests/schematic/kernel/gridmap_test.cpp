@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/mem.h"
+#include "design_fixture.h"
 #include "sch_support.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/gridmap.h"
@@ -317,6 +318,72 @@ TEST_F(GridPartTest, SettingUpAPageWarnsOfPartsOutsideTheFormatsGrid) {
     EXPECT_EQ(log.find("IC1, part 1 outside page limits"), log.rfind("IC1, part 1 outside page limits"));
     EXPECT_NE(log.find("TVK022 WARNING, IC1, part 1 outside page limits."), std::string::npos) << log;
     EXPECT_NE(sch_grid().words, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridPartTest, APinEndStaysFreeUnderTheSymbolsTexts) {
+    Placement* p = place_part(page_, 2, 3, 0);
+    Text* t = sdb_new_text(0.2, -1.5, 1.0, 0.8);
+    t->spacing = 0.2f;
+    t->string = "XX";   // rows 2.2-3.2, columns 1.5-3.3 on the page: over the pin's end at (2.5, 2)
+    ring_insert_before(t, p->part->symbol->texts);
+    ASSERT_EQ(sch_grid_allocate(4, 8, 4), 1);
+    sch_build_routing_grid();
+    EXPECT_EQ(picture(), ".........\n.f.ff....\n.ffff....\n.........\n");
+}
+
+TEST_F(GridMapTest, ARouteMarksItsWiresCornersCrossingsAndJunctions) {
+    Page* page = current_page_on_format(6, 12);
+    Signal* s = sdb_new_signal("N1");
+    ring_insert_before(s, sdb_state().root_level->signals);
+    Connection* c = sdb_new_connection(page, s, true, 0);
+    schtest::add_route_leg(c, 0, 1, {2.5f, 1.5f, 2.5f, 6.5f, 5.5f, 6.5f});   // along row 2, a corner, up column 6
+    schtest::add_route_leg(c, 0, 1, {4.5f, 3.5f, 4.5f, 9.5f});               // along row 4 across column 6
+    schtest::add_route_leg(c, 0, 3, {1.5f, 0.5f, 5.5f, 11.5f});              // a dotted pair left unrouted
+    schtest::add_route_leg(c, 0, 1, {1.5f, 4.5f, 2.5f, 4.5f});               // ends on the first leg's wire
+    ASSERT_EQ(sch_grid_allocate(6, 12, 4), 1);
+    sch_build_routing_grid();
+    EXPECT_EQ(picture(),
+              "....5........\n"
+              ".566465......\n"
+              "......8......\n"
+              "...5667665...\n"
+              "......5......\n"
+              ".............\n");
+    // Taking the connection out gives every cell back.
+    sch_mark_connection_in_grid(c, 1);
+    std::string empty;
+    for (int r = 0; r < 6; ++r) empty += std::string(13, '.') + "\n";
+    EXPECT_EQ(picture(), empty);
+    sch_mark_connection_in_grid(c, 0);
+    EXPECT_EQ(sch_grid_cell(4, 6), SCH_CELL_CROSSING);
+}
+
+TEST_F(GridMapTest, SupplyNetsMarkTheirPinEndsAndRoutesNoVertexAtAPin) {
+    Page* page = current_page_on_format(4, 8);
+    Placement* p = place_part(page, 2, 3, 0);   // its pin ends at (2.5, 2)
+    PinInstance* pin = p->pins.back();
+    Signal* gnd = sdb_new_signal("GND");
+    gnd->flags = 4;
+    ring_insert_before(gnd, sdb_state().root_level->signals);
+    sdb_connect_pin(gnd, pin);
+    sdb_new_connection(page, gnd, true, 0);
+    ASSERT_EQ(sch_grid_allocate(4, 8, 4), 1);
+    sch_build_routing_grid();
+    EXPECT_EQ(sch_grid_cell(2, 2), SCH_CELL_SYMBOL);
+    // The same pin on a plain net: a wire from the pin end along row 2 to column 0 gets no
+    // corner at the pin.
+    sch_clear_routing_grid();
+    gnd->flags = 0;
+    Connection* c = sdb_signal_connection_on_page(gnd, page, 0);
+    schtest::add_route_leg(c, 0, 1, {2.5f, 2.0f, 2.5f, 0.5f}, pin);
+    sch_build_routing_grid();
+    EXPECT_EQ(sch_grid_cell(2, 2), SCH_CELL_HORIZONTAL);
+    EXPECT_EQ(sch_grid_cell(2, 1), SCH_CELL_HORIZONTAL);
+    EXPECT_EQ(sch_grid_cell(2, 0), SCH_CELL_CORNER);
 }
 
 }  // namespace

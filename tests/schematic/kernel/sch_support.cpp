@@ -12,6 +12,7 @@
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/pagedraw.h"
+#include "schematic/kernel/pagetexts.h"
 #include "schematic/kernel/pageview.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
@@ -40,6 +41,7 @@ void reset_editor() {
     mem_reset_for_tests();
     sdb_init();
     sch_install_format_hooks();
+    sch_install_page_text_hook();
 }
 
 std::string frm_file(const std::vector<std::string>& records) {
