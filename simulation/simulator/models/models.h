@@ -1,0 +1,6 @@
+// The device models of the simulator, installed in the network builder's model factory.
+#pragma once
+
+// Installs the constructors of the device models built here with the pin counts each
+// needs. A program or test that builds networks calls it once before the build.
+void sim_models_install();
