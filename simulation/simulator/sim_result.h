@@ -9,7 +9,9 @@
 // length of the run (at least 1024) records, so its memory is bounded by the queue length.
 // A cause walk reads its chain back to the chain's first transition, so with correlation
 // on, a chain deeper than the queue length costs a read per record beyond it; the queue
-// length is what trades memory for those reads.
+// length is what trades memory for those reads. Without chip design, elements outside
+// every loop of the network need no such walk (nbld_find_loops), so only chains through
+// loops are read back.
 #pragma once
 
 #include <cstdint>
