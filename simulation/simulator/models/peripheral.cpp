@@ -4,6 +4,7 @@
 #include "simulation/simulator/element.h"
 #include "simulation/simulator/ic.h"
 #include "simulation/simulator/race.h"
+#include "simulation/simulator/signal_process.h"
 
 namespace {
 
@@ -65,7 +66,11 @@ void periph_undefine_data(Element* e) {
     for (int n = 0; n < kDataBits; ++n) elem_drive_undefined(e, n + 1);
 }
 
-void periph_drive(Element* e, int pin, int level) { e->cls->drive_output(e, pin, level); }
+void periph_drive(Element* e, int pin, int level) {
+    SignalProcess* newest = elem_newest(e, pin);
+    if (newest && sig_level(newest) == level) return;
+    e->cls->drive_output(e, pin, level);
+}
 
 PeriphChange periph_change(Element* e, int pin) {
     int now = elem_pin_level(e, pin);
