@@ -248,6 +248,11 @@ void present_vector(Pic8259a* p) {
 }
 
 void acknowledge_changed(Pic8259a* p, PeriphChange change) {
+    if (change == CHANGE_FROM_X) {
+        // No edge to count; INTA back at 1 ends whatever the undefined level did to the bus.
+        if (elem_pin_level(p, kAcknowledge) == LEVEL_HIGH) periph_float_data(p);
+        return;
+    }
     if (change == CHANGE_TO_X || tim_check_timing(p, kAcknowledge, kAcknowledge, PERIPH_PULSE)) {
         make_undefined(p);
         periph_drive_data(p, XBYTE_UNDEFINED);
