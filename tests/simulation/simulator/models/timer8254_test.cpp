@@ -195,3 +195,26 @@ TEST_F(TimerTest, ChipSelectHighFloatsTheBus) {
 }
 
 }  // namespace
+
+namespace {
+
+// The counters run on their clocks whether or not the chip is selected: a processor selects
+// the timer only while it reads or writes it.
+TEST_F(TimerTest, CountingGoesOnWithTheChipDeselected) {
+    write(3, 0x10);
+    write(0, 2);
+    set(kSelect, 1);
+    tick(0);
+    EXPECT_EQ(out(out_pin(0)), 0);
+    tick(0);
+    EXPECT_EQ(out(out_pin(0)), 1);
+    // Strobes are ignored while deselected: the count written here never arrives.
+    set_all({{kA0, 0}, {kA1, 0}});
+    set_data(5);
+    set(kWrite, 0);
+    set(kWrite, 1);
+    set(kSelect, 0);
+    EXPECT_EQ(read(0), 0);
+}
+
+}  // namespace
