@@ -105,6 +105,44 @@ TEST_F(ClockTest, ReadyFollowsItsInputsAtThePhase) {
     }
 }
 
+// A clock source pulse shorter than the type's pulse-width constraint (more than 10 required
+// between two edges of -4) is reported and drives the clock output to X; the half-frequency
+// clock still toggles; a long pulse afterwards drives the clock again.
+TEST_F(ClockTest, AShortClockSourcePulseDrivesTheClockToX) {
+    // One constraint: -4 against itself, any levels, limit pair 1; worked out as
+    // (4 << 23) + (4 << 15) + (1 << 8) + (2 << 5) + (2 << 2).
+    dev_->component_type = simtest::read_group(
+        "13 4 1 1 1 1 0\n"
+        "0 0 0 0.0 0.0\n"
+        "0 0 0 0 0 0 0 0\n"
+        "0 0 0 0\n"
+        "1 0 0 0 1 0 0 1 0 1\n"
+        "33685832\n"
+        "10.0 0.0\n"
+        "PULSE WIDTH OF THE CLOCK SOURCE\n"
+        "0 0 0 0.0 0.0\n"
+        "0 0 0 0.0 0.0\n");
+    ASSERT_NE(dev_->component_type, nullptr);
+    wait(20.0);
+    set(kSource, 0);
+    EXPECT_EQ(out(kClockOut), 1);
+    wait(20.0);
+    set(kSource, 1);
+    EXPECT_EQ(out(kClockOut), 0);
+    EXPECT_EQ(out(kHalf), 0);
+    EXPECT_TRUE(simtest::messages().empty()) << simtest::messages();
+    set(kSource, 0);   // high for 1 only
+    EXPECT_EQ(out(kClockOut), X);
+    EXPECT_NE(simtest::messages().find("\nPulse width violation\n* More than:  10.00 required\n"), std::string::npos)
+        << simtest::messages();
+    set(kSource, 1);   // low for 1 only
+    EXPECT_EQ(out(kClockOut), X);
+    EXPECT_EQ(out(kHalf), 1);
+    wait(20.0);
+    set(kSource, 0);
+    EXPECT_EQ(out(kClockOut), 1);
+}
+
 // ---- I82288 ----
 
 constexpr int kClock = -1, kS0 = -2, kS1 = -3, kMemory = -4, kReady = -8;

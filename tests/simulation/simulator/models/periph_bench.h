@@ -32,6 +32,8 @@ protected:
         simtest::drive(src_, -pin, level, 1.0, 0.0);
         simtest::run_until(sqs_now() + 1.0);
     }
+    // Lets `time` pass with no input changing.
+    void wait(double time) { simtest::run_until(sqs_now() + time); }
     // Several inputs, one after the other.
     void set_all(const std::vector<std::pair<int, int>>& levels) {
         for (auto [pin, level] : levels) set(pin, level);
