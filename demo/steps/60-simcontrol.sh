@@ -52,7 +52,7 @@ else
   echo "--- demo.sys: written by simcontrol, read and deleted by the simulator"
 fi
 echo "--- demo.xr (the network file), first lines:"
-tr -d '\r' < demo.xr | head -6
+head -6 demo.xr | tr -d '\r'
 if [[ -f cae.err ]] && grep -q "can't start simulator" cae.err; then
   echo
   echo "The launcher ran NXTPRG2.BAT but could not start the simulator."

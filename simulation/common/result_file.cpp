@@ -44,6 +44,11 @@ ResOpen res_file_open(ResultFile& f, const char* name) {
             res_file_close(f);
             return RES_TRUNCATED;
         }
+        // A line end inside the 80 columns: the first record is shorter than a record.
+        if (std::memchr(head, '\r', RES_TEXT_COLUMNS) || std::memchr(head, '\n', RES_TEXT_COLUMNS)) {
+            res_file_close(f);
+            return RES_TRUNCATED;
+        }
         char end = head[RES_TEXT_COLUMNS];
         if (end == '\r' && size >= RES_TEXT_COLUMNS + 2 && read_at(f, 0, head, RES_TEXT_COLUMNS + 2) &&
             head[RES_TEXT_COLUMNS + 1] == '\n') {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "simulation/simulator/field_file.h"
+#include "simulation/common/field_file.h"
 
 struct Process;
 

@@ -2,7 +2,7 @@
 // (field_file.h) that the builder opens and hands on.
 #pragma once
 
-#include "simulation/simulator/field_file.h"
+#include "simulation/common/field_file.h"
 
 using StimConnectionFile = FieldFile;
 

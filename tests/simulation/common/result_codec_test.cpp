@@ -268,6 +268,27 @@ TEST(ResultHeaderText, ReadsBackItsNumbers) {
     EXPECT_FALSE(res_decode_text_header(records, &h));
 }
 
+// A damaged header whose counts no 32-bit count holds, or that are not finite, is refused.
+TEST(ResultHeaderText, CountsOutOfRangeAreRefused) {
+    const char* bad[][2] = {
+        {"        1000.000           0.000           1e300          98.000              30", nullptr},
+        {"        1000.000           0.000              42          98.000     -9999999999", nullptr},
+        {nullptr, "             nan               2               3               1              6"},
+        {nullptr, "               1              4e12               3               1              6"},
+        {nullptr, "               1               2            -inf               1              6"},
+        {nullptr, "               1               2               3               1            6.5"},
+    };
+    for (auto& row : bad) {
+        std::string records[RES_TEXT_HEADER_RECORDS];
+        res_encode_text_header(sample_header(), records);
+        ResultHeader h;
+        ASSERT_TRUE(res_decode_text_header(records, &h));
+        if (row[0]) records[3] = row[0];
+        if (row[1]) records[4] = row[1];
+        EXPECT_FALSE(res_decode_text_header(records, &h)) << records[3] << " / " << records[4];
+    }
+}
+
 TEST(ResultHeaderBinary, HeaderIsTheHandWorkedBytes) {
     ResultHeader h = sample_header();
     h.errors = 40000;   // held at the 16-bit field's limit
@@ -401,6 +422,13 @@ TEST(ResultFileReading, BinaryFilesAndRefusals) {
     EXPECT_EQ(res_file_open(f, "empty.sir"), RES_EMPTY);
     testutil::write_file("short.sir", "Simulation done: 1991");
     EXPECT_EQ(res_file_open(f, "short.sir"), RES_TRUNCATED);
+    // A first record of 79 columns whose line end falls into column 80, with more records
+    // behind it, is no whole record either.
+    std::string line79 = "Simulation" + std::string(69, ' ');
+    testutil::write_file("short79.sir", line79 + "\r\n" + line79 + " \r\n");
+    EXPECT_EQ(res_file_open(f, "short79.sir"), RES_TRUNCATED);
+    testutil::write_file("short79lf.sir", line79 + "\n" + line79 + "  \n");
+    EXPECT_EQ(res_file_open(f, "short79lf.sir"), RES_TRUNCATED);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Field files: fields, numbers and headings read across lines.
-#include "simulation/simulator/field_file.h"
+#include "simulation/common/field_file.h"
 
 #include <cmath>
 #include <limits>
