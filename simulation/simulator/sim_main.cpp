@@ -8,7 +8,7 @@
 #include "base/lgn.h"
 #include "base/text.h"
 #include "simulation/common/result_codec.h"
-#include "simulation/simulator/field_file.h"
+#include "simulation/common/field_file.h"
 #include "simulation/simulator/nbld.h"
 #include "simulation/simulator/sim_control.h"
 #include "simulation/simulator/sim_run.h"

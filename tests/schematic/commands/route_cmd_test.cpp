@@ -146,8 +146,14 @@ TEST_F(RoutedDemo, UpdatesRouteAgainInAutomaticModeOnly) {
     sch_update_signal(s, true);
     EXPECT_EQ(out->flags & 7, 0);
     ASSERT_FALSE(ring_is_empty(out->legs));
-    EXPECT_TRUE(at_pin_end(ring_first_as<RoutePoint>(ring_first_as<RouteLeg>(out->legs)->points),
-                           ring_first_as<RoutePoint>(ring_first_as<RouteLeg>(out->legs)->points)->pin));
+    // A leg of the new route starts at the end of its pin (OUT joins both pins of R1's pad
+    // too, whose short legs come first).
+    bool starts_at_pin = false;
+    ring_for_each<RouteLeg>(out->legs, [&](RouteLeg* leg) {
+        const RoutePoint* first = ring_first_as<RoutePoint>(leg->points);
+        if (first->pin && at_pin_end(first, first->pin)) starts_at_pin = true;
+    });
+    EXPECT_TRUE(starts_at_pin);
     // In MANUAL mode an unrouted connection stays so.
     sdb_unroute_connection(out);
     sch_set_routing_mode(SCH_ROUTING_MANUAL);
