@@ -297,7 +297,8 @@ void evaluate(Element* e) {
     case kWrite:
         if (level == LEVEL_HIGH && change == CHANGE_RISE && select == LEVEL_LOW) {
             end_write(p);
-        } else if (level == LEVEL_X && select != LEVEL_HIGH) {
+        } else if ((level == LEVEL_X && select != LEVEL_HIGH) || (change == CHANGE_RISE && select == LEVEL_X)) {
+            // A write that may or may not have reached the controller.
             make_undefined(p);
         }
         break;

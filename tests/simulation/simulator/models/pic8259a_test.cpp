@@ -181,6 +181,13 @@ TEST_F(PicTest, UndefinedWritesLeaveTheStateUndefined) {
     write(1, 0x00);   // the sequence is unknown: so is this word's meaning
     EXPECT_TRUE((set(kA0, 1), set(kRead, 0), data_all(X)));
     set(kRead, 1);
+    // A write ending while chip select is X may have reached the controller.
+    initialise();
+    write(1, 0x00);
+    EXPECT_EQ(read(1), 0x00);
+    set_all({{kA0, 1}, {kWrite, 0}, {kSelect, X}, {kWrite, 1}, {kSelect, 0}});
+    EXPECT_TRUE((set(kRead, 0), data_all(X)));
+    set(kRead, 1);
 }
 
 }  // namespace
