@@ -91,13 +91,19 @@ void reset_state(Usart8251a* u) {
     u->rx_clocks = 0;
 }
 
+// The ready outputs: 1 when both conditions hold, X when either is X, else 0.
+int ready_level(int a, int b) {
+    if (a == LEVEL_HIGH && b == LEVEL_HIGH) return LEVEL_HIGH;
+    return a == LEVEL_X || b == LEVEL_X ? LEVEL_X : LEVEL_LOW;
+}
+
 // TxRDY, TxEMPTY, RxRDY, and DTR and RTS while no write is active; each only on a change.
 void update_outputs(Usart8251a* u) {
     int cts_active = level_not(elem_pin_level(u, kCts));
     int tx_enable = xbyte_bit(u->command, kTxEnable);
-    periph_drive(u, kTxReady, level_and(level_and(u->tx_ready, cts_active), tx_enable));
+    periph_drive(u, kTxReady, ready_level(ready_level(u->tx_ready, cts_active), tx_enable));
     periph_drive(u, kTxEmpty, u->tx_empty);
-    periph_drive(u, kRxReady, level_and(u->rx_ready, xbyte_bit(u->command, kRxEnable)));
+    periph_drive(u, kRxReady, ready_level(u->rx_ready, xbyte_bit(u->command, kRxEnable)));
     if (elem_pin_level(u, kWrite) != LEVEL_LOW) {
         periph_drive(u, kDtr, level_not(xbyte_bit(u->command, kDtrBit)));
         periph_drive(u, kRts, level_not(xbyte_bit(u->command, kRtsBit)));

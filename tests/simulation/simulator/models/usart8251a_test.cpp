@@ -210,6 +210,30 @@ TEST_F(UsartTest, IllegalInstructionsWarn) {
     }
 }
 
+// TxRDY is 1 when its flag is set, CTS is 0 and transmit enable is 1, X when any of the three
+// is X (even with another at 0), else 0; RxRDY likewise from its flag and receive enable.
+TEST_F(UsartTest, ReadyOutputsAreXWhenAConditionIsX) {
+    write(1, 0x4E);
+    write(1, 0x01);
+    EXPECT_EQ(out(kTxReady), 1);
+    set(kCts, X);
+    EXPECT_EQ(out(kTxReady), X);
+    set(kCts, 1);
+    EXPECT_EQ(out(kTxReady), 0);
+    set(kCts, 0);
+    EXPECT_EQ(out(kRxReady), 0);
+    // Transmit enable 0 and receive enable X: TxRDY 0, RxRDY X with its flag at 0.
+    set(kControl, 1);
+    set_data(0x00);
+    set(-3, X);
+    set(kWrite, 0);
+    set(kWrite, 1);
+    EXPECT_EQ(out(kTxReady), 0);
+    EXPECT_EQ(out(kRxReady), X);
+    set(kCts, X);
+    EXPECT_EQ(out(kTxReady), X);
+}
+
 // A mode with a zero field sends an undefined character: TxD and TxRDY at X.
 TEST_F(UsartTest, AnIllegalModeSendsAnUndefinedCharacter) {
     write(1, 0x0E);   // stop bits 00
