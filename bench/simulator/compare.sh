@@ -9,11 +9,11 @@
 # simulator's statistics; the value changes of the VCD dump after its initial values) are
 # divided by that time.
 #
-# Usage: bench/simulator/compare.sh [toggles]     (default 100 changes of the input)
+# Usage: bench/simulator/compare.sh [toggles]     (default 40 changes of the input)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-toggles=${1:-100}
+toggles=${1:-40}
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCAE_BENCH=ON -DCAE_TESTS=OFF >/dev/null
 cmake --build build-bench -j4 --target simgen simulator >/dev/null
 simgen=$root/build-bench/tools/simgen
@@ -63,7 +63,7 @@ run_vvp() {
 printf '%-16s %7s %10s | %14s %14s %7s' design gates transitions "on (t/s)" "off (t/s)" on/off
 if [[ $have_vvp == 1 ]]; then printf ' | %10s %14s %9s' vvp-trans "vvp+VCD (t/s)" off/vvp; fi
 printf '\n'
-for spec in "chain 1000" "chain 10000" "fanout 10" "fanout 14" "tree 10" "tree 14"; do
+for spec in "chain 100" "chain 1000" "fanout 10" "fanout 14" "tree 10" "tree 14"; do
   read -r kind size <<< "$spec"
   design="$kind$size"
   gates=$("$simgen" "$kind" "$size" "$toggles" on "$design" | cut -d' ' -f1)

@@ -146,14 +146,17 @@ TEST_F(RoutedDemo, UpdatesRouteAgainInAutomaticModeOnly) {
     sch_update_signal(s, true);
     EXPECT_EQ(out->flags & 7, 0);
     ASSERT_FALSE(ring_is_empty(out->legs));
-    // A leg of the new route starts at the end of its pin (OUT joins both pins of R1's pad
-    // too, whose short legs come first).
-    bool starts_at_pin = false;
+    // The route reaches the pins: every point that names a pin lies on that pin's end (R1's
+    // pins 1 and -1, one pad, lie on one spot).
+    int at_pins = 0;
     ring_for_each<RouteLeg>(out->legs, [&](RouteLeg* leg) {
-        const RoutePoint* first = ring_first_as<RoutePoint>(leg->points);
-        if (first->pin && at_pin_end(first, first->pin)) starts_at_pin = true;
+        ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
+            if (!p->pin) return;
+            EXPECT_TRUE(at_pin_end(p, p->pin));
+            at_pins += 1;
+        });
     });
-    EXPECT_TRUE(starts_at_pin);
+    EXPECT_GE(at_pins, 2);
     // In MANUAL mode an unrouted connection stays so.
     sdb_unroute_connection(out);
     sch_set_routing_mode(SCH_ROUTING_MANUAL);
