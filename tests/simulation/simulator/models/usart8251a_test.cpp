@@ -273,7 +273,7 @@ TEST_F(UsartTest, BusWarnings) {
     }
 }
 
-// The Part's line: time since settling, instance and the pin whose change was evaluated.
+// The warning's line: time since settling, instance and the pin whose change was evaluated.
 TEST_F(UsartTest, AReadCutOffByChipSelectNamesTimeInstanceAndPin) {
     set(kControl, 0);
     set(kRead, 0);
