@@ -217,12 +217,14 @@ void start_undefined(Usart8251a* u) {
 
 // A character waiting in the shift register or the buffer starts with its start bit when
 // the transmitter is enabled, CTS is active and the mode is valid; with one of these at X
-// an undefined character goes out instead. False when nothing started.
+// (or the mode illegal) an undefined character goes out instead. Transmit enable at 0 or
+// CTS at 1 holds the transmitter off whatever else is unknown. False when nothing started.
 bool try_start(Usart8251a* u) {
     bool loaded = u->tx_state == TX_LOADED;
     if (!loaded && u->tx_full == LEVEL_LOW) return false;
     int tx_enable = xbyte_bit(u->command, kTxEnable);
     int cts = elem_pin_level(u, kCts);
+    if (tx_enable == LEVEL_LOW || cts == LEVEL_HIGH) return false;
     if (!mode_valid(u->mode) || tx_enable == LEVEL_X || cts == LEVEL_X || u->tx_ready == LEVEL_X ||
         (!loaded && u->tx_full == LEVEL_X)) {
         start_undefined(u);

@@ -288,3 +288,41 @@ TEST_F(UsartTest, AReadCutOffByChipSelectNamesTimeInstanceAndPin) {
 }
 
 }  // namespace
+
+namespace {
+
+// A transmitter held off by transmit enable at 0 or CTS at 1 sends nothing, whatever else is
+// unknown: an illegal mode or an undefined level of the other condition does not make the
+// line X while the character waits.
+TEST_F(UsartTest, ATransmitterHeldOffSendsNothingEvenWithUnknowns) {
+    struct Case {
+        int mode;
+        int tx_enable;   // level of the command's D0
+        int cts;
+    };
+    const Case cases[] = {
+        {0x0E, 0, 0},    // stop bits 00, transmit enable 0
+        {0x0E, 1, 1},    // stop bits 00, CTS inactive
+        {0x4E, X, 1},    // legal mode, transmit enable X, CTS inactive
+        {0x4E, 0, X},    // legal mode, transmit enable 0, CTS X
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(&c - cases);
+        set_all({{kReset, 1}, {kReset, 0}, {kCts, c.cts}});
+        write(1, c.mode);
+        set(kControl, 1);
+        set_data(0x00);
+        set(-1, c.tx_enable);
+        set(kWrite, 0);
+        set(kWrite, 1);
+        write(0, 0x55);
+        for (int edge = 0; edge < 40; ++edge) {
+            set(kTxClock, 0);
+            set(kTxClock, 1);
+        }
+        EXPECT_EQ(out(kTxD), 1);
+        EXPECT_EQ(out(kTxEmpty), 1);
+    }
+}
+
+}  // namespace
