@@ -113,7 +113,8 @@ void w_changed(Dynram* r, int level, int previous) {
     } else if (rises(level, previous) && ras && cas) {
         bool failed = violated(r, PIN_CAS, PIN_W);
         if (violated(r, PIN_W, PIN_W)) failed = true;
-        if (violated(r, PIN_RAS, PIN_W)) failed = true;
+        // Against RAS only outside nibble mode: a nibble cycle's W is far from RAS by design.
+        if (!nibble_mode(r) && violated(r, PIN_RAS, PIN_W)) failed = true;
         if (failed) write_bit(r, LEVEL_X);
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "model_bench.h"
+#include "simulation/simulator/component_type.h"
 #include "simulation/simulator/models/dynram.h"
 
 namespace {
@@ -125,6 +126,43 @@ TEST_F(DynramTest, AnUndefinedBitIndexSpoilsTheColumn) {
     set(RAS, L1);
     EXPECT_EQ(read(4, 4, 0), X);
     EXPECT_EQ(read(4, 4, 3), X);
+}
+
+// The return of W after a late write is tested against RAS outside nibble mode only. One
+// constraint, RAS (-2) against W (-4), more than 1000 required, limit pair 9 (beyond the eight
+// that nibble cycles replace): (2 << 23) + (4 << 15) + (9 << 8) + (2 << 5) + (2 << 2).
+TEST_F(DynramTest, ALateWriteIsTestedAgainstRasOutsideNibbleModeOnly) {
+    ComponentType* t = ctype_new(13, 1, 1, 1, 1, 9, 1);
+    ASSERT_NE(t, nullptr);
+    t->constraint_table[0] = 16910664u;
+    t->extra[0][9] = 1000.0f;
+    m_->component_type = t;
+    sim_run().start_time = sqs_now();
+    simtest::run_until(sqs_now() + 1.0);
+    // First CAS cycle: W rises within 1000 of RAS falling, the bit written becomes X.
+    address(9, 0);
+    set(RAS, L0);
+    address(3, 0);
+    set(D, L1);
+    set(CAS, L0);
+    set(W, L0);
+    set(W, L1);
+    set(CAS, L1);
+    set(RAS, L1);
+    EXPECT_EQ(read(9, 3, 0), X);
+    EXPECT_THAT(simtest::messages(), ::testing::HasSubstr("More than:  1000.00 required"));
+    // Second CAS cycle of the RAS cycle (bit 1): no test against RAS, the bit keeps its level.
+    address(9, 0);
+    set(RAS, L0);
+    address(3, 0);
+    set(CAS, L0);
+    set(CAS, L1);
+    set(CAS, L0);
+    set(W, L0);
+    set(W, L1);
+    set(CAS, L1);
+    set(RAS, L1);
+    EXPECT_EQ(read(9, 3, 1), L1);
 }
 
 // Row 130 is written; 131 CAS-before-RAS cycles later the counter has refreshed it (rows
