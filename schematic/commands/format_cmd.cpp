@@ -58,7 +58,7 @@ void sch_format_command() {
     gk_clear_viewport(SCH_VIEW_PAGE);
     sch_erase_page_segments(page, 1);
     page->format = format;
-    sch_make_page_texts(page);
+    sch_remake_page_texts(page);
     sch_format_state().current = format;
     sch_set_format_scale(format);
     sch_setup_page(format, format->columns + format->margin_x1 + format->margin_x2, format->rows + format->margin_y, 1);

@@ -151,6 +151,7 @@ void add_fields(const Page* page, RingNode* ring, const std::string& text, int s
     if (text.empty()) return;
     for (size_t at = 0; at < text.size();) {
         ReferenceText* r = sdb_new_reference_text(const_cast<Page*>(page));
+        if (!r) return;
         size_t w = r->text.size();
         if (w == 0) {
             mem_delete(r);

@@ -109,11 +109,13 @@ SchFetchResult sch_fetch_design(const std::string& answer) {
     // A locked session takes its types from the source libraries first.
     if (locked && ring_count(db.libraries) > 1) ring_insert_before(design, db.libraries);
     Saved saved{prog.design, prog.design_state, sch_defaults(), db.design_library};
-    CompType* root = lib_read_root_type(design);
+    bool has_root = false;
+    CompType* root = lib_read_root_type(design, &has_root);
     if (!root) {
-        report("\n%s is not a design library.", name);
+        // Without memory for the root type the memory manager has said why.
+        if (!has_root) report("\n%s is not a design library.", name);
         restore(saved, design, was_listed);
-        return SCH_FETCH_NOT_DESIGN;
+        return has_root ? SCH_FETCH_NO_ROOT : SCH_FETCH_NOT_DESIGN;
     }
     db.design_library = design;
     std::string lower = ascii_lower_copy(name);

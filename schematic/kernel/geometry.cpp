@@ -52,6 +52,10 @@ SchPinDirection sch_pin_direction(const PinInstance* pin) {
         sch_placement_point(pin->placement, d->x1, d->y1, &r1, &c1);
         sch_placement_point(pin->placement, d->x2, d->y2, &r2, &c2);
     }
+    // A line without length counts as one along the row leaving to the left, to the right on
+    // a mirrored part, as a line along the row turns.
+    if (std::fabs(r2 - r1) < 0.1 && std::fabs(c2 - c1) < 0.1)
+        return pin->placement && (pin->placement->flags & 1) ? SCH_PIN_RIGHT : SCH_PIN_LEFT;
     if (std::fabs(r2 - r1) < 0.1) return c2 > c1 ? SCH_PIN_RIGHT : SCH_PIN_LEFT;
     if (std::fabs(c2 - c1) < 0.1) return r1 >= r2 ? SCH_PIN_DOWN : SCH_PIN_UP;
     return SCH_PIN_NONE;

@@ -33,7 +33,8 @@ double sch_point_segment_distance(double r, double c, double r1, double c1, doub
 // Which way a pin leaves its part, from its pin line as the placement shows it (rotation and
 // mirroring applied): the connection end lies at a smaller column (1), a larger column (2), a
 // smaller row (3) or a larger row (4); 0 for an oblique line or no pin. A pin line without
-// length counts as one along the row with its end not at a larger column (1).
+// length counts as one along the row with its end not at a larger column (1; 2 when the part is
+// mirrored).
 enum SchPinDirection : int {
     SCH_PIN_NONE = 0,
     SCH_PIN_LEFT = 1,

@@ -48,15 +48,18 @@ void take_type_entry(CompType* t, const LibTypeEntry& e, Library* library, int32
         if (Parameter* q = sdb_new_parameter(p.name, p.value, p.text)) ring_insert_before(q, t->parameters);
 }
 
-// Reads the ".pin" entry: func parts with their pin definitions, the pin-name entries.
-bool read_pins(CompType* t, Library* library) {
+enum PinsRead { PINS_READ, PINS_MISSING, PINS_NO_MEMORY };
+
+// Reads the ".pin" entry: func parts with their pin definitions, the pin-name entries. What
+// was made before memory ran out stays with the type, which the caller frees.
+PinsRead read_pins(CompType* t, Library* library) {
     LibDecoder d;
     LibPinTypeEntry p;
-    if (!lib_seek_keyed_record(LIB_PIN, t, library, d) || !lib_decode_pins(d, p)) return false;
+    if (!lib_seek_keyed_record(LIB_PIN, t, library, d) || !lib_decode_pins(d, p)) return PINS_MISSING;
     auto in16 = [](int32_t v) { return v >= INT16_MIN && v <= INT16_MAX; };
-    if (!in16(p.type_number) || !in16(p.carried[0]) || !in16(p.carried[1])) return false;
+    if (!in16(p.type_number) || !in16(p.carried[0]) || !in16(p.carried[1])) return PINS_MISSING;
     for (const LibPinRecord& r : p.pins)
-        if (!in16(r.number) || !in16(r.value)) return false;
+        if (!in16(r.number) || !in16(r.value)) return PINS_MISSING;
     t->type_number = static_cast<int16_t>(p.type_number);
     t->carried[0] = static_cast<int16_t>(p.carried[0]);
     t->carried[1] = static_cast<int16_t>(p.carried[1]);
@@ -67,29 +70,33 @@ bool read_pins(CompType* t, Library* library) {
     for (size_t i = 0; i < p.parts.size(); ++i) {
         const LibPartCounts& c = p.parts[i];
         FuncPart* f = sdb_new_func_part(static_cast<int>(i + 1), c.negative, c.positive);
+        if (!f) return PINS_NO_MEMORY;
+        t->parts[i] = f;
         f->pins.assign(pins[i].size(), nullptr);
         for (size_t k = 0; k < pins[i].size(); ++k) {
             const LibPinRecord& r = p.pins[static_cast<size_t>(pins[i][k])];
             PinDef* def = sdb_new_pin_def(static_cast<int16_t>(r.number), static_cast<int16_t>(r.value));
+            if (!def) return PINS_NO_MEMORY;
             for (int j = 0; j < 11; ++j) def->texts[j] = r.texts[j];
             f->pins[k] = def;
         }
         // Counts written negated mark a part kept at 0 and 0.
         if (f->negative < 0) f->negative = 0;
         if (f->positive < 0) f->positive = 0;
-        t->parts[i] = f;
     }
     for (const LibPinEntryRecord& r : p.entries) {
         PinEntry* e = sdb_new_pin_entry();
+        if (!e) return PINS_NO_MEMORY;
         for (int j = 0; j < 4; ++j) e->texts[j] = r.texts[j];
         ring_insert_before(e, t->pin_names);
     }
-    return true;
+    return PINS_READ;
 }
 
 // A symbol record as a Symbol with its polylines and texts (the pin lines are the caller's).
 Symbol* make_symbol(const LibSymbolRecord& y) {
     Symbol* s = sdb_new_symbol(y.size);
+    if (!s) return nullptr;
     s->width = static_cast<int16_t>(std::clamp<int32_t>(y.width, INT16_MIN, INT16_MAX));
     s->carried = static_cast<int16_t>(std::clamp<int32_t>(y.carried, INT16_MIN, INT16_MAX));
     s->height = y.height;
@@ -179,8 +186,10 @@ CompType* lib_read_component(const std::string& name, const std::string& library
         if (!t) return nullptr;
         g_reader.type = t;
         take_type_entry(t, entry, lib, record);
-        if (!read_pins(t, lib)) {
-            report(format("\nTVK025 No PIN parameters for %s in library %s", name, lib->name));
+        PinsRead pins = read_pins(t, lib);
+        if (pins != PINS_READ) {
+            // Without memory the type is absent as well (the memory manager has said so).
+            if (pins == PINS_MISSING) report(format("\nTVK025 No PIN parameters for %s in library %s", name, lib->name));
             sdb_free_component_type(t);
             g_reader.type = nullptr;
             return nullptr;
@@ -209,6 +218,7 @@ bool lib_read_type_parts(CompType* t) {
         FuncPart* f = t->parts[index];
         if (f->symbol) continue;   // one symbol per part
         f->symbol = make_symbol(y);
+        if (!f->symbol) continue;
         for (const LibPinLine& l : y.pin_lines)
             for (PinDef* pin : f->pins)
                 if (pin && pin->number == l.number) set_pin_line(pin, l);
@@ -233,7 +243,8 @@ bool lib_read_type_parts(CompType* t) {
     return true;
 }
 
-CompType* lib_read_root_type(Library* library) {
+CompType* lib_read_root_type(Library* library, bool* found) {
+    if (found) *found = false;
     LibImage* image = lib_library_image(library, LIB_LIB);
     if (!image) return nullptr;
     LibTypeEntry entry;
@@ -241,8 +252,9 @@ CompType* lib_read_root_type(Library* library) {
     LibDecoder d;
     if (record <= 0 || !lib_entry_decoder(*image, record, LIB_ROOT_TYPE, d) || !lib_decode_type(d, entry))
         return nullptr;
+    if (found) *found = true;
     CompType* t = sdb_new_component_type(LIB_ROOT_TYPE, 0);
-    take_type_entry(t, entry, library, record);
+    if (t) take_type_entry(t, entry, library, record);
     return t;
 }
 

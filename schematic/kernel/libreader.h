@@ -48,13 +48,15 @@ CompType* lib_read_component(const std::string& name, const std::string& library
 bool lib_read_type_parts(CompType* type);
 
 // Reads a macro type's ".mac" and ".sch" entries from its library into a new level appended to
-// the levels list and linked to the type (see libreader.cpp for the messages). Null, with
-// "\nTVK031  Missing netlist for macro %s in %s", when the ".mac" entry is missing or bad.
+// the levels list and linked to the type (see macroreader.cpp for the messages). Null, with
+// "\nTVK031  Missing netlist for macro %s in %s", when the ".mac" entry is missing or bad, and
+// null without a message of its own when memory runs out before the level is made.
 Level* lib_read_macro(CompType* type);
 
 // Reads the type of the ".lib" entry of the design's root "*#*ROOT*#*" from a library into a
-// new root type (not on the types list). Null when the library has no such entry.
-CompType* lib_read_root_type(Library* library);
+// new root type (not on the types list). Null when the library has no such entry (found, when
+// given, false) or when memory runs out (found true).
+CompType* lib_read_root_type(Library* library, bool* found = nullptr);
 
 // The special-data set of that name: from the special-data list, else read from the ".spc"
 // file of the library and appended to the list. Null when neither has it.

@@ -81,15 +81,21 @@ PinInstance* referenced_pin(const LibPinRef& r) {
     return pin_by_number((*parts)[static_cast<size_t>(r.part - 1)], r.pin);
 }
 
-// Makes the placements of a level's own pins: one per func part of its type.
-void make_own_pins(Level* level, CompType* type) {
+// Makes the placements of a level's own pins: one per func part of its type. False when
+// memory ran out (what was made is the level's).
+bool make_own_pins(Level* level, CompType* type) {
     for (size_t i = 0; i < type->parts.size(); ++i) {
         FuncPart* f = type->parts[i];
         int n = f ? static_cast<int>(f->pins.size()) : 0;
         Placement* p = sdb_new_placement(level, f, n);
-        for (int k = 0; k < n; ++k) p->pins[static_cast<size_t>(k)] = sdb_new_pin_instance(p, f->pins[static_cast<size_t>(k)]);
+        if (!p) return false;
         level->placements[i] = p;
+        for (int k = 0; k < n; ++k) {
+            p->pins[static_cast<size_t>(k)] = sdb_new_pin_instance(p, f->pins[static_cast<size_t>(k)]);
+            if (!p->pins[static_cast<size_t>(k)]) return false;
+        }
     }
+    return true;
 }
 
 void read_signal(Level* level, const LibMacEntry& m, const LibMacSignal& g) {
@@ -213,6 +219,7 @@ void read_references(Page* page, const Connection* c, const std::vector<LibRefer
                      bool* warned) {
     for (const LibReferenceRecord& r : list) {
         ReferenceText* t = sdb_new_reference_text(page);
+        if (!t) return;
         int width = (t->info >> 8) & 0xFF;
         if (((r.align >> 8) & 0xFF) != width && !*warned) {
             report("\nTVK034 WARNING! Possible page reference truncation in %s.", c->signal->name.c_str());
@@ -229,6 +236,7 @@ void read_connection(Level* level, Page* page, const LibConnectionRecord& r) {
     if (!s) return;
     bool referenced = sdb_signal_connection_on_page(s, page, 0) == nullptr;
     Connection* c = sdb_new_connection(page, s, referenced, static_cast<uint8_t>(r.flags & 0xFF));
+    if (!c) return;
     c->x = r.x;
     c->y = r.y;
     for (size_t i = 0; i + 1 < r.name_xy.size(); i += 2)
@@ -238,13 +246,15 @@ void read_connection(Level* level, Page* page, const LibConnectionRecord& r) {
     read_references(page, c, r.page_refs, c->page_refs, &warned);
     for (const LibRouteLegRecord& l : r.legs) {
         RouteLeg* leg = sdb_new_route_leg(nullptr, l.state, l.byte & 0xFF);
+        if (!leg) return;
+        ring_insert_before(leg, c->legs);
         for (size_t i = 0; i + 1 < l.xy.size(); i += 2) {
             RoutePoint* p = sdb_new_route_point(i == 0 && l.has_pin ? referenced_pin(l.pin) : nullptr);
+            if (!p) return;
             p->x = l.xy[i];
             p->y = l.xy[i + 1];
             ring_insert_before(p, leg->points);
         }
-        ring_insert_before(leg, c->legs);
     }
 }
 
@@ -312,7 +322,11 @@ Level* lib_read_macro(CompType* type) {
     }
     if (type->library) type->library->flags |= LIB_FLAG_MACROS;
     Level* level = sdb_new_level(static_cast<int>(type->parts.size()));
-    make_own_pins(level, type);
+    if (!level) return nullptr;
+    if (!make_own_pins(level, type)) {
+        sdb_free_level(level);
+        return nullptr;
+    }
     ring_insert_before(level, db.levels);
     level->type = is_root(type->name) ? nullptr : type;
     type->level = level;

@@ -40,6 +40,7 @@ void sch_make_page_texts(Page* page) {
     for (; i < wanted.size(); ++i) {
         const Text* f = wanted[i];
         Text* t = sdb_new_text(f->x, f->y, f->height, f->width);
+        if (!t) return;
         t->spacing = f->spacing;
         t->orientation = f->orientation;
         t->carried = f->carried;
@@ -48,6 +49,14 @@ void sch_make_page_texts(Page* page) {
         t->string = f->string;
         ring_insert_before(t, page->texts);
     }
+}
+
+void sch_remake_page_texts(Page* page) {
+    if (!page) return;
+    ring_for_each<Text>(page->texts, [](Text* t) {
+        if (t->flags & SCH_TEXT_PAGE_NUMBERED) sdb_free_text(t);
+    });
+    sch_make_page_texts(page);
 }
 
 void sch_update_page_texts(Level* level) {

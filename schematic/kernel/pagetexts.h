@@ -19,6 +19,9 @@ struct Text;
 
 // Makes or refreshes the page-numbered texts of a page from its format (see above).
 void sch_make_page_texts(Page* page);
+// Makes a page's page-numbered texts anew from its format, where the format puts them (after the
+// page took another format: the copies of the old one go).
+void sch_remake_page_texts(Page* page);
 // sch_make_page_texts for every page of a level (after pages were added, renamed or read); the
 // current page's frame is drawn again when it belongs to the level and is shown.
 void sch_update_page_texts(Level* level);

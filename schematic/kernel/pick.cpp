@@ -64,10 +64,12 @@ void split_lines_at(Connection* c, double r, double col) {
             if (prev && !coincide(prev->x, prev->y, r, col) && !coincide(p->x, p->y, r, col) &&
                 sch_point_segment_distance(r, col, prev->x, prev->y, p->x, p->y, SCH_ROUTE_TOLERANCE) <
                     SCH_ROUTE_TOLERANCE) {
-                RoutePoint* q = sdb_new_route_point(nullptr);
-                q->x = static_cast<float>(r);
-                q->y = static_cast<float>(col);
-                ring_insert_before(q, p);
+                // Without memory the line stays as it is.
+                if (RoutePoint* q = sdb_new_route_point(nullptr)) {
+                    q->x = static_cast<float>(r);
+                    q->y = static_cast<float>(col);
+                    ring_insert_before(q, p);
+                }
             }
             prev = p;
         });

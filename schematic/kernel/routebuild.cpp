@@ -34,8 +34,10 @@ void place_point(double* row, double* column) {
     *column = std::floor(*column) + 0.5;
 }
 
+// A route point, or null when memory runs out.
 RoutePoint* new_point(double row, double column, PinInstance* pin) {
     RoutePoint* p = sdb_new_route_point(pin);
+    if (!p) return nullptr;
     p->x = static_cast<float>(row);
     p->y = static_cast<float>(column);
     return p;
@@ -137,6 +139,7 @@ int sch_split_line_at_leg_ends(Connection* c, RouteLeg* leg, RoutePoint* p, Rout
             if (coincide(e->x, e->y, p->x, p->y) || coincide(e->x, e->y, q->x, q->y)) continue;
             if (sch_find_signal_pin_at(c->signal, e->x, e->y)) continue;
             RoutePoint* copy = new_point(e->x, e->y, nullptr);
+            if (!copy) continue;
             if (after)
                 ring_insert_after(copy, p);
             else
@@ -150,9 +153,11 @@ int sch_split_line_at_leg_ends(Connection* c, RouteLeg* leg, RoutePoint* p, Rout
 int sch_build_route_legs(Connection* c, double start_row, double start_column) {
     if (!c || !c->signal) return 0;
     RingNode* points = ring_new();
+    if (!points) return 0;
     bool ended = take_point(c, points, start_row, start_column) && ring_count(points) > 1;
     while (!ended) {
         RoutePoint* last = ring_last_as<RoutePoint>(points);
+        if (!last) break;   // no memory for the start
         double row, column;
         int view = -1;
         if (!sch_rubber_band_point(last->x, last->y, &row, &column, &view)) break;
@@ -160,7 +165,8 @@ int sch_build_route_legs(Connection* c, double start_row, double start_column) {
         ended = take_point(c, points, row, column);
     }
     int n = ring_count(points);
-    if (n < 2) {
+    RouteLeg* leg = n < 2 ? nullptr : sdb_new_route_leg(points, kManualState, 1);
+    if (!leg) {
         ring_for_each<RoutePoint>(points, [](RoutePoint* p) {
             ring_unlink(p);
             mem_delete(p);
@@ -168,7 +174,7 @@ int sch_build_route_legs(Connection* c, double start_row, double start_column) {
         mem_dispose(points);
         return 0;
     }
-    ring_insert_before(sdb_new_route_leg(points, kManualState, 1), c->legs);
+    ring_insert_before(leg, c->legs);
     c->flags = static_cast<uint8_t>((c->flags & ~SCH_ROUTE_STATE_MASK) | kManualState);
     return n;
 }

@@ -517,6 +517,7 @@ bool sdb_set_placement_values(Placement* placement, const std::vector<std::strin
     for (const std::string& v : values)
         if (!sdb_check_name(v)) return false;
     if (!placement->values) placement->values = mem_new<StringArray>();
+    if (!placement->values) return false;
     placement->values->texts = values;
     placement->parameter_text = text;
     if (Component* c = sdb_owner_component(placement)) {

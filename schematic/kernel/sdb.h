@@ -407,7 +407,8 @@ Component* sdb_add_component(Level* level, CompType* type, const std::string& id
 bool sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int orientation,
                int flags);
 // Sets the parameter values and text of a placement (copies); refuses texts that are no
-// fields (false, nothing changed). Marks the component as carrying values.
+// fields, and answers false with nothing changed when memory runs out. Marks the component as
+// carrying values.
 bool sdb_set_placement_values(Placement* placement, const std::vector<std::string>& values,
                               const std::string& text);
 // Connects a pin to a signal: a reference on the signal's pin ring and, unless the signal

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -436,6 +437,16 @@ TEST_F(FetchRun, TheDesignOfTheHandOverFileIsOfferedFirst) {
 }
 
 TEST_F(FetchRun, LockedFetchThenSaveGivesTheSameFiles) {
+    // The files are dated back, so that the save shows in their times.
+    const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    std::vector<std::string> names;
+    for (int k = 0; k < LIB_FILES; ++k) {
+        std::string name = dir_.file(schtest::design_file("DEMO", k));
+        if (!fs::exists(name)) continue;
+        fs::last_write_time(name, old_time);
+        names.push_back(name);
+    }
+    ASSERT_EQ(names.size(), 8u);
     // LOCK marks the fetched design modified: EXIT asks to save, under its own name.
     const std::string script = kBackupNo + kStatusLibraries + fetch_demo + kExit + "key Y\nkey Y\nkey Y\n";
     auto r = run(script);
@@ -460,6 +471,8 @@ TEST_F(FetchRun, LockedFetchThenSaveGivesTheSameFiles) {
     }
     r = run(script);
     EXPECT_EQ(r.exit_code, 0) << r.err;
+    // Every file was written anew, with the same bytes.
+    for (const std::string& name : names) EXPECT_NE(fs::last_write_time(name), old_time) << name;
     expect_library_unchanged();
     // The design's own macro comes from the (locked) design library.
     EXPECT_NE(log().find("\nTVK015 WARNING BLOCK taken from design library\n"), std::string::npos) << log();

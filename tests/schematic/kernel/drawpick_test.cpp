@@ -4,29 +4,37 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/lgn.h"
 #include "dialogue_support.h"
 #include "design_fixture.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "graphics/tw.h"
+#include "sch_support.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/fetch.h"
 #include "schematic/kernel/format.h"
+#include "schematic/kernel/pagedraw.h"
 #include "schematic/kernel/geometry.h"
 #include "schematic/kernel/libreader.h"
+#include "schematic/kernel/libsource.h"
 #include "schematic/kernel/libwriter.h"
 #include "schematic/kernel/pages.h"
+#include "schematic/kernel/pagetexts.h"
+#include "schematic/kernel/partdraw.h"
 #include "schematic/kernel/pageview.h"
 #include "schematic/kernel/pick.h"
 #include "schematic/kernel/routebuild.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
 #include "schematic/kernel/status.h"
+#include "testutil/alloc_sweep.h"
 
 namespace {
 
@@ -117,6 +125,50 @@ TEST_F(DemoPage, PinsRoutesJunctionsSymbolsAndTextsAreDrawnWhereTheDesignPutsThe
     ring_for_each<ReferenceCell>(sdb_state().current_page->connections, [](ReferenceCell* cell) {
         EXPECT_NE(static_cast<Connection*>(cell->target)->segment, 0);
     });
+}
+
+TEST_F(DemoPage, LegsAreDrawnSolidDashedOrDottedAndHiddenSymbolTextsNot) {
+    // Three legs of OUT's connection across the empty middle of the page, each 30 columns long.
+    Page* page = sdb_state().current_page;
+    Connection* out = sdb_signal_connection_on_page(sdb_find_signal(root_, "OUT"), page, 0);
+    struct Case {
+        double row;
+        int byte;
+    };
+    const Case cases[] = {{60.5, 1}, {62.5, 1 | 32}, {64.5, 3}};   // solid, dashed, dotted
+    for (const Case& k : cases) schtest::add_route_leg(out, 0, k.byte, {float(k.row), 10.5f, float(k.row), 40.5f});
+    // R1's symbol gets two texts beside its body: one shown, one "HIDDEN".
+    Placement* r1 = sdb_find_component(root_, "R1")->placements[0];
+    Text* shown = sdb_new_text(1.0, 6.0, 0.6, 0.45);
+    shown->string = "SHOWN";
+    Text* hidden = sdb_new_text(1.0, 12.0, 0.6, 0.45);
+    hidden->string = "HIDDEN";
+    ring_insert_before(shown, r1->part->symbol->texts);
+    ring_insert_before(hidden, r1->part->symbol->texts);
+    gk_clear_viewport(SCH_VIEW_PAGE);
+    sch_select_view(SCH_VIEW_PAGE);
+    sch_draw_connection(out);
+    sch_draw_part(r1, 1);
+    // Along a solid leg every pixel is set; a dashed and a dotted one leave gaps, the dotted
+    // more of them.
+    int x0, y, x1, unused;
+    screen_.device(SCH_VIEW_PAGE, 10.5, 60.5, &x0, &unused);
+    screen_.device(SCH_VIEW_PAGE, 40.5, 60.5, &x1, &unused);
+    std::vector<int> lit;
+    for (const Case& k : cases) {
+        screen_.device(SCH_VIEW_PAGE, 20, k.row, &unused, &y);
+        int n = 0;
+        for (int x = x0; x <= x1; ++x) n += screen_.pixel(x, y) == kConnection;
+        lit.push_back(n);
+    }
+    EXPECT_EQ(lit[0], x1 - x0 + 1);
+    EXPECT_GT(lit[1], 0);
+    EXPECT_LT(lit[1], lit[0]);
+    EXPECT_GT(lit[2], 0);
+    EXPECT_LT(lit[2], lit[1]);
+    // R1 at (40, 30): the shown text from column 36 on row 41, the hidden one from column 42.
+    EXPECT_GT(count(41.0, 36.0, 41.6, 38.0, kDrawing), 0);
+    EXPECT_EQ(count(41.0, 42.0, 41.6, 44.5, kDrawing), 0);
 }
 
 TEST_F(DemoPage, PartsAndPinsArePickedWhereTheyAreDrawn) {
@@ -339,6 +391,148 @@ TEST_F(DemoText, ATextIsPlacedOnTheSheetOnly) {
     EXPECT_NEAR(t->x, 40.2, 0.1);
     EXPECT_NEAR(t->y, 60.2, 0.1);
     sdb_free_text(t);
+}
+
+}  // namespace
+
+namespace {
+
+void quiet(const char*) {}
+
+bool open_fetched_demo() {
+    SdbHooks& h = sdb_state().hooks;
+    h = SdbHooks{};
+    h.show = quiet;
+    h.report = quiet;
+    if (!sdb_init()) return false;
+    sch_install_format_hooks();
+    sch_install_page_text_hook();
+    char frm[256];
+    lgn_resolve(frm, sizeof frm, "schematic.frm", 0);
+    return sch_load_formats(frm) == SCH_FORMAT_LOADED && lib_add_source_library(LIB_FIRST, nullptr, "caestd") == 1 &&
+           sch_fetch_design("DEMO") == SCH_FETCH_DONE;
+}
+
+void close_fetched_demo() {
+    sch_page_view_reset();
+    sch_free_pick_lists();
+    sch_free_formats();
+    lib_writer_clear();
+    lib_reader_reset();
+    ring_clear(sdb_state().route_scratch2, RING_DISPOSE);
+    sdb_free_all();
+    sch_program_reset();
+}
+
+// On the fetched page drawn: its routes picked and split, its page references made again and
+// the connection drawn with them, its page texts made again; n: the allocation call that fails
+// (0: none). Returns the number of allocation calls made for these.
+int64_t draw_and_pick(int64_t n) {
+    Page* page = sdb_state().current_page;
+    sch_show_page(page);
+    const int64_t calls_before = mem_allocation_calls();
+    mem_fail_after(n);
+    Connection* clk = sdb_signal_connection_on_page(sdb_find_signal(sdb_state().root_level, "CLK"), page, 0);
+    double x, y;
+    sch_page_to_world(13.5, 26.5, &x, &y);
+    EXPECT_EQ(sch_pick_connection_route(nullptr, x, y, SCH_ROUTE_PICK_SPLIT, nullptr), clk);
+    RouteLeg* first = ring_first_as<RouteLeg>(clk->legs);
+    RoutePoint* p = ring_first_as<RoutePoint>(ring_first_as<RoutePoint>(first->points));
+    sch_split_line_at_leg_ends(clk, first, p, ring_first_as<RoutePoint>(p), true);
+    sch_make_page_references(clk, page);
+    sch_take_page_references(clk);
+    sch_draw_connection(clk);
+    ring_for_each<Text>(page->texts, [](Text* t) {
+        if (t->flags & SCH_TEXT_PAGE_NUMBERED) sdb_free_text(t);
+    });
+    sch_make_page_texts(page);
+    sch_erase_page_segments(page, 1);
+    EXPECT_FALSE(mem_failure_pending() && n > 0) << "call " << n << " was never made";
+    mem_fail_after(0);
+    return mem_allocation_calls() - calls_before;
+}
+
+// The drawing and picking above while memory runs out at each of its allocations in turn:
+// nothing is written through a record that was never made, and closing the session gives
+// everything back.
+TEST(DrawAndPickAllocationSweep, EndsCleanly) {
+    dlgtest::Display screen;
+    sch_program_reset();
+    sch_status_reset();
+    ASSERT_TRUE(schtest::write_demo_design());
+    // A first run makes what the program keeps once made (the routing grid map, fonts).
+    mem_reset_for_tests();
+    mem_enable_warnings(0);
+    ASSERT_TRUE(open_fetched_demo());
+    draw_and_pick(0);
+    close_fetched_demo();
+    const size_t before = testutil::mem_live_bytes();
+    ASSERT_TRUE(open_fetched_demo());
+    const int64_t calls = draw_and_pick(0);
+    close_fetched_demo();
+    ASSERT_GT(calls, 10);
+    for (int64_t n = 1; n <= calls; ++n) {
+        SCOPED_TRACE("failing allocation call " + std::to_string(n));
+        mem_reset_for_tests();
+        mem_enable_warnings(0);
+        ASSERT_TRUE(open_fetched_demo());
+        draw_and_pick(n);
+        close_fetched_demo();
+        EXPECT_EQ(testutil::mem_live_bytes(), before);
+    }
+    mem_reset_for_tests();
+}
+
+// A route built by hand on the fetched page (the picks of DemoRoute) while memory runs out at
+// each of its allocations in turn; n: the failing call (0: none). Returns the number of
+// allocation calls of the building.
+std::string g_demo_files[LIB_FILES];   // the saved design DEMO, "" for a file it lacks
+
+int64_t build_route(int64_t n) {
+    dlgtest::Display screen(page_pick(51.3, 60.2) + page_pick(48.2, 55.4));
+    for (int k = 0; k < LIB_FILES; ++k)
+        if (!g_demo_files[k].empty()) testutil::write_file(schtest::design_file("DEMO", k), g_demo_files[k]);
+    EXPECT_TRUE(open_fetched_demo());
+    Page* page = sdb_state().current_page;
+    sch_show_page(page);
+    Connection* out = sdb_signal_connection_on_page(sdb_find_signal(sdb_state().root_level, "OUT"), page, 0);
+    const int64_t calls_before = mem_allocation_calls();
+    mem_fail_after(n);
+    int points = sch_build_route_legs(out, 51, 54);
+    EXPECT_TRUE(points == 3 || n > 0);
+    EXPECT_FALSE(mem_failure_pending() && n > 0) << "call " << n << " was never made";
+    mem_fail_after(0);
+    const int64_t calls = mem_allocation_calls() - calls_before;
+    close_fetched_demo();
+    return calls;
+}
+
+TEST(BuildRouteAllocationSweep, EndsCleanly) {
+    sch_program_reset();
+    sch_status_reset();
+    {
+        testutil::ScopedEnv env;
+        dlgtest::use_installation(env);
+        testutil::TempDir dir(true);
+        ASSERT_TRUE(schtest::write_demo_design());
+        for (int k = 0; k < LIB_FILES; ++k)
+            if (std::filesystem::exists(schtest::design_file("DEMO", k)))
+                g_demo_files[k] = testutil::read_file(schtest::design_file("DEMO", k));
+    }
+    mem_reset_for_tests();
+    mem_enable_warnings(0);
+    build_route(0);
+    const int64_t calls = build_route(0);
+    ASSERT_GT(calls, 3);
+    for (int64_t n = 1; n <= calls; ++n) {
+        SCOPED_TRACE("failing allocation call " + std::to_string(n));
+        mem_reset_for_tests();
+        mem_enable_warnings(0);
+        const size_t before = testutil::mem_live_bytes();
+        build_route(n);
+        EXPECT_EQ(testutil::mem_live_bytes(), before);
+    }
+    mem_reset_for_tests();
 }
 
 }  // namespace

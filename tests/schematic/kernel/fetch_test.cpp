@@ -11,16 +11,20 @@
 #include "sch_support.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/defaults.h"
+#include "schematic/kernel/engine.h"
 #include "schematic/kernel/fetch.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/libreader.h"
 #include "schematic/kernel/libsource.h"
 #include "schematic/kernel/libwriter.h"
+#include "schematic/kernel/pagetexts.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
 #include "schematic/kernel/status.h"
 #include "base/text.h"
 #include "schematic/library/libcodec.h"
+#include "base/lgn.h"
+#include "testutil/alloc_sweep.h"
 #include "testutil/testutil.h"
 
 namespace {
@@ -221,6 +225,68 @@ TEST_F(FetchTest, MissingAndForeignLibrariesAreRefused) {
     // The source library registered at start stays.
     EXPECT_NE(sdb_find_source_library("caestd"), nullptr);
     EXPECT_EQ(sch_program().design_state, SCH_DESIGN_NEW);
+}
+
+}  // namespace
+
+namespace {
+
+void quiet(const char*) {}
+
+// The editor's session for a fetch, made while memory may run out: false when a step of the
+// set-up was refused (what was made is freed by close_session).
+bool open_session() {
+    SdbHooks& h = sdb_state().hooks;
+    h = SdbHooks{};
+    h.show = quiet;
+    h.report = quiet;
+    if (!sdb_init()) return false;
+    sch_install_format_hooks();
+    sch_install_page_text_hook();
+    char frm[256];
+    lgn_resolve(frm, sizeof frm, "schematic.frm", 0);
+    return sch_load_formats(frm) == SCH_FORMAT_LOADED && lib_add_source_library(LIB_FIRST, nullptr, "caestd") == 1;
+}
+
+void close_session() {
+    sch_free_pick_lists();
+    sch_free_formats();
+    lib_writer_clear();
+    lib_reader_reset();
+    sdb_free_all();
+    sch_program_reset();
+}
+
+// FETCH DESIGN while memory runs out at each allocation in turn: the design comes whole, or the
+// fetch is refused and the session keeps its unnamed design; nothing is written through a
+// record that was never made, and closing the session gives everything back.
+TEST(FetchAllocationSweep, FetchingWhileMemoryRunsOutEndsCleanly) {
+    testutil::ScopedEnv env;
+    dlgtest::use_installation(env);
+    testutil::TempDir dir(true);
+    sch_program_reset();
+    sch_status_reset();
+    ASSERT_TRUE(schtest::write_demo_design());
+    int64_t calls = testutil::sweep_allocation_failures([&](int64_t n) {
+        schtest::Console console;   // a format file cut short by memory is "bad"
+        if (open_session()) {
+            SchFetchResult r = sch_fetch_design("DEMO");
+            if (r == SCH_FETCH_DONE) {
+                ASSERT_NE(sdb_state().root_level, nullptr);
+                EXPECT_EQ(sdb_state().current_level, sdb_state().root_level);
+                EXPECT_NE(sdb_state().current_page, nullptr);
+                EXPECT_STREQ(sch_program().design, "demo");
+            } else {
+                EXPECT_NE(n, 0) << r;
+                EXPECT_STREQ(sch_program().design, LIB_UNSPEC);
+                EXPECT_EQ(sch_program().design_state, SCH_DESIGN_NEW);
+            }
+        } else {
+            EXPECT_NE(n, 0);
+        }
+        close_session();
+    });
+    EXPECT_GT(calls, 100);
 }
 
 }  // namespace

@@ -122,6 +122,10 @@ TEST_F(PinGeometry, EndsAndDirectionsFollowRotationMirroringAndScale) {
     placement_->scale = 1.0f;
     EXPECT_EQ(sch_pin_direction(pin(3)), SCH_PIN_LEFT);
     EXPECT_EQ(sch_pin_direction(pin(5)), SCH_PIN_NONE);
+    // Mirrored, the pin without length leaves to the right, as every pin along a row turns.
+    placement_->flags = 1;
+    EXPECT_EQ(sch_pin_direction(pin(3)), SCH_PIN_RIGHT);
+    placement_->flags = 0;
     EXPECT_EQ(sch_pin_direction(nullptr), SCH_PIN_NONE);
     // Another grid position is no position of this part.
     double r = -1, c = -1;
