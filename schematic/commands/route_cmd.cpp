@@ -36,6 +36,7 @@ void scmd_route_unreached_pins(Connection* c) {
     Page* page = sdb_state().current_page;
     if (!page || c->page != page) return;
     RingNode* pins = ring_new();
+    if (!pins) return;
     ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* r) {
         auto* pin = static_cast<PinInstance*>(r->target);
         if (pin && pin->placement && pin->placement->page == page && !reached_by_a_bus(page, pin))

@@ -82,8 +82,9 @@ int sch_point_in_outline(RingNode* outline, double x, double y) {
 
 void sch_rubber_band_box(double from_row, double from_column, double row, double column) {
     int n = gk_new_segment_number();
-    if (n > 0 && gk_create_segment(n)) {
-        ring_insert_before(sdb_new_item_ref(nullptr, n), sdb_state().scratch_segments);
+    ItemRef* listed = n > 0 ? sdb_new_item_ref(nullptr, n) : nullptr;
+    if (listed && gk_create_segment(n)) {
+        ring_insert_before(listed, sdb_state().scratch_segments);
         gk_set_line_colour(sch_program().terminal.colours[SCH_COLOUR_CONNECTION]);
         double x0, y0, x1, y1;
         sch_page_to_world(from_row, from_column, &x0, &y0);
@@ -93,6 +94,8 @@ void sch_rubber_band_box(double from_row, double from_column, double row, double
         gk_polyline(2, xy);
         gk_close_segment();
         gk_set_visibility(n, 1);
+    } else {
+        mem_delete(listed);
     }
     double x, y;
     sch_page_to_world(row, column, &x, &y);
@@ -112,6 +115,7 @@ SchGroupResult sch_select_group(RingNode* result) {
     SchematicDatabase& db = sdb_state();
     sch_show_prompt("\nEnclose the group of symbols in a box.");
     RingNode* outline = ring_new();
+    if (!outline) return SCH_GROUP_CANCELLED;
     Point* first = nullptr;
     for (;;) {
         int view = -1;
@@ -140,19 +144,20 @@ SchGroupResult sch_select_group(RingNode* result) {
             sch_rubber_band_box(last->x, last->y, row, column);
         }
         Point* p = sdb_new_point(row, column);
+        if (!p) continue;   // no memory: the point is not taken
         ring_insert_before(p, outline);
         if (!first) first = p;
     }
     gk_echo_rubber_band(0, 0, 0);
     SchGroupResult found = SCH_GROUP_EMPTY;
-    if (ring_count(outline) >= 3) {
-        ring_insert_before(sdb_new_point(first->x, first->y), outline);
+    Point* closing = ring_count(outline) >= 3 ? sdb_new_point(first->x, first->y) : nullptr;
+    if (closing) {
+        ring_insert_before(closing, outline);
         if (Page* page = db.current_page) {
             ring_for_each<ReferenceCell>(page->placements, [&](ReferenceCell* c) {
                 auto* p = static_cast<Placement*>(c->target);
                 if (!p || !sch_point_in_outline(outline, p->grid_x, p->grid_y)) return;
-                ring_insert_before(sdb_new_ref_cell(p), result);
-                found = SCH_GROUP_PARTS;
+                if (ring_insert_before(sdb_new_ref_cell(p), result)) found = SCH_GROUP_PARTS;
             });
         }
     }
@@ -205,13 +210,14 @@ Polyline* sch_pick_polyline(RingNode* polylines, int* index, const Placement* pl
 Polyline* sdb_copy_polyline(const Polyline* p, RingNode* ring) {
     if (!p) return nullptr;
     Polyline* copy = sdb_new_polyline(p->line_type, p->width, p->points.data(), static_cast<int>(p->points.size()));
-    if (ring) ring_insert_before(copy, ring);
+    if (copy && ring) ring_insert_before(copy, ring);
     return copy;
 }
 
 Text* sdb_copy_text(const Text* t, RingNode* ring) {
     if (!t) return nullptr;
     Text* copy = sdb_new_text(t->x, t->y, t->height, t->width);
+    if (!copy) return nullptr;
     copy->spacing = t->spacing;
     copy->orientation = t->orientation;
     copy->flags = t->flags;

@@ -61,23 +61,29 @@ void rtr_route_pin_group(const std::vector<PinInstance*>& pins, int state, int s
             continue;
         }
         RoutePoint* outer = sdb_new_route_point(pin);
+        RouteLeg* leg = outer ? sdb_new_route_leg(nullptr, state, 1) : nullptr;
+        if (!leg) {
+            // No memory: this pin gets no stub.
+            mem_delete(outer);
+            mem_delete(end);
+            continue;
+        }
         outer->x = end->x;
         outer->y = static_cast<float>(extreme + step + 0.5);
         if (legs.empty() || outer->x < lowest) lowest = outer->x;
         if (legs.empty() || outer->x > highest) highest = outer->x;
-        RouteLeg* leg = sdb_new_route_leg(nullptr, state, 1);
         ring_insert_before(outer, leg->points);
         ring_insert_before(end, leg->points);
         legs.push_back(leg);
     }
     if (legs.empty()) return;
     const int columns = edge_column();
-    const int width = static_cast<int>(name_length * 1.95 + 4);
-    const int c0 = static_cast<int>(std::trunc(extreme + step + 0.5));
+    const int width = static_cast<int>(std::min(name_length, 255) * 1.95 + 4);
+    const int c0 = sch_grid_unit(extreme + step + 0.5);
     // The rows beside the stubs, from two below the lowest to two above the highest, on the map.
     const int rows = sch_grid().words ? sch_grid().rows : 0;
-    const int low = std::max(static_cast<int>(std::trunc(lowest)) - 2, 1);
-    const int high = std::min(static_cast<int>(std::trunc(highest)) + 2, std::max(rows, 1));
+    const int low = std::max(sch_grid_unit(lowest) - 2, 1);
+    const int high = std::min(sch_grid_unit(highest) + 2, std::max(rows, 1));
     int column = std::clamp(stub_column(c0, step, width, low, high, columns), 1, std::max(columns - 1, 1));
     for (RouteLeg* leg : legs) {
         ring_first_as<RoutePoint>(leg->points)->y = static_cast<float>(column + step + 0.5);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -416,6 +417,7 @@ void cell_edge(const RtrCell& c, int direction, double* row, double* column) {
 
 RoutePoint* new_point(double row, double column) {
     RoutePoint* p = sdb_new_route_point(nullptr);
+    if (!p) return nullptr;
     p->x = static_cast<float>(row);
     p->y = static_cast<float>(column);
     return p;
@@ -447,8 +449,8 @@ std::vector<RoutePin> read_route_points() {
     std::vector<RoutePin> out;
     ring_for_each<RoutePoint>(sdb_state().route_scratch1, [&](RoutePoint* p) {
         RoutePin r{};
-        r.end.row = static_cast<int>(std::floor(p->x));
-        r.end.column = static_cast<int>(std::floor(p->y));
+        r.end.row = sch_grid_unit(p->x);
+        r.end.column = sch_grid_unit(p->y);
         r.end.direction = p->pin ? sch_pin_direction(p->pin) : 0;
         r.pin = p->pin && !is_direction_pin(p->pin) ? p->pin : nullptr;
         out.push_back(r);
@@ -487,15 +489,17 @@ void sch_sort_route_points(RingNode* points) {
         all.push_back(p);
     });
     if (all.empty()) return;
-    const RoutePoint* first = *std::min_element(all.begin(), all.end(), [](const RoutePoint* a, const RoutePoint* b) {
-        return a->y < b->y || (a->y == b->y && a->x < b->x);
+    // A coordinate that is no number (files may hold any) sorts last.
+    auto key = [](float v) { return std::isnan(v) ? std::numeric_limits<float>::infinity() : v; };
+    const RoutePoint* first = *std::min_element(all.begin(), all.end(), [&](const RoutePoint* a, const RoutePoint* b) {
+        return key(a->y) < key(b->y) || (key(a->y) == key(b->y) && key(a->x) < key(b->x));
     });
-    const float root_row = first->x;
-    std::stable_sort(all.begin(), all.end(), [root_row](const RoutePoint* a, const RoutePoint* b) {
-        if (a->y != b->y) return a->y < b->y;
-        float da = std::fabs(a->x - root_row), db = std::fabs(b->x - root_row);
+    const float root_row = key(first->x);
+    std::stable_sort(all.begin(), all.end(), [&](const RoutePoint* a, const RoutePoint* b) {
+        if (key(a->y) != key(b->y)) return key(a->y) < key(b->y);
+        float da = key(std::fabs(key(a->x) - root_row)), db = key(std::fabs(key(b->x) - root_row));
         if (da != db) return da < db;
-        return a->x < b->x;
+        return key(a->x) < key(b->x);
     });
     for (RoutePoint* p : all) ring_insert_before(p, points);
 }

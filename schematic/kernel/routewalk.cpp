@@ -18,6 +18,7 @@ enum PointKind { NO_POINT, PLAIN_POINT, JUNCTION_POINT };
 
 RoutePoint* new_point(double row, double column, PinInstance* pin = nullptr) {
     RoutePoint* p = sdb_new_route_point(pin);
+    if (!p) return nullptr;
     p->x = static_cast<float>(row);
     p->y = static_cast<float>(column);
     return p;
@@ -80,8 +81,8 @@ PointKind walk_cell(int code, int next, bool horizontal, bool first, bool no_len
 }
 
 void mark_box(double row0, double column0, double row1, double column1) {
-    sch_grid_set_box(static_cast<int>(std::floor(row0)), static_cast<int>(std::floor(column0)),
-                     static_cast<int>(std::floor(row1)), static_cast<int>(std::floor(column1)), SCH_CELL_OBSTACLE);
+    sch_grid_set_box(sch_grid_unit(row0), sch_grid_unit(column0), sch_grid_unit(row1), sch_grid_unit(column1),
+                     SCH_CELL_OBSTACLE);
 }
 
 // Hands one reference list of the database to the connection, its texts from `row` upward
@@ -105,7 +106,8 @@ struct Walk {
 
     void add(int row, int column, PointKind kind, int line_type) {
         if (kind == NO_POINT) return;
-        points.push_back(centre(row, column));
+        // A point that memory cannot be had for is left out of the leg.
+        if (RoutePoint* p = centre(row, column)) points.push_back(p);
         if (kind == JUNCTION_POINT) junction_state = w.bus ? 6 : line_type;
     }
 
@@ -179,6 +181,7 @@ struct Walk {
 RouteLeg* rtr_make_leg(Connection* c, const std::vector<RoutePoint*>& points, int byte, int state) {
     std::vector<RoutePoint*> kept;
     for (RoutePoint* p : points) {
+        if (!p) continue;
         if (!kept.empty() && kept.back()->x == p->x && kept.back()->y == p->y) {
             // Of two points in one place the one attached to a pin stays.
             if (p->pin && !kept.back()->pin) std::swap(kept.back(), p);
@@ -192,6 +195,10 @@ RouteLeg* rtr_make_leg(Connection* c, const std::vector<RoutePoint*>& points, in
         return nullptr;
     }
     RouteLeg* leg = sdb_new_route_leg(nullptr, state, byte);
+    if (!leg) {
+        for (RoutePoint* p : kept) mem_delete(p);
+        return nullptr;
+    }
     for (RoutePoint* p : kept) ring_insert_before(p, leg->points);
     ring_insert_before(leg, c->legs);
     return leg;

@@ -63,6 +63,7 @@ void route_bus_lines(Connection* c) {
         RoutePoint* outer = ring_first_as<RoutePoint>(leg->points);
         if (!outer) return;
         RoutePoint* p = sdb_new_route_point(nullptr);
+        if (!p) return;
         p->x = outer->x;
         p->y = outer->y + (leg_kind(leg) == kBreakoutLeft ? 0.5f : -1.5f);
         ring_insert_before(p, list);
@@ -99,6 +100,7 @@ void sch_update_signal(Signal* s, bool redraw) {
         return;
     }
     if (!c) c = sdb_signal_connection_on_page(s, page, 0x11);
+    if (!c) return;   // no memory for it
     int state = c->flags & SCH_ROUTE_STATE_MASK;
     if ((state == 0 || state == SCH_ROUTE_UNROUTED) && sch_routing_mode() == SCH_ROUTING_AUTOMATIC &&
         sch_grid().words) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,23 @@ TEST_F(RouterTest, SupplyNetsGetSymbolCellsAndNoWires) {
     EXPECT_EQ(sch_grid_cell(7, 20), SCH_CELL_HORIZONTAL);
     EXPECT_EQ(sch_grid_cell(3, 30), SCH_CELL_SYMBOL);
     EXPECT_NE(testutil::read_file(dir.file("dialogue.txt")).find("\nCan't draw conn. symbol for: GND"), std::string::npos);
+}
+
+TEST_F(RouterTest, PinsFarOffThePageOrWithoutNumbersGetDottedLines) {
+    // Pin lines of a damaged library may put a pin anywhere: its cell is held just beyond the
+    // largest map, reads as an obstacle, and the pair is left unrouted.
+    PinInstance* far = page_.pin(1.0e30, 1.0e30, 2);
+    PinInstance* nan = page_.pin(std::nan(""), 20.5, 1);
+    Connection* c = page_.connection(page_.signal("N", {far, page_.pin(5.5, 14.5, 1), nan}, kNoIdentity));
+    page_.route(c);
+    ASSERT_EQ(ring_count(c->legs), 2);
+    ring_for_each<RouteLeg>(c->legs, [](RouteLeg* leg) { EXPECT_EQ(leg->byte, SCH_LEG_DOTTED); });
+    // From the root at (5, 14), half a cell inside its pin line: to the centre of the cell of
+    // the pin without a row (row held at -10001; its line has no direction), then, starting
+    // again from the root, to the far pin (cell 10001, 10001), whose line lost its length to
+    // the float's precision and so counts as leaving toward smaller columns.
+    EXPECT_EQ(RoutePage::legs(c), (Legs{"3/0: 5.5,15 -10000.5,20.5", "3/1: 5.5,15 10001.5,10002"}));
+    EXPECT_EQ(RoutePage::cells(5, 0, 60), std::string(61, '.'));
 }
 
 TEST_F(RouterTest, NothingIsRoutedWithoutAMap) {
