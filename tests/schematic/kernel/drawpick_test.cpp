@@ -489,7 +489,7 @@ TEST(DrawAndPickAllocationSweep, EndsCleanly) {
 std::string g_demo_files[LIB_FILES];   // the saved design DEMO, "" for a file it lacks
 
 int64_t build_route(int64_t n) {
-    dlgtest::Display screen(page_pick(51.3, 60.2) + page_pick(48.2, 55.4));
+    dlgtest::Display screen(demo_page_pick(51.3, 60.2) + demo_page_pick(48.2, 55.4));
     for (int k = 0; k < LIB_FILES; ++k)
         if (!g_demo_files[k].empty()) testutil::write_file(schtest::design_file("DEMO", k), g_demo_files[k]);
     EXPECT_TRUE(open_fetched_demo());
