@@ -698,6 +698,23 @@ void sdb_free_route_lists(Connection* c) {
     ring_for_each<Point>(c->points, [](Point* p) { unlink_and_delete(p); });
 }
 
+void sdb_free_route_leg(RouteLeg*& l) {
+    if (!l) return;
+    ring_for_each<RoutePoint>(l->points, [](RoutePoint* p) { unlink_and_delete(p); });
+    free_ring_head(l->points);
+    unlink_and_delete(l);
+    l = nullptr;
+}
+
+void sdb_recount_values(Component* c) {
+    if (!c) return;
+    bool any = false;
+    for (Placement* p : c->placements) any = any || (p && p->values);
+    if (any && !(c->kind & SDB_KIND_VALUES)) ++g_db.parameter_components;
+    if (!any && (c->kind & SDB_KIND_VALUES) && g_db.parameter_components > 0) --g_db.parameter_components;
+    c->kind = static_cast<uint8_t>(any ? c->kind | SDB_KIND_VALUES : c->kind & ~SDB_KIND_VALUES);
+}
+
 void sdb_free_connection(Connection*& c) {
     if (!c) return;
     if (c->segment && g_db.hooks.delete_segment) g_db.hooks.delete_segment(c->segment);

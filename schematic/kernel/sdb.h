@@ -496,6 +496,11 @@ void sdb_free_ref_list(RingNode*& head);
 // Frees the routing legs with their points and the added name positions of a connection
 // (the connection stays).
 void sdb_free_route_lists(Connection* connection);
+// Unlinks a routing leg from its connection and frees it with its points.
+void sdb_free_route_leg(RouteLeg*& leg);
+// Sets or clears a component's carries-values bit (and the count of such components) from
+// whether any of its placements holds parameter values.
+void sdb_recount_values(Component* component);
 // Frees a connection with its routes and texts; its segment goes through the hook and its
 // page drops the reference.
 void sdb_free_connection(Connection*& connection);
