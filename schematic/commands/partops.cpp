@@ -322,8 +322,15 @@ std::string scmd_erase_placement(Placement*& p) {
     }
     if (c) sdb_clear_macro_levels(c);
     unplace(p);
+    // Listed signals (buses among them) left without pins go.
+    for (Signal*& s : listed)
+        if (ring_is_empty(s->pins)) {
+            if ((s->flags & 128) && sch_group_state().highlighted_connections > 0)
+                --sch_group_state().highlighted_connections;
+            sdb_free_signal(s);
+        }
+    listed.erase(std::remove(listed.begin(), listed.end(), nullptr), listed.end());
     for (Signal* s : listed) {
-        if (ring_is_empty(s->pins)) continue;
         if (Connection* conn = page ? sdb_signal_connection_on_page(s, page, 0) : nullptr) sdb_unroute_connection(conn);
         sdb_drop_empty_connections(s);
     }
