@@ -46,7 +46,7 @@ echo
 echo "--- demo.sys (the parameter block, 164 bytes):"
 od -A d -t x1 -N 48 demo.sys
 echo "--- demo.xr (the network file), first lines:"
-tr -d '\r' < demo.xr | head -6
+head -6 demo.xr | tr -d '\r'
 if [[ -f cae.err ]] && grep -q "can't start simulator" cae.err; then
   echo
   echo "The launcher ran NXTPRG2.BAT but could not start the simulator: it is not built yet,"

@@ -19,7 +19,7 @@ printf '%s\n' "$design" ARC all V1 'Demo design$' 'First archived version$' $fur
 echo
 arc=$(ls | grep -i "^$design\.arc$")
 echo "--- $arc:"
-tr -d '\r' < "$arc" | head -20
+head -20 "$arc" | tr -d '\r'
 echo "..."
 
 rm -rf restored

@@ -102,9 +102,13 @@ int menu_dispatch_pick(int menu, int view, double x, double y, int call) {
 }
 
 std::string menu_not_available_message() {
-    std::string label = g_menu.current_item ? label_of(g_menu.current_item) : "";
-    label.erase(label.find_last_not_of(' ') + 1);
-    return "\n" + label + ": not available yet.";
+    return menu_not_available_message(g_menu.current_item ? label_of(g_menu.current_item) : "");
+}
+
+std::string menu_not_available_message(const char* label) {
+    std::string text = label ? label : "";
+    text.erase(text.find_last_not_of(' ') + 1);
+    return "\n" + text + ": not available yet.";
 }
 
 int menu_loop_step() {

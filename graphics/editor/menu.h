@@ -152,6 +152,9 @@ void menu_help_topic(char* out, size_t cap, const MenuItem* item);
 // The message of an editor's stand-in for commands not built yet: "\n<label>: not available
 // yet." with the current item's label without its trailing blanks.
 std::string menu_not_available_message();
+// The same message for a label that the caller gives (a program whose menu is its own, such
+// as the result analysis's command strip); trailing blanks of the label are dropped.
+std::string menu_not_available_message(const char* label);
 
 // One step of the command loop: unless input is pending, reads an event (with the preferred
 // view) into last_event; clears the pending flag; offers a menu-view event to the open

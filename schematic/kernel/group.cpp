@@ -266,6 +266,10 @@ void sdb_merge_signals(Signal* into, Signal*& from, bool with_connections) {
             if (pin && pin->signal == from) pin->signal = nullptr;
         } else if (bus_kind(into) != 1 && pin) {
             pin->signal = into;
+        } else if (pin && pin->signal == from) {
+            // A bus lists its pins without owning them: a member's pin that the bus takes over
+            // would otherwise keep the address of the member freed below.
+            pin->signal = nullptr;
         }
         ring_unlink(c);
         mem_delete(c);

@@ -415,14 +415,6 @@ void cell_edge(const RtrCell& c, int direction, double* row, double* column) {
     }
 }
 
-RoutePoint* new_point(double row, double column) {
-    RoutePoint* p = sdb_new_route_point(nullptr);
-    if (!p) return nullptr;
-    p->x = static_cast<float>(row);
-    p->y = static_cast<float>(column);
-    return p;
-}
-
 // Two pins in one cell: half-cell legs from each pin's side of the cell to its centre.
 void join_in_cell(RtrWork& w, const RtrEnd& s, const RtrEnd& t) {
     if (w.bus || t.direction == 0) return;
@@ -436,11 +428,11 @@ void join_in_cell(RtrWork& w, const RtrEnd& s, const RtrEnd& t) {
     double r, k;
     if (s.direction != 0) {
         cell_edge(c, s.direction, &r, &k);
-        rtr_make_leg(w.connection, {new_point(r, k), new_point(c.row + 0.5, c.column + 0.5)}, SCH_LEG_SOLID, 0);
+        rtr_make_leg(w.connection, {rtr_new_point(r, k), rtr_new_point(c.row + 0.5, c.column + 0.5)}, SCH_LEG_SOLID, 0);
     }
     cell_edge(c, t.direction, &r, &k);
     RouteLeg* second =
-        rtr_make_leg(w.connection, {new_point(c.row + 0.5, c.column + 0.5), new_point(r, k)}, SCH_LEG_SOLID, 0);
+        rtr_make_leg(w.connection, {rtr_new_point(c.row + 0.5, c.column + 0.5), rtr_new_point(r, k)}, SCH_LEG_SOLID, 0);
     w.shared.push_back(RtrShared{c, second});
 }
 
@@ -468,13 +460,6 @@ void draw_symbols(Connection* c, const std::vector<RoutePin>& points) {
             sch_show_prompt(msg.c_str());
         }
     }
-}
-
-void free_page_references(Connection* c) {
-    ring_for_each<ReferenceText>(c->page_refs, [](ReferenceText* t) {
-        ring_unlink(t);
-        mem_delete(t);
-    });
 }
 
 }  // namespace
@@ -550,7 +535,7 @@ void sch_route_connection(Connection* c) {
     w.right_refs = w.right_count > 0;
     w.max_column = -1;
     w.last_k[0] = w.last_k[1] = 1;
-    free_page_references(c);
+    sch_free_reference_texts(c->page_refs);
     if (w.left_refs || w.right_refs) {
         w.phase = 0;
         c->flags = static_cast<uint8_t>(c->flags & ~SCH_CONNECTION_NO_IDENTITY);

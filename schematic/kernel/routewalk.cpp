@@ -16,15 +16,7 @@ namespace {
 
 enum PointKind { NO_POINT, PLAIN_POINT, JUNCTION_POINT };
 
-RoutePoint* new_point(double row, double column, PinInstance* pin = nullptr) {
-    RoutePoint* p = sdb_new_route_point(pin);
-    if (!p) return nullptr;
-    p->x = static_cast<float>(row);
-    p->y = static_cast<float>(column);
-    return p;
-}
-
-RoutePoint* centre(int row, int column) { return new_point(row + 0.5, column + 0.5); }
+RoutePoint* centre(int row, int column) { return rtr_new_point(row + 0.5, column + 0.5); }
 
 RoutePoint* pin_end(PinInstance* pin) {
     RoutePoint* p = sdb_new_route_point(pin);
@@ -178,6 +170,14 @@ struct Walk {
 
 }  // namespace
 
+RoutePoint* rtr_new_point(double row, double column) {
+    RoutePoint* p = sdb_new_route_point(nullptr);
+    if (!p) return nullptr;
+    p->x = static_cast<float>(row);
+    p->y = static_cast<float>(column);
+    return p;
+}
+
 RouteLeg* rtr_make_leg(Connection* c, const std::vector<RoutePoint*>& points, int byte, int state) {
     std::vector<RoutePoint*> kept;
     for (RoutePoint* p : points) {
@@ -234,7 +234,7 @@ void rtr_make_dotted_leg(RtrWork& w, const RtrEnd& s, const RtrEnd& t, RtrTarget
             c2 = pg.columns - pg.margin - 1;
         rtr_place_end_texts(w, t.row, t.column, kind == RTR_TARGET_IDENTITY && !w.bus);
     }
-    rtr_make_leg(w.connection, {new_point(r1, c1), new_point(r2, c2)}, SCH_LEG_DOTTED | (w.bus ? SCH_LEG_BUS : 0),
+    rtr_make_leg(w.connection, {rtr_new_point(r1, c1), rtr_new_point(r2, c2)}, SCH_LEG_DOTTED | (w.bus ? SCH_LEG_BUS : 0),
                  state);
 }
 

@@ -115,6 +115,9 @@ void rtr_make_dotted_leg(RtrWork& work, const RtrEnd& start, const RtrEnd& targe
 // Places the texts that end a path at (row, column): the left or right page references or the
 // identity (with identity set, unless the identity is off).
 void rtr_place_end_texts(RtrWork& work, int row, int column, bool identity);
+// A route point at (row, column) attached to no pin; null when memory ran out.
+RoutePoint* rtr_new_point(double row, double column);
 // Appends a leg of the points (consecutive repeats dropped; fewer than two points make none)
-// with the byte and state to the connection; returns it or null.
+// with the byte and state to the connection; returns it or null. Null points (no memory) are
+// passed over; the points become the leg's or are freed.
 RouteLeg* rtr_make_leg(Connection* connection, const std::vector<RoutePoint*>& points, int byte, int state);

@@ -41,12 +41,8 @@ void free_leg(RouteLeg* leg) {
 }
 
 void free_reference_lists() {
-    SchematicDatabase& db = sdb_state();
-    for (RingNode* list : {db.reference_texts1, db.reference_texts2})
-        ring_for_each<ReferenceText>(list, [](ReferenceText* t) {
-            ring_unlink(t);
-            mem_delete(t);
-        });
+    sch_free_reference_texts(sdb_state().reference_texts1);
+    sch_free_reference_texts(sdb_state().reference_texts2);
 }
 
 // The bus lines of a bus connection: its plain legs are dropped and new ones routed through

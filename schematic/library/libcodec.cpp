@@ -412,10 +412,10 @@ void lib_encode_pins(LibEncoder& e, const LibPinTypeEntry& p) {
     }
 }
 
-bool lib_decode_pins(LibDecoder& d, LibPinTypeEntry& p) {
-    int32_t parts, entries;
+static bool decode_pins(LibDecoder& d, LibPinTypeEntry& p, bool with_entry_count) {
+    int32_t parts, entries = 0;
     if (!dec_int(d, p.type_number) || !dec_count(d, parts, 255) || !dec_int(d, p.carried[0]) ||
-        !dec_int(d, p.carried[1]) || !dec_count(d, entries))
+        !dec_int(d, p.carried[1]) || (with_entry_count && !dec_count(d, entries)))
         return false;
     p.parts.clear();
     int64_t pins = 0;
@@ -444,6 +444,9 @@ bool lib_decode_pins(LibDecoder& d, LibPinTypeEntry& p) {
     }
     return true;
 }
+
+bool lib_decode_pins(LibDecoder& d, LibPinTypeEntry& p) { return decode_pins(d, p, true); }
+bool lib_decode_pins_unstamped(LibDecoder& d, LibPinTypeEntry& p) { return decode_pins(d, p, false); }
 
 void lib_encode_polyline(LibEncoder& e, const LibPolyline& p) {
     enc_int(e, static_cast<int32_t>(p.xy.size() / 2));

@@ -368,6 +368,9 @@ void lib_encode_type(LibEncoder& e, const LibTypeEntry& t);
 bool lib_decode_type(LibDecoder& d, LibTypeEntry& t);
 void lib_encode_pins(LibEncoder& e, const LibPinTypeEntry& p);
 bool lib_decode_pins(LibDecoder& d, LibPinTypeEntry& p);
+// An entry of a pin file without the "LAST ACCESS: " record, which has no count of entry
+// records (and no entry records).
+bool lib_decode_pins_unstamped(LibDecoder& d, LibPinTypeEntry& p);
 void lib_encode_symbols(LibEncoder& e, const LibSymEntry& s);
 bool lib_decode_symbols(LibDecoder& d, LibSymEntry& s);
 void lib_encode_macro(LibEncoder& e, const LibMacEntry& m);

@@ -131,6 +131,7 @@ void elem_init_base(Element* e) {
     e->number = run.build_number;
     e->inputs = run.build_inputs < 0 ? 0 : run.build_inputs;
     e->outputs = run.build_outputs < 0 ? 0 : run.build_outputs;
+    e->loop_free = 0;   // until the builder has looked at the links
     size_t pins = static_cast<size_t>(e->inputs) + e->outputs + 1;
     e->peer_pin = static_cast<int16_t*>(mem_alloc_zeroed(pins * sizeof(int16_t)));
     e->peer_element = static_cast<Element**>(mem_alloc_zeroed(pins * sizeof(Element*)));
@@ -138,6 +139,13 @@ void elem_init_base(Element* e) {
     if (!e->peer_pin || !e->peer_element || !e->newest) {
         sim_error_procedure("Not enough memory. Cannot proceed.");
     }
+}
+
+void elem_link(Element* a, int pin_a, Element* b, int pin_b) {
+    a->peer_element[elem_pin_index(a, pin_a)] = b;
+    a->peer_pin[elem_pin_index(a, pin_a)] = static_cast<int16_t>(pin_b);
+    b->peer_element[elem_pin_index(b, pin_b)] = a;
+    b->peer_pin[elem_pin_index(b, pin_b)] = static_cast<int16_t>(pin_a);
 }
 
 void ic_pair_pins(Element* e) {

@@ -59,6 +59,8 @@ struct Element {
     int16_t inputs;               // pins -1 .. -inputs
     int16_t outputs;              // pins 1 .. outputs
     int16_t net_code;             // 3 supply connection, 1 Z connection, 0 otherwise
+    uint8_t net_cmos;             // connections: 1 for a CMOS net, which keeps its level
+                                  // when its drivers go to Z
     int16_t* peer_pin;            // per pin: the pin at the other end of its link
     Element** peer_element;       // per pin: the element at the other end
     SignalProcess** newest;       // per pin: the newest signal process
@@ -71,6 +73,9 @@ struct Element {
     float load_delay_term;        // written by the IC default load delay
     ComponentType* component_type;
     uint8_t race_check;           // 1: the output propagation analyses races here
+    uint8_t loop_free;            // 1 (set by the builder): no chain of links leads from the
+                                  // element back to itself, so no cause of its transitions
+                                  // is a transition of its own
 };
 
 // Index of a pin in the pin arrays.
@@ -100,6 +105,8 @@ void elem_init_base(Element* e);
 RingNode* elem_descriptors();
 // Installs the element defaults into a descriptor (the IC defaults are in ic.h).
 void elem_install_element_defaults(ClassDescriptor* c);
+// Links pin pin_a of a with pin pin_b of b, both ways.
+void elem_link(Element* a, int pin_a, Element* b, int pin_b);
 // Pairs input pins without a peer with the element's own output of the same name, both
 // ways, so that a bidirectional pin is wired to itself.
 void ic_pair_pins(Element* e);

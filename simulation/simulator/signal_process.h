@@ -25,6 +25,9 @@ struct TransitionRecord {
     int32_t references;
     float delay_deviation;        // deviation of the delay that produced it
     float variance;               // variance of the transition time
+    // At least the number of records of its chain in memory (itself included): a chain
+    // whose bound stays within the queue length needs no cut.
+    int32_t depth;
     TransitionRecord* next_free;
 };
 

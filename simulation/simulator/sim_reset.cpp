@@ -7,6 +7,9 @@
 #include "simulation/simulator/covariance.h"
 #include "simulation/simulator/delay.h"
 #include "simulation/simulator/element.h"
+#include "simulation/simulator/sim_library.h"
+#include "simulation/simulator/sim_output.h"
+#include "simulation/simulator/sim_result.h"
 #include "simulation/simulator/sim_run.h"
 #include "simulation/simulator/sqs.h"
 #include "simulation/simulator/stim_build.h"
@@ -28,6 +31,10 @@ void free_element(Element* e) {
 
 void sim_reset_for_tests() {
     SimRun& run = sim_run();
+    sim_result_close();
+    sim_message_file_close();
+    sim_statistics_close();
+    simlib_close();
     tim_reset_for_tests();
     tim_covariance_reset_for_tests();
     tim_delay_reset_for_tests();

@@ -8,7 +8,9 @@
 
 #include "base/mem.h"
 #include "platform/console.h"
+#include "base/text.h"
 #include "simulation/common/normal.h"
+#include "simulation/simulator/sim_error.h"
 
 namespace {
 
@@ -28,6 +30,16 @@ std::string format_text(const char* format, va_list args) {
 }  // namespace
 
 SimRun& sim_run() { return g_run; }
+
+void sim_set_design(const char* name) {
+    if (!sim_design_name_ok(name)) {
+        std::string message = text_format("TVK618 Illegal design name: %s", name ? name : "");
+        sim_error_procedure(message.c_str());
+    }
+    text_copy(g_run.design, sizeof g_run.design, name);
+}
+
+const char* sim_banner() { return g_run.banner[0] ? g_run.banner : "TALVEK 2.0"; }
 
 void sim_derive_parameters(SimParameters& p) {
     p.confidence_squared = p.confidence * p.confidence;

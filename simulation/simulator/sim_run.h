@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "simulation/common/netnames.h"
+
 struct Element;
 struct QueueRecord;
 struct ComponentType;
@@ -108,6 +110,14 @@ struct SimRun {
     int16_t build_outputs;
     // Component types created for the run, released with it.
     ComponentType* types;
+    // The design: every file of the run is its name and an extension (sim_set_design).
+    char design[SIM_DESIGN_NAME_MAX + 1];
+    // The network file's stamp: the 19 characters after "LAST ACCESS: " of its first line
+    // (network_stamped 1), or the whole first line trimmed when it has no such stamp.
+    char network_stamp[83];
+    uint8_t network_stamped;
+    // "%s %s" of the program's name and version, for the statistics and message files.
+    char banner[64];
     // The first line of the stimuli connection file (<design>.et), for the result header.
     char stimuli_stamp[82];
     SimStimuliStatus stimuli_status;
@@ -116,6 +126,13 @@ struct SimRun {
 };
 
 SimRun& sim_run();
+
+// Takes the design name of the run; a name that sim_design_name_ok refuses (more than 46
+// characters, or characters outside [A-Za-z0-9_-]) stops the program with
+// "TVK618 Illegal design name: %s".
+void sim_set_design(const char* name);
+// The banner of the run ("TALVEK 2.0" until the program sets its own).
+const char* sim_banner();
 
 // Creates the element table for element_count elements of which connection_count are
 // connections (entries element_count + 2). 1, or 0 when memory is exhausted.

@@ -45,10 +45,7 @@ bool stim_link_pin(Element* e, int pin, const std::string& name) {
     if (!c) return false;
     int q = free_pin(c, pin > 0);
     if (q == 0) stim_cannot_connect(name);
-    e->peer_element[elem_pin_index(e, pin)] = c;
-    e->peer_pin[elem_pin_index(e, pin)] = static_cast<int16_t>(q);
-    c->peer_element[elem_pin_index(c, q)] = e;
-    c->peer_pin[elem_pin_index(c, q)] = static_cast<int16_t>(pin);
+    elem_link(e, pin, c, q);
     return true;
 }
 

@@ -21,6 +21,8 @@ struct TransitionState {
     int32_t free_record_count;
     RingNode* free_processes;
     bool deleted;               // a pending output was deleted in this propagation
+    bool backward;              // a pin other than an output was driven: a transition may
+                                // have gone against the links, so loop_free proves nothing
 };
 
 TransitionState g_tim;
@@ -89,6 +91,8 @@ void evaluate_at(Element* e, int pin) {
     elem_evaluate(e);
     run.current_pin = 0;
 }
+
+int queue_length_of(const SimRun& run) { return std::max<int>(run.params.queue_length, 2); }
 
 void count_transition(SignalProcess* s) {
     SimRun& run = sim_run();
@@ -265,6 +269,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
                           double mean, TimCorrelation correlation) {
     SimRun& run = sim_run();
     if (!elem_has_pin(e, pin)) return;
+    if (pin < 0) g_tim.backward = true;
     int index = elem_pin_index(e, pin);
     if (!e->peer_element[index] && e->net_code == 0) return;
 
@@ -294,7 +299,10 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
 
     if (e->net_code == 0) {
         s->element = e->peer_element[index];
-        s->state = (s->element && s->element->net_code == 1 && run.params.connection_delay == 0.0)
+        // With no connection delay a single-driver net passes its driver's transition
+        // straight to its receivers, except a CMOS net: it must see a Z to keep its level.
+        s->state = (s->element && s->element->net_code == 1 && !s->element->net_cmos &&
+                    run.params.connection_delay == 0.0)
                        ? SIGNAL_ALL_RECEIVERS : SIGNAL_ONE_PIN;
     } else {
         s->element = e;
@@ -310,6 +318,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
         run.transition_counter += 1;
         r->transition_number = run.transition_counter;
         r->cause = run.root;
+        r->depth = 1;
     } else {
         r->trigger_pin = static_cast<int16_t>(run.current_pin);
         r->transition_number = cause->transition_number;
@@ -325,8 +334,15 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
 
     bool correlate = correlation == TIM_WITH_CORRELATION && deviation > 0.0 && !run.params.correlation_off &&
                      !run.params.race_off;
-    if (cause) {
-        int queue_length = std::max<int>(run.params.queue_length, 2);
+    // Without chip design only delays of this element itself correlate, and an element
+    // outside every loop never has one of its own transitions among its causes: its chain
+    // would add nothing, so it is not walked for terms (the variance is the same).
+    if (correlate && !run.params.chip_design && e->loop_free && !g_tim.backward) correlate = false;
+    int queue_length = queue_length_of(run);
+    if (cause) r->depth = std::min(cause->depth, queue_length) + 1;
+    // The chain is walked for its correlation terms, or to cut it when its bound says that
+    // it may hold more than the queue length; otherwise it is left as it is at once.
+    if (cause && (correlate || r->depth > queue_length)) {
         int depth = 1;
         TransitionRecord* cut = nullptr;
         TransitionRecord* last = nullptr;
@@ -363,6 +379,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
             }
         }
         if (cut && cut->cause && cut->cause != run.root) tim_release_chain(cut);
+        r->depth = std::min(depth, queue_length);
     }
 
     // Correlation terms with negative coefficients may overshoot; a variance is never
@@ -370,6 +387,30 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     if (!(total > 0.0)) total = 0.0;
     s->variance = static_cast<float>(total);
     r->variance = s->variance;
+    sqs_schedule(s, s->time);
+}
+
+void sim_initial_level(int level, int32_t element, int pin) {
+    SimRun& run = sim_run();
+    Element* e = sim_element(element);
+    if (!e || !elem_has_slot(e, pin)) return;
+    SignalProcess* s = tim_new_signal_process();
+    s->signal = (static_cast<uint32_t>(-pin) & 0x1FFFu) << 6 | static_cast<uint32_t>(LEVEL_X) << 3 |
+                (static_cast<uint32_t>(level) & 7u);
+    s->time = 0.01;
+    s->variance = 50.0f;
+    s->element = e;
+    s->state = SIGNAL_ONE_PIN;
+    s->references = 1;   // scheduled
+    TransitionRecord* r = new_record();
+    r->level = static_cast<uint8_t>(level);
+    run.transition_counter += 1;
+    r->transition_number = run.transition_counter;
+    r->cause = run.root;
+    r->references = 1;
+    r->variance = s->variance;
+    r->depth = 1;
+    s->transition = r;
     sqs_schedule(s, s->time);
 }
 

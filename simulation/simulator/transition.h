@@ -49,6 +49,12 @@ enum TimCorrelation : int {
 void tim_drive_connection(Element* e, int pin, int level, double variance, double deviation,
                           double mean, TimCorrelation correlation);
 
+// An initial transition of the builder: the pin of element `element` (pin 0 of a supply
+// connection, or an IC input without a link) goes from X to `level` at time 0.01 with
+// variance 50.0, as a transition of its own (source word 0, a new transition number, the
+// root as its cause). A number or pin outside the network is ignored.
+void sim_initial_level(int level, int32_t element, int pin);
+
 // Set once an evaluation has deleted a pending output, so that it reports and deletes only
 // once; cleared before every evaluation and at the start of every output propagation.
 bool tim_output_deleted();

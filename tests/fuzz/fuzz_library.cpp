@@ -36,7 +36,9 @@ void decode(const LibImage& image, int kind, int32_t record, const std::string& 
         round_trip(d, lib_decode_type, lib_encode_type);
         break;
     case LIB_PIN:
-        round_trip(d, lib_decode_pins, lib_encode_pins);
+        // The pin decoder takes a third argument with a default: the form of a stamped file.
+        round_trip<LibPinTypeEntry>(
+            d, [](LibDecoder& dd, LibPinTypeEntry& p) { return lib_decode_pins(dd, p); }, lib_encode_pins);
         break;
     case LIB_SYM:
         round_trip(d, lib_decode_symbols, lib_encode_symbols);

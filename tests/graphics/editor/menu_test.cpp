@@ -208,6 +208,15 @@ TEST(MenuHelp, Topics) {
     EXPECT_STREQ(small, "cFE");
 }
 
+TEST(MenuMessage, NotAvailableNamesTheLabelWithoutItsTrailingBlanks) {
+    EditorScreen screen;
+    install(layout_config());
+    ASSERT_EQ(menu_dispatch_pick(2, 1, 2760, 1360, 0), MENU_HIT);
+    EXPECT_EQ(menu_not_available_message(), "\nPlace: not available yet.");
+    EXPECT_EQ(menu_not_available_message("Show time  "), "\nShow time: not available yet.");
+    EXPECT_EQ(menu_not_available_message(nullptr), "\n: not available yet.");
+}
+
 // A local logical name for the help directory: its pages are missing, so the viewer logs the
 // page it looked for and returns at once.
 void help_directory(EditorScreen& screen) {

@@ -197,6 +197,9 @@ TEST_F(MergeTest, ABusStaysABusAndANetJoinsTheBusOfItsMember) {
     EXPECT_EQ(bus->flags & 3, 1);
     EXPECT_EQ(ring_count(bus->pins), 2);
     EXPECT_EQ(member, nullptr);
+    // The member is gone: its pins, now listed by the bus, name no signal.
+    EXPECT_EQ(p1->signal, nullptr);
+    EXPECT_EQ(p2->signal, nullptr);
 
     Signal* bus2 = signal("ADDR", 1, {p3});
     Signal* member2 = signal("A7", 2, {p3});
@@ -209,6 +212,33 @@ TEST_F(MergeTest, ABusStaysABusAndANetJoinsTheBusOfItsMember) {
     EXPECT_EQ(p3->signal, net);
     EXPECT_EQ(p4->signal, net);
     EXPECT_EQ(bus2->flags & 3, 1);
+}
+
+TEST_F(MergeTest, AConnectionOnAPageOfItsOwnMovesAndOneOnASharedPageIsDropped) {
+    // B has connections on pages 1 and 2, A only on page 1: B's page-2 connection becomes A's,
+    // B's page-1 connection goes and A's is unrouted to take B's pins.
+    Level* root = sdb_state().root_level;
+    Page* p1 = sdb_new_page("1", nullptr, root);
+    Page* p2 = sdb_new_page("2", nullptr, root);
+    PinInstance* pa = pin();
+    PinInstance* pb = pin();
+    Signal* a = signal("A", 0, {pa});
+    Signal* b = signal("B", 0, {pb});
+    Connection* a1 = routed(a, p1);
+    routed(b, p1);
+    Connection* b2 = routed(b, p2);
+    sdb_merge_signals(a, b, true);
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(ring_count(a->connections), 2);
+    EXPECT_EQ(b2->signal, a);
+    EXPECT_EQ(b2->flags & 7, 0);
+    EXPECT_FALSE(ring_is_empty(b2->legs));
+    EXPECT_EQ(a1->flags & 7, 1);
+    EXPECT_TRUE(ring_is_empty(a1->legs));
+    EXPECT_EQ(ring_count(p1->connections), 1);
+    EXPECT_EQ(ring_count(p2->connections), 1);
+    EXPECT_EQ(pb->signal, a);
+    EXPECT_EQ(ring_count(a->pins), 2);
 }
 
 TEST_F(MergeTest, ConnectionSymbolsPassToTheMergedSignalWhichLosesItsRoutes) {

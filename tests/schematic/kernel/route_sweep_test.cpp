@@ -16,12 +16,8 @@ namespace {
 void ignore(const char*) {}
 
 void free_reference_lists() {
-    SchematicDatabase& db = sdb_state();
-    for (RingNode* list : {db.reference_texts1, db.reference_texts2})
-        ring_for_each<ReferenceText>(list, [](ReferenceText* t) {
-            ring_unlink(t);
-            mem_delete(t);
-        });
+    sch_free_reference_texts(sdb_state().reference_texts1);
+    sch_free_reference_texts(sdb_state().reference_texts2);
 }
 
 // A part of three pins on page "1" of a 10 x 60 format: A at (5, 4) leaving right, B at

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/mem.h"
@@ -27,6 +28,25 @@ class RouterTest : public ::testing::Test {
 protected:
     RoutePage page_{10, 60, 4, 2};
 };
+
+// Cells changed on a row: the row, the first column, the codes from there.
+using Change = std::tuple<int, int, std::string>;
+
+// Every row of the 10 x 60 map.
+std::vector<std::string> whole_map() {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= 10; ++r) rows.push_back(RoutePage::cells(r, 0, 60));
+    return rows;
+}
+
+// Every cell of the map is as it was before, but for the changes.
+void expect_map(const std::vector<std::string>& before, const std::vector<Change>& changes, const std::string& what = "") {
+    std::vector<std::string> expected = before;
+    for (const auto& [row, column, cells] : changes)
+        expected[static_cast<size_t>(row - 1)].replace(static_cast<size_t>(column), cells.size(), cells);
+    std::vector<std::string> after = whole_map();
+    for (size_t r = 0; r < after.size(); ++r) EXPECT_EQ(after[r], expected[r]) << what << " row " << r + 1;
+}
 
 // ---- The pieces --------------------------------------------------------------------------
 
@@ -145,6 +165,10 @@ TEST_F(RouterTest, CollinearPointsGoAndCrossingPathsAreJoined) {
     p = {{5, 14}, {5, 12}, {8, 12}, {8, 14}};
     EXPECT_TRUE(rtr_join_crossing_path(p, recorded));
     EXPECT_EQ(p, (std::vector<RtrCell>{{5, 4}, {5, 12}, {8, 12}, {8, 14}}));
+    // A path rebuilt on a longer recorded one grows past seven points: here to ten.
+    p = {{8, 14}, {8, 11}, {2, 11}, {2, 16}, {4, 16}, {4, 20}};
+    EXPECT_TRUE(rtr_join_crossing_path(p, {{{1, 1}, {1, 5}, {3, 5}, {3, 9}, {5, 9}, {5, 13}}}));
+    EXPECT_EQ(p, (std::vector<RtrCell>{{1, 1}, {1, 5}, {3, 5}, {3, 9}, {5, 9}, {5, 11}, {2, 11}, {2, 16}, {4, 16}, {4, 20}}));
     // Meeting at a point both paths have is no crossing.
     p = {{5, 14}, {8, 14}};
     EXPECT_FALSE(rtr_join_crossing_path(p, recorded));
@@ -174,10 +198,10 @@ TEST_F(RouterTest, AStraightRouteRunsAlongTheRowOfBothPins) {
     // From (5, 4) leaving right to (5, 14) leaving left: the first jogs (2 columns in) meet on
     // row 5, the straight points drop out.
     Connection* c = page_.connection(page_.signal("N", {page_.pin(5.5, 4.5, 2), page_.pin(5.5, 14.5, 1)}, kNoIdentity));
+    const std::vector<std::string> before = whole_map();
     page_.route(c);
     EXPECT_EQ(RoutePage::legs(c), (Legs{"1/0: 5.5,4.5p 5.5,14.5p"}));
-    EXPECT_EQ(RoutePage::cells(5, 3, 15), ".66666666666.");
-    EXPECT_EQ(RoutePage::cells(4, 0, 60), std::string(61, '.'));
+    expect_map(before, {{5, 4, std::string(11, '6')}});
     EXPECT_EQ(c->flags & 7, 0);
 }
 
@@ -209,7 +233,8 @@ TEST_F(RouterTest, PathCasesWorkedByHand) {
         {"vertical start: up column 4 from row 3, then along row 8",
          {3.5, 4.5, 4}, {8.5, 14.5, 1}, {},
          {"1/0: 3.5,4.5p 8.5,4.5 8.5,14.5p"},
-         {{3, ".8..........."}, {7, ".8..........."}, {8, ".56666666666."}}},
+         {{3, ".8..........."}, {4, ".8..........."}, {5, ".8..........."}, {6, ".8..........."},
+          {7, ".8..........."}, {8, ".56666666666."}}},
         {"a wall across the page leaves only a dotted line half a cell inside the pins",
          {5.5, 4.5, 2}, {5.5, 14.5, 1}, {{1, 9, 10, 9, 15}},
          {"3/0: 5.5,4 5.5,15"},
@@ -221,9 +246,13 @@ TEST_F(RouterTest, PathCasesWorkedByHand) {
         Connection* c = page.connection(page.signal(
             "N", {page.pin(k.a[0], k.a[1], static_cast<int>(k.a[2])), page.pin(k.t[0], k.t[1], static_cast<int>(k.t[2]))},
             kNoIdentity));
+        // The rows listed are as given from column 3 on; every other cell stays as it was.
+        const std::vector<std::string> before = whole_map();
+        std::vector<Change> changes;
+        for (const auto& [row, cells] : k.rows) changes.emplace_back(row, 3, cells);
         page.route(c);
         EXPECT_EQ(RoutePage::legs(c), k.legs) << k.name;
-        for (const auto& [row, expected] : k.rows) EXPECT_EQ(RoutePage::cells(row, 3, 15), expected) << k.name << ", row " << row;
+        expect_map(before, changes, k.name);
     }
 }
 
@@ -231,9 +260,10 @@ TEST_F(RouterTest, CrossingAWireLeavesCode7AndNoPoint) {
     // A wire of another connection along column 9; the pins' exact ends lie on cell corners.
     RoutePage::block(1, 9, 10, 9, SCH_CELL_VERTICAL);
     Connection* c = page_.connection(page_.signal("N", {page_.pin(5, 4, 2), page_.pin(5, 14, 1)}, kNoIdentity));
+    const std::vector<std::string> before = whole_map();
     page_.route(c);
     EXPECT_EQ(RoutePage::legs(c), (Legs{"1/0: 5,4p 5.5,4.5 5.5,14.5 5,14p"}));
-    EXPECT_EQ(RoutePage::cells(5, 3, 15), ".66666766666.");
+    expect_map(before, {{5, 4, "66666766666"}});
     EXPECT_EQ(RoutePage::column_cells(9, 1, 10), "8888788888");
 }
 
@@ -244,11 +274,10 @@ TEST_F(RouterTest, AThirdPinLeavesTheFirstWireAtAJunction) {
     PinInstance* b = page_.pin(5.5, 14.5, 1);
     PinInstance* c = page_.pin(8.5, 14.5, 1);
     Connection* k = page_.connection(page_.signal("N", {c, a, b}, kNoIdentity));
+    const std::vector<std::string> before = whole_map();
     page_.route(k);
     EXPECT_EQ(RoutePage::legs(k), (Legs{"1/0: 5.5,4.5p 5.5,14.5p", "1/1: 5.5,12.5 8.5,12.5 8.5,14.5p"}));
-    EXPECT_EQ(RoutePage::cells(5, 3, 15), ".66666666466.");
-    EXPECT_EQ(RoutePage::column_cells(12, 5, 8), "4885");
-    EXPECT_EQ(RoutePage::cells(8, 3, 15), ".........566.");
+    expect_map(before, {{5, 4, "66666666466"}, {6, 12, "8"}, {7, 12, "8"}, {8, 12, "566"}});
 }
 
 TEST_F(RouterTest, TwoPinsInOneCellAreJoinedByHalfCellLegs) {
@@ -256,9 +285,10 @@ TEST_F(RouterTest, TwoPinsInOneCellAreJoinedByHalfCellLegs) {
     PinInstance* b = page_.pin(5.5, 10.3, 1);
     PinInstance* c = page_.pin(5.5, 10.7, 2);
     Connection* k = page_.connection(page_.signal("N", {b, c}, kNoIdentity));
+    std::vector<std::string> before = whole_map();
     page_.route(k);
     EXPECT_EQ(RoutePage::legs(k), (Legs{"1/0: 5.5,11 5.5,10.5", "1/0: 5.5,10.5 5.5,10"}));
-    EXPECT_EQ(RoutePage::cells(5, 8, 12), "..9..");
+    expect_map(before, {{5, 10, "9"}});
 
     // With the root A before them the wire from A passes the cell: 9 becomes 5 and the second
     // half-cell leg gets state bit 1.
@@ -267,10 +297,11 @@ TEST_F(RouterTest, TwoPinsInOneCellAreJoinedByHalfCellLegs) {
     b = other.pin(5.5, 10.3, 1);
     c = other.pin(5.5, 10.7, 2);
     k = other.connection(other.signal("N", {a, b, c}, kNoIdentity));
+    before = whole_map();
     other.route(k);
     EXPECT_EQ(RoutePage::legs(k),
               (Legs{"1/0: 5.5,11 5.5,10.5", "1/1: 5.5,10.5 5.5,10", "1/0: 5.5,4.5p 5.5,10.5 5.5,10.3p"}));
-    EXPECT_EQ(RoutePage::cells(5, 3, 12), ".6666665..");
+    expect_map(before, {{5, 4, "6666665"}});
 }
 
 TEST_F(RouterTest, ReferencesLeadTheWireToTheMarginWhereItEndsAtColumnM) {
@@ -281,13 +312,13 @@ TEST_F(RouterTest, ReferencesLeadTheWireToTheMarginWhereItEndsAtColumnM) {
     ASSERT_EQ(t->text.size(), 2u);
     t->text = "N1";
     ring_insert_before(t, sdb_state().reference_texts1);
+    const std::vector<std::string> before = whole_map();
     sch_collect_route_points(c);
     sch_route_connection(c);
     sch_clear_route_points();
     EXPECT_EQ(RoutePage::legs(c), (Legs{"1/0: 5.5,30.5p 5.5,3.5"}));
     // The text's box (rows 4.45 .. 5.55, columns 0 .. 3.9) is closed over the wire's end.
-    EXPECT_EQ(RoutePage::cells(5, 0, 31), "ffff" + std::string(27, '6') + ".");
-    EXPECT_EQ(RoutePage::cells(4, 0, 5), "ffff..");
+    expect_map(before, {{4, 0, "ffff"}, {5, 0, "ffff" + std::string(27, '6')}});
     EXPECT_EQ(c->x, 5.0f);
     EXPECT_EQ(c->y, 0.0f);
     EXPECT_EQ(ring_count(c->page_refs), 1);
@@ -300,10 +331,10 @@ TEST_F(RouterTest, WithoutReferencesTheIdentityGetsADashedWireAndItsPlace) {
     // column 14 + 6: the dashed leg leaves the wire at a junction and ends three columns before
     // its last cell; the name "N1" stands at (5, 22) in a closed box 2 x 1.6 columns long.
     Connection* c = page_.connection(page_.signal("N1", {page_.pin(5.5, 4.5, 2), page_.pin(5.5, 14.5, 1)}));
+    const std::vector<std::string> before = whole_map();
     page_.route(c);
     EXPECT_EQ(RoutePage::legs(c), (Legs{"1/0: 5.5,4.5p 5.5,14.5p", "2/2: 5.5,14.5 5.5,18.5"}));
-    EXPECT_EQ(RoutePage::cells(5, 3, 26), "." + std::string(10, '6') + "5" + std::string(7, '6') + "ffff.");
-    EXPECT_EQ(RoutePage::cells(4, 21, 26), ".ffff.");
+    expect_map(before, {{4, 22, "ffff"}, {5, 4, std::string(10, '6') + "5" + std::string(7, '6') + "ffff"}});
     EXPECT_EQ(c->x, 5.0f);
     EXPECT_EQ(c->y, 22.0f);
 }
@@ -316,11 +347,11 @@ TEST_F(RouterTest, SupplyNetsGetSymbolCellsAndNoWires) {
     Signal* gnd = page_.signal("GND", {page_.pin(5.5, 10.5, 2), page_.pin(7.5, 20.5, 1), page_.pin(3.5, 30.5, 1)});
     gnd->flags |= SCH_SIGNAL_SYMBOLS;
     Connection* c = page_.connection(gnd);
+    const std::vector<std::string> before = whole_map();
     page_.route(c);
     EXPECT_TRUE(ring_is_empty(c->legs));
-    EXPECT_EQ(sch_grid_cell(5, 10), SCH_CELL_SYMBOL);
-    EXPECT_EQ(sch_grid_cell(7, 20), SCH_CELL_HORIZONTAL);
-    EXPECT_EQ(sch_grid_cell(3, 30), SCH_CELL_SYMBOL);
+    // The taken cell (7, 20) keeps its wire.
+    expect_map(before, {{5, 10, "2"}, {3, 30, "2"}});
     EXPECT_NE(testutil::read_file(dir.file("dialogue.txt")).find("\nCan't draw conn. symbol for: GND"), std::string::npos);
 }
 
@@ -330,7 +361,9 @@ TEST_F(RouterTest, PinsFarOffThePageOrWithoutNumbersGetDottedLines) {
     PinInstance* far = page_.pin(1.0e30, 1.0e30, 2);
     PinInstance* nan = page_.pin(std::nan(""), 20.5, 1);
     Connection* c = page_.connection(page_.signal("N", {far, page_.pin(5.5, 14.5, 1), nan}, kNoIdentity));
+    const std::vector<std::string> before = whole_map();
     page_.route(c);
+    expect_map(before, {});
     ASSERT_EQ(ring_count(c->legs), 2);
     ring_for_each<RouteLeg>(c->legs, [](RouteLeg* leg) { EXPECT_EQ(leg->byte, SCH_LEG_DOTTED); });
     // From the root at (5, 14), half a cell inside its pin line: to the centre of the cell of
@@ -338,7 +371,6 @@ TEST_F(RouterTest, PinsFarOffThePageOrWithoutNumbersGetDottedLines) {
     // again from the root, to the far pin (cell 10001, 10001), whose line lost its length to
     // the float's precision and so counts as leaving toward smaller columns.
     EXPECT_EQ(RoutePage::legs(c), (Legs{"3/0: 5.5,15 -10000.5,20.5", "3/1: 5.5,15 10001.5,10002"}));
-    EXPECT_EQ(RoutePage::cells(5, 0, 60), std::string(61, '.'));
 }
 
 TEST_F(RouterTest, NothingIsRoutedWithoutAMap) {

@@ -56,6 +56,9 @@ Element* make_element(const char* model, int number, int inputs, int outputs, bo
                       const char* type = "T");
 // Links pin a of element x with pin b of element y, both ways.
 void link(Element* x, int a, Element* y, int b);
+// Forgets the process that run_until schedules (for a run whose scheduler was made anew
+// without fresh_run).
+void forget_stopper();
 // Runs the scheduler until every event due before `time` (and those at `time` scheduled
 // earlier) has run.
 void run_until(double time);

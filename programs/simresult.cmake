@@ -1,0 +1,1 @@
+cae_program(simresult SOURCES simresult.cpp DEPS cae_simresult)

@@ -1,0 +1,399 @@
+// The result file's records: transition records, header and trailer in text and binary form.
+#include "simulation/common/result_codec.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/endian.h"
+
+namespace {
+
+// Columns (1-based first column, width) of the text record.
+struct Column {
+    int first;
+    int width;
+};
+constexpr Column kCause{1, 7};
+constexpr Column kSource{8, 10};
+constexpr Column kLevelWord{18, 10};
+constexpr Column kRecordWord{28, 10};
+constexpr Column kTrigger{38, 3};
+constexpr Column kOutput{41, 3};
+constexpr Column kLevel{44, 1};
+constexpr Column kPrevious{45, 1};
+constexpr Column kElement{46, 4};
+constexpr Column kVariance{50, 10};
+constexpr Column kDeviation{60, 10};
+constexpr Column kTime{70, 10};
+
+void put_field(char* out, Column c, const char* text) {
+    size_t n = std::strlen(text);
+    if (n > static_cast<size_t>(c.width)) {
+        std::memset(out + c.first - 1, '*', static_cast<size_t>(c.width));
+        return;
+    }
+    size_t pad = static_cast<size_t>(c.width) - n;
+    std::memset(out + c.first - 1, ' ', pad);
+    std::memcpy(out + c.first - 1 + pad, text, n);
+}
+
+void put_signed(char* out, Column c, int64_t v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
+    put_field(out, c, text);
+}
+
+void put_unsigned(char* out, Column c, uint32_t v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u", v);
+    put_field(out, c, text);
+}
+
+int decimals_for(double v) {
+    double whole = std::trunc(v);
+    if (whole < 10000.0) return 5;
+    if (whole < 100000.0) return 4;
+    if (whole < 1000000.0) return 3;
+    if (whole < 10000000.0) return 2;
+    if (whole < 100000000.0) return 1;
+    return 0;
+}
+
+// A real of 10 columns, with the decimals its integer part allows.
+void put_real(char* out, Column c, double v) {
+    if (!std::isfinite(v)) {
+        std::memset(out + c.first - 1, '*', static_cast<size_t>(c.width));
+        return;
+    }
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", decimals_for(v), v);
+    put_field(out, c, text);
+}
+
+// The text of a column without its blanks; empty when it is blank.
+std::string column_text(const char* record, size_t length, Column c) {
+    std::string s;
+    for (int i = 0; i < c.width; ++i) {
+        size_t at = static_cast<size_t>(c.first - 1 + i);
+        char ch = at < length ? record[at] : ' ';
+        if (ch != ' ') s += ch;
+    }
+    return s;
+}
+
+bool is_overflow(const std::string& s) { return !s.empty() && s.find_first_not_of('*') == std::string::npos; }
+
+// A decimal integer of the column, optionally signed, within [lo, hi].
+bool parse_integer(const std::string& s, int64_t lo, int64_t hi, int64_t* value) {
+    if (s.empty()) return false;
+    size_t i = 0;
+    bool negative = false;
+    if (s[0] == '-' || s[0] == '+') {
+        negative = s[0] == '-';
+        i = 1;
+    }
+    if (i >= s.size()) return false;
+    int64_t v = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        v = v * 10 + (s[i] - '0');
+        if (v > 9999999999LL) return false;
+    }
+    if (negative) v = -v;
+    if (v < lo || v > hi) return false;
+    *value = v;
+    return true;
+}
+
+bool parse_real(const std::string& s, double* value) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (!end || *end != '\0' || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+enum Field { FIELD_OK, FIELD_STAR, FIELD_BAD };
+
+Field integer_field(const char* record, size_t length, Column c, int64_t lo, int64_t hi, int64_t* v) {
+    std::string s = column_text(record, length, c);
+    if (is_overflow(s)) return FIELD_STAR;
+    return parse_integer(s, lo, hi, v) ? FIELD_OK : FIELD_BAD;
+}
+
+Field real_field(const char* record, size_t length, Column c, double* v) {
+    std::string s = column_text(record, length, c);
+    if (is_overflow(s)) return FIELD_STAR;
+    return parse_real(s, v) ? FIELD_OK : FIELD_BAD;
+}
+
+void put_text(std::string& record, int column, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        size_t at = static_cast<size_t>(column - 1) + i;
+        if (at >= record.size()) break;
+        record[at] = text[i];
+    }
+}
+
+// A 16-column field of the header records: right-aligned, '*' when it does not fit.
+std::string header_field(const char* text) {
+    size_t n = std::strlen(text);
+    if (n > 16) return std::string(16, '*');
+    return std::string(16 - n, ' ') + text;
+}
+
+std::string header_real(double v) {
+    char text[400];
+    std::snprintf(text, sizeof text, "%.3f", std::isfinite(v) ? v : 0.0);
+    return header_field(text);
+}
+
+std::string header_integer(int64_t v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
+    return header_field(text);
+}
+
+std::string trimmed(const std::string& s) {
+    size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    size_t b = s.find_last_not_of(' ');
+    return s.substr(a, b - a + 1);
+}
+
+void put_float(uint8_t* p, float v) { le_put32(p, std::bit_cast<uint32_t>(v)); }
+float get_float(const uint8_t* p) { return std::bit_cast<float>(le_get32(p)); }
+}  // namespace
+
+// ---- Transition records ------------------------------------------------------------------------
+
+void res_encode_text(const QueueRecord& r, char out[RES_TEXT_COLUMNS]) {
+    std::memset(out, ' ', RES_TEXT_COLUMNS);
+    put_signed(out, kCause, r.cause);
+    put_unsigned(out, kSource, static_cast<uint32_t>(r.source_word));
+    put_unsigned(out, kLevelWord, static_cast<uint32_t>(r.level_word));
+    put_unsigned(out, kRecordWord, static_cast<uint32_t>(r.record_word));
+    put_signed(out, kTrigger, r.trigger_pin);
+    put_signed(out, kOutput, r.output_pin);
+    put_signed(out, kLevel, r.level);
+    put_signed(out, kPrevious, r.previous_level);
+    put_signed(out, kElement, r.element);
+    put_real(out, kVariance, r.variance);
+    put_real(out, kDeviation, r.delay_deviation);
+    put_real(out, kTime, static_cast<float>(r.time));
+}
+
+bool res_text_is_transition(const char* record, size_t length) {
+    return length >= 17 && record[16] >= '0' && record[16] <= '9';
+}
+
+ResDecode res_decode_text(const char* record, size_t length, QueueRecord* out) {
+    *out = QueueRecord{};
+    if (!res_text_is_transition(record, length)) return RES_NOT_RECORD;
+    bool lost = false;
+    int64_t v = 0;
+    // The packed words come first: narrow columns fall back on them.
+    if (integer_field(record, length, kSource, 0, UINT32_MAX, &v) != FIELD_OK) return RES_NOT_RECORD;
+    uint32_t source = static_cast<uint32_t>(v);
+    if (integer_field(record, length, kLevelWord, 0, UINT32_MAX, &v) != FIELD_OK) return RES_NOT_RECORD;
+    uint32_t level_word = static_cast<uint32_t>(v);
+    if (integer_field(record, length, kRecordWord, 0, UINT32_MAX, &v) != FIELD_OK) return RES_NOT_RECORD;
+    out->source_word = static_cast<int32_t>(source);
+    out->level_word = static_cast<int32_t>(level_word);
+    out->record_word = static_cast<int32_t>(v);
+
+    switch (integer_field(record, length, kCause, INT32_MIN, INT32_MAX, &v)) {
+    case FIELD_OK: out->cause = static_cast<int32_t>(v); break;
+    case FIELD_STAR: lost = true; break;
+    case FIELD_BAD: return RES_NOT_RECORD;
+    }
+    switch (integer_field(record, length, kTrigger, INT16_MIN, INT16_MAX, &v)) {
+    case FIELD_OK: out->trigger_pin = static_cast<int16_t>(v); break;
+    case FIELD_STAR: out->trigger_pin = static_cast<int16_t>(-static_cast<int>((level_word >> 20) & 0xFFu)); break;
+    case FIELD_BAD: return RES_NOT_RECORD;
+    }
+    switch (integer_field(record, length, kOutput, INT16_MIN, INT16_MAX, &v)) {
+    case FIELD_OK: out->output_pin = static_cast<int16_t>(v); break;
+    case FIELD_STAR: out->output_pin = static_cast<int16_t>((source >> 23) & 0x1FFu); break;
+    case FIELD_BAD: return RES_NOT_RECORD;
+    }
+    switch (integer_field(record, length, kLevel, 0, 9, &v)) {
+    case FIELD_OK: out->level = static_cast<uint8_t>(v); break;
+    case FIELD_STAR: out->level = static_cast<uint8_t>(level_word >> 28); break;
+    case FIELD_BAD: return RES_NOT_RECORD;
+    }
+    switch (integer_field(record, length, kPrevious, 0, 9, &v)) {
+    case FIELD_OK: out->previous_level = static_cast<uint8_t>(v); break;
+    case FIELD_STAR: lost = true; break;
+    case FIELD_BAD: return RES_NOT_RECORD;
+    }
+    switch (integer_field(record, length, kElement, INT32_MIN, INT32_MAX, &v)) {
+    case FIELD_OK: out->element = static_cast<int32_t>(v); break;
+    case FIELD_STAR: out->element = static_cast<int32_t>(source & 0x7FFFFFu); break;
+    case FIELD_BAD: return RES_NOT_RECORD;
+    }
+    double real = 0.0;
+    const Column reals[3] = {kVariance, kDeviation, kTime};
+    double values[3] = {0.0, 0.0, 0.0};
+    for (int k = 0; k < 3; ++k) {
+        switch (real_field(record, length, reals[k], &real)) {
+        case FIELD_OK: values[k] = real; break;
+        case FIELD_STAR: lost = true; break;
+        case FIELD_BAD: return RES_NOT_RECORD;
+        }
+    }
+    out->variance = static_cast<float>(values[0]);
+    out->delay_deviation = static_cast<float>(values[1]);
+    out->time = values[2];
+    return lost ? RES_OVERFLOWED : RES_DECODED;
+}
+
+void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]) {
+    le_put32(out + 0, static_cast<uint32_t>(r.cause));
+    le_put32(out + 4, static_cast<uint32_t>(r.source_word));
+    le_put32(out + 8, static_cast<uint32_t>(r.level_word));
+    le_put32(out + 12, static_cast<uint32_t>(r.record_word));
+    le_put16(out + 16, static_cast<uint16_t>(r.trigger_pin));
+    le_put16(out + 18, static_cast<uint16_t>(r.output_pin));
+    out[20] = r.level;
+    out[21] = r.previous_level;
+    le_put32(out + 22, static_cast<uint32_t>(r.element));
+    put_float(out + 26, r.variance);
+    put_float(out + 30, r.delay_deviation);
+    le_put_double(out + 34, r.time);
+}
+
+void res_decode_binary(const uint8_t in[RES_BINARY_BYTES], QueueRecord* out) {
+    out->cause = static_cast<int32_t>(le_get32(in + 0));
+    out->source_word = static_cast<int32_t>(le_get32(in + 4));
+    out->level_word = static_cast<int32_t>(le_get32(in + 8));
+    out->record_word = static_cast<int32_t>(le_get32(in + 12));
+    out->trigger_pin = static_cast<int16_t>(le_get16(in + 16));
+    out->output_pin = static_cast<int16_t>(le_get16(in + 18));
+    out->level = in[20];
+    out->previous_level = in[21];
+    out->element = static_cast<int32_t>(le_get32(in + 22));
+    out->variance = get_float(in + 26);
+    out->delay_deviation = get_float(in + 30);
+    out->time = le_get_double(in + 34);
+}
+
+// ---- Header ---------------------------------------------------------------------------------------
+
+void res_encode_text_header(const ResultHeader& h, std::string records[RES_TEXT_HEADER_RECORDS]) {
+    for (int k = 0; k < RES_TEXT_HEADER_RECORDS; ++k) records[k].assign(RES_TEXT_COLUMNS, ' ');
+    put_text(records[0], 1, "Simulation done:     " + h.date_time + " ");
+    put_text(records[0], 55, std::string(h.stamped_network ? "by TALVEK-B C1.0" : "by TALVEB II.4.0") + " ");
+    if (h.status == RES_STATUS_INITIAL || h.status == RES_STATUS_SETTLED) {
+        records[0][RES_TEXT_COLUMNS - 1] = static_cast<char>('0' + h.status);
+    }
+    put_text(records[1], 1, "Based on: " + h.design + ".xr  " + h.network_stamp + " ");
+    put_text(records[2], 11, h.design + ".sti " + h.stimuli_stamp + " ");
+    put_text(records[3], 1,
+             header_real(h.current_time) + header_real(h.start_time) + header_integer(h.records) +
+                 header_real(h.confidence_percent) + header_integer(h.transitions));
+    put_text(records[4], 1,
+             header_integer(h.to_x) + header_integer(h.connections) + header_integer(h.errors) +
+                 header_integer(h.connection_delay) + header_integer(h.first_transition));
+}
+
+bool res_decode_text_header(const std::string records[RES_TEXT_HEADER_RECORDS], ResultHeader* h) {
+    *h = ResultHeader{};
+    const std::string& first = records[0];
+    if (first.compare(0, 10, "Simulation") != 0) return false;
+    char status = first.size() >= 80 ? first[79] : ' ';
+    h->status = status == '0' ? RES_STATUS_INITIAL : status == '1' ? RES_STATUS_SETTLED : RES_STATUS_COMPLETE;
+    h->date_time = first.size() > 21 ? trimmed(first.substr(21, 19)) : std::string();
+    h->stamped_network = first.size() >= 65 && first.compare(54, 11, "by TALVEK-B") == 0;
+    std::string second = trimmed(records[1]);
+    size_t xr = second.find(".xr  ");
+    if (second.compare(0, 10, "Based on: ") == 0 && xr != std::string::npos) {
+        h->design = second.substr(10, xr - 10);
+        h->network_stamp = trimmed(second.substr(xr + 5));
+    }
+    std::string third = trimmed(records[2]);
+    size_t sti = third.find(".sti ");
+    if (sti != std::string::npos) h->stimuli_stamp = trimmed(third.substr(sti + 5));
+    // Records 4 and 5 are read as numbers in free format, as the analysis reads them.
+    double v[10];
+    int n = 0;
+    for (int k = 3; k <= 4; ++k) {
+        const char* p = records[k].c_str();
+        char* end = nullptr;
+        for (;;) {
+            double x = std::strtod(p, &end);
+            if (end == p) break;
+            if (n < 10) v[n] = x;
+            ++n;
+            p = end;
+        }
+    }
+    if (n < 9 || n > 10) return false;
+    if (n == 9) v[9] = RES_TEXT_FIRST_TRANSITION;
+    // Every number is finite, and the counts are whole numbers that 32 bits hold.
+    for (int k = 0; k < 10; ++k) {
+        if (!std::isfinite(v[k])) return false;
+        bool count = k == 2 || (k >= 4 && k <= 9);
+        if (count && (v[k] != std::trunc(v[k]) || v[k] < INT32_MIN || v[k] > INT32_MAX)) return false;
+    }
+    h->current_time = v[0];
+    h->start_time = v[1];
+    h->records = static_cast<int32_t>(v[2]);
+    h->confidence_percent = v[3];
+    h->transitions = static_cast<int32_t>(v[4]);
+    h->to_x = static_cast<int32_t>(v[5]);
+    h->connections = static_cast<int32_t>(v[6]);
+    h->errors = static_cast<int32_t>(v[7]);
+    h->connection_delay = static_cast<uint8_t>(v[8] != 0.0);
+    h->first_transition = static_cast<int32_t>(v[9]);
+    return true;
+}
+
+void res_encode_binary_header(const ResultHeader& h, uint8_t out[RES_BINARY_BYTES]) {
+    std::memset(out, 0, RES_BINARY_BYTES);
+    le_put32(out + 0, static_cast<uint32_t>(h.records));
+    le_put32(out + 4, static_cast<uint32_t>(h.transitions));
+    le_put32(out + 8, static_cast<uint32_t>(h.to_x));
+    le_put32(out + 12, static_cast<uint32_t>(h.status == RES_STATUS_INITIAL ? 0 : h.connections));
+    le_put16(out + 16, static_cast<uint16_t>(h.status));
+    int32_t errors = h.errors > INT16_MAX ? INT16_MAX : h.errors < 0 ? 0 : h.errors;
+    le_put16(out + 18, static_cast<uint16_t>(errors));
+    out[20] = h.connection_delay ? 1 : 0;
+    put_float(out + 26, static_cast<float>(h.confidence_percent));
+    put_float(out + 30, static_cast<float>(h.start_time));
+    le_put_double(out + 34, h.current_time);
+}
+
+void res_decode_binary_header(const uint8_t in[RES_BINARY_BYTES], ResultHeader* h) {
+    *h = ResultHeader{};
+    h->records = static_cast<int32_t>(le_get32(in + 0));
+    h->transitions = static_cast<int32_t>(le_get32(in + 4));
+    h->to_x = static_cast<int32_t>(le_get32(in + 8));
+    h->connections = static_cast<int32_t>(le_get32(in + 12));
+    h->status = static_cast<ResStatus>(static_cast<int16_t>(le_get16(in + 16)));
+    h->errors = static_cast<int16_t>(le_get16(in + 18));
+    h->connection_delay = in[20];
+    h->confidence_percent = get_float(in + 26);
+    h->start_time = get_float(in + 30);
+    h->current_time = le_get_double(in + 34);
+    h->first_transition = RES_BINARY_FIRST_TRANSITION;
+}
+
+// ---- Trailer ----------------------------------------------------------------------------------------
+
+int32_t res_trailer_records(int32_t connections) {
+    if (connections <= 0) return 0;
+    return (connections + RES_TRAILER_FIELDS - 1) / RES_TRAILER_FIELDS;
+}
+
+void res_encode_trailer(int32_t connections, int32_t k, char out[RES_TEXT_COLUMNS]) {
+    std::memset(out, ' ', RES_TEXT_COLUMNS);
+    int64_t first = static_cast<int64_t>(k) * RES_TRAILER_FIELDS;
+    int64_t fields = connections - first;
+    if (fields > RES_TRAILER_FIELDS) fields = RES_TRAILER_FIELDS;
+    for (int64_t i = 0; i < fields; ++i) out[2 * i + 1] = '0';
+}

@@ -1,0 +1,103 @@
+// The result file of a simulation run (<design>.sir): its transition records, its header
+// and its trailer in the two forms the simulator writes, text and binary. The simulator
+// writes through these encoders; the result analysis and the simulator's own read-back of
+// older causes read through the decoders. The layout is written down in
+// docs/simulator-parameter-layout.md (section 12).
+//
+// Text form: records of 80 columns, each followed by CR LF and never trimmed, so that
+// record n starts at byte (n - 1) x 82. Binary form: records of 42 bytes, little-endian,
+// record n at (n - 1) x 42. Record numbers count the header records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "simulation/common/queue_record.h"
+
+constexpr int RES_TEXT_COLUMNS = 80;
+constexpr int RES_BINARY_BYTES = 42;
+constexpr int32_t RES_TEXT_HEADER_RECORDS = 5;
+constexpr int32_t RES_BINARY_HEADER_RECORDS = 1;
+// The first transition record of each form (the header records come first).
+constexpr int32_t RES_TEXT_FIRST_TRANSITION = 6;
+constexpr int32_t RES_BINARY_FIRST_TRANSITION = 2;
+// Connection fields of one trailer record (two columns each).
+constexpr int RES_TRAILER_FIELDS = 40;
+
+enum ResForm : uint8_t {
+    RES_FORM_TEXT = 0,
+    RES_FORM_BINARY = 1,
+};
+
+// How a record decoded.
+enum ResDecode : int {
+    RES_DECODED = 0,       // every field read
+    RES_OVERFLOWED = 1,    // a column shown as '*' could not be recovered from the packed
+                           // words; that field reads 0 (a cause of 0 ends a cause walk)
+    RES_NOT_RECORD = 2,    // not a transition record (a trailer record, or damaged)
+};
+
+// ---- Transition records -----------------------------------------------------------------
+
+// The 80 columns of the text record (out receives exactly 80 characters, no line end).
+// Integers are right-aligned and filled with '*' when they do not fit; the three packed
+// words are printed unsigned; levels are one digit; the reals are 10 columns wide with
+// five decimals below 10000, four below 100000, three below 1000000, two below 10000000,
+// one below 100000000, none above; the mean time is rounded to single precision first.
+void res_encode_text(const QueueRecord& r, char out[RES_TEXT_COLUMNS]);
+// Reads the columns back. Narrow columns shown as '*' are taken from the packed words
+// where those hold them (the element, the output pin, the triggering pin, the level).
+ResDecode res_decode_text(const char* record, size_t length, QueueRecord* out);
+// True when a record after the header is a transition record and no trailer record: its
+// column 17, the last digit of the source word, holds a digit (a trailer has a blank there).
+bool res_text_is_transition(const char* record, size_t length);
+
+// The 42 bytes of the binary record, field by field (unaligned float, float, double).
+void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]);
+void res_decode_binary(const uint8_t in[RES_BINARY_BYTES], QueueRecord* out);
+
+// ---- Header ---------------------------------------------------------------------------------
+
+// Run status of the header: the initial evaluation wrote it, settling ended, the run ended.
+enum ResStatus : int16_t {
+    RES_STATUS_INITIAL = 0,
+    RES_STATUS_SETTLED = 1,
+    RES_STATUS_COMPLETE = 2,
+};
+
+struct ResultHeader {
+    ResStatus status = RES_STATUS_INITIAL;
+    std::string date_time;         // date-time text of the writing
+    bool stamped_network = true;   // the network file began with "LAST ACCESS:"
+    std::string design;
+    std::string network_stamp;
+    std::string stimuli_stamp;
+    double current_time = 0.0;
+    double start_time = 0.0;
+    int32_t records = 0;           // records written, header records included
+    double confidence_percent = 0.0;
+    int32_t transitions = 0;
+    int32_t to_x = 0;
+    int32_t connections = 0;       // connections of the network
+    int32_t errors = 0;
+    uint8_t connection_delay = 0;  // 1 when the run's connection delay is not 0
+    int32_t first_transition = RES_TEXT_FIRST_TRANSITION;
+};
+
+// The five header records of the text form (80 columns each).
+void res_encode_text_header(const ResultHeader& h, std::string records[RES_TEXT_HEADER_RECORDS]);
+// Reads the five records back: the date-time, the stamps after the design name in
+// records 2 and 3, and the numbers of records 4 and 5 in free format. False when record 1
+// does not begin "Simulation", or records 4 and 5 do not hold 9 or 10 finite numbers with
+// whole counts that 32 bits hold.
+bool res_decode_text_header(const std::string records[RES_TEXT_HEADER_RECORDS], ResultHeader* h);
+// The binary header record. The error count is held at 32767, the 16-bit field's limit;
+// the connection count is 0 in the header of status 0.
+void res_encode_binary_header(const ResultHeader& h, uint8_t out[RES_BINARY_BYTES]);
+void res_decode_binary_header(const uint8_t in[RES_BINARY_BYTES], ResultHeader* h);
+
+// The trailer of the text form: one field " 0" per connection, RES_TRAILER_FIELDS to a
+// record; the number of records it takes (0 for no connections) and record k (0-based).
+int32_t res_trailer_records(int32_t connections);
+void res_encode_trailer(int32_t connections, int32_t k, char out[RES_TEXT_COLUMNS]);

@@ -1,0 +1,330 @@
+// Loading the network of a result from the network file and the stimuli connection file.
+#include "simulation/simresult/resnet.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "base/mem.h"
+#include "base/text.h"
+#include "platform/files.h"
+#include "simulation/common/field_file.h"
+#include "simulation/simresult/resdialog.h"
+
+namespace {
+
+// Element numbers and the stimuli element after them fit the 23 bits of a result record's
+// source word.
+constexpr int32_t kMostElements = 0x7FFFFF - 1;
+// A component or signal record takes at least this many bytes of the network file, and a
+// connection line of the stimuli connection file at least this many: counts that claim
+// more records than the file can hold are refused before anything is allocated.
+constexpr long long kLeastRecordBytes = 8;
+constexpr long long kLeastConnectionBytes = 6;
+constexpr int32_t kMostPins = 32767;
+
+const char* const kStampPrefix = "LAST ACCESS:";
+
+bool no_memory() {
+    res_show("\nNot enough memory for the network\n");
+    return false;
+}
+
+template <class T>
+void free_all(std::vector<T*>& v) {
+    for (T*& p : v) mem_delete(p);
+    v.clear();
+}
+
+// ---- The stimuli connection file ---------------------------------------------------------
+
+// Reads <design>.et into the stimuli element. TVK305 - TVK308 refuse it.
+bool load_stimuli(const ResNetInputs& in, ResultNetwork& net) {
+    std::string name = text_format("%s.et", in.design);
+    if (!plat_exists(name.c_str())) {
+        res_logf("TVK308 Missing %s.et", in.design);
+        return false;
+    }
+    long long size = plat_file_size(name.c_str());
+    FieldFile et;
+    if (!ff_open(&et, name.c_str())) {
+        res_logf("TVK308 Missing %s.et", in.design);
+        return false;
+    }
+    auto incomplete = [&](int number) {
+        ff_close(&et);
+        res_logf("TVK%03d %s.et incomplete", number, in.design);
+        return false;
+    };
+    if (size <= 0) return incomplete(305);
+    std::string stamp = et.line;
+    stamp.erase(stamp.find_last_not_of(' ') + 1);
+    if (in.check_stamps && stamp != in.stimuli_stamp) {
+        res_show("The stimuli has been modified after the simulation run.\n");
+        res_show("If you have added, removed or reorganized signals to/from the");
+        res_show("\nstimuli generator, the timing diagram could give misleading results");
+        res_show("\nIf you want to play it safe, run a new simulation.\n");
+    }
+    auto* st = mem_new<ResStimuli>();
+    if (!st) {
+        ff_close(&et);
+        return no_memory();
+    }
+    net.stimuli = st;
+    int32_t counts[2] = {0, 0};
+    if (!ff_find(&et, "%STIMULI DATA")) return incomplete(305);
+    st->name = ff_field(&et);
+    st->identity = ff_field(&et);
+    if (st->name.empty() || st->identity.empty() || !ff_integer(&et, &st->inputs) || !ff_integer(&et, &st->outputs) ||
+        st->inputs < 0 || st->outputs < 0 || st->inputs > kMostPins || st->outputs > kMostPins ||
+        (st->inputs + st->outputs) * kLeastConnectionBytes > size) {
+        return incomplete(305);
+    }
+    if (!ff_find(&et, "%STIMULI CONNECTIONS")) return incomplete(306);
+    if (!ff_integer(&et, &counts[0]) || !ff_integer(&et, &counts[1])) return incomplete(306);
+    if (counts[0] != st->inputs || counts[1] != st->outputs) {
+        ff_close(&et);
+        res_logf("TVK307 Parameter mismatch in %s.et", in.design);
+        return false;
+    }
+    size_t slots = static_cast<size_t>(st->inputs) + static_cast<size_t>(st->outputs) + 1;
+    st->names.assign(slots, std::string());
+    st->signals.assign(slots, 0);
+    for (int32_t i = -st->inputs; i <= st->outputs; ++i) {
+        if (i == 0) continue;
+        int32_t first = 0, second = 0;
+        if (!ff_integer(&et, &first) || !ff_integer(&et, &second)) return incomplete(306);
+        std::string signal = ff_field(&et);
+        if (signal.empty()) return incomplete(306);
+        st->names[static_cast<size_t>(i + st->inputs)] = signal;
+    }
+    ff_close(&et);
+    return true;
+}
+
+// ---- The network file ------------------------------------------------------------------------
+
+bool read_components(ResXrReader& r, ResultNetwork& net) {
+    for (int32_t k = 1; k <= net.components; ++k) {
+        auto* c = mem_new<ResComponent>();
+        if (!c) return no_memory();
+        net.component[static_cast<size_t>(k)] = c;
+        if (!r.word(&c->label, "component label") || !r.word(&c->type_name, "component type") ||
+            !r.word(&c->model_name, "component model") || !r.integer(&c->loads, 0, kMostPins, "pin count") ||
+            !r.integer(&c->drivers, 0, kMostPins, "pin count")) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool read_signals(ResXrReader& r, ResultNetwork& net, bool single_driver_resolution) {
+    for (int32_t k = 1; k <= net.signals; ++k) {
+        auto* s = mem_new<ResSignal>();
+        if (!s) return no_memory();
+        net.signal[static_cast<size_t>(k)] = s;
+        std::string word;
+        if (!r.word(&s->name, "signal name") || !r.word(&word, "signal record")) return false;
+        if (word != "CONNECTION") return r.fail_at(word, "signal record");
+        if (!r.word(&s->model_name, "signal model") || !r.integer(&s->drivers, 0, kMostElements, "driver count") ||
+            !r.integer(&s->loads, 0, kMostElements, "load count")) {
+            return false;
+        }
+        s->single_driver = single_driver_resolution && s->drivers == 1 && s->model_name[0] == 'Z';
+    }
+    return true;
+}
+
+// The stimuli connection of a signal: the first one of its name not matched yet.
+int32_t match_stimuli(ResStimuli& st, const std::string& name) {
+    for (int32_t i = -st.inputs; i <= st.outputs; ++i) {
+        size_t slot = static_cast<size_t>(i + st.inputs);
+        if (i != 0 && st.signals[slot] == 0 && st.names[slot] == name) return i;
+    }
+    return 0;
+}
+
+// One (component, model pin) pair of signal element e. TVK309 refuses a load that does not
+// fit, TVK310 a driver.
+bool enter_pair(ResultNetwork& net, int32_t e, ResSignal& s, int32_t component, int32_t pin) {
+    ResStimuli& st = *net.stimuli;
+    if (component == 0) {
+        pin = match_stimuli(st, s.name);
+        if (pin == 0) {
+            res_log("TVK310 Incompatible stimuli and network.");
+            return false;
+        }
+    }
+    bool load = pin < 0;
+    const char* refusal = load ? "TVK309 Incompatible stimuli and network." : "TVK310 Incompatible stimuli and network.";
+    std::vector<ResPinRef>& table = load ? s.load_pins : s.driver_pins;
+    int32_t declared = load ? s.loads : s.drivers;
+    if (component < 0 || component > net.components || pin == 0 ||
+        static_cast<int64_t>(table.size()) >= declared) {
+        res_log(refusal);
+        return false;
+    }
+    if (component == 0) {
+        st.signals[static_cast<size_t>(pin + st.inputs)] = e;
+    } else {
+        ResComponent& c = *net.component[static_cast<size_t>(component)];
+        bool fits = load ? -pin <= c.loads : pin <= c.drivers;
+        bool linked = false;
+        for (const ResPinSignal& p : c.pins) linked = linked || p.pin == pin;
+        if (!fits || linked) {
+            res_log(refusal);
+            return false;
+        }
+        c.pins.push_back(ResPinSignal{pin, e});
+    }
+    table.push_back(ResPinRef{component, pin});
+    return true;
+}
+
+bool read_connections(ResXrReader& r, ResultNetwork& net) {
+    std::vector<bool> seen(static_cast<size_t>(net.signals) + 1, false);
+    for (int32_t k = 1; k <= net.signals; ++k) {
+        int32_t e = 0;
+        if (!r.integer(&e, net.components + 1, net.components + net.signals, "signal number")) return false;
+        size_t index = static_cast<size_t>(e - net.components);
+        if (seen[index]) return r.fail_at(std::to_string(e), "signal number (given twice)");
+        seen[index] = true;
+        ResSignal& s = *net.signal[index];
+        int64_t pairs = static_cast<int64_t>(s.drivers) + s.loads;
+        for (int64_t p = 0; p < pairs; ++p) {
+            int32_t component = 0, pin = 0;
+            if (!r.integer(&component, INT32_MIN, INT32_MAX, "component number") ||
+                !r.integer(&pin, -kMostPins, kMostPins, "model pin")) {
+                return false;
+            }
+            if (!enter_pair(net, e, s, component, pin)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ResXrReader::fail_at(const std::string& field, const char* what) {
+    if (field.empty()) {
+        res_logf("TVK316 Attempt to read past end-of-file in %s", name.c_str());
+    } else {
+        res_showf("\nBad %s in %s: \"%s\"\n", what, name.c_str(), field.c_str());
+    }
+    return false;
+}
+
+bool ResXrReader::integer(int32_t* v, int32_t lo, int32_t hi, const char* what) {
+    std::string field = ff_field(f);
+    if (field.empty() || !text_is_number(field.c_str(), true)) return fail_at(field, what);
+    double d = std::strtod(field.c_str(), nullptr);
+    if (!(d >= lo && d <= hi)) return fail_at(field, what);
+    *v = static_cast<int32_t>(d);
+    return true;
+}
+
+bool ResXrReader::word(std::string* s, const char* what) {
+    *s = ff_field(f);
+    return s->empty() ? fail_at(*s, what) : true;
+}
+
+void resnet_free(ResultNetwork& net) {
+    free_all(net.component);
+    free_all(net.signal);
+    free_all(net.pin_types);
+    mem_delete(net.stimuli);
+    net.components = 0;
+    net.signals = 0;
+}
+
+ResComponent* resnet_component(const ResultNetwork& net, int32_t element) {
+    if (element < 1 || element > net.components || static_cast<size_t>(element) >= net.component.size()) return nullptr;
+    return net.component[static_cast<size_t>(element)];
+}
+
+ResSignal* resnet_signal(const ResultNetwork& net, int32_t element) {
+    int64_t k = static_cast<int64_t>(element) - net.components;
+    if (k < 1 || k > net.signals || static_cast<size_t>(k) >= net.signal.size()) return nullptr;
+    return net.signal[static_cast<size_t>(k)];
+}
+
+bool resnet_is_stimuli(const ResultNetwork& net, int32_t element) {
+    return net.stimuli && static_cast<int64_t>(element) == static_cast<int64_t>(net.components) + net.signals + 1;
+}
+
+int32_t resnet_pin_signal(const ResultNetwork& net, int32_t element, int32_t pin) {
+    if (resnet_is_stimuli(net, element)) {
+        const ResStimuli& st = *net.stimuli;
+        if (pin == 0 || pin < -st.inputs || pin > st.outputs) return 0;
+        return st.signals[static_cast<size_t>(pin + st.inputs)];
+    }
+    const ResComponent* c = resnet_component(net, element);
+    if (!c) return 0;
+    for (const ResPinSignal& p : c->pins)
+        if (p.pin == pin) return p.signal;
+    return 0;
+}
+
+int32_t resnet_find_signal(const ResultNetwork& net, const std::string& name) {
+    for (int32_t k = 1; k <= net.signals && static_cast<size_t>(k) < net.signal.size(); ++k)
+        if (net.signal[static_cast<size_t>(k)]->name == name) return net.components + k;
+    return 0;
+}
+
+std::string resnet_pin_name(const ResComponent& c, int32_t model_pin) {
+    if (!c.names || model_pin == 0) return "";
+    const std::vector<std::string>& side = model_pin < 0 ? c.names->loads : c.names->drivers;
+    size_t k = static_cast<size_t>(model_pin < 0 ? -static_cast<int64_t>(model_pin) : model_pin) - 1;
+    return k < side.size() ? side[k] : "";
+}
+
+ResNetResult resnet_load(const ResNetInputs& in, ResultNetwork& net, FieldFile* xr) {
+    resnet_free(net);
+    std::string name = text_format("%s.xr", in.design);
+    auto refuse = [&]() {
+        ff_close(xr);
+        resnet_free(net);
+        return RESNET_REFUSED;
+    };
+    if (!plat_exists(name.c_str()) || !ff_open(xr, name.c_str())) {
+        res_logf("TVK315 Can't open %s", name.c_str());
+        return refuse();
+    }
+    long long size = plat_file_size(name.c_str());
+    if (size <= 0) {
+        res_logf("TVK316 Attempt to read past end-of-file in %s", name.c_str());
+        return refuse();
+    }
+    // The network file's stamp against the copy in the result header.
+    std::string stamp;
+    const std::string first = xr->line;
+    if (first.compare(0, std::strlen(kStampPrefix), kStampPrefix) == 0 && first.size() > 13) stamp = first.substr(13, 19);
+    if (in.check_stamps && stamp != in.network_stamp) {
+        res_show("Sorry, can't analyze this simulation result.\n");
+        res_show("The network has been modified after the simulation run.\n");
+        return refuse();
+    }
+    if (!ff_find(xr, "%NETWORK DEFINITION")) {
+        res_logf("TVK314 Missing network definition in %s", name.c_str());
+        return refuse();
+    }
+    ResXrReader r{xr, name};
+    int32_t elements = 0, signals = 0;
+    if (!r.integer(&elements, 0, kMostElements, "element count") ||
+        !r.integer(&signals, 0, elements, "signal count")) {
+        return refuse();
+    }
+    if (elements * kLeastRecordBytes > size) {
+        r.fail_at(std::to_string(elements), "element count");
+        return refuse();
+    }
+    if (!load_stimuli(in, net)) return refuse();
+    net.components = elements - signals;
+    net.signals = signals;
+    net.component.assign(static_cast<size_t>(net.components) + 1, nullptr);
+    net.signal.assign(static_cast<size_t>(net.signals) + 1, nullptr);
+    if (!read_components(r, net) || !read_signals(r, net, in.single_driver_resolution) ||
+        !read_connections(r, net)) {
+        return refuse();
+    }
+    return RESNET_LOADED;
+}

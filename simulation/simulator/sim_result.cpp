@@ -1,0 +1,257 @@
+// The simulator's result file: gathered writes, the header and the cached read-back.
+#include "simulation/simulator/sim_result.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/datetime.h"
+#include "base/text.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "simulation/simulator/sim_error.h"
+#include "simulation/simulator/sim_run.h"
+#include "simulation/simulator/sqs.h"
+
+namespace {
+
+// Records gathered before they are written together.
+constexpr int32_t kGathered = 512;
+
+struct CachedRecord {
+    int32_t number;       // 0: empty
+    ResDecode decoded;
+    QueueRecord record;
+};
+
+struct ResultState {
+    int handle = -1;
+    ResForm form = RES_FORM_TEXT;
+    int stride = RES_TEXT_COLUMNS + 2;
+    std::string name;
+    std::vector<char> pending;       // consecutive records from pending_first on
+    int32_t pending_first = 0;
+    int32_t pending_count = 0;
+    std::vector<CachedRecord> cache;
+    uint32_t mask = 0;
+    int64_t file_reads = 0;
+    bool exit_flush = false;
+};
+
+ResultState g_res;
+
+[[noreturn]] void write_failed() {
+    std::string message = text_format("CXE006 - Can't write complete record for %s", g_res.name.c_str());
+    g_res.pending_count = 0;
+    sim_error_procedure(message.c_str());
+}
+
+void write_at(int32_t first, const char* bytes, size_t count) {
+    long long offset = static_cast<long long>(first - 1) * g_res.stride;
+    if (plat_seek(g_res.handle, offset, 0) != offset) write_failed();
+    if (plat_write(g_res.handle, bytes, count) != static_cast<long>(count)) write_failed();
+}
+
+void flush_pending() {
+    if (g_res.handle < 0 || g_res.pending_count == 0) return;
+    int32_t count = g_res.pending_count;
+    g_res.pending_count = 0;
+    write_at(g_res.pending_first, g_res.pending.data(), static_cast<size_t>(count) * g_res.stride);
+}
+
+void flush_at_exit() { flush_pending(); }
+
+// The bytes of one record as the file holds them.
+void encode(const QueueRecord& q, char* out) {
+    if (g_res.form == RES_FORM_TEXT) {
+        res_encode_text(q, out);
+        out[RES_TEXT_COLUMNS] = '\r';
+        out[RES_TEXT_COLUMNS + 1] = '\n';
+    } else {
+        res_encode_binary(q, reinterpret_cast<uint8_t*>(out));
+    }
+}
+
+ResDecode decode(const char* bytes, QueueRecord* out) {
+    if (g_res.form == RES_FORM_TEXT) return res_decode_text(bytes, RES_TEXT_COLUMNS, out);
+    res_decode_binary(reinterpret_cast<const uint8_t*>(bytes), out);
+    return RES_DECODED;
+}
+
+void remember(int32_t number, ResDecode decoded, const QueueRecord& r) {
+    if (g_res.cache.empty()) return;
+    CachedRecord& slot = g_res.cache[static_cast<uint32_t>(number) & g_res.mask];
+    slot.number = number;
+    slot.decoded = decoded;
+    slot.record = r;
+}
+
+void write_result(void*, int32_t record, const QueueRecord& r) {
+    if (g_res.handle < 0 || record < 1) return;
+    bool follows = g_res.pending_count > 0 && record == g_res.pending_first + g_res.pending_count &&
+                   g_res.pending_count < kGathered;
+    if (!follows) {
+        flush_pending();
+        g_res.pending_first = record;
+    }
+    char* slot = g_res.pending.data() + static_cast<size_t>(g_res.pending_count) * g_res.stride;
+    encode(r, slot);
+    g_res.pending_count += 1;
+    // The cache keeps the record as reading it back from the file would give it.
+    QueueRecord back{};
+    ResDecode decoded = decode(slot, &back);
+    remember(record, decoded, back);
+}
+
+int read_result(void*, int32_t record, QueueRecord* out) { return elem_read_queue_record(record, out) ? 1 : 0; }
+
+void write_header_records(const ResultHeader& h) {
+    if (g_res.form == RES_FORM_TEXT) {
+        std::string records[RES_TEXT_HEADER_RECORDS];
+        res_encode_text_header(h, records);
+        std::string bytes;
+        for (const std::string& r : records) bytes += r + "\r\n";
+        write_at(1, bytes.data(), bytes.size());
+    } else {
+        uint8_t bytes[RES_BINARY_BYTES];
+        res_encode_binary_header(h, bytes);
+        write_at(1, reinterpret_cast<const char*>(bytes), sizeof bytes);
+    }
+}
+
+ResultHeader run_header(ResStatus status) {
+    SimRun& run = sim_run();
+    ResultHeader h;
+    h.status = status;
+    char stamp[DATE_TIME_TEXT];
+    h.date_time = date_time_text(stamp);
+    h.stamped_network = run.network_stamped != 0;
+    h.design = run.design;
+    h.network_stamp = run.network_stamp;
+    h.stimuli_stamp = run.stimuli_stamp;
+    h.current_time = sqs_now();
+    h.start_time = run.start_time;
+    h.records = run.counters.records;
+    h.confidence_percent = run.params.confidence_percent;
+    h.transitions = run.counters.transitions;
+    h.to_x = run.counters.to_x;
+    h.connections = run.connection_count;
+    h.errors = run.counters.errors;
+    h.connection_delay = run.params.connection_delay != 0.0 ? 1 : 0;
+    h.first_transition = g_res.form == RES_FORM_TEXT ? RES_TEXT_FIRST_TRANSITION : RES_BINARY_FIRST_TRANSITION;
+    return h;
+}
+
+}  // namespace
+
+void sim_result_create(ResForm form) {
+    sim_result_close();
+    SimRun& run = sim_run();
+    g_res.form = form;
+    g_res.stride = form == RES_FORM_TEXT ? RES_TEXT_COLUMNS + 2 : RES_BINARY_BYTES;
+    g_res.name = std::string(run.design) + ".sir";
+    g_res.handle = plat_open(g_res.name.c_str(), PLAT_READ | PLAT_WRITE | PLAT_CREATE | PLAT_TRUNCATE);
+    if (g_res.handle < 0) {
+        std::string message = text_format("\nTVK614  Can not create %s", g_res.name.c_str());
+        sim_error_procedure(message.c_str());
+    }
+    g_res.pending.assign(static_cast<size_t>(kGathered) * g_res.stride, ' ');
+    g_res.pending_count = 0;
+    size_t size = 1024;
+    size_t wanted = 64 * static_cast<size_t>(std::max<int>(run.params.queue_length, 2));
+    while (size < wanted) size *= 2;
+    g_res.cache.assign(size, CachedRecord{});
+    g_res.mask = static_cast<uint32_t>(size - 1);
+    g_res.file_reads = 0;
+    if (!g_res.exit_flush) {
+        plat_at_exit(flush_at_exit);
+        g_res.exit_flush = true;
+    }
+
+    int32_t blank = form == RES_FORM_TEXT ? RES_TEXT_HEADER_RECORDS : RES_BINARY_HEADER_RECORDS;
+    std::string bytes;
+    for (int32_t k = 0; k < blank; ++k) {
+        if (form == RES_FORM_TEXT) {
+            bytes += std::string(RES_TEXT_COLUMNS, ' ') + "\r\n";
+        } else {
+            bytes += std::string(RES_BINARY_BYTES, '\0');
+        }
+    }
+    write_at(1, bytes.data(), bytes.size());
+    run.counters.records = blank;
+    run.hooks.write_result = write_result;
+    run.hooks.read_result = read_result;
+    run.hooks.result_context = nullptr;
+}
+
+ResForm sim_result_form() { return g_res.form; }
+
+void elem_write_result_header(ResStatus status) {
+    if (g_res.handle < 0) return;
+    flush_pending();
+    SimRun& run = sim_run();
+    if (g_res.form == RES_FORM_TEXT && status != RES_STATUS_INITIAL) {
+        int32_t trailer = res_trailer_records(run.connection_count);
+        std::string bytes;
+        char record[RES_TEXT_COLUMNS];
+        for (int32_t k = 0; k < trailer; ++k) {
+            res_encode_trailer(run.connection_count, k, record);
+            bytes.append(record, RES_TEXT_COLUMNS);
+            bytes += "\r\n";
+        }
+        if (!bytes.empty()) write_at(run.counters.records + 1, bytes.data(), bytes.size());
+    }
+    write_header_records(run_header(status));
+}
+
+bool elem_read_queue_record(int32_t number, QueueRecord* out) {
+    if (g_res.handle < 0 || number < 1 || number > sim_run().counters.records) return false;
+    int32_t first = g_res.form == RES_FORM_TEXT ? RES_TEXT_FIRST_TRANSITION : RES_BINARY_FIRST_TRANSITION;
+    if (number < first) return false;
+    // The cache first: it holds the gathered records already decoded, as they were written.
+    if (!g_res.cache.empty()) {
+        const CachedRecord& slot = g_res.cache[static_cast<uint32_t>(number) & g_res.mask];
+        if (slot.number == number) {
+            *out = slot.record;
+            return slot.decoded != RES_NOT_RECORD;
+        }
+    }
+    if (g_res.pending_count > 0 && number >= g_res.pending_first &&
+        number < g_res.pending_first + g_res.pending_count) {
+        const char* bytes = g_res.pending.data() + static_cast<size_t>(number - g_res.pending_first) * g_res.stride;
+        return decode(bytes, out) != RES_NOT_RECORD;
+    }
+    char bytes[RES_TEXT_COLUMNS + 2];
+    long long offset = static_cast<long long>(number - 1) * g_res.stride;
+    size_t size = g_res.form == RES_FORM_TEXT ? RES_TEXT_COLUMNS : RES_BINARY_BYTES;
+    if (plat_seek(g_res.handle, offset, 0) != offset) return false;
+    size_t got = 0;
+    while (got < size) {
+        long n = plat_read(g_res.handle, bytes + got, size - got);
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    g_res.file_reads += 1;
+    ResDecode decoded = decode(bytes, out);
+    remember(number, decoded, *out);
+    return decoded != RES_NOT_RECORD;
+}
+
+void sim_result_close() {
+    if (g_res.handle >= 0) {
+        flush_pending();
+        plat_close(g_res.handle);
+    }
+    g_res.handle = -1;
+    g_res.pending_count = 0;
+    g_res.pending.clear();
+    g_res.pending.shrink_to_fit();
+    g_res.cache.clear();
+    g_res.cache.shrink_to_fit();
+    SimHooks& h = sim_run().hooks;
+    if (h.write_result == write_result) h.write_result = nullptr;
+    if (h.read_result == read_result) h.read_result = nullptr;
+}
+
+int64_t sim_result_file_reads() { return g_res.file_reads; }

@@ -1,0 +1,434 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "simulation/common/result_codec.h"
+#include "simulation/common/result_file.h"
+#include "testutil/testutil.h"
+
+namespace {
+
+// Record 12 caused a transition of element 5, output 1, to 1 through input -1, with its
+// delay from row 0 column 1; transition number 7; it is record 13.
+QueueRecord plain_record() {
+    QueueRecord r{};
+    r.cause = 12;
+    r.source_word = (1 << 23) | 5;                          // 8388613
+    r.level_word = (1 << 28) | (1 << 20) | 7;               // 269484039
+    r.record_word = (1 << 19) | 13;                         // 524301
+    r.trigger_pin = -1;
+    r.output_pin = 1;
+    r.level = 1;
+    r.previous_level = 0;
+    r.element = 5;
+    r.variance = 2.25f;
+    r.delay_deviation = 1.5f;
+    r.time = 112.5;
+    return r;
+}
+
+// Output 300 of element 12345 (the source word passes 2^31), triggered by input -200,
+// caused by record 12345678: the narrow columns cannot hold them.
+QueueRecord wide_record() {
+    QueueRecord r{};
+    r.cause = 12345678;
+    r.source_word = static_cast<int32_t>((300u << 23) | 12345u);          // 2516594745
+    r.level_word = static_cast<int32_t>((3u << 28) | (200u << 20) | 9u);  // 1015021577
+    r.record_word = 7;
+    r.trigger_pin = -200;
+    r.output_pin = 300;
+    r.level = 3;
+    r.previous_level = 2;
+    r.element = 12345;
+    r.variance = 99999.5f;
+    r.delay_deviation = 0.0f;
+    r.time = 123456.789;
+    return r;
+}
+
+std::string text_of(const QueueRecord& r) {
+    char out[RES_TEXT_COLUMNS];
+    res_encode_text(r, out);
+    return std::string(out, RES_TEXT_COLUMNS);
+}
+
+TEST(ResultRecordText, RecordsAreTheHandWrittenColumns) {
+    struct Case {
+        QueueRecord record;
+        std::string line;
+    };
+    QueueRecord negative = plain_record();
+    negative.time = -10000.0;
+    negative.variance = 0.0001f;
+    QueueRecord late = plain_record();
+    late.time = 98765432.0;    // single precision keeps it: 8 digits, one decimal
+    late.delay_deviation = 1234567.0f;
+    const Case cases[] = {
+        //        1234567890123456789012345678901234567890123456789012345678901234567890123456789 0
+        {plain_record(),
+         "     12   8388613 269484039    524301 -1  110   5   2.25000   1.50000 112.50000 "},
+        {wide_record(),
+         "*******25165947451015021577         7***30032****99999.5000   0.00000123456.789 "},
+        {negative,
+         "     12   8388613 269484039    524301 -1  110   5   0.00010   1.50000********** "},
+        {late,
+         "     12   8388613 269484039    524301 -1  110   5   2.250001234567.0098765432.0 "},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.line.size(), 80u);
+        EXPECT_EQ(text_of(c.record), c.line);
+    }
+}
+
+TEST(ResultRecordText, MeanTimeIsRoundedToSinglePrecision) {
+    QueueRecord r = plain_record();
+    r.time = 1000.123456789;   // as a float 1000.1234741...
+    EXPECT_EQ(text_of(r).substr(69, 10), "1000.12347");
+}
+
+void expect_same_fields(const QueueRecord& back, const QueueRecord& r) {
+    EXPECT_EQ(back.cause, r.cause);
+    EXPECT_EQ(back.source_word, r.source_word);
+    EXPECT_EQ(back.level_word, r.level_word);
+    EXPECT_EQ(back.record_word, r.record_word);
+    EXPECT_EQ(back.trigger_pin, r.trigger_pin);
+    EXPECT_EQ(back.output_pin, r.output_pin);
+    EXPECT_EQ(back.level, r.level);
+    EXPECT_EQ(back.previous_level, r.previous_level);
+    EXPECT_EQ(back.element, r.element);
+    EXPECT_EQ(back.variance, r.variance);
+    EXPECT_EQ(back.delay_deviation, r.delay_deviation);
+    EXPECT_EQ(std::memcmp(&back.time, &r.time, sizeof r.time), 0) << back.time << " " << r.time;
+}
+
+TEST(ResultRecordText, ReadsBackWhatItWrote) {
+    QueueRecord r = plain_record();
+    std::string line = text_of(r);
+    QueueRecord back{};
+    ASSERT_EQ(res_decode_text(line.data(), line.size(), &back), RES_DECODED);
+    expect_same_fields(back, r);
+}
+
+// Columns shown as '*' are taken from the packed words; the cause cannot be, so the
+// record says that something was lost and its cause reads 0.
+TEST(ResultRecordText, StarredColumnsComeFromThePackedWords) {
+    std::string line = text_of(wide_record());
+    QueueRecord back{};
+    ASSERT_EQ(res_decode_text(line.data(), line.size(), &back), RES_OVERFLOWED);
+    EXPECT_EQ(back.cause, 0);
+    EXPECT_EQ(back.source_word, wide_record().source_word);
+    EXPECT_EQ(back.trigger_pin, -200);
+    EXPECT_EQ(back.output_pin, 300);
+    EXPECT_EQ(back.element, 12345);
+    EXPECT_EQ(back.level, 3);
+    EXPECT_EQ(back.previous_level, 2);
+    EXPECT_FLOAT_EQ(back.variance, 99999.5f);
+    EXPECT_DOUBLE_EQ(back.time, 123456.789);
+}
+
+TEST(ResultRecordText, OtherRecordsAreNoTransitions) {
+    char trailer[RES_TEXT_COLUMNS];
+    res_encode_trailer(3, 0, trailer);
+    QueueRecord r{};
+    EXPECT_FALSE(res_text_is_transition(trailer, RES_TEXT_COLUMNS));
+    EXPECT_EQ(res_decode_text(trailer, RES_TEXT_COLUMNS, &r), RES_NOT_RECORD);
+    std::string damaged = text_of(plain_record());
+    damaged[60] = 'x';   // in the deviation column
+    EXPECT_EQ(res_decode_text(damaged.data(), damaged.size(), &r), RES_NOT_RECORD);
+    EXPECT_EQ(res_decode_text("     12", 7, &r), RES_NOT_RECORD);
+}
+
+TEST(ResultRecordBinary, RecordIsTheHandWorkedBytes) {
+    const uint8_t expected[RES_BINARY_BYTES] = {
+        0x0C, 0x00, 0x00, 0x00,                          // cause 12
+        0x05, 0x00, 0x80, 0x00,                          // source word 0x00800005
+        0x07, 0x00, 0x10, 0x10,                          // level word 0x10100007
+        0x0D, 0x00, 0x08, 0x00,                          // record word 0x0008000D
+        0xFF, 0xFF,                                      // triggering pin -1
+        0x01, 0x00,                                      // output pin 1
+        0x01, 0x00,                                      // level 1, previous 0
+        0x05, 0x00, 0x00, 0x00,                          // element 5
+        0x00, 0x00, 0x10, 0x40,                          // variance 2.25f
+        0x00, 0x00, 0xC0, 0x3F,                          // deviation 1.5f
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x5C, 0x40,  // time 112.5
+    };
+    uint8_t out[RES_BINARY_BYTES];
+    res_encode_binary(plain_record(), out);
+    EXPECT_EQ(std::memcmp(out, expected, RES_BINARY_BYTES), 0);
+}
+
+TEST(ResultRecordBinary, ReadsBackEveryFieldExactly) {
+    for (QueueRecord r : {plain_record(), wide_record()}) {
+        r.time = 0.1;   // no rounding in the binary form
+        uint8_t bytes[RES_BINARY_BYTES];
+        res_encode_binary(r, bytes);
+        QueueRecord back{};
+        res_decode_binary(bytes, &back);
+        expect_same_fields(back, r);
+    }
+}
+
+ResultHeader sample_header() {
+    ResultHeader h;
+    h.status = RES_STATUS_SETTLED;
+    h.date_time = "1991-10-08,13:53:39";
+    h.stamped_network = true;
+    h.design = "demo";
+    h.network_stamp = "1991-10-07,10:00:00";
+    h.stimuli_stamp = "1991-10-06,09:30:15";
+    h.current_time = 10512.25;
+    h.start_time = 10500.0;
+    h.records = 42;
+    h.confidence_percent = 97.72499799728394;
+    h.transitions = 30;
+    h.to_x = 2;
+    h.connections = 45;
+    h.errors = 1;
+    h.connection_delay = 1;
+    return h;
+}
+
+TEST(ResultHeaderText, RecordsAreTheHandWrittenLines) {
+    std::string records[RES_TEXT_HEADER_RECORDS];
+    res_encode_text_header(sample_header(), records);
+    const char* expected[RES_TEXT_HEADER_RECORDS] = {
+        // 2345678901234567890123456789012345678901234567890123456789012345678901234567890
+        "Simulation done:     1991-10-08,13:53:39              by TALVEK-B C1.0         1",
+        "Based on: demo.xr  1991-10-07,10:00:00                                          ",
+        "          demo.sti 1991-10-06,09:30:15                                          ",
+        "       10512.250       10500.000              42          97.725              30",
+        "               2              45               1               1               6",
+    };
+    for (int k = 0; k < RES_TEXT_HEADER_RECORDS; ++k) EXPECT_EQ(records[k], expected[k]) << "record " << k + 1;
+
+    ResultHeader h = sample_header();
+    h.status = RES_STATUS_COMPLETE;
+    h.stamped_network = false;
+    h.network_stamp = "NETWORK OF 1986";
+    res_encode_text_header(h, records);
+    EXPECT_EQ(records[0], "Simulation done:     1991-10-08,13:53:39              by TALVEB II.4.0          ");
+    EXPECT_EQ(records[1].substr(0, 34), "Based on: demo.xr  NETWORK OF 1986");
+}
+
+// The longest design name the programs accept fills records 2 and 3 exactly, the stamps
+// in their last 19 columns, where the result analysis reads them.
+TEST(ResultHeaderText, LongestDesignNameKeepsTheStamps) {
+    ResultHeader h = sample_header();
+    h.design = std::string(46, 'd');
+    std::string records[RES_TEXT_HEADER_RECORDS];
+    res_encode_text_header(h, records);
+    EXPECT_EQ(records[1].size(), 80u);
+    EXPECT_EQ(records[1].substr(61), "1991-10-07,10:00:00");
+    EXPECT_EQ(records[2].substr(61), "1991-10-06,09:30:15");
+    ResultHeader back;
+    ASSERT_TRUE(res_decode_text_header(records, &back));
+    EXPECT_EQ(back.design, h.design);
+    EXPECT_EQ(back.network_stamp, h.network_stamp);
+    EXPECT_EQ(back.stimuli_stamp, h.stimuli_stamp);
+}
+
+TEST(ResultHeaderText, ReadsBackItsNumbers) {
+    std::string records[RES_TEXT_HEADER_RECORDS];
+    res_encode_text_header(sample_header(), records);
+    ResultHeader h;
+    ASSERT_TRUE(res_decode_text_header(records, &h));
+    EXPECT_EQ(h.status, RES_STATUS_SETTLED);
+    EXPECT_EQ(h.date_time, "1991-10-08,13:53:39");
+    EXPECT_TRUE(h.stamped_network);
+    EXPECT_EQ(h.design, "demo");
+    EXPECT_DOUBLE_EQ(h.current_time, 10512.25);
+    EXPECT_DOUBLE_EQ(h.start_time, 10500.0);
+    EXPECT_EQ(h.records, 42);
+    EXPECT_DOUBLE_EQ(h.confidence_percent, 97.725);
+    EXPECT_EQ(h.transitions, 30);
+    EXPECT_EQ(h.to_x, 2);
+    EXPECT_EQ(h.connections, 45);
+    EXPECT_EQ(h.errors, 1);
+    EXPECT_EQ(h.connection_delay, 1);
+    EXPECT_EQ(h.first_transition, RES_TEXT_FIRST_TRANSITION);
+
+    records[0][79] = ' ';
+    ASSERT_TRUE(res_decode_text_header(records, &h));
+    EXPECT_EQ(h.status, RES_STATUS_COMPLETE);
+    records[4] = "               2              45               1";
+    EXPECT_FALSE(res_decode_text_header(records, &h));
+    // Counts that are no whole numbers of 32 bits, and numbers that are not finite.
+    for (const char* bad : {"    2.5              45               1               1",
+                            "    2              45               1               1       1e300",
+                            "    2              45               1               1         nan"}) {
+        records[4] = bad;
+        EXPECT_FALSE(res_decode_text_header(records, &h)) << bad;
+    }
+    records[4] = "               2              45               1               1";
+    ASSERT_TRUE(res_decode_text_header(records, &h));
+    EXPECT_EQ(h.first_transition, RES_TEXT_FIRST_TRANSITION);   // a header of nine numbers
+    records[0] = "Stimulation";
+    EXPECT_FALSE(res_decode_text_header(records, &h));
+}
+
+// A damaged header whose counts no 32-bit count holds, or that are not finite, is refused.
+TEST(ResultHeaderText, CountsOutOfRangeAreRefused) {
+    const char* bad[][2] = {
+        {"        1000.000           0.000           1e300          98.000              30", nullptr},
+        {"        1000.000           0.000              42          98.000     -9999999999", nullptr},
+        {nullptr, "             nan               2               3               1              6"},
+        {nullptr, "               1              4e12               3               1              6"},
+        {nullptr, "               1               2            -inf               1              6"},
+        {nullptr, "               1               2               3               1            6.5"},
+    };
+    for (auto& row : bad) {
+        std::string records[RES_TEXT_HEADER_RECORDS];
+        res_encode_text_header(sample_header(), records);
+        ResultHeader h;
+        ASSERT_TRUE(res_decode_text_header(records, &h));
+        if (row[0]) records[3] = row[0];
+        if (row[1]) records[4] = row[1];
+        EXPECT_FALSE(res_decode_text_header(records, &h)) << records[3] << " / " << records[4];
+    }
+}
+
+TEST(ResultHeaderBinary, HeaderIsTheHandWorkedBytes) {
+    ResultHeader h = sample_header();
+    h.errors = 40000;   // held at the 16-bit field's limit
+    h.confidence_percent = 97.5;
+    h.start_time = 10500.0;
+    uint8_t out[RES_BINARY_BYTES];
+    res_encode_binary_header(h, out);
+    const uint8_t expected[RES_BINARY_BYTES] = {
+        42, 0, 0, 0,                                     // records
+        30, 0, 0, 0,                                     // transitions
+        2, 0, 0, 0,                                      // to X
+        45, 0, 0, 0,                                     // connections
+        1, 0,                                            // status 1
+        0xFF, 0x7F,                                      // errors 32767
+        1, 0,                                            // connection delay flag, 0
+        0, 0, 0, 0,                                      // 0
+        0x00, 0x00, 0xC3, 0x42,                          // 97.5f
+        0x00, 0x10, 0x24, 0x46,                          // 10500.0f
+        0x00, 0x00, 0x00, 0x00, 0x20, 0x88, 0xC4, 0x40,  // 10512.25
+    };
+    EXPECT_EQ(std::memcmp(out, expected, RES_BINARY_BYTES), 0);
+
+    ResultHeader back;
+    res_decode_binary_header(out, &back);
+    EXPECT_EQ(back.status, RES_STATUS_SETTLED);
+    EXPECT_EQ(back.records, 42);
+    EXPECT_EQ(back.errors, 32767);
+    EXPECT_EQ(back.connections, 45);
+    EXPECT_DOUBLE_EQ(back.current_time, 10512.25);
+    EXPECT_EQ(back.first_transition, RES_BINARY_FIRST_TRANSITION);
+
+    h.status = RES_STATUS_INITIAL;
+    res_encode_binary_header(h, out);
+    res_decode_binary_header(out, &back);
+    EXPECT_EQ(back.connections, 0);
+}
+
+TEST(ResultTrailer, OneFieldPerConnectionFortyToARecord) {
+    EXPECT_EQ(res_trailer_records(0), 0);
+    EXPECT_EQ(res_trailer_records(40), 1);
+    EXPECT_EQ(res_trailer_records(45), 2);
+    char out[RES_TEXT_COLUMNS];
+    res_encode_trailer(45, 0, out);
+    std::string full;
+    for (int k = 0; k < 40; ++k) full += " 0";
+    EXPECT_EQ(std::string(out, RES_TEXT_COLUMNS), full);
+    res_encode_trailer(45, 1, out);
+    EXPECT_EQ(std::string(out, RES_TEXT_COLUMNS), " 0 0 0 0 0" + std::string(70, ' '));
+}
+
+std::string text_file(const std::vector<std::string>& records, const char* end) {
+    std::string bytes;
+    for (const std::string& r : records) bytes += r + end;
+    return bytes;
+}
+
+std::vector<std::string> text_result() {
+    std::string header[RES_TEXT_HEADER_RECORDS];
+    ResultHeader h = sample_header();
+    h.records = 7;
+    res_encode_text_header(h, header);
+    std::vector<std::string> records(header, header + RES_TEXT_HEADER_RECORDS);
+    QueueRecord first = plain_record();
+    first.cause = 0;
+    first.time = 10.0;
+    QueueRecord second = plain_record();
+    second.cause = 6;
+    second.delay_deviation = 0.5f;
+    records.push_back(text_of(first));
+    records.push_back(text_of(second));
+    char trailer[RES_TEXT_COLUMNS];
+    res_encode_trailer(45, 0, trailer);
+    records.emplace_back(trailer, RES_TEXT_COLUMNS);
+    return records;
+}
+
+TEST(ResultFileReading, TextFilesOfEveryLineEndReadByNumber) {
+    testutil::TempDir dir(true);
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        testutil::write_file("demo.sir", text_file(text_result(), end));
+        ResultFile f;
+        ASSERT_EQ(res_file_open(f, "demo.sir"), RES_OPENED);
+        EXPECT_EQ(f.form, RES_FORM_TEXT);
+        EXPECT_EQ(f.records, 8);
+        ResultHeader h;
+        ASSERT_TRUE(res_file_header(f, &h));
+        EXPECT_EQ(h.records, 7);
+        QueueRecord r{};
+        EXPECT_EQ(res_file_read(f, 7, &r), RES_DECODED);
+        EXPECT_EQ(r.cause, 6);
+        EXPECT_DOUBLE_EQ(r.time, 112.5);
+        EXPECT_EQ(res_file_read(f, 5, &r), RES_NOT_RECORD);   // a header record
+        EXPECT_EQ(res_file_read(f, 8, &r), RES_NOT_RECORD);   // the trailer
+        EXPECT_EQ(res_file_read(f, 9, &r), RES_NOT_RECORD);   // past the end
+        // The cause walk of record 7: itself (deviation 0.5), then record 6 (1.5).
+        RingNode* chain = res_cause_chain(res_file_reader(f), 7);
+        ASSERT_NE(chain, nullptr);
+        std::vector<int32_t> keys;
+        for (RingNode* n = ring_first(chain); n; n = ring_first(n)) keys.push_back(static_cast<CauseEntry*>(n)->key);
+        EXPECT_EQ(keys, (std::vector<int32_t>{6, 5}));
+        res_free_cause_chain(chain);
+        res_file_close(f);
+    }
+}
+
+TEST(ResultFileReading, BinaryFilesAndRefusals) {
+    testutil::TempDir dir(true);
+    uint8_t header[RES_BINARY_BYTES];
+    uint8_t record[RES_BINARY_BYTES];
+    ResultHeader h = sample_header();
+    h.records = 2;
+    res_encode_binary_header(h, header);
+    res_encode_binary(plain_record(), record);
+    testutil::write_file("demo.sir", std::string(reinterpret_cast<char*>(header), RES_BINARY_BYTES) +
+                                         std::string(reinterpret_cast<char*>(record), RES_BINARY_BYTES));
+    ResultFile f;
+    ASSERT_EQ(res_file_open(f, "demo.sir"), RES_OPENED);
+    EXPECT_EQ(f.form, RES_FORM_BINARY);
+    EXPECT_EQ(f.records, 2);
+    ResultHeader back;
+    ASSERT_TRUE(res_file_header(f, &back));
+    EXPECT_EQ(back.records, 2);
+    QueueRecord r{};
+    EXPECT_EQ(res_file_read(f, 2, &r), RES_DECODED);
+    EXPECT_EQ(r.element, 5);
+    EXPECT_EQ(res_file_read(f, 1, &r), RES_NOT_RECORD);
+    res_file_close(f);
+
+    EXPECT_EQ(res_file_open(f, "none.sir"), RES_MISSING);
+    testutil::write_file("empty.sir", "");
+    EXPECT_EQ(res_file_open(f, "empty.sir"), RES_EMPTY);
+    testutil::write_file("short.sir", "Simulation done: 1991");
+    EXPECT_EQ(res_file_open(f, "short.sir"), RES_TRUNCATED);
+    // A first record of 79 columns whose line end falls into column 80, with more records
+    // behind it, is no whole record either.
+    std::string line79 = "Simulation" + std::string(69, ' ');
+    testutil::write_file("short79.sir", line79 + "\r\n" + line79 + " \r\n");
+    EXPECT_EQ(res_file_open(f, "short79.sir"), RES_TRUNCATED);
+    testutil::write_file("short79lf.sir", line79 + "\n" + line79 + "  \n");
+    EXPECT_EQ(res_file_open(f, "short79lf.sir"), RES_TRUNCATED);
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// Cause chains of a long run: at most the queue length of them stays in memory, the rest is
+// reached through the result file, with and without correlation.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+#include "simulation/simulator/model_factory.h"
+#include "simulation/simulator/nbld.h"
+#include "simulation/simulator/net.h"
+
+namespace {
+
+using namespace simtest;
+
+// An inverter whose output comes back to its input through a net: every transition is
+// caused by the one before, so its cause chain grows with the run.
+void oscillate(Element* e) {
+    SignalProcess* in = elem_newest(e, -1);
+    int level = elem_pin_level(e, -1) == LEVEL_LOW ? LEVEL_HIGH : LEVEL_LOW;
+    tim_drive_connection(e, 1, level, static_cast<double>(in ? in->variance : 0.0f) + 0.25, 0.5, 1.0,
+                         TIM_WITH_CORRELATION);
+}
+
+int chain_in_memory(TransitionRecord* r) {
+    int n = 0;
+    for (; r && r != sim_run().root; r = r->cause) ++n;
+    return n;
+}
+
+class Chains : public RunTest {
+protected:
+    // The oscillator U1 with its net, started at 0 and run to `until`.
+    static Element* run_oscillator(int16_t queue_length, bool correlation_off, double until) {
+        fresh_run(2, 1);
+        SimRun& run = sim_run();
+        run.params.queue_length = queue_length;
+        run.params.correlation_off = correlation_off ? 1 : 0;
+        run.params.connection_delay = 1.0;
+        net_install_hooks();
+        Element* inv = make_element("OSC", 1, 1, 1, true, oscillate, "U1", "OSC");
+        Element* net = nbld_create_element("ZTTL", 2, 1, 1);
+        run.elements[2] = net;
+        link(inv, 1, net, -1);
+        link(net, 1, inv, -1);
+        drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
+        run_until(until);
+        return inv;
+    }
+};
+
+TEST_F(Chains, LongChainsKeepTheQueueLengthInMemoryAndTheRestInTheFile) {
+    for (bool correlation_off : {false, true}) {
+        Element* inv = run_oscillator(5, correlation_off, 400.0);
+        SimRun& run = sim_run();
+        SignalProcess* newest = elem_newest(inv, 1);
+        ASSERT_NE(newest, nullptr);
+        TransitionRecord* r = newest->transition;
+        EXPECT_EQ(chain_in_memory(r), 5) << "correlation off: " << correlation_off;
+        EXPECT_LE(r->depth, 5);
+        // Through the file the chain reaches back to the first transition of the run.
+        int in_file = 0;
+        for (int32_t n = r->cause_record; n > 0; n = results()[n].cause) ++in_file;
+        EXPECT_GT(in_file, 350);
+        EXPECT_EQ(run.transition_counter, 1u);   // one chain: every transition has a cause
+    }
+}
+
+// The variance of a transition does not depend on where its chain was cut: with the queue
+// length 3 and 300 the oscillator's variances are the same.
+TEST_F(Chains, VarianceDoesNotDependOnTheQueueLength) {
+    std::vector<float> variances[2];
+    int k = 0;
+    for (int16_t queue_length : {3, 300}) {
+        run_oscillator(queue_length, false, 100.0);
+        for (const QueueRecord& q : records_of(1, 1)) variances[k].push_back(q.variance);
+        ++k;
+    }
+    EXPECT_EQ(variances[0], variances[1]);
+    EXPECT_GT(variances[0].size(), 40u);
+}
+
+// The builder marks the elements that no chain of links leads back to: a line S > N1 > A >
+// N2 > B is free of loops; C and its net N3 feed each other, and E's output is paired with
+// its own input.
+TEST_F(Chains, BuilderMarksTheElementsOutsideLoops) {
+    fresh_run(8, 3);
+    Element* s = make_element("SRC", 1, 0, 1, true, nullptr, "S");
+    Element* a = make_element("INV", 2, 1, 1, true, oscillate, "A");
+    Element* b = make_element("RCV", 3, 1, 0, true, nullptr, "B");
+    Element* c = make_element("INV", 4, 1, 1, true, oscillate, "C");
+    Element* e = make_element("INV", 5, 1, 1, true, oscillate, "E");
+    Element* n1 = nbld_create_element("ZTTL", 6, 1, 1);
+    Element* n2 = nbld_create_element("ZTTL", 7, 1, 1);
+    Element* n3 = nbld_create_element("ZTTL", 8, 1, 1);
+    sim_run().elements[6] = n1;
+    sim_run().elements[7] = n2;
+    sim_run().elements[8] = n3;
+    link(s, 1, n1, -1);
+    link(n1, 1, a, -1);
+    link(a, 1, n2, -1);
+    link(n2, 1, b, -1);
+    link(c, 1, n3, -1);
+    link(n3, 1, c, -1);
+    link(e, 1, e, -1);
+    for (Element* x : {s, a, b, c, e, n1, n2, n3}) EXPECT_EQ(x->loop_free, 0) << x->instance_name;
+    nbld_find_loops();
+    for (Element* x : {s, n1, a, n2, b}) EXPECT_EQ(x->loop_free, 1) << x->instance_name;
+    for (Element* x : {c, n3, e}) EXPECT_EQ(x->loop_free, 0) << x->instance_name;
+}
+
+// An inverter line S > N1 > A > N2 > B > N3 > C: with chip design off the correlation of
+// A's and B's delays comes only from their own earlier transitions, which their cause
+// chains never hold; so once the builder has marked them, their chains are not walked for
+// it (nothing is read back from the result file), and every record is as before.
+class LoopFreeChains : public RunTest {
+protected:
+    static std::map<int32_t, QueueRecord> run_line(bool marked, bool chip_design, bool backward) {
+        fresh_run(7, 3);
+        SimRun& run = sim_run();
+        run.params.queue_length = 2;
+        run.params.connection_delay = 1.0;
+        run.params.chip_design = chip_design ? 1 : 0;
+        net_install_hooks();
+        Element* s = make_element("SRC", 1, 0, 1, true, nullptr, "S");
+        Element* a = make_element("INV", 2, 1, 1, true, oscillate, "A");
+        Element* b = make_element("INV", 3, 1, 1, true, oscillate, "B");
+        Element* c = make_element("RCV", 4, 1, 0, true, nullptr, "C");
+        for (int k = 0; k < 3; ++k) {
+            run.elements[5 + k] = nbld_create_element("ZTTL", 5 + k, 1, 1);
+        }
+        link(s, 1, sim_element(5), -1);
+        link(sim_element(5), 1, a, -1);
+        link(a, 1, sim_element(6), -1);
+        link(sim_element(6), 1, b, -1);
+        link(b, 1, sim_element(7), -1);
+        link(sim_element(7), 1, c, -1);
+        if (marked) nbld_find_loops();
+        if (backward) {
+            // A pin other than an output driven: transitions may then travel against the
+            // links, and no chain is left unwalked.
+            run.current_pin = 0;
+            tim_drive_connection(c, -1, LEVEL_LOW, 0.0, 0.0, 0.5, TIM_NO_CORRELATION);
+        }
+        for (int k = 0; k < 6; ++k) drive(s, 1, k % 2 ? LEVEL_HIGH : LEVEL_LOW, 50.0 * k, 0.0, 0.25);
+        run_until(400.0);
+        return results();
+    }
+};
+
+TEST_F(LoopFreeChains, MarkedElementsReadNothingBackAndGiveTheSameRecords) {
+    std::map<int32_t, QueueRecord> walked = run_line(false, false, false);
+    EXPECT_FALSE(reads().empty()) << "unmarked, the chains are walked through the file";
+    std::map<int32_t, QueueRecord> marked = run_line(true, false, false);
+    EXPECT_TRUE(reads().empty());
+    ASSERT_EQ(marked.size(), walked.size());
+    EXPECT_GT(marked.size(), 20u);
+    for (const auto& [number, r] : walked) {
+        const QueueRecord& m = marked[number];
+        EXPECT_EQ(m.cause, r.cause) << number;
+        EXPECT_EQ(m.element, r.element) << number;
+        EXPECT_EQ(m.level, r.level) << number;
+        EXPECT_EQ(m.time, r.time) << number;
+        EXPECT_EQ(m.variance, r.variance) << number;
+        EXPECT_EQ(m.delay_deviation, r.delay_deviation) << number;
+    }
+}
+
+TEST_F(LoopFreeChains, ChipDesignOrABackwardDriveWalkTheChainsAgain) {
+    run_line(true, true, false);
+    EXPECT_FALSE(reads().empty()) << "chip design: every delay on the chain counts";
+    run_line(true, false, true);
+    EXPECT_FALSE(reads().empty()) << "a pin driven against its link";
+}
+
+}  // namespace

@@ -1,0 +1,301 @@
+// The files of a run: the result file as the simulator writes and reads it back, and the
+// statistics and message files with the end of a run's output.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "base/text.h"
+#include "harness.h"
+#include "simulation/common/result_file.h"
+#include "simulation/simulator/sim_output.h"
+#include "simulation/simulator/sim_result.h"
+#include "testutil/testutil.h"
+
+namespace {
+
+using namespace simtest;
+
+void stdout_to_stderr() { dup2(2, 1); }
+
+QueueRecord record(int32_t cause, int32_t element, double time, float deviation) {
+    QueueRecord q{};
+    q.cause = cause;
+    q.element = element;
+    q.source_word = (1 << 23) | element;
+    q.level_word = (1 << 28) | 3;
+    q.output_pin = 1;
+    q.level = 1;
+    q.previous_level = 2;
+    q.variance = deviation * deviation + 0.123456789f;
+    q.delay_deviation = deviation;
+    q.time = time;
+    return q;
+}
+
+// Writes a transition as the timing does: the next record number, then the hook.
+int32_t write(const QueueRecord& q) {
+    SimRun& run = sim_run();
+    run.counters.records += 1;
+    run.hooks.write_result(run.hooks.result_context, run.counters.records, q);
+    return run.counters.records;
+}
+
+class RunFiles : public RunTest {
+protected:
+    void SetUp() override {
+        fresh_run(3, 2);
+        sim_set_design("demo");
+        SimRun& run = sim_run();
+        run.network_stamped = 1;
+        text_copy(run.network_stamp, sizeof run.network_stamp, "1991-10-07,10:00:00");
+        text_copy(run.stimuli_stamp, sizeof run.stimuli_stamp, "1991-10-06,09:30:15");
+    }
+    testutil::TempDir dir_{true};
+    testutil::ScopedEnv clock_{"CAE_CLOCK", testutil::kFixedClock};
+};
+
+TEST_F(RunFiles, NewResultFileHoldsItsBlankHeaderRecords) {
+    testutil::write_file("demo.sir", std::string(5000, 'x'));   // an old result is emptied
+    sim_result_create(RES_FORM_TEXT);
+    EXPECT_EQ(sim_run().counters.records, 5);
+    sim_result_close();
+    EXPECT_EQ(testutil::read_file("demo.sir"), [] {
+        std::string blank;
+        for (int k = 0; k < 5; ++k) blank += std::string(80, ' ') + "\r\n";
+        return blank;
+    }());
+    sim_result_create(RES_FORM_BINARY);
+    EXPECT_EQ(sim_run().counters.records, 1);
+    sim_result_close();
+    EXPECT_EQ(testutil::read_file("demo.sir"), std::string(42, '\0'));
+}
+
+// Status 0 is written without a trailer; status 1 puts the trailer after the last record,
+// and records written later take its place.
+TEST_F(RunFiles, HeaderStatusAndTrailer) {
+    sim_result_create(RES_FORM_TEXT);
+    write(record(0, 1, 10.0, 1.0));
+    elem_write_result_header(RES_STATUS_INITIAL);
+    ResultFile f;
+    ASSERT_EQ(res_file_open(f, "demo.sir"), RES_OPENED);
+    EXPECT_EQ(f.records, 6);
+    std::string first;
+    ASSERT_TRUE(res_file_read_raw(f, 1, &first));
+    EXPECT_EQ(first[79], '0');
+    res_file_close(f);
+
+    elem_write_result_header(RES_STATUS_SETTLED);
+    ASSERT_EQ(res_file_open(f, "demo.sir"), RES_OPENED);
+    EXPECT_EQ(f.records, 7);
+    std::string trailer;
+    ASSERT_TRUE(res_file_read_raw(f, 7, &trailer));
+    EXPECT_EQ(trailer, " 0 0" + std::string(76, ' '));   // two connections
+    ResultHeader h;
+    ASSERT_TRUE(res_file_header(f, &h));
+    EXPECT_EQ(h.status, RES_STATUS_SETTLED);
+    EXPECT_EQ(h.records, 6);
+    EXPECT_EQ(h.connections, 2);
+    res_file_close(f);
+
+    write(record(6, 2, 20.0, 1.0));
+    sim_result_close();
+    ASSERT_EQ(res_file_open(f, "demo.sir"), RES_OPENED);
+    QueueRecord q{};
+    EXPECT_EQ(res_file_read(f, 7, &q), RES_DECODED);
+    EXPECT_EQ(q.element, 2);
+    res_file_close(f);
+}
+
+// Reading back gives the record as the file holds it, whether it comes from the gathered
+// writes, the cache or the file; the cache spares the file for recent records and keeps
+// at most its bounded number.
+TEST_F(RunFiles, ReadBackEqualsTheFileAndRecentRecordsNeedNoFileRead) {
+    for (ResForm form : {RES_FORM_TEXT, RES_FORM_BINARY}) {
+        fresh_run(3, 2);
+        sim_set_design("demo");
+        sim_run().params.queue_length = 8;   // a cache of 1024 records
+        sim_result_create(form);
+        std::vector<int32_t> numbers;
+        for (int k = 0; k < 3000; ++k) {
+            numbers.push_back(write(record(k == 0 ? 0 : numbers.back(), 1 + k % 3, 10.0 + k * 1.3333333, 0.7f + k * 0.001f)));
+        }
+        std::vector<int32_t> asked = {numbers[0], numbers[100], numbers[2500], numbers[2900], numbers[2999]};
+        std::vector<QueueRecord> back;
+        for (int32_t n : {numbers[2500], numbers[2900], numbers[2999]}) {
+            QueueRecord q{};
+            ASSERT_TRUE(elem_read_queue_record(n, &q));
+        }
+        EXPECT_EQ(sim_result_file_reads(), 0) << "recent records come from memory";
+        for (int32_t n : asked) {
+            QueueRecord q{};
+            ASSERT_TRUE(elem_read_queue_record(n, &q)) << n;
+            back.push_back(q);
+        }
+        EXPECT_EQ(sim_result_file_reads(), 2) << "two old records were read from the file";
+        QueueRecord again{};
+        ASSERT_TRUE(elem_read_queue_record(numbers[100], &again));
+        EXPECT_EQ(sim_result_file_reads(), 2) << "and are cached now";
+        QueueRecord none{};
+        EXPECT_FALSE(elem_read_queue_record(numbers.back() + 1, &none));
+        EXPECT_FALSE(elem_read_queue_record(1, &none));   // a header record
+        elem_write_result_header(RES_STATUS_COMPLETE);
+        sim_result_close();
+
+        ResultFile f;
+        ASSERT_EQ(res_file_open(f, "demo.sir"), RES_OPENED);
+        for (size_t k = 0; k < asked.size(); ++k) {
+            QueueRecord q{};
+            ASSERT_EQ(res_file_read(f, asked[k], &q), RES_DECODED);
+            EXPECT_EQ(q.cause, back[k].cause);
+            EXPECT_EQ(q.element, back[k].element);
+            EXPECT_EQ(q.time, back[k].time) << asked[k];
+            EXPECT_EQ(q.variance, back[k].variance);
+            EXPECT_EQ(q.delay_deviation, back[k].delay_deviation);
+        }
+        res_file_close(f);
+    }
+}
+
+// A run that a fatal error stops keeps what it wrote, under a header of status 0 or 1.
+TEST_F(RunFiles, FatalEndLeavesTheRecordsWrittenSoFar) {
+    EXPECT_EXIT(
+        {
+            stdout_to_stderr();
+            sim_result_create(RES_FORM_TEXT);
+            write(record(0, 1, 10.0, 1.0));
+            elem_write_result_header(RES_STATUS_SETTLED);
+            write(record(6, 2, 20.0, 1.0));
+            write(record(7, 3, 30.0, 1.0));
+            sim_error_procedure("SQS Empty");
+        },
+        ::testing::ExitedWithCode(1), "SQS Empty");
+    ResultFile f;
+    ASSERT_EQ(res_file_open(f, "demo.sir"), RES_OPENED);
+    ResultHeader h;
+    ASSERT_TRUE(res_file_header(f, &h));
+    EXPECT_EQ(h.status, RES_STATUS_SETTLED);
+    QueueRecord q{};
+    EXPECT_EQ(res_file_read(f, 8, &q), RES_DECODED);
+    EXPECT_EQ(q.element, 3);
+    res_file_close(f);
+}
+
+const char* const kMessageHeader =
+    "File created by TALVEK 2.0\r\n\r\n"
+    "Simulation done: 1991-10-08,13:53:39\r\n"
+    "Based on: demo.xr 1991-10-07,10:00:00\r\n"
+    "          demo.sti 1991-10-06,09:30:15\r\n\r\n";
+
+TEST_F(RunFiles, MessageFileIsCreatedWithItsHeaderOnTheFirstMessage) {
+    sim_message_file_open();
+    EXPECT_FALSE(testutil::file_exists("demo.mes"));
+    sim_message("** WARNING **  Simulation started from an unstable state,\n");
+    sim_message("%s", "               possibly due to open inputs.\n");
+    sim_message_file_close();
+    EXPECT_EQ(testutil::read_file("demo.mes"), std::string(kMessageHeader) +
+                                                   "** WARNING **  Simulation started from an unstable state,\r\n"
+                                                   "               possibly due to open inputs.\r\n");
+    // A network file without the stamp names the old program.
+    sim_run().network_stamped = 0;
+    text_copy(sim_run().network_stamp, sizeof sim_run().network_stamp, "OLD NETWORK");
+    sim_message_file_open();
+    sim_message("x\n");
+    sim_message_file_close();
+    EXPECT_EQ(testutil::read_file("demo.mes").substr(0, 87),
+              "File created by TALVEK vers II.4.0 1986-08-18\r\n\r\n"
+              "Simulation done: 1991-10-08,13:53:39\r\n");
+}
+
+int g_final_reports = 0;
+void final_report(Element* e) {
+    ++g_final_reports;
+    elem_report_warning(e, "final words");
+}
+
+// The end of the output: the final reports come first, so that what they write reaches
+// the message file (which is then closed, not emptied) and what they count reaches the
+// statistics; connections without a transition at their first receiver are named.
+TEST_F(RunFiles, StatisticsComeAfterTheFinalReports) {
+    SimRun& run = sim_run();
+    Element* ic = make_element("REP", 1, 2, 0, true, nullptr, "U1", "T");
+    ic->cls->final_report = final_report;
+    Element* a = make_element("ZTTL", 2, 0, 1, false, nullptr, "A", "CONNECTION");
+    Element* b = make_element("ZTTL", 3, 0, 1, false, nullptr, "B", "CONNECTION");
+    link(a, 1, ic, -1);
+    link(b, 1, ic, -2);
+    put_level(ic, -1, LEVEL_HIGH, 5.0);   // A has reached U1; B has not
+    run.start_time = 100.0;
+    run_until(200.0);
+    run.counters.transitions = 7;
+    run.counters.to_x = 3;
+    run.counters.errors = 2;
+    run.counters.corrections = 4;
+    run.counters.notes = 5;
+    run.stimuli_status = SIM_STIMULI_FAILED;
+    run.stimuli_error_line = 12;
+    run.stimuli_error_time = 250.5;
+    g_final_reports = 0;
+    sim_result_create(RES_FORM_TEXT);
+    sim_message_file_open();
+    sim_statistics_create();
+    sim_message("\n**ERROR**  earlier\n");
+    elem_write_statistics();
+    EXPECT_EQ(g_final_reports, 1);
+    EXPECT_EQ(testutil::read_file("demo.sta"),
+              "LAST ACCESS: 1991-10-08,13:53:39 TALVEK 2.0\r\n"
+              "Statistics about this simulation run\r\n"
+              "Number of IC = 1\r\n"
+              "Number of connections = 2\r\n"
+              "Total of 1 were never initiated: B  \r\n"
+              "Number of transitions = 7\r\n"
+              "and of these 3 went to an undefined X-state.\r\n"
+              "Number of error messages = 2\r\n"
+              "Number of warnings = 1\r\n"
+              "Number of corrections = 4\r\n"
+              "Number of notes given = 5\r\n"
+              "Stimuli error at line: 12 ----- simulation ended at time: 250.5\r\n");
+    EXPECT_EQ(testutil::read_file("demo.mes"),
+              std::string(kMessageHeader) + "\r\n**ERROR**  earlier\r\n\r\n**WARNING**  final words" +
+                  "             time=        100.0 IC=U1 pin= 0\r\n");
+    // A message after the end is added to the file, not written over it.
+    sim_message("late\n");
+    sim_message_file_close();
+    std::string mes = testutil::read_file("demo.mes");
+    EXPECT_EQ(mes.substr(mes.size() - 6), "late\r\n");
+    EXPECT_EQ(mes.find("File created"), 0u);
+    EXPECT_EQ(mes.find("File created", 1), std::string::npos);
+
+    ResultFile f;
+    ASSERT_EQ(res_file_open(f, "demo.sir"), RES_OPENED);
+    ResultHeader h;
+    ASSERT_TRUE(res_file_header(f, &h));
+    EXPECT_EQ(h.status, RES_STATUS_COMPLETE);
+    EXPECT_EQ(h.transitions, 7);
+    res_file_close(f);
+}
+
+// The rule for initiated connections: a transition that has taken place at the first
+// receiver, or at the connection's own pin 1 when it has no receiver; a pending one does
+// not count.
+TEST_F(RunFiles, ConnectionsInitiatedByTheirFirstReceiver) {
+    fresh_run(5, 4);
+    Element* ic = make_element("RCV", 1, 2, 0, true, nullptr, "U1", "T");
+    Element* a = make_element("ZTTL", 2, 0, 1, false, nullptr, "A", "CONNECTION");
+    Element* b = make_element("ZTTL", 3, 0, 2, false, nullptr, "B", "CONNECTION");
+    Element* c = make_element("ZTTL", 4, 0, 1, false, nullptr, "C", "CONNECTION");
+    Element* d = make_element("ZTTL", 5, 0, 1, false, nullptr, "D", "CONNECTION");
+    d->net_code = 1;
+    link(a, 1, ic, -1);
+    link(b, 2, ic, -2);           // B's pin 1 has no receiver, its pin 2 has
+    put_level(ic, -1, LEVEL_LOW, 1.0);
+    put_level(ic, -2, LEVEL_LOW, 1.0);
+    put_level(c, 1, LEVEL_HIGH, 1.0);   // C: its own pin 1
+    drive(d, 1, LEVEL_HIGH, 100.0, 0.0); // D: still pending
+    std::vector<std::string> names;
+    EXPECT_EQ(sim_connections_not_initiated(&names), 2);
+    EXPECT_EQ(names, (std::vector<std::string>{"B", "D"}));
+}
+
+}  // namespace
