@@ -29,6 +29,10 @@ enum Input : int {
 // Reads one input of a command.
 Input read(double* row, double* column, double* wx = nullptr, double* wy = nullptr);
 
+// Reads inputs until a pick on the page view: true with its page point (and world point);
+// false when the command ended.
+bool next_page_point(double* row, double* column, double* wx = nullptr, double* wy = nullptr);
+
 // Reads a line after the prompt, upper-cased; a line with a blank is refused with "\nSpace not
 // allowed here." and asked again. Empty for an empty answer.
 std::string ask_name(const char* prompt);

@@ -37,6 +37,14 @@ Input read(double* row, double* column, double* wx, double* wy) {
     return INPUT_PAGE;
 }
 
+bool next_page_point(double* row, double* column, double* wx, double* wy) {
+    for (;;) {
+        Input in = read(row, column, wx, wy);
+        if (in == INPUT_END) return false;
+        if (in == INPUT_PAGE) return true;
+    }
+}
+
 std::string ask_name(const char* prompt) {
     for (;;) {
         char answer[81];
@@ -86,15 +94,11 @@ CompType* find_type(const std::string& name) {
 // Waits for the page point where a part goes and places it there; false when the command
 // ended first.
 bool drop_part(Placement* p) {
-    for (;;) {
-        double row, column;
-        Input in = read(&row, &column);
-        if (in == INPUT_END) return false;
-        if (in != INPUT_PAGE) continue;
-        int grow, gcolumn;
-        part_point(p, row, column, &grow, &gcolumn);
-        return scmd_place_part(p, page(), grow, gcolumn);
-    }
+    double row, column;
+    if (!next_page_point(&row, &column)) return false;
+    int grow, gcolumn;
+    part_point(p, row, column, &grow, &gcolumn);
+    return scmd_place_part(p, page(), grow, gcolumn);
 }
 
 // Places the next unplaced part of a component (Define steps 7 and 8). False when the command
@@ -192,11 +196,8 @@ void scmd_component_redefine() {
 void scmd_component_erase() {
     sch_flush_prompt();
     show(item_prompt());
-    for (;;) {
-        double row, column;
-        Input in = read(&row, &column);
-        if (in == INPUT_END) return;
-        if (in != INPUT_PAGE) continue;
+    double row, column;
+    while (next_page_point(&row, &column)) {
         Placement* p = pick_part(row, column);
         if (p) show(scmd_erase_placement(p));
     }
@@ -205,33 +206,22 @@ void scmd_component_erase() {
 void scmd_component_move() {
     sch_flush_prompt();
     show(item_prompt());
-    for (;;) {
-        double row, column;
-        Input in = read(&row, &column);
-        if (in == INPUT_END) return;
-        if (in != INPUT_PAGE) continue;
+    double row, column;
+    while (next_page_point(&row, &column)) {
         Placement* p = pick_part(row, column);
         if (!p) continue;
-        for (;;) {
-            in = read(&row, &column);
-            if (in == INPUT_END) return;
-            if (in != INPUT_PAGE) continue;
-            int grow, gcolumn;
-            part_point(p, row, column, &grow, &gcolumn);
-            scmd_move_part(p, page(), grow, gcolumn);
-            break;
-        }
+        if (!next_page_point(&row, &column)) return;
+        int grow, gcolumn;
+        part_point(p, row, column, &grow, &gcolumn);
+        scmd_move_part(p, page(), grow, gcolumn);
     }
 }
 
 void scmd_component_move_group() {
     sch_flush_prompt();
     show(item_prompt());
-    for (;;) {
-        double row, column;
-        Input in = read(&row, &column);
-        if (in == INPUT_END) return;
-        if (in != INPUT_PAGE) continue;
+    double row, column;
+    while (next_page_point(&row, &column)) {
         Placement* reference = pick_part(row, column);
         if (!reference) continue;
         RingNode* group = ring_new();
@@ -247,9 +237,7 @@ void scmd_component_move_group() {
         sdb_free_ref_list(group);
         if (std::find(parts.begin(), parts.end(), reference) == parts.end()) parts.push_back(reference);
         for (;;) {
-            in = read(&row, &column);
-            if (in == INPUT_END) return;
-            if (in != INPUT_PAGE) continue;
+            if (!next_page_point(&row, &column)) return;
             int grow, gcolumn;
             part_point(reference, row, column, &grow, &gcolumn);
             const int dr = grow - reference->grid_x, dc = gcolumn - reference->grid_y;

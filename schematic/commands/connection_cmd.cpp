@@ -136,11 +136,8 @@ void scmd_connection_make() {
 void scmd_connection_erase() {
     sch_flush_prompt();
     show(item_prompt());
-    for (;;) {
-        double row, column;
-        Input in = read(&row, &column);
-        if (in == INPUT_END) return;
-        if (in != INPUT_PAGE) continue;
+    double row, column;
+    while (next_page_point(&row, &column)) {
         Connection* c = pick_connection(row, column);
         if (!c) {
             show("\nYou did not pick any connection!");
@@ -233,11 +230,8 @@ void scmd_connection_edit() {
     const int code = item_code();
     if (code == 408 && !need_grid()) return;
     show(item_prompt());
-    for (;;) {
-        double row, column;
-        Input in = read(&row, &column);
-        if (in == INPUT_END) return;
-        if (in != INPUT_PAGE) continue;
+    double row, column;
+    while (next_page_point(&row, &column)) {
         Connection* c = pick_connection(row, column);
         if (!c) {
             show("\nYou did not pick any connection!");
