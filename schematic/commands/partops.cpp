@@ -257,7 +257,6 @@ SchDefineResult scmd_define_component(Level* level, CompType* type, const std::s
         scmd_drop_defined_component(c);
         return SCH_DEFINE_NO_PARTS;
     }
-    type->own |= 1;
     *out = c;
     sch_mark_modified();
     return SCH_DEFINE_NEW;
@@ -586,7 +585,6 @@ Component* scmd_redefine_component(Component* old, CompType* type) {
     listed.erase(std::remove(listed.begin(), listed.end(), nullptr), listed.end());
     ring_insert_before(c, level->components);
     sdb_delete_component(old);
-    type->own |= 1;
     for (Placement* n : c->placements) redraw_part(n);
     rebuild_grid_and_update(listed);
     sch_mark_modified();
