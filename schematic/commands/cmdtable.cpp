@@ -65,9 +65,9 @@ MenuItem g_items[SCH_ITEMS] = {
     {1150.0f, 2750.0f, "Identity ON/OFF  ", sch_not_available_command, 311, "\nPick bus."},  // 49
     {1100.0f, 2750.0f, "NAME-add ", sch_not_available_command, 312, "\nPick connection."},  // 50
     {1100.0f, col(10), "-erase ", sch_not_available_command, 313, "\nPick connection identity."},  // 51
-    {1050.0f, 2750.0f, "MOVE-point", sch_not_available_command, 314, "\nPick a vertex (or a bus identity)."},  // 52
-    {1050.0f, 3027.0f, "-line ", sch_not_available_command, 315, "\nPick the line segment you want to move."},  // 53
-    {1000.0f, 2750.0f, "Make-point", sch_not_available_command, 316, "\nPick a line segment."},  // 54
+    {1050.0f, 2750.0f, "MOVE-point", scmd_route_move_point, 314, "\nPick a vertex (or a bus identity)."},  // 52
+    {1050.0f, 3027.0f, "-line ", scmd_route_move_line, 315, "\nPick the line segment you want to move."},  // 53
+    {1000.0f, 2750.0f, "Make-point", scmd_route_make_point, 316, "\nPick a line segment."},  // 54
     {950.0f, 2750.0f, "Show config      ", sch_not_available_command, 317, "\nPick a bus."},  // 55
     {1400.0f, 2750.0f, "Route-aut", scmd_routing_mode, 429, nullptr},  // 56
     {1400.0f, 3000.0f, "Man", scmd_routing_mode, 430, nullptr},  // 57
@@ -80,24 +80,24 @@ MenuItem g_items[SCH_ITEMS] = {
     {1200.0f, 2750.0f, "Route-1", scmd_connection_edit, 408, "\nPick the connection to re-route."},  // 64
     {1200.0f, 2950.0f, "-all", scmd_reroute_page, 416, nullptr},  // 65
     {1200.0f, 3075.0f, "-ALL", scmd_reroute_page, 407, "Do you really want to re-route all connections ?"},  // 66
-    {1150.0f, 2750.0f, "<--", sch_not_available_command, 411, "\nPick the connection you want to force to the left margin."},  // 67
-    {1150.0f, col(14), "-->", sch_not_available_command, 412, "\nPick the connection you want to force to the right margin."},  // 68
-    {1150.0f, col(4), "Int.", sch_not_available_command, 413, "\n Pick the connection you want to force to internal."},  // 69
-    {1150.0f, col(9), "Rls.", sch_not_available_command, 421, "\nPick a previously forced connection, that you want to release."},  // 70
-    {1075.0f, 2750.0f, "Move-point", sch_not_available_command, 415, "\nPick a vertex (or a connection identity)."},  // 71
-    {1075.0f, col(12), "-line", sch_not_available_command, 420, "\nPick the line segment you want to move."},  // 72
-    {1025.0f, 2750.0f, "Make-point       ", sch_not_available_command, 422, "\nPick a line segment."},  // 73
-    {975.0f, 2750.0f, "Unroute-1 ", sch_not_available_command, 427, "\nPick a connection line SEGMENT to remove."},  // 74
+    {1150.0f, 2750.0f, "<--", scmd_connection_force, 411, "\nPick the connection you want to force to the left margin."},  // 67
+    {1150.0f, col(14), "-->", scmd_connection_force, 412, "\nPick the connection you want to force to the right margin."},  // 68
+    {1150.0f, col(4), "Int.", scmd_connection_force, 413, "\n Pick the connection you want to force to internal."},  // 69
+    {1150.0f, col(9), "Rls.", scmd_connection_force, 421, "\nPick a previously forced connection, that you want to release."},  // 70
+    {1075.0f, 2750.0f, "Move-point", scmd_route_move_point, 415, "\nPick a vertex (or a connection identity)."},  // 71
+    {1075.0f, col(12), "-line", scmd_route_move_line, 420, "\nPick the line segment you want to move."},  // 72
+    {1025.0f, 2750.0f, "Make-point       ", scmd_route_make_point, 422, "\nPick a line segment."},  // 73
+    {975.0f, 2750.0f, "Unroute-1 ", scmd_connection_unroute_line, 427, "\nPick a connection line SEGMENT to remove."},  // 74
     {975.0f, col(12), "-all ", scmd_connection_edit, 428, "\nPick the connection, whose ROUTING you want to undo."},  // 75
-    {925.0f, 2750.0f, "Route manually   ", sch_not_available_command, 432, "\nDigitize the start point for the route."},  // 76
-    {875.0f, 2750.0f, "Fix references   ", sch_not_available_command, 423, "\nUpdating all page references"},  // 77
+    {925.0f, 2750.0f, "Route manually   ", scmd_route_manually, 432, "\nDigitize the start point for the route."},  // 76
+    {875.0f, 2750.0f, "Fix references   ", scmd_fix_references_command, 423, "\nUpdating all page references"},  // 77
     {825.0f, 2750.0f, "Clean-up         ", sch_not_available_command, 433, "\nPick the connection, whose routing you want to clean up."},  // 78
     {750.0f, 2750.0f, "Highlight        ", scmd_connection_highlight, 409, "\nPick the connection to highlight."},  // 79
-    {700.0f, 2750.0f, "Identity ON/OFF  ", sch_not_available_command, 424, "\nPick connection."},  // 80
-    {650.0f, 2750.0f, "Name-add ", sch_not_available_command, 425, "\nPick connection."},  // 81
-    {650.0f, col(10), "-erase ", sch_not_available_command, 426, "\nPick connection identity."},  // 82
-    {600.0f, 2750.0f, "Pageref-ON ", sch_not_available_command, 434, "\nPick the connection, whose page references you want to switch ON."},  // 83
-    {600.0f, col(12), "-OFF ", sch_not_available_command, 435, "\nPick the connection, whose page references you want to switch OFF."},  // 84
+    {700.0f, 2750.0f, "Identity ON/OFF  ", scmd_connection_identity, 424, "\nPick connection."},  // 80
+    {650.0f, 2750.0f, "Name-add ", scmd_connection_names, 425, "\nPick connection."},  // 81
+    {650.0f, col(10), "-erase ", scmd_connection_names, 426, "\nPick connection identity."},  // 82
+    {600.0f, 2750.0f, "Pageref-ON ", scmd_connection_page_references, 434, "\nPick the connection, whose page references you want to switch ON."},  // 83
+    {600.0f, col(12), "-OFF ", scmd_connection_page_references, 435, "\nPick the connection, whose page references you want to switch OFF."},  // 84
     {1400.0f, 2750.0f, "Add     ", sch_library_add_command, 501, "\nLibrary name = "},  // 85
     {1400.0f, col(9), "Remove  ", sch_library_remove_command, 502, "\nPick source library to remove"},  // 86
     {1350.0f, 2750.0f, "LIST-all", sch_library_list_all_command, 503, nullptr},  // 87

@@ -68,6 +68,24 @@ void scmd_connection_rename();
 void scmd_connection_highlight();
 void scmd_reroute_page();
 void scmd_connection_edit();
+// <--, -->, Int. and Rls. (411, 412, 413, 421): force or release the page-reference margin.
+void scmd_connection_force();
+// Unroute-1 (427).
+void scmd_connection_unroute_line();
+// Identity ON/OFF (424).
+void scmd_connection_identity();
+// Name-add and Name-erase (425, 426).
+void scmd_connection_names();
+// Pageref-ON and -OFF (434, 435).
+void scmd_connection_page_references();
+// Fix references (423).
+void scmd_fix_references_command();
+// Route manually (432).
+void scmd_route_manually();
+// Move-point, Move-line and Make-point (415, 420, 422; the BUS 314-316 take them too).
+void scmd_route_move_point();
+void scmd_route_move_line();
+void scmd_route_make_point();
 // PAGE menu (7) with its page list, New (702), Rename (703), Erase (704).
 void scmd_page_menu();
 void scmd_page_new();

@@ -90,6 +90,24 @@ Handler expected_handler(int i) {
     case 65:
     case 66: return scmd_reroute_page;
     case 79: return scmd_connection_highlight;
+    case 67:
+    case 68:
+    case 69:
+    case 70: return scmd_connection_force;
+    case 52:
+    case 71: return scmd_route_move_point;
+    case 53:
+    case 72: return scmd_route_move_line;
+    case 54:
+    case 73: return scmd_route_make_point;
+    case 74: return scmd_connection_unroute_line;
+    case 76: return scmd_route_manually;
+    case 77: return scmd_fix_references_command;
+    case 80: return scmd_connection_identity;
+    case 81:
+    case 82: return scmd_connection_names;
+    case 83:
+    case 84: return scmd_connection_page_references;
     case 101: return scmd_page_new;
     case 102: return scmd_page_erase;
     case 103: return scmd_page_rename;
@@ -298,7 +316,7 @@ TEST_F(Dispatch, CommandsToComeSayTheyAreNotAvailable) {
         const char* line;
     };
     const Case cases[] = {{41, "FLIP-1: not available yet."},
-                          {74, "Unroute-1: not available yet."},
+                          {163, "TEXT-new: not available yet."},
                           {158, "Read netlist: not available yet."}};
     for (const Case& c : cases) {
         menu_state().current_item = &sch_menu_items()[c.item];
