@@ -105,7 +105,9 @@ SchNetResult scmd_connect_pins(Level* level, RingNode* pins, const std::string& 
     bool clash = is_bus(target);
     ring_for_each<ReferenceCell>(pins, [&](ReferenceCell* r) {
         auto* pin = static_cast<PinInstance*>(r->target);
-        Signal* b = pin && is_member(pin->signal) ? scmd_pin_page_signal(level, pin) : nullptr;
+        // The member's bus, found through any of its pins: a member pin that no bus lists
+        // still belongs to its member's bus.
+        Signal* b = pin && is_member(pin->signal) ? bus_of(level, pin->signal) : nullptr;
         if (pin && is_bus(pin->signal)) clash = true;
         if (!b) return;
         if (bus && b != bus) clash = true;

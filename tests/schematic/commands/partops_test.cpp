@@ -356,3 +356,52 @@ TEST_F(DemoOps, MacroTypesAreMadeAndPinsAddedToEveryPlacement) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DemoOps, MakeRefusesJoiningMembersOfTwoDifferentBuses) {
+    // A second bus ABUS with its member A0 on IC1's free input 2.
+    PinInstance* a0_pin = pin_of(comp("IC1")->placements[0], -2);
+    ASSERT_EQ(a0_pin->signal, nullptr);
+    Signal* abus = sdb_new_signal("ABUS");
+    Signal* a0 = sdb_new_signal("A0");
+    abus->flags = 1;
+    a0->flags = 2;
+    ring_insert_before(abus, root_->signals);
+    ring_insert_before(a0, root_->signals);
+    ASSERT_TRUE(sdb_connect_pin(abus, a0_pin));
+    ASSERT_TRUE(sdb_connect_pin(a0, a0_pin));
+    PinInstance* d0_pin = pin_of(comp("IC1")->placements[1], -4);
+    ASSERT_EQ(d0_pin->signal, signal("D0"));
+    for (const char* name : {"D0", "A0", "NEW"}) {
+        RingNode* pins = ring_new();
+        ring_insert_before(sdb_new_ref_cell(d0_pin), pins);
+        ring_insert_before(sdb_new_ref_cell(a0_pin), pins);
+        EXPECT_EQ(scmd_connect_pins(root_, pins, name, nullptr), SCH_NET_TWO_BUSES) << name;
+        EXPECT_EQ(last_line(), "Can't merge bus connections .... no action.");
+        sdb_free_ref_list(pins);
+    }
+    // Nothing changed: each member keeps its pins and its bus.
+    EXPECT_EQ(d0_pin->signal, signal("D0"));
+    EXPECT_EQ(a0_pin->signal, a0);
+    EXPECT_EQ(ring_count(signal("D0")->pins), 2);
+    EXPECT_EQ(ring_count(a0->pins), 1);
+    EXPECT_TRUE(lists(abus, a0_pin));
+    EXPECT_EQ(signal("NEW"), nullptr);
+}
+
+TEST_F(DemoOps, ErasingAMacroPartDropsItFromTheInspectPath) {
+    Placement* u1 = comp("U1")->placements[0];
+    Placement* gate = comp("IC1")->placements[0];
+    Level* block = sdb_find_macro_level("BLOCK");
+    ASSERT_TRUE(sdb_inspect_push(gate, root_));   // a step through another part stays
+    ASSERT_TRUE(sdb_inspect_push(u1, block));
+    scmd_erase_placement(u1);
+    EXPECT_EQ(u1, nullptr);
+    InspectEntry* last = sdb_inspect_last();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->placement, gate);
+    EXPECT_EQ(ring_count(sdb_state().macro_hierarchy), 1);
+}
+
+}  // namespace
