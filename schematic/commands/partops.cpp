@@ -313,9 +313,12 @@ std::string scmd_erase_placement(Placement*& p) {
         Signal* s = scmd_pin_page_signal(level, pin);
         if (s && page) scmd_detach_pin_route(pin, page);
         Signal* net = pin->signal;
+        Signal* const before = net;
         const bool plain = s == net;
         scmd_remove_pin_from_signal(level, net, pin);
-        // A net that went with its last pin is not listed; a bus keeps its other members.
+        // A net that went with its last pin is not listed, nor kept listed from an earlier
+        // pin of the same part; a bus keeps its other members.
+        if (!net) listed.erase(std::remove(listed.begin(), listed.end(), before), listed.end());
         if (plain && net) list_signal(listed, net);
         if (!plain && s) list_signal(listed, s);
     }

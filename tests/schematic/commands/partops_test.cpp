@@ -100,9 +100,10 @@ TEST_F(DemoOps, ErasingAPartTellsWhichAndTheLastPartDeletesTheComponent) {
     EXPECT_EQ(signal("DBUS"), nullptr);
     EXPECT_EQ(signal("D0"), nullptr);
     EXPECT_EQ(signal("D1"), nullptr);
-    EXPECT_EQ(ring_count(signal("GND")->pins), 1);
+    EXPECT_EQ(ring_count(signal("GND")->pins), 2);   // R1's pins 2 and -2
 
-    // A single-part type: no part number. R1's OUT keeps U1's pin, GND keeps J1's.
+    // A single-part type: no part number. OUT keeps U1's pin; GND, left with R1's two pins
+    // (both freed with one erase), goes.
     Placement* r = comp("R1")->placements[0];
     EXPECT_EQ(scmd_erase_placement(r), "\nR1 removed");
     EXPECT_EQ(comp("R1"), nullptr);
@@ -184,7 +185,8 @@ TEST_F(DemoOps, RenameToItsOwnIdentityChangesNothingAndAnotherIsRefused) {
 }
 
 TEST_F(DemoOps, RedefineCarriesPlacementsAndSignalsAndReleasesUnmatchedPins) {
-    // CONN4 (pins "1" to "4") to RESISTOR (pins "1" and "2"): pins 1 and 2 carry DBUS, D0 and
+    // CONN4 (pins "1" to "4") to RESISTOR (pins "1" and "2", each an input and an output): pins
+    // named 1 and 2 carry DBUS, D0 and
     // D1 over; pin 4 finds no partner and leaves GND.
     Component* j1 = comp("J1");
     const int x = j1->placements[0]->grid_x, y = j1->placements[0]->grid_y;
@@ -196,11 +198,13 @@ TEST_F(DemoOps, RedefineCarriesPlacementsAndSignalsAndReleasesUnmatchedPins) {
     EXPECT_EQ(p->grid_x, x);
     EXPECT_EQ(p->grid_y, y);
     EXPECT_EQ(sdb_find_component_type("CONN4")->instance_count, 0);
-    EXPECT_EQ(ring_count(signal("GND")->pins), 1);
-    EXPECT_TRUE(lists(signal("DBUS"), pin_of(p, 1)));
-    EXPECT_TRUE(lists(signal("DBUS"), pin_of(p, 2)));
-    EXPECT_TRUE(lists(signal("D0"), pin_of(p, 1)));
-    EXPECT_EQ(pin_of(p, 2)->signal, signal("D1"));
+    // GND keeps R1's pins 2 and -2. RESISTOR's first pin named "1" is its input -1 (inputs
+    // come first), and "2" its -2: they take the old pins' signals.
+    EXPECT_EQ(ring_count(signal("GND")->pins), 2);
+    EXPECT_TRUE(lists(signal("DBUS"), pin_of(p, -1)));
+    EXPECT_TRUE(lists(signal("DBUS"), pin_of(p, -2)));
+    EXPECT_TRUE(lists(signal("D0"), pin_of(p, -1)));
+    EXPECT_EQ(pin_of(p, -2)->signal, signal("D1"));
     // The saved library must not follow a freed pin (ASan would see it).
     EXPECT_TRUE(schtest::save_design("EDIT"));
 }
@@ -260,7 +264,7 @@ TEST_F(DemoOps, MergeJoinsTheSecondSignalIntoTheMainOne) {
     ASSERT_EQ(scmd_merge_signals(in, out), SCH_NET_DONE);
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(signal("OUT"), nullptr);
-    EXPECT_EQ(ring_count(in->pins), 4);
+    EXPECT_EQ(ring_count(in->pins), 5);   // IN's two and OUT's three
     EXPECT_EQ(connections_on(in, page1_), 1);
 }
 
