@@ -3,6 +3,8 @@
 
 #include <string>
 
+struct Connection;
+
 #include "graphics/editor/menu.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/schprog.h"
@@ -36,5 +38,13 @@ bool next_page_point(double* row, double* column, double* wx = nullptr, double* 
 // Reads a line after the prompt, upper-cased; a line with a blank is refused with "\nSpace not
 // allowed here." and asked again. Empty for an empty answer.
 std::string ask_name(const char* prompt);
+
+// The connection of the current page at a page point: by its route, else the connection of
+// a pin there (a bus member's through its bus); null for none.
+Connection* connection_at_point(double row, double column);
+
+// True when the routing grid map exists; otherwise "\nSorry, not enough memory to run this
+// command" is shown (the commands that need the map refuse).
+bool grid_or_refusal();
 
 }  // namespace scmd

@@ -28,24 +28,10 @@ Level* level() { return sdb_state().current_level; }
 Page* page() { return sdb_state().current_page; }
 void show(const std::string& text) { sch_show_prompt(text.c_str()); }
 
-// The connection of the current page under a page point (by its route, or the connection of a
-// pin there), or null.
-Connection* pick_connection(double row, double column) {
-    double wx, wy;
-    sch_page_to_world(row, column, &wx, &wy);
-    SchConnectionPick hit = sch_pick_connection(wx, wy);
-    if (hit.connection) return hit.connection;
-    if (hit.pin && page()) {
-        Signal* s = scmd_pin_page_signal(level(), hit.pin);
-        return s ? sdb_signal_connection_on_page(s, page(), 0) : nullptr;
-    }
-    return nullptr;
-}
-
 // A connection picked, or a signal named after the prompt; null (message shown) when none.
 Signal* pick_or_type_signal(Input in, double row, double column, const char* prompt) {
     if (in == INPUT_PAGE) {
-        Connection* c = pick_connection(row, column);
+        Connection* c = connection_at_point(row, column);
         if (!c) show("\nYou did not pick any connection!");
         return c ? c->signal : nullptr;
     }
@@ -74,13 +60,29 @@ std::string ask_signal_name() {
     return ask_name("\nIdentity = ");
 }
 
-bool need_grid() {
+}  // namespace
+
+namespace scmd {
+
+Connection* connection_at_point(double row, double column) {
+    double wx, wy;
+    sch_page_to_world(row, column, &wx, &wy);
+    SchConnectionPick hit = sch_pick_connection(wx, wy);
+    if (hit.connection) return hit.connection;
+    if (hit.pin && sdb_state().current_page) {
+        Signal* s = scmd_pin_page_signal(sdb_state().current_level, hit.pin);
+        return s ? sdb_signal_connection_on_page(s, sdb_state().current_page, 0) : nullptr;
+    }
+    return nullptr;
+}
+
+bool grid_or_refusal() {
     if (sch_grid().words) return true;
-    show("\nSorry, not enough memory to run this command");
+    sch_show_prompt("\nSorry, not enough memory to run this command");
     return false;
 }
 
-}  // namespace
+}  // namespace scmd
 
 void scmd_routing_mode() {
     sch_flush_prompt();
@@ -138,7 +140,7 @@ void scmd_connection_erase() {
     show(item_prompt());
     double row, column;
     while (next_page_point(&row, &column)) {
-        Connection* c = pick_connection(row, column);
+        Connection* c = connection_at_point(row, column);
         if (!c) {
             show("\nYou did not pick any connection!");
             continue;
@@ -194,7 +196,7 @@ void scmd_connection_highlight() {
         Input in = read(&row, &column);
         if (in == INPUT_END) return;
         if (in == INPUT_PAGE) {
-            Connection* c = pick_connection(row, column);
+            Connection* c = connection_at_point(row, column);
             if (!c) show("\nYou missed!");
             else scmd_highlight_signal(c->signal);
             continue;
@@ -220,7 +222,7 @@ void scmd_connection_highlight() {
 void scmd_reroute_page() {
     sch_flush_prompt();
     const int code = item_code();
-    if (!need_grid()) return;
+    if (!grid_or_refusal()) return;
     if (code == 407 && !sch_ask_yes_no(SCH_VIEW_ANSWER, item_prompt())) return;
     scmd_reroute_page(code == 407);
 }
@@ -228,11 +230,11 @@ void scmd_reroute_page() {
 void scmd_connection_edit() {
     sch_flush_prompt();
     const int code = item_code();
-    if (code == 408 && !need_grid()) return;
+    if (code == 408 && !grid_or_refusal()) return;
     show(item_prompt());
     double row, column;
     while (next_page_point(&row, &column)) {
-        Connection* c = pick_connection(row, column);
+        Connection* c = connection_at_point(row, column);
         if (!c) {
             show("\nYou did not pick any connection!");
             continue;

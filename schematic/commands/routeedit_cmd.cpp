@@ -24,35 +24,23 @@ Page* page() { return sdb_state().current_page; }
 void show(const std::string& text) { sch_show_prompt(text.c_str()); }
 bool is_bus(const Signal* s) { return s && (s->flags & 3) == 1; }
 
-// The connection of the current page picked at a page point: by its route, else through a
-// pin there; null when none.
-Connection* connection_at(double row, double column) {
-    double wx, wy;
-    sch_page_to_world(row, column, &wx, &wy);
-    SchConnectionPick hit = sch_pick_connection(wx, wy);
-    if (hit.connection) return hit.connection;
-    if (hit.pin && page()) {
-        Signal* s = scmd_pin_page_signal(level(), hit.pin);
-        return s ? sdb_signal_connection_on_page(s, page(), 0) : nullptr;
-    }
-    return nullptr;
-}
-
 // A picked connection, or "\nYou did not pick any connection!" and null.
 Connection* picked_connection(double row, double column) {
-    Connection* c = connection_at(row, column);
+    Connection* c = connection_at_point(row, column);
     if (!c) show("\nYou did not pick any connection!");
     return c;
 }
 
-bool need_grid() {
-    if (sch_grid().words) return true;
-    show("\nSorry, not enough memory to run this command");
-    return false;
-}
-
 void refuse(SchRouteEdit r) {
     if (r != SCH_EDIT_DONE) show(scmd_route_edit_message(r));
+}
+
+// The route line picked at a page point, or the miss message (with or without its '!') and
+// a line without connection.
+SchRouteLine picked_line(double row, double column, const char* miss) {
+    SchRouteLine line = scmd_find_route_line(nullptr, row, column);
+    if (!line.connection) show(miss);
+    return line;
 }
 
 // "\nDigitize the new location." and the page point digitised, false when the command ended.
@@ -66,7 +54,7 @@ bool new_location(double* row, double* column) {
 void scmd_connection_force() {
     sch_flush_prompt();
     const int code = item_code();
-    if (!need_grid()) return;
+    if (!grid_or_refusal()) return;
     show(item_prompt());
     int margin = SCH_MARGIN_FREE;
     if (code == 411) margin = SCH_MARGIN_LEFT;
@@ -82,11 +70,8 @@ void scmd_connection_unroute_line() {
     show(item_prompt());
     double row, column;
     while (next_page_point(&row, &column)) {
-        SchRouteLine line = scmd_find_route_line(nullptr, row, column);
-        if (!line.connection) {
-            show("\nYou did not pick any connection!");
-            continue;
-        }
+        SchRouteLine line = picked_line(row, column, "\nYou did not pick any connection!");
+        if (!line.connection) continue;
         if (is_bus(line.connection->signal)) {
             show("\nSorry, " + line.connection->signal->name + " is a bus!");
             continue;
@@ -237,11 +222,8 @@ void scmd_route_move_line() {
     show(item_prompt());
     double row, column;
     while (next_page_point(&row, &column)) {
-        SchRouteLine line = scmd_find_route_line(nullptr, row, column);
-        if (!line.connection) {
-            show("\nYou did not pick any connection.");
-            continue;
-        }
+        SchRouteLine line = picked_line(row, column, "\nYou did not pick any connection.");
+        if (!line.connection) continue;
         for (;;) {
             double r, k;
             if (!new_location(&r, &k)) return;
@@ -258,11 +240,8 @@ void scmd_route_make_point() {
     show(item_prompt());
     double row, column;
     while (next_page_point(&row, &column)) {
-        SchRouteLine line = scmd_find_route_line(nullptr, row, column);
-        if (!line.connection) {
-            show("\nYou did not pick any connection.");
-            continue;
-        }
+        SchRouteLine line = picked_line(row, column, "\nYou did not pick any connection.");
+        if (!line.connection) continue;
         RoutePoint* p = scmd_make_route_point(line, row, column);
         if (!p) continue;
         for (;;) {
