@@ -163,6 +163,9 @@ void scmd_detach_pin_route(PinInstance* pin, Page* page) {
 
 void scmd_remove_pin_from_signal(Level* level, Signal*& s, PinInstance* pin) {
     if (!s || !pin) return;
+    // A route of the signal still ending at the pin (one the detach did not reach, as on a
+    // member net that no bus lists the pin for) goes with it.
+    sdb_unroute_at_pin(s, pin);
     sdb_remove_pin_from_signal(s, pin);
     if (level)
         ring_for_each<Signal>(level->signals, [&](Signal* b) {

@@ -795,9 +795,7 @@ static void drop_segment(Placement* p) {
     p->segment = 0;
 }
 
-// Unroutes the connections of the signal (on any page) whose route holds a point attached to
-// the pin, so that no route keeps the address of a pin about to be freed.
-static void unroute_at_pin(Signal* s, const PinInstance* pin) {
+void sdb_unroute_at_pin(Signal* s, const PinInstance* pin) {
     if (!s) return;
     ring_for_each<Connection>(s->connections, [&](Connection* c) {
         bool held = false;
@@ -821,10 +819,10 @@ static void free_placement_in(Level* level, Placement*& p) {
     if (p->page) drop_refs(p->page->placements, p);
     for (PinInstance*& pin : p->pins) {
         if (!pin) continue;
-        unroute_at_pin(pin->signal, pin);
+        sdb_unroute_at_pin(pin->signal, pin);
         if (level)
             ring_for_each<Signal>(level->signals, [&](Signal* s) {
-                if ((s->flags & 3) == 1) unroute_at_pin(s, pin);
+                if ((s->flags & 3) == 1) sdb_unroute_at_pin(s, pin);
             });
         unhook_pin(level, pin);
         mem_delete(pin);

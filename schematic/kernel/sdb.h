@@ -496,6 +496,9 @@ void sdb_free_ref_list(RingNode*& head);
 // Frees the routing legs with their points and the added name positions of a connection
 // (the connection stays).
 void sdb_free_route_lists(Connection* connection);
+// Unroutes the connections of the signal (on any page) whose route holds a point attached to
+// the pin, so that no route keeps the address of a pin that leaves the signal or is freed.
+void sdb_unroute_at_pin(Signal* signal, const PinInstance* pin);
 // Unlinks a routing leg from its connection and frees it with its points.
 void sdb_free_route_leg(RouteLeg*& leg);
 // Sets or clears a component's carries-values bit (and the count of such components) from

@@ -408,4 +408,25 @@ TEST_F(DemoOps, ErasingAMacroPartDropsItFromTheInspectPath) {
     EXPECT_EQ(ring_count(sdb_state().macro_hierarchy), 1);
 }
 
+TEST_F(DemoOps, ErasingAPartLeavesNoRouteAtItsFreedPinsWhenNoBusListsThem) {
+    // Merging CLK into the bus member D0 moves CLK's routed connection on page 1 to D0, whose
+    // new pins no bus lists: the erase cannot find the bus through them, yet the route of that
+    // connection must not keep the pins it frees.
+    Signal* d0 = signal("D0");
+    Signal* clk = signal("CLK");
+    ASSERT_EQ(scmd_merge_signals(d0, clk), SCH_NET_DONE);
+    Placement* gate = comp("IC1")->placements[0];
+    std::vector<const PinInstance*> freed(gate->pins.begin(), gate->pins.end());
+    ASSERT_NE(connections_on(d0, page1_), 0);
+    scmd_erase_placement(gate);
+    ring_for_each<Connection>(d0->connections, [&](Connection* c) {
+        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+            ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* q) {
+                EXPECT_EQ(std::find(freed.begin(), freed.end(), q->pin), freed.end());
+            });
+        });
+    });
+    EXPECT_TRUE(schtest::save_design("EDIT"));
+}
+
 }  // namespace
