@@ -2,6 +2,7 @@
 #include "simulation/simulator/models/models.h"
 
 #include "simulation/simulator/model_factory.h"
+#include "simulation/simulator/models/flipflop.h"
 #include "simulation/simulator/models/gate.h"
 #include "simulation/simulator/models/mudem.h"
 #include "simulation/simulator/models/passive.h"
@@ -19,4 +20,6 @@ void sim_models_install() {
     // them (model_group.h).
     nbld_register_model("PLA", pla_new);
     nbld_register_model("MUDEM", mudem_new);
+    nbld_register_model("FLIPFLOP", flipflop_new);
+    nbld_register_model("MCEFLIPFLOP", mceflipflop_new);
 }
