@@ -4,6 +4,7 @@
 #include "simulation/simulator/model_factory.h"
 #include "simulation/simulator/models/flipflop.h"
 #include "simulation/simulator/models/gate.h"
+#include "simulation/simulator/models/ls593.h"
 #include "simulation/simulator/models/mudem.h"
 #include "simulation/simulator/models/passive.h"
 #include "simulation/simulator/models/pla.h"
@@ -22,4 +23,5 @@ void sim_models_install() {
     nbld_register_model("MUDEM", mudem_new);
     nbld_register_model("FLIPFLOP", flipflop_new);
     nbld_register_model("MCEFLIPFLOP", mceflipflop_new);
+    nbld_register_model("LS593", ls593_new, {LS593_INPUTS, LS593_OUTPUTS});
 }
