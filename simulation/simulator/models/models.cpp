@@ -7,6 +7,7 @@
 #include "simulation/simulator/models/ls593.h"
 #include "simulation/simulator/models/mudem.h"
 #include "simulation/simulator/models/passive.h"
+#include "simulation/simulator/models/shiftcount.h"
 #include "simulation/simulator/models/pla.h"
 #include "simulation/simulator/models/switches.h"
 
@@ -24,4 +25,5 @@ void sim_models_install() {
     nbld_register_model("FLIPFLOP", flipflop_new);
     nbld_register_model("MCEFLIPFLOP", mceflipflop_new);
     nbld_register_model("LS593", ls593_new, {LS593_INPUTS, LS593_OUTPUTS});
+    nbld_register_model("SHIFTCOUNT", shiftcount_new);
 }
