@@ -2,14 +2,19 @@
 #include "simulation/simulator/models/models.h"
 
 #include "simulation/simulator/model_factory.h"
+#include "simulation/simulator/models/busctl82288.h"
+#include "simulation/simulator/models/clock82284.h"
 #include "simulation/simulator/models/flipflop.h"
 #include "simulation/simulator/models/gate.h"
 #include "simulation/simulator/models/ls593.h"
 #include "simulation/simulator/models/mudem.h"
 #include "simulation/simulator/models/passive.h"
-#include "simulation/simulator/models/shiftcount.h"
+#include "simulation/simulator/models/pic8259a.h"
 #include "simulation/simulator/models/pla.h"
+#include "simulation/simulator/models/shiftcount.h"
 #include "simulation/simulator/models/switches.h"
+#include "simulation/simulator/models/timer8254.h"
+#include "simulation/simulator/models/usart8251a.h"
 
 void sim_models_install() {
     nbld_register_model("GATE", gate_new);
@@ -26,4 +31,9 @@ void sim_models_install() {
     nbld_register_model("MCEFLIPFLOP", mceflipflop_new);
     nbld_register_model("LS593", ls593_new, {LS593_INPUTS, LS593_OUTPUTS});
     nbld_register_model("SHIFTCOUNT", shiftcount_new);
+    nbld_register_model("8251A", usart8251a_new, {USART8251A_INPUTS, USART8251A_OUTPUTS});
+    nbld_register_model("8254", timer8254_new, {TIMER8254_INPUTS, TIMER8254_OUTPUTS});
+    nbld_register_model("82284", clock82284_new, {CLOCK82284_INPUTS, CLOCK82284_OUTPUTS});
+    nbld_register_model("I8259A", pic8259a_new, {PIC8259A_INPUTS, PIC8259A_OUTPUTS});
+    nbld_register_model("I82288", busctl82288_new, {BUSCTL82288_INPUTS, BUSCTL82288_OUTPUTS});
 }
