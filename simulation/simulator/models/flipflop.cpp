@@ -167,31 +167,26 @@ double mce_load_delay(Element* e, double mean, int pin, int kind) {
     return mean + term;
 }
 
-Element* flipflop_new() {
+namespace {
+
+// Both models share every slot but the group reader and MCEFLIPFLOP's load delay.
+Element* create(void (*reader)(Element*, int), double (*load_delay)(Element*, double, int, int)) {
     auto* ff = mem_new<FlipFlop>();
     if (!ff) sim_error_procedure("Not enough memory. Cannot proceed.");
     ic_init_class(ff);
     if (ff->cls->evaluate != evaluate) {
         ff->cls->evaluate = evaluate;
         ff->cls->initial_evaluation = initial_evaluation;
-        ff->cls->read_model_parameters = read_model_parameters;
+        ff->cls->read_model_parameters = reader;
         ff->cls->stimuli_set = stimuli_set;
+        if (load_delay) ff->cls->load_delay = load_delay;
     }
     install(ff);
     return ff;
 }
 
-Element* mceflipflop_new() {
-    auto* ff = mem_new<FlipFlop>();
-    if (!ff) sim_error_procedure("Not enough memory. Cannot proceed.");
-    ic_init_class(ff);
-    if (ff->cls->evaluate != evaluate) {
-        ff->cls->evaluate = evaluate;
-        ff->cls->initial_evaluation = initial_evaluation;
-        ff->cls->read_model_parameters = mce_read_model_parameters;
-        ff->cls->stimuli_set = stimuli_set;
-        ff->cls->load_delay = mce_load_delay;
-    }
-    install(ff);
-    return ff;
-}
+}  // namespace
+
+Element* flipflop_new() { return create(read_model_parameters, nullptr); }
+
+Element* mceflipflop_new() { return create(mce_read_model_parameters, mce_load_delay); }
