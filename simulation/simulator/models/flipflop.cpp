@@ -36,6 +36,7 @@ FfFunction* read_function(const Element* e) {
     f->data_first = static_cast<int16_t>(f->common_level <= 1 ? 2 : 1);
     f->data_per_stage = static_cast<int16_t>(f->two_data > 0 ? 2 : 1);
     f->data_count = static_cast<int16_t>(f->data_per_stage * f->stages);
+    f->stage_pins = 1;
     const char* why = nullptr;
     if (!ff_layout(f, &why)) mg_refuse(e, "FLIPFLOP: %s", why);
     if (f->vector_size < f->inputs + f->state_size + f->outputs) {

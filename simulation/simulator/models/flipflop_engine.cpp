@@ -73,6 +73,17 @@ uint8_t clocked(uint8_t d, int clock, const Async& a, bool edge, int previous_cl
     return d;
 }
 
+// The level a clock had before its newest transition. Where the group has a clock of its
+// own, a level remembered for the group (stimuli_set of SHIFTCOUNT makes it 0) stands in for
+// a clock without a known earlier level.
+int clock_before(Element* e, const FfFunction* f, const FfState* s, int group, int clock) {
+    int previous = elem_previous_pin_level(e, clock);
+    if (previous == X && (f->clocks == 1 || f->clocks == f->groups) && s->clock_level[group] <= LEVEL_HIGH) {
+        return s->clock_level[group];
+    }
+    return previous;
+}
+
 bool after_settling() { return sim_run().start_time > 0.0 && sqs_now() > sim_run().start_time; }
 
 // Input numbers of the data inputs of stage i: [first, first + count).
@@ -99,8 +110,15 @@ struct Evaluation {
     uint8_t* work;
     int pin;                    // the current pin
 
+    // A value goes to X; when it is shown on an output pin whose change is still pending,
+    // that change becomes X too.
     void undefine(int index) {
-        if (index >= 0) work[index] = X;
+        if (index < 0) return;
+        work[index] = X;
+        if (!f->stage_pins || index < f->output_at) return;
+        int pin = index - f->output_at + 1;
+        SignalProcess* out = elem_newest(e, pin);
+        if (out && tim_is_pending(out) && sig_level(out) != X) elem_drive_undefined(e, pin);
     }
     // The stage's output and inverted output (its master in master-slave stages) go to X.
     void undefine_stage(int i, bool master_only_with_edge = false) {
@@ -261,8 +279,8 @@ void ff_evaluate(Element* e, const FfFunction* f, FfState* s, const uint8_t* dat
             if (changed) {
                 bool both = (a.set_on || a.set_x) && (a.reset_on || a.reset_x);
                 if (a.set_on && a.reset_on) ff_warn(e, style, "both set and reset active  ", false);
-                else if (both && (a.set_on || a.reset_on)) ff_warn(e, style, "set or reset", true);
-                else if (a.set_x || a.reset_x) ff_warn(e, style, "set and/or reset", true);
+                else if (both) ff_warn(e, style, "set and/or reset", true);
+                else if (a.set_x || a.reset_x) ff_warn(e, style, "set or reset", true);
             }
         }
 
@@ -274,7 +292,7 @@ void ff_evaluate(Element* e, const FfFunction* f, FfState* s, const uint8_t* dat
             group_clock = group_clock ? group_clock : ck;
             if (a.holding()) continue;
             int cl = elem_pin_level(e, ck);
-            int previous = elem_previous_pin_level(e, ck);
+            int previous = clock_before(e, f, s, g, ck);
             uint8_t d = stage_data(f, data, i, s->level[output_index(f, i)]);
             bool loads = edge ? pin == ck && (cl == active || cl == X) : (cl == f->clock_mode || cl == X);
             if (master_slave) {
@@ -298,7 +316,7 @@ void ff_evaluate(Element* e, const FfFunction* f, FfState* s, const uint8_t* dat
         }
         if (clock_pin) {
             int cl = elem_pin_level(e, pin);
-            int previous = elem_previous_pin_level(e, pin);
+            int previous = clock_before(e, f, s, g, pin);
             s->clock_level[g] = static_cast<uint8_t>(cl);
             if (cl == X) {
                 if (style == FF_WARN_FLIPFLOP) ff_warn(e, style, "transition at clock input to", true);

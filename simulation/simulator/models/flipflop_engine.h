@@ -34,6 +34,7 @@ struct FfFunction {
     uint8_t clock_mode;         // c: 0/1 latch transparent at c; 2/3 edge to c mod 2
     int16_t groups;             // g: 1 or n
     uint8_t set_reset;          // r
+    uint8_t stage_pins;         // outputs 1 .. n + k show the stages (FLIPFLOP); 0: the model maps them
     // Worked out from the values above:
     int16_t state_size;         // (state_factor + 1) x n + k
     int16_t output_at;          // state index of stage 1's output (masters from 0)

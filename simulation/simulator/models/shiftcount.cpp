@@ -61,6 +61,7 @@ void read_model_parameters(Element* e, int count) {
     r.inverting = 0;
     r.data_first = 1;
     r.data_per_stage = 0;
+    r.stage_pins = 0;
     int n = r.stages;
     int last = la->arrays - 1;
     int needed = r.two_data > 0 ? 2 * n : n;

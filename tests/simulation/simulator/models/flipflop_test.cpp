@@ -156,11 +156,37 @@ TEST_F(FlipFlopTest, SetAndResetBothActiveGiveOnesAndAWarning) {
     apply({{-3, 1}});
     EXPECT_EQ(newest_level(f, 1), 1);
     EXPECT_EQ(newest_level(f, 2), 0);
-    // Set at X with reset inactive: both X, "set and/or reset undefined ".
+    // Set at X with reset inactive: both X, "set or reset undefined ".
     apply({{-2, X}});
     EXPECT_EQ(newest_level(f, 1), X);
     EXPECT_EQ(newest_level(f, 2), X);
-    EXPECT_EQ(count(simtest::messages(), "set and/or reset undefined "), 1);
+    EXPECT_EQ(count(simtest::messages(), "** WARNING **  set or reset undefined "), 1);
+}
+
+// An undefined set or reset: one input active and the other at X is "set and/or reset", a
+// lone input at X "set or reset". Pins -1 D, -2 S, -3 R (both active low), -4 CLK.
+TEST_F(FlipFlopTest, UndefinedSetOrResetWarnings) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> changes;
+        int q, qn;
+        int and_or, or_alone;
+    };
+    const Case cases[] = {
+        {"set active, reset at X", {{-2, 1}, {-3, 1}, {-2, 0}, {-3, X}}, 1, X, 1, 0},
+        {"reset active, set at X", {{-2, 1}, {-3, 1}, {-3, 0}, {-2, X}}, X, 1, 1, 0},
+        {"set alone at X", {{-2, 1}, {-3, 1}, {-2, 0}, {-2, 1}, {-2, X}}, X, X, 0, 1},
+        {"reset alone at X", {{-2, 1}, {-3, 1}, {-3, 0}, {-3, 1}, {-3, X}}, X, X, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Element* f = build(kSetReset, 4, 2);
+        apply(c.changes);
+        EXPECT_EQ(newest_level(f, 1), c.q) << c.name;
+        EXPECT_EQ(newest_level(f, 2), c.qn) << c.name;
+        EXPECT_EQ(count(simtest::messages(), "** WARNING **  set and/or reset undefined "), c.and_or) << c.name;
+        EXPECT_EQ(count(simtest::messages(), "** WARNING **  set or reset undefined "), c.or_alone) << c.name;
+        sim_reset_for_tests();
+    }
 }
 
 // Every clock edge while reset holds the stage is reported; the output stays.
@@ -187,10 +213,10 @@ TEST_F(FlipFlopTest, ALongReasonBreaksTheLine) {
     EXPECT_EQ(newest_level(f, 1), 1);
     simtest::messages().clear();
     apply({{-2, X}, {-3, 0}, {-3, 1}});
-    // "set and/or reset undefined " has 27 characters, "clock - pulse masked because set
-    // or reset undefined " 52.
+    // "set or reset undefined " has 23 characters, "clock - pulse masked because set or
+    // reset undefined " 52.
     std::string expected =
-        "\n** WARNING **  set and/or reset undefined time=         80.5 IC=F pin= -2\n"
+        "\n** WARNING **  set or reset undefined time=         80.5 IC=F pin= -2\n"
         "\n** WARNING **  clock - pulse masked because set or reset undefined \n             "
         "time=        120.5 IC=F pin= -3\n";
     EXPECT_EQ(simtest::messages(), expected);
@@ -237,6 +263,33 @@ TEST_F(FlipFlopTest, ASetUpViolationDrivesTheOutputsToX) {
         EXPECT_EQ(sim_run().counters.errors, c.reports) << c.lead;
         sim_reset_for_tests();
     }
+}
+
+// D falls 1 after the rising clock (2 required) while Q's change to 1 (delay 10) is still
+// pending: the hold violation turns that pending change into X, so Q never shows the 1 and
+// no second X or race follows.
+// Changes come at 1, 21, 41 (the edge that gives Q 0 and QN 1 at 51) and 61; then D rises at
+// 81, the clock at 91 and D falls at 92.
+TEST_F(FlipFlopTest, AHoldViolationTurnsThePendingOutputsToX) {
+    Element* f = build(kDRising, 2, 2, "FLIPFLOP", kDTiming);
+    apply({{-1, 0}, {-2, 0}, {-2, 1}, {-2, 0}});
+    simtest::drive(sim_element(2), 1, 1, 1.0, 0.25);
+    simtest::drive(sim_element(3), 1, 1, 11.0, 0.25);
+    simtest::drive(sim_element(2), 1, 0, 12.0, 0.25);
+    simtest::run_until(sqs_now() + 60.0);
+    EXPECT_EQ(count(simtest::messages(), "Hold time violation"), 1);
+    EXPECT_EQ(count(simtest::messages(), "* Race "), 0);
+    EXPECT_EQ(newest_level(f, 1), X);
+    auto levels = [](int pin) {
+        std::vector<int> v;
+        for (const QueueRecord& r : simtest::records_of(1, pin)) v.push_back(r.level);
+        return v;
+    };
+    EXPECT_EQ(levels(1), (std::vector<int>{0, X}));
+    EXPECT_EQ(levels(2), (std::vector<int>{1, X}));
+    std::vector<QueueRecord> q = simtest::records_of(1, 1);
+    ASSERT_EQ(q.size(), 2u);
+    EXPECT_DOUBLE_EQ(q[1].time, 101.0);
 }
 
 TEST_F(FlipFlopTest, BadGroupsAreRefused) {

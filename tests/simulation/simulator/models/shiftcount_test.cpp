@@ -119,6 +119,20 @@ TEST_F(ShiftCountTest, StimuliSetAndAnUndefinedClock) {
     EXPECT_EQ(simtest::messages(), "\n**WARNING**  CLK undefined  time=        100.5 IC=SC pin= -2\n");
 }
 
+// After stimuli_set the remembered clock level is 0: a clock whose first transition goes
+// straight to 1 is an edge and counts the loaded 6 to 7.
+TEST_F(ShiftCountTest, AFirstClockTransitionAfterStimuliSetCounts) {
+    Element* c = build(counter_group());
+    EXPECT_EQ(c->cls->stimuli_set(c, 0, 6), 1);
+    apply({{-1, 1}, {-2, 1}});
+    EXPECT_EQ(outputs(c), nibble(7));
+    // Without stimuli_set the same first transition has no known clock before it.
+    sim_reset_for_tests();
+    c = build(counter_group());
+    apply({{-1, 1}, {-2, 1}});
+    EXPECT_EQ(outputs(c), (std::vector<int>{NONE, NONE, NONE, NONE}));
+}
+
 TEST_F(ShiftCountTest, BadGroupsAreRefused) {
     struct Case {
         const char* name;
