@@ -12,14 +12,9 @@
 
 namespace {
 
-template <typename T>
-T* block_of(size_t count) {
-    return static_cast<T*>(sim_run_block(count * sizeof(T)));
-}
-
 // The eleven values of a flip-flop function, checked against each other and the IC.
 FfFunction* read_function(const Element* e) {
-    auto* f = block_of<FfFunction>(1);
+    auto* f = sim_run_blocks<FfFunction>(1);
     f->stages = static_cast<int16_t>(mg_integer(e, "stages", 1, 255));
     f->vector_size = static_cast<int16_t>(mg_integer(e, "vector size", 1, 32767));
     f->common_level = static_cast<uint8_t>(mg_integer(e, "common-input level", 0, 255));
@@ -49,8 +44,8 @@ FfFunction* read_function(const Element* e) {
 void give_state(FlipFlop* ff, FfFunction* f) {
     ff->function = f;
     ff->state = ff_new_state(f);
-    ff->work = block_of<uint8_t>(static_cast<size_t>(f->state_size) + 1);
-    ff->data = block_of<uint8_t>(static_cast<size_t>(f->data_count));
+    ff->work = sim_run_blocks<uint8_t>(static_cast<size_t>(f->state_size) + 1);
+    ff->data = sim_run_blocks<uint8_t>(static_cast<size_t>(f->data_count));
     ff->race_check = 1;
 }
 
@@ -116,11 +111,11 @@ void read_model_parameters(Element* e, int count) {
 void mce_read_model_parameters(Element* e, int count) {
     FfFunction* f = read_function(e);
     mg_check_pins(e, f->inputs, f->outputs);
-    auto* loads = block_of<MceLoads>(1);
+    auto* loads = sim_run_blocks<MceLoads>(1);
     size_t room = static_cast<size_t>(f->outputs) + 1;
-    loads->falling = block_of<float>(room);
-    loads->rising = block_of<float>(room);
-    loads->partner = block_of<int16_t>(room);
+    loads->falling = sim_run_blocks<float>(room);
+    loads->rising = sim_run_blocks<float>(room);
+    loads->partner = sim_run_blocks<int16_t>(room);
     for (int p = 1; p <= f->outputs; ++p) {
         loads->falling[p] = mg_real(e, "falling load coefficient");
         loads->rising[p] = mg_real(e, "rising load coefficient");

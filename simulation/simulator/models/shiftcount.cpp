@@ -11,11 +11,6 @@
 
 namespace {
 
-template <typename T>
-T* block_of(size_t count) {
-    return static_cast<T*>(sim_run_block(count * sizeof(T)));
-}
-
 ShiftCount* checked(Element* e) {
     auto* sc = static_cast<ShiftCount*>(e);
     if (!sc->function) sim_error_procedure("TVK626  SHIFTCOUNT without its model group");
@@ -26,19 +21,19 @@ void give_state(ShiftCount* sc, ShiftCountFunction* f, LogicArray* la) {
     sc->function = f;
     sc->array = la;
     sc->state = ff_new_state(&f->reg);
-    sc->work = block_of<uint8_t>(static_cast<size_t>(f->reg.state_size) + 1);
-    sc->inputs = block_of<uint8_t>(static_cast<size_t>(la->inputs[0]));
+    sc->work = sim_run_blocks<uint8_t>(static_cast<size_t>(f->reg.state_size) + 1);
+    sc->inputs = sim_run_blocks<uint8_t>(static_cast<size_t>(la->inputs[0]));
     sc->race_check = 1;
 }
 
 void read_model_parameters(Element* e, int count) {
-    auto* f = block_of<ShiftCountFunction>(1);
+    auto* f = sim_run_blocks<ShiftCountFunction>(1);
     f->next_values = static_cast<int16_t>(mg_integer(e, "SHIFTCOUNT next values", 1, 4096));
     f->list_length = static_cast<int16_t>(mg_integer(e, "SHIFTCOUNT output list", 0, 4096));
     int output_inputs = mg_integer(e, "SHIFTCOUNT output array inputs", 1, 4096);
     LogicArray* la = la_read_block(e);
     if (la->arrays < 2) mg_refuse(e, "SHIFTCOUNT: %d array, at least 2 needed", la->arrays);
-    f->list = block_of<int16_t>(static_cast<size_t>(f->list_length) + 1);
+    f->list = sim_run_blocks<int16_t>(static_cast<size_t>(f->list_length) + 1);
     for (int i = 0; i < f->list_length; ++i) {
         f->list[i] = static_cast<int16_t>(mg_integer(e, "SHIFTCOUNT output list entry", 1, la->inputs[0]));
     }
@@ -52,7 +47,7 @@ void read_model_parameters(Element* e, int count) {
     r.groups = static_cast<int16_t>(mg_integer(e, "set/reset groups", 1, 255));
     mg_optional(nullptr);
     std::string text = mg_text_upper(e, "clock text");
-    f->clock_text = block_of<char>(text.size() + 1);
+    f->clock_text = sim_run_blocks<char>(text.size() + 1);
     if (text != "-") std::memcpy(f->clock_text, text.c_str(), text.size());
     r.common_level = 2;
     r.forced_level = 0;
