@@ -60,7 +60,8 @@ protected:
 
 // U1 (PLA8X4) takes A on I1 (pin 1) and B on I2 (pin 2); O1 (pin 10) drives X and O2 (pin 11)
 // drives Y, each into three inverters of a 74LS04, so that each output carries its reference
-// load of 15 (three inputs of 5) and its delays are the table's: rise 15.0, fall 18.0.
+// load of 15 (three inputs of 5) and its delays are the table's: rise 15.0, fall 18.0. The
+// other inputs are open and no term looks at them.
 TEST_F(CaestdPlaRun, APlaFromTheLibraryCompilesAndSimulatesItsContent) {
     testutil::write_file("pla8x4.cnt", kContent);
     CompType* pla = lib_read_component("PLA8X4", "caestd", nullptr);
@@ -124,19 +125,21 @@ TEST_F(CaestdPlaRun, APlaFromTheLibraryCompilesAndSimulatesItsContent) {
     for (int32_t n = RES_TEXT_FIRST_TRANSITION; n <= h.records; ++n) {
         QueueRecord q{};
         ASSERT_EQ(res_file_read(f, n, &q), RES_DECODED) << n;
-        if (q.element != 1) continue;
-        // O3 and O4 have no term: they never go high.
-        if (q.output_pin > 2) EXPECT_NE(q.level, 1) << "O" << q.output_pin << " at " << q.time;
-        else got.push_back(Change{q.output_pin, q.level, q.previous_level, q.time});
+        if (q.element == 1) got.push_back(Change{q.output_pin, q.level, q.previous_level, q.time});
     }
     res_file_close(f);
     std::sort(got.begin(), got.end());
-    // The run starts at 500 and each stimulus reaches U1 one connection delay later. At 501
-    // A = B = 0: no term is true, both outputs fall from X (X -> 0, falling) at 501 + 18. A's
-    // 1 at 601 makes I1./I2 true: O1 rises at 616. B's 1 at 701: O1 falls (719), I1.I2 makes
-    // O2 rise (716). A's 0 at 801 makes /I1.I2 true: O1 rises at 816 and O2 falls at 819.
-    const std::vector<Change> expected = {{1, 0, 2, 519.0}, {2, 0, 2, 519.0}, {1, 1, 0, 616.0}, {2, 1, 0, 716.0},
-                                          {1, 0, 1, 719.0}, {1, 1, 0, 816.0}, {2, 0, 1, 819.0}};
+    // At time 0 every input is X: O1 and O2 stay X, while O3 and O4, which no term feeds and
+    // which drive no net, fall from X at 0 + 18 (before the run, so the result shows nothing of
+    // them). That change is pending when the settling looks at time 0, so it holds one step of
+    // 50; nothing is pending at 50, and the run starts 500 later, at 550. Each
+    // stimulus reaches U1 one connection delay after 550 + its time. At 551 A = B = 0: no term
+    // is true, O1 and O2 fall from X at 551 + 18. A's 1 at 651 makes I1./I2 true: O1 rises at
+    // 666. B's 1 at 751: O1 falls (769) and I1.I2 makes O2 rise (766). A's 0 at 851 makes
+    // /I1.I2 true: O1 rises at 866 and O2 falls at 869.
+    const std::vector<Change> expected = {{1, 0, 2, 569.0}, {2, 0, 2, 569.0}, {1, 1, 0, 666.0},
+                                          {2, 1, 0, 766.0}, {1, 0, 1, 769.0}, {1, 1, 0, 866.0},
+                                          {2, 0, 1, 869.0}};
     ASSERT_EQ(got.size(), expected.size());
     for (size_t k = 0; k < got.size(); ++k) {
         EXPECT_EQ(got[k].pin, expected[k].pin) << k;
