@@ -8,11 +8,11 @@
 #include <tuple>
 #include <vector>
 
+#include "../simulator/run_fixture.h"
 #include "design.h"
 #include "schematic/kernel/libreader.h"
 #include "simulation/common/result_file.h"
 #include "simulation/common/sif_codec.h"
-#include "simulation/common/sysblock.h"
 #include "simulation/simcontrol/netc.h"
 #include "simulation/simcontrol/simctl.h"
 #include "testutil/testutil.h"
@@ -103,12 +103,8 @@ TEST_F(CaestdPlaRun, APlaFromTheLibraryCompilesAndSimulatesItsContent) {
     SifWriter w;
     ASSERT_TRUE(sif_compile_stimuli(&w, "plademo.sif", signals, 1000.0f));
     testutil::write_file("plademo.sif", std::string(w.bytes.begin(), w.bytes.end()));
-    SystemParameters b;
+    SystemParameters b = simrun::run_block();   // connection delay 1.0
     b.sim_time = 500.0;
-    b.quality = 2.0;
-    b.wire_delay = 1.0;
-    b.queue_length = 50;
-    b.corrections = b.warnings = b.notes = 1;
     testutil::write_file("plademo.sys", sys_block_encode(b));
     testutil::write_file("cae.lgn", "%PROGRAMS\r\nsimulator B\r\n%&\r\n");
     testutil::RunOptions o;
