@@ -3,11 +3,14 @@
 // (".pin", ".par", ".sym", ".pcs", ".cif", ".spc") and of ".lib", whose new type entries may
 // give any record number with their keys. The tool rebuilds every index from the entries in
 // data order (sorted by key, the ".par" index with its '&' records), then rewrites each ".lib"
-// type entry with the record numbers its keys now have; the ".spc" key keeps record 0.
-// A library whose files already agree comes out byte for byte as it was.
+// type entry with the record numbers its keys now have; the ".spc" key is written with record
+// 0. A library whose files already agree comes out byte for byte as it was; one that does not
+// read (a key without its entry, fields a type entry does not account for, ...) is refused
+// and no file is changed.
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/files.h"
@@ -52,29 +55,32 @@ bool read_entries(const std::string& name, bool with_amp, std::string& stamp, Li
     return true;
 }
 
-bool write(const std::string& name, const LibFileBuilder& b, const std::string& stamp,
-           std::map<std::string, int32_t>* starts) {
-    LibImage image;
+// Lays a file out; starts (when asked) receives the record where each entry begins.
+bool lay_out(const std::string& name, const LibFileBuilder& b, const std::string& stamp,
+             LibImage& image, std::map<std::string, int32_t>* starts) {
     std::vector<int32_t> begin;
     std::string error;
     if (!lib_build_file(b, stamp, image, &begin, &error)) return fail(name + ": " + error);
     if (starts)
         for (size_t i = 0; i < b.entries.size(); ++i) (*starts)[b.entries[i].key] = begin[i];
-    if (plat_replace_file(name.c_str(), "", 0) != 0 || lib_write_image(name.c_str(), image, &error) != 1)
-        return fail(name + ": " + error);
     return true;
 }
 
+// Every file is laid out and checked before the first one is written, so a library that
+// does not read is left as it was; each file is then replaced by a new one.
 bool relink(const std::string& base) {
     std::map<std::string, int32_t> starts[LIB_FILES];
     bool present[LIB_FILES] = {};
+    std::vector<std::pair<std::string, LibImage>> out;
     for (int k = 1; k < LIB_FILES; ++k) {
         std::string name = base + lib_extensions[k];
         if (!plat_exists(name.c_str())) continue;
         present[k] = true;
         std::string stamp;
         LibFileBuilder b;
-        if (!read_entries(name, k == LIB_PAR, stamp, b) || !write(name, b, stamp, &starts[k])) return false;
+        LibImage image;
+        if (!read_entries(name, k == LIB_PAR, stamp, b) || !lay_out(name, b, stamp, image, &starts[k])) return false;
+        out.emplace_back(name, image);
     }
     std::string name = base + lib_extensions[LIB_LIB];
     std::string stamp;
@@ -89,19 +95,29 @@ bool relink(const std::string& base) {
         LibTypeEntry t;
         if (!lib_entry_decoder(one, 1, entry.key, d, &rest) || !lib_decode_type(d, t))
             return fail(name + ": type " + entry.key + " does not read: " + d.error);
+        // Fields the entry does not account for would be lost when it is written again.
+        if (!dec_at_end(d)) return fail(name + ": type " + entry.key + " has fields after its parameters");
         t.name = entry.key;
         for (int k = 1; k < LIB_FILES; ++k) {
-            if (k == LIB_SPC || t.keys[k].key == "#") continue;
+            if (t.keys[k].key == "#") continue;
             auto at = starts[k].find(t.keys[k].key);
             if (!present[k] || at == starts[k].end())
                 return fail("type " + t.name + ": no entry " + t.keys[k].key + " in " + base + lib_extensions[k]);
-            t.keys[k].record = at->second;
+            // The special-data key is written with record 0.
+            t.keys[k].record = k == LIB_SPC ? 0 : at->second;
         }
         LibEncoder e;
         lib_encode_type(e, t);
         lib.entries.push_back(lib_encoded_entry(t.name, rest, e));
     }
-    return write(name, lib, stamp, nullptr);
+    LibImage image;
+    if (!lay_out(name, lib, stamp, image, nullptr)) return false;
+    out.emplace_back(name, image);
+    for (const auto& [file, laid] : out) {
+        std::string bytes = lib_image_bytes(laid);
+        if (plat_replace_file(file.c_str(), bytes.data(), bytes.size()) != 0) return fail(file + ": can't write");
+    }
+    return true;
 }
 
 }  // namespace
