@@ -117,19 +117,29 @@ TEST_F(CaestdPlaRun, APlaFromTheLibraryCompilesAndSimulatesItsContent) {
     ASSERT_EQ(res_file_open(f, "plademo.sir"), RES_OPENED);
     ResultHeader h;
     ASSERT_TRUE(res_file_header(f, &h));
+    // Settling: twelve inputs are open (I3-I8 of U1 and the inputs of the three unused
+    // inverters of U2 and of U3); each gets its initial level X at 0.01, a transition of no
+    // element. Those are pending when the settling looks at time 0, so it holds one step of
+    // 50; at 50 nothing is pending and the run starts 500 later, at 550. O3 and O4 drive no
+    // net, so they never get a transition, and O1 and O2 stay X while I1 and I2 are X.
+    EXPECT_NEAR(h.start_time, 550.0, 1e-6);
     std::vector<Change> got;
+    int initial = 0;
     for (int32_t n = RES_TEXT_FIRST_TRANSITION; n <= h.records; ++n) {
         QueueRecord q{};
         ASSERT_EQ(res_file_read(f, n, &q), RES_DECODED) << n;
+        if (q.time < 550.0) {
+            EXPECT_EQ(q.element, 0) << n;
+            EXPECT_EQ(q.level, 2) << n;
+            EXPECT_NEAR(q.time, 0.01, 1e-6) << n;
+            ++initial;
+        }
         if (q.element == 1) got.push_back(Change{q.output_pin, q.level, q.previous_level, q.time});
     }
+    EXPECT_EQ(initial, 12);
     res_file_close(f);
     std::sort(got.begin(), got.end());
-    // At time 0 every input is X: O1 and O2 stay X, while O3 and O4, which no term feeds and
-    // which drive no net, fall from X at 0 + 18 (before the run, so the result shows nothing of
-    // them). That change is pending when the settling looks at time 0, so it holds one step of
-    // 50; nothing is pending at 50, and the run starts 500 later, at 550. Each
-    // stimulus reaches U1 one connection delay after 550 + its time. At 551 A = B = 0: no term
+    // Each stimulus reaches U1 one connection delay after 550 + its time. At 551 A = B = 0: no term
     // is true, O1 and O2 fall from X at 551 + 18. A's 1 at 651 makes I1./I2 true: O1 rises at
     // 666. B's 1 at 751: O1 falls (769) and I1.I2 makes O2 rise (766). A's 0 at 851 makes
     // /I1.I2 true: O1 rises at 866 and O2 falls at 869.
