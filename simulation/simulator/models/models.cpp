@@ -2,10 +2,12 @@
 #include "simulation/simulator/models/models.h"
 
 #include "simulation/simulator/model_factory.h"
+#include "simulation/simulator/models/fifo.h"
 #include "simulation/simulator/models/gate.h"
 #include "simulation/simulator/models/mudem.h"
 #include "simulation/simulator/models/passive.h"
 #include "simulation/simulator/models/pla.h"
+#include "simulation/simulator/models/ramfifo.h"
 #include "simulation/simulator/models/switches.h"
 
 void sim_models_install() {
@@ -19,4 +21,7 @@ void sim_models_install() {
     // them (model_group.h).
     nbld_register_model("PLA", pla_new);
     nbld_register_model("MUDEM", mudem_new);
+    // The buffers' pin counts follow from their groups too.
+    nbld_register_model("FIFO", fifo_new);
+    nbld_register_model("RAMFIFO", ramfifo_new);
 }
