@@ -2,6 +2,8 @@
 #include "simulation/simulator/models/models.h"
 
 #include "simulation/simulator/model_factory.h"
+#include "simulation/simulator/models/am29520.h"
+#include "simulation/simulator/models/amdport.h"
 #include "simulation/simulator/models/fifo.h"
 #include "simulation/simulator/models/gate.h"
 #include "simulation/simulator/models/mudem.h"
@@ -24,4 +26,6 @@ void sim_models_install() {
     // The buffers' pin counts follow from their groups too.
     nbld_register_model("FIFO", fifo_new);
     nbld_register_model("RAMFIFO", ramfifo_new);
+    nbld_register_model("AMDPORT", amdport_new, {22, 16});
+    nbld_register_model("AM29520", am29520_new, {14, 8});
 }
