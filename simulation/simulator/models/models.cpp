@@ -2,6 +2,7 @@
 #include "simulation/simulator/models/models.h"
 
 #include "simulation/simulator/model_factory.h"
+#include "simulation/simulator/models/am2910.h"
 #include "simulation/simulator/models/am29520.h"
 #include "simulation/simulator/models/am29c983.h"
 #include "simulation/simulator/models/amdport.h"
@@ -30,4 +31,5 @@ void sim_models_install() {
     nbld_register_model("AMDPORT", amdport_new, {22, 16});
     nbld_register_model("AM29520", am29520_new, {14, 8});
     nbld_register_model("AM29C983", am29c983_new, {56, 36});
+    nbld_register_model("AM2910", am2910_new, {22, 16});
 }

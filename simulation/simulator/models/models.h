@@ -3,6 +3,6 @@
 
 // Installs the constructors of the models built here (GATE, EDGE, TGATE, TRANSCEIVER,
 // RESISTOR, CAPACITOR, PLA, MUDEM, FIFO, RAMFIFO,
-// AMDPORT, AM29520, AM29C983) with the pin counts each needs. A program or test that builds
+// AMDPORT, AM29520, AM29C983, AM2910) with the pin counts each needs. A program or test that builds
 // networks calls it once before the build.
 void sim_models_install();
