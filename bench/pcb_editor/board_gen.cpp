@@ -1,6 +1,7 @@
 // Large boards for the benchmarks, built element by element through the board store.
 #include "board_gen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -26,25 +27,31 @@ std::vector<int32_t> rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return {x1, y1, x2, y1, x2, y2, x1, y2, x1, y1};
 }
 
+// A store with a fresh header for a board of cols x rows cells and its outline.
+WordStore* new_board(GeneratedBoard* g, int cols, int rows) {
+    g->width = cols * kCell + 200;
+    g->height = rows * kCell + 200;
+    WordStore* s = ws_new("pcb1.tmp");
+    pcb_write_fresh_header(s, 0);
+    ws_seek(s, 1, 4);
+    ws_put_word(s, g->width);
+    ws_put_word(s, g->height);
+    WorkingDefaults d = pcb_default_working_defaults();
+    pcb_write_working_defaults(s, &d);
+    // The outline as the first polyline of record 3.
+    ws_seek(s, 3, 0);
+    for (int32_t w : std::vector<int32_t>{5, 0, 0, g->width, 0, g->width, g->height, 0, g->height, 0, 0, 0, 0, 0})
+        ws_put_word(s, w);
+    return s;
+}
+
 }  // namespace
 
 GeneratedBoard gen_board(int components) {
     GeneratedBoard g{};
     const int cols = static_cast<int>(std::ceil(std::sqrt(components * 2.0)));
     const int rows = (components + cols - 1) / cols;
-    g.width = cols * kCell + 200;
-    g.height = rows * kCell + 200;
-    WordStore* s = ws_new("pcb1.tmp");
-    pcb_write_fresh_header(s, 0);
-    ws_seek(s, 1, 4);
-    ws_put_word(s, g.width);
-    ws_put_word(s, g.height);
-    WorkingDefaults d = pcb_default_working_defaults();
-    pcb_write_working_defaults(s, &d);
-    // The outline as the first polyline of record 3.
-    ws_seek(s, 3, 0);
-    for (int32_t w : std::vector<int32_t>{5, 0, 0, g.width, 0, g.width, g.height, 0, g.height, 0, 0, 0, 0, 0})
-        ws_put_word(s, w);
+    WordStore* s = new_board(&g, cols, rows);
     for (int i = 0; i < components; ++i) {
         const int32_t cx = 100 + (i % cols) * kCell + 50, cy = 100 + (i / cols) * kCell + 50;
         // DIL-8: pads at x cx..cx+300 step 100, rows cy and cy+300.
@@ -91,6 +98,41 @@ GeneratedBoard gen_board(int components) {
     // nearest space-test box and 20 from the plane's edge.
     g.free_x = 300;
     g.free_y = 550;
+    return g;
+}
+
+GeneratedBoard gen_tracked_board(int components) {
+    GeneratedBoard g{};
+    const int cols = static_cast<int>(std::ceil(std::sqrt(components * 2.0)));
+    const int rows = (components + cols - 1) / cols;
+    WordStore* s = new_board(&g, cols, rows);
+    for (int i = 0; i < components; ++i) {
+        const int32_t cx = 100 + (i % cols) * kCell + 100, cy = 100 + (i / cols) * kCell + 100;
+        const int32_t id = 2 * 4096 + (i % 4095) + 1;
+        const int32_t component = add(s, {id, 0, cx - 28, cy - 28, cx + 128, cy + 328, 0, 0, 0, 28, 39, 4, cx, cy,
+                                          cx - 67, cy - 67, cx + 167, cy + 367, 100, 300},
+                                      std::vector<int32_t>(16, 0));
+        ws_put_text(s, component, 6, ("U" + std::to_string(i + 1)).c_str(), 6);
+        // Pads 1, 2 on the lower row (their tracks run down), 3, 4 on the upper (up).
+        const int32_t px[4] = {cx, cx + 100, cx + 100, cx};
+        const int32_t py[4] = {cy, cy, cy + 300, cy + 300};
+        for (int pad = 0; pad < 4; ++pad) {
+            const int32_t dy = pad < 2 ? -100 : 100;
+            const int32_t y2 = py[pad] + dy;
+            const int32_t t = add(s, {1 * 4096 + ((4 * i + pad) % 4095) + 1, 0, px[pad], std::min(py[pad], y2), px[pad],
+                                      std::max(py[pad], y2), component, 0, id, 0, 0, 1, pad + 1, 0, 0, 0, 0, 14, 1},
+                                  {px[pad], py[pad], px[pad], y2});
+            ws_seek(s, component, 32 + 4 * pad);
+            ws_put_word(s, t);
+        }
+        add(s, {7 * 4096 + (i % 4095) + 1, 0, cx + 22, cy + 122, cx + 78, cy + 178, 0, 0, 0, 0, 0, 1, cx + 50, cy + 150,
+                cx + 22, cy + 122, cx + 78, cy + 178},
+            {});
+        g.elements += 6;
+    }
+    g.store = s;
+    g.free_x = 50;
+    g.free_y = 50;
     return g;
 }
 

@@ -20,6 +20,12 @@ struct GeneratedBoard {
 // per 50 components. The caller frees the store.
 GeneratedBoard gen_board(int components);
 
+// A new working store with `components` DIL-4 components (pitch 100, rows 300, labelled
+// U<n>) on a grid of 500-mil cells, a track of two vertices from every pad, tied to it both ways
+// (the track's start names the pad, the pad's connection word the track), and a via inside
+// every component between its rows (a hidden pad). About 11 records a component: at most 2900.
+GeneratedBoard gen_tracked_board(int components);
+
 // Opens one headless display for the whole run (the installation's device file, found through
 // PATH as tools/bench.sh sets it). False when the device file was not found.
 bool bench_open_display();

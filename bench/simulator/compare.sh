@@ -63,7 +63,7 @@ run_vvp() {
 printf '%-16s %7s %10s | %14s %14s %7s' design gates transitions "on (t/s)" "off (t/s)" on/off
 if [[ $have_vvp == 1 ]]; then printf ' | %10s %14s %9s' vvp-trans "vvp+VCD (t/s)" off/vvp; fi
 printf '\n'
-for spec in "chain 100" "chain 1000" "fanout 10" "fanout 14" "tree 10" "tree 14"; do
+for spec in "chain 100" "chain 1000" "fanout 10" "fanout 14" "tree 10" "tree 12"; do
   read -r kind size <<< "$spec"
   design="$kind$size"
   gates=$("$simgen" "$kind" "$size" "$toggles" on "$design" | cut -d' ' -f1)

@@ -25,6 +25,13 @@ struct GateType {
     const char* verilog;
 };
 enum { INV = 0, NAND2 = 1, NOR2 = 2 };
+// How long IN rests at 0, from the start of the stimuli to its first change. It is longer
+// than any gate's delay: a Verilog gate primitive has an inertial delay and swallows an
+// input pulse shorter than its delay, where the simulator passes it on by its own timing
+// rules, so a shorter first pulse would give every gate of a NAND/NOR tree one transition
+// more in the simulator than in the Verilog run.
+constexpr int kStartDelay = 100;
+
 const GateType kTypes[] = {{"!!!!!\"", "INV", 1, 9, 10, 0, "not"},
                            {"!!!!!#", "NAND2", 2, 12, 11, 0, "nand"},
                            {"!!!!!$", "NOR2", 2, 13, 10, 1, "nor"}};
@@ -124,7 +131,7 @@ void write_library(const std::string& design) {
 
 void write_stimuli(const std::string& design, int toggles) {
     std::ofstream et(design + ".et", std::ios::binary);
-    et << "1991-10-08,13:45:00\r\n%STIMULI DATA\r\nSTIMGEN GEN 0 1 10 100 0 1.5\r\n"
+    et << "1991-10-08,13:45:00\r\n%STIMULI DATA\r\nSTIMGEN GEN 0 1 " << kStartDelay << " 100 0 1.5\r\n"
        << "%STIMULI CONNECTIONS\r\n0 1\r\n1 IN x\r\n";
     std::ofstream ed(design + ".ed", std::ios::binary);
     ed << "STAMP\r\n";
@@ -281,9 +288,9 @@ void simgen_write_verilog(const std::string& design, SimGenKind kind, int size, 
         for (int in : gate.inputs) v << ", " << g.nets[static_cast<size_t>(in)];
         v << ");\n";
     }
-    // The stimulus: 0 at the start (500), then 1, 0, ... every 100 from 510.
+    // The stimulus: 0 at the start (500), then 1, 0, ... every 100 from 500 + kStartDelay.
     v << "  initial begin\n    $dumpfile(\"" << design << ".vcd\");\n    $dumpvars(0, " << design << ");\n"
-      << "    #501 IN = 0;\n    #10;\n    for (k = 0; k < " << toggles << "; k = k + 1) begin\n"
+      << "    #501 IN = 0;\n    #" << kStartDelay << ";\n    for (k = 0; k < " << toggles << "; k = k + 1) begin\n"
       << "      IN = (k % 2 == 0);\n      #100;\n    end\n"
       << "    #" << 15 * g.depth << " $finish;\n  end\nendmodule\n";
 }
@@ -300,4 +307,4 @@ void simgen_write_block(const std::string& design, const SimGenDesign& d, int to
     std::ofstream(design + ".sys", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-double simgen_run_time(const SimGenDesign& d, int toggles) { return 10.0 + 100.0 * toggles + 15.0 * d.depth; }
+double simgen_run_time(const SimGenDesign& d, int toggles) { return kStartDelay + 100.0 * toggles + 15.0 * d.depth; }

@@ -5,7 +5,8 @@
 // an event-driven Verilog simulator. Every gate is of the GATE model with whole-numbered
 // mean delays and no load or derating terms, every net a single-driver connection with a
 // delay of 1, so both descriptions switch at the same times. One stimulus drives the
-// network's input IN, which changes every 100 from 510 on (after the 500 of settling).
+// network's input IN: 0 at the start of the stimuli (after the 500 of settling), then a
+// change every 100 from 600 on.
 #pragma once
 
 #include <string>

@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
     }
     int size = std::atoi(argv[2]);
     int toggles = std::atoi(argv[3]);
-    int most = kind == SIMGEN_CHAIN ? 1000000 : 20;
+    // A tree's leaves take both inputs from IN, which the simulator's connections carry to
+    // at most 8191 receivers: 2^12 leaves at most.
+    int most = kind == SIMGEN_CHAIN ? 1000000 : kind == SIMGEN_NAND_NOR ? 12 : 20;
     if (size < 1 || size > most || toggles < 1 || toggles > 100000) {
         std::fprintf(stderr, "simgen: size 1..%d and toggles 1..100000\n", most);
         return 2;

@@ -657,13 +657,19 @@ std::string ws_text_field(WordStore* s, int32_t record, int32_t word, int n) {
 
 void ws_clear_text(WordStore* s, int32_t record, int32_t word) {
     if (!s) return;
-    if ((ws_seek(s, record, word) & 0xFFFF) == WS_LONG_MARKER) {
+    const bool long_form = (ws_seek(s, record, word) & 0xFFFF) == WS_LONG_MARKER;
+    if (long_form) {
         int32_t hi = ws_next_word(s);
         int32_t lo = ws_next_word(s);
         ws_reference_free(s, ws_handle_of(hi, lo));
     }
     ws_seek(s, record, word);
     ws_put_word(s, 0);
+    // The handle goes too: a save would write it into the file as a number of no meaning.
+    if (long_form) {
+        ws_put_word(s, 0);
+        ws_put_word(s, 0);
+    }
 }
 
 void ws_buffer_set_long_ref(WordStore* s, uint32_t handle, int entry) {

@@ -219,7 +219,8 @@ int32_t ws_get_text(WordStore* s, int32_t record, int32_t word, char* dest, size
                     int n);
 // The whole text of a field, whatever its length.
 std::string ws_text_field(WordStore* s, int32_t record, int32_t word, int n);
-// Writes 0 at the field's first word and frees the long text it referred to.
+// Writes 0 at the field's first word; a field in the long form also gets 0 in its two
+// reference words, and the long text it referred to is freed.
 void ws_clear_text(WordStore* s, int32_t record, int32_t word);
 // Entries k, k+1, k+2 = 128, high half, low half of the handle.
 void ws_buffer_set_long_ref(WordStore* s, uint32_t handle, int entry);

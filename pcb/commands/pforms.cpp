@@ -134,11 +134,7 @@ void begin_command() {
 }
 
 // A length of the working defaults in the display unit.
-std::string length_text(int32_t mils) {
-    char text[32];
-    std::snprintf(text, sizeof text, pcb_editor().defaults.unit ? "%1.2lf" : "%1.3lf", pui_to_display_units(mils));
-    return text;
-}
+std::string length_text(int32_t mils) { return pui_display_length_text(mils); }
 
 std::string yes_no(int flag) { return flag ? "YES       " : "NO        "; }
 

@@ -6,6 +6,7 @@
 #include "base/lgn.h"
 #include "base/text.h"
 #include "platform/files.h"
+#include "schematic/library/libfiles.h"
 
 namespace {
 
@@ -73,4 +74,34 @@ void plib_load_source_libraries() {
         dlib_open_library_file(net, first, LIB_LIB);
     }
     dlib_show(net, " (OK)");
+}
+
+int plib_seek_library_entry(LibraryFiles* library, int k, const std::string& name, int32_t* cached, LibDecoder& d,
+                            int32_t* number) {
+    DesignNetlist& net = g_netlist;
+    if (!library || name.empty() || !dlib_open_library_file(net, library, k)) return 0;
+    const LibImage& image = *library->images[k];
+    const bool kept = cached && *cached > 0;
+    if (!kept || !lib_entry_decoder(image, *cached, name, d)) {
+        const int32_t record = lib_index_find(image, *library->indexes[k], name);
+        if (record <= 0 || !lib_entry_decoder(image, record, name, d)) {
+            if (cached) *cached = 0;
+            return 0;
+        }
+        if (kept)
+            dlib_report(net, text_format("\nTVK030 Warning, slow access to data in file %s",
+                                         library->file_names[k].c_str()));
+        if (cached) *cached = record;
+    }
+    if (number) {
+        LibDecoder probe = d;
+        int32_t value = 0;
+        if (dec_int(probe, value)) {
+            *number = value;
+            d = probe;
+        } else {
+            *number = 0;
+        }
+    }
+    return 1;
 }

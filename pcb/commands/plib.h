@@ -31,3 +31,14 @@ LibraryFiles* plib_new_library(const std::string& name);
 // end of the file, makes the first the current library and opens its ".lib" file, then
 // shows " (OK)".
 void plib_load_source_libraries();
+
+// Places d on the data of the entry `name` of file k of a library (the record after its
+// first one), the file opened when needed ("\nToo many files. Can't open %s." when it cannot
+// be). The record number kept in *cached (0: not known; null: none kept) is tried first; the
+// entry's first record must read "%" and the name followed by a blank or the record's end.
+// When the kept number does not lead there the file's index is asked, and finding the entry
+// through it logs "\nTVK030 Warning, slow access to data in file %s"; only a number that
+// leads to the entry is kept. With number, the first field of the data is read as an integer
+// (none: 0, and d stays at the start of the data). 1 found, 0 not found.
+int plib_seek_library_entry(LibraryFiles* library, int k, const std::string& name, int32_t* cached, LibDecoder& d,
+                            int32_t* number = nullptr);

@@ -5,6 +5,10 @@
 #include "pcb/commands/pfile.h"
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/pmain.h"
+#include "pcb/commands/pcomp.h"
+#include "pcb/commands/perase.h"
+#include "pcb/commands/pmovecmd.h"
+#include "pcb/commands/pplace.h"
 #include "pcb/commands/prename.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
@@ -45,15 +49,15 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1500.0f, 2750.0f, "FORMAT           ", pfile_format, 7, ""},   // 18
     {1450.0f, 2750.0f, "LIBRARY          ", pui_open_submenu, 11, ""},   // 19
     // menu 2
-    {1350.0f, 2750.0f, "Place            ", pcmd_not_available, 213, ""},   // 20
+    {1350.0f, 2750.0f, "Place            ", pcmd_place, 213, ""},   // 20
     {1300.0f, 2750.0f, "Define           ", pcmd_not_available, 201, ""},   // 21
-    {1250.0f, 2750.0f, "Move      ", pcmd_not_available, 203, "\nPick component to move"},   // 22
-    {1250.0f, 3027.0f, "Swap  ", pcmd_not_available, 202, "\nPick the component you want to swap"},   // 23
-    {1200.0f, 2750.0f, "Copy      ", pcmd_not_available, 204, "\nPick the component to copy"},   // 24
-    {1200.0f, 3027.0f, "&Step ", pcmd_not_available, 215, "\nPick the component to copy"},   // 25
-    {1150.0f, 2750.0f, "Erase-1  ", pcmd_not_available, 205, "\nPick component to erase"},   // 26
-    {1150.0f, 3001.818f, "-group ", pcmd_not_available, 216, "\nDefine group boundary"},   // 27
-    {1100.0f, 2750.0f, "Auto erase       ", pcmd_not_available, 228, "\nPick components to erase (only highlighted components)"},   // 28
+    {1250.0f, 2750.0f, "Move      ", pcmd_move, 203, "\nPick component to move"},   // 22
+    {1250.0f, 3027.0f, "Swap  ", pcmd_swap_side, 202, "\nPick the component you want to swap"},   // 23
+    {1200.0f, 2750.0f, "Copy      ", pcmd_copy_component, 204, "\nPick the component to copy"},   // 24
+    {1200.0f, 3027.0f, "&Step ", pcmd_copy_component, 215, "\nPick the component to copy"},   // 25
+    {1150.0f, 2750.0f, "Erase-1  ", pcmd_erase_one_component, 205, "\nPick component to erase"},   // 26
+    {1150.0f, 3001.818f, "-group ", pcmd_erase_component_group, 216, "\nDefine group boundary"},   // 27
+    {1100.0f, 2750.0f, "Auto erase       ", pcmd_auto_erase, 228, "\nPick components to erase (only highlighted components)"},   // 28
     {1050.0f, 2750.0f, "Rename-1 ", pcmd_not_available, 206, "\nPick component to rename"},   // 29
     {1050.0f, 3001.818f, "-all   ", pcmd_rename_all, 217, ""},   // 30
     {1000.0f, 2750.0f, "NEW_pad-1", pcmd_not_available, 220, ""},   // 31
@@ -61,10 +65,10 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1000.0f, 3102.545f, "-n", pcmd_not_available, 222, ""},   // 33
     {950.0f, 2750.0f, "NEW_flatpack     ", pcmd_not_available, 223, ""},   // 34
     {900.0f, 2750.0f, "NEW_edgeconnector", pcmd_not_available, 226, ""},   // 35
-    {850.0f, 2750.0f, "Hole size        ", pcmd_not_available, 214, "\nPick the hole/land to change"},   // 36
-    {800.0f, 2750.0f, "Polarity         ", pcmd_not_available, 211, "\nPick the pad you want the polarity sign attached to/removed from"},   // 37
+    {850.0f, 2750.0f, "Hole size        ", pcmd_hole_size, 214, "\nPick the hole/land to change"},   // 36
+    {800.0f, 2750.0f, "Polarity         ", pcmd_polarity, 211, "\nPick the pad you want the polarity sign attached to/removed from"},   // 37
     {750.0f, 2750.0f, "Power connect    ", pcmd_not_available, 227, "\nVoltage level to connect/disconnect pads"},   // 38
-    {700.0f, 2750.0f, "Space outline    ", pcmd_not_available, 209, "\nPick the component you want to change"},   // 39
+    {700.0f, 2750.0f, "Space outline    ", pcmd_space_outline, 209, "\nPick the component you want to change"},   // 39
     {650.0f, 2750.0f, "Socket ON/OFF    ", pcmd_not_available, 210, "\nPick the pad layout you want a socket installed/removed"},   // 40
     {600.0f, 2750.0f, "Swap pins        ", pcmd_not_available, 229, "\nPick the first pad"},   // 41
     {550.0f, 2750.0f, "Swap gates       ", pcmd_not_available, 230, "\nPick a pad in the first gate"},   // 42
@@ -78,9 +82,9 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1200.0f, 2750.0f, "Make point       ", pcmd_not_available, 339, "\nPick a track"},   // 49
     {1150.0f, 2750.0f, "Copy      ", pcmd_not_available, 316, "\nPick a track on the net you want to copy"},   // 50
     {1150.0f, 3027.0f, "&Step ", pcmd_not_available, 335, "\nPick a track on the net you want to copy"},   // 51
-    {1100.0f, 2750.0f, "Erase-1", pcmd_not_available, 332, "\nPick the track to erase"},   // 52
-    {1100.0f, 2951.455f, "-net", pcmd_not_available, 309, "\nPick the net to erase"},   // 53
-    {1100.0f, 3077.364f, "-grp", pcmd_not_available, 310, "\nDefine the boundary for track erasure"},   // 54
+    {1100.0f, 2750.0f, "Erase-1", pcmd_erase_track, 332, "\nPick the track to erase"},   // 52
+    {1100.0f, 2951.455f, "-net", pcmd_erase_net, 309, "\nPick the net to erase"},   // 53
+    {1100.0f, 3077.364f, "-grp", pcmd_erase_track_group, 310, "\nDefine the boundary for track erasure"},   // 54
     {1050.0f, 2750.0f, "Auto erase       ", pcmd_not_available, 341, "\nPick tracks to erase (only highlighted tracks)"},   // 55
     {1000.0f, 2750.0f, "Swap      ", pcmd_not_available, 311, "\nPick the track you want to swap"},   // 56
     {1000.0f, 3027.0f, "Jumper", pcmd_not_available, 312, "\nPick 2 points on the track to jumper"},   // 57
@@ -134,7 +138,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1350.0f, 2750.0f, "TEXT-new", pcmd_not_available, 901, "\nPick COMPONENT to attach it to or THIS AREA for free text."},   // 102
     {1350.0f, 2975.636f, "-modify ", pcmd_not_available, 902, "\nPick text"},   // 103
     {1300.0f, 2750.0f, "Erase-1   ", pcmd_not_available, 908, "\nPick item to erase"},   // 104
-    {1300.0f, 3027.0f, "-group ", pcmd_not_available, 910, "\nDefine the boundary for erasure"},   // 105
+    {1300.0f, 3027.0f, "-group ", pcmd_erase_silk_group, 910, "\nDefine the boundary for erasure"},   // 105
     {1250.0f, 2750.0f, "Move            ", pcmd_not_available, 909, "\nPick item to move"},   // 106
     {1200.0f, 2750.0f, "Swap            ", pcmd_not_available, 916, "\nPick item to swap"},   // 107
     {1150.0f, 2750.0f, "Auto label      ", pcmd_not_available, 904, ""},   // 108
@@ -148,7 +152,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1250.0f, 2750.0f, "Label changes    ", pcmd_not_available, 1015, "\nReport file = "},   // 115
     {1200.0f, 2750.0f, "Conn. status     ", pcmd_not_available, 1002, "\nReport file = "},   // 116
     {1150.0f, 2750.0f, "Power connections", pcmd_not_available, 1006, "\nReport file = "},   // 117
-    {1100.0f, 2750.0f, "Hidden pads      ", pcmd_not_available, 1008, "\nReport file = "},   // 118
+    {1100.0f, 2750.0f, "Hidden pads      ", pcmd_report_hidden_pads, 1008, "\nReport file = "},   // 118
     {1050.0f, 2750.0f, "Print report     ", pui_print_report, 1017, "\nReport file = "},   // 119
     {1000.0f, 2750.0f, "Display report   ", pui_print_report, 1018, "\nReport file = "},   // 120
     // menu 11

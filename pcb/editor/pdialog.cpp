@@ -31,6 +31,14 @@ double pui_to_display_units(double mils) {
     return pcb_editor().defaults.unit ? inches * 25.4 : inches;
 }
 
+std::string pui_display_length_text(double mils) {
+    char text[48];
+    std::snprintf(text, sizeof text, pcb_editor().defaults.unit ? "%1.2lf" : "%1.3lf", pui_to_display_units(mils));
+    return text;
+}
+
+const char* pui_unit_text() { return pcb_editor().defaults.unit ? "(mm)" : "(in)"; }
+
 void pui_report_heading(BufferedFile* stream, const char* title) {
     if (!stream) return;
     const EditorState& e = pcb_editor();

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "base/text.h"
 #include "graphics/editor/report.h"
@@ -67,6 +68,10 @@ int pui_ask_design_name(char* buffer, size_t capacity);
 
 // A length in the display unit: mils x 0.001 (inches), times 25.4 in millimetres.
 double pui_to_display_units(double mils);
+// A length in mils written in the display unit: "%1.3lf" inches, "%1.2lf" millimetres.
+std::string pui_display_length_text(double mils);
+// The unit text of prompts: "(in)" or "(mm)".
+const char* pui_unit_text();
 
 // The command code and the first prompt of the current menu item (0 and "" without one).
 int pui_current_code();

@@ -23,6 +23,7 @@ enum PcbView : int {
     PCB_VIEW_DRAWING = 4,   // the board
     PCB_VIEW_READOUT = 5,   // view 4 scaled to display units, for the position readout only
     PCB_VIEW_STATUS = 20,   // status panel area
+    PCB_VIEW_CHOICE = 30,   // the choice area of COMPONENT Place, beside the narrowed drawing
 };
 
 // Retained segments of this folder (numbers below the counter's first, 4999).

@@ -72,10 +72,7 @@ int pcb_read_coordinates(double* x, double* y) {
     }
 }
 
-namespace {
-
-// One number and nothing else, as "%lf" reads it; false also for NaN and the infinities.
-bool parse_real(const char* text, double* value) {
+bool pui_parse_real(const char* text, double* value) {
     int used = 0;
     double v = 0;
     if (std::sscanf(text, "%lf%n", &v, &used) != 1 || static_cast<size_t>(used) != std::strlen(text)) return false;
@@ -83,8 +80,6 @@ bool parse_real(const char* text, double* value) {
     *value = v;
     return true;
 }
-
-}  // namespace
 
 int pui_edit_value(double* value, double minimum, double maximum, const char* prompt) {
     EditorState& e = pcb_editor();
@@ -97,7 +92,7 @@ int pui_edit_value(double* value, double minimum, double maximum, const char* pr
         pui_prompt_line(answer, sizeof answer, prompt, TEXT_TRIM_BOTH);
         if (answer[0] == '\0' || e.abort) return 0;
         double v;
-        if (!parse_real(answer, &v)) {
+        if (!pui_parse_real(answer, &v)) {
             pui_message("\nIllegal value.", 0);
             continue;
         }

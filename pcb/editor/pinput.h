@@ -10,6 +10,10 @@
 // question again. 0 for an empty answer (or ended input).
 int pcb_read_coordinates(double* x, double* y);
 
+// One number and nothing else, as "%lf" reads it: false for anything else, NaN and the
+// infinities included.
+bool pui_parse_real(const char* text, double* value);
+
 // Reads a length in the display unit after the prompt, within limits given in board units
 // (mils). The answer must be one finite number ("\nIllegal value." otherwise) between the
 // limits turned into the display unit ("\nSorry, must be between %lf and %lf" otherwise; the

@@ -168,9 +168,9 @@ void move_element(WordStore* s, int32_t record, const GroupTransform& g) {
         if (v.w[14] == 0) move_pairs(s, v, v.w[15] + 1, g);
         break;
     case PCB_COMPONENT:
-    case PCB_EDGE: move_box(s, record, 14, g); break;
-    case PCB_TEXT:
-    case PCB_VIA: break;
+    case PCB_EDGE:
+    case PCB_VIA: move_box(s, record, 14, g); break;
+    case PCB_TEXT: break;
     default: return;
     }
     // Fixed elements: the origin, and the quadrant turned the way the points were.
@@ -212,6 +212,18 @@ void pcmd_tie_to_track(int32_t record, int end, int32_t segment, int32_t x, int3
     SavedBuffer saved(s);
     MovedVertices moved;
     tie(record, end, segment, x, y, &moved);
+}
+
+void pgeo_transform_box(const int32_t in[4], int32_t old_x, int32_t old_y, int32_t new_x, int32_t new_y,
+                        int new_quadrant, int old_quadrant, int mirror, int32_t out[4]) {
+    const GroupTransform g{old_x, old_y, new_x, new_y, (new_quadrant - old_quadrant) & 3, mirror < 0 ? -1 : 1};
+    int32_t ax, ay, bx, by;
+    g.apply(in[0], in[1], &ax, &ay);
+    g.apply(in[2], in[3], &bx, &by);
+    out[0] = std::min(ax, bx);
+    out[1] = std::min(ay, by);
+    out[2] = std::max(ax, bx);
+    out[3] = std::max(ay, by);
 }
 
 void pgeo_transform_element_group(int32_t record, int32_t old_x, int32_t old_y, int32_t new_x, int32_t new_y,

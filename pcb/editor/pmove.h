@@ -32,9 +32,14 @@ void pcmd_tie_to_track(int32_t record, int end, int32_t segment, int32_t x, int3
 // point (a vertex's sign mark set aside) relative to the old origin has its x multiplied by
 // mirror, is turned by new_quadrant - old_quadrant quarter turns, has its x multiplied by
 // mirror again and is placed relative to the new origin. Boxes (words 2-5, the space-test
-// box 14-17 of components and edge connectors) are rewritten in order, origins (words 12-13)
-// and quadrants (word 25 bits 0-1) follow. With mirror 1 and equal quadrants it is a plain
-// move. When the record buffer holds one of the elements it is read again. Drawing and the
-// ends of attached tracks are the caller's.
+// box 14-17 of components, edge connectors and vias; those words are other data on flat packs
+// and pad groups and stay) are rewritten in order, origins (words 12-13) and quadrants (word
+// 25 bits 0-1) follow. With mirror 1 and equal quadrants it is a plain move. When the record
+// buffer holds one of the elements it is read again. Drawing and the ends of attached tracks
+// are the caller's.
 void pgeo_transform_element_group(int32_t record, int32_t old_x, int32_t old_y, int32_t new_x, int32_t new_y,
                                   int new_quadrant, int old_quadrant, int mirror);
+// A box (x1, y1, x2, y2) moved as pgeo_transform_element_group moves the points of an element,
+// its corners put in order.
+void pgeo_transform_box(const int32_t in[4], int32_t old_x, int32_t old_y, int32_t new_x, int32_t new_y,
+                        int new_quadrant, int old_quadrant, int mirror, int32_t out[4]);

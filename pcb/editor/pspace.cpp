@@ -1,6 +1,8 @@
 // The clearance test, the highlight box, the layer checks of commands and the marker list.
 #include "pcb/editor/pspace.h"
 
+#include <algorithm>
+
 #include "base/mem.h"
 #include "graphics/gk.h"
 #include "pcb/editor/pdialog.h"
@@ -30,6 +32,13 @@ bool is_silk_text(const PcbElementView& e) { return e.type == PCB_TEXT && (e.w[1
 
 int pgeo_space_test(int32_t excluded, int type_filter, int32_t x1, int32_t y1, int32_t x2,
                     int32_t y2, int component, PcbSpaceMode mode, PcbViewSide side) {
+    const int32_t skip = excluded > 0 ? excluded : 0;
+    return pgeo_space_test_excluding(excluded < 0 ? -excluded : 0, &skip, skip ? 1 : 0, type_filter, x1, y1, x2, y2,
+                                     component, mode, side);
+}
+
+int pgeo_space_test_excluding(int32_t stop, const int32_t* excluded, size_t count, int type_filter, int32_t x1,
+                              int32_t y1, int32_t x2, int32_t y2, int component, PcbSpaceMode mode, PcbViewSide side) {
     EditorState& ed = pcb_editor();
     WordStore* s = ed.work_store;
     if (x1 < 0 || y1 < 0 || x2 > ed.board_width || y2 > ed.board_height) return PGEO_SPACE_OFF_BOARD;
@@ -39,8 +48,8 @@ int pgeo_space_test(int32_t excluded, int type_filter, int32_t x1, int32_t y1, i
     const int tested_layer = side_mode ? (side == PCB_SIDE_N ? LAYER_NC : LAYER_C) : ed.work_layer;
     PcbElementView e;
     for (int32_t r = pcb_first_element(s); r > 0; r = pcb_next_element(s, r)) {
-        if (excluded < 0 && r == -excluded) break;
-        if (excluded > 0 && r == excluded) continue;
+        if (stop > 0 && r == stop) break;
+        if (count && std::find(excluded, excluded + count, r) != excluded + count) continue;
         pcb_element_view(s, r, &e);
         if (e.type < 0 || e.type > PCB_VIA || e.type == PCB_TRACK || e.type == PCB_PLANE) continue;
         if (type_filter >= 0 && e.type != type_filter) continue;

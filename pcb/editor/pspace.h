@@ -2,6 +2,7 @@
 // and the marker list of highlighted elements.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "base/ring.h"
@@ -38,6 +39,11 @@ enum PcbSpaceMode : int {
 // record buffer.
 int pgeo_space_test(int32_t excluded, int type_filter, int32_t x1, int32_t y1, int32_t x2,
                     int32_t y2, int component, PcbSpaceMode mode, PcbViewSide side);
+// The same test with several elements left out (an element with its pad-group members or its
+// double-sided partner): the walk stops at record `stop` (0: never) and skips the count
+// records of excluded.
+int pgeo_space_test_excluding(int32_t stop, const int32_t* excluded, size_t count, int type_filter, int32_t x1,
+                              int32_t y1, int32_t x2, int32_t y2, int component, PcbSpaceMode mode, PcbViewSide side);
 
 // Draws the box as the single highlight box (replacing the previous one).
 void pgeo_highlight_box(double x1, double y1, double x2, double y2);

@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "base/ring.h"
+#include "pcb/netlist/footprint.h"
 #include "schematic/library/libcodec.h"
 #include "schematic/library/libfiles.h"
 
@@ -86,6 +87,17 @@ struct DlibPcbParameter : RingNode {
 
 struct DlibLevel;
 
+// A footprint a type names, as the layout editor keeps it once it has looked it up: where its
+// entry begins in the footprint file (0 while not known) and, once read, its unit flag and
+// outline.
+struct DlibPcbSymbol {
+    std::string name;
+    int32_t record = 0;
+    bool outline_read = false;
+    int32_t unit = 1;
+    std::vector<FpPoint> outline;
+};
+
 struct DlibComponentType : RingNode {
     std::string name;
     LibraryFiles* library;
@@ -96,6 +108,11 @@ struct DlibComponentType : RingNode {
     std::vector<DlibFuncPart> parts;     // part k at [k - 1]
     RingNode* pcb_parameters;            // DlibPcbParameter (the layout's parameter reader)
     DlibLevel* definition;               // its macro level (null: none)
+    // The layout editor's footprints of the type, a circle of alternatives (made on first use
+    // from its PCB parameters) and the one in use.
+    bool symbols_listed = false;
+    std::vector<DlibPcbSymbol> pcb_symbols;
+    size_t current_symbol = 0;
 };
 
 // The macro types a part was expanded from, innermost first (the cycle test).

@@ -340,6 +340,18 @@ bool dec_take_record(LibDecoder& d, std::string& text) {
     return true;
 }
 
+bool dec_rest_of_record(LibDecoder& d, std::string& text) {
+    if (d.rec >= d.end) return dec_fail(d, "record missing");
+    const std::string& r = (*d.records)[d.rec];
+    const size_t from = static_cast<size_t>(d.col - 1);
+    text = from < r.size() ? r.substr(from) : std::string();
+    const size_t a = text.find_first_not_of(' ');
+    text = a == std::string::npos ? std::string() : text.substr(a, text.find_last_not_of(' ') - a + 1);
+    ++d.rec;
+    d.col = 1;
+    return true;
+}
+
 int dec_version(LibDecoder& d) {
     LibDecoder probe = d;
     std::string field;

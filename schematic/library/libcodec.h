@@ -136,6 +136,9 @@ bool dec_counted_body(LibDecoder& d, int32_t n, std::string& text);
 // The next whole record (the rest of a record already begun is skipped), trailing blanks
 // trimmed.
 bool dec_take_record(LibDecoder& d, std::string& text);
+// The rest of the record being read, from the column on, blanks around it trimmed (empty when
+// nothing is left); the decoder moves to the start of the next record.
+bool dec_rest_of_record(LibDecoder& d, std::string& text);
 // The version tag "#%d" at the start of an entry; 0 (and nothing consumed) when the first
 // field is no such tag.
 int dec_version(LibDecoder& d);

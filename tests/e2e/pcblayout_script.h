@@ -61,6 +61,34 @@ inline const std::string kExit = item(1900, 2750);
 inline const std::string kComponent = item(1800, 2750);
 inline const std::string kFormat = item(1500, 2750);
 inline const std::string kPlace = item(1350, 2750);
+inline const std::string kDefine = item(1300, 2750);
+inline const std::string kMove = item(1250, 2750);
+inline const std::string kEraseComponent = item(1150, 2750);
+inline const std::string kConnection = item(1750, 2750);
+inline const std::string kEraseTrack = item(1100, 2750);
+
+// A pick at a board point while the whole board of width w and height h is shown in the full
+// drawing view (README, "The layout editor's screen").
+inline std::string board_pick(double x, double y, double w, double h) {
+    const double aspect = 0.84375 / 0.5875;
+    double x1 = 0, x2 = w, y1 = 0, y2 = h;
+    if (w / h < aspect) {
+        x1 = w / 2 - h * aspect / 2;
+        x2 = w / 2 + h * aspect / 2;
+    } else {
+        y1 = h / 2 - w / aspect / 2;
+        y2 = h / 2 + w / aspect / 2;
+    }
+    const long px = std::lround(863.16 * (x - x1) / (x2 - x1));
+    const long py = std::lround(63.92 + 600.82 * (y - y1) / (y2 - y1));
+    return "pick " + std::to_string(px) + " " + std::to_string(py) + "\n";
+}
+
+// A pick at a point of Place's choice area while its window shows the top band (README).
+inline std::string choice_pick(double x, double y) {
+    return "pick " + std::to_string(std::lround(647.36 + 0.086316 * x)) + " " +
+           std::to_string(std::lround(63.92 + 0.086288 * (y - 8037.0))) + "\n";
+}
 inline const std::string kRenameAll = item(1050, 3001.818);
 
 // EXIT without saving: no to "The design is modified, save it?", yes to "Are you sure?".

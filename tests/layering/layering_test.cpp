@@ -43,7 +43,7 @@ const FolderRule kFolders[] = {
     {"pcb/board", DOMAIN, ""},
     {"pcb/netlist", DOMAIN, "schematic/library"},
     {"pcb/editor", DOMAIN, "pcb/board pcb/netlist"},
-    {"pcb/commands", DOMAIN, "pcb/editor pcb/board pcb/netlist"},
+    {"pcb/commands", DOMAIN, "pcb/editor pcb/board pcb/netlist schematic/library"},
     {"simulation/common", DOMAIN, ""},
     {"simulation/simcontrol", DOMAIN, "simulation/common pcb/netlist schematic/library"},
     {"simulation/stimedit", DOMAIN, "simulation/common"},

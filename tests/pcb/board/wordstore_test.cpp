@@ -301,6 +301,8 @@ TEST_F(WordStoreTest, LongReferencesInBufferAndStore) {
     EXPECT_STREQ(back, "A REFERENCED TEXT");
     ws_clear_text(store, 8, 20);
     EXPECT_EQ(ws_peek(store, 8, 20), 0);
+    EXPECT_EQ(ws_peek(store, 8, 21), 0);
+    EXPECT_EQ(ws_peek(store, 8, 22), 0);
     EXPECT_EQ(ws_text(store, h), nullptr);
 }
 

@@ -12,7 +12,11 @@
 #include "graphics/editor/pui_menu.h"
 #include "graphics/help.h"
 #include "graphics/tw.h"
+#include "pcb/commands/pcomp.h"
+#include "pcb/commands/perase.h"
 #include "pcb/commands/pfile.h"
+#include "pcb/commands/pmovecmd.h"
+#include "pcb/commands/pplace.h"
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/prename.h"
 #include "pcb/commands/ptable.h"
@@ -40,7 +44,12 @@ Handler expected_handler(int item) {
         {17, pui_open_submenu},       {19, pui_open_submenu},  {66, pui_connection_view},
         {97, pui_xy_monitor},         {98, pui_xy_monitor},    {99, pui_xy_monitor},
         {100, pui_xy_monitor},        {101, pui_xy_monitor},   {119, pui_print_report},
-        {120, pui_print_report},
+        {120, pui_print_report},      {20, pcmd_place},        {22, pcmd_move},
+        {26, pcmd_erase_one_component}, {27, pcmd_erase_component_group}, {28, pcmd_auto_erase},
+        {52, pcmd_erase_track},       {53, pcmd_erase_net},    {54, pcmd_erase_track_group},
+        {105, pcmd_erase_silk_group}, {23, pcmd_swap_side},  {24, pcmd_copy_component},
+        {25, pcmd_copy_component},    {36, pcmd_hole_size},    {37, pcmd_polarity},
+        {39, pcmd_space_outline},     {118, pcmd_report_hidden_pads},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
@@ -126,7 +135,7 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         int menu, item;
         const char* message;
     } cases[] = {
-        {2, 20, "Place: not available yet."},
+        {2, 21, "Define: not available yet."},
         {1, 7, "IDENTIFY: not available yet."},
         {1, 9, "GRPSAVE: not available yet."},
         {3, 63, "  -1: not available yet."},

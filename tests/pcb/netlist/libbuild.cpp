@@ -81,13 +81,15 @@ void add_entry(LibFileBuilder& b, const std::string& key, const std::string& res
 
 }  // namespace
 
-void write_test_library(const std::string& base, const std::vector<TestType>& types) {
+void write_test_library(const std::string& base, const std::vector<TestType>& types,
+                        const std::vector<std::vector<std::string>>& more_pcs) {
     LibFileBuilder lib, pin, mac, pcs;
     for (const TestType& t : types) {
         LibTypeEntry entry;
         entry.name = t.name;
         entry.special = t.special;
         entry.second = t.second;
+        entry.library = t.library;
         if (t.has_pins) entry.keys[LIB_PIN].key = t.name;
         if (t.macro) entry.keys[LIB_MAC].key = t.name;
         if (!t.pcb.empty()) entry.keys[LIB_PCS].key = t.name;
@@ -114,10 +116,32 @@ void write_test_library(const std::string& base, const std::vector<TestType>& ty
             add_entry(pcs, t.name, "", q);
         }
     }
+    for (const std::vector<std::string>& records : more_pcs) {
+        LibBuiltEntry entry;
+        entry.key = records.front().substr(1);
+        for (const std::string& r : records) entry.records.push_back(r + std::string(80 - r.size(), ' '));
+        pcs.entries.push_back(entry);
+    }
     write_file(base, LIB_LIB, lib);
     if (!pin.entries.empty()) write_file(base, LIB_PIN, pin);
     if (!mac.entries.empty()) write_file(base, LIB_MAC, mac);
     if (!pcs.entries.empty()) write_file(base, LIB_PCS, pcs);
+}
+
+void write_footprint_design(const std::string& base, const TestFootprints& types, const std::string& library) {
+    std::vector<TestType> lib;
+    LibMacEntry root;
+    int n = 0;
+    for (const auto& [name, packages] : types) {
+        TestType t = test_type(name, {{-1, "1"}, {2, "2"}});
+        t.library = library;
+        t.pcb.push_back({"PINS", "2"});
+        for (const std::string& p : packages) t.pcb.push_back({"PACKAGE", p});
+        lib.push_back(t);
+        root.components.push_back(test_component("U" + std::to_string(++n), name));
+    }
+    lib.push_back(test_root(root));
+    write_test_library(base, lib);
 }
 
 std::vector<std::string> parts_of(RingNode* parts) {

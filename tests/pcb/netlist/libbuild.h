@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pcb/netlist/dlib.h"
@@ -16,6 +17,7 @@ struct TestType {
     LibMacEntry mac;
     std::string second = "#";
     std::string special = "#";
+    std::string library = LIB_UNSPEC;   // the source library its ".lib" entry names
     std::vector<LibPcbParameter> pcb;   // written to ".pcs" when not empty
 };
 
@@ -33,8 +35,16 @@ LibMacSignal test_signal(const std::string& name, const std::vector<LibPinRef>& 
 LibMacComponent test_component(const std::string& identity, const std::string& type);
 
 // Writes the design library "<base>.lib" ... in the working directory; keys in the other
-// files are the type names.
-void write_test_library(const std::string& base, const std::vector<TestType>& types);
+// files are the type names. Further ".pcs" entries (footprints: their records, the first
+// "%" and the key) go in beside the types'.
+void write_test_library(const std::string& base, const std::vector<TestType>& types,
+                        const std::vector<std::vector<std::string>>& more_pcs = {});
+
+// A design whose top level holds one part of each type, labelled U1, U2, ... in order; each
+// type (two pins) comes from the source library `library` and names its footprints in PCB
+// parameters "PACKAGE" (a type given none has no footprint).
+using TestFootprints = std::vector<std::pair<std::string, std::vector<std::string>>>;
+void write_footprint_design(const std::string& base, const TestFootprints& types, const std::string& library);
 
 // "label type" per part of a ring.
 std::vector<std::string> parts_of(RingNode* parts);
