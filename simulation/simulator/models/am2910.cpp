@@ -4,6 +4,7 @@
 #include "base/mem.h"
 #include "simulation/simulator/ic.h"
 #include "simulation/simulator/models/model_checks.h"
+#include "simulation/simulator/models/peripheral.h"
 #include "simulation/simulator/sim_error.h"
 #include "simulation/simulator/sim_run.h"
 
@@ -119,12 +120,12 @@ void drive_outputs(Am2910* a) {
     int oe = level_of(a, kOE);
     for (int b = 0; b < 12; ++b) {
         int level = oe == LEVEL_HIGH ? LEVEL_Z : (oe == LEVEL_X || y >= U) ? LEVEL_X : (y >> b) & 1;
-        mc_drive(a, b + 1, level);
+        periph_drive(a, b + 1, level);
     }
-    mc_drive(a, kFull, a->s.sp < 0 ? LEVEL_X : a->s.sp == 5 ? LEVEL_LOW : LEVEL_HIGH);
-    mc_drive(a, kPL, op < 0 ? LEVEL_X : (op == 2 || op == 6) ? LEVEL_HIGH : LEVEL_LOW);
-    mc_drive(a, kMap, op < 0 ? LEVEL_X : op == 2 ? LEVEL_LOW : LEVEL_HIGH);
-    mc_drive(a, kVect, op < 0 ? LEVEL_X : op == 6 ? LEVEL_LOW : LEVEL_HIGH);
+    periph_drive(a, kFull, a->s.sp < 0 ? LEVEL_X : a->s.sp == 5 ? LEVEL_LOW : LEVEL_HIGH);
+    periph_drive(a, kPL, op < 0 ? LEVEL_X : (op == 2 || op == 6) ? LEVEL_HIGH : LEVEL_LOW);
+    periph_drive(a, kMap, op < 0 ? LEVEL_X : op == 2 ? LEVEL_LOW : LEVEL_HIGH);
+    periph_drive(a, kVect, op < 0 ? LEVEL_X : op == 6 ? LEVEL_LOW : LEVEL_HIGH);
 }
 
 void evaluate(Element* e) {

@@ -6,6 +6,7 @@
 #include "base/mem.h"
 #include "simulation/simulator/ic.h"
 #include "simulation/simulator/models/model_checks.h"
+#include "simulation/simulator/models/peripheral.h"
 #include "simulation/simulator/models/model_group.h"
 #include "simulation/simulator/race.h"
 #include "simulation/simulator/sim_error.h"
@@ -143,7 +144,7 @@ void output_stage(Am29520* a) {
         else if (enable == LEVEL_X || s0 > LEVEL_HIGH || s1 > LEVEL_HIGH) level = LEVEL_X;
         else level = a->reg[3 - (2 * s1 + s0)][b];
         if (level == LEVEL_X && a->violated && enable == LEVEL_LOW) elem_drive_undefined(a, b + 1);
-        else mc_drive(a, b + 1, level);
+        else periph_drive(a, b + 1, level);
     }
 }
 

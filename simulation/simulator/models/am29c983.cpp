@@ -6,6 +6,7 @@
 #include "base/mem.h"
 #include "simulation/simulator/ic.h"
 #include "simulation/simulator/models/model_checks.h"
+#include "simulation/simulator/models/peripheral.h"
 #include "simulation/simulator/race.h"
 #include "simulation/simulator/sim_error.h"
 #include "simulation/simulator/sim_run.h"
@@ -131,7 +132,7 @@ void evaluate(Element* e) {
         int oe = mc_in(e, output_enable(p));
         for (int i = 0; i < 9; ++i) {
             int level = oe == LEVEL_HIGH ? LEVEL_Z : oe == LEVEL_X ? LEVEL_X : static_cast<int>(a->port[p].out[i]);
-            mc_drive(e, 9 * p + i + 1, level);
+            periph_drive(e, 9 * p + i + 1, level);
         }
     }
 }

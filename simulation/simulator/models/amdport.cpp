@@ -6,6 +6,7 @@
 #include "base/mem.h"
 #include "simulation/simulator/ic.h"
 #include "simulation/simulator/models/model_checks.h"
+#include "simulation/simulator/models/peripheral.h"
 #include "simulation/simulator/models/model_group.h"
 #include "simulation/simulator/race.h"
 #include "simulation/simulator/sim_error.h"
@@ -64,7 +65,7 @@ void data_changed(AmdPort* p, int pin) {
     sim_console("\ndooutx");
     p->out[k] = LEVEL_X;
     if (elem_newest(p, k + 1)) elem_drive_undefined(p, k + 1);
-    else mc_drive(p, k + 1, LEVEL_X);
+    else periph_drive(p, k + 1, LEVEL_X);
 }
 
 void evaluate(Element* e) {
@@ -87,7 +88,7 @@ void evaluate(Element* e) {
     if (pin >= -16 && pin <= -1) data_changed(p, pin);
     for (int byte = 0; byte < 2; ++byte) {
         if (!p->refresh[byte]) continue;
-        for (int k = 8 * byte; k < 8 * byte + 8; ++k) mc_drive(p, k + 1, p->out[k]);
+        for (int k = 8 * byte; k < 8 * byte + 8; ++k) periph_drive(p, k + 1, p->out[k]);
         p->refresh[byte] = mc_in(e, output_enable_pin(byte)) != LEVEL_HIGH;
     }
 }

@@ -6,6 +6,7 @@
 #include "base/mem.h"
 #include "simulation/simulator/ic.h"
 #include "simulation/simulator/models/model_checks.h"
+#include "simulation/simulator/models/peripheral.h"
 #include "simulation/simulator/models/model_group.h"
 #include "simulation/simulator/race.h"
 #include "simulation/simulator/sim_error.h"
@@ -33,13 +34,13 @@ uint8_t* word_at(Fifo* f, int index) {
 
 void set_ready(Fifo* f, int pin, int level) {
     (pin == kInputReady ? f->input_ready : f->output_ready) = static_cast<uint8_t>(level);
-    mc_drive(f, pin, level);
+    periph_drive(f, pin, level);
 }
 
 // The first word goes to the data outputs and output ready to 1.
 void present_first(Fifo* f) {
     const uint8_t* w = word_at(f, 0);
-    for (int b = 1; b <= f->shape->width; ++b) mc_drive(f, data_out(b), w[b - 1]);
+    for (int b = 1; b <= f->shape->width; ++b) periph_drive(f, data_out(b), w[b - 1]);
     set_ready(f, kOutputReady, LEVEL_HIGH);
 }
 
@@ -55,7 +56,7 @@ void master_reset(Fifo* f, int level, int previous) {
         f->in_taken = f->out_taken = 0;
         set_ready(f, kOutputReady, LEVEL_LOW);
         if (s.clear_outputs) {
-            for (int b = 1; b <= s.width; ++b) mc_drive(f, data_out(b), LEVEL_LOW);
+            for (int b = 1; b <= s.width; ++b) periph_drive(f, data_out(b), LEVEL_LOW);
         }
         set_ready(f, kInputReady, LEVEL_HIGH);
         return;

@@ -4,12 +4,13 @@
 
 #include "simulation/simulator/check.h"
 #include "simulation/simulator/element.h"
+#include "simulation/simulator/models/peripheral.h"
 #include "simulation/simulator/sim_run.h"
 #include "simulation/simulator/sqs.h"
 
-int mc_setup(Element* e, int pin, int against) { return tim_check_timing(e, pin, against, "Set-up time violation"); }
-int mc_hold(Element* e, int against, int pin) { return tim_check_timing(e, against, pin, "Hold time violation"); }
-int mc_width(Element* e, int pin) { return tim_check_timing(e, pin, pin, "Pulse width violation"); }
+int mc_setup(Element* e, int pin, int against) { return tim_check_timing(e, pin, against, PERIPH_SETUP); }
+int mc_hold(Element* e, int against, int pin) { return tim_check_timing(e, against, pin, PERIPH_HOLD); }
+int mc_width(Element* e, int pin) { return tim_check_timing(e, pin, pin, PERIPH_PULSE); }
 int mc_recovery(Element* e, int pin, int against) {
     return tim_check_timing(e, pin, against, "Recovery time violation");
 }
@@ -26,7 +27,3 @@ void mc_timed_warning(Element* e, const char* head) {
 
 int mc_in(Element* e, int pin) { return elem_pin_level(e, pin); }
 int mc_out(Element* e, int pin) { return elem_pin_level_with_z(e, pin); }
-
-void mc_drive(Element* e, int pin, int level) {
-    e->cls->drive_output(e, pin, level);
-}

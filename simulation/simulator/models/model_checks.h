@@ -1,6 +1,7 @@
 // Timing checks and pin services shared by the buffer and bit-slice models: the checks of
 // the type's constraints under the title each kind of check reports with, and the warning
-// whose text a model writes itself (with the time and the pin on its own line).
+// whose text a model writes itself (with the time and the pin on its own line). Outputs are
+// driven with periph_drive (peripheral.h).
 #pragma once
 
 struct Element;
@@ -19,5 +20,3 @@ void mc_timed_warning(Element* e, const char* head);
 // The level of an input (Z read as X); the newest level of an output (Z kept, X when none).
 int mc_in(Element* e, int pin);
 int mc_out(Element* e, int pin);
-// Drives an output through the model's slot 15 (which leaves an output at that level alone).
-void mc_drive(Element* e, int pin, int level);

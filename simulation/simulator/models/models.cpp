@@ -6,13 +6,18 @@
 #include "simulation/simulator/models/am29520.h"
 #include "simulation/simulator/models/am29c983.h"
 #include "simulation/simulator/models/amdport.h"
+#include "simulation/simulator/models/busctl82288.h"
+#include "simulation/simulator/models/clock82284.h"
 #include "simulation/simulator/models/fifo.h"
 #include "simulation/simulator/models/gate.h"
 #include "simulation/simulator/models/mudem.h"
 #include "simulation/simulator/models/passive.h"
+#include "simulation/simulator/models/pic8259a.h"
 #include "simulation/simulator/models/pla.h"
 #include "simulation/simulator/models/ramfifo.h"
 #include "simulation/simulator/models/switches.h"
+#include "simulation/simulator/models/timer8254.h"
+#include "simulation/simulator/models/usart8251a.h"
 
 void sim_models_install() {
     nbld_register_model("GATE", gate_new);
@@ -32,4 +37,9 @@ void sim_models_install() {
     nbld_register_model("AM29520", am29520_new, {14, 8});
     nbld_register_model("AM29C983", am29c983_new, {56, 36});
     nbld_register_model("AM2910", am2910_new, {22, 16});
+    nbld_register_model("8251A", usart8251a_new, {USART8251A_INPUTS, USART8251A_OUTPUTS});
+    nbld_register_model("8254", timer8254_new, {TIMER8254_INPUTS, TIMER8254_OUTPUTS});
+    nbld_register_model("82284", clock82284_new, {CLOCK82284_INPUTS, CLOCK82284_OUTPUTS});
+    nbld_register_model("I8259A", pic8259a_new, {PIC8259A_INPUTS, PIC8259A_OUTPUTS});
+    nbld_register_model("I82288", busctl82288_new, {BUSCTL82288_INPUTS, BUSCTL82288_OUTPUTS});
 }

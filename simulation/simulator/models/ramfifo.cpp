@@ -4,6 +4,7 @@
 #include "base/mem.h"
 #include "simulation/simulator/ic.h"
 #include "simulation/simulator/models/model_checks.h"
+#include "simulation/simulator/models/peripheral.h"
 #include "simulation/simulator/models/model_group.h"
 #include "simulation/simulator/race.h"
 #include "simulation/simulator/sim_error.h"
@@ -43,7 +44,7 @@ int32_t fill_count(const RamFifo* f) {
     return f->wp < f->rp ? c + f->shape->depth : c;
 }
 
-void drive(RamFifo* f, int pin, int level) { mc_drive(f, pin, level); }
+void drive(RamFifo* f, int pin, int level) { periph_drive(f, pin, level); }
 
 void set_outputs(RamFifo* f, int level) {
     for (int b = 0; b < f->shape->width; ++b) f->out[b] = static_cast<uint8_t>(level);
