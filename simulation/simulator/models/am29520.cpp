@@ -176,14 +176,10 @@ int stimuli_set(Element* e, int32_t number, int32_t value) {
 }
 
 void read_model_parameters(Element* e, int count) {
-    uint8_t overwrite = mg_integer(e, "AM29520 variant", INT32_MIN, INT32_MAX) == 1 ? 1 : 0;
-    static_cast<Am29520*>(e)->overwrite = overwrite;
-    e->race_check = 1;
-    for (int i = 1; i < count; ++i) {
-        Element* other = mg_next_ic(e);
-        static_cast<Am29520*>(other)->overwrite = overwrite;
-        other->race_check = 1;
-    }
+    int32_t overwrite = mg_integer(e, "AM29520 variant", INT32_MIN, INT32_MAX) == 1 ? 1 : 0;
+    mc_share(e, count,
+             [](Element* ic, int32_t v) { static_cast<Am29520*>(ic)->overwrite = static_cast<uint8_t>(v); },
+             overwrite);
 }
 
 }  // namespace

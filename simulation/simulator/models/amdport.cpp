@@ -118,14 +118,9 @@ int stimuli_set(Element* e, int32_t index, int32_t value) {
 }
 
 void read_model_parameters(Element* e, int count) {
-    uint8_t invert = mg_integer(e, "AMDPORT polarity", INT32_MIN, INT32_MAX) == 1 ? 0 : 1;
-    static_cast<AmdPort*>(e)->invert = invert;
-    e->race_check = 1;
-    for (int i = 1; i < count; ++i) {
-        Element* other = mg_next_ic(e);
-        static_cast<AmdPort*>(other)->invert = invert;
-        other->race_check = 1;
-    }
+    int32_t invert = mg_integer(e, "AMDPORT polarity", INT32_MIN, INT32_MAX) == 1 ? 0 : 1;
+    mc_share(e, count, [](Element* ic, int32_t v) { static_cast<AmdPort*>(ic)->invert = static_cast<uint8_t>(v); },
+             invert);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "simulation/simulator/check.h"
 #include "simulation/simulator/element.h"
+#include "simulation/simulator/models/model_group.h"
 #include "simulation/simulator/models/peripheral.h"
 #include "simulation/simulator/sim_run.h"
 #include "simulation/simulator/sqs.h"
@@ -27,3 +28,11 @@ void mc_timed_warning(Element* e, const char* head) {
 
 int mc_in(Element* e, int pin) { return elem_pin_level(e, pin); }
 int mc_out(Element* e, int pin) { return elem_pin_level_with_z(e, pin); }
+
+void mc_share(Element* e, int count, void (*take)(Element* ic, int32_t value), int32_t value) {
+    for (int i = 0; i < count; ++i) {
+        Element* ic = i == 0 ? e : mg_next_ic(e);
+        take(ic, value);
+        ic->race_check = 1;
+    }
+}
