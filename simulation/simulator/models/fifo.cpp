@@ -146,6 +146,7 @@ void strobe_changed(Fifo* f, bool in, int pin) {
 
 void evaluate(Element* e) {
     auto* f = static_cast<Fifo*>(e);
+    if (!f->shape) return;   // no model entry named this IC: no queue to work on
     int pin = sim_run().current_pin;
     if (pin == kReset) {
         master_reset(f, mc_in(e, kReset), elem_previous_pin_level(e, kReset));

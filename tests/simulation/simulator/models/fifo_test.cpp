@@ -105,6 +105,13 @@ TEST_F(FifoTest, AMasterResetAtXWarnsAndTakesBothReadyOutputsToX) {
         << simtest::messages();
 }
 
+// An IC that no model entry names has no shape: it must stay still rather than read one.
+TEST_F(FifoTest, AFifoWithoutItsGroupIgnoresItsInputs) {
+    Element* f = build_device("FIFO", 7, 4, "");
+    set_all({{SIC, 1}, {SOC, 1}, {D1, 1}, {MR, 0}, {MR, 1}, {SI, 1}, {SO, 1}});
+    EXPECT_EQ(state(f), (std::vector<int>{-1, -1, -1, -1}));
+}
+
 void stdout_to_stderr() { dup2(2, 1); }
 
 TEST_F(FifoTest, GroupsThatDoNotFitAreRefused) {
