@@ -39,8 +39,10 @@ void fill_store(RamFifo* f, int level) {
     }
 }
 
-int32_t fill_count(const RamFifo* f) {
+// The words stored: where the pointers meet the part is empty, or full when `full` says so.
+int32_t fill_count(const RamFifo* f, bool full) {
     int32_t c = f->wp - f->rp;
+    if (c == 0 && full) return f->shape->depth;
     return f->wp < f->rp ? c + f->shape->depth : c;
 }
 
@@ -111,7 +113,7 @@ void write_falling(RamFifo* f) {
         }
     }
     if (f->wp >= 0 && f->rp >= 0) {
-        int32_t c = fill_count(f);
+        int32_t c = fill_count(f, f->full);
         if (!f->expanded && 2 * c >= s.depth) drive(f, p.half(), level);
         for (int i = 0; i < s.thresholds; ++i) {
             if (s.threshold[i] < c) drive(f, p.flag(i), level);
@@ -182,6 +184,7 @@ void read_rising(RamFifo* f) {
         drive(f, p.half(), LEVEL_HIGH);
         f->read_state = 2;
     }
+    bool was_full = f->full;
     f->full = 0;
     drive(f, p.full(), LEVEL_HIGH);
     int width = mc_width(f, p.read());
@@ -191,7 +194,7 @@ void read_rising(RamFifo* f) {
         for (int b = 1; b <= s.width; ++b) elem_drive_undefined(f, b);
     }
     if (f->wp >= 0 && f->rp >= 0) {
-        int32_t c = fill_count(f);
+        int32_t c = fill_count(f, was_full);
         if (!f->expanded && 2 * c <= s.depth + 2) drive(f, p.half(), LEVEL_HIGH);
         for (int i = 0; i < s.thresholds; ++i) {
             if (c <= s.threshold[i]) drive(f, p.flag(i), LEVEL_HIGH);

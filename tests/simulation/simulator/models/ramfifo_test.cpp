@@ -45,10 +45,10 @@ TEST_F(RamFifoTest, ResetWritesAndReadsDriveTheFlags) {
         {1, 1, {Z, Z, 1, 1, 0, 0}, {Z, Z, 1, 1, 0, 0}},   // c = 2: half full, above the threshold
         {0, 0, {Z, Z, 1, 0, 0, 0}, {Z, Z, 1, 0, 0, 0}},   // the last room: full
         {1, 1, {Z, Z, 1, 0, 0, 0}, {Z, Z, 1, 0, 0, 0}},   // no write token while full
-        {-1, -1, {1, 0, 1, 0, 0, 0}, {Z, Z, 1, 1, 1, 1}},  // reads word 0; full counts as c = 0
-        {-1, -1, {0, 1, 1, 1, 1, 1}, {Z, Z, 1, 1, 1, 1}},
-        {-1, -1, {1, 1, 1, 1, 1, 1}, {Z, Z, 1, 1, 1, 1}},
-        {-1, -1, {0, 0, 0, 1, 1, 1}, {Z, Z, 0, 1, 1, 1}},  // the last word: empty
+        {-1, -1, {1, 0, 1, 0, 0, 0}, {Z, Z, 1, 1, 0, 0}},  // reads word 0; a full part finds c = 4
+        {-1, -1, {0, 1, 1, 1, 0, 0}, {Z, Z, 1, 1, 1, 0}},  // c = 3: 2c is not above depth + 2
+        {-1, -1, {1, 1, 1, 1, 1, 0}, {Z, Z, 1, 1, 1, 0}},  // c = 2: still above the threshold 1
+        {-1, -1, {0, 0, 0, 1, 1, 0}, {Z, Z, 0, 1, 1, 1}},  // the last word: empty; c = 1
     };
     int n = 0;
     for (const Step& s : steps) {
@@ -63,6 +63,21 @@ TEST_F(RamFifoTest, ResetWritesAndReadsDriveTheFlags) {
     // Empty: the read token is gone, a read shows nothing.
     set(R, 0);
     EXPECT_EQ(state(f), (std::vector<int>{Z, Z, 0, 1, 1, 1}));
+}
+
+// A full part finds all its words at the next read, not none: the pointers meet, but the
+// half-full flag and a threshold flag below the depth stay 0.
+TEST_F(RamFifoTest, AReadFromAFullPartFindsEveryWord) {
+    Element* f = build_reset();
+    write(1, 0);
+    write(0, 1);
+    write(1, 1);
+    write(0, 0);
+    EXPECT_EQ(state(f), (std::vector<int>{Z, Z, 1, 0, 0, 0}));
+    set_all({{R, 0}, {R, 1}});   // finds 4: 2 x 4 is above 4 + 2, 4 above the threshold 1
+    EXPECT_EQ(state(f), (std::vector<int>{Z, Z, 1, 1, 0, 0}));
+    set_all({{R, 0}, {R, 1}});   // finds 3: 2 x 3 is not above 6
+    EXPECT_EQ(state(f), (std::vector<int>{Z, Z, 1, 1, 1, 0}));
 }
 
 // Retransmit after four words were written and one read: the read pointer goes back to 0;
