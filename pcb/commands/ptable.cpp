@@ -4,6 +4,7 @@
 #include "graphics/editor/pui_menu.h"
 #include "pcb/commands/pfile.h"
 #include "pcb/commands/pforms.h"
+#include "pcb/commands/plib.h"
 #include "pcb/commands/pmain.h"
 #include "pcb/commands/pcomp.h"
 #include "pcb/commands/perase.h"
@@ -50,7 +51,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1450.0f, 2750.0f, "LIBRARY          ", pui_open_submenu, 11, ""},   // 19
     // menu 2
     {1350.0f, 2750.0f, "Place            ", pcmd_place, 213, ""},   // 20
-    {1300.0f, 2750.0f, "Define           ", pcmd_not_available, 201, ""},   // 21
+    {1300.0f, 2750.0f, "Define           ", plib_define_component, 201, ""},   // 21
     {1250.0f, 2750.0f, "Move      ", pcmd_move, 203, "\nPick component to move"},   // 22
     {1250.0f, 3027.0f, "Swap  ", pcmd_swap_side, 202, "\nPick the component you want to swap"},   // 23
     {1200.0f, 2750.0f, "Copy      ", pcmd_copy_component, 204, "\nPick the component to copy"},   // 24
@@ -156,10 +157,10 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1050.0f, 2750.0f, "Print report     ", pui_print_report, 1017, "\nReport file = "},   // 119
     {1000.0f, 2750.0f, "Display report   ", pui_print_report, 1018, "\nReport file = "},   // 120
     // menu 11
-    {1350.0f, 2750.0f, "Add     ", pcmd_not_available, 1101, "\nLibrary name = "},   // 121
-    {1350.0f, 2976.636f, "Remove  ", pcmd_not_available, 1102, "\nLibrary name = "},   // 122
-    {1300.0f, 2750.0f, "LIST-all", pcmd_not_available, 1103, ""},   // 123
-    {1300.0f, 2976.636f, "-content", pcmd_not_available, 1104, ""},   // 124
+    {1350.0f, 2750.0f, "Add     ", plib_add_library, 1101, "\nLibrary name = "},   // 121
+    {1350.0f, 2976.636f, "Remove  ", plib_remove_library, 1102, "\nLibrary name = "},   // 122
+    {1300.0f, 2750.0f, "LIST-all", plib_list_libraries, 1103, ""},   // 123
+    {1300.0f, 2976.636f, "-content", plib_list_content, 1104, ""},   // 124
 };
 
 // Items first..last of menus 1-11; menus 5, 7 and 8 are empty.
