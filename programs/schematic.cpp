@@ -3,4 +3,7 @@
 #include "schematic/commands/commands.h"
 #include "schematic/kernel/editor.h"
 
-int main(int argc, char** argv) { return sch_main(argc, argv, sch_command_table()); }
+int main(int argc, char** argv) {
+    scmd_install_route_hooks();
+    return sch_main(argc, argv, sch_command_table());
+}

@@ -140,11 +140,13 @@ private:
             if (type == PCB_TRACK) {
                 fix_track_ends(r, rule);
             } else if (type == PCB_PLANE) {
-                // A hole leaves the chain of its plane.
+                // A hole leaves the chain of its plane. A chain that loops among erased holes
+                // (a damaged file) ends after as many steps as there are erased elements.
                 int32_t next = c_.word(r, 26);
                 bool moved = false;
+                size_t steps = 0;
                 while (next > 0 && has(next) && c_.type(next) == PCB_PLANE) {
-                    next = c_.word(next, 26);
+                    next = ++steps > list_.size() ? 0 : c_.word(next, 26);
                     moved = true;
                 }
                 if (moved) pcmd_put(s, r, 26, next);

@@ -7,6 +7,8 @@
 #include "graphics/editor/menu.h"
 #include "schematic/kernel/editor.h"
 
+struct Connection;
+
 constexpr int SCH_ITEMS = 193;
 constexpr int SCH_MENUS = 12;
 
@@ -37,6 +39,15 @@ void sch_library_add_command();
 void sch_library_remove_command();
 void sch_library_list_all_command();
 void sch_library_list_content_command();
+
+// The pins of a bus or bus-member connection on the current page that no breakout of a bus
+// (a leg of state 4 or 5) reaches get stubs in that connection (sch_autoroute_pins); a net's
+// connection is left alone, its pins being reached by wires. Called when an unrouted
+// connection is drawn.
+void scmd_route_unreached_pins(Connection* connection);
+// Fills the drawing's route hooks with the routing of the editor; the program calls it once
+// before it starts.
+void scmd_install_route_hooks();
 
 // Every command that a later part of the editor provides: shows "<label>: not available yet."
 void sch_not_available_command();

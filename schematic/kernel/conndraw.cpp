@@ -332,6 +332,8 @@ void sch_make_page_references(const Connection* c, const Page* page) {
     for (const std::string& r : references) add_fields(page, ring, r, side);
 }
 
+void sch_free_reference_texts(RingNode* ring) { free_texts(ring); }
+
 void sch_take_page_references(Connection* c) {
     SchematicDatabase& db = sdb_state();
     if (!c) return;

@@ -78,6 +78,8 @@ std::vector<std::pair<double, double>> sch_leg_junctions(const Connection* conne
 // filled. The side: the forced margin, else the side the signal's pins on the page face
 // (sch_pin_direction), else (both or neither) the nearer page edge of their mean column.
 void sch_make_page_references(const Connection* connection, const Page* page);
+// Frees the reference texts of a ring (its head stays).
+void sch_free_reference_texts(RingNode* ring);
 // Moves the texts of both reference lists to the connection's page references (its old ones
 // freed).
 void sch_take_page_references(Connection* connection);

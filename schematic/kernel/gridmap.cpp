@@ -28,14 +28,8 @@ void free_blocks() {
     g_grid.bands = nullptr;
 }
 
-// A page coordinate as a whole number of grid units, held within a little beyond the largest
-// map, so that values far off the page (files may hold any) convert safely.
-int grid_floor(double v) {
-    constexpr double kLimit = SCH_GRID_MAX + 2.0;
-    if (!(v > -kLimit)) return static_cast<int>(-kLimit);
-    return static_cast<int>(std::floor(std::min(v, kLimit)));
-}
-int grid_ceil(double v) { return -grid_floor(-v); }
+int grid_floor(double v) { return sch_grid_unit(v); }
+int grid_ceil(double v) { return -sch_grid_unit(-v); }
 
 // Cuts the parameter range [*t0, *t1] of the line a + d t to where the line lies within
 // low..high; false when it never does.
@@ -85,6 +79,12 @@ void mark_polyline_points(const Polyline* p, int code, const Placement* placemen
 }  // namespace
 
 RoutingGrid& sch_grid() { return g_grid; }
+
+int sch_grid_unit(double v) {
+    constexpr double kLimit = SCH_GRID_MAX + 2.0;
+    if (!(v > -kLimit)) return static_cast<int>(-kLimit);
+    return static_cast<int>(std::floor(std::min(v, kLimit)));
+}
 
 void sch_grid_reset() {
     free_blocks();

@@ -53,8 +53,13 @@ void sch_grid_reset();
 // is then no map).
 int sch_grid_allocate(int rows, int columns, int band_width);
 
-// The code of a cell; cells outside rows 1..R and columns 0..C (and every cell without a map)
-// read as obstacles.
+// The whole grid unit under a page coordinate (rounded down), held within a little beyond the
+// largest map, so that values far off the page or not numbers (files may hold any) convert
+// safely: the row or column of the cell of a point.
+int sch_grid_unit(double v);
+
+// The code of a cell, read only (routes are checked cell by cell with it); cells outside rows
+// 1..R and columns 0..C (and every cell without a map) read as obstacles.
 int sch_grid_cell(int row, int column);
 // Sets a cell to a code; writes outside the map are dropped.
 void sch_grid_set_cell(int row, int column, int code);

@@ -675,48 +675,6 @@ void sdb_insert_point_sorted(RingNode* ring, Point* point) {
     ring_insert_before(point, ring);
 }
 
-void sdb_merge_signals(Signal* into, Signal*& from, bool with_connections) {
-    if (!into || !from || into == from) return;
-    if (with_connections) {
-        bool clash_seen_on_current = false;
-        ring_for_each<Connection>(from->connections, [&](Connection* c) {
-            Connection* mine = nullptr;
-            ring_for_each<Connection>(into->connections, [&](Connection* a) {
-                if (!mine && a->page == c->page) mine = a;
-            });
-            if (!mine) {
-                ring_insert_before(c, into->connections);
-                c->signal = into;
-                return;
-            }
-            sdb_free_connection(c);
-            if (clash_seen_on_current) return;
-            if (mine->page == g_db.current_page) clash_seen_on_current = true;
-            sdb_free_route_lists(mine);
-            mine->flags = static_cast<uint8_t>((mine->flags & ~7) | 1);
-        });
-    }
-    ring_for_each<ReferenceCell>(from->pins, [&](ReferenceCell* c) {
-        PinInstance* pin = static_cast<PinInstance*>(c->target);
-        // Without memory for the reference the pin leaves the net: a pin naming a signal
-        // that does not list it would keep the signal's address after the signal is freed.
-        if (sdb_add_unique_ref(into->pins, pin) == SDB_REF_FAILED) {
-            if (pin->signal == from) pin->signal = nullptr;
-        } else if ((into->flags & 3) != 1) {
-            pin->signal = into;
-        }
-        unlink_and_delete(c);
-    });
-    if (from->flags & 4) into->flags |= 4;
-    if (into->flags & 4) {
-        ring_for_each<Connection>(into->connections, [](Connection* c) {
-            sdb_free_route_lists(c);
-            c->flags = static_cast<uint8_t>((c->flags & ~7) | 1);
-        });
-    }
-    sdb_free_signal(from);
-}
-
 Component* sdb_owner_component(const Placement* placement) {
     if (!placement || !placement->component) return nullptr;
     if (!(placement->component->kind & SDB_KIND_COMPONENT)) return nullptr;

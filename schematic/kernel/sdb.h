@@ -460,11 +460,6 @@ RingNode* sdb_ring_step(RingNode* cell, int direction);
 void sdb_ring_reverse(RingNode* head);
 // Inserts a point before the first member with a greater x (then y).
 void sdb_insert_point_sorted(RingNode* ring, Point* point);
-// Joins from into into and frees from (from becomes null): its pins move over; with
-// with_connections its connections too, a page where both have one keeping into's,
-// which is then marked not routed. Nothing happens when both are the same signal. A pin
-// that into cannot reference for want of memory is left on no signal.
-void sdb_merge_signals(Signal* into, Signal*& from, bool with_connections);
 
 // The component that owns a placement, or null for a macro's own pin.
 Component* sdb_owner_component(const Placement* placement);

@@ -118,6 +118,22 @@ protected:
         return text;
     }
     std::string file(const std::string& name) const { return read_file(dir_.file(name)); }
+    // The root type's entry and pages of a saved design library (lower-case file names).
+    void root_pages(const std::string& design, LibTypeEntry* type, LibSchEntry* pages) const {
+        LibImage lib, sch;
+        ASSERT_EQ(lib_load_image(dir_.file(design + ".lib").c_str(), lib), 1);
+        ASSERT_EQ(lib_load_image(dir_.file(design + ".sch").c_str(), sch), 1);
+        int32_t at = lib_find_entry(lib, LIB_ROOT_TYPE);
+        ASSERT_GT(at, 0);
+        LibDecoder d;
+        ASSERT_TRUE(lib_entry_decoder(lib, at, LIB_ROOT_TYPE, d));
+        ASSERT_TRUE(lib_decode_type(d, *type)) << d.error;
+        const LibKeyRecord& key = type->keys[LIB_SCH];
+        ASSERT_GT(key.record, 0);
+        LibDecoder p;
+        ASSERT_TRUE(lib_entry_decoder(sch, key.record, key.key, p));
+        ASSERT_TRUE(lib_decode_pages(p, *pages)) << p.error;
+    }
     // The design-library files in the directory.
     std::vector<std::string> library_files() const {
         std::vector<std::string> found;
@@ -254,26 +270,14 @@ TEST_F(SchematicRun, FormatThenExitSavesADesignLibraryTheCodecReads) {
     std::sort(files.begin(), files.end());
     EXPECT_EQ(files, (std::vector<std::string>{"demo.lib", "demo.mac", "demo.sch"}));
 
-    LibImage lib, sch;
-    ASSERT_EQ(lib_load_image(dir_.file("demo.lib").c_str(), lib), 1);
-    ASSERT_EQ(lib_load_image(dir_.file("demo.sch").c_str(), sch), 1);
-    int32_t at = lib_find_entry(lib, LIB_ROOT_TYPE);
-    ASSERT_GT(at, 0);
-    LibDecoder d;
-    ASSERT_TRUE(lib_entry_decoder(lib, at, LIB_ROOT_TYPE, d));
     LibTypeEntry type;
-    ASSERT_TRUE(lib_decode_type(d, type)) << d.error;
-    EXPECT_EQ(type.library, "<unspec>");
-    const LibKeyRecord& key = type.keys[LIB_SCH];
-    ASSERT_GT(key.record, 0);
-    LibDecoder p;
-    ASSERT_TRUE(lib_entry_decoder(sch, key.record, key.key, p));
     LibSchEntry pages;
-    ASSERT_TRUE(lib_decode_pages(p, pages)) << p.error;
+    ASSERT_NO_FATAL_FAILURE(root_pages("demo", &type, &pages));
+    EXPECT_EQ(type.library, "<unspec>");
     ASSERT_EQ(pages.pages.size(), 1u);
     EXPECT_EQ(pages.pages[0].name, "1");
     EXPECT_EQ(pages.pages[0].format, "A4");
-    EXPECT_EQ(sch.records[0].substr(0, 48), "LAST ACCESS: 1991-10-08,13:53:39 schematic 2.2.3");
+    EXPECT_EQ(file("demo.sch").substr(0, 48), "LAST ACCESS: 1991-10-08,13:53:39 schematic 2.2.3");
 }
 
 TEST_F(SchematicRun, ThePixelsTheReadmeGivesPickWhatItSays) {
@@ -448,7 +452,46 @@ TEST_F(FetchRun, LockedFetchThenSaveGivesTheSameFiles) {
     }
     ASSERT_EQ(names.size(), 8u);
     // LOCK marks the fetched design modified: EXIT asks to save, under its own name.
-    auto r = run(kBackupNo + kStatusLibraries + fetch_demo + kExit + "key Y\nkey Y\nkey Y\n");
+    const std::string script = kBackupNo + kStatusLibraries + fetch_demo + kExit + "key Y\nkey Y\nkey Y\n";
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // Showing the first page routes the connections saved unrouted there (D0, D1 and IN): its
+    // page entry changes and so do the record numbers in the ".lib" that lie behind it; every
+    // other file is as saved.
+    std::string first[LIB_FILES];
+    for (int k = 0; k < LIB_FILES; ++k) {
+        first[k] = file(schtest::design_file("DEMO", k));
+        if (k != LIB_LIB && k != LIB_SCH) {
+            EXPECT_EQ(first[k], saved_[k]) << lib_extensions[k];
+        }
+    }
+    EXPECT_NE(first[LIB_SCH], saved_[LIB_SCH]);
+    LibTypeEntry type;
+    LibSchEntry pages;
+    ASSERT_NO_FATAL_FAILURE(root_pages("demo", &type, &pages));
+    ASSERT_FALSE(pages.pages.empty());
+    for (const LibConnectionRecord& c : pages.pages[0].connections) {
+        if (c.signal == "IN") {
+            // Solid wires.
+            EXPECT_EQ(c.flags & 7, 0);
+            ASSERT_FALSE(c.legs.empty());
+            EXPECT_EQ(c.legs[0].byte & 15, 1);
+        } else if (c.signal == "D0" || c.signal == "D1") {
+            // Bus members: a stub to the pin no breakout of the bus reaches.
+            EXPECT_EQ(c.flags & 7, 0) << c.signal;
+            ASSERT_EQ(c.legs.size(), 1u) << c.signal;
+            EXPECT_EQ(c.legs[0].state & 7, 5) << c.signal;
+            EXPECT_TRUE(c.legs[0].has_pin) << c.signal;
+        }
+    }
+    // Fetched and saved again, locked, from a fresh start (no hand-over or defaults file of the
+    // first run), the design is written as it was read.
+    for (int k = 0; k < LIB_FILES; ++k) saved_[k] = first[k];
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+        std::string ext = e.path().extension().string();
+        if (ext == ".tmp" || ext == ".nx") fs::remove(e.path());
+    }
+    r = run(script);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     // Every file was written anew, with the same bytes.
     for (const std::string& name : names) EXPECT_NE(fs::last_write_time(name), old_time) << name;

@@ -1,6 +1,7 @@
 // FETCH DESIGN: a design library read into the schematic's drawing database as the editor reads
 // it (the installation's formats and its source library caestd at hand), every page of the top
-// level shown on the headless display, the design saved again, fetched again in a new session
+// level shown on the headless display (connections saved unrouted are routed then, as in the
+// editor), the design saved again, fetched again in a new session
 // and saved once more. The input's first byte sets the Libraries switch (bit 0: LOCK); the rest
 // holds the files of the design library "design" in the order of their numbers (".lib", ".pin",
 // ".par", ".sym", ".mac", ".sch", ".pcs", ".cif", ".spc"), separated by lines "@@". What the
@@ -13,6 +14,7 @@
 #include "base/lgn.h"
 #include "base/mem.h"
 #include "fuzz_support.h"
+#include "schematic/commands/commands.h"
 #include "schematic/kernel/defaults.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/fetch.h"
@@ -46,6 +48,7 @@ bool open_session(bool locked) {
     h.show = quiet;
     h.report = quiet;
     if (!sdb_init()) return false;
+    scmd_install_route_hooks();
     sch_install_format_hooks();
     sch_install_page_text_hook();
     char frm[256];

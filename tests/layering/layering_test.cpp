@@ -105,8 +105,8 @@ const FileRule kFiles[] = {
     {"schematic/kernel", 5, "pagedraw status"},
     {"schematic/kernel", 6, "partdraw conndraw pagetexts"},
     {"schematic/kernel", 7, "engine"},
-    {"schematic/kernel", 8, "editor"},
-    {"schematic/kernel", 9, "pages libreader"},
+    {"schematic/kernel", 8, "editor rtr rtrcells router routewalk pinstubs"},
+    {"schematic/kernel", 9, "pages libreader group signalroute"},
     {"schematic/kernel", 10, "macroreader pick routebuild"},
     {"schematic/kernel", 11, "fetch"},
 };

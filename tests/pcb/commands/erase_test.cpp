@@ -180,6 +180,26 @@ TEST_F(Erase, PlaneWithItsHolesAndEverythingNamingIt) {
     pcb_editor().work_store = nullptr;
 }
 
+TEST_F(Erase, HoleChainThatLoopsAmongErasedHolesEnds) {
+    // A damaged board: G1's holes G2 and G3 name each other in word 26. Erasing both holes by
+    // a box that leaves G1 must end, and G1 then names no erased hole.
+    Board b(4000, 3000);
+    use(b.s);
+    start("", 216);
+    const int32_t g1 = b.add({id(PCB_PLANE, 1), 0, 0, 0, 1000, 1000, 0, 0, 0, 0, 7, 4}, {0, 0, 1000, 0, 1000, 1000, 0, 0, 0, 0});
+    const int32_t g2 = b.add({id(PCB_PLANE, 2), 0, 100, 100, 200, 200, 0, 0, 0, 0, 7, 3}, {100, 100, 200, 100, 200, 200, 100, 100});
+    const int32_t g3 = b.add({id(PCB_PLANE, 3), 0, 300, 300, 400, 400, 0, 0, 0, 0, 7, 3}, {300, 300, 400, 300, 400, 400, 300, 300});
+    b.put(g1, 26, {g2});
+    b.put(g2, 24, {g1, 0, g3});
+    b.put(g3, 24, {g1, 0, g2});
+    const double box[4] = {50, 50, 450, 450};
+    EXPECT_EQ(pcmd_erase_in_box(box), 2);
+    EXPECT_EQ(ws_peek(b.s, g2, 0), PCB_ERASED_ID);
+    EXPECT_EQ(ws_peek(b.s, g3, 0), PCB_ERASED_ID);
+    EXPECT_EQ(ws_peek(b.s, g1, 26), 0);
+    pcb_editor().work_store = nullptr;
+}
+
 TEST_F(Erase, DoubleSidedEdgeConnectorGoesWithItsPartner) {
     Board b(4000, 3000);
     use(b.s);

@@ -10,6 +10,7 @@
 #include "sch_support.h"
 #include "schematic/kernel/editor.h"
 #include "schematic/kernel/format.h"
+#include "schematic/kernel/group.h"
 #include "schematic/kernel/sdb.h"
 #include "testutil/alloc_sweep.h"
 

@@ -1,16 +1,20 @@
 // The design DEMO built in code and saved by the design library writer.
 #include "design_fixture.h"
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 #include "base/lgn.h"
 #include "base/mem.h"
+#include "graphics/gk.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/libreader.h"
 #include "schematic/kernel/libsource.h"
 #include "schematic/kernel/libwriter.h"
 #include "schematic/kernel/pagetexts.h"
+#include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
 #include "schematic/library/libfiles.h"
 
@@ -211,5 +215,18 @@ bool write_demo_design() {
 }
 
 std::string design_file(const std::string& name, int file) { return lib_file_name(name, file); }
+
+std::string demo_page_pick(double row, double column) {
+    double nx = (column + 2) / 120.0 * 0.84375, ny = row / (120.0 / (0.84375 / 0.59662)) * 0.59662;
+    return "pick " + std::to_string(std::lround(nx * 1023.0)) + " " + std::to_string(std::lround(ny * 767.0 / 0.75)) +
+           "\n";
+}
+
+void set_menu_view() {
+    const float window[4] = {2700, 550, 3200, 2400};
+    const float viewport[4] = {0.84375f, 0.171875f, 1.0f, 0.75f};
+    gk_set_window(SCH_VIEW_MENU, window);
+    gk_set_viewport(SCH_VIEW_MENU, viewport);
+}
 
 }  // namespace schtest

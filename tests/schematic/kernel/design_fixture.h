@@ -43,6 +43,14 @@ bool write_demo_design();
 RouteLeg* add_route_leg(Connection* connection, int state, int byte, const std::vector<float>& xy,
                         PinInstance* first_pin = nullptr);
 
+// A script pick of a page point (row, column) of the A3 page shown whole, as FETCH shows the
+// design: the page window (-2, 0) - (118, 84.853) (120 columns, made higher to the page view's
+// shape) on the page viewport 0.84375 x 0.59662 of the 1024 x 768 screen.
+std::string demo_page_pick(double row, double column);
+// Gives the menu view (view 1) its window and viewport at the right of the screen, as the
+// program's menus have them, so that a pick there ("pick 980 400") is a menu pick.
+void set_menu_view();
+
 // The nine file names of a design library, lower-cased, in file order.
 std::string design_file(const std::string& name, int file);
 

@@ -272,20 +272,13 @@ TEST_F(DemoPage, TheNearestVertexAndIdentitiesArePicked) {
 
 // ---- Routes built by hand ------------------------------------------------------------------
 
-// A script pick of a page point (row, column) of the A3 page shown whole: the page window
-// (-2, 0) - (118, 84.853) (120 columns, made higher to the page view's shape) on the page
-// viewport 0.84375 x 0.59662 of the 1024 x 768 screen.
-std::string page_pick(double row, double column) {
-    double nx = (column + 2) / 120.0 * 0.84375, ny = row / (120.0 / (0.84375 / 0.59662)) * 0.59662;
-    return "pick " + std::to_string(std::lround(nx * 1023.0)) + " " + std::to_string(std::lround(ny * 767.0 / 0.75)) +
-           "\n";
-}
+using schtest::demo_page_pick;
 
 class DemoRoute : public DemoPage {
 protected:
     DemoRoute()
-        : DemoPage(page_pick(51.3, 60.2) + page_pick(48.2, 55.4) +   // a corner, then onto OUT's route
-                   page_pick(30.2, 70.2) + "pick 980 400\n") {}      // a point, then the menus
+        : DemoPage(demo_page_pick(51.3, 60.2) + demo_page_pick(48.2, 55.4) +   // a corner, then onto OUT's route
+                   demo_page_pick(30.2, 70.2) + "pick 980 400\n") {}      // a point, then the menus
 };
 
 TEST_F(DemoRoute, ARouteEndsOnAPinOrOnTheRouteItMeets) {
@@ -311,10 +304,7 @@ TEST_F(DemoRoute, ARouteEndsOnAPinOrOnTheRouteItMeets) {
     EXPECT_EQ(ring_count(old->points), 7);
     EXPECT_EQ(out->flags & 7, 3);
     // A route from a free point ends with a pick in the menus (left for the command loop).
-    const float window[4] = {2700, 550, 3200, 2400};
-    const float viewport[4] = {0.84375f, 0.171875f, 1.0f, 0.75f};
-    gk_set_window(SCH_VIEW_MENU, window);
-    gk_set_viewport(SCH_VIEW_MENU, viewport);
+    schtest::set_menu_view();
     EXPECT_EQ(sch_build_route_legs(out, 20.5, 80.5), 2);
     EXPECT_TRUE(menu_state().input_pending);
 }
@@ -390,7 +380,7 @@ TEST_F(DemoPage, NamesakesOfAPinArePickedWithIt) {
 class DemoText : public DemoPage {
 protected:
     // A string, a pick above the sheet (row 84.5: the page view reaches to 84.85), then one on it.
-    DemoText() : DemoPage("type HELLO\n" + page_pick(84.5, 50) + page_pick(40.2, 60.2)) {}
+    DemoText() : DemoPage("type HELLO\n" + demo_page_pick(84.5, 50) + demo_page_pick(40.2, 60.2)) {}
 };
 
 TEST_F(DemoText, ATextIsPlacedOnTheSheetOnly) {
@@ -499,7 +489,7 @@ TEST(DrawAndPickAllocationSweep, EndsCleanly) {
 std::string g_demo_files[LIB_FILES];   // the saved design DEMO, "" for a file it lacks
 
 int64_t build_route(int64_t n) {
-    dlgtest::Display screen(page_pick(51.3, 60.2) + page_pick(48.2, 55.4));
+    dlgtest::Display screen(demo_page_pick(51.3, 60.2) + demo_page_pick(48.2, 55.4));
     for (int k = 0; k < LIB_FILES; ++k)
         if (!g_demo_files[k].empty()) testutil::write_file(schtest::design_file("DEMO", k), g_demo_files[k]);
     EXPECT_TRUE(open_fetched_demo());

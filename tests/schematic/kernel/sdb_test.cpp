@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "schematic/kernel/group.h"
 #include "schematic/kernel/sdb.h"
 #include "schematic/library/libcodec.h"
 

@@ -1,0 +1,183 @@
+// The routing the program's hooks give the drawing, on the demo design: connections saved
+// unrouted are routed when their page is shown (wires for nets, stubs for bus members that no
+// breakout reaches, symbols for supply nets), and signals are updated and re-routed after the
+// routing mode.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/mem.h"
+#include "dialogue_support.h"
+#include "design_fixture.h"
+#include "schematic/commands/commands.h"
+#include "schematic/kernel/conndraw.h"
+#include "schematic/kernel/engine.h"
+#include "schematic/kernel/fetch.h"
+#include "schematic/kernel/geometry.h"
+#include "schematic/kernel/gridmap.h"
+#include "schematic/kernel/pages.h"
+#include "schematic/kernel/pageview.h"
+#include "schematic/kernel/pinstubs.h"
+#include "schematic/kernel/router.h"
+#include "schematic/kernel/schprog.h"
+#include "schematic/kernel/sdb.h"
+#include "schematic/kernel/signalroute.h"
+#include "schematic/kernel/status.h"
+
+namespace {
+
+PinInstance* pin_of(Placement* p, int number) {
+    for (PinInstance* i : p->pins)
+        if (i && i->def && i->def->number == number) return i;
+    return nullptr;
+}
+
+bool at_pin_end(const RoutePoint* p, const PinInstance* pin) {
+    double row, column;
+    return sch_pin_position(&row, &column, pin, pin->placement->grid_x, pin->placement->grid_y) &&
+           sch_point_distance_squared(p->x, p->y, row, column, 0.5) < 0.01;
+}
+
+class RoutedDemo : public ::testing::Test {
+protected:
+    explicit RoutedDemo(const std::string& script = "") : screen_(script) {}
+    void SetUp() override {
+        sch_program_reset();
+        sch_status_reset();
+        sch_set_routing_mode(SCH_ROUTING_AUTOMATIC);
+        scmd_install_route_hooks();
+        ASSERT_TRUE(schtest::write_demo_design());
+        ASSERT_TRUE(schtest::open_design_session());
+        ASSERT_EQ(sch_fetch_design("DEMO"), SCH_FETCH_DONE);
+        root_ = sdb_state().root_level;
+        page_ = sdb_state().current_page;
+        sch_show_page(page_);
+    }
+    void TearDown() override {
+        sch_route_hooks() = SchRouteHooks{};
+        sch_page_view_reset();
+        schtest::close_design_session();
+        sch_program_reset();
+    }
+    Connection* on_page(const char* name) { return sdb_signal_connection_on_page(sdb_find_signal(root_, name), page_, 0); }
+    Placement* part(const char* identity, int n = 0) { return sdb_find_component(root_, identity)->placements[n]; }
+
+    // Every cell between two cell centres of a leg along a row or a column is marked.
+    static void expect_marked(const RouteLeg* leg) {
+        const RoutePoint* prev = nullptr;
+        ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
+            auto centre = [](const RoutePoint* q) {
+                return std::fabs(q->x - std::floor(q->x) - 0.5) < 1e-6 && std::fabs(q->y - std::floor(q->y) - 0.5) < 1e-6;
+            };
+            if (prev && centre(prev) && centre(p) && (prev->x == p->x || prev->y == p->y)) {
+                int r0 = static_cast<int>(prev->x), c0 = static_cast<int>(prev->y);
+                int r1 = static_cast<int>(p->x), c1 = static_cast<int>(p->y);
+                for (int r = std::min(r0, r1); r <= std::max(r0, r1); ++r)
+                    for (int c = std::min(c0, c1); c <= std::max(c0, c1); ++c)
+                        EXPECT_NE(sch_grid_cell(r, c), SCH_CELL_FREE) << r << "," << c;
+            }
+            prev = p;
+        });
+    }
+
+    dlgtest::Display screen_;
+    Level* root_ = nullptr;
+    Page* page_ = nullptr;
+};
+
+TEST_F(RoutedDemo, ConnectionsSavedUnroutedAreRoutedWhenThePageIsShown) {
+    // IN joins U1's pin IN and IC1/1's pin A with wires that start and end at the two pins.
+    Connection* in = on_page("IN");
+    EXPECT_EQ(in->flags & 7, 0);
+    ASSERT_FALSE(ring_is_empty(in->legs));
+    PinInstance* a = pin_of(part("IC1"), -1);
+    PinInstance* u = pin_of(part("U1"), -1);
+    int at_pins = 0;
+    ring_for_each<RouteLeg>(in->legs, [&](RouteLeg* leg) {
+        EXPECT_NE(leg->byte & 15, SCH_LEG_DOTTED);
+        ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
+            if (p->pin) at_pins += at_pin_end(p, p->pin) && (p->pin == a || p->pin == u);
+        });
+        expect_marked(leg);
+    });
+    EXPECT_EQ(at_pins, 2);
+    // D0 and D1 are members of DBUS, whose breakouts reach J1's pins 1 and 2: their other pins
+    // on IC1/2 get stubs and no wires.
+    for (auto [name, number] : {std::pair<const char*, int>{"D0", -4}, {"D1", -5}}) {
+        Connection* c = on_page(name);
+        EXPECT_EQ(c->flags & 7, 0) << name;
+        ASSERT_EQ(ring_count(c->legs), 1) << name;
+        RouteLeg* stub = ring_first_as<RouteLeg>(c->legs);
+        EXPECT_TRUE(stub->state == SCH_STUB_LEFT_STATE || stub->state == SCH_STUB_RIGHT_STATE) << name;
+        EXPECT_EQ(ring_first_as<RoutePoint>(stub->points)->pin, pin_of(part("IC1", 1), number)) << name;
+        EXPECT_TRUE(at_pin_end(ring_last_as<RoutePoint>(stub->points), pin_of(part("IC1", 1), number))) << name;
+    }
+    // The routed connections are drawn.
+    EXPECT_NE(in->segment, 0);
+}
+
+TEST_F(RoutedDemo, ANetIsLeftToItsWiresAndABusGetsStubsForThePinsNoBreakoutReaches) {
+    // No stub for a net.
+    Connection* out = on_page("OUT");
+    int legs = ring_count(out->legs);
+    scmd_route_unreached_pins(out);
+    EXPECT_EQ(ring_count(out->legs), legs);
+    // DBUS reaches J1's pins 1 and 2; IC1/2's pin A listed with the bus gets a stub.
+    Signal* dbus = sdb_find_signal(root_, "DBUS");
+    Connection* bus = on_page("DBUS");
+    legs = ring_count(bus->legs);
+    scmd_route_unreached_pins(bus);
+    EXPECT_EQ(ring_count(bus->legs), legs);
+    PinInstance* a = pin_of(part("IC1", 1), -4);
+    sdb_connect_pin(dbus, a);
+    scmd_route_unreached_pins(bus);
+    ASSERT_EQ(ring_count(bus->legs), legs + 1);
+    EXPECT_EQ(ring_last_as<RoutePoint>(ring_last_as<RouteLeg>(bus->legs)->points)->x, 19.0f);
+    EXPECT_EQ(ring_first_as<RoutePoint>(ring_last_as<RouteLeg>(bus->legs)->points)->pin, a);
+}
+
+TEST_F(RoutedDemo, UpdatesRouteAgainInAutomaticModeOnly) {
+    Signal* s = sdb_find_signal(root_, "OUT");
+    Connection* out = on_page("OUT");
+    // The saved route (one leg of six points) is replaced by the router's.
+    ASSERT_EQ(ring_count(ring_first_as<RouteLeg>(out->legs)->points), 6);
+    sch_update_signal(s, true);
+    EXPECT_EQ(out->flags & 7, 0);
+    ASSERT_FALSE(ring_is_empty(out->legs));
+    EXPECT_TRUE(at_pin_end(ring_first_as<RoutePoint>(ring_first_as<RouteLeg>(out->legs)->points),
+                           ring_first_as<RoutePoint>(ring_first_as<RouteLeg>(out->legs)->points)->pin));
+    // In MANUAL mode an unrouted connection stays so.
+    sdb_unroute_connection(out);
+    sch_set_routing_mode(SCH_ROUTING_MANUAL);
+    sch_update_signal(s, true);
+    EXPECT_EQ(out->flags & 7, 1);
+    EXPECT_TRUE(ring_is_empty(out->legs));
+    // A manually routed connection keeps its route.
+    sch_set_routing_mode(SCH_ROUTING_AUTOMATIC);
+    Connection* clk = on_page("CLK");
+    clk->flags = static_cast<uint8_t>((clk->flags & ~7) | 3);
+    int clk_legs = ring_count(clk->legs);
+    sch_update_signal(sdb_find_signal(root_, "CLK"), true);
+    EXPECT_EQ(ring_count(clk->legs), clk_legs);
+    EXPECT_EQ(clk->flags & 7, 3);
+    // Re-routing the list routes OUT again.
+    RingNode* list = ring_new();
+    ring_insert_before(sdb_new_ref_cell(s), list);
+    sch_reroute_signals(list);
+    EXPECT_EQ(out->flags & 7, 0);
+    EXPECT_FALSE(ring_is_empty(out->legs));
+    ring_for_each<RouteLeg>(out->legs, [](RouteLeg* leg) { expect_marked(leg); });
+    sdb_free_ref_list(list);
+    // A signal whose pins left the page loses its connection there.
+    Signal* in = sdb_find_signal(root_, "IN");
+    ring_for_each<ReferenceCell>(in->pins, [](ReferenceCell* r) {
+        ring_unlink(r);
+        mem_delete(r);
+    });
+    sch_update_signal(in, false);
+    EXPECT_EQ(sdb_signal_connection_on_page(in, page_, 0), nullptr);
+}
+
+}  // namespace
