@@ -5,6 +5,7 @@
 #include "pcb/commands/pfile.h"
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/plib.h"
+#include "pcb/commands/pnewfp.h"
 #include "pcb/commands/pmain.h"
 #include "pcb/commands/pcomp.h"
 #include "pcb/commands/perase.h"
@@ -61,10 +62,10 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1100.0f, 2750.0f, "Auto erase       ", pcmd_auto_erase, 228, "\nPick components to erase (only highlighted components)"},   // 28
     {1050.0f, 2750.0f, "Rename-1 ", pcmd_not_available, 206, "\nPick component to rename"},   // 29
     {1050.0f, 3001.818f, "-all   ", pcmd_rename_all, 217, ""},   // 30
-    {1000.0f, 2750.0f, "NEW_pad-1", pcmd_not_available, 220, ""},   // 31
-    {1000.0f, 3027.0f, "-2", pcmd_not_available, 221, ""},   // 32
-    {1000.0f, 3102.545f, "-n", pcmd_not_available, 222, ""},   // 33
-    {950.0f, 2750.0f, "NEW_flatpack     ", pcmd_not_available, 223, ""},   // 34
+    {1000.0f, 2750.0f, "NEW_pad-1", pcmd_new_pad, 220, ""},   // 31
+    {1000.0f, 3027.0f, "-2", pcmd_new_pad, 221, ""},   // 32
+    {1000.0f, 3102.545f, "-n", pcmd_new_pad, 222, ""},   // 33
+    {950.0f, 2750.0f, "NEW_flatpack     ", pcmd_new_flatpack, 223, ""},   // 34
     {900.0f, 2750.0f, "NEW_edgeconnector", pcmd_not_available, 226, ""},   // 35
     {850.0f, 2750.0f, "Hole size        ", pcmd_hole_size, 214, "\nPick the hole/land to change"},   // 36
     {800.0f, 2750.0f, "Polarity         ", pcmd_polarity, 211, "\nPick the pad you want the polarity sign attached to/removed from"},   // 37

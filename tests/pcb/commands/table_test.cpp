@@ -20,6 +20,7 @@
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/prename.h"
 #include "pcb/commands/plib.h"
+#include "pcb/commands/pnewfp.h"
 #include "pcb/commands/ptable.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
@@ -52,7 +53,8 @@ Handler expected_handler(int item) {
         {25, pcmd_copy_component},    {36, pcmd_hole_size},    {37, pcmd_polarity},
         {39, pcmd_space_outline},     {118, pcmd_report_hidden_pads}, {21, plib_define_component},
         {121, plib_add_library},      {122, plib_remove_library}, {123, plib_list_libraries},
-        {124, plib_list_content},
+        {124, plib_list_content},     {31, pcmd_new_pad},      {32, pcmd_new_pad},
+        {33, pcmd_new_pad},           {34, pcmd_new_flatpack},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
