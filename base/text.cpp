@@ -2,6 +2,7 @@
 #include "base/text.h"
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -167,6 +168,33 @@ bool text_is_number(const char* s, bool integer_only) {
         else return false;
     }
     return digits > 0;
+}
+
+bool text_to_int32(const char* s, int32_t* v) {
+    if (!text_is_number(s, true)) return false;
+    bool negative = *s == '-';
+    if (*s == '+' || *s == '-') ++s;
+    int64_t n = 0;
+    for (; *s; ++s) {
+        n = n * 10 + (*s - '0');
+        if (n > static_cast<int64_t>(INT32_MAX) + 1) return false;
+    }
+    if (negative) n = -n;
+    if (n > INT32_MAX || n < INT32_MIN) return false;
+    *v = static_cast<int32_t>(n);
+    return true;
+}
+
+std::vector<std::string> text_split_words(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
 }
 
 bool text_is_number_char(char c) { return c == '"' || c == '-' || c == '.' || (c >= '0' && c <= '9'); }

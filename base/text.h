@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,12 @@ char* text_strip_extension(char* dest, size_t dest_cap, const char* name);
 // The lines of a text file's bytes: a line ends at LF, CR LF or a lone CR (the end is not
 // kept); a last line without an end counts, and no empty line follows a final end.
 std::vector<std::string> text_split_lines(const std::string& bytes);
+// The words of a line: the runs of characters between blanks and tabs.
+std::vector<std::string> text_split_words(const std::string& line);
 // Optional sign, digits, at most one '.' (none with integer_only).
 bool text_is_number(const char* s, bool integer_only);
+// A whole number (optional sign, digits) that 32 bits hold, into *v; false (v unchanged)
+// for any other text.
+bool text_to_int32(const char* s, int32_t* v);
 // True for '"', '-', '.' and the digits.
 bool text_is_number_char(char c);

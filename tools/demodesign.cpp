@@ -4,7 +4,8 @@
 //
 // The circuit: an address decoder with a flip-flop. J1 (CONN4) brings CLK, A0 and A1; U1
 // (74LS04) inverts A0; two gates of U2 (74LS00) form D and N6; U3 (74LS74) latches D into
-// Q, which feeds the second gate back; R1 (RESISTOR) pulls PR and CLR up from VCC.
+// Q, which feeds the second gate back; R1 (RESISTOR) pulls PR and CLR up from VCC. Each of
+// the resistor's two pads is an input and an output of its model, so a net joins both.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -56,8 +57,8 @@ LibMacEntry top_level() {
     signal("D", {{3, 1, 3}, {4, 1, -2}});
     signal("Q", {{4, 1, 5}, {3, 2, -5}});
     signal("N6", {{3, 2, 6}});
-    signal("PULL", {{5, 1, 1}, {4, 1, -4}, {4, 1, -1}});
-    signal("VCC", {{5, 1, 2}});
+    signal("PULL", {{5, 1, -1}, {5, 1, 1}, {4, 1, -4}, {4, 1, -1}});
+    signal("VCC", {{5, 1, -2}, {5, 1, 2}});
     return m;
 }
 

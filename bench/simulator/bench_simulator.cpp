@@ -1,8 +1,10 @@
-// Transitions per second of the simulator on generated inverter chains and NAND trees of
-// two sizes each, built by the network builder from their files and run with the result
-// written in the text form: with race calculations and correlation on (mode 0) and off
-// (mode 1). A long chain keeps cause chains beyond the queue length, so its run also shows
-// the cost of reading older history back.
+// Transitions per second of the simulator on generated inverter chains, fanout trees and
+// NAND/NOR trees of two sizes each, built by the network builder with the device models
+// from their files and run with the result written in the text form: with race
+// calculations and correlation on (mode 0) and off (mode 1). A long chain keeps cause chains
+// beyond the queue length, so its run also shows the cost of reading older history back.
+// bench/simulator/compare.sh runs the simulator program on the same designs beside Icarus
+// Verilog.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -17,8 +19,8 @@
 #include "simulation/simulator/sim_run.h"
 #include "simulation/simulator/sqs.h"
 #include "simulation/simulator/transition.h"
+#include "simulation/simulator/models/models.h"
 #include "run_until.h"
-#include "standin_gate.h"
 
 namespace fs = std::filesystem;
 
@@ -30,14 +32,14 @@ void control_waits(Process*) { sqs_hold(1e15); }
 void quiet(const char*) {}
 
 // Builds the design (generated once per size) and runs it; the run is timed.
-void run_design(benchmark::State& state, const std::string& kind, int size, int depth_of_network,
-                void (*generate)(const std::string&, int, int)) {
-    std::string design = kind + std::to_string(size);
+void run_design(benchmark::State& state, const std::string& name, SimGenKind kind) {
+    int size = static_cast<int>(state.range(0));
+    std::string design = name + std::to_string(size);
     fs::path dir = fs::temp_directory_path() / "cae_bench_simulator";
     fs::create_directories(dir);
     fs::current_path(dir);
-    if (!fs::exists(design + ".xr")) generate(design, size, kToggles);
-    standin_gate_register();
+    SimGenDesign d = simgen_write(design, kind, size, kToggles);
+    sim_models_install();
     bool off = state.range(1) != 0;
     int64_t transitions = 0;
     for (auto _ : state) {
@@ -65,7 +67,7 @@ void run_design(benchmark::State& state, const std::string& kind, int size, int 
         run.current_pin = 0;
         elem_evaluate(sim_element(run.element_count + 1));
         state.ResumeTiming();
-        simstep::run_until(simgen_end_time(depth_of_network, kToggles));
+        simstep::run_until(run.start_time + simgen_run_time(d, kToggles));
         state.PauseTiming();
         transitions += run.counters.records;
         sim_result_close();
@@ -73,22 +75,16 @@ void run_design(benchmark::State& state, const std::string& kind, int size, int 
         state.ResumeTiming();
     }
     sim_reset_for_tests();
-    standin_gate_unregister();
     state.SetItemsProcessed(transitions);
     state.counters["records_per_run"] = static_cast<double>(transitions) / static_cast<double>(state.iterations());
 }
 
-void BM_InverterChain(benchmark::State& state) {
-    int n = static_cast<int>(state.range(0));
-    run_design(state, "chain", n, n, simgen_inverter_chain);
-}
-
-void BM_NandTree(benchmark::State& state) {
-    int depth = static_cast<int>(state.range(0));
-    run_design(state, "tree", depth, depth, simgen_nand_tree);
-}
+void BM_InverterChain(benchmark::State& state) { run_design(state, "chain", SIMGEN_CHAIN); }
+void BM_FanoutTree(benchmark::State& state) { run_design(state, "fanout", SIMGEN_FANOUT); }
+void BM_NandNorTree(benchmark::State& state) { run_design(state, "tree", SIMGEN_NAND_NOR); }
 
 }  // namespace
 
 BENCHMARK(BM_InverterChain)->ArgsProduct({{40, 400}, {0, 1}})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NandTree)->ArgsProduct({{6, 11}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FanoutTree)->ArgsProduct({{6, 10}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NandNorTree)->ArgsProduct({{6, 11}, {0, 1}})->Unit(benchmark::kMillisecond);

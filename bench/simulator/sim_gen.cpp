@@ -1,17 +1,58 @@
-// Generated inverter chains and NAND trees for the simulator's benchmarks.
+// Generated inverter chains, fanout trees and NAND/NOR trees for the simulator's benchmarks.
 #include "sim_gen.h"
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "schematic/library/libcodec.h"
 #include "schematic/library/libfiles.h"
+#include "simulation/common/sysblock.h"
 
 namespace {
 
-const char* const kInv = "!!!!!\"";
-const char* const kNand = "!!!!!#";
+// The gate types of the generated library: parameter key, name, inputs, mean rise and fall
+// delays, the controlling value of the inputs (0 for NAND-type, 1 for NOR-type) and the
+// Verilog primitive.
+struct GateType {
+    const char* key;
+    const char* name;
+    int inputs;
+    int rise;
+    int fall;
+    int controlling;
+    const char* verilog;
+};
+enum { INV = 0, NAND2 = 1, NOR2 = 2 };
+// How long IN rests at 0, from the start of the stimuli to its first change. It is longer
+// than any gate's delay: a Verilog gate primitive has an inertial delay and swallows an
+// input pulse shorter than its delay, where the simulator passes it on by its own timing
+// rules, so a shorter first pulse would give every gate of a NAND/NOR tree one transition
+// more in the simulator than in the Verilog run.
+constexpr int kStartDelay = 100;
+
+const GateType kTypes[] = {{"!!!!!\"", "INV", 1, 9, 10, 0, "not"},
+                           {"!!!!!#", "NAND2", 2, 12, 11, 0, "nand"},
+                           {"!!!!!$", "NOR2", 2, 13, 10, 1, "nor"}};
+
+// A generated network: net 0 is IN, driven by the stimulus; every gate drives one net of
+// its own through its output pin 1 and reads its inputs -1, -2 from nets.
+struct GenGate {
+    int type;
+    std::string name;
+    std::vector<int> inputs;   // nets
+    int output;                // net
+};
+struct GenNetwork {
+    std::vector<std::string> nets;
+    std::vector<GenGate> gates;
+    int depth = 0;
+    int add_net(const std::string& name) {
+        nets.push_back(name);
+        return static_cast<int>(nets.size()) - 1;
+    }
+};
 
 std::string padded(const std::string& text) {
     std::string r = text;
@@ -55,74 +96,78 @@ void write_image(const std::string& name, const LibFileBuilder& b) {
 }
 
 void write_library(const std::string& design) {
-    const std::vector<std::string> common = {
-        " -0.05 -0.05 0.10 0.10 -0.10 -0.10 0.05 0.05", " 0.2 0.4 0.01 0.02", " 1 0.5 0 0 1 0 0 1 0 1",
-        " 0 0 0 5.0 0.5", " 0 0 0 1.0 0.0"};
-    std::vector<std::string> inv = {" 1 1 0 1 2 0 0", " 3.0 9.0 15.0 9.0 1.5 3.0 10.0 15.0 10.0 1.25"};
-    std::vector<std::string> nand = {" 2 1 0 1 2 0 0", " 3.0 12.0 15.0 12.0 2.0 3.0 11.0 15.0 11.0 1.0"};
-    inv.insert(inv.end(), common.begin(), common.end());
-    nand.insert(nand.end(), common.begin(), common.end());
+    // Whole-numbered means (rise, fall) and no derating or load terms, so the delays are
+    // those of the Verilog netlist; the deviations keep the statistical timing at work.
+    const std::vector<std::string> common = {" 0 0 0 0 0 0 0 0", " 0 0 0 0", " 1 0.5 0 0 1 0 0 1 0 1",
+                                             " 0 0 0 5.0 0.5", " 0 0 0 1.0 0.0"};
+    auto group = [&](const GateType& t) {
+        std::vector<std::string> g = {" " + std::to_string(t.inputs) + " 1 0 1 2 0 0",
+                                      " 0 0 0 " + std::to_string(t.rise) + " 1.5 0 0 0 " + std::to_string(t.fall) +
+                                          " 1.25"};
+        g.insert(g.end(), common.begin(), common.end());
+        return g;
+    };
     LibFileBuilder par;
     par.with_amp = true;
-    par.entries.push_back(par_entry(kInv, "INV", inv, {" 1 2 0 0 1 0 1 1 0", " 1", " 1 -1"}));
-    par.entries.push_back(par_entry(kNand, "NAND2", nand, {" 1 3 0 0 1 0 1 1 0", " 2", " 1 -1 -2"}));
-    write_image(design + ".par", par);
-
     LibFileBuilder pin;
-    for (auto [key, entry] : {std::pair{kInv, pins({{-1, "A"}, {1, "Y"}}, 1, 1)},
-                              std::pair{kNand, pins({{-1, "A"}, {-2, "B"}, {3, "Y"}}, 2, 1)}}) {
+    for (const GateType& t : kTypes) {
+        std::string row = " 1";
+        for (int i = 1; i <= t.inputs; ++i) row += " -" + std::to_string(i);
+        std::string function = std::string(" 1 ") + std::to_string(t.inputs + 1) + " 0 0 1 " +
+                               std::to_string(t.controlling) + " 1 1 0";
+        par.entries.push_back(par_entry(t.key, t.name, group(t), {function, " " + std::to_string(t.inputs), row}));
         LibEncoder e;
-        lib_encode_pins(e, entry);
+        lib_encode_pins(e, t.inputs == 1 ? pins({{-1, "A"}, {1, "Y"}}, 1, 1)
+                                         : pins({{-1, "A"}, {-2, "B"}, {3, "Y"}}, 2, 1));
         LibBuiltEntry b;
-        b.key = key;
-        b.records.push_back(padded(lib_entry_first_record(key, "")));
+        b.key = t.key;
+        b.records.push_back(padded(lib_entry_first_record(t.key, "")));
         for (const std::string& r : enc_finish(e)) b.records.push_back(r);
         pin.entries.push_back(b);
     }
+    write_image(design + ".par", par);
     write_image(design + ".pin", pin);
 }
 
 void write_stimuli(const std::string& design, int toggles) {
     std::ofstream et(design + ".et", std::ios::binary);
-    et << "1991-10-08,13:45:00\r\n%STIMULI DATA\r\nSTIMGEN GEN 0 1 10 100 0 1.5\r\n"
+    et << "1991-10-08,13:45:00\r\n%STIMULI DATA\r\nSTIMGEN GEN 0 1 " << kStartDelay << " 100 0 1.5\r\n"
        << "%STIMULI CONNECTIONS\r\n0 1\r\n1 IN x\r\n";
     std::ofstream ed(design + ".ed", std::ios::binary);
     ed << "STAMP\r\n";
     for (int k = 0; k < toggles; ++k) ed << (k % 2 ? "O0 1\r\n:\r\n" : "O1 1\r\n:\r\n");
 }
 
-struct Net {
-    std::string name;
-    std::vector<std::pair<int, int>> pins;   // (component, model pin); (0, 0) the stimulus
-};
-
-// The network file: components (label, type, pin counts), nets, and the parameter lists.
-void write_network(const std::string& design, const std::vector<std::pair<bool, std::string>>& gates,
-                   const std::vector<Net>& nets) {
+// The network file: components (label, type, pin counts), nets with the stimulus or their
+// driver first and then their loads, and the parameter lists.
+void write_network(const std::string& design, const GenNetwork& g) {
     std::ofstream xr(design + ".xr", std::ios::binary);
-    int components = static_cast<int>(gates.size());
-    xr << "LAST ACCESS: 1991-10-08,13:50:00\r\n%COMPONENT MODULES\r\n 3 gate zttl zwttl\r\n"
-       << "%STIMULI CONNECTIONS\r\nIN 1 0\r\n%NETWORK DEFINITION\r\n " << components + nets.size() << ' '
-       << nets.size() << "\r\n";
-    std::vector<int> invs;
-    std::vector<int> nands;
+    int components = static_cast<int>(g.gates.size());
+    std::vector<std::vector<std::pair<int, int>>> pins(g.nets.size());   // (component, model pin)
+    pins[0].emplace_back(0, 0);
+    for (int c = 0; c < components; ++c) pins[static_cast<size_t>(g.gates[static_cast<size_t>(c)].output)].emplace_back(c + 1, 1);
     for (int c = 0; c < components; ++c) {
-        bool nand = gates[static_cast<size_t>(c)].first;
-        (nand ? nands : invs).push_back(c + 1);
-        xr << ' ' << gates[static_cast<size_t>(c)].second << (nand ? " NAND2 GATE 2 1\r\n" : " INV GATE 1 1\r\n");
+        const GenGate& gate = g.gates[static_cast<size_t>(c)];
+        for (size_t i = 0; i < gate.inputs.size(); ++i)
+            pins[static_cast<size_t>(gate.inputs[i])].emplace_back(c + 1, -static_cast<int>(i) - 1);
     }
-    for (const Net& n : nets) {
-        int drivers = 0;
-        int loads = 0;
-        for (auto [c, p] : n.pins) (c == 0 || p > 0 ? drivers : loads) += 1;
-        xr << ' ' << n.name << " CONNECTION Z" << (drivers > 1 ? "W" : "") << "TTL " << drivers << ' ' << loads
-           << "\r\n";
+    xr << "LAST ACCESS: 1991-10-08,13:50:00\r\n%COMPONENT MODULES\r\n 2 gate zttl\r\n"
+       << "%STIMULI CONNECTIONS\r\nIN 1 0\r\n%NETWORK DEFINITION\r\n " << components + g.nets.size() << ' '
+       << g.nets.size() << "\r\n";
+    std::vector<std::vector<int>> of_type(std::size(kTypes));
+    for (int c = 0; c < components; ++c) {
+        const GenGate& gate = g.gates[static_cast<size_t>(c)];
+        const GateType& t = kTypes[gate.type];
+        of_type[static_cast<size_t>(gate.type)].push_back(c + 1);
+        xr << ' ' << gate.name << ' ' << t.name << " GATE " << t.inputs << " 1\r\n";
     }
+    for (size_t n = 0; n < g.nets.size(); ++n)
+        xr << ' ' << g.nets[n] << " CONNECTION ZTTL 1 " << pins[n].size() - 1 << "\r\n";
     int number = components;
-    for (const Net& n : nets) {
+    for (const auto& net : pins) {
         xr << ' ' << ++number;
         int on_line = 0;
-        for (auto [c, p] : n.pins) {
+        for (auto [c, p] : net) {
             xr << ' ' << c << ' ' << p;
             if (++on_line == 8) {
                 xr << "\r\n";
@@ -131,75 +176,135 @@ void write_network(const std::string& design, const std::vector<std::pair<bool, 
         }
         xr << "\r\n";
     }
-    auto list = [&](const char* key, const std::vector<int>& ics) {
-        xr << key << "  " << ics.size();
-        int on_line = 0;
-        for (int ic : ics) {
-            xr << ' ' << ic;
-            if (++on_line == 12) {
-                xr << "\r\n";
-                on_line = 0;
-            }
-        }
-        xr << "\r\n";
-    };
-    int types = (invs.empty() ? 0 : 1) + (nands.empty() ? 0 : 1);
+    int types = 0;
+    for (const auto& ics : of_type) types += ics.empty() ? 0 : 1;
     for (const char* section : {"%SYSTEM DEFINED PARAMETERS", "%MODEL DEFINED PARAMETERS"}) {
         xr << section << "\r\n " << types << "\r\n";
-        if (!invs.empty()) list(kInv, invs);
-        if (!nands.empty()) list(kNand, nands);
+        for (size_t t = 0; t < of_type.size(); ++t) {
+            if (of_type[t].empty()) continue;
+            xr << kTypes[t].key << "  " << of_type[t].size();
+            int on_line = 0;
+            for (int ic : of_type[t]) {
+                xr << ' ' << ic;
+                if (++on_line == 12) {
+                    xr << "\r\n";
+                    on_line = 0;
+                }
+            }
+            xr << "\r\n";
+        }
     }
     xr << "%USER DEFINED PARAMETERS\r\n 0\r\n%&\r\n";
 }
 
-}  // namespace
-
-void simgen_inverter_chain(const std::string& design, int n, int toggles) {
-    std::vector<std::pair<bool, std::string>> gates;
-    std::vector<Net> nets;
-    nets.push_back({"IN", {{0, 0}, {1, -1}}});
+GenNetwork inverter_chain(int n) {
+    GenNetwork g;
+    int in = g.add_net("IN");
     for (int i = 1; i <= n; ++i) {
-        gates.emplace_back(false, "U" + std::to_string(i));
-        Net net{i == n ? std::string("OUT") : "N" + std::to_string(i), {{i, 1}}};
-        if (i < n) net.pins.emplace_back(i + 1, -1);
-        nets.push_back(net);
+        int out = g.add_net(i == n ? std::string("OUT") : "N" + std::to_string(i));
+        g.gates.push_back({INV, "U" + std::to_string(i), {in}, out});
+        in = out;
     }
-    write_network(design, gates, nets);
-    write_library(design);
-    write_stimuli(design, toggles);
+    g.depth = n;
+    return g;
 }
 
-void simgen_nand_tree(const std::string& design, int depth, int toggles) {
-    std::vector<std::pair<bool, std::string>> gates;
-    std::vector<Net> nets;
-    Net in{"IN", {{0, 0}}};
-    // Levels from the leaves: level k has 2^(depth-1-k) NANDs, numbered in order.
+GenNetwork fanout_tree(int depth) {
+    GenNetwork g;
+    std::vector<int> drivers = {g.add_net("IN")};
+    for (int k = 0; k < depth; ++k) {
+        std::vector<int> level;
+        for (int net : drivers) {
+            for (int j = 0; j < (k == 0 ? 1 : 2); ++j) {
+                int number = static_cast<int>(g.gates.size()) + 1;
+                int out = g.add_net("N" + std::to_string(number));
+                g.gates.push_back({INV, "U" + std::to_string(number), {net}, out});
+                level.push_back(out);
+            }
+        }
+        drivers = level;
+    }
+    g.depth = depth;
+    return g;
+}
+
+GenNetwork nand_nor_tree(int depth) {
+    GenNetwork g;
+    int in = g.add_net("IN");
+    // Levels from the leaves: level k has 2^(depth-1-k) gates.
     std::vector<int> below;
-    int number = 0;
     for (int k = 0; k < depth; ++k) {
         std::vector<int> level;
         int count = 1 << (depth - 1 - k);
         for (int j = 0; j < count; ++j) {
-            int g = ++number;
-            gates.emplace_back(true, "G" + std::to_string(g));
-            level.push_back(g);
-            if (k == 0) {
-                in.pins.emplace_back(g, -1);
-                in.pins.emplace_back(g, -2);
-            } else {
-                nets.push_back({"N" + std::to_string(below[2 * j]), {{below[2 * j], 1}, {g, -1}}});
-                nets.push_back({"N" + std::to_string(below[2 * j + 1]), {{below[2 * j + 1], 1}, {g, -2}}});
-            }
+            int number = static_cast<int>(g.gates.size()) + 1;
+            int out = g.add_net(k == depth - 1 ? std::string("OUT") : "N" + std::to_string(number));
+            std::vector<int> inputs = k == 0 ? std::vector<int>{in, in}
+                                             : std::vector<int>{below[static_cast<size_t>(2 * j)],
+                                                                below[static_cast<size_t>(2 * j + 1)]};
+            g.gates.push_back({k % 2 == 0 ? NAND2 : NOR2, "G" + std::to_string(number), inputs, out});
+            level.push_back(out);
         }
         below = level;
     }
-    nets.push_back({"OUT", {{below[0], 1}}});
-    nets.insert(nets.begin(), in);
-    write_network(design, gates, nets);
-    write_library(design);
-    write_stimuli(design, toggles);
+    g.depth = depth;
+    return g;
 }
 
-double simgen_end_time(int depth_of_network, int toggles) {
-    return 500.0 + 10.0 + 100.0 * toggles + 15.0 * depth_of_network;
+GenNetwork network(SimGenKind kind, int size) {
+    switch (kind) {
+    case SIMGEN_CHAIN: return inverter_chain(size);
+    case SIMGEN_FANOUT: return fanout_tree(size);
+    case SIMGEN_NAND_NOR: return nand_nor_tree(size);
+    }
+    return {};
 }
+
+}  // namespace
+
+SimGenDesign simgen_write(const std::string& design, SimGenKind kind, int size, int toggles) {
+    GenNetwork g = network(kind, size);
+    write_network(design, g);
+    write_library(design);
+    write_stimuli(design, toggles);
+    return {static_cast<int>(g.gates.size()), g.depth};
+}
+
+void simgen_write_verilog(const std::string& design, SimGenKind kind, int size, int toggles) {
+    GenNetwork g = network(kind, size);
+    std::ofstream v(design + ".v", std::ios::binary);
+    // Net delays are not taken by every Verilog simulator: the delay of 1 of each net is
+    // added to the gate that drives it, and IN changes 1 after the stimulus, when the
+    // simulator's IN connection does. So every net switches when it does in the simulator,
+    // and the dump holds one change per transition that the simulator counts (IN's and the
+    // gates').
+    v << "`timescale 1ns/1ns\n// " << design << ": " << g.gates.size() << " gates, generated for the simulator's benchmark.\n"
+      << "module " << design << ";\n  reg IN;\n  integer k;\n";
+    for (size_t n = 1; n < g.nets.size(); ++n) v << "  wire " << g.nets[n] << ";\n";
+    for (const GenGate& gate : g.gates) {
+        const GateType& t = kTypes[gate.type];
+        v << "  " << t.verilog << " #(" << t.rise + 1 << ',' << t.fall + 1 << ") " << gate.name << " ("
+          << g.nets[static_cast<size_t>(gate.output)];
+        for (int in : gate.inputs) v << ", " << g.nets[static_cast<size_t>(in)];
+        v << ");\n";
+    }
+    // The stimulus: 0 at the start (500), then 1, 0, ... every 100 from 500 + kStartDelay.
+    v << "  initial begin\n    $dumpfile(\"" << design << ".vcd\");\n    $dumpvars(0, " << design << ");\n"
+      << "    #501 IN = 0;\n    #" << kStartDelay << ";\n    for (k = 0; k < " << toggles << "; k = k + 1) begin\n"
+      << "      IN = (k % 2 == 0);\n      #100;\n    end\n"
+      << "    #" << 15 * g.depth << " $finish;\n  end\nendmodule\n";
+}
+
+void simgen_write_block(const std::string& design, const SimGenDesign& d, int toggles, bool off) {
+    SystemParameters b;
+    b.sim_time = simgen_run_time(d, toggles);
+    b.quality = 2.0;
+    b.wire_delay = 1.0;
+    b.queue_length = 50;
+    b.race = b.correlation = off ? 1 : 0;
+    b.corrections = b.warnings = b.notes = 1;
+    std::string bytes = sys_block_encode(b);
+    std::ofstream(design + ".sys", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+double simgen_run_time(const SimGenDesign& d, int toggles) { return kStartDelay + 100.0 * toggles + 15.0 * d.depth; }

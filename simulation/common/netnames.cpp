@@ -48,6 +48,12 @@ int sim_supply_level(const std::string& name) {
     return s ? s->level : -1;
 }
 
+int sim_reference_level(const std::string& name) {
+    if (name == "VCC" || name == "+5V") return 1;
+    if (name == "GND" || name.compare(0, 8, "ZERO-REF") == 0) return 0;
+    return -1;
+}
+
 std::vector<int16_t> sim_model_pins(const std::vector<int32_t>& pin_numbers, const std::vector<int32_t>& values) {
     size_t n = pin_numbers.size();
     std::vector<int16_t> model(n, 0);

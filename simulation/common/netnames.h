@@ -22,6 +22,10 @@ char sim_supply_class(const std::string& name);
 // The constant level of a supply net: 0 for class 'Z', 1 for class '+', -1 for none
 // ("-5" and "-5V" are joined by name but carry no logic level).
 int sim_supply_level(const std::string& name);
+// The level that a net's name gives the passive parts (RESISTOR, CAPACITOR) as their
+// reference: 1 for "VCC" and "+5V", 0 for "GND" and any name whose first eight characters
+// are "ZERO-REF"; -1 for any other name.
+int sim_reference_level(const std::string& name);
 
 // Model pin numbers of one component type's pin definitions, given in file order as
 // (pin number, value) pairs. A value other than 0 is the model pin itself; a value of 0

@@ -2,6 +2,7 @@
 #include "simulation/common/result_codec.h"
 
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,8 +30,9 @@ constexpr Column kVariance{50, 10};
 constexpr Column kDeviation{60, 10};
 constexpr Column kTime{70, 10};
 
-void put_field(char* out, Column c, const char* text) {
-    size_t n = std::strlen(text);
+// Digits are made with to_chars, which gives what printf's "%lld", "%u" and "%.*f" give,
+// without their cost on every record a run writes.
+void put_field(char* out, Column c, const char* text, size_t n) {
     if (n > static_cast<size_t>(c.width)) {
         std::memset(out + c.first - 1, '*', static_cast<size_t>(c.width));
         return;
@@ -42,14 +44,14 @@ void put_field(char* out, Column c, const char* text) {
 
 void put_signed(char* out, Column c, int64_t v) {
     char text[32];
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(v));
-    put_field(out, c, text);
+    auto r = std::to_chars(text, text + sizeof text, v);
+    put_field(out, c, text, static_cast<size_t>(r.ptr - text));
 }
 
 void put_unsigned(char* out, Column c, uint32_t v) {
     char text[32];
-    std::snprintf(text, sizeof text, "%u", v);
-    put_field(out, c, text);
+    auto r = std::to_chars(text, text + sizeof text, v);
+    put_field(out, c, text, static_cast<size_t>(r.ptr - text));
 }
 
 int decimals_for(double v) {
@@ -68,26 +70,43 @@ void put_real(char* out, Column c, double v) {
         std::memset(out + c.first - 1, '*', static_cast<size_t>(c.width));
         return;
     }
-    char text[400];
-    std::snprintf(text, sizeof text, "%.*f", decimals_for(v), v);
-    put_field(out, c, text);
+    char text[32];
+    auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals_for(v));
+    // Longer than the buffer is longer than any column: stars.
+    size_t n = r.ec == std::errc() ? static_cast<size_t>(r.ptr - text) : sizeof text + 1;
+    put_field(out, c, text, n);
 }
 
-// The text of a column without its blanks; empty when it is blank.
-std::string column_text(const char* record, size_t length, Column c) {
-    std::string s;
+// The text of a column without its blanks; empty when it is blank. Columns are at most
+// 10 wide.
+struct ColumnText {
+    char s[16];
+    size_t n = 0;
+    bool empty() const { return n == 0; }
+    size_t size() const { return n; }
+    char operator[](size_t i) const { return s[i]; }
+};
+
+ColumnText column_text(const char* record, size_t length, Column c) {
+    ColumnText t;
     for (int i = 0; i < c.width; ++i) {
         size_t at = static_cast<size_t>(c.first - 1 + i);
         char ch = at < length ? record[at] : ' ';
-        if (ch != ' ') s += ch;
+        if (ch != ' ') t.s[t.n++] = ch;
     }
-    return s;
+    t.s[t.n] = '\0';
+    return t;
 }
 
-bool is_overflow(const std::string& s) { return !s.empty() && s.find_first_not_of('*') == std::string::npos; }
+bool is_overflow(const ColumnText& t) {
+    if (t.empty()) return false;
+    for (size_t i = 0; i < t.n; ++i)
+        if (t.s[i] != '*') return false;
+    return true;
+}
 
 // A decimal integer of the column, optionally signed, within [lo, hi].
-bool parse_integer(const std::string& s, int64_t lo, int64_t hi, int64_t* value) {
+bool parse_integer(const ColumnText& s, int64_t lo, int64_t hi, int64_t* value) {
     if (s.empty()) return false;
     size_t i = 0;
     bool negative = false;
@@ -108,10 +127,19 @@ bool parse_integer(const std::string& s, int64_t lo, int64_t hi, int64_t* value)
     return true;
 }
 
-bool parse_real(const std::string& s, double* value) {
+bool parse_real(const ColumnText& s, double* value) {
     if (s.empty()) return false;
+    // from_chars reads the plain decimal form that the writer makes, exactly as strtod
+    // does; anything else (a sign '+', hexadecimal) is left to strtod.
+    double v = 0.0;
+    auto r = std::from_chars(s.s, s.s + s.n, v);
+    if (r.ec == std::errc() && r.ptr == s.s + s.n) {
+        if (!std::isfinite(v)) return false;
+        *value = v;
+        return true;
+    }
     char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
+    v = std::strtod(s.s, &end);
     if (!end || *end != '\0' || !std::isfinite(v)) return false;
     *value = v;
     return true;
@@ -120,13 +148,13 @@ bool parse_real(const std::string& s, double* value) {
 enum Field { FIELD_OK, FIELD_STAR, FIELD_BAD };
 
 Field integer_field(const char* record, size_t length, Column c, int64_t lo, int64_t hi, int64_t* v) {
-    std::string s = column_text(record, length, c);
+    ColumnText s = column_text(record, length, c);
     if (is_overflow(s)) return FIELD_STAR;
     return parse_integer(s, lo, hi, v) ? FIELD_OK : FIELD_BAD;
 }
 
 Field real_field(const char* record, size_t length, Column c, double* v) {
-    std::string s = column_text(record, length, c);
+    ColumnText s = column_text(record, length, c);
     if (is_overflow(s)) return FIELD_STAR;
     return parse_real(s, v) ? FIELD_OK : FIELD_BAD;
 }

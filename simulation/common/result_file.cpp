@@ -110,3 +110,72 @@ ResDecode res_file_read(ResultFile& f, int32_t n, QueueRecord* out) {
 }
 
 ResRecordReader res_file_reader(ResultFile& f) { return ResRecordReader{&f, read_record}; }
+
+namespace {
+
+// Records a scan reads at a time.
+constexpr int32_t kScanRecords = 4096;
+
+int32_t first_transition(const ResultFile& f) {
+    return f.form == RES_FORM_TEXT ? RES_TEXT_FIRST_TRANSITION : RES_BINARY_FIRST_TRANSITION;
+}
+
+// Fills the buffer from record s.next on; false when nothing more can be read.
+bool fill(ResultScan& s) {
+    ResultFile& f = *s.file;
+    int64_t left = static_cast<int64_t>(s.last) - s.next + 1;
+    if (f.handle < 0 || left <= 0 || s.next < 1 || s.next > f.records) return false;
+    int32_t want = static_cast<int32_t>(left < kScanRecords ? left : kScanRecords);
+    if (static_cast<int64_t>(s.next) + want - 1 > f.records) want = static_cast<int32_t>(f.records - s.next + 1);
+    size_t bytes = static_cast<size_t>(want) * static_cast<size_t>(f.stride);
+    s.buffer.resize(bytes);
+    if (plat_seek(f.handle, static_cast<int64_t>(s.next - 1) * f.stride, 0) < 0) return false;
+    size_t got = 0;
+    while (got < bytes) {
+        long n = plat_read(f.handle, s.buffer.data() + got, bytes - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    // The last record of a text file may lack its line end.
+    int32_t whole = static_cast<int32_t>(got / static_cast<size_t>(f.stride));
+    if (whole < want && got - static_cast<size_t>(whole) * f.stride >= static_cast<size_t>(record_size(f))) ++whole;
+    s.buffered_first = s.next;
+    s.buffered = whole;
+    return whole > 0;
+}
+
+}  // namespace
+
+void res_scan_start(ResultScan& s, ResultFile& f, int32_t first, int32_t last) {
+    s.file = &f;
+    s.next = first < 1 ? 1 : first;
+    s.last = last;
+    s.buffered_first = 0;
+    s.buffered = 0;
+}
+
+bool res_scan_next(ResultScan& s, int32_t* number, QueueRecord* out, ResDecode* how) {
+    if (!s.file || s.next > s.last) return false;
+    if (s.next < s.buffered_first || s.next >= static_cast<int64_t>(s.buffered_first) + s.buffered) {
+        if (!fill(s)) return false;
+    }
+    const ResultFile& f = *s.file;
+    const char* raw = s.buffer.data() + static_cast<size_t>(s.next - s.buffered_first) * f.stride;
+    *number = s.next;
+    *out = QueueRecord{};
+    if (s.next < first_transition(f)) {
+        *how = RES_NOT_RECORD;
+    } else if (f.form == RES_FORM_TEXT) {
+        *how = res_decode_text(raw, RES_TEXT_COLUMNS, out);
+    } else {
+        res_decode_binary(reinterpret_cast<const uint8_t*>(raw), out);
+        *how = RES_DECODED;
+    }
+    // The range's last record ends it (so that a range up to INT32_MAX ends without overflow).
+    if (s.next == s.last) {
+        s.last = s.next - 1;
+    } else {
+        ++s.next;
+    }
+    return true;
+}

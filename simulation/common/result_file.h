@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "simulation/common/probability.h"
 #include "simulation/common/result_codec.h"
@@ -38,6 +39,23 @@ bool res_file_header(ResultFile& f, ResultHeader* h);
 ResDecode res_file_read(ResultFile& f, int32_t n, QueueRecord* out);
 // The raw bytes of record n (80 columns, or 42 bytes); false outside the file.
 bool res_file_read_raw(ResultFile& f, int32_t n, std::string* out);
+
+// Reads records in order through a buffer of many records, for the passes that read a whole
+// range of the file (one read per buffer instead of one seek and read per record).
+struct ResultScan {
+    ResultFile* file = nullptr;
+    int32_t next = 0;            // the record read next
+    int32_t last = 0;            // the last record of the range
+    std::vector<char> buffer;
+    int32_t buffered_first = 0;  // record number of the buffer's first record
+    int32_t buffered = 0;        // whole records in the buffer
+};
+// Starts a scan of records first .. last (1-based, header records included).
+void res_scan_start(ResultScan& s, ResultFile& f, int32_t first, int32_t last);
+// Reads the next record of the range into *out and its number into *number; false at the end
+// of the range or of the file. *how is as res_file_read gives it: RES_NOT_RECORD for a header
+// or trailer record or one that does not decode (the caller passes over it).
+bool res_scan_next(ResultScan& s, int32_t* number, QueueRecord* out, ResDecode* how);
 
 // A reader over the open file for the cause walks: a record reads when it decoded (an
 // overflowed one too; its unreadable fields are 0).

@@ -29,15 +29,8 @@ std::string file_name() {
 std::vector<std::string> words_from(const std::vector<std::string>& lines, size_t first) {
     std::vector<std::string> out;
     for (size_t i = first; i < lines.size(); ++i) {
-        const std::string& l = lines[i];
-        size_t at = 0;
-        while (at < l.size()) {
-            while (at < l.size() && (l[at] == ' ' || l[at] == '\t')) ++at;
-            size_t end = at;
-            while (end < l.size() && l[end] != ' ' && l[end] != '\t') ++end;
-            if (end > at) out.push_back(l.substr(at, end - at));
-            at = end;
-        }
+        std::vector<std::string> words = text_split_words(lines[i]);
+        out.insert(out.end(), words.begin(), words.end());
     }
     return out;
 }

@@ -7,32 +7,14 @@
 #include <cstdint>
 #include <string>
 
+#include "simulation/common/sysblock.h"
+
 // Where the program's texts go. Every hook may stay null.
 struct SimControlHooks {
     void (*show)(const char* text);     // the dialogue window (null: the console)
     void (*report)(const char* text);   // logged and shown (null: the error log)
     void (*fatal)(const char* text);    // shown with the bell (null: the console and its bell)
     void (*begin)();                    // a run starts: the dialogue window cleared and shown
-};
-
-// The parameter block that the simulator reads (layout in sysparams.h). The form's
-// handlers change its fields directly; the quality field holds the quality factor in
-// percent until the block is written, then the normal quantile.
-struct SystemParameters {
-    double sim_time = 0.0;        // ns
-    double quality = 98.0;
-    double wire_delay = 0.0;      // average wire length in cm x 0.06, when written
-    int16_t temperature = 0;      // -1 low, 0 normal, 1 high
-    int16_t supply = 0;           // -1 low, 0 normal, 1 high
-    int32_t max_cpu = 300;        // seconds; kept in the defaults file only
-    int16_t queue_length = 50;
-    int16_t x_limit = 0;          // undefined transitions allowed (0: no limit)
-    uint8_t chip = 0;             // 1 = YES
-    uint8_t race = 0;             // 1 = NO
-    uint8_t correlation = 0;      // 1 = NO
-    uint8_t corrections = 0;      // 1 = YES
-    uint8_t warnings = 0;         // 1 = YES
-    uint8_t notes = 0;            // 1 = YES
 };
 
 // The form's 36 items: the title and the fields in form order (the number is the field's

@@ -1,14 +1,16 @@
-// The command table of the result analysis and the commands of this part of it.
+// The command table of the result analysis.
 #include "simulation/simresult/rescommands.h"
 
-#include <cstdlib>
-
-#include "base/text.h"
-#include "graphics/editor/menu.h"
-#include "graphics/gk.h"
+#include "simulation/simresult/rescover.h"
 #include "simulation/simresult/resdialog.h"
+#include "simulation/simresult/resexport.h"
 #include "simulation/simresult/resload.h"
+#include "simulation/simresult/resmeasure.h"
+#include "simulation/simresult/ressave.h"
+#include "simulation/simresult/resselect.h"
+#include "simulation/simresult/restpfile.h"
 #include "simulation/simresult/restrace.h"
+#include "simulation/simresult/resview.h"
 
 namespace {
 
@@ -18,20 +20,28 @@ struct PendingPick {
 };
 PendingPick g_pick;
 
+struct Command {
+    int code;
+    ResHandler handler;
+};
+
+const Command kCommands[] = {
+    {101, res_show_time},        {102, res_measure_time},      {103, res_trace_event},
+    {104, res_show_distribution}, {201, res_insert_signal},    {202, res_insert_bus},
+    {203, res_delete_signal},    {205, res_swap_signal},       {301, res_redraw_screen},
+    {302, res_zoom},             {303, res_pan},               {304, res_diagram_bottom},
+    {401, res_time_margin},      {402, res_fault_coverage},    {501, res_save_diagram},
+    {502, res_make_stimuli},     {504, res_store_testpoints},  {505, res_read_testpoints},
+};
+
 }  // namespace
 
 ResHandler res_command_handler(int code) {
     if (code == RES_CODE_QUIT) return res_quit;
     if (code > RES_CODE_QUIT && code <= RES_MENU_LISTS) return resmenu_open_list;
-    switch (code) {
-    case 103: return res_trace_event;
-    default: return res_not_available;
-    }
-}
-
-void res_not_available() {
-    gk_bell(1);
-    res_show(menu_not_available_message(resmenu_label(res_menu().current_item).c_str()).c_str());
+    for (const Command& c : kCommands)
+        if (c.code == code) return c.handler;
+    return nullptr;
 }
 
 bool res_event_trace(int32_t record) {
@@ -41,24 +51,6 @@ bool res_event_trace(int32_t record) {
     if (text.empty()) return false;
     res_show(text.c_str());
     return true;
-}
-
-// Until transitions are picked in the timing diagram, the record of the transition to trace
-// is typed.
-void res_trace_event() {
-    for (;;) {
-        std::string answer = res_ask("Record number = ");
-        if (answer.empty()) {
-            res_show("No action......select new command.\n");
-            return;
-        }
-        if (!text_is_number(answer.c_str(), true)) {
-            res_show("It must be an integer!\n");
-            continue;
-        }
-        double n = std::strtod(answer.c_str(), nullptr);
-        if (!(n >= 1 && n <= INT32_MAX) || !res_event_trace(static_cast<int32_t>(n))) gk_bell(1);
-    }
 }
 
 void res_pass_pick(double x, double y) { g_pick = PendingPick{true, x, y}; }

@@ -1,18 +1,17 @@
-// The commands of the result analysis's menu: the handler of each command code. Commands
-// not built yet answer "<label>: not available yet.".
+// The commands of the result analysis's menu: the handler of each command code, and the
+// hand-over of the pick that ends a command.
 #pragma once
 
 #include <cstdint>
 
 #include "simulation/simresult/resmenu.h"
 
-// The handler of a command code (titles open their list; QUIT ends the analysis).
+// The handler of a command code (titles open their list; QUIT ends the analysis); null for a
+// code the menu does not have.
 ResHandler res_command_handler(int code);
 
-// The handlers.
-void res_quit();                 // 1: ends the analysis (resmain.h)
-void res_trace_event();          // 103: the event trace of transitions
-void res_not_available();        // the commands still to come
+// QUIT (1): ends the analysis (resmain.h).
+void res_quit();
 
 // Prints the event trace of the transition in a record of the loaded result
 // (`res_event_trace`). False (nothing printed) when no result is loaded or the record is

@@ -4,21 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 #include "base/text.h"
 #include "platform/files.h"
 #include "simulation/simresult/resdialog.h"
 #include "simulation/simresult/resload.h"
+#include "simulation/simresult/restpfile.h"
 
 namespace {
-
-std::vector<std::string> fields(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> out;
-    for (std::string f; in >> f;) out.push_back(f);
-    return out;
-}
 
 bool real_field(const std::string& f, double* v) {
     char* end = nullptr;
@@ -28,24 +21,16 @@ bool real_field(const std::string& f, double* v) {
     return true;
 }
 
-bool integer_field(const std::string& f, int32_t* v) {
-    if (!text_is_number(f.c_str(), true)) return false;
-    double x = std::strtod(f.c_str(), nullptr);
-    if (!(x >= INT32_MIN && x <= INT32_MAX)) return false;
-    *v = static_cast<int32_t>(x);
-    return true;
-}
-
 // Line 2: the values up to the first one that does not read.
 void read_values(const std::string& line, ResDisplay& d) {
-    std::vector<std::string> f = fields(line);
+    std::vector<std::string> f = text_split_words(line);
     double* reals[6] = {&d.window[0], &d.window[1], &d.second[0], &d.second[1], &d.shown[0], &d.shown[1]};
     int32_t* integers[3] = {&d.layout_set, &d.bottom, &d.dialogue_lines};
     size_t k = 0;
     for (; k < 6 && k < f.size(); ++k)
         if (!real_field(f[k], reals[k])) return;
     for (; k < 9 && k < f.size(); ++k)
-        if (!integer_field(f[k], integers[k - 6])) return;
+        if (!text_to_int32(f[k].c_str(), integers[k - 6])) return;
 }
 
 void clip_window(double* w, double span) {
@@ -62,33 +47,6 @@ int64_t whole(double v) {
 }
 
 int32_t within(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
-
-// The testpoint lines from line `at` on.
-void read_testpoints(const std::vector<std::string>& lines, size_t at, const ResultNetwork& net, ResDisplay& d) {
-    while (at < lines.size()) {
-        std::vector<std::string> f = fields(lines[at++]);
-        int32_t highest = 0;
-        if (f.size() < 2 || !integer_field(f[0], &highest) || highest < 0) continue;
-        const std::string& name = f[1];
-        if (highest == 0) {
-            int32_t e = resnet_find_signal(net, name);
-            if (e && !resdisplay_find(d, name)) resdisplay_add_signal(d, net, e, true);
-            continue;
-        }
-        // A bus wider than the network has signals names no bus of it.
-        if (highest >= net.signals) continue;
-        std::vector<int32_t> bits(static_cast<size_t>(highest) + 1, 0);
-        bool whole = true;
-        for (int32_t b = highest; b >= 0; --b) {
-            if (at >= lines.size()) return;
-            std::vector<std::string> bit = fields(lines[at++]);
-            int32_t e = bit.empty() ? 0 : resnet_find_signal(net, bit[0]);
-            if (!e) whole = false;
-            bits[static_cast<size_t>(b)] = e;
-        }
-        if (whole && !resdisplay_find(d, name)) resdisplay_add_bus(d, net, name, bits);
-    }
-}
 
 }  // namespace
 
@@ -108,7 +66,7 @@ int resdefaults_load(const std::string& file, double span, const ResultNetwork& 
     d.layout_set = d.layout_set ? 1 : 0;
     d.bottom = within(d.bottom, RES_BOTTOM_LOWEST, RES_BOTTOM_HIGHEST);
     d.dialogue_lines = within(d.dialogue_lines, RES_DIALOGUE_FEWEST, RES_DIALOGUE_MOST);
-    read_testpoints(lines, 2, net, d);
+    restp_read_lines(lines, 2, net, d, RES_TP_QUIET);
     return 1;
 }
 
@@ -116,15 +74,7 @@ std::string resdefaults_text(const ResDisplay& d) {
     std::string out = "DEFAULT VALUES 1\n";
     out += text_format("%lf %lf %lf %lf %lf %lf %d %d %d\n", d.window[0], d.window[1], d.second[0], d.second[1],
                        d.shown[0], d.shown[1], d.layout_set, d.bottom, d.dialogue_lines);
-    ring_for_each<ResTestpoint>(d.testpoints, [&out](ResTestpoint* t) {
-        if (!t->bus) {
-            out += "0 " + t->name + "\n";
-            return;
-        }
-        out += text_format("%d %s\n", static_cast<int>(t->bit_names.size()) - 1, t->name.c_str());
-        for (size_t b = t->bit_names.size(); b-- > 0;) out += t->bit_names[b] + "\n";
-    });
-    return out;
+    return out + resdisplay_testpoint_lines(d);
 }
 
 int resdefaults_save(const std::string& file, const ResDisplay& d) {

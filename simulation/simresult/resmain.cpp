@@ -22,6 +22,8 @@
 #include "simulation/simresult/resmenu.h"
 #include "simulation/simresult/resscreen.h"
 #include "simulation/simresult/resstats.h"
+#include "simulation/simresult/restpfile.h"
+#include "simulation/simresult/reswave.h"
 
 namespace {
 
@@ -151,7 +153,9 @@ int res_main(int argc, char** argv) {
     res_statistics();
     res_build_menu();
     resdisplay_reset(res_display(), a.run.span);
+    resindex_reset(res_index());
     res_display_defaults(1);
+    res_load_design_testpoints();
     resscreen_dialogue_normal();
     res_update(true);
     command_loop();

@@ -277,6 +277,36 @@ std::string resnet_pin_name(const ResComponent& c, int32_t model_pin) {
     return k < side.size() ? side[k] : "";
 }
 
+int32_t resnet_output_pin(const ResComponent& c, const std::string& name) {
+    if (!c.names || name.empty()) return 0;
+    for (size_t k = 0; k < c.names->drivers.size() && k < static_cast<size_t>(c.drivers); ++k)
+        if (c.names->drivers[k] == name) return static_cast<int32_t>(k) + 1;
+    return 0;
+}
+
+int32_t resnet_find_component(const ResultNetwork& net, const std::string& label) {
+    for (int32_t k = 1; k <= net.components && static_cast<size_t>(k) < net.component.size(); ++k)
+        if (net.component[static_cast<size_t>(k)]->label == label) return k;
+    return 0;
+}
+
+bool resnet_hands_on_driver(const ResSignal& s) {
+    const std::string& m = s.model_name;
+    bool cmos = m.size() >= 4 && m.compare(m.size() - 4, 4, "CMOS") == 0;
+    return s.single_driver && !cmos && !s.driver_pins.empty();
+}
+
+ResWatch resnet_watch(const ResultNetwork& net, int32_t signal) {
+    const ResSignal* s = resnet_signal(net, signal);
+    if (!s) return {0, 0};
+    if (resnet_hands_on_driver(*s)) {
+        const ResPinRef& d = s->driver_pins[0];
+        int32_t element = d.component == 0 ? net.components + net.signals + 1 : d.component;
+        return {element, d.pin};
+    }
+    return {signal, 1};
+}
+
 ResNetResult resnet_load(const ResNetInputs& in, ResultNetwork& net, FieldFile* xr) {
     resnet_free(net);
     std::string name = text_format("%s.xr", in.design);

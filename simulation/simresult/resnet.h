@@ -108,6 +108,26 @@ int32_t resnet_pin_signal(const ResultNetwork& net, int32_t element, int32_t pin
 int32_t resnet_find_signal(const ResultNetwork& net, const std::string& name);
 // The name of a model pin of a component ("" when its type's names lack it).
 std::string resnet_pin_name(const ResComponent& c, int32_t model_pin);
+// The model pin of a component's output (driver) of a name; 0 when it has none of that name.
+int32_t resnet_output_pin(const ResComponent& c, const std::string& name);
+// The component of a label (the first of that label); 0 when the network has none.
+int32_t resnet_find_component(const ResultNetwork& net, const std::string& label);
+
+// True for a signal whose one driver's transitions a run without connection delay hands
+// straight to the receivers: a single-driver net with the single-driver flag, except a CMOS
+// one (which must see its driver's Z to keep its level). Such a signal writes no record of
+// its own; every other signal writes its level at its output pin 1.
+bool resnet_hands_on_driver(const ResSignal& s);
+
+// The records that show a signal's level: those of this element at this output pin.
+struct ResWatch {
+    int32_t element;
+    int32_t pin;
+};
+// For a signal that hands on its driver: the driver (a component's output pin, or the
+// stimuli element's connection); for every other signal: the signal element's own pin 1.
+// {0, 0} when the element is no signal.
+ResWatch resnet_watch(const ResultNetwork& net, int32_t signal);
 
 // What the loading of the network was given from the result header.
 struct ResNetInputs {

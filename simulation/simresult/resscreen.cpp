@@ -4,9 +4,12 @@
 #include "graphics/fonts.h"
 #include "graphics/gk.h"
 #include "graphics/tw.h"
+#include "simulation/simresult/resdiagram.h"
 #include "simulation/simresult/resdialog.h"
 #include "simulation/simresult/resdisplay.h"
+#include "simulation/simresult/resload.h"
 #include "simulation/simresult/resmenu.h"
+#include "simulation/simresult/reswave.h"
 
 namespace {
 
@@ -89,18 +92,39 @@ void resscreen_dialogue_normal() {
 }
 
 void res_redraw() {
+    const ResultAnalysis& a = res_analysis();
+    ResDisplay& d = res_display();
     // The highlight is drawn in exclusive-or mode: it goes while its picture is still there
-    // and comes back over everything else.
+    // and comes back over everything else. The rows' names are drawn anew with the rows.
     resmenu_show_highlight(false);
+    resdiagram_forget_names(d);
     gk_clear_workstation(1);
     if (WorkstationDescription* ws = gk_state().current) gk_redraw_segments(ws->name);
     draw_strip();
+    if (a.loaded) resdiagram_draw(d, a.run.span, a.design, true);
     resmenu_draw();
-    if (resdisplay_testpoint_count(res_display()) == 0) res_show("\nSelect signals for the timing diagram!\n\n");
+    if (resdisplay_testpoint_count(d) == 0) res_show("\nSelect signals for the timing diagram!\n\n");
     tw_show(1);
     tw_redraw(1);
 }
 
 void res_update(bool draw) {
+    ResultAnalysis& a = res_analysis();
+    ResDisplay& d = res_display();
+    if (a.loaded) {
+        double span = a.run.span;
+        resgeom_normalise(d.shown, span);
+        resgeom_normalise(d.window, span);
+        // The shown window lies inside the time window, whose transitions are loaded.
+        if (d.shown[0] < d.window[0] || d.shown[1] > d.window[1]) {
+            d.window[0] = d.shown[0];
+            d.window[1] = d.shown[1];
+        }
+        bool inside = d.window[0] >= d.loaded[0] && d.window[1] <= d.loaded[1];
+        if (resdisplay_testpoint_count(d) > 0 && (!d.loaded_valid || !inside)) {
+            if (!reswave_load(a.file, a.run, d, d.window, res_index()))
+                res_show("\nNot enough memory for all transitions of the window\n");
+        }
+    }
     if (draw) res_redraw();
 }

@@ -9,15 +9,6 @@ namespace {
 
 constexpr size_t kLineLength = 80;
 
-// In a run without connection delay the simulator passes a driver's transition on a
-// single-driver net straight to the receivers, and the net itself writes no record: except
-// on a CMOS net, which must see a Z to keep its level.
-bool hands_on_its_driver(const ResSignal& s) {
-    const std::string& m = s.model_name;
-    bool cmos = m.size() >= 4 && m.compare(m.size() - 4, 4, "CMOS") == 0;
-    return s.single_driver && !cmos;
-}
-
 }  // namespace
 
 int32_t resstats_mark_initialised(ResultFile& f, const ResultRun& run, ResultNetwork& net) {
@@ -33,7 +24,7 @@ int32_t resstats_mark_initialised(ResultFile& f, const ResultRun& run, ResultNet
         int32_t e = resnet_pin_signal(net, q.element, q.output_pin);
         const ResSignal* s = resnet_signal(net, e);
         // A net that hands its one driver's transition straight to its receivers.
-        if (s && hands_on_its_driver(*s)) reached[static_cast<size_t>(e - net.components)] = true;
+        if (s && resnet_hands_on_driver(*s)) reached[static_cast<size_t>(e - net.components)] = true;
     }
     int32_t left = 0;
     for (int32_t k = 1; k <= net.signals; ++k) {

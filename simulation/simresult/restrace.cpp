@@ -10,7 +10,7 @@ namespace {
 constexpr size_t kTimeColumn = 59;
 constexpr size_t kCountStart = 24;
 
-std::string trace_line(const ResultNetwork& net, const QueueRecord& q, bool first) {
+std::string trace_line(const ResultNetwork& net, const QueueRecord& q, double start_time, bool first) {
     std::string place, signal;
     int32_t on = resnet_pin_signal(net, q.element, q.output_pin);
     if (resnet_is_stimuli(net, q.element)) {
@@ -30,7 +30,7 @@ std::string trace_line(const ResultNetwork& net, const QueueRecord& q, bool firs
     line += restrace_value(q.level);
     line += "  " + place + signal;
     for (size_t count = kCountStart + place.size() + signal.size(); count < kTimeColumn; ++count) line += ' ';
-    line += text_format(" Time: %-1.1lf ns\n", q.time);
+    line += text_format(" Time: %-1.1lf ns\n", q.time - start_time);
     return line;
 }
 
@@ -49,7 +49,7 @@ std::string restrace_text(ResultFile& f, const ResultRun& run, const ResultNetwo
         QueueRecord q;
         if (res_file_read(f, n, &q) == RES_NOT_RECORD) break;
         if (resnet_component(net, q.element) || resnet_is_stimuli(net, q.element)) {
-            out += trace_line(net, q, first);
+            out += trace_line(net, q, run.start_time, first);
             first = false;
         }
         if (q.cause <= 0 || q.cause >= n || q.cause < run.first_transition) break;

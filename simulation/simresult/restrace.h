@@ -15,7 +15,8 @@ const char* restrace_value(int value);
 // The trace of the transition in record (a transition record of the run): the first line
 // begins "\n      The ", the others "caused by "; each gives the old and new value, the
 // place ("at <label> pin <pin name>", or "from stimuli"), the signal on that pin (" signal
-// <name>" or " (unconnected)"), blanks up to the time column and " Time: <mean> ns". The
+// <name>" or " (unconnected)"), blanks up to the time column and " Time: <mean> ns" (ns from
+// the run's start: the record's time minus the start time). The
 // records of signal elements are followed but not shown. The chain ends at a record
 // without a back reference, one whose reference does not point to an earlier transition
 // record, or one that cannot be read. Empty when record is no transition record of the run.

@@ -16,6 +16,7 @@ struct ModelEntry {
     const char* name;
     ModelConstructor constructor;   // null: not built in this program
     bool connection;
+    ModelPins pins{};
 };
 
 // The wired family W has no evaluation and is refused by having no constructor.
@@ -72,11 +73,17 @@ Element* nbld_create_element(const char* model, int32_t number, int inputs, int 
     return m->constructor();
 }
 
-bool nbld_register_model(const char* model, ModelConstructor constructor) {
+bool nbld_register_model(const char* model, ModelConstructor constructor, ModelPins pins) {
     ModelEntry* m = find(model);
     if (nbld_model_kind(model) != MODEL_DEVICE) return false;
     m->constructor = constructor;
+    m->pins = constructor ? pins : ModelPins{};
     return true;
+}
+
+ModelPins nbld_model_pins(const char* model) {
+    ModelEntry* m = find(model);
+    return m && m->constructor ? m->pins : ModelPins{};
 }
 
 ModelKind nbld_model_kind(const char* model) {

@@ -15,10 +15,18 @@ using ModelConstructor = Element* (*)();
 // Fatal "TVK607 No model for: %s" for a name without a constructor.
 Element* nbld_create_element(const char* model, int32_t number, int inputs, int outputs);
 
-// Installs (or, with null, removes) the constructor of one of the suite's model names, for
-// the device models that live outside the simulator core. False for a name that is not a
-// model name of the suite.
-bool nbld_register_model(const char* model, ModelConstructor constructor);
+// The pin counts that a model needs of its ICs; -1: any count.
+struct ModelPins {
+    int inputs = -1;
+    int outputs = -1;
+};
+
+// Installs (or, with null, removes) the constructor of one of the suite's device models,
+// which live outside the simulator core, with the pin counts the model needs. False for a
+// name that is not a device model of the suite.
+bool nbld_register_model(const char* model, ModelConstructor constructor, ModelPins pins = {});
+// The pin counts that the model of that name needs (any, for a name without a constructor).
+ModelPins nbld_model_pins(const char* model);
 
 // What a model name is.
 enum ModelKind : int {

@@ -43,16 +43,19 @@ struct BuildState {
 
 BuildState g_build;
 
-[[noreturn]] void bad_xr(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void bad_xr(const char* format, ...) {
+[[noreturn]] void refuse(const char* format, va_list args) {
     char detail[400];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(detail, sizeof detail, format, args);
-    va_end(args);
     std::string name = g_build.xr ? g_build.xr->name : std::string(sim_run().design) + ".xr";
     std::string message = text_format("TVK606  Bad XR file %s. %s", name.c_str(), detail);
     sim_error_procedure(message.c_str());
+}
+
+[[noreturn]] void bad_xr(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void bad_xr(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    refuse(format, args);
 }
 
 [[noreturn]] void fatal(const std::string& message) { sim_error_procedure(message.c_str()); }
@@ -124,6 +127,11 @@ void create_elements() {
         int most_outputs = !connection ? kMostOutputs : model.compare(0, 1, "Z") == 0 ? kMostReceivers : kMostOutputs;
         int32_t inputs = read_integer((where + " inputs").c_str(), 0, kMostInputs);
         int32_t outputs = read_integer((where + " outputs").c_str(), 0, most_outputs);
+        ModelPins need = nbld_model_pins(model.c_str());
+        if ((need.inputs >= 0 && inputs != need.inputs) || (need.outputs >= 0 && outputs != need.outputs)) {
+            bad_xr("%s: model %s has %d inputs and %d outputs, it needs %d and %d", where.c_str(), model.c_str(),
+                   inputs, outputs, need.inputs, need.outputs);
+        }
         // A connection always has a pin 1, where its level is kept.
         int built = connection && outputs == 0 ? 1 : outputs;
         Element* e = nbld_create_element(model.c_str(), i, inputs, built);
@@ -373,6 +381,12 @@ void nbld_build_network(FieldFile* xr, void (*control_actions)(Process*)) {
     nbld_find_loops();
     g_build = BuildState{};
     sim_console(" (OK)\n");
+}
+
+void nbld_refuse(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    refuse(format, args);
 }
 
 void nbld_find_loops() {

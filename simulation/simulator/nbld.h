@@ -39,3 +39,7 @@ void nbld_find_loops();
 // must be an IC of the network of the type of the entry being read that was not named in
 // a model entry before. Fatal TVK606 otherwise.
 int32_t nbld_read_ic_number();
+
+// Stops the program through the error procedure with "TVK606  Bad XR file <design>.xr. "
+// and the detail: for models that find the network unfit for them.
+[[noreturn]] void nbld_refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/mem.h"
+#include "simulation/common/netnames.h"
 #include "simulation/simulator/delay.h"
 #include "simulation/simulator/ic.h"
 #include "simulation/simulator/sim_error.h"
@@ -173,8 +174,12 @@ double connection_resistance(Element* e, int pin, double* deviation) {
     if (deviation) *deviation = -1.0;
     NetElement* n = as_net(e);
     if (!n || n->visiting) return -1.0;
-    if (e->net_code == 3) {
-        if (slot_level(e, 0) != LEVEL_HIGH) return -1.0;
+    // A supply: its level placed on pin 0, or (before that level has come) its name. A
+    // wired net has net code 3 as well, but no such level.
+    SignalProcess* held = slot_newest(e, 0);
+    int supply = held ? sig_level(held) : sim_supply_level(e->instance_name ? e->instance_name : "");
+    if (held || supply >= 0) {
+        if (supply != LEVEL_HIGH) return -1.0;
         if (deviation) *deviation = 0.0;
         return 0.0;
     }
@@ -210,6 +215,29 @@ int net_resolve(int so_far, int driver, int driver_type) {
     if (driver_type == 1 && has_low) return LEVEL_LOW;
     if (driver_type == 3 && has_high) return LEVEL_HIGH;
     return LEVEL_X;
+}
+
+int net_level_without(Element* c, Element* excluded) {
+    if (!c) return LEVEL_X;
+    if (SignalProcess* forced = slot_newest(c, 0)) return sig_level(forced);
+    int level = LEVEL_Z;
+    int strongest = 0;
+    for (int pin = -1; pin >= -c->inputs; --pin) {
+        int index = elem_pin_index(c, pin);
+        Element* driver = c->peer_element[index];
+        if (!driver || driver == excluded) continue;
+        int v = slot_level(c, pin);
+        if (v == LEVEL_Z) continue;
+        int32_t st = driver->cls->pin_kind(driver, c->peer_pin[index]);
+        if (st >= 3) return v;
+        if (st > strongest) {
+            level = v;
+            strongest = static_cast<int>(st);
+        } else if (st == strongest) {
+            level = net_resolve(level, v, 0);
+        }
+    }
+    return level;
 }
 
 Element* net_new_single() {

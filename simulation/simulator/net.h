@@ -37,9 +37,19 @@ Element* net_new_plain();
 // dominant (wired OR), types 0 and 2 turn a conflict into X. Codes above 3 count as X.
 int net_resolve(int so_far, int driver, int driver_type);
 
+// The level of connection c as its drivers other than those of element `excluded` make
+// it, for models that pass a net's level on (a switch, a resistor): a level placed on pin 0
+// decides; otherwise, starting from Z at strength 0, each linked driver (X when it has no
+// transition yet; Z drivers skipped) of strength 3 (its pin_kind) decides alone, a stronger
+// one replaces the level and one of equal strength is combined by net_resolve with driver
+// type 0. Z when no driver is left.
+int net_level_without(Element* c, Element* excluded);
+
 // Installs the connections' operations of the element defaults into the run's hooks: the
 // drive of an output through its connection (a transition to the level after the element's
 // delay_mean, with the arriving transition's variance and no delay deviation) and the
-// resistance that a connection sees towards its supply (0.0 on a net held at 1, -1.0 where
-// there is none; otherwise what the first of its other pins' elements answers).
+// resistance that a connection sees towards its supply (0.0 on a supply net at 1, -1.0 on
+// one at 0; a supply is a net with a level on its pin 0, or, before that level has come,
+// with a supply name; on any other net, a wired one too, what the first of its other pins'
+// elements answers, -1.0 when none does).
 void net_install_hooks();

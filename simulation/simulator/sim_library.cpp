@@ -126,6 +126,10 @@ std::string simlib_text() {
     return v;
 }
 
+void simlib_refuse(const std::string& what) {
+    fatal(text_format("TVK608  Bad PAR file %s. Group %s: %s", par_name().c_str(), g_lib.group.c_str(), what.c_str()));
+}
+
 void simlib_close_pins() { g_lib.pin = LibraryFile{}; }
 
 void simlib_close() { g_lib = LibraryState{}; }

@@ -33,6 +33,10 @@ int32_t simlib_integer();
 float simlib_real();
 std::string simlib_text();
 
+// Stops the program through the error procedure with "TVK608  Bad PAR file %s. Group %s: "
+// and what: for models that find the values of the group in hand unfit.
+[[noreturn]] void simlib_refuse(const std::string& what);
+
 // Releases the pin file (the builder is done with it).
 void simlib_close_pins();
 // Releases both files.

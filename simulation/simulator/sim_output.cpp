@@ -112,6 +112,15 @@ int32_t sim_connections_not_initiated(std::vector<std::string>* names) {
             reached = receiver->newest[elem_pin_index(receiver, c->peer_pin[index])];
         } else if (!receiver) {
             reached = c->newest[index];
+            // Without a connection delay a single-driver net that is not CMOS passes its
+            // driver's transitions on without one of its own: the driver's is the net's.
+            if (!reached && c->net_code == 1 && !c->net_cmos && run.params.connection_delay == 0.0 &&
+                c->inputs >= 1) {
+                int from = elem_pin_index(c, -1);
+                Element* driver = c->peer_element[from];
+                if (driver && elem_has_pin(driver, c->peer_pin[from]))
+                    reached = driver->newest[elem_pin_index(driver, c->peer_pin[from])];
+            }
         }
         if (has_taken_place(reached)) continue;
         count += 1;

@@ -21,8 +21,10 @@ void sim_statistics_close();
 
 // The connections that were never initiated. A connection is initiated when a transition
 // has reached its first receiver (the element linked to its pin 1) or, for a connection
-// without a receiver, when a transition has taken place at its own pin 1. With names, the
-// instance names of those connections are added in network order.
+// without a receiver, when a transition has taken place at its own pin 1 (or, on a
+// single-driver net that is not CMOS and has no connection delay, at its driver's output,
+// which such a net passes on without a transition of its own). With names, the instance
+// names of those connections are added in network order.
 int32_t sim_connections_not_initiated(std::vector<std::string>* names);
 
 // The end of a run's output, in this order: every IC's final report, the result header of

@@ -7,6 +7,7 @@
 #include "simulation/simulator/covariance.h"
 #include "simulation/simulator/delay.h"
 #include "simulation/simulator/element.h"
+#include "simulation/simulator/sim_control.h"
 #include "simulation/simulator/sim_library.h"
 #include "simulation/simulator/sim_output.h"
 #include "simulation/simulator/sim_result.h"
@@ -31,6 +32,7 @@ void free_element(Element* e) {
 
 void sim_reset_for_tests() {
     SimRun& run = sim_run();
+    sim_control_reset_for_tests();
     sim_result_close();
     sim_message_file_close();
     sim_statistics_close();
@@ -53,6 +55,7 @@ void sim_reset_for_tests() {
         n = next;
     }
     ctype_free_all();
+    sim_run_free_blocks();
     sqs_reset_for_tests();
     run = SimRun{};
 }

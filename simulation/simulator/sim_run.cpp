@@ -62,6 +62,35 @@ int sim_create_element_table(int32_t element_count, int32_t connection_count) {
     return 1;
 }
 
+namespace {
+
+// A model block: the link to the one before, then the block's bytes.
+struct RunBlock {
+    RunBlock* next;
+    alignas(std::max_align_t) unsigned char bytes[1];
+};
+
+}  // namespace
+
+void* sim_run_block(size_t size) {
+    size_t total = offsetof(RunBlock, bytes) + (size > 0 ? size : 1);
+    auto* b = static_cast<RunBlock*>(mem_alloc_zeroed(total));
+    if (!b) sim_error_procedure("Not enough memory. Cannot proceed.");
+    b->next = static_cast<RunBlock*>(g_run.blocks);
+    g_run.blocks = b;
+    return b->bytes;
+}
+
+void sim_run_free_blocks() {
+    auto* b = static_cast<RunBlock*>(g_run.blocks);
+    while (b) {
+        RunBlock* next = b->next;
+        mem_dispose(b);
+        b = next;
+    }
+    g_run.blocks = nullptr;
+}
+
 Element* sim_element(int32_t number) {
     if (!g_run.elements || number < 1 || number > g_run.element_count + 1) return nullptr;
     return g_run.elements[number];

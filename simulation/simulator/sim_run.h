@@ -110,6 +110,8 @@ struct SimRun {
     int16_t build_outputs;
     // Component types created for the run, released with it.
     ComponentType* types;
+    // Blocks of the models' own data (sim_run_block), released with the run.
+    void* blocks;
     // The design: every file of the run is its name and an extension (sim_set_design).
     char design[SIM_DESIGN_NAME_MAX + 1];
     // The network file's stamp: the 19 characters after "LAST ACCESS: " of its first line
@@ -137,6 +139,13 @@ const char* sim_banner();
 // Creates the element table for element_count elements of which connection_count are
 // connections (entries element_count + 2). 1, or 0 when memory is exhausted.
 int sim_create_element_table(int32_t element_count, int32_t connection_count);
+// A zeroed block of `size` bytes that lives as long as the run, for data that models share
+// between elements or keep beside them; the reset releases it. Fatal when memory is
+// exhausted.
+void* sim_run_block(size_t size);
+// Releases every block of sim_run_block (the reset does).
+void sim_run_free_blocks();
+
 // The element of a number, or null outside the table.
 Element* sim_element(int32_t number);
 // True for the element numbers of connections.

@@ -51,7 +51,8 @@ struct ExecState {
     int waking = 0;                        // waking pin of the running process
 };
 
-ExecState g;
+// Never destroyed: the records it points to stay reachable until the program has ended.
+ExecState& g = *new ExecState();
 
 [[noreturn]] void out_of_memory() { sim_error_procedure("Not enough memory. Cannot proceed."); }
 

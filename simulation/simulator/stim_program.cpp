@@ -24,7 +24,8 @@ struct ProgramState {
     StimScope* stream_scope = nullptr;
 };
 
-ProgramState g;
+// Never destroyed: the records it points to stay reachable until the program has ended.
+ProgramState& g = *new ProgramState();
 
 [[noreturn]] void out_of_memory() { sim_error_procedure("Not enough memory. Cannot proceed."); }
 

@@ -85,7 +85,8 @@ struct StimgenState {
     std::vector<std::pair<int32_t, bool>> results;   // of the conditions, in order
 };
 
-StimgenState g;
+// Never destroyed: the records it points to stay reachable until the program has ended.
+StimgenState& g = *new StimgenState();
 
 // ---- Reading records ----
 

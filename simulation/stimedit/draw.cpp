@@ -7,6 +7,7 @@
 
 #include "graphics/fonts.h"
 #include "graphics/gk.h"
+#include "graphics/gkshapes.h"
 #include "simulation/stimedit/geometry.h"
 #include "simulation/stimedit/screen.h"
 #include "simulation/stimedit/state.h"
@@ -32,19 +33,9 @@ void open_segment(int* number) {
     gk_create_segment(*number);
 }
 
-void line(double x1, double y1, double x2, double y2) {
-    const float xy[4] = {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                         static_cast<float>(y2)};
-    gk_polyline(2, xy);
-}
+void line(double x1, double y1, double x2, double y2) { gk_draw_line(x1, y1, x2, y2); }
 
-void outline(double x1, double y1, double x2, double y2) {
-    const float xy[10] = {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                          static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
-                          static_cast<float>(x1), static_cast<float>(y2), static_cast<float>(x1),
-                          static_cast<float>(y1)};
-    gk_polyline(5, xy);
-}
+void outline(double x1, double y1, double x2, double y2) { gk_draw_box_outline(x1, y1, x2, y2); }
 
 void ink() {
     gk_set_line_colour(kInk);

@@ -4,17 +4,23 @@
 // "demo.xr", "demo.et", "demo.pin", "demo.lib" and "demo.tx" in this order, separated by
 // lines "@@". The result is loaded as the program loads it; a loaded one has its statistics
 // made, the event trace of its first records printed and its display defaults read, written
-// and read again, which must give the same defaults.
+// and read again, which must give the same defaults; then the transitions of the testpoints
+// that the defaults name are loaded for the time window, exported as a stimuli table, and the
+// fault coverage of the whole result is worked out.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "fuzz_support.h"
+#include "simulation/simresult/rescover.h"
 #include "simulation/simresult/resdefaults.h"
 #include "simulation/simresult/resdialog.h"
+#include "simulation/simresult/resexport.h"
+#include "simulation/simresult/resgeom.h"
 #include "simulation/simresult/resload.h"
 #include "simulation/simresult/resstats.h"
 #include "simulation/simresult/restrace.h"
+#include "simulation/simresult/reswave.h"
 
 namespace {
 
@@ -46,6 +52,12 @@ void analyse() {
             if (res_display_defaults(1) != 1 || resdefaults_text(d) != read) std::abort();
         }
     }
+    resindex_reset(res_index());
+    resgeom_normalise(d.window, a.run.span);
+    resgeom_normalise(d.shown, a.run.span);
+    (void)reswave_load(a.file, a.run, d, d.window, res_index());
+    (void)resexport_table(resexport_signals(d), d.shown[1], "1991-10-08,13:53:39");
+    (void)rescover_compute(a.file, a.run, a.net);
     resdisplay_free(d);
 }
 

@@ -146,8 +146,17 @@ TEST_F(RoutedDemo, UpdatesRouteAgainInAutomaticModeOnly) {
     sch_update_signal(s, true);
     EXPECT_EQ(out->flags & 7, 0);
     ASSERT_FALSE(ring_is_empty(out->legs));
-    EXPECT_TRUE(at_pin_end(ring_first_as<RoutePoint>(ring_first_as<RouteLeg>(out->legs)->points),
-                           ring_first_as<RoutePoint>(ring_first_as<RouteLeg>(out->legs)->points)->pin));
+    // The route reaches the pins: every point that names a pin lies on that pin's end (R1's
+    // pins 1 and -1, one pad, lie on one spot).
+    int at_pins = 0;
+    ring_for_each<RouteLeg>(out->legs, [&](RouteLeg* leg) {
+        ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
+            if (!p->pin) return;
+            EXPECT_TRUE(at_pin_end(p, p->pin));
+            at_pins += 1;
+        });
+    });
+    EXPECT_GE(at_pins, 2);
     // In MANUAL mode an unrouted connection stays so.
     sdb_unroute_connection(out);
     sch_set_routing_mode(SCH_ROUTING_MANUAL);

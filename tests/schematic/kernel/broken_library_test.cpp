@@ -161,7 +161,8 @@ TEST_F(BrokenLibrary, WhatTheReaderLeavesOut) {
     Level* root = sdb_state().root_level;
     EXPECT_EQ(sdb_find_component(root, "J1"), nullptr);
     EXPECT_EQ(sdb_find_signal(root, "DBUS"), nullptr);
-    EXPECT_EQ(ring_count(sdb_find_signal(root, "GND")->pins), 1);
+    // GND keeps R1's pad 2, an output and an input of the resistor.
+    EXPECT_EQ(ring_count(sdb_find_signal(root, "GND")->pins), 2);
     EXPECT_EQ(ring_count(sdb_find_signal(root, "D0")->pins), 1);
     Page* p2 = ring_last_as<Page>(root->pages);
     EXPECT_EQ(p2->format, sch_find_format("A3"));

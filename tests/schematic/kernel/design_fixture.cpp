@@ -162,9 +162,9 @@ bool build_demo_design() {
     Signal* dbus = add_signal(root, "DBUS", 1, 0, {pin_of(j1->placements[0], 1), pin_of(j1->placements[0], 2)});
     Signal* d0 = add_signal(root, "D0", 2, 0, {pin_of(j1->placements[0], 1), pin_of(ic1->placements[1], -4)});
     Signal* d1 = add_signal(root, "D1", 2, 1, {pin_of(j1->placements[0], 2), pin_of(ic1->placements[1], -5)});
-    Signal* gnd = add_signal(root, "GND", 4, 0, {pin_of(r1->placements[0], 2), pin_of(j1->placements[0], 4)});
+    Signal* gnd = add_signal(root, "GND", 4, 0, {pin_of(r1->placements[0], 2), pin_of(j1->placements[0], 4), pin_of(r1->placements[0], -2)});
     Signal* in = add_signal(root, "IN", 0, 0, {pin_of(u1->placements[0], -1), pin_of(gate, -1)});
-    Signal* out = add_signal(root, "OUT", 0, 0, {pin_of(u1->placements[0], 1), pin_of(r1->placements[0], 1)});
+    Signal* out = add_signal(root, "OUT", 0, 0, {pin_of(u1->placements[0], 1), pin_of(r1->placements[0], 1), pin_of(r1->placements[0], -1)});
 
     // CLK: routed on page 1 to the right margin, with a leg that joins it in a junction.
     Connection* c = sdb_new_connection(p1, clk, true, SCH_CONNECTION_NO_IDENTITY);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "schematic/library/libcodec.h"
@@ -128,7 +129,7 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
         ASSERT_TRUE(lib_decode_type(d, t)) << d.error;
         std::string model = netc_model_name(t);
         // Every type has a model the simulator knows, or none (EDGE).
-        EXPECT_TRUE(model == "#" || model == "GATE" || model == "EDGE") << model;
+        EXPECT_TRUE(model == "#" || model == "GATE" || model == "EDGE" || model == "RESISTOR") << model;
         LibPinTypeEntry p;
         ASSERT_TRUE(lib_entry_decoder(pin, t.keys[LIB_PIN].record, t.keys[LIB_PIN].key, d));
         ASSERT_TRUE(lib_decode_pins(d, p)) << d.error;
@@ -138,6 +139,13 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
             values.push_back(r.value);
         }
         std::vector<int16_t> model_pins = sim_model_pins(numbers, values);
+        if (model == "RESISTOR") {
+            // Two pads, each both an input and an output of the model: input -1 and output 2
+            // on pad 1, input -2 and output 1 on pad 2.
+            std::vector<std::pair<std::string, int16_t>> pads;
+            for (size_t i = 0; i < p.pins.size(); ++i) pads.push_back({p.pins[i].texts[0], model_pins[i]});
+            EXPECT_EQ(pads, (std::vector<std::pair<std::string, int16_t>>{{"1", -1}, {"2", -2}, {"1", 2}, {"2", 1}}));
+        }
         long loads = 0, drivers = 0;
         for (int16_t m : model_pins) {
             EXPECT_NE(m, 0);

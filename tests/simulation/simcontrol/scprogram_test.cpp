@@ -13,6 +13,7 @@
 #include "design.h"
 #include "platform/raster/raster.h"
 #include "example.h"
+#include "simulation/common/sif_codec.h"
 #include "simulation/simcontrol/scform.h"
 #include "testutil/testutil.h"
 
@@ -197,16 +198,26 @@ TEST_F(ScProgramTest, AMissingDeviceFileEndsTheProgram) {
 }
 
 TEST_F(ScProgramTest, TheLauncherRunsTheBatchFileThatStartsTheSimulator) {
+    // Stimuli for A and B: A rises at 20, so the NAND's output N1 falls and Y rises.
+    SifWriter w;
+    ASSERT_TRUE(sif_compile_stimuli(&w, "demo.sif",
+                                    {{"A", 0.5f, {{0, 0.0f, 0.5f}, {1, 20.0f, 0.5f}}}, {"B", 0.5f, {{1, 0.0f, 0.5f}}}},
+                                    1000.0f));
+    write_file(dir.file("demo.sif"), std::string(w.bytes.begin(), w.bytes.end()));
     auto r = run(answer(SC_DESIGN, "demo") + answer(SC_SIM_TIME, "100") + pick(SC_RUN), "cae");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_FALSE(exists("NXTPRG2.BAT"));   // the launcher took it
-    if (!file_exists(testutil::bin_dir() + "/simulator")) {
-        // Until the simulator is built, the launcher's failure to start it is the end.
-        EXPECT_NE(file("cae.err").find("cae: can't start simulator"), std::string::npos) << file("cae.err");
-        EXPECT_TRUE(exists("demo.sys"));
-    } else {
-        EXPECT_FALSE(exists("demo.sys"));   // the simulator reads the block and deletes it
-    }
+    // The simulator ran the design: it read the parameter block and deleted it, and left a
+    // complete result of the form asked for and its statistics.
+    EXPECT_FALSE(exists("demo.sys"));
+    ASSERT_TRUE(exists("demo.sir")) << r.out << r.err;
+    std::string sir = file("demo.sir");
+    EXPECT_EQ(sir.rfind("Simulation done:     1991-10-08,13:53:39", 0), 0u) << r.out << r.err << file("cae.err") << file("demo.mes");
+    EXPECT_EQ(sir[79], ' ');   // column 80 blank: the run is complete
+    EXPECT_NE(file("demo.sta").find("Statistics about this simulation run\r\nNumber of IC = 2\r\n"
+                                    "Number of connections = 4\r\nAll connections initiated.\r\n"),
+              std::string::npos)
+        << file("demo.sta");
 }
 
 // The same program in an SDL2 window on an X server of its own (Xvfb): it opens the

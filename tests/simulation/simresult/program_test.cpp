@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
+#include "graphics/fonts.h"
 #include "platform/raster/raster.h"
 #include "ressupport.h"
 #include "testutil/png_read.h"
@@ -22,15 +24,31 @@ using testutil::file_exists;
 // 768 screen.
 long px(double x) { return std::lround(x * 1023.0 / 4095.0); }
 long py(double y) { return std::lround(y * 767.0 / 3071.25); }
+// A screen coordinate as a picture file writes it.
+std::string ndc(double v) { return text_format("%.6f", v / 4095.0); }
 std::string pick(double x, double y) { return "pick " + std::to_string(px(x)) + " " + std::to_string(py(y)) + "\n"; }
 // The middle of an item whose box starts at x, and its help strip.
 std::string item(double x) { return pick(x + 150, 85); }
 std::string help_strip(double x) { return pick(x - 20, 130); }
 
 const std::string kQuit = item(300);
+const std::string kSpecial = item(640);
+const std::string kCalculations = item(980);
 const std::string kLogicTiming = item(1320);
+const std::string kSelectSignals = item(1660);
+const std::string kEditScreen = item(2000);
+// The commands of an open list stand at 2440, 2770, 3100 and 3430.
 const std::string kShowTime = item(2440);
 const std::string kTraceEvent = item(3100);
+const std::string kInsertSignal = item(2440);
+const std::string kZoom = item(2770);
+const std::string kPan = item(3100);
+const std::string kDiagramBottom = item(3430);
+const std::string kTimeMargin = item(2440);
+const std::string kSaveDiagram = item(2440);
+const std::string kMakeStimuli = item(2770);
+const std::string kStoreTestpoint = item(3100);
+const std::string kReadTestpoint = item(3430);
 
 const char* const kLocalNames =
     "%LOGICAL NAMES\r\ncad cadmenu\r\n%PROGRAMS\r\ncadmenu M\r\nsimresult T\r\n%&\r\n";
@@ -150,33 +168,165 @@ TEST_F(SimresultProgram, AnImproperTerminationIsReadWhenTheUserSaysSo) {
               "1991-10-08,13:53:39\r\nTVK304 Improper termination of simulation result file.\r\n\r\n");
 }
 
-TEST_F(SimresultProgram, TheEventTraceOfATypedRecord) {
-    auto r = run("type demo\ntype\n" + kLogicTiming + kTraceEvent + "type 19\ntype x\ntype\n" + kQuit);
+// The timing diagram of A and Y over the whole run (0 .. 1000 ns). The first command gave
+// the dialogue window 5 lines and put the diagram's lower edge above them: (5 x 0.0200244 +
+// 0.13) x 4095 = 942; the rows keep the pitch 80, A's base at 2760, Y's at 2600. Show time
+// on A's rise (100.5 ns, variance 0.0625) prints the quantile of 98 % (2.0537) times 0.25;
+// Trace event on Y's rise walks back from U2's record 19.
+TEST_F(SimresultProgram, SignalsAreShownMeasuredAndTraced) {
+    auto r = run("type demo\ntype\n" + kSelectSignals + kInsertSignal + "type a, y\nsnap diagram.png\n" + kLogicTiming +
+                 kShowTime + pick(340 + 100.5 * 3.655, 2800) + kTraceEvent + pick(340 + 170.8 * 3.655, 2640) + kQuit);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::string said = dialogue();
-    EXPECT_NE(said.find("Record number = \n"
-                        "\n      The transition 0 -> 1  at U2 pin Y signal Y                Time: 170.3 ns\n"
-                        "caused by transition 1 -> 0  at U1 pin Y signal N1               Time: 160.5 ns\n"
-                        "caused by transition 0 -> 1  from stimuli signal B               Time: 150.0 ns\n"
-                        "Record number = \nIt must be an integer!\n"
-                        "Record number = \nNo action......select new command.\n"),
+    EXPECT_NE(said.find("Signal name(s):\n\n100.0 % of total simulated time displayed.\n"
+                        "\nPick position inside Timing Diagram where you want to add new signal(s),\n"
+                        "or select new command!\n"),
               std::string::npos)
         << said;
-    // The first command gave the dialogue window 5 lines and put the diagram's lower edge
-    // above them: (5 x 0.0200244 + 0.13) x 4095 = 942.
+    EXPECT_NE(said.find("Mean time: 100.50    +/- : 0.51   (St.dev: 0.25)\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("\n      The transition 0 -> 1  at U2 pin Y signal Y                Time: 170.3 ns\n"
+                        "caused by transition 1 -> 0  at U1 pin Y signal N1               Time: 160.5 ns\n"
+                        "caused by transition 0 -> 1  from stimuli signal B               Time: 150.0 ns\n"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(s.read("demo.tx"),
+              "DEFAULT VALUES 1\n0.000000 1000.000000 0.000000 1000.000000 0.000000 1000.000000 1 942 5\n0 A\n0 Y\n");
+
+    // The waveforms: A low (y 2760) until 100.5 ns (x 707), then high (2840); Y low (2600)
+    // until 170.8 ns (x 964), then high (2680).
+    std::vector<uint8_t> rgb = testutil::read_png_rgb(s.dir.file("diagram.png"));
+    ASSERT_EQ(rgb.size(), 1024u * 768 * 3);
+    auto lit = [&rgb](double x, double y) {
+        for (long dy = -1; dy <= 1; ++dy)
+            for (long dx = -1; dx <= 1; ++dx)
+                if (testutil::screen_rgb(rgb, static_cast<int>(px(x) + dx), static_cast<int>(py(y) + dy))[0] > 128)
+                    return true;
+        return false;
+    };
+    struct Point {
+        double x, y;
+        bool lit;
+    };
+    const Point points[] = {
+        {500, 2760, true},  {500, 2840, false},  {2000, 2840, true},  {2000, 2760, false},
+        {707.3, 2800, true},                                                 // A's rising edge
+        {800, 2600, true},  {800, 2680, false},  {2000, 2680, true},  {2000, 2600, false},
+        {964.3, 2640, true},                                                 // Y's rising edge
+        {2000, 2920, true}, {2000, 942, true},   {2000, 1500, false},        // the frame, empty rows
+    };
+    for (const Point& p : points) EXPECT_EQ(lit(p.x, p.y), p.lit) << p.x << " " << p.y;
+}
+
+// Zoom to a typed window, export the shown signals, save the diagram, store and read
+// testpoints; Pan and Diagram bottom in a second run that reads the defaults back.
+TEST_F(SimresultProgram, ZoomExportSaveAndTestpointFiles) {
+    s.write("more.tp", "TESTPOINTS\r\n0 U1.Y\r\n0 NOPE\r\n0 A\r\n");
+    auto r = run("type demo\ntype\n" + kSelectSignals + kInsertSignal + "type a, y\n" + kEditScreen + kZoom +
+                 pick(2000, 700) + "type x\ntype 1,1\ntype 500, 100\n" + kSpecial + kSaveDiagram + "type Diag.PIC\n" +
+                 kMakeStimuli + "type  Out.X \n" + kStoreTestpoint + "type tp.lst\n" + kReadTestpoint +
+                 "type more.tp\n" + kQuit);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string said = dialogue();
+    EXPECT_NE(said.find("Time window (Start time, Stop time) = \n\nIllegal start or stop time\n"
+                        "Time window (Start time, Stop time) = \n\nNot a zero window, please\n"
+                        "Time window (Start time, Stop time) = \n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("\nFile name = \n\nProducing: diag.pic (OK)\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("Stimuli file = \n\nProducing out.sti (OK)\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("Testpoint file = \n\nProducing tp.lst (OK)\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("Testpoint file = \nNOPE not found\nA is already a testpoint\n"), std::string::npos) << said;
+    // 100 .. 500 ns: A is low at the start (its fall at 0.5 ns) and rises at 100.5; Y is low
+    // (its fall at 19.5) and rises at 170.8.
+    EXPECT_EQ(s.read("out.sti"),
+              "/* LAST ACCESS: 1991-10-08,13:53:39       Kelvaroun 1.1\r\nCVT\r\n/*\r\n/*\r\n/*\r\n"
+              "/* 1 = A\r\n/* 2 = Y\r\n/*         00\r\n/* Time    12\r\n\r\n"
+              "      101: 10\r\n      171: 11\r\nCVT END\r\n");
+    EXPECT_EQ(s.read("tp.lst"), "TESTPOINTS\n0 A\n0 Y\n");
+    EXPECT_EQ(s.read("demo.tx"),
+              "DEFAULT VALUES 1\n100.000000 500.000000 0.000000 1000.000000 100.000000 500.000000 1 942 5\n"
+              "0 A\n0 Y\n0 U1.Y\n");
+    // The picture: the header of the picture file, the plotter's record, then the screen in
+    // normalised coordinates (screen units / 4095): the texts beside the strip, the overview
+    // axis, the title, and each row's name and waveform (A low to 100.5 ns, its edge, high).
+    std::vector<std::string> pic = text_split_lines(s.read("diag.pic"));
+    ASSERT_GE(pic.size(), 12u);
+    pic[0].replace(pic[0].size() - 19, 19, "<date>");
+    const std::vector<std::string> head = {
+        "GKSM TALVEK-GKS 3.2 <date>",
+        "GKSM 72 0.000000 1.000000 0.000000 1.000000",
+        "GKSM 61 0 1 0 1",
+        "GKSM 500 A4 292 198 1.0 0.75",
+        "GKSM 61 0 1 0 1",
+        "GKSM 61 0 1 0 1",
+        "GKSM 30 1 1",
+        // Size factor 1.33 of the character height 40: the height, the glyph's width, and the
+        // spacing that makes 24 units a character.
+        "GKSM 34 0.000000 " + ndc(40 * 1.33) + " " + ndc(40 * 1.33 * FONT_WIDTH_RATIO) + " 0.000000",
+        "GKSM 32 " + ndc(24 * 1.33 - 40 * 1.33 * FONT_WIDTH_RATIO),
+    };
+    for (size_t k = 0; k < head.size(); ++k) EXPECT_EQ(pic[k], head[k]) << k;
+    auto line = [](double x1, double y1, double x2, double y2) {
+        return "GKSM 11 2 " + ndc(x1) + " " + ndc(y1) + " " + ndc(x2) + " " + ndc(y2);
+    };
+    const double x_rise = 340 + (100.5 - 100) * 3655.0 / 400;
+    const std::vector<std::string> in_order = {
+        "GKSM 13 " + ndc(5) + " " + ndc(300) + " 9 Simulated",
+        "GKSM 13 " + ndc(5) + " " + ndc(234) + " 5 time:",
+        line(340, 300, 3995, 300),
+        "GKSM 13 " + ndc(1487) + " " + ndc(2965) + " 24 Timing diagram for: demo",
+        "GKSM 13 " + ndc(340) + " " + ndc(2965) + " 3 100",
+        "GKSM 13 " + ndc(340 - 2 * 24 * 1.33) + " " + ndc(2760) + " 1 A",
+        line(340, 2760, x_rise, 2760),
+        line(x_rise, 2760, x_rise, 2840),
+        line(x_rise, 2840, 3995, 2840),
+        "GKSM 13 " + ndc(340 - 2 * 24 * 1.33) + " " + ndc(2600) + " 1 Y",
+    };
+    size_t at = 0;
+    for (const std::string& want : in_order) {
+        size_t k = at;
+        while (k < pic.size() && pic[k] != want) ++k;
+        EXPECT_LT(k, pic.size()) << want;
+        if (k < pic.size()) at = k + 1;
+    }
+    EXPECT_EQ(pic.back(), "GKSM 0");
+
+    // Pan to 800 ns keeps the width of 400 and ends at the span; the bottom picked at pixel
+    // row 300 (y 1201.3) leaves (1201 / 4095 - 0.15) / 0.0200244 = 7.2 dialogue lines, 7.
+    r = run("type demo\ntype\n" + kEditScreen + kPan + pick(340 + 800 * 3.655, 1000) + pick(340 + 800 * 3.655, 300) +
+            kDiagramBottom + pick(2000, 1200) + kQuit);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(s.read("demo.tx"),
+              "DEFAULT VALUES 1\n600.000000 1000.000000 0.000000 1000.000000 600.000000 1000.000000 1 1201 7\n"
+              "0 A\n0 Y\n0 U1.Y\n");
+}
+
+// The design's testpoint file is read at the start; a row deleted by a pick in the diagram
+// comes back when the first pick of a command is cancelled (ESC), which reads the file again.
+TEST_F(SimresultProgram, ACancelledFirstPickReadsTheDesignsTestpointsAgain) {
+    s.write("demo.ntp", "TESTPOINTS\r\n0 A\r\n");
+    auto r = run("type demo\ntype\n" + kSelectSignals + item(3100) + pick(2000, 2800) + kLogicTiming + kShowTime +
+                 "key ESC\n" + kQuit);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(s.read("demo.tx"),
+              "DEFAULT VALUES 1\n0.000000 1000.000000 0.000000 1000.000000 0.000000 1000.000000 1 942 5\n0 A\n");
+    r = run("type demo\ntype\n" + kSelectSignals + item(3100) + pick(2000, 2800) + kQuit);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(s.read("demo.tx"),
               "DEFAULT VALUES 1\n0.000000 1000.000000 0.000000 1000.000000 0.000000 1000.000000 1 942 5\n");
 }
 
-TEST_F(SimresultProgram, ACommandStillToComeSaysSo) {
-    auto r = run("type demo\ntype\n" + kLogicTiming + kShowTime + item(640) + item(2770) + kQuit);
+// Time margin refuses a margin that is no number and ends on an empty one.
+TEST_F(SimresultProgram, TimeMarginRefusals) {
+    const std::string two = pick(340 + 100.5 * 3.655, 2800) + pick(340 + 170.8 * 3.655, 2640);
+    auto r = run("type demo\ntype\n" + kSelectSignals + kInsertSignal + "type a, y\n" + kCalculations + kTimeMargin +
+                 two + "type 1x\n" + two + "type\n" + kQuit);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     std::string said = dialogue();
-    // Special in/out opens its list in place of the one of Logic & timing: its second item
-    // is Make stimuli.
-    EXPECT_NE(said.find("\nShow time: not available yet.\nMake stimuli: not available yet."), std::string::npos)
+    EXPECT_NE(said.find("Time margin = \n\nIllegal time interval.\nTime margin = \n"
+                        "No action......select new command.\n"),
+              std::string::npos)
         << said;
-    EXPECT_EQ(said.find("Special in/out: not available"), std::string::npos) << said;
 }
 
 // The help of Trace event has two pages: YES after the first shows the second, NO ends.
@@ -204,6 +354,20 @@ TEST_F(SimresultProgram, HelpPagesComePageByPageAndTheScreenComesBack) {
     // world (1320 .. 1610, 30 .. 140).
     EXPECT_EQ(testutil::screen_rgb(after, static_cast<int>(px(1600)), static_cast<int>(py(60))),
               (std::vector<int>{255, 255, 255}));
+}
+
+// A '?' typed while a command waits for a pick shows the help topic TIMTRA; its title
+// stands where the screen of the analysis has nothing.
+TEST_F(SimresultProgram, AQuestionMarkAtAPickShowsTheDiagramsHelp) {
+    auto r = run("type demo\ntype\n" + kLogicTiming + kShowTime + "key ?\nsnap help.png\nkey N\n" + kQuit);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(exists("cae.err")) << s.read("cae.err");
+    std::vector<uint8_t> help = testutil::read_png_rgb(s.dir.file("help.png"));
+    ASSERT_EQ(help.size(), 1024u * 768 * 3);
+    int n = 0;
+    for (int y = 691; y < 725; ++y)
+        for (int x = 300; x < 700; ++x) n += testutil::screen_rgb(help, x, y)[0] > 128;
+    EXPECT_GT(n, 100);
 }
 
 // The testpoints of the defaults file that the network has are kept and written back;

@@ -4,6 +4,13 @@
 
 #include "ressupport.h"
 #include "simulation/simresult/rescommands.h"
+#include "simulation/simresult/rescover.h"
+#include "simulation/simresult/resexport.h"
+#include "simulation/simresult/resmeasure.h"
+#include "simulation/simresult/ressave.h"
+#include "simulation/simresult/resselect.h"
+#include "simulation/simresult/restpfile.h"
+#include "simulation/simresult/resview.h"
 #include "simulation/simresult/resload.h"
 #include "simulation/simresult/resmenu.h"
 
@@ -16,18 +23,35 @@ struct ItemCase {
     const char* label;
     int code;
     float x;
+    ResHandler handler;
 };
 
 // Titles in their row; each title's commands at 2440, 2770, 3100 and 3430.
 const ItemCase kItems[] = {
-    {1, "QUIT", 1, 300},           {1, "Special in/out", 6, 640},  {1, "Calcu- lations", 5, 980},
-    {1, "Logic & timing", 2, 1320}, {1, "Select signals", 3, 1660}, {1, "Edit screen", 4, 2000},
-    {2, "Show time", 101, 2440},   {2, "Measure time", 102, 2770}, {2, "Trace event", 103, 3100},
-    {2, "Show distrib.", 104, 3430}, {3, "Insert signal", 201, 2440}, {3, "Insert bus", 202, 2770},
-    {3, "Delete signal", 203, 3100}, {3, "Swap signal", 205, 3430},  {4, "Redraw screen", 301, 2440},
-    {4, "Zoom", 302, 2770},        {4, "Pan", 303, 3100},          {4, "Diagram bottom", 304, 3430},
-    {5, "Time margin", 401, 2440}, {5, "Fault coverage", 402, 2770}, {6, "Save diagram", 501, 2440},
-    {6, "Make stimuli", 502, 2770}, {6, "Store testpoint", 504, 3100}, {6, "Read testpoint", 505, 3430},
+    {1, "QUIT", 1, 300, res_quit},
+    {1, "Special in/out", 6, 640, resmenu_open_list},
+    {1, "Calcu- lations", 5, 980, resmenu_open_list},
+    {1, "Logic & timing", 2, 1320, resmenu_open_list},
+    {1, "Select signals", 3, 1660, resmenu_open_list},
+    {1, "Edit screen", 4, 2000, resmenu_open_list},
+    {2, "Show time", 101, 2440, res_show_time},
+    {2, "Measure time", 102, 2770, res_measure_time},
+    {2, "Trace event", 103, 3100, res_trace_event},
+    {2, "Show distrib.", 104, 3430, res_show_distribution},
+    {3, "Insert signal", 201, 2440, res_insert_signal},
+    {3, "Insert bus", 202, 2770, res_insert_bus},
+    {3, "Delete signal", 203, 3100, res_delete_signal},
+    {3, "Swap signal", 205, 3430, res_swap_signal},
+    {4, "Redraw screen", 301, 2440, res_redraw_screen},
+    {4, "Zoom", 302, 2770, res_zoom},
+    {4, "Pan", 303, 3100, res_pan},
+    {4, "Diagram bottom", 304, 3430, res_diagram_bottom},
+    {5, "Time margin", 401, 2440, res_time_margin},
+    {5, "Fault coverage", 402, 2770, res_fault_coverage},
+    {6, "Save diagram", 501, 2440, res_save_diagram},
+    {6, "Make stimuli", 502, 2770, res_make_stimuli},
+    {6, "Store testpoint", 504, 3100, res_store_testpoints},
+    {6, "Read testpoint", 505, 3430, res_read_testpoints},
 };
 
 TEST(ResMenu, TheSixListsHoldTheirItemsInOrder) {
@@ -49,11 +73,7 @@ TEST(ResMenu, TheSixListsHoldTheirItemsInOrder) {
             EXPECT_EQ(i->label[0], c.x) << c.label;
             EXPECT_EQ(i->label[1], 35) << c.label;
             EXPECT_EQ(resmenu_topic(i), "TRA" + std::to_string(c.code));
-            ResHandler want = c.code == 1                ? res_quit
-                              : c.code <= RES_MENU_LISTS ? resmenu_open_list
-                              : c.code == 103            ? res_trace_event
-                                                         : res_not_available;
-            EXPECT_EQ(i->handler, want) << c.label;
+            EXPECT_EQ(i->handler, c.handler) << c.label;
         }
     }
     EXPECT_EQ(k, std::size(kItems));

@@ -1,6 +1,6 @@
 // The network builder on a small hand-built design (tests/fixtures/simulation/network):
 // two inverters U1 and U3 of type INV (!!!!!") and a NAND U2 of type NAND2 (!!!!!#), all
-// of the stand-in GATE model; nets IN (driven by the stimuli, received by U1 and U2), W
+// of the GATE model; nets IN (driven by the stimuli, received by U1 and U2), W
 // (wired: U1 and U3 drive it, nothing receives it), OUT (U2 drives it) and the supplies
 // VCC (to U2's second input) and GND (to U3's input).
 #include <cmath>
@@ -19,7 +19,8 @@
 #include "simulation/simulator/net.h"
 #include "simulation/simulator/sim_output.h"
 #include "simulation/simulator/sim_result.h"
-#include "standin_gate.h"
+#include "simulation/simulator/models/gate.h"
+#include "simulation/simulator/models/models.h"
 #include "stimuli_fixture.h"
 #include "testutil/testutil.h"
 
@@ -46,11 +47,10 @@ protected:
             testutil::write_file(name, testutil::read_file(testutil::fixture(std::string("simulation/network/") + name)));
         }
         start_run();
-        standin_gate_register();
+        sim_models_install();
     }
     void TearDown() override {
         sim_reset_for_tests();
-        standin_gate_unregister();
     }
 
     static void start_run() {
@@ -204,18 +204,21 @@ TEST_F(NetworkBuild, BuildsEveryElementPinAndParameter) {
     EXPECT_EQ(nand->output_loads[1], 15);
     EXPECT_EQ(e[2]->cls->output_type(e[2], 1), 0);
 
-    // Model parameters: U1's entry names U3 too.
-    for (int i : {1, 3}) {
-        auto* g = static_cast<StandinGate*>(e[i]);
-        EXPECT_EQ(g->functions, 1);
-        EXPECT_EQ(g->invert, 1);
-        EXPECT_EQ(g->output[0], 1);
-        EXPECT_EQ(g->logic_count[0], 1);
-        EXPECT_EQ(g->logic[0][0], -1);
-    }
-    auto* u2 = static_cast<StandinGate*>(e[2]);
-    EXPECT_EQ(u2->logic_count[0], 2);
-    EXPECT_EQ(u2->logic[0][1], -2);
+    // Model parameters: U1's entry names U3 too, which shares U1's gate function.
+    auto* u1 = static_cast<Gate*>(e[1]);
+    const GateFunction* inverter = u1->function;
+    ASSERT_NE(inverter, nullptr);
+    EXPECT_EQ(static_cast<Gate*>(e[3])->function, inverter);
+    EXPECT_EQ(inverter->outputs, 1);
+    EXPECT_EQ(inverter->output_inverted, 1);
+    EXPECT_EQ(inverter->logic_count[0], 1);
+    EXPECT_EQ(inverter->rows[0], 1);
+    EXPECT_EQ(inverter->rows[1], -1);
+    const GateFunction* nand2 = static_cast<Gate*>(e[2])->function;
+    ASSERT_NE(nand2, nullptr);
+    EXPECT_NE(nand2, inverter);
+    EXPECT_EQ(nand2->logic_count[0], 2);
+    EXPECT_EQ(nand2->rows[2], -2);
 
     // Driver type of the wired net: both drivers' output type 1 (wired AND); its strengths.
     auto* w = static_cast<NetElement*>(e[5]);

@@ -263,6 +263,7 @@ TEST_F(Resistance, ConnectionsFollowTheNetToItsSupply) {
     const Case cases[] = {{-1, -1.0}, {LEVEL_HIGH, 100.0}, {LEVEL_LOW, -1.0}};
     for (const Case& c : cases) {
         setup(false);
+        // B is wired (net code 3) but no supply until a level is placed on its pin 0.
         if (c.supply >= 0) {
             b_->net_code = 3;
             sim_initial_level(c.supply, 5, 0);
@@ -272,6 +273,22 @@ TEST_F(Resistance, ConnectionsFollowTheNetToItsSupply) {
         EXPECT_EQ(a_->cls->pin_resistance(a_, 3, &d), c.seen) << c.supply;
         EXPECT_EQ(d, c.seen < 0.0 ? -1.0 : 0.0);
         EXPECT_EQ(probe_->cls->pin_resistance(probe_, -1, &d), -1.0);   // no connection
+    }
+}
+
+// Before its level has been placed (the initial evaluations run at time 0, supply levels
+// come at 0.01) a supply is known by its name; a wired net of another name is no supply.
+TEST_F(Resistance, ASupplyIsKnownByItsNameBeforeItsLevelComes) {
+    struct Case {
+        const char* b_name;
+        double seen;
+    };
+    const Case cases[] = {{"VCC", 100.0}, {"+5V", 100.0}, {"GND", -1.0}, {"W", -1.0}};
+    for (const Case& c : cases) {
+        setup(false);
+        text_assign(&b_->instance_name, c.b_name);
+        double d = 5.0;
+        EXPECT_EQ(a_->cls->pin_resistance(a_, 3, &d), c.seen) << c.b_name;
     }
 }
 

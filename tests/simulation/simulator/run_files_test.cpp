@@ -298,4 +298,35 @@ TEST_F(RunFiles, ConnectionsInitiatedByTheirFirstReceiver) {
     EXPECT_EQ(names, (std::vector<std::string>{"B", "D"}));
 }
 
+// A single-driver net without a receiver and without connection delay gets no transition
+// of its own (its driver's is handed on): it is initiated by its driver's output, unless it
+// is CMOS, which sees every transition itself. With a connection delay its own pin counts.
+TEST_F(RunFiles, ANetPassedStraightThroughIsInitiatedByItsDriver) {
+    struct Case {
+        const char* model;
+        int net_code;
+        bool cmos;
+        double connection_delay;
+        bool driver_moved;
+        int expected;
+    };
+    const Case cases[] = {
+        {"ZTTL", 1, false, 0.0, true, 0},  {"ZECL", 1, false, 0.0, true, 0},
+        {"ZTTL", 1, false, 0.0, false, 1}, {"ZCMOS", 1, true, 0.0, true, 1},
+        {"ZTTL", 1, false, 2.0, true, 1},  {"ZWTTL", 3, false, 0.0, true, 1},
+    };
+    for (const Case& k : cases) {
+        fresh_run(2, 1);
+        sim_run().params.connection_delay = k.connection_delay;
+        Element* ic = make_element("DRV", 1, 0, 1, true, nullptr, "U1", "T");
+        Element* n = make_element(k.model, 2, 1, 1, false, nullptr, "N", "CONNECTION");
+        n->net_code = static_cast<int16_t>(k.net_code);
+        n->net_cmos = k.cmos ? 1 : 0;
+        link(ic, 1, n, -1);
+        if (k.driver_moved) put_level(ic, 1, LEVEL_HIGH, 1.0);
+        EXPECT_EQ(sim_connections_not_initiated(nullptr), k.expected) << k.model << " " << k.connection_delay;
+        sim_reset_for_tests();
+    }
+}
+
 }  // namespace

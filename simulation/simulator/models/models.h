@@ -1,0 +1,7 @@
+// The device models of the simulator, installed in the network builder's model factory.
+#pragma once
+
+// Installs the constructors of the models built here (GATE, EDGE, TGATE, TRANSCEIVER,
+// RESISTOR, CAPACITOR) with the pin counts each needs. A program or test that builds
+// networks calls it once before the build.
+void sim_models_install();
