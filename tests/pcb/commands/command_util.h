@@ -56,6 +56,13 @@ inline bool load_place_design() {
     return e.netlist_loaded;
 }
 
+// Words from..to of a record of the store.
+inline std::vector<int32_t> record_words(const WordStore* s, int32_t record, int32_t from, int32_t to) {
+    std::vector<int32_t> v;
+    for (int32_t k = from; k <= to; ++k) v.push_back(ws_peek(s, record, k));
+    return v;
+}
+
 // The part of a label in the editor's netlist.
 inline DlibPart* part_labelled(const char* label) { return dlib_find_part(label, pcb_netlist().parts); }
 

@@ -52,11 +52,7 @@ protected:
         handler();
     }
     int32_t w(int32_t r, int32_t k) { return ws_peek(board_.s, r, k); }
-    std::vector<int32_t> words(int32_t r, int32_t from, int32_t to) {
-        std::vector<int32_t> v;
-        for (int32_t k = from; k <= to; ++k) v.push_back(w(r, k));
-        return v;
-    }
+    std::vector<int32_t> words(int32_t r, int32_t from, int32_t to) { return record_words(board_.s, r, from, to); }
     Board board_{4000, 3000};
 };
 
