@@ -12,6 +12,8 @@
 #include "pcb/board/pads.h"
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/pnewfp.h"
+#include "pcb/editor/pdialog.h"
+#include "graphics/editor/yesno.h"
 
 using namespace edtest;
 using namespace cmdtest;
@@ -166,6 +168,38 @@ TEST_F(NewFootprint, LabelsRefused) {
     EXPECT_TRUE(dialogue_has("B1 already placed on board.", 30));
     EXPECT_TRUE(dialogue_has("Sorry, U1 already has a pcb symbol.", 30));
     EXPECT_EQ(pcb_end_record(board_.s), end);
+}
+
+// A count of 251 or more is taken only when confirmed: 250 is taken without a question; 300
+// answered N (a key) asks the count again; 260 answered by a pick on YES is taken.
+TEST_F(NewFootprint, LargeCountsAreConfirmed) {
+    start("", 223);
+    double nx = 0, ny = 0;
+    editor_view_to_ndc(PCB_VIEW_MESSAGE, 100, 1950, &nx, &ny);
+    YesNoLayout box;
+    yn_layout(pui_yes_no_style(), "260 pins !!  Are you serious?", nx, ny, &box);
+    start("type F4\n" + field(9, 0) + "type 250\n" + field(9, 0) + "type 300\nkey N\ntype 260\n" +
+              ndc_box_pick(box.yes) + ok() + "type 1.0, 1.0\n" + at(1500, 1500),
+          223);
+    run(223, pcmd_new_flatpack);
+    EXPECT_EQ(words(12, 9, 11), (std::vector<int32_t>{50, 10, 260}));
+    // 32 + 4 x 260 words: 33 records and a half.
+    EXPECT_EQ(pcb_element_records(board_.s, 12), 34);
+    EXPECT_EQ(board_faults(board_.s), std::vector<std::string>{});
+}
+
+// The label of an unplaced netlist component without a footprint: NO asks the label again,
+// YES links the new footprint to it, which places the component.
+TEST_F(NewFootprint, LinkToAnUnplacedComponent) {
+    start("type u7\nkey N\ntype U7\nkey Y\n" + ok() + "type 1.0, 1.0\n" + at(1500, 1500), 220);
+    ASSERT_TRUE(load_place_design());
+    ASSERT_EQ(part_labelled("U7")->placed_record, 0);
+    const int32_t r = pcb_end_record(board_.s);
+    run(220, pcmd_new_pad);
+    EXPECT_EQ(words(r, 6, 7), (std::vector<int32_t>{chars('U', '7'), 0}));
+    EXPECT_EQ(w(r, 11), 1);
+    EXPECT_EQ(part_labelled("U7")->placed_record, r);
+    EXPECT_EQ(board_faults(board_.s), std::vector<std::string>{});
 }
 
 TEST_F(NewFootprint, FlatPackNeedsACopperSide) {
