@@ -66,7 +66,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1000.0f, 3027.0f, "-2", pcmd_new_pad, 221, ""},   // 32
     {1000.0f, 3102.545f, "-n", pcmd_new_pad, 222, ""},   // 33
     {950.0f, 2750.0f, "NEW_flatpack     ", pcmd_new_flatpack, 223, ""},   // 34
-    {900.0f, 2750.0f, "NEW_edgeconnector", pcmd_not_available, 226, ""},   // 35
+    {900.0f, 2750.0f, "NEW_edgeconnector", pcmd_new_edge_connector, 226, ""},   // 35
     {850.0f, 2750.0f, "Hole size        ", pcmd_hole_size, 214, "\nPick the hole/land to change"},   // 36
     {800.0f, 2750.0f, "Polarity         ", pcmd_polarity, 211, "\nPick the pad you want the polarity sign attached to/removed from"},   // 37
     {750.0f, 2750.0f, "Power connect    ", pcmd_not_available, 227, "\nVoltage level to connect/disconnect pads"},   // 38
