@@ -253,6 +253,32 @@ TEST_F(NewEdgeConnector, FormRefusals) {
     EXPECT_EQ(pcb_end_record(board_.s), first_);
 }
 
+// The checker sees broken key words and partners: a key partner past the contacts (as the
+// -1 words once written into the next element), a key pad still free, and two type 0 halves on
+// one side with different pitches.
+TEST(EdgeInvariants, KeyWordsAndPartners) {
+    Board b{4000, 3000};
+    const std::vector<int32_t> free_pads(16, 0);
+    std::vector<int32_t> keyed = free_pads;
+    for (int k = 4; k < 8; ++k) keyed[k] = -1;   // pad 2
+    const int32_t r1 = b.add({id(PCB_EDGE, 1), 0, 0, 0, 0, 0, 0, 0, 0, 100, 6, 4, 1000, 0, 0, 0, 0, 0, 2, 5}, keyed);
+    const int32_t r2 = b.add({id(PCB_EDGE, 2), 0, 0, 0, 0, 0, 0, 0, 0, 100, 0, 4, 2000, 0, 0, 0, 0, 0, 1}, free_pads);
+    const int32_t r3 = b.add({id(PCB_EDGE, 3), 0, 0, 0, 0, 0, 0, 0, 0, 100, 0, 4, 2000, 0, 0, 0, 0, 0, 1}, free_pads);
+    b.put(r3, 9, {50});
+    const std::string at1 = "R" + std::to_string(r1) + ": ", at2 = "R" + std::to_string(r2) + ": ";
+    const std::string partner = "R" + std::to_string(r3);
+    EXPECT_EQ(board_faults(b.s),
+              (std::vector<std::string>{at1 + "key words 2, 5 outside 0..4", at2 + "key pad 1 word 32 is not -1",
+                                        at2 + "key pad 1 word 33 is not -1", at2 + "key pad 1 word 34 is not -1",
+                                        at2 + "key pad 1 word 35 is not -1",
+                                        at2 + "edge connector on the same side as " + partner,
+                                        at2 + "partner " + partner + " differs in word 9",
+                                        "R" + std::to_string(r3) + ": key pad 1 word 32 is not -1",
+                                        "R" + std::to_string(r3) + ": key pad 1 word 33 is not -1",
+                                        "R" + std::to_string(r3) + ": key pad 1 word 34 is not -1",
+                                        "R" + std::to_string(r3) + ": key pad 1 word 35 is not -1"}));
+}
+
 TEST_F(NewEdgeConnector, NeedsACopperSide) {
     pcb_editor().work_layer = 3;
     run("");

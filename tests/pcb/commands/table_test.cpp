@@ -54,7 +54,7 @@ Handler expected_handler(int item) {
         {39, pcmd_space_outline},     {118, pcmd_report_hidden_pads}, {21, plib_define_component},
         {121, plib_add_library},      {122, plib_remove_library}, {123, plib_list_libraries},
         {124, plib_list_content},     {31, pcmd_new_pad},      {32, pcmd_new_pad},
-        {33, pcmd_new_pad},           {34, pcmd_new_flatpack},
+        {33, pcmd_new_pad},           {34, pcmd_new_flatpack}, {35, pcmd_new_edge_connector},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
