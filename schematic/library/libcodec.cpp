@@ -240,6 +240,26 @@ bool dec_int(LibDecoder& d, int32_t& value) {
     return true;
 }
 
+bool dec_word(LibDecoder& d, uint32_t& value) {
+    if (!skip_blanks(d)) return dec_fail(d, "word missing");
+    bool negative = false;
+    char c = char_at(d);
+    if (c == '+' || c == '-') {
+        negative = c == '-';
+        ++d.col;
+    }
+    uint32_t v = 0;
+    int digits = 0;
+    while (!past_record(d) && char_at(d) >= '0' && char_at(d) <= '9') {
+        v = v * 10u + static_cast<uint32_t>(char_at(d) - '0');
+        ++d.col;
+        ++digits;
+    }
+    if (digits == 0 || (!past_record(d) && char_at(d) != ' ')) return dec_fail(d, "word expected");
+    value = negative ? 0u - v : v;
+    return true;
+}
+
 bool dec_count(LibDecoder& d, int32_t& value, int32_t limit) {
     if (!dec_int(d, value)) return false;
     if (value < 0 || value > limit) return dec_fail(d, "count out of range");

@@ -120,6 +120,9 @@ void dec_init(LibDecoder& d, const LibRecords& records, int32_t first, int32_t e
 // True when only blanks are left in the range.
 bool dec_at_end(LibDecoder& d);
 bool dec_int(LibDecoder& d, int32_t& value);
+// A 32-bit word: a decimal number with or without a sign, of any length, kept modulo 2^32
+// (so -1 and 4294967295 give the same word). The field must end after its digits.
+bool dec_word(LibDecoder& d, uint32_t& value);
 // An integer that is used as a count: 0 .. limit.
 bool dec_count(LibDecoder& d, int32_t& value, int32_t limit = 1000000);
 bool dec_real(LibDecoder& d, float& value);

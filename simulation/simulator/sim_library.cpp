@@ -108,6 +108,10 @@ bool simlib_seek_user(const std::string& key) {
     return true;
 }
 
+LibDecoder& simlib_cursor() { return g_lib.cursor; }
+
+const std::string& simlib_group() { return g_lib.group; }
+
 int32_t simlib_integer() {
     int32_t v = 0;
     if (!dec_int(g_lib.cursor, v)) bad_value();

@@ -9,6 +9,7 @@
 #include <string>
 
 struct ComponentType;
+struct LibDecoder;
 
 // Opens both files of the design and reads their heads. Fatal "\nTVK603  Can't open %s"
 // or "\nTVK604  Can't open %s" when a file is missing, "TVK608  Bad PAR file %s. %s" or
@@ -25,6 +26,10 @@ ComponentType* simlib_read_type(const std::string& key);
 // user group (after its '%' record). False when the group is missing.
 bool simlib_seek_model(const std::string& key);
 bool simlib_seek_user(const std::string& key);
+// The reader of the group in hand and the group's key, for the models' own reading of their
+// groups (simulation/simulator/models/model_group.h). Valid after a successful seek.
+LibDecoder& simlib_cursor();
+const std::string& simlib_group();
 
 // The next value of the group in hand, read across records. Fatal "TVK608  Bad PAR file
 // %s. Group %s: " and what is wrong at which record and column, when it is missing or is

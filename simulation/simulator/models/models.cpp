@@ -2,9 +2,16 @@
 #include "simulation/simulator/models/models.h"
 
 #include "simulation/simulator/model_factory.h"
+#include "simulation/simulator/models/busctl82288.h"
+#include "simulation/simulator/models/clock82284.h"
 #include "simulation/simulator/models/gate.h"
+#include "simulation/simulator/models/mudem.h"
 #include "simulation/simulator/models/passive.h"
+#include "simulation/simulator/models/pla.h"
+#include "simulation/simulator/models/pic8259a.h"
 #include "simulation/simulator/models/switches.h"
+#include "simulation/simulator/models/timer8254.h"
+#include "simulation/simulator/models/usart8251a.h"
 
 void sim_models_install() {
     nbld_register_model("GATE", gate_new);
@@ -13,4 +20,13 @@ void sim_models_install() {
     nbld_register_model("TRANSCEIVER", transceiver_new, {18, 16});
     nbld_register_model("RESISTOR", resistor_new, {2, 2});
     nbld_register_model("CAPACITOR", capacitor_new, {2, 2});
+    // The pin counts of the programmable parts follow from their model groups, which check
+    // them (model_group.h).
+    nbld_register_model("PLA", pla_new);
+    nbld_register_model("MUDEM", mudem_new);
+    nbld_register_model("8251A", usart8251a_new, {USART8251A_INPUTS, USART8251A_OUTPUTS});
+    nbld_register_model("8254", timer8254_new, {TIMER8254_INPUTS, TIMER8254_OUTPUTS});
+    nbld_register_model("82284", clock82284_new, {CLOCK82284_INPUTS, CLOCK82284_OUTPUTS});
+    nbld_register_model("I8259A", pic8259a_new, {PIC8259A_INPUTS, PIC8259A_OUTPUTS});
+    nbld_register_model("I82288", busctl82288_new, {BUSCTL82288_INPUTS, BUSCTL82288_OUTPUTS});
 }

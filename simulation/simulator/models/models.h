@@ -2,6 +2,7 @@
 #pragma once
 
 // Installs the constructors of the models built here (GATE, EDGE, TGATE, TRANSCEIVER,
-// RESISTOR, CAPACITOR) with the pin counts each needs. A program or test that builds
-// networks calls it once before the build.
+// RESISTOR, CAPACITOR, PLA, MUDEM; the peripheral chips 8251A, 8254, 82284, I8259A, I82288)
+// with the pin counts each needs. A program or test that builds networks calls it once before
+// the build.
 void sim_models_install();

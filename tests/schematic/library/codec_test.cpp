@@ -103,6 +103,30 @@ TEST(LibDecoder, BadFieldsFailWithoutEndingTheProgram) {
     EXPECT_FALSE(dec_count(d, v));   // a count below 0
 }
 
+// Words of 32 bits: signed or unsigned decimal, kept modulo 2^32; a field with anything
+// after its digits, a bare sign and a missing field are refused.
+TEST(LibDecoder, WordsAreKeptModulo2To32) {
+    LibRecords r = records({" 0 -1 4294967295 3221225472 -2147483648 +7 4294967296", " 4294967297 12x + "});
+    LibDecoder d;
+    dec_init(d, r, 0, 2);
+    const uint32_t expected[] = {0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xC0000000u, 0x80000000u, 7u, 0u, 1u};
+    for (uint32_t want : expected) {
+        uint32_t w = 12345;
+        ASSERT_TRUE(dec_word(d, w)) << d.error;
+        EXPECT_EQ(w, want);
+    }
+    uint32_t w = 0;
+    EXPECT_FALSE(dec_word(d, w));   // "12x"
+    EXPECT_NE(d.error.find("word expected at record 2"), std::string::npos) << d.error;
+    LibRecords sign = records({" + 5"});
+    dec_init(d, sign, 0, 1);
+    EXPECT_FALSE(dec_word(d, w));
+    LibRecords none = records({"   "});
+    dec_init(d, none, 0, 1);
+    EXPECT_FALSE(dec_word(d, w));
+    EXPECT_NE(d.error.find("word missing"), std::string::npos) << d.error;
+}
+
 TEST(LibDecoder, VersionTagAbsentMeansVersionZero) {
     LibRecords r = records({"#14  2", " 3"});
     LibDecoder d;
