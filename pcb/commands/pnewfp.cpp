@@ -666,6 +666,23 @@ void begin_command() {
     pui_clear_dialogue();
 }
 
+// The start of a footprint made on one copper side (flat packs, edge connectors): the working
+// layer must be C or NC, which becomes the form's side; then the label. False when it ends.
+bool begin_on_copper_side(Variant variant, NewLabel* label) {
+    begin_command();
+    EditorState& e = pcb_editor();
+    if (!e.work_store) return false;
+    if (e.work_layer != LAYER_C && e.work_layer != LAYER_NC) {
+        pui_message("\nFirst select C or NC side as working layer, please.", 0);
+        return false;
+    }
+    if (!ask_label(label)) return false;
+    g_new = NewFootprint{};
+    g_new.variant = variant;
+    g_new.p.side = e.work_layer;
+    return true;
+}
+
 }  // namespace
 
 int pcmd_standard_pad_layout(int32_t pins, int32_t* pitch, int32_t* row) {
@@ -716,21 +733,11 @@ void pcmd_new_pad() {
 }
 
 void pcmd_new_flatpack() {
-    begin_command();
-    EditorState& e = pcb_editor();
-    if (!e.work_store) return;
-    if (e.work_layer != LAYER_C && e.work_layer != LAYER_NC) {
-        pui_message("\nFirst select C or NC side as working layer, please.", 0);
-        return;
-    }
     NewLabel label;
-    if (!ask_label(&label)) return;
-    g_new = NewFootprint{};
-    g_new.variant = FLAT_PACK;
+    if (!begin_on_copper_side(FLAT_PACK, &label)) return;
     Params& p = g_new.p;
     p.count = 20;
     p.pitch = 50;
-    p.side = e.work_layer;
     g_new.rows = {F_COUNT, F_PIN_DISTANCE, F_FIRST_ROW, F_PAD_WIDTH, F_PAD_DEPTH, F_OUT_WIDTH, F_OUT_DEPTH, F_OFFSET,
                   F_LAYER};
     if (!run_form("NEW FLATPACK")) return;
@@ -772,21 +779,11 @@ int pcmd_edge_side(const PcbPoint* outline, int32_t count, int32_t x, int32_t y,
 }
 
 void pcmd_new_edge_connector() {
-    begin_command();
-    EditorState& e = pcb_editor();
-    if (!e.work_store) return;
-    if (e.work_layer != LAYER_C && e.work_layer != LAYER_NC) {
-        pui_message("\nFirst select C or NC side as working layer, please.", 0);
-        return;
-    }
     NewLabel label;
-    if (!ask_label(&label)) return;
-    g_new = NewFootprint{};
-    g_new.variant = EDGE;
+    if (!begin_on_copper_side(EDGE, &label)) return;
     Params& p = g_new.p;
     p.count = 20;
     p.pitch = 100;
-    p.side = e.work_layer;
     g_new.rows = {F_PADS, F_PAD_PITCH, F_CONTACT, F_KEY, F_SIDE, F_TYPE, F_ROW_C, F_ROW_NC, F_DIRECT, F_LAYER};
     if (!run_form("NEW EDGE CONNECTOR")) return;
     place_edge(label);

@@ -18,24 +18,10 @@ using namespace cmdtest;
 
 namespace {
 
-int32_t chars(char a, char b) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
-
-std::string ndc_box_pick(const double box[4]) {
-    return "pick " + std::to_string(ndc_x((box[0] + box[2]) / 2)) + " " + std::to_string(ndc_y((box[1] + box[3]) / 2)) +
-           "\n";
-}
 constexpr int kRows = 10;
 // Rows of the form: pads, pitch, contact length, key, side, type, C, NC, direct place, layer.
-std::string field(int row) {
-    double box[4];
-    pcmd_form_field_box(kRows, false, row, box);
-    return ndc_box_pick(box);
-}
-std::string ok() {
-    double box[4];
-    pcmd_form_button_box(0, box);
-    return ndc_box_pick(box);
-}
+std::string field(int row) { return form_field_pick(kRows, row); }
+std::string ok() { return form_ok_pick(); }
 // "Direct place" at a point given in inches, the placement then accepted.
 std::string direct(const char* x, const char* y) {
     return field(8) + "type " + x + "\ntype " + y + "\n";

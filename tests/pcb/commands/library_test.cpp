@@ -20,7 +20,6 @@ using namespace cmdtest;
 
 namespace {
 
-int32_t chars(char a, char b) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
 
 class Library : public CommandTest {
 protected:

@@ -20,23 +20,8 @@ using namespace cmdtest;
 
 namespace {
 
-int32_t chars(char a, char b) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
-
-// A pick in the middle of a box in NDC.
-std::string ndc_box_pick(const double box[4]) {
-    return "pick " + std::to_string(ndc_x((box[0] + box[2]) / 2)) + " " + std::to_string(ndc_y((box[1] + box[3]) / 2)) +
-           "\n";
-}
-std::string field(int rows, int row) {
-    double box[4];
-    pcmd_form_field_box(rows, false, row, box);
-    return ndc_box_pick(box);
-}
-std::string ok() {
-    double box[4];
-    pcmd_form_button_box(0, box);
-    return ndc_box_pick(box);
-}
+std::string field(int rows, int row) { return form_field_pick(rows, row); }
+std::string ok() { return form_ok_pick(); }
 
 class NewFootprint : public CommandTest {
 protected:
