@@ -753,7 +753,12 @@ int32_t pcmd_edge_key_partner(int type, int32_t n, int32_t key) {
     case 3: partner = key <= n / 2 ? key + n / 2 : key - n / 2; break;
     default: return 0;
     }
-    return partner >= 1 && partner <= n ? partner : 0;
+    if (partner < 1 || partner > n) return 0;
+    // With an odd count one position has a contact on one side only (type 2: the middle one,
+    // type 3: the last one of the second half); the number found then lies on the key's own
+    // side and is no partner. Type 1's pairs always differ in side.
+    if (type != 1 && (key <= n / 2) == (partner <= n / 2)) return 0;
+    return partner;
 }
 
 int pcmd_edge_side(const PcbPoint* outline, int32_t count, int32_t x, int32_t y, bool vertical) {

@@ -39,7 +39,8 @@ void pcmd_new_edge_connector();
 // The contact opposite an edge connector's polarising key (1..n) for the connector types 1-3:
 // type 1 the other contact of the key's pair (key + 1 for an odd key, key - 1 for an even one),
 // type 2 n - key + 1, type 3 key + n / 2 (key - n / 2 beyond n / 2). 0 for type 0, for a key
-// outside 1..n, and where no contact lies opposite (type 1, odd n, key n).
+// outside 1..n, and where no contact lies opposite (an odd n: type 1 key n, type 2 the middle
+// contact, type 3 key n).
 int32_t pcmd_edge_key_partner(int type, int32_t n, int32_t key);
 // The side of the board a connector at (x, y) on an outline edge sits on, as an orientation
 // quadrant (0 bottom, 1 right, 2 top, 3 left edge), by the parity of the outline's crossings

@@ -33,8 +33,13 @@ TEST(EdgeKeyPartner, TypesAndKeysOutOfRange) {
         int32_t n, key, partner;
     } cases[] = {
         {0, 20, 5, 0},   {1, 20, 5, 6},  {1, 20, 6, 5},   {1, 20, 20, 19}, {1, 21, 21, 0},  {2, 20, 1, 20},
-        {2, 20, 5, 16},  {2, 21, 11, 11}, {3, 20, 3, 13}, {3, 20, 10, 20}, {3, 20, 11, 1},  {3, 20, 15, 5},
+        {2, 20, 5, 16},  {2, 21, 11, 0}, {3, 20, 3, 13}, {3, 20, 10, 20}, {3, 20, 11, 1},  {3, 20, 15, 5},
         {3, 20, 20, 10}, {1, 20, 0, 0},  {2, 20, 21, 0},  {3, 20, -1, 0},  {4, 20, 5, 0},
+        // An odd count leaves one position with a contact on one side only: nothing lies
+        // opposite it. Type 2 of 21: contacts 1-10 at positions 0-9, 11-21 at 10 down to 0;
+        // type 3 of 21: 1-10 at 0-9, 11-21 at 0-10.
+        {2, 21, 10, 12}, {2, 21, 12, 10}, {2, 21, 1, 21},  {3, 21, 1, 11},   {3, 21, 11, 1},
+        {3, 21, 20, 10}, {3, 21, 10, 20}, {3, 21, 21, 0},  {2, 1, 1, 0},     {3, 1, 1, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(pcmd_edge_key_partner(c.type, c.n, c.key), c.partner) << c.type << " " << c.n << " " << c.key;
@@ -217,6 +222,22 @@ TEST_F(NewEdgeConnector, TypesNumberingAndKeys) {
         EXPECT_EQ(pcb_end_record(board_.s), r + 4) << "one element for both sides";
         r = pcb_end_record(board_.s);
     }
+    EXPECT_EQ(board_faults(board_.s), std::vector<std::string>{});
+}
+
+// Type 3 of 21 contacts keyed at 21: contact 21 is the last position's only contact, so word 19
+// stays 0 and contact 11 (opposite contact 1) keeps its free connection words.
+TEST_F(NewEdgeConnector, KeyWithoutAContactOppositeIt) {
+    run("type K9\n" + field(5) + field(5) + field(5) + field(0) + "type 21\n" + field(3) + "type 21\n" +
+        direct("2.0", "0") + ok() + "key Y\n");
+    const int32_t r = first_;
+    ASSERT_EQ(pcb_element_records(board_.s, r), 4) << "32 + 4 x 21 words";
+    EXPECT_EQ(words(r, 9, 11), (std::vector<int32_t>{100, 6, 21}));
+    EXPECT_EQ(words(r, 18, 19), (std::vector<int32_t>{21, 0}));
+    // 11 positions along the edge: -30 to 10 x 100 + 30.
+    EXPECT_EQ(words(r, 2, 5), (std::vector<int32_t>{1970, 0, 3030, 275}));
+    for (int32_t pad = 1; pad <= 21; ++pad)
+        for (int32_t k = 0; k < 4; ++k) ASSERT_EQ(w(r, 32 + 4 * (pad - 1) + k), pad == 21 ? -1 : 0) << "pad " << pad;
     EXPECT_EQ(board_faults(board_.s), std::vector<std::string>{});
 }
 
