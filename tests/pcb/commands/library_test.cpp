@@ -6,6 +6,7 @@
 // fixture footprints (tests/fixtures/pcb/make_fixtures.py), as in place_test.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -196,8 +197,12 @@ TEST_F(Library, InstalledLibraryIsCurrentAndListsItsTypes) {
     ASSERT_EQ(current(), "caestd");
     std::vector<std::string> names;
     ASSERT_TRUE(plib_content_names(plib_state().current, &names));
+    // The installed library grows with the suite: its index is sorted and holds at least the
+    // types the layout tests place from it.
     EXPECT_EQ(names.front(), "74LS00");
-    EXPECT_EQ(names.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    for (const char* type : {"74LS00", "74LS04", "74LS74", "CONN4", "RESISTOR"})
+        EXPECT_NE(std::find(names.begin(), names.end(), type), names.end()) << type;
     run(1104, plib_list_content);
     EXPECT_FALSE(dialogue_has("Sorry"));
 }
