@@ -13,6 +13,7 @@
 #include "schematic/kernel/group.h"
 #include "schematic/kernel/pagedraw.h"
 #include "schematic/kernel/partdraw.h"
+#include "schematic/kernel/pinstubs.h"
 #include "schematic/kernel/routebuild.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/signalroute.h"
@@ -48,6 +49,37 @@ void rebuild_grid() {
 void set_supply_flag(Signal* s) {
     if (scmd_is_supply_name(s->name) && !is_bus(s)) s->flags |= SCH_SIGNAL_SYMBOLS;
     else s->flags = static_cast<uint8_t>(s->flags & ~SCH_SIGNAL_SYMBOLS);
+}
+
+bool named_pin(const PinInstance* pin) {
+    return pin && pin->def && !pin->def->texts[0].empty() && pin->def->texts[0] != "#";
+}
+
+// A member net that gained pins is drawn through its bus: its named pins that the bus does not
+// list yet are listed there and those on the current page get stubs in the bus connection of
+// the page (the grid map rebuilt first, cleared after). The member's own route on the page,
+// wires it may have brought from a plain net, goes first. The caller rebuilds the map and draws
+// the bus.
+void join_member_to_bus(Signal* bus, Signal* member) {
+    Page* page = sdb_state().current_page;
+    if (Connection* own = page ? sdb_signal_connection_on_page(member, page, 0) : nullptr)
+        if (!ring_is_empty(own->legs)) sdb_unroute_connection(own);
+    RingNode* fresh = ring_new();
+    if (!fresh) return;
+    ring_for_each<ReferenceCell>(member->pins, [&](ReferenceCell* r) {
+        auto* pin = static_cast<PinInstance*>(r->target);
+        if (!named_pin(pin) || pin->signal != member) return;
+        if (sdb_add_unique_ref(bus->pins, pin) != SDB_REF_ADDED) return;
+        if (pin->placement && pin->placement->page == page)
+            if (ReferenceCell* cell = sdb_new_ref_cell(pin)) ring_insert_before(cell, fresh);
+    });
+    if (page && !ring_is_empty(fresh)) {
+        if (Connection* c = sdb_signal_connection_on_page(bus, page, 0x10 | SCH_ROUTE_UNROUTED)) {
+            sch_autoroute_pins(fresh, c, true);
+            sch_clear_routing_grid();
+        }
+    }
+    sdb_free_ref_list(fresh);
 }
 
 }  // namespace
@@ -135,6 +167,7 @@ SchNetResult scmd_connect_pins(Level* level, RingNode* pins, const std::string& 
         }
     }
     Page* page = sdb_state().current_page;
+    if (is_member(target) && bus && page && page->level == level) join_member_to_bus(bus, target);
     if (page && page->level == level) {
         sdb_signal_connection_on_page(is_member(target) && bus ? bus : target, page, 0x10 | SCH_ROUTE_UNROUTED);
         rebuild_grid();
@@ -245,6 +278,8 @@ SchNetResult scmd_merge_signals(Signal* main, Signal*& second) {
         return SCH_NET_TWO_BUSES;
     }
     sdb_merge_signals(main, second, true);
+    // A plain net merged with a bus member is drawn through that bus.
+    if (Signal* bus = b1 ? b1 : b2; bus && is_member(main)) join_member_to_bus(bus, main);
     rebuild_grid();
     sch_update_signal(b1 ? b1 : (b2 ? b2 : main), true);
     sch_mark_modified();
