@@ -688,3 +688,54 @@ TEST_F(FetchRun, MoveAPartThenSave) {
     auto signals = saved_signals(dir_.path(), type);
     EXPECT_EQ(signals["OUT"], (std::vector<std::string>{"R1/1 -1", "R1/1 1", "U1/1 1"}));
 }
+
+namespace {
+
+// True when every pair of neighbouring points of the connection's legs lies on one row or one
+// column: the router draws only horizontal and vertical lines, apart from the half-cell step
+// from a pin end on a cell corner to the cell's centre.
+bool orthogonal(const LibConnectionRecord& c) {
+    for (const LibRouteLegRecord& leg : c.legs)
+        for (size_t i = 0; i + 3 < leg.xy.size(); i += 2)
+            if (std::fabs(leg.xy[i] - leg.xy[i + 2]) > 0.01 && std::fabs(leg.xy[i + 1] - leg.xy[i + 3]) > 0.01 &&
+                (std::fabs(leg.xy[i] - leg.xy[i + 2]) > 0.51 || std::fabs(leg.xy[i + 1] - leg.xy[i + 3]) > 0.51))
+                return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(FetchRun, MoveAPartThenReRouteAllThenSave) {
+    // COMPONENT Move of R1 to row 60, column 80 as above, then CONNECTION -ALL answered yes:
+    // OUT is routed anew between the same two pin ends, U1's OUT (51, 54) and R1's pin 1
+    // (60.5, 79), with horizontal and vertical lines only, and nothing at the old end.
+    const std::string script = kBackupNo + fetch_demo + menu(2000) + menu(1250) + schtest::demo_page_pick(40.4, 31) +
+                               schtest::demo_page_pick(60, 80) + kConnection + menu(1200, 3075) + "key Y\n" + kExit +
+                               "key Y\nkey Y\nkey Y\n";
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    LibTypeEntry type;
+    LibSchEntry pages;
+    ASSERT_NO_FATAL_FAILURE(root_pages("demo", &type, &pages));
+    ASSERT_FALSE(pages.pages.empty());
+    const LibPageRecord& page1 = pages.pages[0];
+    EXPECT_EQ(placed(page1), (std::vector<std::pair<int, int>>{{10, 20}, {10, 60}, {20, 20}, {50, 50}, {60, 80}}));
+    const LibConnectionRecord* out = connection_of(page1, "OUT");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->flags & 7, 0);
+    EXPECT_TRUE(touches(*out, 60.5, 79));
+    EXPECT_TRUE(touches(*out, 51, 54));
+    EXPECT_FALSE(touches(*out, 40.5, 29));
+    EXPECT_TRUE(orthogonal(*out));
+    for (const LibRouteLegRecord& leg : out->legs) EXPECT_NE(leg.byte & 15, 3) << "a dotted leg";
+    // Every connection of the page keeps horizontal and vertical lines; the bus members D0 and
+    // D1 are drawn through DBUS and have no wires of their own (stubs only).
+    for (const LibConnectionRecord& c : page1.connections) EXPECT_TRUE(orthogonal(c)) << c.signal;
+    for (const char* member : {"D0", "D1"}) {
+        const LibConnectionRecord* c = connection_of(page1, member);
+        if (!c) continue;
+        for (const LibRouteLegRecord& leg : c->legs) EXPECT_TRUE((leg.state & 7) == 4 || (leg.state & 7) == 5) << member;
+    }
+    auto signals = saved_signals(dir_.path(), type);
+    EXPECT_EQ(signals["OUT"], (std::vector<std::string>{"R1/1 -1", "R1/1 1", "U1/1 1"}));
+}
