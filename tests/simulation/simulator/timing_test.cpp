@@ -1,6 +1,7 @@
 // Statistical timing: output propagation, races, pulses, corrections, covariances and checks.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "base/mem.h"
 #include "harness.h"
 #include "simulation/common/normal.h"
+#include "simulation/simulator/nbld.h"
 
 namespace {
 
@@ -401,6 +403,115 @@ TEST_F(Covariance, DelaysOfTheSameElementAreCorrelated) {
     sim_run().params.correlation_off = 1;
     EXPECT_EQ(tim_transition_covariance(f.b1, -1, a, b), 0.0);
     EXPECT_EQ(tim_scratch_covariance(f.b1, -1, a), 0.0);
+    sim_reset_for_tests();
+}
+
+// ---- Covariance along a loop-free chain ----
+
+// S drives B1 .. B4 in a row (buffers of delay 10 and deviation `deviation`, delays ending
+// high and low correlated by 0.5), B4 a sink. S rises at 5 and falls at 50, so each buffer
+// rises at 5 + 10k and falls at 50 + 10k, with different transition numbers. The queue
+// length 3 keeps a transition's cause and the cause's cause in memory while the next buffer
+// has not switched; then the link below the cause is cut and that part is read back.
+struct BufferChain {
+    Element* s;
+    Element* b[5];
+
+    explicit BufferChain(float deviation, int (*write_hook)(void*, int32_t, const QueueRecord&) = nullptr,
+                         int (*read_hook)(void*, int32_t, QueueRecord*) = nullptr) {
+        fresh_run(6, 0);
+        SimRun& run = sim_run();
+        run.params.queue_length = 3;
+        run.params.connection_delay = 0.0;
+        if (write_hook) run.hooks.write_result = write_hook;
+        if (read_hook) run.hooks.read_result = read_hook;
+        s = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
+        ComponentType* t = simple_type(1, 1, 10.0f, deviation);
+        t->timing_matrix[0 * 4 + 1] = t->timing_matrix[1 * 4 + 0] = 0.5f;
+        Element* from = s;
+        for (int k = 1; k <= 4; ++k) {
+            char name[8];
+            std::snprintf(name, sizeof name, "B%d", k);
+            b[k] = make_element("BUF", k + 1, 1, 1, true, buffer_evaluate, name, "BUF");
+            b[k]->component_type = t;
+            link(from, 1, b[k], -1);
+            from = b[k];
+        }
+        link(from, 1, sink(6, "R1"), -1);
+        nbld_find_loops();
+        drive(s, 1, 1, 5.0, 0.0);
+        drive(s, 1, 0, 50.0, 0.0);
+    }
+    TransitionRecord* rise(int k) { return b[k]->newest[elem_pin_index(b[k], 1)]->previous->transition; }
+    TransitionRecord* fall(int k) { return b[k]->newest[elem_pin_index(b[k], 1)]->transition; }
+    double covariance(int k) { return tim_transition_covariance(b[k], -1, rise(k), fall(k)); }
+};
+
+// Each buffer's rise and fall pair up, with a term of 1 * 1 * 0.5: twice the sum over B1 .. Bk
+// is k, whichever order the buffers are asked in. Asked from B1 down, B3 and B4 (whose link
+// to the buffer before is kept) find the sum of that buffer and read nothing back; asked at
+// B4 first, the whole walk reads the cut part of the chain back.
+TEST_F(Covariance, ALoopFreeChainSumsTheSameElementsOfBothPaths) {
+    {
+        BufferChain chain(1.0f);
+        run_until(200.0);
+        for (int k = 1; k <= 4; ++k) EXPECT_TRUE(chain.b[k]->loop_free) << k;
+        for (int k = 1; k <= 4; ++k) {
+            reads().clear();
+            EXPECT_EQ(chain.covariance(k), static_cast<double>(k)) << "B" << k;
+            if (k > 2) {
+                EXPECT_TRUE(reads().empty()) << "B" << k;
+            }
+            EXPECT_FALSE(tim_shared_output());
+        }
+        EXPECT_EQ(chain.covariance(4), 4.0);   // again, from its own kept sum
+    }
+    sim_reset_for_tests();
+    {
+        BufferChain chain(1.0f);
+        run_until(200.0);
+        reads().clear();
+        EXPECT_EQ(chain.covariance(4), 4.0);
+        EXPECT_FALSE(reads().empty());
+        EXPECT_EQ(chain.covariance(3), 3.0);
+        EXPECT_EQ(chain.covariance(2), 2.0);
+    }
+    sim_reset_for_tests();
+}
+
+// A result file that gives the deviation back rounded to three decimals, as the text form
+// does: its write tells whether the record reads back unchanged.
+float rounded(float deviation) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(deviation));
+    return static_cast<float>(std::strtod(text, nullptr));
+}
+int rounding_write(void*, int32_t record, const QueueRecord& r) {
+    results()[record] = r;
+    return rounded(r.delay_deviation) == r.delay_deviation ? 1 : 0;
+}
+int rounding_read(void*, int32_t record, QueueRecord* out) {
+    auto it = results().find(record);
+    if (it == results().end()) return 0;
+    *out = it->second;
+    out->delay_deviation = rounded(out->delay_deviation);
+    return 1;
+}
+
+// Records read back from such a file carry the rounded deviation F = 0.333, those still in
+// memory their own M = 0.3333; the terms are summed from the oldest. B2 asked at 75 has
+// B1's rise only in the file (cut when B3 rose) and B1's fall still in memory; at the end
+// B1's fall is in the file too, so B3 must not build on what B2 gave at 75.
+TEST_F(Covariance, RecordsThatTheFileRoundsAreReadBackEachTime) {
+    const double M = static_cast<double>(0.3333f);
+    const double F = static_cast<double>(0.333f);
+    BufferChain chain(0.3333f, rounding_write, rounding_read);
+    run_until(75.0);
+    EXPECT_EQ(chain.covariance(2), 2.0 * (F * M * 0.5 + M * M * 0.5));
+    run_until(200.0);
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(chain.rise(k)->file_exact, 0) << k;
+    EXPECT_EQ(chain.covariance(3), 2.0 * ((F * F * 0.5 + M * M * 0.5) + M * M * 0.5));
+    EXPECT_EQ(chain.covariance(4), 2.0 * (((F * F * 0.5 + M * M * 0.5) + M * M * 0.5) + M * M * 0.5));
     sim_reset_for_tests();
 }
 
