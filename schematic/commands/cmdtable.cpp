@@ -24,34 +24,34 @@ MenuItem g_items[SCH_ITEMS] = {
     {1900.0f, 2750.0f, "BUS              ", menu_open_submenu, 3, nullptr},  // 8
     {1850.0f, 2750.0f, "LIBRARY          ", menu_open_submenu, 5, nullptr},  // 9
     {1800.0f, 2750.0f, "MACRO            ", menu_open_submenu, 6, nullptr},  // 10
-    {1750.0f, 2750.0f, "PAGE             ", sch_not_available_command, 7, nullptr},  // 11
+    {1750.0f, 2750.0f, "PAGE             ", scmd_page_menu, 7, nullptr},  // 11
     {1700.0f, 2750.0f, "TEXT & LINES     ", menu_open_submenu, 12, nullptr},  // 12
     {1650.0f, 2750.0f, "SYMBOL editor    ", sch_not_available_command, 9, "\nPick symbol to edit"},  // 13
     {1600.0f, 2750.0f, "FORMAT           ", sch_format_command, 10, nullptr},  // 14
     {1550.0f, 2750.0f, "SET              ", menu_open_submenu, 8, nullptr},  // 15
     {1500.0f, 2750.0f, "INPUT / OUTPUT   ", menu_open_submenu, 11, nullptr},  // 16
-    {1400.0f, 2750.0f, "Define           ", sch_not_available_command, 201, "\nFetch component."},  // 17
-    {1350.0f, 2750.0f, "Redefine         ", sch_not_available_command, 223, "\nPick component."},  // 18
-    {1300.0f, 2750.0f, "Erase            ", sch_not_available_command, 202, "\nCareful.....block erase enabled!\nPick component to erase."},  // 19
-    {1250.0f, 2750.0f, "Move             ", sch_not_available_command, 204, "\nPick component to move."},  // 20
-    {1200.0f, 2750.0f, "Move group       ", sch_not_available_command, 205, "\nPick a reference component."},  // 21
-    {1150.0f, 2750.0f, "Reallocate       ", sch_not_available_command, 206, "\nPick component to reallocate."},  // 22
-    {1100.0f, 2750.0f, "Rename           ", sch_not_available_command, 207, "\nPick component to rename."},  // 23
-    {1050.0f, 2750.0f, "Mirror           ", sch_not_available_command, 208, "\nPick component to mirror."},  // 24
-    {1000.0f, 2750.0f, "Rot+90   ", sch_not_available_command, 217, "\nPick component to rotate."},  // 25
-    {1000.0f, col(10), "Rot-90 ", sch_not_available_command, 218, "\nPick component to rotate."},  // 26
-    {950.0f, 2750.0f, "Rotate-n", sch_not_available_command, 219, "\nPick component to rotate."},  // 27
-    {950.0f, col(10), "+1", sch_not_available_command, 220, "\nPick component to rotate."},  // 28
-    {950.0f, col(14), "-1", sch_not_available_command, 221, "\nPick component to rotate."},  // 29
-    {900.0f, 2750.0f, "Change parameter ", sch_not_available_command, 209, "\nPick the component, whose user-defined parameter you want to change."},  // 30
-    {850.0f, 2750.0f, "Highlight        ", sch_not_available_command, 210, "\nPick component to highlight."},  // 31
-    {800.0f, 2750.0f, "Identity-ON ", sch_not_available_command, 211, "\nPick component."},  // 32
-    {800.0f, col(13), "-OFF", sch_not_available_command, 212, "\nPick component."},  // 33
-    {750.0f, 2750.0f, "Type-ON     ", sch_not_available_command, 213, "\nPick component."},  // 34
-    {750.0f, col(13), "-OFF", sch_not_available_command, 214, "\nPick component."},  // 35
-    {700.0f, 2750.0f, "Parameter-ON", sch_not_available_command, 215, "\nPick component."},  // 36
-    {700.0f, col(13), "-OFF", sch_not_available_command, 216, "\nPick component."},  // 37
-    {650.0f, 2750.0f, "Scale", sch_not_available_command, 222, "\nPick component."},  // 38
+    {1400.0f, 2750.0f, "Define           ", scmd_component_define, 201, "\nFetch component."},  // 17
+    {1350.0f, 2750.0f, "Redefine         ", scmd_component_redefine, 223, "\nPick component."},  // 18
+    {1300.0f, 2750.0f, "Erase            ", scmd_component_erase, 202, "\nCareful.....block erase enabled!\nPick component to erase."},  // 19
+    {1250.0f, 2750.0f, "Move             ", scmd_component_move, 204, "\nPick component to move."},  // 20
+    {1200.0f, 2750.0f, "Move group       ", scmd_component_move_group, 205, "\nPick a reference component."},  // 21
+    {1150.0f, 2750.0f, "Reallocate       ", scmd_component_edit, 206, "\nPick component to reallocate."},  // 22
+    {1100.0f, 2750.0f, "Rename           ", scmd_component_edit, 207, "\nPick component to rename."},  // 23
+    {1050.0f, 2750.0f, "Mirror           ", scmd_component_edit, 208, "\nPick component to mirror."},  // 24
+    {1000.0f, 2750.0f, "Rot+90   ", scmd_component_edit, 217, "\nPick component to rotate."},  // 25
+    {1000.0f, col(10), "Rot-90 ", scmd_component_edit, 218, "\nPick component to rotate."},  // 26
+    {950.0f, 2750.0f, "Rotate-n", scmd_component_edit, 219, "\nPick component to rotate."},  // 27
+    {950.0f, col(10), "+1", scmd_component_edit, 220, "\nPick component to rotate."},  // 28
+    {950.0f, col(14), "-1", scmd_component_edit, 221, "\nPick component to rotate."},  // 29
+    {900.0f, 2750.0f, "Change parameter ", scmd_component_edit, 209, "\nPick the component, whose user-defined parameter you want to change."},  // 30
+    {850.0f, 2750.0f, "Highlight        ", scmd_component_edit, 210, "\nPick component to highlight."},  // 31
+    {800.0f, 2750.0f, "Identity-ON ", scmd_component_edit, 211, "\nPick component."},  // 32
+    {800.0f, col(13), "-OFF", scmd_component_edit, 212, "\nPick component."},  // 33
+    {750.0f, 2750.0f, "Type-ON     ", scmd_component_edit, 213, "\nPick component."},  // 34
+    {750.0f, col(13), "-OFF", scmd_component_edit, 214, "\nPick component."},  // 35
+    {700.0f, 2750.0f, "Parameter-ON", scmd_component_edit, 215, "\nPick component."},  // 36
+    {700.0f, col(13), "-OFF", scmd_component_edit, 216, "\nPick component."},  // 37
+    {650.0f, 2750.0f, "Scale", scmd_component_edit, 222, "\nPick component."},  // 38
     {1400.0f, 2750.0f, "Make     ", sch_not_available_command, 301, "\nPick the bus connections. Start with the least significant bit!"},  // 39
     {1400.0f, col(10), "Un-make", sch_not_available_command, 302, "\nPick the bus that you want to undo."},  // 40
     {1350.0f, 2750.0f, "FLIP-1   ", sch_not_available_command, 303, "\nPick breakout point."},  // 41
@@ -65,39 +65,39 @@ MenuItem g_items[SCH_ITEMS] = {
     {1150.0f, 2750.0f, "Identity ON/OFF  ", sch_not_available_command, 311, "\nPick bus."},  // 49
     {1100.0f, 2750.0f, "NAME-add ", sch_not_available_command, 312, "\nPick connection."},  // 50
     {1100.0f, col(10), "-erase ", sch_not_available_command, 313, "\nPick connection identity."},  // 51
-    {1050.0f, 2750.0f, "MOVE-point", sch_not_available_command, 314, "\nPick a vertex (or a bus identity)."},  // 52
-    {1050.0f, 3027.0f, "-line ", sch_not_available_command, 315, "\nPick the line segment you want to move."},  // 53
-    {1000.0f, 2750.0f, "Make-point", sch_not_available_command, 316, "\nPick a line segment."},  // 54
+    {1050.0f, 2750.0f, "MOVE-point", scmd_route_move_point, 314, "\nPick a vertex (or a bus identity)."},  // 52
+    {1050.0f, 3027.0f, "-line ", scmd_route_move_line, 315, "\nPick the line segment you want to move."},  // 53
+    {1000.0f, 2750.0f, "Make-point", scmd_route_make_point, 316, "\nPick a line segment."},  // 54
     {950.0f, 2750.0f, "Show config      ", sch_not_available_command, 317, "\nPick a bus."},  // 55
-    {1400.0f, 2750.0f, "Route-aut", sch_not_available_command, 429, nullptr},  // 56
-    {1400.0f, 3000.0f, "Man", sch_not_available_command, 430, nullptr},  // 57
-    {1400.0f, 3100.0f, "OFF", sch_not_available_command, 431, nullptr},  // 58
-    {1325.0f, 2750.0f, "Make", sch_not_available_command, 401, "\nPick the pins to connect."},  // 59
-    {1325.0f, 2875.0f, "Merge", sch_not_available_command, 405, "\nPick the main connection."},  // 60
-    {1325.0f, 3025.0f, "Rename", sch_not_available_command, 406, "\nPick the connection to rename."},  // 61
-    {1275.0f, 2750.0f, "Disconnect-1", sch_not_available_command, 403, "\nPick the pin to disconnect."},  // 62
-    {1275.0f, 3075.0f, "-all", sch_not_available_command, 402, "\nPick the connection to erase."},  // 63
-    {1200.0f, 2750.0f, "Route-1", sch_not_available_command, 408, "\nPick the connection to re-route."},  // 64
-    {1200.0f, 2950.0f, "-all", sch_not_available_command, 416, nullptr},  // 65
-    {1200.0f, 3075.0f, "-ALL", sch_not_available_command, 407, "Do you really want to re-route all connections ?"},  // 66
-    {1150.0f, 2750.0f, "<--", sch_not_available_command, 411, "\nPick the connection you want to force to the left margin."},  // 67
-    {1150.0f, col(14), "-->", sch_not_available_command, 412, "\nPick the connection you want to force to the right margin."},  // 68
-    {1150.0f, col(4), "Int.", sch_not_available_command, 413, "\n Pick the connection you want to force to internal."},  // 69
-    {1150.0f, col(9), "Rls.", sch_not_available_command, 421, "\nPick a previously forced connection, that you want to release."},  // 70
-    {1075.0f, 2750.0f, "Move-point", sch_not_available_command, 415, "\nPick a vertex (or a connection identity)."},  // 71
-    {1075.0f, col(12), "-line", sch_not_available_command, 420, "\nPick the line segment you want to move."},  // 72
-    {1025.0f, 2750.0f, "Make-point       ", sch_not_available_command, 422, "\nPick a line segment."},  // 73
-    {975.0f, 2750.0f, "Unroute-1 ", sch_not_available_command, 427, "\nPick a connection line SEGMENT to remove."},  // 74
-    {975.0f, col(12), "-all ", sch_not_available_command, 428, "\nPick the connection, whose ROUTING you want to undo."},  // 75
-    {925.0f, 2750.0f, "Route manually   ", sch_not_available_command, 432, "\nDigitize the start point for the route."},  // 76
-    {875.0f, 2750.0f, "Fix references   ", sch_not_available_command, 423, "\nUpdating all page references"},  // 77
+    {1400.0f, 2750.0f, "Route-aut", scmd_routing_mode, 429, nullptr},  // 56
+    {1400.0f, 3000.0f, "Man", scmd_routing_mode, 430, nullptr},  // 57
+    {1400.0f, 3100.0f, "OFF", scmd_routing_mode, 431, nullptr},  // 58
+    {1325.0f, 2750.0f, "Make", scmd_connection_make, 401, "\nPick the pins to connect."},  // 59
+    {1325.0f, 2875.0f, "Merge", scmd_connection_merge, 405, "\nPick the main connection."},  // 60
+    {1325.0f, 3025.0f, "Rename", scmd_connection_rename, 406, "\nPick the connection to rename."},  // 61
+    {1275.0f, 2750.0f, "Disconnect-1", scmd_connection_make, 403, "\nPick the pin to disconnect."},  // 62
+    {1275.0f, 3075.0f, "-all", scmd_connection_erase, 402, "\nPick the connection to erase."},  // 63
+    {1200.0f, 2750.0f, "Route-1", scmd_connection_edit, 408, "\nPick the connection to re-route."},  // 64
+    {1200.0f, 2950.0f, "-all", scmd_reroute_page, 416, nullptr},  // 65
+    {1200.0f, 3075.0f, "-ALL", scmd_reroute_page, 407, "Do you really want to re-route all connections ?"},  // 66
+    {1150.0f, 2750.0f, "<--", scmd_connection_force, 411, "\nPick the connection you want to force to the left margin."},  // 67
+    {1150.0f, col(14), "-->", scmd_connection_force, 412, "\nPick the connection you want to force to the right margin."},  // 68
+    {1150.0f, col(4), "Int.", scmd_connection_force, 413, "\n Pick the connection you want to force to internal."},  // 69
+    {1150.0f, col(9), "Rls.", scmd_connection_force, 421, "\nPick a previously forced connection, that you want to release."},  // 70
+    {1075.0f, 2750.0f, "Move-point", scmd_route_move_point, 415, "\nPick a vertex (or a connection identity)."},  // 71
+    {1075.0f, col(12), "-line", scmd_route_move_line, 420, "\nPick the line segment you want to move."},  // 72
+    {1025.0f, 2750.0f, "Make-point       ", scmd_route_make_point, 422, "\nPick a line segment."},  // 73
+    {975.0f, 2750.0f, "Unroute-1 ", scmd_connection_unroute_line, 427, "\nPick a connection line SEGMENT to remove."},  // 74
+    {975.0f, col(12), "-all ", scmd_connection_edit, 428, "\nPick the connection, whose ROUTING you want to undo."},  // 75
+    {925.0f, 2750.0f, "Route manually   ", scmd_route_manually, 432, "\nDigitize the start point for the route."},  // 76
+    {875.0f, 2750.0f, "Fix references   ", scmd_fix_references_command, 423, "\nUpdating all page references"},  // 77
     {825.0f, 2750.0f, "Clean-up         ", sch_not_available_command, 433, "\nPick the connection, whose routing you want to clean up."},  // 78
-    {750.0f, 2750.0f, "Highlight        ", sch_not_available_command, 409, "\nPick the connection to highlight."},  // 79
-    {700.0f, 2750.0f, "Identity ON/OFF  ", sch_not_available_command, 424, "\nPick connection."},  // 80
-    {650.0f, 2750.0f, "Name-add ", sch_not_available_command, 425, "\nPick connection."},  // 81
-    {650.0f, col(10), "-erase ", sch_not_available_command, 426, "\nPick connection identity."},  // 82
-    {600.0f, 2750.0f, "Pageref-ON ", sch_not_available_command, 434, "\nPick the connection, whose page references you want to switch ON."},  // 83
-    {600.0f, col(12), "-OFF ", sch_not_available_command, 435, "\nPick the connection, whose page references you want to switch OFF."},  // 84
+    {750.0f, 2750.0f, "Highlight        ", scmd_connection_highlight, 409, "\nPick the connection to highlight."},  // 79
+    {700.0f, 2750.0f, "Identity ON/OFF  ", scmd_connection_identity, 424, "\nPick connection."},  // 80
+    {650.0f, 2750.0f, "Name-add ", scmd_connection_names, 425, "\nPick connection."},  // 81
+    {650.0f, col(10), "-erase ", scmd_connection_names, 426, "\nPick connection identity."},  // 82
+    {600.0f, 2750.0f, "Pageref-ON ", scmd_connection_page_references, 434, "\nPick the connection, whose page references you want to switch ON."},  // 83
+    {600.0f, col(12), "-OFF ", scmd_connection_page_references, 435, "\nPick the connection, whose page references you want to switch OFF."},  // 84
     {1400.0f, 2750.0f, "Add     ", sch_library_add_command, 501, "\nLibrary name = "},  // 85
     {1400.0f, col(9), "Remove  ", sch_library_remove_command, 502, "\nPick source library to remove"},  // 86
     {1350.0f, 2750.0f, "LIST-all", sch_library_list_all_command, 503, nullptr},  // 87
@@ -114,9 +114,9 @@ MenuItem g_items[SCH_ITEMS] = {
     {1050.0f, 2750.0f, "Exp.", sch_not_available_command, 613, "\nPick component."},  // 98
     {1050.0f, 2900.0f, "Noexp.", sch_not_available_command, 614, "\nPick component."},  // 99
     {1050.0f, 3100.0f, "D.C.", sch_not_available_command, 615, "\nPick component."},  // 100
-    {1400.0f, 2750.0f, "New     ", sch_not_available_command, 702, nullptr},  // 101
-    {1400.0f, col(9), "Erase   ", sch_not_available_command, 704, nullptr},  // 102
-    {1350.0f, 2750.0f, "Rename           ", sch_not_available_command, 703, nullptr},  // 103
+    {1400.0f, 2750.0f, "New     ", scmd_page_new, 702, nullptr},  // 101
+    {1400.0f, col(9), "Erase   ", scmd_page_erase, 704, nullptr},  // 102
+    {1350.0f, 2750.0f, "Rename           ", scmd_page_rename, 703, nullptr},  // 103
     {1400.0f, 2750.0f, "XY_Monitor", sch_xy_monitor_command, 829, nullptr},  // 104
     {1400.0f, 3027.0f, "ON", sch_xy_monitor_command, 830, nullptr},  // 105
     {1400.0f, col(14), "OFF", sch_xy_monitor_command, 831, nullptr},  // 106

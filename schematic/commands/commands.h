@@ -49,5 +49,48 @@ void scmd_route_unreached_pins(Connection* connection);
 // before it starts.
 void scmd_install_route_hooks();
 
+// COMPONENT menu: Define (201), Redefine (223), Erase (202), Move (204), Move group (205) and
+// the edits of one picked part (206-222).
+void scmd_component_define();
+void scmd_component_redefine();
+void scmd_component_erase();
+void scmd_component_move();
+void scmd_component_move_group();
+void scmd_component_edit();
+// CONNECTION menu: routing mode (429-431), Make and Disconnect-1 (401, 403), erase (402),
+// Merge (405), Rename (406), Highlight (409), re-route -all and -ALL (416, 407), Route-1 and
+// Unroute-all (408, 428).
+void scmd_routing_mode();
+void scmd_connection_make();
+void scmd_connection_erase();
+void scmd_connection_merge();
+void scmd_connection_rename();
+void scmd_connection_highlight();
+void scmd_reroute_page();
+void scmd_connection_edit();
+// <--, -->, Int. and Rls. (411, 412, 413, 421): force or release the page-reference margin.
+void scmd_connection_force();
+// Unroute-1 (427).
+void scmd_connection_unroute_line();
+// Identity ON/OFF (424).
+void scmd_connection_identity();
+// Name-add and Name-erase (425, 426).
+void scmd_connection_names();
+// Pageref-ON and -OFF (434, 435).
+void scmd_connection_page_references();
+// Fix references (423).
+void scmd_fix_references_command();
+// Route manually (432).
+void scmd_route_manually();
+// Move-point, Move-line and Make-point (415, 420, 422; the BUS 314-316 take them too).
+void scmd_route_move_point();
+void scmd_route_move_line();
+void scmd_route_make_point();
+// PAGE menu (7) with its page list, New (702), Rename (703), Erase (704).
+void scmd_page_menu();
+void scmd_page_new();
+void scmd_page_rename();
+void scmd_page_erase();
+
 // Every command that a later part of the editor provides: shows "<label>: not available yet."
 void sch_not_available_command();

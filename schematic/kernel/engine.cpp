@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "base/elog.h"
@@ -159,10 +160,13 @@ int sch_ask_design_name(char* name, size_t cap) {
 }
 
 std::string sch_new_component_identity(Level* level, const std::string& prefix) {
-    // Numbers start at the level's component count.
-    for (int n = level ? ring_count(level->components) : 0;; ++n) {
+    // Numbers start at the level's component count; the identities in use are looked up in
+    // a set, so a level of thousands of components is not searched once per number.
+    std::unordered_set<std::string> used;
+    if (level) ring_for_each<Component>(level->components, [&](Component* c) { used.insert(c->identity); });
+    for (int n = static_cast<int>(used.size() > 0 ? ring_count(level->components) : 0);; ++n) {
         std::string id = prefix + std::to_string(n);
-        if (!level || !sdb_find_component(level, id)) return id;
+        if (!used.count(id)) return id;
     }
 }
 

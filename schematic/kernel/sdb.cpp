@@ -698,6 +698,23 @@ void sdb_free_route_lists(Connection* c) {
     ring_for_each<Point>(c->points, [](Point* p) { unlink_and_delete(p); });
 }
 
+void sdb_free_route_leg(RouteLeg*& l) {
+    if (!l) return;
+    ring_for_each<RoutePoint>(l->points, [](RoutePoint* p) { unlink_and_delete(p); });
+    free_ring_head(l->points);
+    unlink_and_delete(l);
+    l = nullptr;
+}
+
+void sdb_recount_values(Component* c) {
+    if (!c) return;
+    bool any = false;
+    for (Placement* p : c->placements) any = any || (p && p->values);
+    if (any && !(c->kind & SDB_KIND_VALUES)) ++g_db.parameter_components;
+    if (!any && (c->kind & SDB_KIND_VALUES) && g_db.parameter_components > 0) --g_db.parameter_components;
+    c->kind = static_cast<uint8_t>(any ? c->kind | SDB_KIND_VALUES : c->kind & ~SDB_KIND_VALUES);
+}
+
 void sdb_free_connection(Connection*& c) {
     if (!c) return;
     if (c->segment && g_db.hooks.delete_segment) g_db.hooks.delete_segment(c->segment);
@@ -745,18 +762,25 @@ void sdb_free_component(Component*& c) {
     mem_delete(c);
 }
 
-// Takes a pin off every signal of the level that references it.
+// Takes a pin off every signal of the level that references it: its own net and the buses,
+// which list the pins of their members.
 static void unhook_pin(Level* level, PinInstance* pin) {
     if (pin->signal) drop_refs(pin->signal->pins, pin);
     if (level)
-        ring_for_each<Signal>(level->signals, [&](Signal* s) { drop_refs(s->pins, pin); });
+        ring_for_each<Signal>(level->signals, [&](Signal* s) {
+            if ((s->flags & 3) == 1) drop_refs(s->pins, pin);
+        });
     pin->signal = nullptr;
 }
 
 static Level* owner_level(const Placement* p) {
     if (!p->component) return nullptr;
     if (!(p->component->kind & SDB_KIND_COMPONENT)) return static_cast<Level*>(p->component);
-    // A component sits on its level's component ring; find the level by its head.
+    // A placed part's page knows its level; otherwise the component is looked for on the
+    // component rings.
+    if (p->page && p->page->level) return p->page->level;
+    for (Placement* q : static_cast<const Component*>(p->component)->placements)
+        if (q && q->page && q->page->level) return q->page->level;
     for (RingNode* n = ring_first(g_db.levels); n; n = ring_first(n)) {
         Level* l = static_cast<Level*>(n);
         for (RingNode* c = ring_first(l->components); c; c = ring_first(c))
@@ -771,13 +795,35 @@ static void drop_segment(Placement* p) {
     p->segment = 0;
 }
 
-void sdb_free_placement(Placement*& p) {
+void sdb_unroute_at_pin(Signal* s, const PinInstance* pin) {
+    if (!s) return;
+    ring_for_each<Connection>(s->connections, [&](Connection* c) {
+        bool held = false;
+        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* l) {
+            ring_for_each<RoutePoint>(l->points, [&](RoutePoint* q) { held = held || q->pin == pin; });
+        });
+        if (!held) return;
+        if (c->segment && g_db.hooks.delete_segment) g_db.hooks.delete_segment(c->segment);
+        c->segment = 0;
+        sdb_free_route_lists(c);
+        c->flags = static_cast<uint8_t>((c->flags & ~7) | 1);
+    });
+}
+
+static void free_placement_in(Level* level, Placement*& p) {
     if (!p) return;
     drop_segment(p);
-    Level* level = owner_level(p);
+    ring_for_each<InspectEntry>(g_db.macro_hierarchy, [&](InspectEntry* e) {
+        if (e->placement == p) unlink_and_delete(e);
+    });
     if (p->page) drop_refs(p->page->placements, p);
     for (PinInstance*& pin : p->pins) {
         if (!pin) continue;
+        sdb_unroute_at_pin(pin->signal, pin);
+        if (level)
+            ring_for_each<Signal>(level->signals, [&](Signal* s) {
+                if ((s->flags & 3) == 1) sdb_unroute_at_pin(s, pin);
+            });
         unhook_pin(level, pin);
         mem_delete(pin);
     }
@@ -785,9 +831,17 @@ void sdb_free_placement(Placement*& p) {
     mem_delete(p);
 }
 
+void sdb_free_placement(Placement*& p) {
+    if (!p) return;
+    free_placement_in(owner_level(p), p);
+}
+
 void sdb_delete_component(Component*& c) {
     if (!c) return;
-    for (Placement*& p : c->placements) sdb_free_placement(p);
+    Level* level = nullptr;
+    for (Placement* p : c->placements)
+        if (p && !level) level = owner_level(p);
+    for (Placement*& p : c->placements) free_placement_in(level, p);
     if (CompType* t = c->type) {
         drop_refs(t->instances, c);
         if (t->instance_count > 0) --t->instance_count;
@@ -806,6 +860,90 @@ bool sdb_delete_unplaced_component(Component*& c) {
     if (t && t->name.compare(0, 4, "_GEC") == 0 && t->instance_count == 0)
         sdb_delete_component_type(t);
     return true;
+}
+
+bool sdb_remove_func_part(Component* c, Placement* placement) {
+    if (!c || !placement) return false;
+    size_t index = 0;
+    while (index < c->placements.size() && c->placements[index] != placement) ++index;
+    if (index == c->placements.size()) return false;
+    CompType* t = c->type;
+    FuncPart* part = placement->part;
+    Level* level = owner_level(placement);
+    // Every instance keeps one placement per func part of the type.
+    std::vector<Component*> instances;
+    if (t)
+        ring_for_each<ReferenceCell>(t->instances, [&](ReferenceCell* r) {
+            instances.push_back(static_cast<Component*>(r->target));
+        });
+    if (instances.empty()) instances.push_back(c);
+    for (Component* k : instances) {
+        if (index >= k->placements.size()) continue;
+        Placement* q = k->placements[index];
+        free_placement_in(k == c ? level : owner_level(q ? q : placement), q);
+        k->placements.erase(k->placements.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    if (t && index < t->parts.size() && t->parts[index] == part) {
+        t->parts.erase(t->parts.begin() + static_cast<std::ptrdiff_t>(index));
+        bool shared = false;
+        for (FuncPart* f : t->parts) shared = shared || (f && part && f->symbol == part->symbol);
+        if (part) {
+            for (PinDef*& d : part->pins) sdb_free_pin_def(d);
+            if (!shared) sdb_free_symbol(part->symbol);
+            mem_delete(part);
+        }
+        uint8_t number = 0;
+        for (FuncPart* f : t->parts)
+            if (f) f->number = ++number;
+    }
+    return true;
+}
+
+// ---- Inspect path -------------------------------------------------------------------
+
+bool sdb_inspect_push(Placement* placement, Level* level) {
+    if (!g_db.macro_hierarchy) return false;
+    InspectEntry* e = mem_new<InspectEntry>();
+    if (!e) return false;
+    e->placement = placement;
+    e->level = level;
+    ring_insert_before(e, g_db.macro_hierarchy);
+    return true;
+}
+
+InspectEntry* sdb_inspect_last() {
+    return g_db.macro_hierarchy ? static_cast<InspectEntry*>(ring_last(g_db.macro_hierarchy)) : nullptr;
+}
+
+Placement* sdb_inspect_pop() {
+    InspectEntry* e = sdb_inspect_last();
+    if (!e) return nullptr;
+    Placement* p = e->placement;
+    unlink_and_delete(e);
+    return p;
+}
+
+void sdb_inspect_clear() {
+    ring_for_each<InspectEntry>(g_db.macro_hierarchy, [](InspectEntry* e) { unlink_and_delete(e); });
+}
+
+void sdb_clear_macro_levels(Component* c) {
+    if (!c) return;
+    ring_for_each<InspectEntry>(g_db.macro_hierarchy, [&](InspectEntry* e) {
+        for (Placement* p : c->placements)
+            if (p && e->placement == p) {
+                unlink_and_delete(e);
+                return;
+            }
+    });
+}
+
+void sdb_inspect_drop_level(Level* level) {
+    if (!level) return;
+    ring_for_each<InspectEntry>(g_db.macro_hierarchy, [&](InspectEntry* e) {
+        if (e->level == level || (e->placement && e->placement->page && e->placement->page->level == level))
+            unlink_and_delete(e);
+    });
 }
 
 void sdb_free_component_type(CompType*& t) {
@@ -844,6 +982,7 @@ void sdb_delete_component_type(CompType*& t) {
 void sdb_free_level(Level*& l) {
     if (!l) return;
     Level* level = l;
+    sdb_inspect_drop_level(level);
     ring_for_each<Page>(l->pages, [&](Page* p) {
         // The level goes as a whole: its signals and components are freed below, so the
         // page is taken apart without the cascade.

@@ -225,6 +225,14 @@ struct Page : RingNode {
     SheetFormat* format;
 };
 
+// One step of the inspect path (the macro-hierarchy list): the placed macro part that was
+// inspected and the level it led into, most recent last. Up returns through it; a placement
+// that is freed leaves the path.
+struct InspectEntry : RingNode {
+    Placement* placement;
+    Level* level;
+};
+
 struct SpecialData : RingNode {
     std::string name;
     std::string source;
@@ -265,7 +273,7 @@ struct SdbHooks {
 // The database's program-wide state.
 struct SchematicDatabase {
     // The twelve lists, created by sdb_init in this order.
-    RingNode* macro_hierarchy;
+    RingNode* macro_hierarchy;   // InspectEntry: the inspect path
     RingNode* scratch_segments;
     RingNode* formats;
     RingNode* special_data;   // SpecialData
@@ -464,6 +472,21 @@ void sdb_insert_point_sorted(RingNode* ring, Point* point);
 // The component that owns a placement, or null for a macro's own pin.
 Component* sdb_owner_component(const Placement* placement);
 
+// ---- Inspect path -------------------------------------------------------------------
+
+// Appends a step to the inspect path; false (path unchanged) when memory ran out.
+bool sdb_inspect_push(Placement* placement, Level* level);
+// The last step of the path, or null.
+InspectEntry* sdb_inspect_last();
+// Takes the last step off the path and returns its placement (null for an empty path).
+Placement* sdb_inspect_pop();
+// Empties the path.
+void sdb_inspect_clear();
+// Drops the steps through any placement of the component (it is being erased).
+void sdb_clear_macro_levels(Component* component);
+// Drops the steps that lead into the level or through a part placed on one of its pages.
+void sdb_inspect_drop_level(Level* level);
+
 // ---- Destruction --------------------------------------------------------------------
 // Each frees a record with what belongs to it, unlinks it from its ring (where it is on
 // one) and sets the caller's pointer to null; a null record is ignored.
@@ -473,6 +496,14 @@ void sdb_free_ref_list(RingNode*& head);
 // Frees the routing legs with their points and the added name positions of a connection
 // (the connection stays).
 void sdb_free_route_lists(Connection* connection);
+// Unroutes the connections of the signal (on any page) whose route holds a point attached to
+// the pin, so that no route keeps the address of a pin that leaves the signal or is freed.
+void sdb_unroute_at_pin(Signal* signal, const PinInstance* pin);
+// Unlinks a routing leg from its connection and frees it with its points.
+void sdb_free_route_leg(RouteLeg*& leg);
+// Sets or clears a component's carries-values bit (and the count of such components) from
+// whether any of its placements holds parameter values.
+void sdb_recount_values(Component* component);
 // Frees a connection with its routes and texts; its segment goes through the hook and its
 // page drops the reference.
 void sdb_free_connection(Connection*& connection);
@@ -485,8 +516,15 @@ void sdb_free_pin_def(PinDef*& def);
 void sdb_free_symbol(Symbol*& symbol);
 // Identity, placement array and record (placements are the caller's).
 void sdb_free_component(Component*& component);
-// Takes a placement off its page and its pins off every signal, then frees it.
+// Takes a placement off its page and its pins off every signal, then frees it. A connection
+// whose route still holds a point attached to one of its pins is unrouted first, and the
+// inspect path forgets the placement.
 void sdb_free_placement(Placement*& placement);
+// Removes one func part from a component whose type is private to it (a generated "_GEC"
+// connector): the placement is freed (sdb_free_placement), the type loses the func part and
+// its pins, every other instance loses its placement of it, and the remaining parts are
+// numbered 1..n again. False (nothing changed) when the placement is not the component's.
+bool sdb_remove_func_part(Component* component, Placement* placement);
 // Removes a component from its level and type and frees it with its placements.
 void sdb_delete_component(Component*& component);
 // Deletes a component none of whose parts is placed; drops a "_GEC" type nobody uses.

@@ -540,3 +540,42 @@ TEST_F(FetchRun, ADirectoryWithoutDesignsAsksForTheName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grid positions (row, column) of a decoded page's placements, sorted.
+std::vector<std::pair<int, int>> placed(const LibPageRecord& page) {
+    std::vector<std::pair<int, int>> out;
+    for (const LibPlacementRecord& p : page.placements) out.push_back({p.grid_x, p.grid_y});
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+TEST_F(FetchRun, EraseAPartAndAddAPageThenSave) {
+    // COMPONENT Erase on R1 (RESISTOR at row 40, column 30), then PAGE New "3", then EXIT with
+    // the design saved under its own name.
+    const std::string script = kBackupNo + fetch_demo + menu(2000) + menu(1300) + schtest::demo_page_pick(40.4, 31) +
+                               menu(1750) + menu(1400) + "type 3\n" + kExit + "key Y\nkey Y\nkey Y\n";
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    LibTypeEntry type;
+    LibSchEntry pages;
+    ASSERT_NO_FATAL_FAILURE(root_pages("demo", &type, &pages));
+    ASSERT_EQ(pages.pages.size(), 3u);
+    EXPECT_EQ(pages.pages[0].name, "1");
+    EXPECT_EQ(pages.pages[1].name, "2");
+    EXPECT_EQ(pages.pages[2].name, "3");
+    // Page 1 keeps IC1's two parts at (10, 20) and (20, 20), J1 at (10, 60) and U1 at
+    // (50, 50); R1 at (40, 30) is gone. Page 3 is empty.
+    EXPECT_EQ(placed(pages.pages[0]), (std::vector<std::pair<int, int>>{{10, 20}, {10, 60}, {20, 20}, {50, 50}}));
+    EXPECT_TRUE(pages.pages[2].placements.empty());
+    EXPECT_TRUE(pages.pages[2].connections.empty());
+    // OUT keeps U1's pin, GND J1's: one pin each, so their page-1 connections stay without a
+    // route to R1; RESISTOR, used by R1 alone, leaves the library.
+    LibImage lib;
+    ASSERT_EQ(lib_load_image(dir_.file("demo.lib").c_str(), lib), 1);
+    EXPECT_LT(lib_find_entry(lib, "RESISTOR"), 1);
+    EXPECT_GT(lib_find_entry(lib, "74LS00"), 0);
+}

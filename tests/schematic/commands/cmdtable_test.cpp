@@ -71,7 +71,49 @@ Handler expected_handler(int i) {
     case 86: return sch_library_remove_command;
     case 87: return sch_library_list_all_command;
     case 88: return sch_library_list_content_command;
-    default: return sch_not_available_command;
+    case 11: return scmd_page_menu;
+    case 17: return scmd_component_define;
+    case 18: return scmd_component_redefine;
+    case 19: return scmd_component_erase;
+    case 20: return scmd_component_move;
+    case 21: return scmd_component_move_group;
+    case 56:
+    case 57:
+    case 58: return scmd_routing_mode;
+    case 59:
+    case 62: return scmd_connection_make;
+    case 60: return scmd_connection_merge;
+    case 61: return scmd_connection_rename;
+    case 63: return scmd_connection_erase;
+    case 64:
+    case 75: return scmd_connection_edit;
+    case 65:
+    case 66: return scmd_reroute_page;
+    case 79: return scmd_connection_highlight;
+    case 67:
+    case 68:
+    case 69:
+    case 70: return scmd_connection_force;
+    case 52:
+    case 71: return scmd_route_move_point;
+    case 53:
+    case 72: return scmd_route_move_line;
+    case 54:
+    case 73: return scmd_route_make_point;
+    case 74: return scmd_connection_unroute_line;
+    case 76: return scmd_route_manually;
+    case 77: return scmd_fix_references_command;
+    case 80: return scmd_connection_identity;
+    case 81:
+    case 82: return scmd_connection_names;
+    case 83:
+    case 84: return scmd_connection_page_references;
+    case 101: return scmd_page_new;
+    case 102: return scmd_page_erase;
+    case 103: return scmd_page_rename;
+    default:
+        if (i >= 22 && i <= 38) return scmd_component_edit;
+        return sch_not_available_command;
     }
 }
 
@@ -273,8 +315,8 @@ TEST_F(Dispatch, CommandsToComeSayTheyAreNotAvailable) {
         int item;
         const char* line;
     };
-    const Case cases[] = {{17, "Define: not available yet."},
-                          {63, "-all: not available yet."},
+    const Case cases[] = {{41, "FLIP-1: not available yet."},
+                          {163, "TEXT-new: not available yet."},
                           {158, "Read netlist: not available yet."}};
     for (const Case& c : cases) {
         menu_state().current_item = &sch_menu_items()[c.item];

@@ -1,0 +1,432 @@
+// Connection, page and macro-type operations under the CONNECTION and PAGE commands.
+#include "schematic/commands/netops.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_set>
+
+#include "base/mem.h"
+#include "schematic/commands/partops.h"
+#include "schematic/kernel/conndraw.h"
+#include "schematic/kernel/engine.h"
+#include "schematic/kernel/gridmap.h"
+#include "schematic/kernel/group.h"
+#include "schematic/kernel/pagedraw.h"
+#include "schematic/kernel/partdraw.h"
+#include "schematic/kernel/routebuild.h"
+#include "schematic/kernel/schprog.h"
+#include "schematic/kernel/signalroute.h"
+
+namespace {
+
+bool is_bus(const Signal* s) { return s && (s->flags & 3) == 1; }
+bool is_member(const Signal* s) { return s && (s->flags & 3) == 2; }
+
+void show(const std::string& text) { sch_show_prompt(text.c_str()); }
+
+// The bus that lists any pin of a member signal (null for other signals).
+Signal* bus_of(Level* level, Signal* s) {
+    if (!is_member(s) || !level) return nullptr;
+    Signal* found = nullptr;
+    ring_for_each<ReferenceCell>(s->pins, [&](ReferenceCell* r) {
+        if (!found) found = scmd_pin_page_signal(level, static_cast<PinInstance*>(r->target));
+    });
+    return found;
+}
+
+bool alive(Level* level, const Signal* s) {
+    bool found = false;
+    if (level) ring_for_each<Signal>(level->signals, [&](Signal* q) { found = found || q == s; });
+    return found;
+}
+
+void rebuild_grid() {
+    sch_clear_routing_grid();
+    sch_build_routing_grid();
+}
+
+void set_supply_flag(Signal* s) {
+    if (scmd_is_supply_name(s->name) && !is_bus(s)) s->flags |= SCH_SIGNAL_SYMBOLS;
+    else s->flags = static_cast<uint8_t>(s->flags & ~SCH_SIGNAL_SYMBOLS);
+}
+
+}  // namespace
+
+bool scmd_is_supply_name(const std::string& name) {
+    static const char* const names[] = {"GND", "ZERO-REF", "VSS", "VCC", "VDD"};
+    for (const char* n : names)
+        if (name == n) return true;
+    return false;
+}
+
+std::string scmd_propose_signal_name(Level* level, const std::string& prefix) {
+    std::unordered_set<std::string> used;
+    if (level) ring_for_each<Signal>(level->signals, [&](Signal* s) { used.insert(s->name); });
+    for (int n = 1;; ++n) {
+        std::string name = prefix + std::to_string(n);
+        if (!used.count(name)) return name;
+    }
+}
+
+bool scmd_connect_macro_pin(Level* level, RingNode* pins, const std::string& name) {
+    if (!level || !pins) return false;
+    bool found = false;
+    for (Placement* p : level->placements) {
+        if (!p) continue;
+        for (PinInstance* pin : p->pins)
+            if (pin && pin->def && pin->def->texts[0] == name) {
+                sdb_add_unique_ref(pins, pin);
+                found = true;
+            }
+    }
+    return found;
+}
+
+SchNetResult scmd_connect_pins(Level* level, RingNode* pins, const std::string& name, Signal** out) {
+    if (out) *out = nullptr;
+    if (!level || !pins || ring_is_empty(pins)) {
+        show("\nFirst pick some pins, please!");
+        return SCH_NET_NO_PINS;
+    }
+    int named = 0;
+    Signal* target = nullptr;
+    ring_for_each<Signal>(level->signals, [&](Signal* s) {
+        if (s->name == name) {
+            ++named;
+            target = s;
+        }
+    });
+    if (named > 1) {
+        show("\nAmbiguous identity.");
+        return SCH_NET_AMBIGUOUS;
+    }
+    // The buses the pins and the signal are members of: at most one.
+    Signal* bus = bus_of(level, target);
+    bool clash = is_bus(target);
+    ring_for_each<ReferenceCell>(pins, [&](ReferenceCell* r) {
+        auto* pin = static_cast<PinInstance*>(r->target);
+        // The member's bus, found through any of its pins: a member pin that no bus lists
+        // still belongs to its member's bus.
+        Signal* b = pin && is_member(pin->signal) ? bus_of(level, pin->signal) : nullptr;
+        if (pin && is_bus(pin->signal)) clash = true;
+        if (!b) return;
+        if (bus && b != bus) clash = true;
+        bus = b;
+    });
+    if (clash) {
+        show("\nCan't merge bus connections .... no action.");
+        return SCH_NET_TWO_BUSES;
+    }
+    if (!target) {
+        target = sdb_new_signal(name);
+        if (!target) return SCH_NET_REFUSED;
+        ring_insert_before(target, level->signals);
+        set_supply_flag(target);
+    }
+    std::vector<PinInstance*> list;
+    ring_for_each<ReferenceCell>(pins, [&](ReferenceCell* r) { list.push_back(static_cast<PinInstance*>(r->target)); });
+    for (PinInstance* pin : list) {
+        if (!pin || pin->signal == target) continue;
+        if (pin->signal) {
+            Signal* from = pin->signal;
+            sdb_merge_signals(target, from, true);
+        } else {
+            sdb_connect_pin(target, pin);
+        }
+    }
+    Page* page = sdb_state().current_page;
+    if (page && page->level == level) {
+        sdb_signal_connection_on_page(is_member(target) && bus ? bus : target, page, 0x10 | SCH_ROUTE_UNROUTED);
+        rebuild_grid();
+        sch_update_signal(is_member(target) && bus ? bus : target, true);
+    }
+    if (out) *out = target;
+    sch_mark_modified();
+    return SCH_NET_DONE;
+}
+
+bool scmd_disconnect_pin(PinInstance* pin) {
+    if (!pin || !pin->signal || !pin->placement) return false;
+    Page* page = pin->placement->page;
+    Level* level = page ? page->level : sdb_state().current_level;
+    Signal* shown = scmd_pin_page_signal(level, pin);
+    if (page) scmd_detach_pin_route(pin, page);
+    Signal* net = pin->signal;
+    scmd_remove_pin_from_signal(level, net, pin);
+    if (shown && !alive(level, shown)) shown = nullptr;
+    if (shown) sdb_drop_empty_connections(shown);
+    if (page == sdb_state().current_page) {
+        rebuild_grid();
+        if (shown) sch_update_signal(shown, true);
+        if (pin->placement) sch_draw_part(pin->placement, 1);
+    }
+    sch_mark_modified();
+    return true;
+}
+
+std::string scmd_erase_connection(Connection* c) {
+    if (!c || !c->signal) return std::string();
+    Signal* s = c->signal;
+    Page* page = c->page;
+    Level* level = page ? page->level : sdb_state().current_level;
+    std::string name = s->name;
+    if ((s->flags & 128) && sch_group_state().highlighted_connections > 0) --sch_group_state().highlighted_connections;
+    sdb_unroute_connection(c);
+    std::vector<PinInstance*> on_page;
+    ring_for_each<ReferenceCell>(s->pins, [&](ReferenceCell* r) {
+        auto* pin = static_cast<PinInstance*>(r->target);
+        if (pin && pin->placement && pin->placement->page == page) on_page.push_back(pin);
+    });
+    const bool bus = is_bus(s);
+    for (PinInstance* pin : on_page) {
+        if (bus) {
+            // A bus member's pin leaves its net too.
+            Signal* member = pin->signal;
+            scmd_remove_pin_from_signal(level, member, pin);
+            if (!alive(level, s)) break;
+            sdb_remove_pin_from_signal(s, pin);
+        } else {
+            scmd_remove_pin_from_signal(level, s, pin);
+        }
+        if (!s) break;
+    }
+    if (s && alive(level, s)) {
+        if (ring_is_empty(s->pins)) sdb_free_signal(s);
+        else sdb_drop_empty_connections(s);
+    }
+    if (page == sdb_state().current_page) {
+        rebuild_grid();
+        sch_redraw_page_connections();
+    }
+    sch_mark_modified();
+    return name;
+}
+
+SchNetResult scmd_rename_signal(Signal* s, const std::string& name) {
+    if (!s) return SCH_NET_REFUSED;
+    if (name == s->name) return SCH_NET_DONE;
+    Level* level = sdb_state().current_level;
+    if (level && sdb_find_signal(level, name)) {
+        show("\n" + name + " already exists!");
+        return SCH_NET_EXISTS;
+    }
+    if (is_bus(s) && scmd_is_supply_name(name)) {
+        show("\nSorry, " + name + " is not a valid bus name.");
+        return SCH_NET_BAD_BUS_NAME;
+    }
+    const bool was = (s->flags & SCH_SIGNAL_SYMBOLS) != 0;
+    if (!sdb_rename_signal(s, name)) return SCH_NET_REFUSED;
+    set_supply_flag(s);
+    const bool now = (s->flags & SCH_SIGNAL_SYMBOLS) != 0;
+    Page* page = sdb_state().current_page;
+    if (was != now) {
+        // Supply nets are drawn with symbols: the routes are made anew.
+        ring_for_each<Connection>(s->connections, [&](Connection* c) { sdb_unroute_connection(c); });
+        rebuild_grid();
+        sch_update_signal(s, true);
+    } else if (Connection* c = page ? sdb_signal_connection_on_page(s, page, 0) : nullptr) {
+        sch_draw_connection(c);
+    }
+    sch_mark_modified();
+    return SCH_NET_DONE;
+}
+
+SchNetResult scmd_merge_signals(Signal* main, Signal*& second) {
+    if (!main || !second) return SCH_NET_REFUSED;
+    if (main == second) {
+        show("\nYou picked the same connection twice! .... no action.");
+        return SCH_NET_SAME;
+    }
+    Level* level = sdb_state().current_level;
+    Signal* b1 = bus_of(level, main);
+    Signal* b2 = bus_of(level, second);
+    if (is_bus(main) || is_bus(second) || (b1 && b2 && b1 != b2)) {
+        show("\nCan't merge bus connections .... no action.");
+        return SCH_NET_TWO_BUSES;
+    }
+    sdb_merge_signals(main, second, true);
+    rebuild_grid();
+    sch_update_signal(b1 ? b1 : (b2 ? b2 : main), true);
+    sch_mark_modified();
+    return SCH_NET_DONE;
+}
+
+int scmd_highlight_signal(Signal* start) {
+    if (!start) return 0;
+    std::unordered_set<Signal*> visited;
+    std::vector<Signal*> todo{start};
+    int count = 0;
+    while (!todo.empty()) {
+        Signal* s = todo.back();
+        todo.pop_back();
+        if (!s || !visited.insert(s).second) continue;
+        s->flags = static_cast<uint8_t>(s->flags ^ 128);
+        sch_highlight_connection(s);
+        ++count;
+        ring_for_each<ReferenceCell>(s->pins, [&](ReferenceCell* r) {
+            auto* pin = static_cast<PinInstance*>(r->target);
+            if (!pin || !pin->placement || !pin->def) return;
+            const std::string& pin_name = pin->def->texts[0];
+            PartOwner* owner = pin->placement->component;
+            if (!owner) return;
+            if (owner->kind & SDB_KIND_COMPONENT) {
+                // Into the macro: its own pin of the same name.
+                Level* inside = static_cast<Component*>(owner)->macro_level;
+                if (!inside) return;
+                for (Placement* p : inside->placements)
+                    if (p)
+                        for (PinInstance* q : p->pins)
+                            if (q && q->def && q->def->texts[0] == pin_name && q->signal) todo.push_back(q->signal);
+            } else {
+                // Out of the macro: the namesake pin of every instance of its type.
+                Level* inside = static_cast<Level*>(owner);
+                if (!inside->type) return;
+                ring_for_each<ReferenceCell>(inside->type->instances, [&](ReferenceCell* ir) {
+                    auto* k = static_cast<Component*>(ir->target);
+                    if (PinInstance* q = k ? sdb_find_component_pin(k, pin_name) : nullptr)
+                        if (q->signal) todo.push_back(q->signal);
+                });
+            }
+        });
+    }
+    return count;
+}
+
+void scmd_reroute_page(bool all) {
+    Page* page = sdb_state().current_page;
+    if (!page) return;
+    std::vector<Connection*> redo;
+    ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* r) {
+        auto* c = static_cast<Connection*>(r->target);
+        if (!c || !c->signal || (c->signal->flags & SCH_SIGNAL_SYMBOLS)) return;
+        if (!all && (c->flags & SCH_ROUTE_STATE_MASK) == 2) return;
+        if (is_bus(c->signal)) return;
+        sdb_unroute_connection(c);
+        redo.push_back(c);
+    });
+    rebuild_grid();
+    for (Connection* c : redo) sch_autoroute_connection(c);
+    sch_redraw_page_connections();
+    sch_mark_modified();
+}
+
+// ---- Pages -----------------------------------------------------------------------------
+
+bool scmd_page_name_ok(const std::string& name) {
+    if (name.find(' ') != std::string::npos) {
+        show("\nSpace not allowed here.");
+        return false;
+    }
+    return sdb_check_name(name);
+}
+
+Page* scmd_add_page(Level* level, const std::string& name, SheetFormat* format) {
+    if (!level || !scmd_page_name_ok(name)) return nullptr;
+    if (Page* p = sdb_find_page(level, name)) return p;
+    Page* p = sdb_new_page(name, format, level);
+    if (p) sch_mark_modified();
+    return p;
+}
+
+bool scmd_rename_page(Page* page, const std::string& name) {
+    if (!page || !scmd_page_name_ok(name)) return false;
+    if (page->name == name) return true;
+    if (sdb_find_page(page->level, name)) {
+        show("\n" + name + " already exists!");
+        return false;
+    }
+    page->name = name;
+    sch_mark_modified();
+    return true;
+}
+
+Page* scmd_erase_page(Page*& page) {
+    if (!page) return nullptr;
+    SchematicDatabase& db = sdb_state();
+    Level* level = page->level;
+    const bool current = page == db.current_page;
+    const std::string name = page->name;
+    SheetFormat* format = page->format;
+    // Parts that stay on a component placed elsewhere lose their pins' signals and routes
+    // here; the cascade frees the rest.
+    std::vector<Placement*> parts;
+    ring_for_each<ReferenceCell>(page->placements, [&](ReferenceCell* r) { parts.push_back(static_cast<Placement*>(r->target)); });
+    for (Placement* p : parts)
+        for (PinInstance* pin : p->pins) {
+            if (!pin || !pin->signal) continue;
+            scmd_detach_pin_route(pin, page);
+            Signal* s = pin->signal;
+            scmd_remove_pin_from_signal(level, s, pin);
+        }
+    if (current) {
+        sch_erase_page_segments(page, 1);
+        db.current_page = nullptr;
+    }
+    sdb_free_page(page);
+    page = nullptr;
+    sch_mark_modified();
+    if (!current) return nullptr;
+    Page* fresh = sdb_new_page(name, format, level);
+    db.current_page = fresh;
+    return fresh;
+}
+
+// ---- Macro types -----------------------------------------------------------------------
+
+CompType* scmd_create_macro_type(const std::string& name, SheetFormat* format) {
+    if (!sdb_check_name(name) || sdb_find_component_type(name)) return nullptr;
+    CompType* t = sdb_new_component_type(name, 1);
+    if (!t) return nullptr;
+    FuncPart* f = sdb_new_func_part(1, 0, 0);
+    Level* level = f ? sdb_new_level(1) : nullptr;
+    Placement* own = level ? sdb_new_placement(level, f, 0) : nullptr;
+    Page* page = own ? sdb_new_page("1", format, level) : nullptr;
+    if (!page) {
+        if (own) mem_delete(own);
+        if (level) level->placements[0] = nullptr;
+        sdb_free_level(level);
+        if (f) mem_delete(f);
+        sdb_free_component_type(t);
+        return nullptr;
+    }
+    t->parts[0] = f;
+    t->level = level;
+    t->own |= 1;
+    for (std::string& k : t->keys) k = "#";
+    level->type = t;
+    level->placements[0] = own;
+    ring_insert_before(t, sdb_state().types);
+    ring_insert_before(level, sdb_state().levels);
+    sch_refresh_macro_pick_list();
+    sch_mark_modified();
+    return t;
+}
+
+PinDef* scmd_add_pin_definition(CompType* type, int part, int number, const std::string& name) {
+    if (!type || part < 1 || part > static_cast<int>(type->parts.size()) || !type->parts[part - 1]) return nullptr;
+    if (!sdb_check_name(name)) return nullptr;
+    FuncPart* f = type->parts[part - 1];
+    PinDef* d = sdb_new_pin_def(number, 0);
+    if (!d) return nullptr;
+    d->texts[0] = name;
+    // Inputs (negative numbers) come first.
+    auto at = number < 0 ? f->pins.begin() + f->negative : f->pins.end();
+    size_t index = static_cast<size_t>(at - f->pins.begin());
+    f->pins.insert(at, d);
+    if (number < 0) ++f->negative;
+    else ++f->positive;
+    auto add_to = [&](Placement* p) {
+        if (!p) return;
+        PinInstance* pin = sdb_new_pin_instance(p, d);
+        p->pins.insert(p->pins.begin() + static_cast<std::ptrdiff_t>(std::min(index, p->pins.size())), pin);
+    };
+    ring_for_each<ReferenceCell>(type->instances, [&](ReferenceCell* r) {
+        auto* c = static_cast<Component*>(r->target);
+        if (c && part - 1 < static_cast<int>(c->placements.size())) add_to(c->placements[part - 1]);
+    });
+    if (type->level && part - 1 < static_cast<int>(type->level->placements.size()))
+        add_to(type->level->placements[part - 1]);
+    type->own |= 1;
+    sch_mark_modified();
+    return d;
+}

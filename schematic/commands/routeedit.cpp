@@ -1,0 +1,379 @@
+// Route and identity edits of connections: forced margins, removing, moving and inserting
+// route points and lines, identity copies and page references.
+#include "schematic/commands/routeedit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/mem.h"
+#include "schematic/kernel/conndraw.h"
+#include "schematic/kernel/engine.h"
+#include "schematic/kernel/geometry.h"
+#include "schematic/kernel/gridmap.h"
+#include "schematic/kernel/pageview.h"
+#include "schematic/kernel/pick.h"
+#include "schematic/kernel/router.h"
+#include "schematic/kernel/schprog.h"
+#include "schematic/kernel/signalroute.h"
+
+namespace {
+
+// The routing state of a route digitised or edited by hand.
+constexpr int kManual = 3;
+constexpr int kForced = 2;
+
+Page* page() { return sdb_state().current_page; }
+
+void set_state(Connection* c, int state) {
+    c->flags = static_cast<uint8_t>((c->flags & ~SCH_ROUTE_STATE_MASK) | state);
+}
+void set_margin(Connection* c, int margin) {
+    c->flags = static_cast<uint8_t>((c->flags & ~(7 << 3)) | ((margin & 7) << 3));
+}
+
+void rebuild_grid() {
+    sch_clear_routing_grid();
+    sch_build_routing_grid();
+}
+
+void redraw(Connection* c) {
+    if (c && c->page == page()) sch_draw_connection(c);
+}
+
+// True when (row, column) lies on a route line or vertex of a connection of the page other
+// than c.
+bool on_other_connection(const Connection* c, double row, double column) {
+    double wx, wy;
+    sch_page_to_world(row, column, &wx, &wy);
+    bool hit = false;
+    if (!page()) return false;
+    ring_for_each<ReferenceCell>(page()->connections, [&](ReferenceCell* r) {
+        auto* k = static_cast<Connection*>(r->target);
+        if (hit || !k || k == c) return;
+        int bits = 0;
+        hit = sch_pick_connection_route(k, wx, wy, SCH_ROUTE_PICK_FIND, &bits) != nullptr;
+    });
+    return hit;
+}
+
+bool on_line(double row, double column, const RoutePoint* a, const RoutePoint* b) {
+    return sch_point_segment_distance(row, column, a->x, a->y, b->x, b->y, SCH_ROUTE_TOLERANCE) < SCH_ROUTE_TOLERANCE;
+}
+
+// True when (row, column) lies on a dashed leg (line type 2) of the connection.
+bool on_dashed_leg(const Connection* c, double row, double column) {
+    bool hit = false;
+    ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+        if (hit || (leg->byte & 15) != SCH_LEG_DASHED) return;
+        const RoutePoint* prev = nullptr;
+        ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
+            if (prev && on_line(row, column, prev, p)) hit = true;
+            prev = p;
+        });
+    });
+    return hit;
+}
+
+SchRouteEdit check_place(const Connection* c, double row, double column, SchRouteEdit over) {
+    if (!scmd_on_sheet(row, column)) return SCH_EDIT_OFF_SHEET;
+    if (on_other_connection(c, row, column)) return over;
+    if (on_dashed_leg(c, row, column)) return SCH_EDIT_ON_DASHED;
+    return SCH_EDIT_DONE;
+}
+
+// The end of an edit by hand: manual state, straight points dropped, map rebuilt, redrawn.
+void finish_manual_edit(Connection* c) {
+    set_state(c, kManual);
+    scmd_drop_straight_points(c);
+    rebuild_grid();
+    redraw(c);
+    sch_mark_modified();
+}
+
+RoutePoint* copy_point(const RoutePoint* p) {
+    RoutePoint* q = sdb_new_route_point(p->pin);
+    if (!q) return nullptr;
+    q->x = p->x;
+    q->y = p->y;
+    return q;
+}
+
+// Rebuilds the page references of a connection on its page (none left for a connection forced
+// inside or a signal with references off).
+void remake_references(Connection* c) {
+    if (!c || !c->page) return;
+    sch_make_page_references(c, c->page);
+    sch_take_page_references(c);
+}
+
+}  // namespace
+
+const char* scmd_route_edit_message(SchRouteEdit r) {
+    switch (r) {
+    case SCH_EDIT_OFF_SHEET: return "\nYou must put it somewhere on the sheet.";
+    case SCH_EDIT_OVER_OTHER: return "\nPlease, don't put it over another connection.";
+    case SCH_EDIT_ON_OTHER: return "\nPlease, don't put it on another connection.";
+    case SCH_EDIT_ON_DASHED: return "\nPlease, don't put it on a dashed line.";
+    case SCH_EDIT_LEFT_MARGIN: return "\nYou must put it somewhere in the left margin.";
+    case SCH_EDIT_RIGHT_MARGIN: return "\nYou must put it somewhere in the right margin.";
+    case SCH_EDIT_SLANTED: return "\nSorry, Move line can't handle slanted lines.";
+    default: return "";
+    }
+}
+
+bool scmd_on_sheet(double row, double column) {
+    const SchPageView& v = sch_page_view();
+    const double r = std::floor(row), c = std::floor(column);
+    return r >= 1 && r <= v.rows && c >= 0 && c <= v.columns;
+}
+
+void scmd_cell_centre(double* row, double* column) {
+    *row = std::floor(*row) + 0.5;
+    *column = std::floor(*column) + 0.5;
+}
+
+SchRouteLine scmd_find_route_line(Connection* only, double row, double column) {
+    SchRouteLine out{nullptr, nullptr, nullptr};
+    if (!page()) return out;
+    ring_for_each<ReferenceCell>(page()->connections, [&](ReferenceCell* r) {
+        auto* k = static_cast<Connection*>(r->target);
+        if (out.connection || !k || (only && k != only)) return;
+        ring_for_each<RouteLeg>(k->legs, [&](RouteLeg* leg) {
+            RoutePoint* prev = nullptr;
+            ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
+                if (!out.connection && prev && on_line(row, column, prev, p)) out = SchRouteLine{k, leg, prev};
+                prev = p;
+            });
+        });
+    });
+    return out;
+}
+
+bool scmd_force_margin(Connection* c, int margin) {
+    if (!c || !sch_grid().words) return false;
+    sdb_unroute_connection(c);
+    set_margin(c, margin);
+    rebuild_grid();
+    sch_autoroute_connection(c);
+    set_state(c, kForced);
+    redraw(c);
+    sch_mark_modified();
+    return true;
+}
+
+void scmd_remove_route_line(const SchRouteLine& line) {
+    Connection* c = line.connection;
+    RouteLeg* leg = line.leg;
+    if (!c || !leg || !line.from) return;
+    auto* to = static_cast<RoutePoint*>(ring_next(line.from));
+    const bool first = line.from == ring_first(leg->points);
+    const bool last = to == ring_last(leg->points);
+    if (first && last) {
+        sdb_free_route_leg(leg);
+    } else if (first) {
+        RoutePoint* end = line.from;
+        ring_unlink(end);
+        mem_delete(end);
+    } else if (last) {
+        ring_unlink(to);
+        mem_delete(to);
+    } else {
+        // An inner line: the points from `to` on go to a leg of their own.
+        RouteLeg* rest = sdb_new_route_leg(nullptr, leg->state, leg->byte);
+        if (!rest) return;
+        RingNode* p = to;
+        while (p != leg->points) {
+            RingNode* next = ring_next(p);
+            ring_unlink(p);
+            ring_insert_before(p, rest->points);
+            p = next;
+        }
+        ring_insert_after(rest, leg);
+    }
+    if ((c->flags & SCH_ROUTE_STATE_MASK) < kManual) set_state(c, kManual);
+    rebuild_grid();
+    redraw(c);
+    sch_mark_modified();
+}
+
+SchRouteEdit scmd_move_route_points(Connection* c, const std::vector<RoutePoint*>& points, double row, double column) {
+    if (!c || points.empty()) return SCH_EDIT_DONE;
+    scmd_cell_centre(&row, &column);
+    SchRouteEdit r = check_place(c, row, column, SCH_EDIT_OVER_OTHER);
+    if (r != SCH_EDIT_DONE) return r;
+    for (RoutePoint* p : points) {
+        p->x = static_cast<float>(row);
+        p->y = static_cast<float>(column);
+    }
+    finish_manual_edit(c);
+    return SCH_EDIT_DONE;
+}
+
+SchRouteEdit scmd_move_identity(Connection* c, Point* cell, double row, double column) {
+    if (!c) return SCH_EDIT_DONE;
+    if (!scmd_on_sheet(row, column)) return SCH_EDIT_OFF_SHEET;
+    if (!cell) {
+        const SchPageView& v = sch_page_view();
+        const double m = v.reference_width;
+        const int margin = sch_margin_mode(c->flags);
+        if (margin == SCH_MARGIN_LEFT && column > m + 0.5) return SCH_EDIT_LEFT_MARGIN;
+        if (margin == SCH_MARGIN_RIGHT && column < v.columns - m - 0.5) return SCH_EDIT_RIGHT_MARGIN;
+        c->x = static_cast<float>(row);
+        c->y = static_cast<float>(column);
+        remake_references(c);
+    } else {
+        cell->x = static_cast<float>(row);
+        cell->y = static_cast<float>(column);
+    }
+    redraw(c);
+    sch_mark_modified();
+    return SCH_EDIT_DONE;
+}
+
+SchRouteEdit scmd_move_route_line(const SchRouteLine& line, double row, double column) {
+    Connection* c = line.connection;
+    if (!c || !line.leg || !line.from) return SCH_EDIT_DONE;
+    RoutePoint* a = line.from;
+    auto* b = static_cast<RoutePoint*>(ring_next(a));
+    const bool horizontal = a->x == b->x, vertical = a->y == b->y;
+    if (!horizontal && !vertical) return SCH_EDIT_SLANTED;
+    scmd_cell_centre(&row, &column);
+    // Only the coordinate across the line changes.
+    const double to_row = horizontal ? row : a->x, to_column = horizontal ? a->y : column;
+    const double to_row_b = horizontal ? row : b->x, to_column_b = horizontal ? b->y : column;
+    for (auto [r, k] : {std::pair<double, double>{to_row, to_column}, {to_row_b, to_column_b}}) {
+        SchRouteEdit e = check_place(c, r, k, SCH_EDIT_ON_OTHER);
+        if (e != SCH_EDIT_DONE) return e;
+    }
+    // A line ending its leg keeps that end where it is: a new corner goes beside it.
+    if (a == ring_first(line.leg->points)) {
+        RoutePoint* keep = copy_point(a);
+        if (!keep) return SCH_EDIT_DONE;
+        a->pin = nullptr;
+        ring_insert_before(keep, a);
+    }
+    if (b == ring_last(line.leg->points)) {
+        RoutePoint* keep = copy_point(b);
+        if (!keep) return SCH_EDIT_DONE;
+        b->pin = nullptr;
+        ring_insert_after(keep, b);
+    }
+    a->x = static_cast<float>(to_row);
+    a->y = static_cast<float>(to_column);
+    b->x = static_cast<float>(to_row_b);
+    b->y = static_cast<float>(to_column_b);
+    finish_manual_edit(c);
+    return SCH_EDIT_DONE;
+}
+
+RoutePoint* scmd_make_route_point(const SchRouteLine& line, double row, double column) {
+    if (!line.connection || !line.leg || !line.from) return nullptr;
+    RoutePoint* a = line.from;
+    auto* b = static_cast<RoutePoint*>(ring_next(a));
+    // The point of the line nearest to the pick.
+    const double dr = b->x - a->x, dc = b->y - a->y;
+    const double len = dr * dr + dc * dc;
+    double t = len > 0 ? ((row - a->x) * dr + (column - a->y) * dc) / len : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    RoutePoint* p = sdb_new_route_point(nullptr);
+    if (!p) return nullptr;
+    p->x = static_cast<float>(a->x + t * dr);
+    p->y = static_cast<float>(a->y + t * dc);
+    ring_insert_after(p, a);
+    return p;
+}
+
+void scmd_drop_straight_points(Connection* c) {
+    if (!c) return;
+    ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+        if (ring_count(leg->points) <= 2) return;
+        std::vector<RoutePoint*> drop;
+        RoutePoint* first = ring_first_as<RoutePoint>(leg->points);
+        RoutePoint* last = ring_last_as<RoutePoint>(leg->points);
+        ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
+            if (p == first || p == last || p->pin) return;
+            auto* prev = static_cast<RoutePoint*>(ring_prev(p));
+            auto* next = static_cast<RoutePoint*>(ring_next(p));
+            const bool row_line = prev->x == p->x && p->x == next->x;
+            const bool column_line = prev->y == p->y && p->y == next->y;
+            if (!row_line && !column_line) return;
+            // Between the neighbours, not a turn back.
+            const bool between = row_line ? (p->y - prev->y) * (next->y - p->y) >= 0
+                                          : (p->x - prev->x) * (next->x - p->x) >= 0;
+            if (between && ring_count(leg->points) - drop.size() > 2) drop.push_back(p);
+        });
+        for (RoutePoint* p : drop) {
+            ring_unlink(p);
+            mem_delete(p);
+        }
+    });
+}
+
+void scmd_identity_on(Connection* c, double row, double column) {
+    if (!c) return;
+    const SchPageView& v = sch_page_view();
+    const double m = v.reference_width;
+    int margin = SCH_MARGIN_INSIDE;
+    if (column <= m + 0.5) margin = SCH_MARGIN_LEFT;
+    else if (column >= v.columns - m - 0.5) margin = SCH_MARGIN_RIGHT;
+    c->flags = static_cast<uint8_t>(c->flags & ~SCH_CONNECTION_NO_IDENTITY);
+    set_margin(c, margin);
+    c->x = static_cast<float>(row);
+    c->y = static_cast<float>(column);
+    remake_references(c);
+    redraw(c);
+    sch_mark_modified();
+}
+
+void scmd_identity_off(Connection* c) {
+    if (!c) return;
+    c->flags = static_cast<uint8_t>(c->flags | SCH_CONNECTION_NO_IDENTITY);
+    ring_for_each<Point>(c->points, [&](Point* p) {
+        ring_unlink(p);
+        mem_delete(p);
+    });
+    redraw(c);
+    sch_mark_modified();
+}
+
+bool scmd_add_identity_copy(Connection* c, double row, double column) {
+    if (!c || !c->signal) return false;
+    if ((c->flags & SCH_CONNECTION_NO_IDENTITY) && (c->signal->flags & 3) != 2) {
+        sch_show_prompt(("\n" + c->signal->name + " has identity OFF. Can't make more copies of the identity.").c_str());
+        return false;
+    }
+    Point* p = sdb_new_point(row, column);
+    if (!p) return false;
+    ring_insert_before(p, c->points);
+    redraw(c);
+    sch_mark_modified();
+    return true;
+}
+
+void scmd_erase_identity_copy(Connection* c, Point*& cell) {
+    if (!c || !cell) return;
+    ring_unlink(cell);
+    mem_delete(cell);
+    cell = nullptr;
+    redraw(c);
+    sch_mark_modified();
+}
+
+void scmd_set_page_references(Level* level, Signal* s, bool on) {
+    if (!s) return;
+    if (on) s->flags = static_cast<uint8_t>(s->flags & ~SCH_SIGNAL_NO_REFERENCES);
+    else s->flags = static_cast<uint8_t>(s->flags | SCH_SIGNAL_NO_REFERENCES);
+    ring_for_each<Connection>(s->connections, [&](Connection* c) {
+        if (!level || (c->page && c->page->level == level)) remake_references(c);
+    });
+    if (Connection* c = sdb_signal_connection_on_page(s, page(), 0)) redraw(c);
+    sch_mark_modified();
+}
+
+void scmd_fix_references(Level* level) {
+    if (!level) return;
+    ring_for_each<Signal>(level->signals, [&](Signal* s) {
+        ring_for_each<Connection>(s->connections, [&](Connection* c) { remake_references(c); });
+    });
+    sch_redraw_page_connections();
+}

@@ -1,0 +1,432 @@
+// The operations under the COMPONENT, CONNECTION and PAGE commands, called without picks on
+// the demo design: erasing, moving, reallocating, renaming and redefining parts, connecting,
+// renaming, merging and highlighting signals, pages, macro types, and the saved library.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "demo_ops.h"
+#include "dialogue_support.h"
+#include "design_fixture.h"
+#include "graphics/tw.h"
+#include "schematic/commands/commands.h"
+#include "schematic/commands/netops.h"
+#include "schematic/commands/partops.h"
+#include "schematic/kernel/conndraw.h"
+#include "schematic/kernel/fetch.h"
+#include "schematic/kernel/format.h"
+#include "schematic/kernel/group.h"
+#include "schematic/kernel/pages.h"
+#include "schematic/kernel/pageview.h"
+#include "schematic/kernel/router.h"
+#include "schematic/kernel/schprog.h"
+#include "schematic/kernel/sdb.h"
+#include "schematic/kernel/signalroute.h"
+#include "schematic/kernel/status.h"
+#include "schematic/library/libcodec.h"
+#include "schematic/library/libfiles.h"
+#include "testutil/testutil.h"
+
+namespace {
+
+TEST(Rotation, NewOrientationsAsTheCommandsGiveThem) {
+    struct Case {
+        int code, from, n, to;
+    };
+    const Case cases[] = {
+        {217, 45, 0, 90}, {217, 0, 0, 90},  {217, 270, 0, 0},   {218, 45, 0, 0},   {218, 0, 0, 270},
+        {218, 90, 0, 0},  {219, 0, -359, 1}, {219, 10, 355, 5}, {219, 350, 20, 10}, {219, 5, -10, 355},
+        {220, 359, 0, 0}, {220, 0, 0, 1},   {221, 0, 0, 359},  {221, 180, 0, 179},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scmd_rotated_orientation(c.code, c.from, c.n), c.to) << c.code << " from " << c.from << " by " << c.n;
+}
+
+TEST(Rotation, IncrementsAndScalesAreCheckedAtTheirLimits) {
+    struct Increment {
+        int n;
+        bool ok;
+    };
+    for (Increment c : {Increment{360, false}, {-360, false}, {359, true}, {-359, true}, {0, true}})
+        EXPECT_EQ(scmd_rotation_increment_ok(c.n), c.ok) << c.n;
+    struct Scale {
+        double s;
+        bool ok;
+    };
+    for (Scale c : {Scale{0.0, false}, {10.5, false}, {10.0, true}, {0.01, true}, {-1.0, false}})
+        EXPECT_EQ(scmd_scale_ok(c.s), c.ok) << c.s;
+}
+
+TEST(SupplyNames, FiveNamesForCommandsAndTenForTheDrawing) {
+    const char* five[] = {"GND", "ZERO-REF", "VSS", "VCC", "VDD"};
+    const char* drawing_only[] = {"0V", "+5", "+5V", "-5", "-5V"};
+    for (const char* n : five) {
+        EXPECT_TRUE(scmd_is_supply_name(n)) << n;
+        EXPECT_NE(sch_is_power_net(n), ' ') << n;
+    }
+    for (const char* n : drawing_only) {
+        EXPECT_FALSE(scmd_is_supply_name(n)) << n;
+        EXPECT_NE(sch_is_power_net(n), ' ') << n;
+    }
+    EXPECT_FALSE(scmd_is_supply_name("gnd"));
+}
+
+TEST_F(DemoOps, ErasingAPartTellsWhichAndTheLastPartDeletesTheComponent) {
+    Placement* gate = comp("IC1")->placements[0];
+    PinInstance* y = pin_of(gate, 3);
+    EXPECT_EQ(scmd_erase_placement(gate), "\nIC1, part 1 removed");
+    EXPECT_EQ(gate, nullptr);
+    ASSERT_NE(comp("IC1"), nullptr);
+    // CLK keeps IC2's pin on page 2 and loses its connection on page 1.
+    Signal* clk = signal("CLK");
+    ASSERT_NE(clk, nullptr);
+    EXPECT_FALSE(lists(clk, y));
+    EXPECT_EQ(ring_count(clk->pins), 1);
+    EXPECT_EQ(connections_on(clk, page1_), 0);
+    EXPECT_EQ(connections_on(clk, page2_), 1);
+
+    // The second part carries members of the bus: they keep J1's pins.
+    Placement* second = comp("IC1")->placements[1];
+    EXPECT_EQ(scmd_erase_placement(second), "\nIC1, part 2 removed");
+    EXPECT_EQ(comp("IC1"), nullptr);
+    EXPECT_EQ(ring_count(signal("D0")->pins), 1);
+    // J1's pins are listed by the bus as well as by D0, D1 and GND: all four lists drop them,
+    // and the bus left without pins goes.
+    Placement* j = comp("J1")->placements[0];
+    EXPECT_EQ(scmd_erase_placement(j), "\nJ1 removed");
+    EXPECT_EQ(signal("DBUS"), nullptr);
+    EXPECT_EQ(signal("D0"), nullptr);
+    EXPECT_EQ(signal("D1"), nullptr);
+    EXPECT_EQ(ring_count(signal("GND")->pins), 2);   // R1's pins 2 and -2
+
+    // A single-part type: no part number. OUT keeps U1's pin; GND, left with R1's two pins
+    // (both freed with one erase), goes.
+    Placement* r = comp("R1")->placements[0];
+    EXPECT_EQ(scmd_erase_placement(r), "\nR1 removed");
+    EXPECT_EQ(comp("R1"), nullptr);
+    EXPECT_EQ(ring_count(signal("OUT")->pins), 1);
+    EXPECT_EQ(signal("GND"), nullptr);
+    EXPECT_EQ(sdb_state().parameter_components, 0);
+
+    // Every part of 74LS00 and RESISTOR gone: the saved library leaves both types out.
+    std::vector<std::string> names = saved_type_names();
+    EXPECT_EQ(names, (std::vector<std::string>{"74LS74", "BLOCK", "74LS04"}));
+}
+
+TEST_F(DemoOps, MovingAPartToAnotherPageKeepsOneConnectionPerPage) {
+    Placement* gate = comp("IC1")->placements[0];
+    ASSERT_TRUE(scmd_move_part(gate, page2_, 10, 10));
+    EXPECT_EQ(gate->page, page2_);
+    Signal* clk = signal("CLK");
+    // Both of CLK's pins now lie on page 2: one connection there, none left on page 1.
+    EXPECT_EQ(connections_on(clk, page1_), 0);
+    EXPECT_EQ(connections_on(clk, page2_), 1);
+    Signal* in = signal("IN");   // U1 stays on page 1
+    EXPECT_EQ(connections_on(in, page1_), 1);
+    EXPECT_EQ(connections_on(in, page2_), 1);
+    // And back: the page-2 connection of IN goes, the one on page 1 stays single.
+    ASSERT_TRUE(scmd_move_part(gate, page1_, 12, 20));
+    EXPECT_EQ(connections_on(in, page1_), 1);
+    EXPECT_EQ(connections_on(in, page2_), 0);
+    EXPECT_EQ(gate->grid_x, 12);
+    EXPECT_EQ(gate->grid_y, 20);
+}
+
+TEST_F(DemoOps, ReallocateSwapsPartsAndTheirParameterBits) {
+    Component* r2 = nullptr;
+    ASSERT_EQ(scmd_define_component(root_, sdb_find_component_type("RESISTOR"), "R2", &r2), SCH_DEFINE_NEW);
+    ASSERT_TRUE(scmd_place_part(r2->placements[0], page1_, 60, 30));
+    Component* r1 = comp("R1");
+    Placement* with_values = r1->placements[0];
+    ASSERT_NE(with_values->values, nullptr);
+    ASSERT_TRUE(r1->kind & SDB_KIND_VALUES);
+    EXPECT_EQ(scmd_reallocate_part(with_values, r2), "");
+    EXPECT_EQ(r2->placements[0], with_values);
+    EXPECT_EQ(with_values->component, r2);
+    EXPECT_TRUE(r2->kind & SDB_KIND_VALUES);
+    EXPECT_FALSE(r1->kind & SDB_KIND_VALUES);
+    EXPECT_EQ(sdb_state().parameter_components, 1);
+    // Refusals in their order.
+    EXPECT_EQ(scmd_reallocate_part(with_values, r2), "\nThis is the same component!");
+    EXPECT_EQ(scmd_reallocate_part(with_values, comp("J1")), "\nDifferent type of components, can't reallocate!");
+}
+
+TEST_F(DemoOps, DefineRefusesWhatCannotBePlaced) {
+    Component* c = nullptr;
+    EXPECT_EQ(scmd_define_component(root_, sdb_find_component_type("74LS74"), "R1", &c), SCH_DEFINE_OTHER_TYPE);
+    EXPECT_EQ(last_line(), "R1 already exists, but is a different type.");
+    EXPECT_EQ(scmd_define_component(root_, sdb_find_component_type("RESISTOR"), "R1", &c), SCH_DEFINE_ALL_USED);
+    EXPECT_EQ(last_line(), "All func. parts used in R1");
+    // A new component: its parts line up at the right edge, 7 plus the symbol height apart.
+    ASSERT_EQ(scmd_define_component(root_, sdb_find_component_type("74LS00"), "IC9", &c), SCH_DEFINE_NEW);
+    int row0, column0, row1, column1;
+    scmd_lineup_position(page1_, c, 0, &row0, &column0);
+    scmd_lineup_position(page1_, c, 1, &row1, &column1);
+    EXPECT_EQ(column0, 116 - 5);
+    EXPECT_EQ(row0, 80 - 10);   // an 80-row sheet starts 10 rows below its top
+    EXPECT_EQ(row1, static_cast<int>(70 + 7.0 + std::fabs(c->placements[0]->part->symbol->height)));
+    // Dropped unplaced: nothing of it stays.
+    scmd_drop_defined_component(c);
+    EXPECT_EQ(comp("IC9"), nullptr);
+}
+
+TEST_F(DemoOps, RenameToItsOwnIdentityChangesNothingAndAnotherIsRefused) {
+    Component* r1 = comp("R1");
+    EXPECT_EQ(scmd_rename_component(r1, "R1"), SCH_RENAME_SAME);
+    ASSERT_EQ(comp("R1"), r1);
+    EXPECT_EQ(scmd_rename_component(r1, "J1"), SCH_RENAME_EXISTS);
+    EXPECT_EQ(last_line(), "J1 already exists!");
+    EXPECT_EQ(scmd_rename_component(r1, "R7"), SCH_RENAME_DONE);
+    EXPECT_EQ(comp("R7"), r1);
+    EXPECT_EQ(scmd_rename_component(r1, "BAD NAME"), SCH_RENAME_REFUSED);
+}
+
+TEST_F(DemoOps, RedefineCarriesPlacementsAndSignalsAndReleasesUnmatchedPins) {
+    // CONN4 (pins "1" to "4") to RESISTOR (pins "1" and "2", each an input and an output): pins
+    // named 1 and 2 carry DBUS, D0 and
+    // D1 over; pin 4 finds no partner and leaves GND.
+    Component* j1 = comp("J1");
+    const int x = j1->placements[0]->grid_x, y = j1->placements[0]->grid_y;
+    Component* c = scmd_redefine_component(j1, sdb_find_component_type("RESISTOR"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(comp("J1"), c);
+    Placement* p = c->placements[0];
+    EXPECT_EQ(p->page, page1_);
+    EXPECT_EQ(p->grid_x, x);
+    EXPECT_EQ(p->grid_y, y);
+    EXPECT_EQ(sdb_find_component_type("CONN4")->instance_count, 0);
+    // GND keeps R1's pins 2 and -2. RESISTOR's first pin named "1" is its input -1 (inputs
+    // come first), and "2" its -2: they take the old pins' signals.
+    EXPECT_EQ(ring_count(signal("GND")->pins), 2);
+    EXPECT_TRUE(lists(signal("DBUS"), pin_of(p, -1)));
+    EXPECT_TRUE(lists(signal("DBUS"), pin_of(p, -2)));
+    EXPECT_TRUE(lists(signal("D0"), pin_of(p, -1)));
+    EXPECT_EQ(pin_of(p, -2)->signal, signal("D1"));
+    // The saved library must not follow a freed pin (ASan would see it).
+    EXPECT_TRUE(schtest::save_design("EDIT"));
+}
+
+TEST_F(DemoOps, ConnectionsAreMadeNamedAndSupplyFlagsFollowTheName) {
+    RingNode* pins = ring_new();
+    Placement* gate = comp("IC1")->placements[0];
+    ring_insert_before(sdb_new_ref_cell(pin_of(gate, -2)), pins);
+    ring_insert_before(sdb_new_ref_cell(pin_of(comp("IC2")->placements[0], -2)), pins);
+    Signal* s = nullptr;
+    ASSERT_EQ(scmd_connect_pins(root_, pins, "VCC", &s), SCH_NET_DONE);
+    EXPECT_TRUE(s->flags & SCH_SIGNAL_SYMBOLS);
+    EXPECT_EQ(ring_count(s->pins), 2);
+    EXPECT_EQ(connections_on(s, page1_), 1);
+    EXPECT_EQ(scmd_rename_signal(s, "NET5"), SCH_NET_DONE);
+    EXPECT_FALSE(s->flags & SCH_SIGNAL_SYMBOLS);
+    EXPECT_EQ(scmd_rename_signal(s, "VDD"), SCH_NET_DONE);
+    EXPECT_TRUE(s->flags & SCH_SIGNAL_SYMBOLS);
+    EXPECT_EQ(scmd_rename_signal(s, "CLK"), SCH_NET_EXISTS);
+    EXPECT_EQ(last_line(), "CLK already exists!");
+    EXPECT_EQ(scmd_rename_signal(signal("DBUS"), "VCC"), SCH_NET_BAD_BUS_NAME);
+    EXPECT_EQ(last_line(), "Sorry, VCC is not a valid bus name.");
+    // "+5V" is drawn as a supply by the drawing but is no supply name for the commands.
+    EXPECT_EQ(scmd_rename_signal(s, "+5V"), SCH_NET_DONE);
+    EXPECT_FALSE(s->flags & SCH_SIGNAL_SYMBOLS);
+    sdb_free_ref_list(pins);
+    // The proposal counts from 1 past the names in use.
+    EXPECT_EQ(scmd_propose_signal_name(root_, "C"), "C1");
+    ASSERT_TRUE(scmd_rename_signal(signal("IN"), "C1") == SCH_NET_DONE);
+    EXPECT_EQ(scmd_propose_signal_name(root_, "C"), "C2");
+}
+
+TEST_F(DemoOps, MakeWithoutPinsAndMergesOfBusesAreRefused) {
+    RingNode* pins = ring_new();
+    EXPECT_EQ(scmd_connect_pins(root_, pins, "X", nullptr), SCH_NET_NO_PINS);
+    EXPECT_EQ(last_line(), "First pick some pins, please!");
+    Signal* dbus = signal("DBUS");
+    Signal* d0 = signal("D0");
+    EXPECT_EQ(scmd_merge_signals(dbus, d0), SCH_NET_TWO_BUSES);
+    EXPECT_EQ(last_line(), "Can't merge bus connections .... no action.");
+    Signal* same = dbus;
+    EXPECT_EQ(scmd_merge_signals(dbus, same), SCH_NET_SAME);
+    EXPECT_EQ(last_line(), "You picked the same connection twice! .... no action.");
+    // A pin of a bus member joined with a plain net: the net joins the member.
+    ring_insert_before(sdb_new_ref_cell(pin_of(comp("IC1")->placements[1], -4)), pins);
+    ring_insert_before(sdb_new_ref_cell(pin_of(comp("IC2")->placements[0], -2)), pins);
+    Signal* s = nullptr;
+    ASSERT_EQ(scmd_connect_pins(root_, pins, "D0", &s), SCH_NET_DONE);
+    EXPECT_EQ(s, d0);
+    EXPECT_EQ(ring_count(d0->pins), 3);
+    sdb_free_ref_list(pins);
+}
+
+TEST_F(DemoOps, MergeJoinsTheSecondSignalIntoTheMainOne) {
+    Signal* in = signal("IN");
+    Signal* out = signal("OUT");
+    ASSERT_EQ(scmd_merge_signals(in, out), SCH_NET_DONE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(signal("OUT"), nullptr);
+    EXPECT_EQ(ring_count(in->pins), 5);   // IN's two and OUT's three
+    EXPECT_EQ(connections_on(in, page1_), 1);
+}
+
+TEST_F(DemoOps, DisconnectAndEraseReleasePinsAndFreeEmptySignals) {
+    Placement* gate = comp("IC1")->placements[0];
+    PinInstance* a = pin_of(gate, -1);
+    ASSERT_TRUE(scmd_disconnect_pin(a));
+    EXPECT_EQ(a->signal, nullptr);
+    EXPECT_FALSE(scmd_disconnect_pin(a));
+    // IN keeps U1's pin alone.
+    ASSERT_NE(signal("IN"), nullptr);
+    EXPECT_EQ(ring_count(signal("IN")->pins), 1);
+    // Erasing OUT's connection on page 1 releases both its pins: the signal goes.
+    Connection* c = sdb_signal_connection_on_page(signal("OUT"), page1_, 0);
+    EXPECT_EQ(scmd_erase_connection(c), "OUT");
+    EXPECT_EQ(signal("OUT"), nullptr);
+    // CLK's erase on page 1 keeps the pin on page 2.
+    c = sdb_signal_connection_on_page(signal("CLK"), page1_, 0);
+    scmd_erase_connection(c);
+    ASSERT_NE(signal("CLK"), nullptr);
+    EXPECT_EQ(connections_on(signal("CLK"), page1_), 0);
+    EXPECT_EQ(ring_count(signal("CLK")->pins), 1);
+    schtest::save_design("EDIT");
+}
+
+TEST_F(DemoOps, HighlightFollowsMacroPinsAndStopsOnTheCycle) {
+    Signal* in = signal("IN");
+    // IN reaches BLOCK's internal IN through U1, whose own pin leads back out to IN.
+    EXPECT_EQ(scmd_highlight_signal(in), 2);
+    EXPECT_TRUE(in->flags & 128);
+    Level* block = sdb_find_macro_level("BLOCK");
+    ASSERT_NE(block, nullptr);
+    EXPECT_TRUE(sdb_find_signal(block, "IN")->flags & 128);
+    EXPECT_FALSE(signal("OUT")->flags & 128);
+    EXPECT_EQ(scmd_highlight_signal(in), 2);
+    EXPECT_FALSE(in->flags & 128);
+}
+
+TEST_F(DemoOps, PagesAreAddedRenamedAndErased) {
+    SheetFormat* f = page1_->format;
+    Page* p3 = scmd_add_page(root_, "3", f);
+    ASSERT_NE(p3, nullptr);
+    EXPECT_EQ(scmd_add_page(root_, "3", f), p3);   // an existing page is only found
+    EXPECT_EQ(scmd_add_page(root_, "A B", f), nullptr);
+    EXPECT_EQ(last_line(), "Space not allowed here.");
+    // Rename checks as New does.
+    EXPECT_FALSE(scmd_rename_page(p3, "X Y"));
+    EXPECT_EQ(last_line(), "Space not allowed here.");
+    EXPECT_FALSE(scmd_rename_page(p3, "2"));
+    EXPECT_EQ(last_line(), "2 already exists!");
+    EXPECT_TRUE(scmd_rename_page(p3, "LAST"));
+    EXPECT_EQ(sdb_find_page(root_, "LAST"), p3);
+    // Erasing page 2 deletes IC2 and takes its pin off CLK, which keeps IC1's pin.
+    Page* two = page2_;
+    EXPECT_EQ(scmd_erase_page(two), nullptr);
+    EXPECT_EQ(sdb_find_page(root_, "2"), nullptr);
+    EXPECT_EQ(comp("IC2"), nullptr);
+    EXPECT_EQ(ring_count(signal("CLK")->pins), 1);
+    // Erasing the current page leaves an empty page of the same name in its place.
+    Page* one = page1_;
+    Page* fresh = scmd_erase_page(one);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->name, "1");
+    EXPECT_EQ(sdb_state().current_page, fresh);
+    EXPECT_TRUE(ring_is_empty(fresh->placements));
+    EXPECT_EQ(comp("R1"), nullptr);
+    schtest::save_design("EDIT");
+}
+
+TEST_F(DemoOps, MacroTypesAreMadeAndPinsAddedToEveryPlacement) {
+    CompType* t = scmd_create_macro_type("MAC1", page1_->format);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(scmd_create_macro_type("MAC1", page1_->format), nullptr);
+    ASSERT_EQ(t->parts.size(), 1u);
+    EXPECT_TRUE(t->parts[0]->pins.empty());
+    ASSERT_NE(t->level, nullptr);
+    EXPECT_NE(sdb_find_page(t->level, "1"), nullptr);
+    EXPECT_TRUE(t->own & 1);
+    Component* m = sdb_add_component(root_, t, "M1");
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(scmd_add_pin_definition(t, 1, 1, "Q"), nullptr);
+    ASSERT_NE(scmd_add_pin_definition(t, 1, -1, "D"), nullptr);
+    // Inputs first, in every placement of the part.
+    ASSERT_EQ(m->placements[0]->pins.size(), 2u);
+    EXPECT_EQ(m->placements[0]->pins[0]->def->texts[0], "D");
+    EXPECT_EQ(m->placements[0]->pins[1]->def->texts[0], "Q");
+    ASSERT_EQ(t->level->placements[0]->pins.size(), 2u);
+    EXPECT_EQ(t->level->placements[0]->pins[0]->def, t->parts[0]->pins[0]);
+    EXPECT_EQ(scmd_add_pin_definition(t, 2, 1, "X"), nullptr);
+    ASSERT_TRUE(scmd_place_part(m->placements[0], page1_, 60, 80));
+    std::vector<std::string> names = saved_type_names();
+    EXPECT_NE(std::find(names.begin(), names.end(), std::string("MAC1")), names.end());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DemoOps, MakeRefusesJoiningMembersOfTwoDifferentBuses) {
+    // A second bus ABUS with its member A0 on IC1's free input 2.
+    PinInstance* a0_pin = pin_of(comp("IC1")->placements[0], -2);
+    ASSERT_EQ(a0_pin->signal, nullptr);
+    Signal* abus = sdb_new_signal("ABUS");
+    Signal* a0 = sdb_new_signal("A0");
+    abus->flags = 1;
+    a0->flags = 2;
+    ring_insert_before(abus, root_->signals);
+    ring_insert_before(a0, root_->signals);
+    ASSERT_TRUE(sdb_connect_pin(abus, a0_pin));
+    ASSERT_TRUE(sdb_connect_pin(a0, a0_pin));
+    PinInstance* d0_pin = pin_of(comp("IC1")->placements[1], -4);
+    ASSERT_EQ(d0_pin->signal, signal("D0"));
+    for (const char* name : {"D0", "A0", "NEW"}) {
+        RingNode* pins = ring_new();
+        ring_insert_before(sdb_new_ref_cell(d0_pin), pins);
+        ring_insert_before(sdb_new_ref_cell(a0_pin), pins);
+        EXPECT_EQ(scmd_connect_pins(root_, pins, name, nullptr), SCH_NET_TWO_BUSES) << name;
+        EXPECT_EQ(last_line(), "Can't merge bus connections .... no action.");
+        sdb_free_ref_list(pins);
+    }
+    // Nothing changed: each member keeps its pins and its bus.
+    EXPECT_EQ(d0_pin->signal, signal("D0"));
+    EXPECT_EQ(a0_pin->signal, a0);
+    EXPECT_EQ(ring_count(signal("D0")->pins), 2);
+    EXPECT_EQ(ring_count(a0->pins), 1);
+    EXPECT_TRUE(lists(abus, a0_pin));
+    EXPECT_EQ(signal("NEW"), nullptr);
+}
+
+TEST_F(DemoOps, ErasingAMacroPartDropsItFromTheInspectPath) {
+    Placement* u1 = comp("U1")->placements[0];
+    Placement* gate = comp("IC1")->placements[0];
+    Level* block = sdb_find_macro_level("BLOCK");
+    ASSERT_TRUE(sdb_inspect_push(gate, root_));   // a step through another part stays
+    ASSERT_TRUE(sdb_inspect_push(u1, block));
+    scmd_erase_placement(u1);
+    EXPECT_EQ(u1, nullptr);
+    InspectEntry* last = sdb_inspect_last();
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->placement, gate);
+    EXPECT_EQ(ring_count(sdb_state().macro_hierarchy), 1);
+}
+
+TEST_F(DemoOps, ErasingAPartLeavesNoRouteAtItsFreedPinsWhenNoBusListsThem) {
+    // Merging CLK into the bus member D0 moves CLK's routed connection on page 1 to D0, whose
+    // new pins no bus lists: the erase cannot find the bus through them, yet the route of that
+    // connection must not keep the pins it frees.
+    Signal* d0 = signal("D0");
+    Signal* clk = signal("CLK");
+    ASSERT_EQ(scmd_merge_signals(d0, clk), SCH_NET_DONE);
+    Placement* gate = comp("IC1")->placements[0];
+    std::vector<const PinInstance*> freed(gate->pins.begin(), gate->pins.end());
+    ASSERT_NE(connections_on(d0, page1_), 0);
+    scmd_erase_placement(gate);
+    ring_for_each<Connection>(d0->connections, [&](Connection* c) {
+        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+            ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* q) {
+                EXPECT_EQ(std::find(freed.begin(), freed.end(), q->pin), freed.end());
+            });
+        });
+    });
+    EXPECT_TRUE(schtest::save_design("EDIT"));
+}
+
+}  // namespace
