@@ -30,6 +30,13 @@ class Chains : public RunTest {
 protected:
     // The oscillator U1 with its net, started at 0 and run to `until`.
     static Element* run_oscillator(int16_t queue_length, bool correlation_off, double until) {
+        Element* inv = build_oscillator(queue_length, correlation_off);
+        drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
+        run_until(until);
+        return inv;
+    }
+    // The oscillator U1 with its net (element 2), not yet started.
+    static Element* build_oscillator(int16_t queue_length, bool correlation_off) {
         fresh_run(2, 1);
         SimRun& run = sim_run();
         run.params.queue_length = queue_length;
@@ -41,8 +48,6 @@ protected:
         run.elements[2] = net;
         link(inv, 1, net, -1);
         link(net, 1, inv, -1);
-        drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
-        run_until(until);
         return inv;
     }
 };
@@ -176,16 +181,9 @@ TEST_F(LoopFreeChains, ChipDesignOrABackwardDriveWalkTheChainsAgain) {
 // (twice its variance), however many such pairs were asked before. A walk that took the
 // pair for the pair of its causes plus a term would give the variance of an older one.
 TEST_F(Chains, NeighboursInALoopHaveTheEarlierAsTheirCommonTransition) {
-    fresh_run(2, 1);
+    Element* inv = build_oscillator(100, false);   // the whole run stays in memory
+    Element* net = sim_element(2);
     SimRun& run = sim_run();
-    run.params.queue_length = 100;   // the whole run stays in memory
-    run.params.connection_delay = 1.0;
-    net_install_hooks();
-    Element* inv = make_element("OSC", 1, 1, 1, true, oscillate, "U1", "OSC");
-    Element* net = nbld_create_element("ZTTL", 2, 1, 1);
-    run.elements[2] = net;
-    link(inv, 1, net, -1);
-    link(net, 1, inv, -1);
     nbld_find_loops();
     EXPECT_FALSE(inv->loop_free);
     EXPECT_FALSE(net->loop_free);
