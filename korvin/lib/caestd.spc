@@ -1,6 +1,7 @@
 LAST ACCESS: 1991-10-08,13:53:39 CAESTD 1.0                                     
- 3 12                                                                           
-RESISTOR 4                                                                      
+ 4 21                                                                           
+PLA8X4 13                                                                       
+RESISTOR 5                                                                      
 %RESISTOR                                                                       
 caestd  1 1 2                                                                   
 R , E                                                                           
@@ -9,4 +10,12 @@ Resistance (ohm, K or M)
 S ,                                                                             
 Tolerance                                                                       
 5%                                                                              
+%PLA8X4                                                                         
+caestd  1 1 2                                                                   
+F , E                                                                           
+Content file                                                                    
+pla8x4.cnt                                                                      
+S ,                                                                             
+Data type (TALVEK, PALASM or JEDEC)                                             
+TALVEK                                                                          
 %&                                                                              

@@ -251,7 +251,7 @@ bool lib_build_file(const LibFileBuilder& b, const std::string& stamp, LibImage&
     return true;
 }
 
-int lib_write_image(const char* name, const LibImage& image, std::string* error) {
+std::string lib_image_bytes(const LibImage& image) {
     std::string bytes;
     bytes.reserve(image.records.size() * (LIB_RECORD_LENGTH + 2));
     for (const std::string& r : image.records) {
@@ -260,6 +260,11 @@ int lib_write_image(const char* name, const LibImage& image, std::string* error)
         bytes += rec;
         bytes += "\r\n";
     }
+    return bytes;
+}
+
+int lib_write_image(const char* name, const LibImage& image, std::string* error) {
+    std::string bytes = lib_image_bytes(image);
     int h = plat_open(name, PLAT_WRITE | PLAT_TRUNCATE);
     if (h < 0) {
         set_error(error, std::string("can't open ") + name);

@@ -110,6 +110,9 @@ LibBuiltEntry lib_encoded_entry(const std::string& key, const std::string& rest,
 bool lib_build_file(const LibFileBuilder& b, const std::string& stamp, LibImage& image,
                     std::vector<int32_t>* starts = nullptr, std::string* error = nullptr);
 
+// The bytes of a file: every record as 80 characters and CR LF.
+std::string lib_image_bytes(const LibImage& image);
+
 // Writes every record as 80 characters and CR LF to a file that must already exist and be
 // empty or be owned by the caller (it is truncated). 1 on success, 0 on any failure
 // (error says which); the handle is closed on every path.

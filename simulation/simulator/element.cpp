@@ -67,12 +67,12 @@ void message_time_line(Element* e) {
                 e->instance_name ? e->instance_name : "", pin);
 }
 
-bool after_settling() {
+}  // namespace
+
+bool elem_after_settling() {
     SimRun& run = sim_run();
     return run.start_time > 0.0 && sqs_now() > run.start_time;
 }
-
-}  // namespace
 
 double elem_default_load_factor(Element*, int) { return 0.1; }
 
@@ -219,7 +219,7 @@ const char* elem_pin_name(Element* e, char* buffer, size_t cap, int pin) {
 
 void elem_report_error(Element* e, const char* text) {
     sim_run().counters.errors += 1;
-    if (!after_settling()) return;
+    if (!elem_after_settling()) return;
     sim_message("\n**ERROR**  %s", text);
     if (std::strlen(text) > 39) sim_message("\n");
     message_time_line(e);
@@ -227,7 +227,7 @@ void elem_report_error(Element* e, const char* text) {
 
 void elem_report_warning(Element* e, const char* text) {
     sim_run().counters.warnings += 1;
-    if (!sim_run().params.warnings || !after_settling()) return;
+    if (!sim_run().params.warnings || !elem_after_settling()) return;
     sim_message("\n**WARNING**  %s", text);
     if (std::strlen(text) > 39) sim_message("\n");
     message_time_line(e);

@@ -132,6 +132,8 @@ const char* elem_pin_name(Element* e, char* buffer, size_t cap, int pin);
 
 // ---- Messages --------------------------------------------------------------------------
 
+// True once the run proper has begun: messages are written only then.
+bool elem_after_settling();
 // Counts an error; after settling writes it with the time and the current pin.
 void elem_report_error(Element* e, const char* text);
 // Counts a warning; writes it after settling when the warnings switch is on.

@@ -145,6 +145,12 @@ int sim_create_element_table(int32_t element_count, int32_t connection_count);
 // between elements or keep beside them; the reset releases it. Fatal when memory is
 // exhausted.
 void* sim_run_block(size_t size);
+// sim_run_block for `count` values of T (at least one), zeroed; T must be trivially
+// constructible, as no constructor runs.
+template <typename T>
+T* sim_run_blocks(size_t count) {
+    return static_cast<T*>(sim_run_block((count ? count : 1) * sizeof(T)));
+}
 // Releases every block of sim_run_block (the reset does).
 void sim_run_free_blocks();
 

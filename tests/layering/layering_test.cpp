@@ -48,7 +48,7 @@ const FolderRule kFolders[] = {
     {"simulation/simcontrol", DOMAIN, "simulation/common pcb/netlist schematic/library"},
     {"simulation/stimedit", DOMAIN, "simulation/common"},
     {"simulation/simulator", DOMAIN, "simulation/common utilities/console schematic/library"},
-    {"simulation/simulator/models", DOMAIN, "simulation/simulator simulation/common schematic/library"},
+    {"simulation/simulator/models", DOMAIN, "simulation/simulator simulation/common schematic/library utilities/promgen"},
     {"simulation/simresult", DOMAIN, "simulation/common schematic/library"},
     {"manufacturing/artwork", DOMAIN, "pcb/board"},
     {"manufacturing/laserplot", DOMAIN, "utilities/console"},

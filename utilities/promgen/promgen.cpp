@@ -15,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "utilities/console/text_dialogue.h"
+#include "utilities/promgen/prom_file.h"
 
 namespace {
 
@@ -335,7 +336,7 @@ int write_filled_file(PromgenState& s, int32_t kept_words) {
             chunk.clear();
         }
     }
-    chunk += "%&" + std::string(static_cast<size_t>(s.bits) - 2, ' ') + "\r\n";
+    chunk += PROM_END_MARK + std::string(static_cast<size_t>(s.bits) - 2, ' ') + "\r\n";
     if (ok) ok = plat_write(out, chunk.data(), chunk.size()) == static_cast<long>(chunk.size());
     if (ok) ok = plat_sync(out) == 0;
     if (plat_close(out) != 0) ok = false;

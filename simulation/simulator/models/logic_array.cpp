@@ -18,11 +18,6 @@ constexpr int kMostWork = 4096;
 constexpr int kMostValues = 1024;
 constexpr int kMostRoom = 16384;
 
-template <typename T>
-T* block_of(size_t count) {
-    return static_cast<T*>(sim_run_block((count ? count : 1) * sizeof(T)));
-}
-
 // Bits of a row slot and rows per word for an array with that many outputs.
 int row_bits(int outputs) { return outputs <= 8 ? 8 : outputs <= 16 ? 16 : 32; }
 
@@ -92,7 +87,7 @@ uint32_t* la_terms_of(LogicArray* la, int a) { return la->term_words + static_ca
 uint32_t* la_or_of(LogicArray* la, int a) { return la->or_words + static_cast<ptrdiff_t>(a) * la->or_room; }
 
 LogicArray* la_read_block(const Element* e) {
-    auto* la = block_of<LogicArray>(1);
+    auto* la = sim_run_blocks<LogicArray>(1);
     *la = LogicArray{};
     la->arrays = static_cast<int16_t>(mg_integer(e, "array count", 1, kMostArrays));
     la->work_size = static_cast<int16_t>(mg_integer(e, "work size", 1, kMostWork));
@@ -100,11 +95,11 @@ LogicArray* la_read_block(const Element* e) {
     la->term_room = static_cast<int16_t>(mg_integer(e, "term words", 0, kMostRoom));
     la->or_room = static_cast<int16_t>(mg_integer(e, "OR words", 0, kMostRoom));
     int n = la->arrays;
-    la->terms = block_of<int16_t>(static_cast<size_t>(n));
-    la->inputs = block_of<int16_t>(static_cast<size_t>(n));
-    la->outputs = block_of<int16_t>(static_cast<size_t>(n));
-    la->term_words = block_of<uint32_t>(static_cast<size_t>(n) * static_cast<size_t>(la->term_room));
-    la->or_words = block_of<uint32_t>(static_cast<size_t>(n) * static_cast<size_t>(la->or_room));
+    la->terms = sim_run_blocks<int16_t>(static_cast<size_t>(n));
+    la->inputs = sim_run_blocks<int16_t>(static_cast<size_t>(n));
+    la->outputs = sim_run_blocks<int16_t>(static_cast<size_t>(n));
+    la->term_words = sim_run_blocks<uint32_t>(static_cast<size_t>(n) * static_cast<size_t>(la->term_room));
+    la->or_words = sim_run_blocks<uint32_t>(static_cast<size_t>(n) * static_cast<size_t>(la->or_room));
     std::memset(la->term_words, 0, static_cast<size_t>(n) * static_cast<size_t>(la->term_room) * sizeof(uint32_t));
     std::memset(la->or_words, 0, static_cast<size_t>(n) * static_cast<size_t>(la->or_room) * sizeof(uint32_t));
     std::vector<int32_t> given(static_cast<size_t>(n));
@@ -120,7 +115,7 @@ LogicArray* la_read_block(const Element* e) {
         for (int32_t k = 0; k < count; ++k) ors[k] = mg_word(e, "OR word");
     }
     la->selector = static_cast<int16_t>(mg_integer(e, "selector", -32768, 32767));
-    la->values = block_of<uint32_t>(static_cast<size_t>(la->value_count));
+    la->values = sim_run_blocks<uint32_t>(static_cast<size_t>(la->value_count));
     for (int b = 0; b < la->value_count; ++b) {
         std::string digits = mg_text_upper(e, "constant value");
         if (digits.size() > 32) mg_refuse(e, "constant value %d has %zu digits, at most 32", b + 1, digits.size());
@@ -148,18 +143,18 @@ LogicArray* la_read_block(const Element* e) {
                       la->or_room);
         }
     }
-    la->work = block_of<uint8_t>(static_cast<size_t>(la->work_size));
+    la->work = sim_run_blocks<uint8_t>(static_cast<size_t>(la->work_size));
     std::memset(la->work, LEVEL_X, static_cast<size_t>(la->work_size));
     return la;
 }
 
 LogicArray* la_copy(const LogicArray* from) {
-    auto* la = block_of<LogicArray>(1);
+    auto* la = sim_run_blocks<LogicArray>(1);
     *la = *from;
     size_t n = static_cast<size_t>(from->arrays);
     auto dup = [](const auto* source, size_t count) {
         using T = std::remove_const_t<std::remove_pointer_t<decltype(source)>>;
-        T* copy = block_of<T>(count);
+        T* copy = sim_run_blocks<T>(count);
         if (count) std::memcpy(copy, source, count * sizeof(T));
         return copy;
     };

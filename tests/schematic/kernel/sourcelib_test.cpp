@@ -51,7 +51,7 @@ TEST(SourceLibrary, InstalledLibraryRegistersAndEveryEntryDecodes) {
         ASSERT_EQ(s.symbols.size(), 1u);
         EXPECT_EQ(lib_find_entry(*pins, t.keys[LIB_PIN].key), t.keys[LIB_PIN].record);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"74LS00", "74LS04", "74LS74", "CONN4", "RESISTOR"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"74LS00", "74LS04", "74LS74", "CONN4", "MUX4X2", "PLA8X4", "RESISTOR"}));
     LibImage* spc = lib_library_image(lib, LIB_SPC);
     ASSERT_NE(spc, nullptr);
     LibDecoder d;
@@ -60,6 +60,15 @@ TEST(SourceLibrary, InstalledLibraryRegistersAndEveryEntryDecodes) {
     ASSERT_TRUE(lib_decode_special(d, sp)) << d.error;
     ASSERT_EQ(sp.rows.size(), 2u);
     EXPECT_EQ(sp.rows[0].prompt, "Resistance (ohm, K or M)");
+    // The PLA's user values: its content file, which must exist, and the data type.
+    ASSERT_TRUE(lib_entry_decoder(*spc, lib_find_entry(*spc, "PLA8X4"), "PLA8X4", d));
+    ASSERT_TRUE(lib_decode_special(d, sp)) << d.error;
+    ASSERT_EQ(sp.rows.size(), 2u);
+    EXPECT_EQ(sp.rows[0].kind, 'F');
+    EXPECT_EQ(sp.rows[0].check, 'E');
+    EXPECT_EQ(sp.rows[0].prompt, "Content file");
+    EXPECT_EQ(sp.rows[1].kind, 'S');
+    EXPECT_EQ(sp.rows[1].default_text, "TALVEK");
     sdb_free_all();
     lgn_reset_for_tests();
 }

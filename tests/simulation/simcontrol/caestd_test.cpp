@@ -120,7 +120,7 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
     ASSERT_EQ(lib_load_image((dir + "caestd.par").c_str(), par), 1);
     LibFileHead head;
     ASSERT_TRUE(lib_read_head(lib, head));
-    std::vector<std::string> gates;
+    std::vector<std::string> gates, arrays;
     for (const LibIndexEntry& ix : head.index) {
         SCOPED_TRACE(ix.key);
         LibDecoder d;
@@ -129,7 +129,9 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
         ASSERT_TRUE(lib_decode_type(d, t)) << d.error;
         std::string model = netc_model_name(t);
         // Every type has a model the simulator knows, or none (EDGE).
-        EXPECT_TRUE(model == "#" || model == "GATE" || model == "EDGE" || model == "RESISTOR") << model;
+        EXPECT_TRUE(model == "#" || model == "GATE" || model == "EDGE" || model == "RESISTOR" || model == "PLA" ||
+                    model == "MUDEM")
+            << model;
         LibPinTypeEntry p;
         ASSERT_TRUE(lib_entry_decoder(pin, t.keys[LIB_PIN].record, t.keys[LIB_PIN].key, d));
         ASSERT_TRUE(lib_decode_pins(d, p)) << d.error;
@@ -163,6 +165,13 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
         Group g = read_system_group(par, record, key);
         EXPECT_EQ(g.inputs, loads);
         EXPECT_EQ(g.outputs, drivers);
+        if (model == "PLA" || model == "MUDEM") {
+            // The logic-array groups are read by the simulator itself (the PLA and MUDEM runs).
+            ASSERT_GT(amp, record);
+            EXPECT_EQ(par.records[static_cast<size_t>(amp - 1)].substr(0, model.size() + 2), "&" + model + " ");
+            arrays.push_back(ix.key);
+            continue;
+        }
         if (model != "GATE") {
             EXPECT_EQ(amp, 0);
             continue;
@@ -203,6 +212,7 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
             }
     }
     EXPECT_EQ(gates, (std::vector<std::string>{"74LS00", "74LS04"}));
+    EXPECT_EQ(arrays, (std::vector<std::string>{"MUX4X2", "PLA8X4"}));
 }
 
 // The two texts of each pin entry: the power in milliwatts (LS TTL figures; "#" for the
@@ -221,6 +231,8 @@ TEST(Caestd, PinEntriesCarryPowerThenFamilyAndPinNumbersAsNames) {
                     {"74LS04", "12", "TTL"},
                     {"74LS74", "20", "TTL"},
                     {"CONN4", "#", "#"},
+                    {"MUX4X2", "30", "TTL"},
+                    {"PLA8X4", "90", "TTL"},
                     {"RESISTOR", "#", "#"}};
     for (const auto& x : expected) {
         SCOPED_TRACE(x.type);

@@ -279,6 +279,8 @@ TEST_F(DrcLoad, InstalledLibraryReadsAsIntended) {
         {"X74LS74", -2, "2", -0.0004f, 0.00002f, '#', "D"},   {"X74LS74", -4, "4", -0.0008f, 0.00004f, '#', "PR"},
         {"X74LS74", -13, "13", -0.0008f, 0.00004f, '#', "CLR"}, {"X74LS74", 8, "8", 0.008f, -0.0004f, '0', "QN"},
         {"XRESISTOR", 2, "2", 0, 0, '#', "2"},
+        {"XMUX4X2", -13, "13", -0.0004f, 0.00002f, '#', "2D3"}, {"XMUX4X2", 9, "9", 0.008f, -0.0004f, '0', "2Y"},
+        {"XPLA8X4", -9, "9", -0.00025f, 0.000025f, '#', "I8"},  {"XPLA8X4", 10, "10", 0.008f, -0.0004f, '0', "O1"},
     };
     for (const auto& p : pins) {
         SCOPED_TRACE(std::string(p.identity) + " " + std::to_string(p.pin));
