@@ -141,6 +141,20 @@ void ras_changed(Dpdram* r, int level, int previous) {
     }
 }
 
+// A random-access write: the data inputs, each tested for set-up against the strobe that
+// takes them (CAS in an early write, the write enable in a late one), through the mask; all X
+// when `undefined`.
+void write_data(Dpdram* r, int strobe, bool undefined) {
+    int data[4];
+    for (int bit = 0; bit < 4; ++bit) {
+        data[bit] = level_of(r, PIN_D1 - bit);
+        if (undefined || violated(r, PIN_D1 - bit, strobe)) data[bit] = LEVEL_X;
+    }
+    write_word(r, data);
+}
+
+// The falling CAS of a random-access cycle: a read with the write enable at 1, else an early
+// write (the write enable tested against CAS).
 void random_access(Dpdram* r) {
     int w = level_of(r, PIN_W);
     if (w == LEVEL_HIGH) {
@@ -149,13 +163,7 @@ void random_access(Dpdram* r) {
         drive_port(r, 1, out);
         return;
     }
-    bool w_bad = violated(r, PIN_W, PIN_CAS);
-    int data[4];
-    for (int bit = 0; bit < 4; ++bit) {
-        data[bit] = level_of(r, PIN_D1 - bit);
-        if (w != LEVEL_LOW || w_bad || violated(r, PIN_D1 - bit, PIN_CAS)) data[bit] = LEVEL_X;
-    }
-    write_word(r, data);
+    write_data(r, PIN_CAS, w != LEVEL_LOW || violated(r, PIN_W, PIN_CAS));
 }
 
 // A write transfer: the serial register into the row.
@@ -301,7 +309,13 @@ void address_changed(Dpdram* r, int pin) {
         r->row = -1;
         r->cycle_row = -1;
     }
-    if (level_of(r, PIN_CAS) == LEVEL_LOW && violated(r, PIN_CAS, pin)) r->column = -1;
+    if (level_of(r, PIN_CAS) == LEVEL_LOW && violated(r, PIN_CAS, pin)) {
+        r->column = -1;
+        // The serial start the pointer was loaded from at CAS is X as well.
+        if (r->cycle == DpdramCycle::write_transfer || r->cycle == DpdramCycle::pseudo_write_transfer ||
+            r->cycle == DpdramCycle::undefined_transfer)
+            r->pointer = -1;
+    }
 }
 
 void evaluate(Element* e) {
@@ -320,10 +334,15 @@ void evaluate(Element* e) {
         cas_changed(r, level, previous);
         break;
     case PIN_W:
-        // A late write: the write enable falling with both strobes low.
-        if (falls(level, previous) && r->cycle == DpdramCycle::random_access &&
-            level_of(r, PIN_RAS) == LEVEL_LOW && level_of(r, PIN_CAS) == LEVEL_LOW) {
-            random_access(r);
+        // A late write: the write enable falling with both strobes low takes the data; at X it
+        // may have written anything.
+        if (r->cycle == DpdramCycle::random_access && level_of(r, PIN_RAS) == LEVEL_LOW &&
+            level_of(r, PIN_CAS) == LEVEL_LOW) {
+            if (falls(level, previous)) {
+                write_data(r, PIN_W, false);
+            } else if (level == LEVEL_X) {
+                write_data(r, PIN_W, true);
+            }
         }
         break;
     case PIN_TR:

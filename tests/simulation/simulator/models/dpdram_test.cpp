@@ -5,8 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include "model_bench.h"
 #include "simulation/simulator/component_type.h"
@@ -245,5 +248,112 @@ TEST_P(DpdramSwapTest, TheThirdValueStandsForTheFourthTimingValueWhenACycleIsDec
 INSTANTIATE_TEST_SUITE_P(Values, DpdramSwapTest,
                          ::testing::Values(std::make_tuple(" 10 20 30", false, "1001"),
                                            std::make_tuple(" 10 20 2000", true, "XXXX")));
+
+
+// A type whose constraint words (already sorted) are all "more than 5" (pair 1), whatever
+// the levels: (a << 23) + (b << 15) + (1 << 8) + (2 << 5) + (2 << 2) with the pins' numbers.
+ComponentType* more_than_five(std::initializer_list<std::pair<int, int>> pins) {
+    ComponentType* t = ctype_new(23, 8, static_cast<int>(pins.size()), 1, 1, 1, 1);
+    if (!t) return nullptr;
+    int k = 0;
+    for (auto [a, b] : pins)
+        t->constraint_table[k++] = (static_cast<uint32_t>(a) << 23) + (static_cast<uint32_t>(b) << 15) +
+                                   (1u << 8) + (2u << 5) + (2u << 2);
+    t->extra[0][1] = 5.0f;
+    return t;
+}
+
+// A late write: W falls while RAS and CAS are low, after the read at CAS. The data is taken
+// at that edge and tested against W; W leading CAS is an early write's rule, not a late
+// one's. The type wants D1 to lead W by more than 5 and W to lead CAS by more than 5. The
+// data "1010" goes onto D1 ... D4 one every 2, then W falls after `wait` more: with no wait
+// D4 (2 before W) and D3 (4 before) fail, D2 (6) and D1 (8) hold. W at X with both strobes
+// low makes the word X.
+struct LateWriteCase {
+    double wait;
+    int w;
+    const char* stored;
+};
+
+class DpdramLateWriteTest : public DpdramTest, public ::testing::WithParamInterface<LateWriteCase> {};
+
+TEST_P(DpdramLateWriteTest, TheDataIsTakenAndTestedAtTheFallingWriteEnable) {
+    const LateWriteCase& c = GetParam();
+    write(3, 5, "0101");
+    ComponentType* t = more_than_five({{1, 11}, {2, 11}, {3, 11}, {4, 11}, {11, 10}});
+    ASSERT_NE(t, nullptr);
+    ComponentType* own = m_->component_type;
+    m_->component_type = t;
+    sim_run().start_time = sqs_now();
+    simtest::run_until(sqs_now() + 1.0);
+    address(3);
+    set(RAS, L0);
+    address(5);
+    set(CAS, L0);
+    EXPECT_EQ(word_out(1), "0101");
+    word_in(D1, "1010");
+    simtest::run_until(sqs_now() + c.wait);
+    set(W, c.w);
+    set(CAS, L1);
+    set(W, L1);
+    set(RAS, L1);
+    m_->component_type = own;
+    EXPECT_EQ(read(3, 5), c.stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DpdramLateWriteTest,
+                         ::testing::Values(LateWriteCase{10.0, L0, "1010"}, LateWriteCase{0.0, L0, "10XX"},
+                                           LateWriteCase{10.0, X, "XXXX"}));
+
+// The serial start address is latched at CAS like the column: a hold violation while CAS is
+// low makes it X, and so the pointer it gave. A0 changes 2 after CAS falls in a pseudo-write
+// transfer from 0; the type wants more than 5 from CAS to an address change. The serial
+// register holds row 7 (word 0 "1100", word 1 "0110"); one serial write of "0011" then goes
+// to word 0, or with the pointer undefined spoils the whole register; a write transfer puts
+// the register into row 22.
+struct StartHoldCase {
+    bool change_while_cas_low;
+    const char* word0;
+    const char* word1;
+};
+
+class DpdramStartHoldTest : public DpdramTest, public ::testing::WithParamInterface<StartHoldCase> {};
+
+TEST_P(DpdramStartHoldTest, AHoldViolationOfTheSerialStartLeavesThePointerUndefined) {
+    const StartHoldCase& c = GetParam();
+    write(7, 0, "1100");
+    write(7, 1, "0110");
+    transfer(7, 0, L1, L1);
+    ComponentType* t = more_than_five({{10, 15}});
+    ASSERT_NE(t, nullptr);
+    ComponentType* own = m_->component_type;
+    m_->component_type = t;
+    sim_run().start_time = sqs_now();
+    simtest::run_until(sqs_now() + 1.0);
+    address(21);
+    set(TR, L0);
+    set(W, L0);
+    set(RAS, L0);
+    address(0);
+    set(CAS, L0);
+    if (c.change_while_cas_low) set(A0, L1);
+    set(TR, L1);
+    set(CAS, L1);
+    if (!c.change_while_cas_low) set(A0, L1);
+    set(RAS, L1);
+    set(W, L1);
+    m_->component_type = own;
+    set(SE, L0);
+    word_in(SD1, "0011");
+    clock();
+    set(SE, L1);
+    transfer(22, 0, L0, L0);
+    EXPECT_EQ(read(22, 0), c.word0);
+    EXPECT_EQ(read(22, 1), c.word1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DpdramStartHoldTest,
+                         ::testing::Values(StartHoldCase{false, "0011", "0110"},
+                                           StartHoldCase{true, "XXXX", "XXXX"}));
 
 }  // namespace
