@@ -17,8 +17,6 @@ constexpr int PIN_SC = -13, PIN_SE = -14, PIN_A0 = -15, PIN_A8 = -23;
 constexpr int PIN_D3 = PIN_D1 - 2;
 constexpr int ADDRESS_BITS = 9;
 
-bool falls(int level, int previous) { return level == LEVEL_LOW && previous != LEVEL_LOW; }
-bool rises(int level, int previous) { return level == LEVEL_HIGH && previous == LEVEL_LOW; }
 
 bool violated(Dpdram* r, int a, int b) { return tim_check_timing(r, a, b, CHECK_TITLE) != 0; }
 
@@ -112,7 +110,7 @@ void decode_cycle(Dpdram* r) {
 }
 
 void ras_changed(Dpdram* r, int level, int previous) {
-    if (falls(level, previous)) {
+    if (mem_falls(level, previous)) {
         bool failed = violated(r, PIN_RAS, PIN_RAS);
         if (violated(r, PIN_CAS, PIN_RAS)) failed = true;
         r->column = -1;
@@ -132,7 +130,7 @@ void ras_changed(Dpdram* r, int level, int previous) {
         decode_cycle(r);
         if (failed) r->row = -1;
         r->cycle_row = r->row;
-    } else if (rises(level, previous)) {
+    } else if (mem_rises(level, previous)) {
         bool failed = violated(r, PIN_RAS, PIN_RAS);
         if (!failed && r->cycle_row >= 0)
             mem_refresh_set(&r->store.refresh, r->cycle_row, sqs_now() + MEM_REFRESH_TIME);
@@ -178,7 +176,7 @@ void serial_to_row(Dpdram* r) {
 }
 
 void cas_changed(Dpdram* r, int level, int previous) {
-    if (rises(level, previous)) {
+    if (mem_rises(level, previous)) {
         if (r->cycle == DpdramCycle::refresh) {
             violated_with(r, PIN_RAS, PIN_CAS, 0, 2);
         } else if (r->cycle == DpdramCycle::random_access) {
@@ -189,7 +187,7 @@ void cas_changed(Dpdram* r, int level, int previous) {
         drive_port_level(r, 1, LEVEL_Z);
         return;
     }
-    if (!falls(level, previous) || level_of(r, PIN_RAS) != LEVEL_LOW) return;
+    if (!mem_falls(level, previous) || level_of(r, PIN_RAS) != LEVEL_LOW) return;
     switch (r->cycle) {
     case DpdramCycle::random_access:
         r->column = latch_address(r, PIN_CAS);
@@ -231,7 +229,7 @@ void cas_changed(Dpdram* r, int level, int previous) {
 
 // TR rising in a read transfer: the row goes to the serial register.
 void tr_changed(Dpdram* r, int level, int previous) {
-    if (!rises(level, previous) || r->cycle != DpdramCycle::read_transfer || level_of(r, PIN_RAS) != LEVEL_LOW)
+    if (!mem_rises(level, previous) || r->cycle != DpdramCycle::read_transfer || level_of(r, PIN_RAS) != LEVEL_LOW)
         return;
     bool failed = violated(r, PIN_RAS, PIN_TR);
     if (violated(r, PIN_CAS, PIN_TR)) failed = true;
@@ -251,13 +249,13 @@ void tr_changed(Dpdram* r, int level, int previous) {
 }
 
 void clock_changed(Dpdram* r, int level, int previous) {
-    if (falls(level, previous)) {
+    if (mem_falls(level, previous)) {
         if (!violated(r, PIN_SC, PIN_SC)) return;
         if (r->serial_mode == DpdramSerialMode::write && level_of(r, PIN_SE) == LEVEL_LOW) serial_undefined(r);
         r->pointer = -1;
         return;
     }
-    if (!rises(level, previous)) return;
+    if (!mem_rises(level, previous)) return;
     violated(r, PIN_SC, PIN_SC);
     if (r->serial_mode == DpdramSerialMode::read) {
         if (violated(r, PIN_TR, PIN_SC)) r->pointer = -1;
@@ -281,7 +279,7 @@ void clock_changed(Dpdram* r, int level, int previous) {
 }
 
 void serial_enable_changed(Dpdram* r, int level, int previous) {
-    if (!rises(level, previous)) return;
+    if (!mem_rises(level, previous)) return;
     bool writing = r->serial_mode == DpdramSerialMode::write;
     if (violated(r, PIN_SE, PIN_SE)) {
         r->serial_enable_failed = 1;
@@ -320,12 +318,9 @@ void address_changed(Dpdram* r, int pin) {
 
 void evaluate(Element* e) {
     auto* r = static_cast<Dpdram*>(e);
-    mem_dram_supervise(e, &r->store);
-    int pin = sim_run().current_pin;
-    if (pin >= 0 || -pin > e->inputs) return;
-    int level = elem_pin_level(e, pin);
-    int previous = elem_previous_pin_level(e, pin);
-    if (level == previous) return;
+    MemInputChange change;
+    if (!mem_dram_input_change(e, &r->store, &change)) return;
+    const int pin = change.pin, level = change.level, previous = change.previous;
     switch (pin) {
     case PIN_RAS:
         ras_changed(r, level, previous);
@@ -338,7 +333,7 @@ void evaluate(Element* e) {
         // may have written anything.
         if (r->cycle == DpdramCycle::random_access && level_of(r, PIN_RAS) == LEVEL_LOW &&
             level_of(r, PIN_CAS) == LEVEL_LOW) {
-            if (falls(level, previous)) {
+            if (mem_falls(level, previous)) {
                 write_data(r, PIN_W, false);
             } else if (level == LEVEL_X) {
                 write_data(r, PIN_W, true);
