@@ -69,6 +69,7 @@ void give_state(MonoFlipFlop* m, MonoFunction* f) {
     m->state = sim_run_blocks<int32_t>(2 * static_cast<size_t>(f->units));
     m->trigger_was = sim_run_blocks<uint8_t>(static_cast<size_t>(f->units));
     m->clear_was = sim_run_blocks<uint8_t>(static_cast<size_t>(f->units));
+    m->load_term = sim_run_blocks<double>(2 * static_cast<size_t>(f->units));
     m->race_check = 1;
 }
 
@@ -261,15 +262,19 @@ double load_delay(Element* e, double mean, int pin, int kind) {
     if (!m->function || pin < 1 || pin > 2 * m->function->units) return ic_load_delay(e, mean, pin, kind);
     int unit = (pin - 1) / 2;
     m->delay_unit = static_cast<int16_t>(unit);
+    // The pulse runs from the trigger; while the output's own start is still on its way, the
+    // end moves by what the load added to that start (not to the other output's).
     if (mean < 0.0) {
         mean = m->pulse[unit].length;
-        if (pending(e, pin)) mean += m->load_term;
+        if (pending(e, pin)) mean += m->load_term[pin - 1];
         m->pulse_delay = 1;
     }
     double result = ic_load_delay(e, mean, pin, kind);
-    const ComponentType* t = e->component_type;
-    double factor = t ? (tim_kind_is_rising(kind) ? t->rising_factor : t->falling_factor) : 1.0;
-    m->load_term = mean == 0.0 ? 0.0 : result - mean * factor;
+    if (!m->pulse_delay) {
+        const ComponentType* t = e->component_type;
+        double factor = t ? (tim_kind_is_rising(kind) ? t->rising_factor : t->falling_factor) : 1.0;
+        m->load_term[pin - 1] = mean == 0.0 ? 0.0 : result - mean * factor;
+    }
     return result;
 }
 
@@ -310,7 +315,7 @@ Element* monoflipflop_new() {
     m->clear_was = nullptr;
     m->delay_unit = 0;
     m->pulse_delay = 0;
-    m->load_term = 0.0;
+    m->load_term = nullptr;
     m->race_check = 1;
     return m;
 }

@@ -49,7 +49,8 @@ struct MonoFlipFlop : Element {
     uint8_t* clear_was;         // per unit: the last clear condition
     int16_t delay_unit;         // the unit of the last load_delay
     uint8_t pulse_delay;        // the last load_delay stood for a pulse
-    double load_term;           // what the load added to the last load_delay
+    double* load_term;          // per output: what the load added to its last delay that
+                                // was not a pulse end (the pulse's start)
 };
 
 // Constructor of the model factory. Fatal when memory is exhausted.

@@ -95,8 +95,9 @@ protected:
     // M (1); sources A, B, CLR (2-4); resistor P (5) from the net VCC (6) to the net RT (7)
     // on M's resistor pin; the net CT (8) on its capacitor pin with 100 pF, spread 0.1; a
     // sink (9) for Q and QN. Without `resistor` the resistor pin stays open.
-    MonoFlipFlop* build(int mode, const char* reals, bool resistor = true) {
-        run_of(9);
+    // With `q_load` Q and QN drive sinks of their own (9 and 10), Q's of that total load.
+    MonoFlipFlop* build(int mode, const char* reals, bool resistor = true, int q_load = 0) {
+        run_of(q_load ? 10 : 9);
         Element* m = device("MONOFLIPFLOP", 1, 5, 2, "M");
         m->component_type = simtest::read_group(kTiming);
         EXPECT_NE(m->component_type, nullptr);
@@ -117,9 +118,18 @@ protected:
         simtest::link(ct, 1, m, -5);
         ct->total_load = 100;
         ct->load_spread = 0.1f;
-        Element* k = sink(9, 2);
-        simtest::link(m, 1, k, -1);
-        simtest::link(m, 2, k, -2);
+        if (q_load) {
+            Element* kq = sink(9, 1, "KQ");
+            Element* kn = sink(10, 1, "KN");
+            simtest::link(m, 1, kq, -1);
+            simtest::link(m, 2, kn, -1);
+            kq->total_load = q_load;
+            kn->total_load = 15;
+        } else {
+            Element* k = sink(9, 2);
+            simtest::link(m, 1, k, -1);
+            simtest::link(m, 2, k, -2);
+        }
         read_model_group(m, group(mode, reals));
         sim_run().current_pin = 0;
         m->cls->initial_evaluation(m);
@@ -190,6 +200,24 @@ TEST_F(MonoTest, AnOpenResistorPinTakesTheInternalResistance) {
     EXPECT_EQ(times(1, 0).size(), 0u);  // ... and never comes
     EXPECT_EQ(times(1, 1).size(), 1u);
     EXPECT_FALSE(std::isnan(elem_newest(m, 1)->variance));
+}
+
+// Q drives a load of 25 (own load 15: n = 2, 2 x 2.0 = 4.0 more on every Q delay), QN its
+// own load only. Q rises at 61 + 20 + 4 = 85; its end, while that rise is pending, is the
+// pulse plus Q's load term plus its own load: 61 + 1000 + 4 + 4 = 1069. QN's edges carry no
+// load: 81 and 61 + 1000 = 1061; Q's load must not lengthen QN's pulse.
+TEST_F(MonoTest, ThePulseEndAddsTheLoadTermOfItsOwnOutput) {
+    MonoFlipFlop* m = build(1, kWired, true, 25);
+    m->component_type->rising_c0 = m->component_type->falling_c0 = 2.0f;
+    apply({{-2, 1}}, 2000.0);
+    ASSERT_EQ(times(1, 1).size(), 1u);
+    EXPECT_NEAR(times(1, 1)[0], 85.0, 1e-6);
+    ASSERT_EQ(times(1, 0).size(), 1u);
+    EXPECT_NEAR(times(1, 0)[0], 1069.0, 1e-3);
+    ASSERT_EQ(times(2, 0).size(), 1u);
+    EXPECT_NEAR(times(2, 0)[0], 81.0, 1e-6);
+    ASSERT_EQ(times(2, 1).size(), 1u);
+    EXPECT_NEAR(times(2, 1)[0], 1061.0, 1e-3);
 }
 
 // A second trigger 300 into the pulse: not retriggerable, it warns and the pulse ends at
