@@ -1,7 +1,7 @@
 // Logical names and the program table of "cae.lgn".
 #include "base/lgn.h"
 
-
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -278,4 +278,17 @@ TextStream* lgn_open_config(const char* name, std::string* opened) {
     if (lower == translated) return nullptr;   // no logical name: nothing else to try
     if (opened) *opened = translated;
     return plat_stream_open(translated, PLAT_STREAM_READ);
+}
+
+std::vector<std::string> lgn_library_names() {
+    std::vector<std::string> names;
+    for (int list = 0; list < 2; ++list) {
+        for (const LogicalName* n = lgn_name_lists(list); n; n = n->next) {
+            if (!n->library || !n->name) continue;
+            std::string name = n->name;
+            name = name.substr(0, name.find('.'));
+            if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        }
+    }
+    return names;
 }

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "base/cfg.h"
 
@@ -48,5 +49,8 @@ LogicalName* lgn_name_lists(int list);
 // installation's copy serves a directory that has none. opened receives the name that was
 // opened. Null when neither can be opened.
 TextStream* lgn_open_config(const char* name, std::string* opened);
+// The names that the logical-names files (the local one, then the system one) mark as library
+// files "(lib)", each cut at its first '.' and listed once, in the order met.
+std::vector<std::string> lgn_library_names();
 // Forgets both lists, the system file name and the first-call work (for tests).
 void lgn_reset_for_tests();

@@ -167,7 +167,10 @@ int gk_request_locator(int* t, double* x, double* y) {
                     got = true;
                     break;
                 }
-                if (k.dialogue.hit_test && k.dialogue.hit_test(dx, dy)) continue;
+                // Only a pick scrolls the dialogue window; a key typed while the cursor rests over it
+                // (a Y or N for a question shown there) is an input like any other.
+                const bool pick = key == '1' || key == '2' || key == '3';
+                if (pick && k.dialogue.hit_test && k.dialogue.hit_test(dx, dy)) continue;
                 locate(dx, dy, &result_t, &rx, &ry);
                 got = true;
                 break;

@@ -400,6 +400,8 @@ int tw_read_key() {
     return key;
 }
 
+bool tw_input_open() { return ras_is_open(); }
+
 int tw_hit_test(float x, float y) {
     if (!W().lines || !W().shown || !display_shows()) return 0;
     Frame f = frame();

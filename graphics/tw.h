@@ -61,6 +61,9 @@ int tw_prompt_read(char* buffer, size_t capacity, const char* prompt);
 // After a read that gave GK_LINE_TOO_LONG: the message, the prompt again, an empty buffer; 1. Else 0.
 int tw_check_overflow(int length, char* buffer, const char* prompt);
 int tw_read_key();
+// False once the display can give no more input (its window closed): a line read then ends
+// empty, and a caller that asks again while the answer is empty must stop instead.
+bool tw_input_open();
 // 1 when the device point lies in the window's frame and scrolled the shown lines.
 int tw_hit_test(float x, float y);
 

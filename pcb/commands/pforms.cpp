@@ -33,7 +33,7 @@ constexpr double kTextHeight = 1.4, kExpansion = 0.9, kSpacing = 0.15;
 // The characters of a text that a field shows.
 constexpr size_t kFieldChars = 16;
 
-enum FormResult : int { RESULT_OK = 100, RESULT_CANCEL = 101 };
+enum FormResult : int { RESULT_OK = PCMD_FORM_OK, RESULT_CANCEL = PCMD_FORM_CANCEL };
 
 struct Layout {
     int rows;
@@ -52,16 +52,17 @@ void to_ndc(const double unit_box[4], double box[4]) {
 
 const double kButtons[2][4] = {{4.0, 0.4, 14.0, 2.8}, {26.0, 0.4, 36.0, 2.8}};
 const char* const kButtonLabels[2] = {"OK", "CANCEL"};
+const char* const kQuitLabels[2] = {"OK", "QUIT"};
 
 // A form of labelled rows; fields call back with their row number.
 struct OpenForm {
     Form* form = nullptr;
-    FormField* fields[PCMD_DEFAULTS_ROWS] = {};
+    FormField* fields[PCMD_FORM_MAX_ROWS] = {};
 };
 OpenForm g_open;
 
 Form* make_form(const Layout& l, const char* title, const char* const* labels, FormCallback row_callback,
-                int buttons, const char* headings[2]) {
+                int buttons, const char* headings[2], const char* const* button_labels = kButtonLabels) {
     g_open = OpenForm{};
     const float window[4] = {0.0f, 0.0f, float(kWidth), float(l.height())};
     const float viewport[4] = {float(kLeft), float(kBottom), float(kRight), float(kBottom + l.height() * kNdcPerUnitUp)};
@@ -89,7 +90,7 @@ Form* make_form(const Layout& l, const char* title, const char* const* labels, F
         FormField* field = form_add_field(
             f, box, PCB_COLOUR_PANEL, PCB_COLOUR_TEXT, 1, kTextHeight, kExpansion, kSpacing, gk_new_segment_number(),
             nullptr, [](FormField*, intptr_t user) { return static_cast<int>(user); }, RESULT_OK + b);
-        if (field) form_set_field_text(field, box[0] + 1.0f, 1.0, 0, kButtonLabels[b]);
+        if (field) form_set_field_text(field, box[0] + 1.0f, 1.0, 0, button_labels[b]);
     }
     g_open.form = f;
     return f;
@@ -354,6 +355,26 @@ void pcmd_form_field_box(int rows, bool with_headings, int row, double box[4]) {
 
 void pcmd_form_button_box(int button, double box[4]) {
     to_ndc(kButtons[button == 1 ? 1 : 0], box);
+}
+
+Form* pcmd_form_open(const char* title, int rows, const char* const* labels, FormCallback row_callback,
+                     PcmdFormButtons buttons) {
+    if (rows < 1 || rows > PCMD_FORM_MAX_ROWS) return nullptr;
+    return make_form(Layout{rows, false}, title, labels, row_callback, buttons == PCMD_BUTTONS_NONE ? 0 : 2, nullptr,
+                     buttons == PCMD_BUTTONS_OK_QUIT ? kQuitLabels : kButtonLabels);
+}
+
+void pcmd_form_set_row(int row, const std::string& text) {
+    if (row >= 0 && row < PCMD_FORM_MAX_ROWS) set_row_text(row, text);
+}
+
+int pcmd_form_run(Form* form) { return form ? run_form(form) : 0; }
+
+void pcmd_form_close(Form* form) {
+    if (!form) return;
+    form_hide(form);
+    form_delete(form);
+    g_open = OpenForm{};
 }
 
 void pcmd_working_defaults() {

@@ -47,7 +47,7 @@ constexpr int32_t kStart = 10;
 
 int32_t value(const Footprint& fp, int index) { return index >= 0 ? fp.dims[static_cast<size_t>(index)].value : 0; }
 
-PcmdPlaceResult place_pad_component(DlibPart* part, const Footprint& fp) {
+PcmdPlaceResult place_pad_component(const PcmdPlaceAs& as, const Footprint& fp) {
     EditorState& e = pcb_editor();
     WordStore* s = store();
     const int32_t n = fp.count;
@@ -76,7 +76,7 @@ PcmdPlaceResult place_pad_component(DlibPart* part, const Footprint& fp) {
             buf(2 + k) = box[k];
             buf(14 + k) = space[k];
         }
-        ws_set_buffer_text(s, 7, part->label.c_str(), 6);
+        ws_set_buffer_text(s, 7, as.label.c_str(), 6);
         const bool plain = land <= hole;
         buf(9) = plain ? -1 : land / 2;
         buf(10) = hole;
@@ -85,13 +85,13 @@ PcmdPlaceResult place_pad_component(DlibPart* part, const Footprint& fp) {
         buf(13) = num_round_to_long(y);
         buf(18) = pitch;
         buf(19) = row;
-        ws_set_buffer_text(s, 21, part->type->name.c_str(), 8);
+        ws_set_buffer_text(s, 21, as.type->name.c_str(), 8);
         buf(25) = q | (fp.staggered ? 0x04 : 0) | (socket ? 0x08 : 0) | (oval > 0 ? 0x10 : 0) | (fp.polarity ? 0x20 : 0) |
                   (fp.oval_nc ? 0x40 : 0);
         buf(26) = oval;
-        ws_set_buffer_text(s, 30, part->label.c_str(), 6);
+        ws_set_buffer_text(s, 30, as.label.c_str(), 6);
         const int32_t size = WS_RECORD_WORDS + 4 * n;
-        const int32_t record = pgeo_insert_fixed_element(size, PGEO_AT_END, nullptr, part);
+        const int32_t record = pgeo_insert_fixed_element(size, PGEO_AT_END, nullptr, as.part);
         if (!record) return PCMD_NOT_PLACED;
         if (plain) {
             // No track may end on a plain hole.
@@ -105,7 +105,7 @@ PcmdPlaceResult place_pad_component(DlibPart* part, const Footprint& fp) {
     }
 }
 
-PcmdPlaceResult place_flat_pack(DlibPart* part, const Footprint& fp) {
+PcmdPlaceResult place_flat_pack(const PcmdPlaceAs& as, const Footprint& fp) {
     EditorState& e = pcb_editor();
     WordStore* s = store();
     if (e.work_layer != LAYER_C && e.work_layer != LAYER_NC) {
@@ -129,7 +129,7 @@ PcmdPlaceResult place_flat_pack(DlibPart* part, const Footprint& fp) {
         if (!id) return PCMD_NOT_PLACED;
         s->record_buffer[1] = id;
         for (int k = 0; k < 4; ++k) buf(2 + k) = box[k];
-        ws_set_buffer_text(s, 7, part->label.c_str(), 6);
+        ws_set_buffer_text(s, 7, as.label.c_str(), 6);
         buf(9) = value(fp, fp.dim[0]);
         buf(10) = fp.first_row * 2 + (e.work_layer & 1);
         buf(11) = fp.count;
@@ -137,9 +137,9 @@ PcmdPlaceResult place_flat_pack(DlibPart* part, const Footprint& fp) {
         buf(13) = num_round_to_long((box[1] + box[3]) / 2.0);
         buf(14) = value(fp, fp.dim[1]);
         buf(15) = value(fp, fp.dim[2]);
-        ws_set_buffer_text(s, 21, part->type->name.c_str(), 8);
+        ws_set_buffer_text(s, 21, as.type->name.c_str(), 8);
         buf(25) = q + 4 * fp.pin1_offset;
-        if (!pgeo_insert_fixed_element(WS_RECORD_WORDS + 4 * fp.count, PGEO_AT_END, nullptr, part))
+        if (!pgeo_insert_fixed_element(WS_RECORD_WORDS + 4 * fp.count, PGEO_AT_END, nullptr, as.part))
             return PCMD_NOT_PLACED;
         e.last_point[0] = num_round_to_long(x);
         e.last_point[1] = num_round_to_long(y);
@@ -163,16 +163,21 @@ PcmdPlaceResult pcmd_place_result(PcmdPosition at) {
 }
 
 PcmdPlaceResult pcmd_place_component(DlibPart* part) {
+    if (!part || !part->type) return PCMD_NOT_PLACED;
+    return pcmd_place_footprint(PcmdPlaceAs{part->type, part->label, part});
+}
+
+PcmdPlaceResult pcmd_place_footprint(const PcmdPlaceAs& as) {
     EditorState& e = pcb_editor();
-    if (!part || !part->type || !e.work_store) return PCMD_NOT_PLACED;
+    if (!as.type || !e.work_store) return PCMD_NOT_PLACED;
     Footprint fp;
-    switch (psym_read(part->type, fp)) {
+    switch (psym_read(as.type, fp)) {
     case PSYM_OK: break;
     case PSYM_NONE:
-        pui_message(text_format("\nNo pcb symbol for %s.", part->label.c_str()).c_str(), 0);
+        pui_message(text_format("\nNo pcb symbol for %s.", as.label.c_str()).c_str(), 0);
         return PCMD_NOT_PLACED;
     case PSYM_MISSING: {
-        const DlibPcbSymbol* symbol = psym_current(part->type);
+        const DlibPcbSymbol* symbol = psym_current(as.type);
         pui_message(text_format("\n%s not found.", symbol ? symbol->name.c_str() : "").c_str(), 0);
         return PCMD_NOT_PLACED;
     }
@@ -187,11 +192,11 @@ PcmdPlaceResult pcmd_place_component(DlibPart* part) {
     }
     if (!psym_ask_dimensions(fp)) return PCMD_PLACE_ENDED;
     switch (fp.kind) {
-    case FP_COMPONENT: return place_pad_component(part, fp);
-    case FP_FLAT_PACK: return place_flat_pack(part, fp);
+    case FP_COMPONENT: return place_pad_component(as, fp);
+    case FP_FLAT_PACK: return place_flat_pack(as, fp);
     default:
         return static_cast<PcmdPlaceResult>(
-            pcmd_place_pad_group(part, part->label.c_str(), part->type->name.c_str(), fp));
+            pcmd_place_pad_group(as.part, as.label.c_str(), as.type->name.c_str(), fp));
     }
 }
 

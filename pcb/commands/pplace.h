@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "pcb/commands/pposition.h"
 #include "pcb/netlist/dlib.h"
@@ -43,6 +44,16 @@ PcmdPlaceResult pcmd_place_result(PcmdPosition at);
 // builds, positions, tests and stores the element under the part's label (kind 2 a component,
 // 4 a pad group, 6 a flat pack). The part's placed record is set when it is stored.
 PcmdPlaceResult pcmd_place_component(DlibPart* part);
+
+// What the placement engine places: a type's footprint in use under a label, for a netlist
+// part (which is marked placed) or for none (COMPONENT Define).
+struct PcmdPlaceAs {
+    DlibComponentType* type;
+    std::string label;
+    DlibPart* part;
+};
+// The placement engine for any type and label; pcmd_place_component is this for a part.
+PcmdPlaceResult pcmd_place_footprint(const PcmdPlaceAs& as);
 
 // The handler of "Place" (213).
 void pcmd_place();

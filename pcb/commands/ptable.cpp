@@ -4,6 +4,8 @@
 #include "graphics/editor/pui_menu.h"
 #include "pcb/commands/pfile.h"
 #include "pcb/commands/pforms.h"
+#include "pcb/commands/plib.h"
+#include "pcb/commands/pnewfp.h"
 #include "pcb/commands/pmain.h"
 #include "pcb/commands/pcomp.h"
 #include "pcb/commands/perase.h"
@@ -50,7 +52,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1450.0f, 2750.0f, "LIBRARY          ", pui_open_submenu, 11, ""},   // 19
     // menu 2
     {1350.0f, 2750.0f, "Place            ", pcmd_place, 213, ""},   // 20
-    {1300.0f, 2750.0f, "Define           ", pcmd_not_available, 201, ""},   // 21
+    {1300.0f, 2750.0f, "Define           ", plib_define_component, 201, ""},   // 21
     {1250.0f, 2750.0f, "Move      ", pcmd_move, 203, "\nPick component to move"},   // 22
     {1250.0f, 3027.0f, "Swap  ", pcmd_swap_side, 202, "\nPick the component you want to swap"},   // 23
     {1200.0f, 2750.0f, "Copy      ", pcmd_copy_component, 204, "\nPick the component to copy"},   // 24
@@ -60,11 +62,11 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1100.0f, 2750.0f, "Auto erase       ", pcmd_auto_erase, 228, "\nPick components to erase (only highlighted components)"},   // 28
     {1050.0f, 2750.0f, "Rename-1 ", pcmd_not_available, 206, "\nPick component to rename"},   // 29
     {1050.0f, 3001.818f, "-all   ", pcmd_rename_all, 217, ""},   // 30
-    {1000.0f, 2750.0f, "NEW_pad-1", pcmd_not_available, 220, ""},   // 31
-    {1000.0f, 3027.0f, "-2", pcmd_not_available, 221, ""},   // 32
-    {1000.0f, 3102.545f, "-n", pcmd_not_available, 222, ""},   // 33
-    {950.0f, 2750.0f, "NEW_flatpack     ", pcmd_not_available, 223, ""},   // 34
-    {900.0f, 2750.0f, "NEW_edgeconnector", pcmd_not_available, 226, ""},   // 35
+    {1000.0f, 2750.0f, "NEW_pad-1", pcmd_new_pad, 220, ""},   // 31
+    {1000.0f, 3027.0f, "-2", pcmd_new_pad, 221, ""},   // 32
+    {1000.0f, 3102.545f, "-n", pcmd_new_pad, 222, ""},   // 33
+    {950.0f, 2750.0f, "NEW_flatpack     ", pcmd_new_flatpack, 223, ""},   // 34
+    {900.0f, 2750.0f, "NEW_edgeconnector", pcmd_new_edge_connector, 226, ""},   // 35
     {850.0f, 2750.0f, "Hole size        ", pcmd_hole_size, 214, "\nPick the hole/land to change"},   // 36
     {800.0f, 2750.0f, "Polarity         ", pcmd_polarity, 211, "\nPick the pad you want the polarity sign attached to/removed from"},   // 37
     {750.0f, 2750.0f, "Power connect    ", pcmd_not_available, 227, "\nVoltage level to connect/disconnect pads"},   // 38
@@ -156,10 +158,10 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1050.0f, 2750.0f, "Print report     ", pui_print_report, 1017, "\nReport file = "},   // 119
     {1000.0f, 2750.0f, "Display report   ", pui_print_report, 1018, "\nReport file = "},   // 120
     // menu 11
-    {1350.0f, 2750.0f, "Add     ", pcmd_not_available, 1101, "\nLibrary name = "},   // 121
-    {1350.0f, 2976.636f, "Remove  ", pcmd_not_available, 1102, "\nLibrary name = "},   // 122
-    {1300.0f, 2750.0f, "LIST-all", pcmd_not_available, 1103, ""},   // 123
-    {1300.0f, 2976.636f, "-content", pcmd_not_available, 1104, ""},   // 124
+    {1350.0f, 2750.0f, "Add     ", plib_add_library, 1101, "\nLibrary name = "},   // 121
+    {1350.0f, 2976.636f, "Remove  ", plib_remove_library, 1102, "\nLibrary name = "},   // 122
+    {1300.0f, 2750.0f, "LIST-all", plib_list_libraries, 1103, ""},   // 123
+    {1300.0f, 2976.636f, "-content", plib_list_content, 1104, ""},   // 124
 };
 
 // Items first..last of menus 1-11; menus 5, 7 and 8 are empty.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/text.h"
+#include "graphics/editor/event.h"
 #include "graphics/editor/menu.h"
 #include "graphics/forms.h"
 #include "graphics/gk.h"
@@ -103,20 +104,33 @@ int pui_read_event(int* view, double* x, double* y) {
 }
 
 PuiFormInput pui_form_event(const Form* form, int* result) {
+    for (;;) {
+        int which = 0;
+        const PuiFormInput input = pui_forms_event(&form, 1, &which, result);
+        if (input != PUI_FORM_KEY) return input;
+        gk_bell(1);
+    }
+}
+
+PuiFormInput pui_forms_event(const Form* const* forms, int count, int* which, int* result) {
     *result = 0;
+    *which = -1;
     for (;;) {
         int t = -1;
         double x = 0, y = 0;
         const int key = read_plain(&t, &x, &y);
         menu_state().last_event = {t, key, x, y};
         if (key == 0) return PUI_FORM_ENDED;
-        if (form && t == form->transformation) {
+        for (int i = 0; i < count; ++i) {
+            if (!forms[i] || t != forms[i]->transformation) continue;
             const int before = current_view();
+            *which = i;
             *result = form_pick(t, x, y);
             if (before >= 1 && before <= 999) pui_select_view(before);
             return pcb_editor().abort ? PUI_FORM_ENDED : PUI_FORM_PICK;
         }
         if (t == PCB_VIEW_MENU) return PUI_FORM_MENU;
+        if (!editor_is_pick(key)) return PUI_FORM_KEY;
         gk_bell(1);
     }
 }

@@ -101,6 +101,17 @@ bool try_line(const PcbElementView& e, int walk, double x, double y, PcbLineHit*
 
 }  // namespace
 
+bool pcb_editor_board_outline(PcbPolyline* line) {
+    WordStore* s = store();
+    line->clear();
+    if (!s) return false;
+    PcbBoardDrawing d;
+    pcb_read_board_drawing_layout(s, &d, ws_peek(s, 1, 1) == 5 || pcb_editor().old_board_mode == 2);
+    if (d.outline.empty() || d.outline.front().empty()) return false;
+    *line = d.outline.front();
+    return true;
+}
+
 int pcmd_pick_line_element(int type, int32_t record_hint, double px, double py, double* x,
                            double* y, PcbLayerScope scope, PcbLineHit* hit) {
     WordStore* s = store();
@@ -113,10 +124,8 @@ int pcmd_pick_line_element(int type, int32_t record_hint, double px, double py, 
     if (!s) return 0;
     if (type == PCB_OUTLINE) {
         ws_read_record(s, 2);
-        PcbBoardDrawing d;
-        pcb_read_board_drawing_layout(s, &d, ws_peek(s, 1, 1) == 5 || pcb_editor().old_board_mode == 2);
-        if (d.outline.empty()) return 0;
-        const PcbPolyline& line = d.outline.front();
+        PcbPolyline line;
+        if (!pcb_editor_board_outline(&line)) return 0;
         if (!pcb_measure_polyline(line.data(), static_cast<int32_t>(line.size()), rx, ry, 78.0, h)) return 0;
         *x = h->x;
         *y = h->y;

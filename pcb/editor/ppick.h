@@ -24,6 +24,10 @@ constexpr int PCB_PICK_ANY = 31;
 int pcb_pick_element(int type, int32_t record_hint, int32_t* index, double* x, double* y,
                      double px, double py, PcbLayerScope scope);
 
+// The first polyline of the working board's outline, read in the layout the editor uses for the
+// board (the pair layout of old boards). False, with the line empty, when there is none.
+bool pcb_editor_board_outline(PcbPolyline* line);
+
 // The line pick: the board outline (type 8: header record 2 is left in the record buffer and
 // the outline's first polyline measured with an aperture of 78), or a track (1), ground
 // plane (5), or either (PCB_PICK_ANY) on the working layer or an active layer. A record hint

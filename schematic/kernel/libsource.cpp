@@ -104,18 +104,7 @@ bool lib_library_type_names(Library* library, std::vector<std::string>* names) {
     return true;
 }
 
-std::vector<std::string> lib_logical_library_names() {
-    std::vector<std::string> names;
-    for (int list = 0; list < 2; ++list) {
-        for (const LogicalName* n = lgn_name_lists(list); n; n = n->next) {
-            if (!n->library || !n->name) continue;
-            std::string name = n->name;
-            name = name.substr(0, name.find('.'));
-            if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
-        }
-    }
-    return names;
-}
+std::vector<std::string> lib_logical_library_names() { return lgn_library_names(); }
 
 ListWindow* lib_show_name_list(std::vector<std::string>& names, std::vector<char*>& entries) {
     if (names.empty()) return nullptr;

@@ -47,7 +47,7 @@ TEST_F(DialogueTest, PicksInTheFrameScrollTheShownLines) {
 }
 
 TEST_F(DialogueTest, ScrollingStepsStopAtTheOldestLine) {
-    // Any input with the cursor in the frame scrolls, so the cursor leaves it before the key.
+    // Each scrolling pick is followed by a key typed away from the frame, which ends the wait.
     std::string away = "move 500 100\nkey a\n";
     open_with("pick 10 730\n" + away + "pick 10 730\n" + away + "pick 10 730\n" + away + "pick 10 680\n" + away);
     for (int i = 1; i <= 8; ++i) tw_print(("\nL" + std::to_string(i)).c_str(), 1);
@@ -58,6 +58,20 @@ TEST_F(DialogueTest, ScrollingStepsStopAtTheOldestLine) {
         double x = 0, y = 0;
         EXPECT_EQ(gk_request_locator(&t, &x, &y), 'a');
         EXPECT_EQ(first_shown(), e);
+    }
+}
+
+// Only picks scroll: a key typed while the cursor rests over the frame (a yes/no question
+// shown there answered with Y) is the input, and the shown lines stay.
+TEST_F(DialogueTest, KeysOverTheFrameAreInput) {
+    open_with("move 10 730\nkey Y\nmove 10 680\nkey n\n");
+    for (int i = 1; i <= 8; ++i) tw_print(("\nL" + std::to_string(i)).c_str(), 1);
+    tw_show(1);
+    for (int expected : {'Y', 'n'}) {
+        int t = -1;
+        double x = 0, y = 0;
+        EXPECT_EQ(gk_request_locator(&t, &x, &y), expected);
+        EXPECT_EQ(first_shown(), "L6");
     }
 }
 

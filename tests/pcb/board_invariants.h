@@ -19,7 +19,11 @@
 //   or flat pack with word 6 minus its first pad, word 7 the group's identity and word 8 its
 //   record, the last with word 26 = 0; their number is the group's word 19, their pads add up
 //   to its word 9 and are numbered on without gaps, and word 28 is the record behind the last
-//   member; every member belongs to such a chain.
+//   member; every member belongs to such a chain;
+// - edge connectors: the key (word 18) and the contact opposite it (word 19, only with a key and
+//   for the types 1-3) are pads of the element or 0, and their first four connection words are
+//   -1; the two elements of a double-sided type 0 connector (type 0, one point and edge) lie on
+//   different sides and agree in pitch, count, key and contact length.
 #pragma once
 
 #include <algorithm>
@@ -123,6 +127,38 @@ inline std::vector<std::string> board_faults(const WordStore* s) {
         if (t == PCB_TEXT && w(r, 24) != 0) {
             const int32_t o = w(r, 24);
             if (!live(o) || w(o, 24) != r) faults.push_back(at(r) + "text of R" + std::to_string(o) + ", which does not name it");
+        }
+        if (t == PCB_EDGE) {
+            const int32_t n = w(r, 11), key = w(r, 18), opposite = w(r, 19);
+            if (key < 0 || key > n || opposite < 0 || opposite > n)
+                faults.push_back(at(r) + "key words " + std::to_string(key) + ", " + std::to_string(opposite) +
+                                 " outside 0.." + std::to_string(n));
+            else if (opposite != 0 && (key == 0 || w(r, 10) / 2 == 0 || opposite == key))
+                faults.push_back(at(r) + "word 19 names pad " + std::to_string(opposite) + " with key " +
+                                 std::to_string(key) + " on type " + std::to_string(w(r, 10) / 2));
+            for (int32_t pad : {key, opposite}) {
+                if (pad < 1 || pad > n) continue;
+                const std::vector<int32_t> words = pad_words(s, r, pad);
+                for (size_t k = 0; k < words.size() && k < 4; ++k)
+                    if (w(r, words[k]) != -1)
+                        faults.push_back(at(r) + "key pad " + std::to_string(pad) + " word " + std::to_string(words[k]) +
+                                         " is not -1");
+            }
+            // A double-sided type 0 connector is two elements at one point and edge, one per side,
+            // alike in everything else.
+            if (w(r, 10) / 2 == 0) {
+                for (int32_t o : starts) {
+                    if (o <= r || type(o) != PCB_EDGE || w(o, 10) / 2 != 0 || w(o, 12) != w(r, 12) ||
+                        w(o, 13) != w(r, 13) || (w(o, 25) & 3) != (w(r, 25) & 3))
+                        continue;
+                    if (w(o, 10) == w(r, 10))
+                        faults.push_back(at(r) + "edge connector on the same side as R" + std::to_string(o));
+                    for (int k : {9, 11, 18, 28})
+                        if (w(o, k) != w(r, k))
+                            faults.push_back(at(r) + "partner R" + std::to_string(o) + " differs in word " +
+                                             std::to_string(k));
+                }
+            }
         }
         if (t == PCB_PAD_GROUP) {
             int32_t count = 0, pads = 0, last = r;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "graphics/editor/menu.h"
+#include "pcb/commands/pforms.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/ptable.h"
 #include "pcb/editor/peditor.h"
@@ -54,6 +55,33 @@ inline bool load_place_design() {
     e.netlist = &net;
     e.netlist_loaded = dlib_load_design("place", net) == DLIB_OK;
     return e.netlist_loaded;
+}
+
+// Words from..to of a record of the store.
+inline std::vector<int32_t> record_words(const WordStore* s, int32_t record, int32_t from, int32_t to) {
+    std::vector<int32_t> v;
+    for (int32_t k = from; k <= to; ++k) v.push_back(ws_peek(s, record, k));
+    return v;
+}
+
+// The word of two label characters, the first in the high byte.
+inline int32_t chars(char a, char b) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
+
+// A pick in the middle of a box in NDC.
+inline std::string ndc_box_pick(const double box[4]) {
+    return "pick " + std::to_string(edtest::ndc_x((box[0] + box[2]) / 2)) + " " +
+           std::to_string(edtest::ndc_y((box[1] + box[3]) / 2)) + "\n";
+}
+// Picks on the field of row `row` of a command's form of `rows` rows, and on its OK button.
+inline std::string form_field_pick(int rows, int row) {
+    double box[4];
+    pcmd_form_field_box(rows, false, row, box);
+    return ndc_box_pick(box);
+}
+inline std::string form_ok_pick() {
+    double box[4];
+    pcmd_form_button_box(0, box);
+    return ndc_box_pick(box);
 }
 
 // The part of a label in the editor's netlist.

@@ -13,7 +13,6 @@ using namespace cmdtest;
 
 namespace {
 
-int32_t chars(char a, char b) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
 
 using Comp = AllkindsTest;
 

@@ -21,7 +21,6 @@ using namespace cmdtest;
 namespace {
 
 // "U1" and other texts as the store packs them: two characters a word, the first high.
-int32_t chars(char a, char b) { return (static_cast<unsigned char>(a) << 8) | static_cast<unsigned char>(b); }
 
 // A pick in the message strip, right of the dialogue window: an input from another view than
 // the drawing.

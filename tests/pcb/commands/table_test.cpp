@@ -19,6 +19,8 @@
 #include "pcb/commands/pplace.h"
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/prename.h"
+#include "pcb/commands/plib.h"
+#include "pcb/commands/pnewfp.h"
 #include "pcb/commands/ptable.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
@@ -49,7 +51,10 @@ Handler expected_handler(int item) {
         {52, pcmd_erase_track},       {53, pcmd_erase_net},    {54, pcmd_erase_track_group},
         {105, pcmd_erase_silk_group}, {23, pcmd_swap_side},  {24, pcmd_copy_component},
         {25, pcmd_copy_component},    {36, pcmd_hole_size},    {37, pcmd_polarity},
-        {39, pcmd_space_outline},     {118, pcmd_report_hidden_pads},
+        {39, pcmd_space_outline},     {118, pcmd_report_hidden_pads}, {21, plib_define_component},
+        {121, plib_add_library},      {122, plib_remove_library}, {123, plib_list_libraries},
+        {124, plib_list_content},     {31, pcmd_new_pad},      {32, pcmd_new_pad},
+        {33, pcmd_new_pad},           {34, pcmd_new_flatpack}, {35, pcmd_new_edge_connector},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
@@ -135,11 +140,11 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         int menu, item;
         const char* message;
     } cases[] = {
-        {2, 21, "Define: not available yet."},
+        {2, 40, "Socket ON/OFF: not available yet."},
         {1, 7, "IDENTIFY: not available yet."},
         {1, 9, "GRPSAVE: not available yet."},
         {3, 63, "  -1: not available yet."},
-        {11, 124, "-content: not available yet."},
+        {4, 81, "MOVE entire: not available yet."},
     };
     for (const auto& k : cases) {
         const int32_t records = ws_record_count(board.s);
