@@ -413,33 +413,40 @@ int direction_of(const RoutePoint* a, const RoutePoint* b) {
 }
 
 // The walk from cell (sr, sc) to (tr, tc) starting in direction d0: the cells where it
-// turns, the start first and the target last; empty when it does not arrive.
+// turns, the start first and the target last; empty when it does not arrive. It first goes in
+// d0; where a line ends because the next cell is blocked it turns to the next direction of the
+// cycle (then to the one before it, never straight back); where it ends in line with the target,
+// or where a detour finds the way toward the target open again, it turns toward the target.
 std::vector<Step> walk_leg(int sr, int sc, int tr, int tc, int d0) {
     std::vector<Step> cells{{sr, sc}};
     int r = sr, c = sc, previous = -1;
+    bool blocked = false;
     for (int turn = 0; turn < kCleanTurns; ++turn) {
         if (r == tr && c == tc) return cells;
-        // The directions in the order of the cycle from the preferred one; never straight back.
-        int preferred = d0;
-        if (previous >= 0) {
-            const bool row_next = !along_row(previous);
-            const int toward = row_next ? (tc >= c ? 0 : 2) : (tr >= r ? 1 : 3);
-            preferred = toward;
+        int order[3];
+        int count = 0;
+        if (previous < 0) {
+            order[count++] = d0;
+            order[count++] = (d0 + 1) % 4;
+            order[count++] = (d0 + 3) % 4;
+        } else if (blocked) {
+            order[count++] = (previous + 1) % 4;
+            order[count++] = (previous + 3) % 4;
+        } else {
+            const int toward = along_row(previous) ? (tr >= r ? 1 : 3) : (tc >= c ? 0 : 2);
+            order[count++] = toward;
+            order[count++] = (toward + 2) % 4;
         }
-        // Directions that bring the walk nearer to the target are tried first (in the order of
-        // the cycle), then the others as detours.
         bool moved = false;
-        for (int k = 0; k < 8 && !moved; ++k) {
-            const int d = (preferred + k) % 4;
-            if (previous >= 0 && d == (previous + 2) % 4) continue;
-            if (previous >= 0 && d == previous) continue;
+        for (int k = 0; k < count && !moved; ++k) {
+            const int d = order[k];
             const Step s = kSteps[d];
             const int gap = along_row(d) ? (tc - c) * s.column : (tr - r) * s.row;
-            if ((k < 4) != (gap > 0)) continue;
             // Toward the target: as far as it is aligned; away or across: until the cross
             // direction toward the target opens, at most the size of the map.
             const int limit = gap > 0 ? gap : std::max(sch_grid().rows, sch_grid().columns);
             int n = 0, last_turn = 0;
+            bool opened = false;
             while (n < limit && passable(r + s.row * (n + 1), c + s.column * (n + 1), d, tr, tc)) {
                 ++n;
                 const int nr = r + s.row * n, nc = c + s.column * n;
@@ -448,11 +455,14 @@ std::vector<Step> walk_leg(int sr, int sc, int tr, int tc, int d0) {
                     // Away from the target: stop where the walk can head for it again.
                     const int cross = along_row(d) ? (tr >= nr ? 1 : 3) : (tc >= nc ? 0 : 2);
                     if ((along_row(d) ? nr != tr : nc != tc) &&
-                        passable(nr + kSteps[cross].row, nc + kSteps[cross].column, cross, tr, tc))
+                        passable(nr + kSteps[cross].row, nc + kSteps[cross].column, cross, tr, tc)) {
+                        opened = true;
                         break;
+                    }
                 }
             }
             if (last_turn == 0) continue;
+            blocked = !opened && !(gap > 0 && last_turn == gap);
             r += s.row * last_turn;
             c += s.column * last_turn;
             cells.push_back({r, c});
