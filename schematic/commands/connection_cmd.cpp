@@ -244,7 +244,10 @@ void scmd_connection_edit() {
         if (code == 433) {   // Clean-up
             RingNode* old = nullptr;
             if (scmd_clean_up_route(c, &old) == SCH_CLEANUP_SLANTED) {
-                show("\n" + (s ? s->name : std::string()) + " is not orthogonal. Sorry, can't clean up.");
+                std::string message = "\n";
+                if (s) message += s->name;
+                message += " is not orthogonal. Sorry, can't clean up.";
+                show(message);
                 continue;
             }
             scmd_clean_up_finish(c, old, sch_ask_yes_no(SCH_VIEW_ANSWER, "Do you want the old routing back?") != 0);
