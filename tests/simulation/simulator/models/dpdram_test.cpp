@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -275,6 +276,10 @@ struct LateWriteCase {
     const char* stored;
 };
 
+void PrintTo(const LateWriteCase& c, std::ostream* os) {
+    *os << "wait " << c.wait << " W " << c.w << " stores " << c.stored;
+}
+
 class DpdramLateWriteTest : public DpdramTest, public ::testing::WithParamInterface<LateWriteCase> {};
 
 TEST_P(DpdramLateWriteTest, TheDataIsTakenAndTestedAtTheFallingWriteEnable) {
@@ -316,6 +321,10 @@ struct StartHoldCase {
     const char* word0;
     const char* word1;
 };
+
+void PrintTo(const StartHoldCase& c, std::ostream* os) {
+    *os << (c.change_while_cas_low ? "A0 changing while CAS is low" : "A0 changing after CAS");
+}
 
 class DpdramStartHoldTest : public DpdramTest, public ::testing::WithParamInterface<StartHoldCase> {};
 
