@@ -8,6 +8,7 @@
 #include "simulation/simulator/models/amdport.h"
 #include "simulation/simulator/models/busctl82288.h"
 #include "simulation/simulator/models/clock82284.h"
+#include "simulation/simulator/models/dpdram.h"
 #include "simulation/simulator/models/dynram.h"
 #include "simulation/simulator/models/fifo.h"
 #include "simulation/simulator/models/flipflop.h"
@@ -42,6 +43,7 @@ void sim_models_install() {
     nbld_register_model("RPROM", rprom_new);
     nbld_register_model("STATRAM", statram_new);
     nbld_register_model("DYNRAM", dynram_new, {13, 1});
+    nbld_register_model("DPDRAM", dpdram_new, {DPDRAM_INPUTS, DPDRAM_OUTPUTS});
     nbld_register_model("FLIPFLOP", flipflop_new);
     nbld_register_model("MCEFLIPFLOP", mceflipflop_new);
     nbld_register_model("LS593", ls593_new, {LS593_INPUTS, LS593_OUTPUTS});
