@@ -1,0 +1,59 @@
+// Speed of Auto label's placing on generated boards of two sizes (1 000 and 2 500 labelled DIL
+// components): every component's label is tried in up to ten places, each with a clearance test
+// over the board's texts, so the whole pass grows with the square of the board; the ratio of
+// the two sizes shows how fast.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "board_gen.h"
+#include "pcb/commands/ppower.h"
+#include "pcb/editor/peditor.h"
+#include "pcb/editor/pview.h"
+
+namespace {
+
+struct Loaded {
+    GeneratedBoard board;
+    explicit Loaded(int components) : board(gen_board(components)) {
+        pcb_editor_reset();
+        pcb_editor().work_store = board.store;
+        pcb_editor_load_header();
+        pcb_editor_count_highest();
+        pui_setup_screen_views();
+        pui_set_whole_board_window();
+    }
+    ~Loaded() {
+        pcb_editor().work_store = nullptr;
+        ws_free(board.store);
+    }
+};
+
+// Each pass labels a fresh board, made (and the last one freed) outside the timing.
+void BM_AutoLabelPass(benchmark::State& state) {
+    if (!bench_open_display()) {
+        state.SkipWithError("no display: the device file was not found (run through tools/bench.sh)");
+        return;
+    }
+    std::unique_ptr<Loaded> l;
+    for (auto _ : state) {
+        state.PauseTiming();
+        l.reset();
+        l = std::make_unique<Loaded>(static_cast<int>(state.range(0)));
+        const std::vector<int32_t> starts = pcb_element_starts(l->board.store);
+        state.ResumeTiming();
+        int placed_count = 0;
+        for (int32_t r : starts) {
+            bool placed = false, no_room = false;
+            pcmd_place_label(r, &placed, &no_room);
+            placed_count += placed;
+        }
+        benchmark::DoNotOptimize(placed_count);
+    }
+    state.SetComplexityN(state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_AutoLabelPass)->Arg(1000)->Arg(2500)->Iterations(2)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNSquared);
