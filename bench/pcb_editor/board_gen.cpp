@@ -11,6 +11,8 @@
 #include "graphics/gk.h"
 #include "graphics/gk_device.h"
 #include "pcb/board/board.h"
+#include "pcb/editor/peditor.h"
+#include "pcb/editor/pview.h"
 
 namespace {
 
@@ -145,4 +147,18 @@ bool bench_open_display() {
         return gk_read_device_ini(terminal, sizeof terminal, "pcblayout", nullptr) == 1;
     }();
     return opened;
+}
+
+LoadedBoard::LoadedBoard(GeneratedBoard generated) : board(generated) {
+    pcb_editor_reset();
+    pcb_editor().work_store = board.store;
+    pcb_editor_load_header();
+    pcb_editor_count_highest();
+    pui_setup_screen_views();
+    pui_set_whole_board_window();
+}
+
+LoadedBoard::~LoadedBoard() {
+    pcb_editor().work_store = nullptr;
+    ws_free(board.store);
 }

@@ -20,17 +20,8 @@ std::vector<int32_t> square(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     return {x1, y1, x2, y1, x2, y2, x1, y2, x1, y1};
 }
 
-class Plane : public CommandTest {
+class Plane : public EmptyBoardTest {
 protected:
-    void SetUp() override {
-        CommandTest::SetUp();
-        use(b_.s);
-    }
-    void TearDown() override {
-        pcb_editor().work_store = nullptr;
-        CommandTest::TearDown();
-    }
-    int32_t w(int32_t r, int32_t k) const { return ws_peek(b_.s, r, k); }
     std::vector<int32_t> vertices(int32_t r) const {
         std::vector<int32_t> v;
         for (int32_t k = 0; k <= (w(r, 11) & 0xFF); ++k) {
@@ -58,7 +49,6 @@ protected:
     static std::string square_picks(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         return at(x1, y1) + at(x2, y1) + at(x2, y2) + at(x1, y2) + at(x1, y1);
     }
-    Board b_{4000, 3000};
 };
 
 TEST_F(Plane, MakeStoresTheOutlineWithTheLastIndexInWordEleven) {

@@ -87,16 +87,8 @@ TEST(TextBox, LengthAndTurns) {
     }
 }
 
-class AutoLabel : public CommandTest {
+class AutoLabel : public EmptyBoardTest {
 protected:
-    void SetUp() override {
-        CommandTest::SetUp();
-        use(b_.s);
-    }
-    void TearDown() override {
-        pcb_editor().work_store = nullptr;
-        CommandTest::TearDown();
-    }
     // A one-pad component labelled `label` with the box given; its record.
     int32_t component(int32_t number, const char* label, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         std::vector<int32_t> words(32, 0);
@@ -110,8 +102,6 @@ protected:
         pcb_editor_count_highest();
         return r;
     }
-    int32_t w(int32_t r, int32_t k) const { return ws_peek(b_.s, r, k); }
-    Board b_{4000, 3000};
 };
 
 TEST_F(AutoLabel, LabelsGoBelowOrToTheFirstFreeSide) {
