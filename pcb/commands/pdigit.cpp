@@ -220,6 +220,12 @@ int pcmd_round_outline_vertex(int32_t* x, int32_t* y, int* n, int i, double r) {
     const int count = *n;
     if (count < 4) return PCMD_ROUND_NO_CORNER;
     if (i > 0 && i < count - 1) return pcmd_round_vertex(x, y, n, i, r);
+    // An outline longer than the table (a digitised one holds up to 129 points) has no room
+    // for an arc; the turned copy below is only as long as the table.
+    if (count > PCMD_ARC_TABLE_LIMIT) {
+        pcb_editor().quit = true;
+        return PCMD_ROUND_FULL;
+    }
     // The closing vertex: the outline v0 v1 ... v(m-1) v0 becomes v1 ... v(m-1) v0 v1.
     const int m = count - 1;
     std::vector<int32_t> rx(static_cast<size_t>(PCMD_ARC_TABLE_LIMIT + 1)), ry(rx.size());

@@ -284,3 +284,96 @@ TEST(PlaneGeometry, ClosingVertexIsRoundedByStartingOneLater) {
 }
 
 }  // namespace
+
+namespace {
+
+// A closed outline of 129 points (the most a digitised outline holds) cannot be rounded: the
+// table of 100 points would overflow. Its closing vertex is refused like an inner one, and the
+// outline is left as it was.
+TEST(PlaneGeometry, AnOutlineLongerThanTheArcTableIsLeftAlone) {
+    int32_t x[PCB_VERTEX_BUFFER], y[PCB_VERTEX_BUFFER];
+    // A staircase of 128 corners up and right, closed back to the first point.
+    for (int k = 0; k < 128; ++k) {
+        x[k] = 1000 + 100 * ((k + 1) / 2);
+        y[k] = 1000 + 100 * (k / 2);
+    }
+    x[128] = x[0];
+    y[128] = y[0];
+    const std::vector<int32_t> before_x(x, x + 129), before_y(y, y + 129);
+    for (int i : {0, 128, 5}) {
+        pcb_editor_reset();
+        int n = 129;
+        EXPECT_EQ(pcmd_round_outline_vertex(x, y, &n, i, 10), PCMD_ROUND_FULL) << i;
+        EXPECT_EQ(n, 129) << i;
+        EXPECT_TRUE(pcb_editor().quit) << i;
+        EXPECT_EQ(std::vector<int32_t>(x, x + 129), before_x) << i;
+        EXPECT_EQ(std::vector<int32_t>(y, y + 129), before_y) << i;
+    }
+    pcb_editor_reset();
+}
+
+// A hole in the middle of its plane's chain is rounded: the hole before it in the chain now
+// names the new record, the new one keeps the plane and the rest of the chain.
+TEST_F(Plane, RoundingAHoleRelinksThePlanesChain) {
+    const int32_t g = add_plane(1, 1000, 1000, 3000, 2000);
+    std::vector<int32_t> hw(32, 0);
+    hw[0] = id(PCB_PLANE, 2);
+    hw[2] = 1200, hw[3] = 1200, hw[4] = 1400, hw[5] = 1400;
+    hw[11] = 4;
+    hw[24] = g;
+    hw[25] = id(PCB_PLANE, 1);
+    const int32_t h1 = b_.add(hw, square(1200, 1200, 1400, 1400));
+    hw[0] = id(PCB_PLANE, 3);
+    hw[2] = 2000, hw[4] = 2400, hw[5] = 1600;
+    hw[26] = h1;
+    const int32_t h2 = b_.add(hw, square(2000, 1200, 2400, 1600));
+    pcmd_put(b_.s, g, 26, h2);
+    ws_put_text(b_.s, h1, 20, "GND", 8);
+    ws_put_text(b_.s, h2, 20, "GND", 8);
+    pcb_editor_count_highest();
+    // The hole h1's corner (1400, 1200), radius 0.05 in: tangents (1350, 1200) and (1400, 1250),
+    // centre (1350, 1250), arc points at 300 and 330 degrees: (1375, 1207) and (1393, 1225).
+    start(at(1400, 1200) + "type 0.05\n" + menu_pick(), 410);
+    pcmd_plane_outline();
+    const int32_t r = pcb_next_element(b_.s, h2);
+    ASSERT_GT(r, 0);
+    EXPECT_EQ(w(r, 0), id(PCB_PLANE, 4));
+    EXPECT_EQ(pcb_id_type(w(h1, 0)), 15);
+    const std::vector<int32_t> want = {1200, 1200, 1350, 1200, 1375, 1207, 1393, 1225,
+                                       1400, 1250, 1400, 1400, 1200, 1400, 1200, 1200};
+    EXPECT_EQ(vertices(r), want);
+    EXPECT_EQ(w(g, 26), h2);
+    EXPECT_EQ(w(h2, 26), r);
+    EXPECT_EQ(w(r, 26), 0);
+    EXPECT_EQ(w(r, 24), g);
+    EXPECT_EQ(w(r, 25), id(PCB_PLANE, 1));
+    EXPECT_EQ(ws_text_field(b_.s, r, 20, 8), "GND");
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+}
+
+// A pad tied to the plane (its record in the pad's connection word) follows the plane to its
+// rounded copy. allkinds.pcb: G1 at record 25 (moved here to the component side, as layer 7 is
+// a voltage layer), P1 at record 14 (pad 2 from word 36).
+using RoundTies = AllkindsTest;
+TEST_F(RoundTies, APadTiedToThePlaneNamesTheRoundedPlane) {
+    pcmd_put(s_, 14, 36, 25);
+    pcmd_put(s_, 25, 10, 0);
+    pcb_editor().work_layer = 0;
+    // Corner (3900, 100), radius 0.1 in.
+    start(at(3900, 100) + "type 0.1\n" + menu_pick(), 410);
+    pcmd_plane_outline();
+    EXPECT_EQ(pcb_id_type(w(25, 0)), 15);
+    int32_t r = 0;
+    for (int32_t k = pcb_first_element(s_); k > 0; k = pcb_next_element(s_, k))
+        if (pcb_id_type(w(k, 0)) == PCB_PLANE) r = k;
+    ASSERT_GT(r, 25);
+    EXPECT_EQ(w(r, 0), id(PCB_PLANE, 2));
+    EXPECT_EQ(w(r, 11), 7);
+    EXPECT_EQ(w(14, 36), r);
+    EXPECT_EQ(w(r, 10), 0);
+    EXPECT_EQ(w(r, 28), 1);
+    EXPECT_EQ(ws_text_field(s_, r, 20, 8), "GND");
+    EXPECT_EQ(board_faults(s_), std::vector<std::string>{});
+}
+
+}  // namespace
