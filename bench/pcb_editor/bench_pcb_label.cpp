@@ -1,7 +1,7 @@
-// Speed of Auto label's placing on generated boards of two sizes (1 000 and 2 500 labelled DIL
-// components): every component's label is tried in up to ten places, each with a clearance test
-// over the board's texts, so the whole pass grows with the square of the board; the ratio of
-// the two sizes shows how fast.
+// Speed of Auto label's placing on generated boards of two sizes (800 and 2 000 labelled DIL
+// components, the larger near the widest board that board units allow): every component's
+// label is tried in up to ten places, each with a clearance test over the board's texts, so the
+// whole pass grows with the square of the board; the ratio of the two sizes shows how fast.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -29,6 +29,10 @@ void BM_AutoLabelPass(benchmark::State& state) {
         state.PauseTiming();
         l.reset();
         l = std::make_unique<Loaded>(static_cast<int>(state.range(0)));
+        if (l->board.width > 32767 || l->board.height > 32767) {
+            state.SkipWithError("the generated board is wider than board units reach");
+            return;
+        }
         const std::vector<int32_t> starts = pcb_element_starts(l->board.store);
         state.ResumeTiming();
         int placed_count = 0;
@@ -38,10 +42,11 @@ void BM_AutoLabelPass(benchmark::State& state) {
             placed_count += placed;
         }
         benchmark::DoNotOptimize(placed_count);
+        state.counters["placed"] = placed_count;
     }
     state.SetComplexityN(state.range(0));
 }
 
 }  // namespace
 
-BENCHMARK(BM_AutoLabelPass)->Arg(1000)->Arg(2500)->Iterations(2)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNSquared);
+BENCHMARK(BM_AutoLabelPass)->Arg(800)->Arg(2000)->Iterations(2)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNSquared);
