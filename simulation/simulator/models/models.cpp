@@ -13,6 +13,7 @@
 #include "simulation/simulator/models/flipflop.h"
 #include "simulation/simulator/models/gate.h"
 #include "simulation/simulator/models/ls593.h"
+#include "simulation/simulator/models/monoflipflop.h"
 #include "simulation/simulator/models/mudem.h"
 #include "simulation/simulator/models/passive.h"
 #include "simulation/simulator/models/pic8259a.h"
@@ -45,6 +46,7 @@ void sim_models_install() {
     nbld_register_model("MCEFLIPFLOP", mceflipflop_new);
     nbld_register_model("LS593", ls593_new, {LS593_INPUTS, LS593_OUTPUTS});
     nbld_register_model("SHIFTCOUNT", shiftcount_new);
+    nbld_register_model("MONOFLIPFLOP", monoflipflop_new);
     // The buffers' pin counts follow from their groups too.
     nbld_register_model("FIFO", fifo_new);
     nbld_register_model("RAMFIFO", ramfifo_new);
