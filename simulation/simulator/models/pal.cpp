@@ -42,7 +42,6 @@ ProgGroup* prog_read_group(ProgPart* e, const char* model) {
         layout->extra_count = g->extra_count;
         layout->extra_fuses = sim_run_blocks<uint8_t>(static_cast<size_t>(g->extra_count) + 1);
     }
-    if (la->arrays < 2) mg_refuse(e, "%s: %d array, at least 2 needed", model, la->arrays);
     if (g->list_length > g->work_room) {
         mg_refuse(e, "%s: %d input positions, the work vector holds %d", model, g->list_length, g->work_room);
     }
@@ -192,6 +191,7 @@ void pal_read_model_parameters(Element* e, int count) {
     LogicArray* la = p->array;
     int i = la->inputs[0];
     int n = g->stages;
+    if (la->arrays < 2) mg_refuse(e, "PAL: %d array, at least 2 needed", la->arrays);
     int last = la->arrays - 1;
     if (i != 16 && i != 20) mg_refuse(e, "PAL: array 1 reads %d values, not 16 or 20", i);
     if (n != 4 && n != 6 && n != 8) mg_refuse(e, "PAL: %d registers, not 4, 6 or 8", n);

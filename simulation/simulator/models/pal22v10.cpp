@@ -36,6 +36,7 @@ void read_model_parameters(Element* e, int count) {
     ProgGroup* g = prog_read_group(p, "PAL22V10");
     LogicArray* la = p->array;
     int n = g->stages;
+    if (la->arrays < 2) mg_refuse(e, "PAL22V10: %d array, at least 2 needed", la->arrays);
     int last = la->arrays - 1;
     if (n < 1 || n > kMaxMacrocells) mg_refuse(e, "PAL22V10: %d macrocells, not 1..%d", n, kMaxMacrocells);
     if (la->inputs[0] != kInputs) mg_refuse(e, "PAL22V10: array 1 reads %d values, not %d", la->inputs[0], kInputs);
