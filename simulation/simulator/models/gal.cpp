@@ -3,11 +3,8 @@
 
 #include <cstring>
 
-#include "base/mem.h"
-#include "simulation/simulator/ic.h"
 #include "simulation/simulator/models/model_group.h"
 #include "simulation/simulator/models/pal.h"
-#include "simulation/simulator/sim_error.h"
 #include "simulation/simulator/sim_run.h"
 
 namespace {
@@ -156,27 +153,8 @@ void evaluate(Element* e) {
     }
 }
 
-void initial_evaluation(Element* e) {
-    auto* p = static_cast<ProgPart*>(e);
-    prog_require_content(p);
-    ff_clear_state(&p->group->reg, &p->state);
-    evaluate(e);
-}
-
 }  // namespace
 
 Element* gal_new() {
-    auto* p = mem_new<ProgPart>();
-    if (!p) sim_error_procedure("Not enough memory. Cannot proceed.");
-    ic_init_class(p);
-    if (p->cls->evaluate != evaluate) {
-        p->cls->evaluate = evaluate;
-        p->cls->initial_evaluation = initial_evaluation;
-        p->cls->read_model_parameters = read_model_parameters;
-        p->cls->read_user_parameters = read_user_parameters;
-        p->cls->stimuli_set = prog_stimuli_set;
-        p->cls->delay_mean = prog_delay_mean;
-    }
-    prog_init(p);
-    return p;
+    return prog_new({evaluate, prog_initial_evaluation, read_model_parameters, read_user_parameters, prog_delay_mean});
 }

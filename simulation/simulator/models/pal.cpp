@@ -249,6 +249,8 @@ void pal_initial_evaluation(Element* e) {
 
 }  // namespace
 
+namespace {
+
 void prog_init(ProgPart* p) {
     p->group = nullptr;
     p->array = nullptr;
@@ -261,17 +263,31 @@ void prog_init(ProgPart* p) {
     p->race_check = 1;
 }
 
-Element* pal_new() {
+}  // namespace
+
+Element* prog_new(const ProgOperations& ops) {
     auto* p = mem_new<ProgPart>();
     if (!p) sim_error_procedure("Not enough memory. Cannot proceed.");
     ic_init_class(p);
-    if (p->cls->evaluate != pal_evaluate) {
-        p->cls->evaluate = pal_evaluate;
-        p->cls->initial_evaluation = pal_initial_evaluation;
-        p->cls->read_model_parameters = pal_read_model_parameters;
-        p->cls->read_user_parameters = pal_read_user_parameters;
+    if (p->cls->evaluate != ops.evaluate) {
+        p->cls->evaluate = ops.evaluate;
+        p->cls->initial_evaluation = ops.initial_evaluation;
+        p->cls->read_model_parameters = ops.read_model_parameters;
+        p->cls->read_user_parameters = ops.read_user_parameters;
         p->cls->stimuli_set = prog_stimuli_set;
+        if (ops.delay_mean) p->cls->delay_mean = ops.delay_mean;
     }
     prog_init(p);
     return p;
+}
+
+void prog_initial_evaluation(Element* e) {
+    auto* p = static_cast<ProgPart*>(e);
+    prog_require_content(p);
+    ff_clear_state(&p->group->reg, &p->state);
+    e->cls->evaluate(e);
+}
+
+Element* pal_new() {
+    return prog_new({pal_evaluate, pal_initial_evaluation, pal_read_model_parameters, pal_read_user_parameters, nullptr});
 }

@@ -89,8 +89,20 @@ int prog_stimuli_set(Element* e, int32_t index, int32_t value);
 // the column of a change from X or Z (kinds 6 and above) from its second output word.
 double prog_delay_mean(Element* e, int pin, int from, int to, int trigger, int trigger_level);
 
-// Clears the fields of a new part of the three models.
-void prog_init(ProgPart* p);
+// The operations a model of the three installs in its class.
+struct ProgOperations {
+    void (*evaluate)(Element* e);
+    void (*initial_evaluation)(Element* e);
+    void (*read_model_parameters)(Element* e, int count);
+    void (*read_user_parameters)(Element* e);
+    double (*delay_mean)(Element* e, int pin, int from, int to, int trigger, int trigger_level);   // null: the IC default
+};
+// A new part of the model being built (the model factory's constructors). Fatal when memory
+// is exhausted.
+Element* prog_new(const ProgOperations& ops);
+// initial_evaluation of PAL22V10 and GAL: TVK620 without content, then every register bit X
+// and an evaluation, so that combinational outputs show from the start.
+void prog_initial_evaluation(Element* e);
 
 // The constructor of PAL for the model factory. Fatal when memory is exhausted.
 Element* pal_new();
