@@ -177,8 +177,9 @@ double prog_delay_mean(Element* e, int pin, int from, int to, int trigger, int t
 // register, the entries of the input-position list and the output-enable pin.
 namespace {
 
-// Array 1's position of register bit 0.
-int first_register_position(const LogicArray* la, int n) { return (la->inputs[0] == 16 ? 10 : 12) - n; }
+// Array 1's position (from 0) of register bit 0: the fuse-map columns 10 - n + 2k (16 inputs)
+// or 12 - n + 2k (20 inputs), counted from 1, hold register bit k.
+int first_register_position(const LogicArray* la, int n) { return (la->inputs[0] == 16 ? 9 : 11) - n; }
 
 bool is_register_position(const LogicArray* la, int n, int position) {
     int first = first_register_position(la, n);

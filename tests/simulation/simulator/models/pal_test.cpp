@@ -16,9 +16,9 @@ using modeltest::ProgBench;
 
 constexpr int X = LEVEL_X;
 
-// A 20-pin PAL with four registers: array 1 has 16 inputs, the registers in the even
-// positions 6, 8, 10 and 12, the pins -1 .. -12 in the others (positions 0-5, 7, 9, 11, 13,
-// 14, 15); the clock is pin -13, the output enable pin -14. Array 1's four terms (from the
+// A 20-pin PAL with four registers: array 1 has 16 inputs, the registers in the positions
+// 5, 7, 9 and 11 (from 0), the pins -1 .. -12 in the others (positions 0-4, 6, 8, 10, 12-15);
+// the clock is pin -13, the output enable pin -14. Array 1's four terms (from the
 // content) set registers 0 .. 3 (OR rows 0x80, 0x40, 0x20, 0x10). Array 2 reads the four
 // registers and the output enable: output k is register k while the enable is 0; its terms
 // (5 inputs: input k in bits 9-2k and 8-2k, the enable in bits 1-0) are 258, 66, 18 and 6.
@@ -28,9 +28,9 @@ std::string group(const std::string& sizes = "16 4 5 4", const std::string& oe =
 }
 
 // 32 fuses a term (true, complement per position). Register 0 takes pin -1 (position 0: fuse
-// 0), register 1 register 0 (position 6: fuse 32 + 12), register 2 pin -2 and not pin -7
-// (positions 1 and 7: fuses 64 + 2 and 64 + 15), register 3 pin -12 (position 15: 96 + 30).
-const char* const kJedec = "\x02PAL test*\nQF128*F1*\nL0 0*\nL44 0*\nL66 0*L79 0*\nL126 0*\n\x03";
+// 0), register 1 register 0 (position 5: fuse 32 + 10), register 2 pin -2 and not pin -7
+// (positions 1 and 8: fuses 64 + 2 and 64 + 17), register 3 pin -12 (position 15: 96 + 30).
+const char* const kJedec = "\x02PAL test*\nQF128*F1*\nL0 0*\nL42 0*\nL66 0*L81 0*\nL126 0*\n\x03";
 
 class PalTest : public ProgBench {
 protected:
@@ -100,6 +100,31 @@ TEST_F(PalTest, ASetUpViolationDrivesX) {
         EXPECT_EQ(m.find("Set-up time violation") != std::string::npos ? 1 : 0, c.reports) << c.lead << m;
         sim_reset_for_tests();
     }
+}
+
+// A PAL16R8: 16 inputs, eight registers. The registers take array 1's positions 1, 3, .. 15
+// (from 0), the data pins -1 .. -8 the positions 0, 2, .. 14; the clock is pin -9, the
+// output enable pin -10. Array 1's two terms: pin -8 (position 14, fuse 28) into register 0,
+// register 7 (position 15, fuse 32 + 30) into register 1 (OR rows 0x80, 0x40). Array 2 reads
+// the eight registers and the enable (9 inputs: register k in bits 17-2k and 16-2k, the
+// enable in bits 1-0): output k is register k while the enable is 0.
+TEST_F(PalTest, EightRegistersTakeTheOddColumnsAndTheClockIsNoData) {
+    const std::string group8 =
+        "3 0 8\n2 24 0 8 2\n0\n1 2151677952\n8 65538 16386 4098 1026 258 66 18 6\n"
+        "2 2151686160 134480385\n0\n16 8 9 8\n1 0 1 2\n10\n8 3 CLK";
+    Element* e = build("PAL", group8, 10, 8, "\x02PAL16R8 test*\nQF64*F1*\nL28 0*\nL62 0*\n\x03");
+    start(e);
+    all_low();
+    EXPECT_EQ(e->cls->stimuli_set(e, 0, 0), 1);
+    apply({{-8, 1}});
+    EXPECT_EQ(outputs(e), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0}));
+    apply({{-9, 1}});
+    EXPECT_EQ(outputs(e), (std::vector<int>{1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(e->cls->stimuli_set(e, 8, 1), 1);
+    apply({{-9, 0}, {-9, 1}});
+    EXPECT_EQ(outputs(e), (std::vector<int>{1, 1, 0, 0, 0, 0, 0, 0}));
+    apply({{-8, 0}, {-9, 0}, {-9, 1}});
+    EXPECT_EQ(outputs(e), (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(PalTest, APartWithoutContentStopsAtItsFirstEvaluation) {
