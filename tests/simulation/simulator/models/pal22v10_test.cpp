@@ -131,6 +131,36 @@ TEST_F(Pal22V10Test, ClockedAndCombinationalOutputsTakeTheirDelayRows) {
     EXPECT_EQ(outputs(e), (std::vector<int>{1, 1}));
 }
 
+// Pin -3 must be stable 5 before the rising clock (-1). Pins -3 and -5 rise together 2 or
+// 10 before it: a violation makes X macrocell 0 only, whose term reads -3; macrocell 1, whose
+// term reads -5 alone, loads its 1 either way.
+TEST_F(Pal22V10Test, ASetUpViolationMakesXTheMacrocellsReadingThatInput) {
+    struct Case {
+        double lead;
+        std::vector<int> outs;
+        int reports;
+    };
+    const Case cases[] = {{2.0, {X, 1}, 1}, {10.0, {1, 1}, 0}};
+    for (const Case& c : cases) {
+        Element* e = part("1010", [] {
+            ComponentType* t = ctype_new(22, 2, 1, 1, 1, 1, 0);
+            // Pin 3 before pin 1, pin 3 at any level, pin 1 at 1, limit 1, "more than".
+            t->constraint_table[0] = 3u << 23 | 1u << 15 | 1u << 8 | 2u << 5 | 1u << 2;
+            t->extra[0][1] = 5.0f;
+            return t;
+        });
+        simtest::messages().clear();
+        simtest::drive(sim_element(4), 1, 1, 1.0, 0.25);
+        simtest::drive(sim_element(6), 1, 1, 1.0, 0.25);
+        simtest::drive(sim_element(2), 1, 1, 1.0 + c.lead, 0.25);
+        simtest::run_until(sqs_now() + 40.0);
+        EXPECT_EQ(outputs(e), c.outs) << c.lead;
+        std::string m = simtest::messages();
+        EXPECT_EQ(m.find("Set-up time violation") != std::string::npos ? 1 : 0, c.reports) << c.lead << m;
+        sim_reset_for_tests();
+    }
+}
+
 TEST_F(Pal22V10Test, APartWithoutContentStopsAtItsFirstEvaluation) {
     Element* e = build("PAL22V10", group(), 22, 2, "");
     EXPECT_EXIT((dup2(2, 1), e->cls->initial_evaluation(e)), ::testing::ExitedWithCode(1),
