@@ -316,7 +316,7 @@ TEST_F(Dispatch, CommandsToComeSayTheyAreNotAvailable) {
         const char* line;
     };
     const Case cases[] = {{41, "FLIP-1: not available yet."},
-                          {163, "TEXT-new: not available yet."},
+                          {154, "Dump current page: not available yet."},
                           {158, "Read netlist: not available yet."}};
     for (const Case& c : cases) {
         menu_state().current_item = &sch_menu_items()[c.item];
