@@ -6,13 +6,16 @@
 #include <unordered_set>
 
 #include "base/mem.h"
+#include "schematic/commands/commands.h"
 #include "schematic/commands/partops.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/engine.h"
+#include "schematic/kernel/geometry.h"
 #include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/group.h"
 #include "schematic/kernel/pagedraw.h"
 #include "schematic/kernel/partdraw.h"
+#include "schematic/kernel/pinstubs.h"
 #include "schematic/kernel/routebuild.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/signalroute.h"
@@ -48,6 +51,37 @@ void rebuild_grid() {
 void set_supply_flag(Signal* s) {
     if (scmd_is_supply_name(s->name) && !is_bus(s)) s->flags |= SCH_SIGNAL_SYMBOLS;
     else s->flags = static_cast<uint8_t>(s->flags & ~SCH_SIGNAL_SYMBOLS);
+}
+
+bool named_pin(const PinInstance* pin) {
+    return pin && pin->def && !pin->def->texts[0].empty() && pin->def->texts[0] != "#";
+}
+
+// A member net that gained pins is drawn through its bus: its named pins that the bus does not
+// list yet are listed there and those on the current page get stubs in the bus connection of
+// the page (the grid map rebuilt first, cleared after). The member's own route on the page,
+// wires it may have brought from a plain net, goes first. The caller rebuilds the map and draws
+// the bus.
+void join_member_to_bus(Signal* bus, Signal* member) {
+    Page* page = sdb_state().current_page;
+    if (Connection* own = page ? sdb_signal_connection_on_page(member, page, 0) : nullptr)
+        if (!ring_is_empty(own->legs)) sdb_unroute_connection(own);
+    RingNode* fresh = ring_new();
+    if (!fresh) return;
+    ring_for_each<ReferenceCell>(member->pins, [&](ReferenceCell* r) {
+        auto* pin = static_cast<PinInstance*>(r->target);
+        if (!named_pin(pin) || pin->signal != member) return;
+        if (sdb_add_unique_ref(bus->pins, pin) != SDB_REF_ADDED) return;
+        if (pin->placement && pin->placement->page == page)
+            if (ReferenceCell* cell = sdb_new_ref_cell(pin)) ring_insert_before(cell, fresh);
+    });
+    if (page && !ring_is_empty(fresh)) {
+        if (Connection* c = sdb_signal_connection_on_page(bus, page, 0x10 | SCH_ROUTE_UNROUTED)) {
+            sch_autoroute_pins(fresh, c, true);
+            sch_clear_routing_grid();
+        }
+    }
+    sdb_free_ref_list(fresh);
 }
 
 }  // namespace
@@ -135,6 +169,7 @@ SchNetResult scmd_connect_pins(Level* level, RingNode* pins, const std::string& 
         }
     }
     Page* page = sdb_state().current_page;
+    if (is_member(target) && bus && page && page->level == level) join_member_to_bus(bus, target);
     if (page && page->level == level) {
         sdb_signal_connection_on_page(is_member(target) && bus ? bus : target, page, 0x10 | SCH_ROUTE_UNROUTED);
         rebuild_grid();
@@ -245,6 +280,8 @@ SchNetResult scmd_merge_signals(Signal* main, Signal*& second) {
         return SCH_NET_TWO_BUSES;
     }
     sdb_merge_signals(main, second, true);
+    // A plain net merged with a bus member is drawn through that bus.
+    if (Signal* bus = b1 ? b1 : b2; bus && is_member(main)) join_member_to_bus(bus, main);
     rebuild_grid();
     sch_update_signal(b1 ? b1 : (b2 ? b2 : main), true);
     sch_mark_modified();
@@ -295,17 +332,66 @@ int scmd_highlight_signal(Signal* start) {
 void scmd_reroute_page(bool all) {
     Page* page = sdb_state().current_page;
     if (!page) return;
+    // Every connection to redo is taken off first, so the map is rebuilt without any of them;
+    // then they are routed again one after the other, each seeing the wires of those before it.
+    // A bus keeps its breakouts and gets new bus lines through them; a member is drawn through
+    // its bus (stubs only for pins no breakout reaches), never with wires of its own.
     std::vector<Connection*> redo;
     ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* r) {
         auto* c = static_cast<Connection*>(r->target);
-        if (!c || !c->signal || (c->signal->flags & SCH_SIGNAL_SYMBOLS)) return;
+        if (!c || !c->signal) return;
         if (!all && (c->flags & SCH_ROUTE_STATE_MASK) == 2) return;
-        if (is_bus(c->signal)) return;
-        sdb_unroute_connection(c);
+        if (is_bus(c->signal)) {
+            ring_for_each<RouteLeg>(c->legs, [](RouteLeg* leg) {
+                const int kind = leg->state & 7;
+                if (kind != 4 && kind != 5) sdb_free_route_leg(leg);
+            });
+            sch_clear_segment(c->segment);
+            c->flags = static_cast<uint8_t>((c->flags & ~SCH_ROUTE_STATE_MASK) | SCH_ROUTE_UNROUTED);
+        } else {
+            sdb_unroute_connection(c);
+        }
         redo.push_back(c);
     });
     rebuild_grid();
-    for (Connection* c : redo) sch_autoroute_connection(c);
+    // The map now holds none of these routes, so the pin ends they will start from are free
+    // cells that an earlier connection's wires or identity could take. They are held closed
+    // until their own connection is routed.
+    std::vector<std::pair<int, int>> held;
+    auto pin_cells = [&](const Connection* c, auto&& each) {
+        ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* r) {
+            auto* pin = static_cast<PinInstance*>(r->target);
+            Point end{};
+            if (pin && pin->placement && pin->placement->page == page && sch_pin_point(pin, &end))
+                each(sch_grid_unit(end.x), sch_grid_unit(end.y));
+        });
+    };
+    for (Connection* c : redo) {
+        if (is_bus(c->signal)) continue;
+        pin_cells(c, [&](int row, int column) {
+            if (sch_grid_cell(row, column) != SCH_CELL_FREE) return;
+            sch_grid_set_cell(row, column, SCH_CELL_OBSTACLE);
+            held.emplace_back(row, column);
+        });
+    }
+    for (Connection* c : redo) {
+        if (!is_bus(c->signal))
+            pin_cells(c, [&](int row, int column) {
+                auto at = std::find(held.begin(), held.end(), std::pair{row, column});
+                if (at == held.end()) return;
+                sch_grid_set_cell(row, column, SCH_CELL_FREE);
+                held.erase(at);
+            });
+        if (is_member(c->signal)) {
+            scmd_route_unreached_pins(c);
+            c->flags = static_cast<uint8_t>(c->flags & ~SCH_ROUTE_STATE_MASK);
+            continue;
+        }
+        if (is_bus(c->signal) && ring_is_empty(c->legs)) scmd_route_unreached_pins(c);
+        sch_autoroute_connection(c);
+    }
+    for (auto [row, column] : held)
+        if (sch_grid_cell(row, column) == SCH_CELL_OBSTACLE) sch_grid_set_cell(row, column, SCH_CELL_FREE);
     sch_redraw_page_connections();
     sch_mark_modified();
 }

@@ -1,6 +1,7 @@
 // The statistics of two transition times: cause chains, covariances, the probability test.
 #include "simulation/simulator/covariance.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -26,12 +27,15 @@ struct ChainEntry {
 
 struct CovarianceState {
     bool shared_output;
+    bool links_reversed;        // a pin other than an output was driven
     // Scratch chains of the current evaluation: the paths of the last covariance from
     // the two records down to (not including) their latest common transition.
     TransitionRecord* scratch_a;
     TransitionRecord* scratch_b;
     std::vector<ChainEntry> path_a;
     std::vector<ChainEntry> path_b;
+    // The pairs a walk steps down before it finds a kept sum (reused between walks).
+    std::vector<std::pair<TransitionRecord*, TransitionRecord*>> steps;
 };
 
 CovarianceState g_cov;
@@ -136,26 +140,32 @@ double element_timing_value(int32_t number, int row, int column) {
     return owner->cls->timing_value(owner, row, column);
 }
 
-// Delays of the same element on the two paths are correlated.
+// The term of two delays of the same element (both deviations greater than 0).
+void add_pair_term(const ChainEntry& a, const ChainEntry& b, double* sum) {
+    double c = static_cast<double>(a.deviation) * b.deviation;
+    if (!(c > SIM_CORRELATION_THRESHOLD)) return;
+    if (a.pin == b.pin && a.level == b.level) {
+        *sum += c;
+    } else {
+        *sum += c * element_timing_value(a.element, a.level, b.level);
+    }
+}
+
+// Delays of the same element on the two paths are correlated. The terms are summed from
+// the oldest transition of path a to its newest, so that the sum for two transitions of one
+// element outside every loop is the sum for their causes plus their own term, to the bit.
 double same_element_terms(const std::vector<ChainEntry>& pa, const std::vector<ChainEntry>& pb) {
     std::unordered_map<int32_t, std::vector<const ChainEntry*>> by_element;
     for (const ChainEntry& b : pb) {
         if (b.deviation > 0.0f) by_element[b.element].push_back(&b);
     }
     double sum = 0.0;
-    for (const ChainEntry& a : pa) {
+    for (auto it_a = pa.rbegin(); it_a != pa.rend(); ++it_a) {
+        const ChainEntry& a = *it_a;
         if (!(a.deviation > 0.0f)) continue;
         auto it = by_element.find(a.element);
         if (it == by_element.end()) continue;
-        for (const ChainEntry* b : it->second) {
-            double c = static_cast<double>(a.deviation) * b->deviation;
-            if (!(c > SIM_CORRELATION_THRESHOLD)) continue;
-            if (a.pin == b->pin && a.level == b->level) {
-                sum += c;
-            } else {
-                sum += c * element_timing_value(a.element, a.level, b->level);
-            }
-        }
+        for (const ChainEntry* b : it->second) add_pair_term(a, *b, &sum);
     }
     return sum;
 }
@@ -174,6 +184,107 @@ double chip_terms(Element* e, const std::vector<ChainEntry>& pa, const std::vect
     return sum;
 }
 
+// What the covariance walk of two records finds.
+struct PairSum {
+    double terms = 0.0;           // the same-element terms (0 with correlation off)
+    bool found = false;           // a latest common transition exists
+    int32_t common_element = 0;
+    float common_variance = 0.0f;
+};
+
+// Sums may be kept while race calculations are on and chip design is off (its terms pair
+// every element with every other, which no step gives).
+bool sums_kept() {
+    const SimParameters& params = sim_run().params;
+    return !params.race_off && !params.chip_design;
+}
+
+// An entry from memory reads back from the file with the same values.
+bool reads_back(const ChainEntry& entry) {
+    return !entry.record || (entry.record->record > 0 && entry.record->file_exact);
+}
+
+// The whole walk of (a, b): paths and common transition in g_cov. True when every record
+// it met in memory reads back from the file as it is.
+bool walk_pair(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
+    ChainEntry common{};
+    out->found = common_history(a, b, g_cov.path_a, g_cov.path_b, &common);
+    out->common_element = common.element;
+    out->common_variance = common.variance;
+    out->terms = sim_run().params.correlation_off ? 0.0 : same_element_terms(g_cov.path_a, g_cov.path_b);
+    bool exact = !out->found || reads_back(common);
+    for (const ChainEntry& entry : g_cov.path_a) exact = exact && reads_back(entry);
+    for (const ChainEntry& entry : g_cov.path_b) exact = exact && reads_back(entry);
+    return exact;
+}
+
+// Whether the walk of (x, y) is the walk of their causes plus their own term: two distinct
+// written records of one element outside every loop, whose causes are both in memory. No
+// transition of that element is then among the causes of either, so the two paths are
+// those of the causes with x and y in front, to the same common transition, and the terms
+// of the causes' paths pair with each other alone.
+bool steps_down(TransitionRecord* x, TransitionRecord* y) {
+    TransitionRecord* root = sim_run().root;
+    if (x == y || x->record <= 0 || y->record <= 0 || !x->file_exact || !y->file_exact) return false;
+    if (x->source_element != y->source_element) return false;
+    if (!x->cause || !y->cause || x->cause == root || y->cause == root) return false;
+    Element* owner = sim_element(x->source_element);
+    return owner && owner->loop_free;
+}
+
+void keep_sum(TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
+    y->memo_partner = x->record;
+    y->memo_terms = sum.terms;
+    y->memo_common = sum.found ? 1 : 0;
+    y->memo_common_element = sum.common_element;
+    y->memo_common_variance = sum.common_variance;
+}
+
+// The walk of (a, b), through kept sums where it may.
+void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
+    bool keep = sums_kept() && !tim_links_reversed();
+    std::vector<std::pair<TransitionRecord*, TransitionRecord*>>& steps = g_cov.steps;
+    steps.clear();
+    TransitionRecord* x = a;
+    TransitionRecord* y = b;
+    bool kept = false;
+    if (keep) {
+        for (;;) {
+            if (x->record > 0 && y->memo_partner == x->record) {
+                out->terms = y->memo_terms;
+                out->found = y->memo_common != 0;
+                out->common_element = y->memo_common_element;
+                out->common_variance = y->memo_common_variance;
+                kept = true;
+                break;
+            }
+            if (!steps_down(x, y)) break;
+            steps.emplace_back(x, y);
+            x = x->cause;
+            y = y->cause;
+        }
+    }
+    bool exact = kept;
+    if (!kept) {
+        exact = walk_pair(x, y, out);
+        if (keep && exact && x != y && x->record > 0 && y->record > 0) keep_sum(x, y, *out);
+    }
+    if (!steps.empty()) {
+        // The paths in g_cov are those of the pair stepped down to, not of (a, b).
+        g_cov.path_a.clear();
+        g_cov.path_b.clear();
+    }
+    bool correlation = !sim_run().params.correlation_off;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        TransitionRecord* p = it->first;
+        TransitionRecord* q = it->second;
+        if (correlation && p->delay_deviation > 0.0f && q->delay_deviation > 0.0f) {
+            add_pair_term(entry_of(p), entry_of(q), &out->terms);
+        }
+        if (exact) keep_sum(p, q, *out);
+    }
+}
+
 }  // namespace
 
 double tim_transition_covariance(Element* e, int, TransitionRecord* a, TransitionRecord* b) {
@@ -183,17 +294,28 @@ double tim_transition_covariance(Element* e, int, TransitionRecord* a, Transitio
     g_cov.scratch_b = nullptr;
     if (!a || !b || params.race_off) return 0.0;
     if (a->transition_number != b->transition_number && params.correlation_off) return 0.0;
-    ChainEntry common{};
-    bool found = common_history(a, b, g_cov.path_a, g_cov.path_b, &common);
+    PairSum walk;
+    pair_sum(a, b, &walk);
     g_cov.scratch_a = a;
     g_cov.scratch_b = b;
     double sum = 0.0;
-    if (found) {
-        sum += common.variance;
-        if (common.element == e->number) g_cov.shared_output = true;
+    if (walk.found) {
+        sum += walk.common_variance;
+        if (walk.common_element == e->number) g_cov.shared_output = true;
     }
-    if (!params.correlation_off) sum += same_element_terms(g_cov.path_a, g_cov.path_b);
+    if (!params.correlation_off) sum += walk.terms;
     return 2.0 * sum;
+}
+
+void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back) {
+    r->file_exact = 0;
+    if (!reads_back || !sums_kept() || r->record <= 0) return;
+    ChainEntry memory = entry_of(r);
+    ChainEntry file = entry_of(r->record, q);
+    r->file_exact = memory.cause == file.cause && memory.element == file.element && memory.pin == file.pin &&
+                    memory.level == file.level &&
+                    std::bit_cast<uint32_t>(memory.deviation) == std::bit_cast<uint32_t>(file.deviation) &&
+                    std::bit_cast<uint32_t>(memory.variance) == std::bit_cast<uint32_t>(file.variance);
 }
 
 double tim_scratch_covariance(Element* e, int, TransitionRecord* r) {
@@ -218,6 +340,9 @@ void tim_clear_scratch() {
 }
 
 bool tim_shared_output() { return g_cov.shared_output; }
+
+void tim_set_links_reversed() { g_cov.links_reversed = true; }
+bool tim_links_reversed() { return g_cov.links_reversed; }
 
 double tim_confidence_squared() {
     const SimParameters& p = sim_run().params;

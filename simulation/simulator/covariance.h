@@ -6,6 +6,7 @@
 // file by the records' back references (the read hook of the run).
 #pragma once
 
+#include "simulation/common/queue_record.h"
 #include "simulation/simulator/signal_process.h"
 
 struct Element;
@@ -15,15 +16,31 @@ struct Element;
 // tim_shared_output() when that common transition came from this element. 0 when a record
 // is missing or race calculations are off, and when the transition numbers differ with
 // correlation off.
+//
+// Without chip design, two written transitions of one element outside every loop have the
+// sum of their causes plus their own term: the walk steps down such pairs to one whose sum
+// a walk before has kept (on the later record of the pair), so that a long loop-free chain
+// is not walked again for each of its transitions. A sum is kept only when every record
+// on its paths reads back from the result file as it is in memory, so a later walk, which
+// may find the same records only in the file, gives the same value to the bit.
 double tim_transition_covariance(Element* e, int pin, TransitionRecord* a, TransitionRecord* b);
 // The further term of delays of different chips (chip design on), over the chains of the
 // last covariance (the scratch chains of this evaluation), or, for another record, over
 // its chain and that of the current pin's newest transition.
 double tim_scratch_covariance(Element* e, int pin, TransitionRecord* r);
+// Notes, for a record just written as q (reads_back: the write hook found that the file
+// gives q back), whether reading it back gives the record's own values; only while the
+// covariance walks may keep their sums (race calculations on, chip design off).
+void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back);
 // Forgets the scratch chains (done before every evaluation).
 void tim_clear_scratch();
 // The shared-output flag of the last tim_transition_covariance.
 bool tim_shared_output();
+// Set once a pin other than an output has been driven (tim_drive_connection): a transition
+// may then have gone against the links, and an element outside every loop may find its own
+// transitions among its causes, so no walk may step by that. Cleared with the run.
+void tim_set_links_reversed();
+bool tim_links_reversed();
 
 // k squared of the run's confidence factor k, or 0 when k is 0 or less.
 double tim_confidence_squared();

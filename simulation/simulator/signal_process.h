@@ -29,6 +29,17 @@ struct TransitionRecord {
     // whose bound stays within the queue length needs no cut.
     int32_t depth;
     TransitionRecord* next_free;
+    // Set when written, when the result file gives the record back with these values (the
+    // text form rounds its reals): only then may a sum over it be kept for later walks.
+    uint8_t file_exact;
+    // The covariance walk of this record with an earlier one (memo_partner, its record
+    // number; 0: none), kept for the walks of the transitions they cause: the sum of the
+    // terms of the same elements on the two paths and their latest common transition.
+    uint8_t memo_common;          // 1 when the two have a common transition
+    int32_t memo_partner;
+    int32_t memo_common_element;
+    float memo_common_variance;
+    double memo_terms;
 };
 
 // Signal word: new level bits 0-2, previous level bits 3-5, receiving pin (negated)

@@ -2,6 +2,7 @@
 #include "simulation/simulator/sim_result.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,8 +88,8 @@ void remember(int32_t number, ResDecode decoded, const QueueRecord& r) {
     slot.record = r;
 }
 
-void write_result(void*, int32_t record, const QueueRecord& r) {
-    if (g_res.handle < 0 || record < 1) return;
+int write_result(void*, int32_t record, const QueueRecord& r) {
+    if (g_res.handle < 0 || record < 1) return 0;
     bool follows = g_res.pending_count > 0 && record == g_res.pending_first + g_res.pending_count &&
                    g_res.pending_count < kGathered;
     if (!follows) {
@@ -102,6 +103,10 @@ void write_result(void*, int32_t record, const QueueRecord& r) {
     QueueRecord back{};
     ResDecode decoded = decode(slot, &back);
     remember(record, decoded, back);
+    return decoded != RES_NOT_RECORD && back.cause == r.cause && back.element == r.element &&
+           back.output_pin == r.output_pin && back.level == r.level &&
+           std::bit_cast<uint32_t>(back.variance) == std::bit_cast<uint32_t>(r.variance) &&
+           std::bit_cast<uint32_t>(back.delay_deviation) == std::bit_cast<uint32_t>(r.delay_deviation);
 }
 
 int read_result(void*, int32_t record, QueueRecord* out) { return elem_read_queue_record(record, out) ? 1 : 0; }

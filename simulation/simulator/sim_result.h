@@ -10,8 +10,9 @@
 // A cause walk reads its chain back to the chain's first transition, so with correlation
 // on, a chain deeper than the queue length costs a read per record beyond it; the queue
 // length is what trades memory for those reads. Without chip design, elements outside
-// every loop of the network need no such walk (nbld_find_loops), so only chains through
-// loops are read back.
+// every loop of the network need no such walk (nbld_find_loops), and the covariance of two
+// of their transitions comes from the sum kept for their causes (tim_transition_covariance),
+// so only chains through loops are read back.
 #pragma once
 
 #include <cstdint>

@@ -55,7 +55,9 @@ struct SimCounters {
 
 struct SimHooks {
     // Writes a transition as result record `record`. The record numbering is the core's.
-    void (*write_result)(void* context, int32_t record, const QueueRecord& r);
+    // Returns 1 when reading the record back gives its cause, element, output pin, level,
+    // variance and delay deviation as given (the binary form always), 0 otherwise.
+    int (*write_result)(void* context, int32_t record, const QueueRecord& r);
     // Reads result record `record` back; 1 on success, 0 when absent.
     int (*read_result)(void* context, int32_t record, QueueRecord* out);
     void* result_context;

@@ -21,8 +21,6 @@ struct TransitionState {
     int32_t free_record_count;
     RingNode* free_processes;
     bool deleted;               // a pending output was deleted in this propagation
-    bool backward;              // a pin other than an output was driven: a transition may
-                                // have gone against the links, so loop_free proves nothing
 };
 
 TransitionState g_tim;
@@ -231,7 +229,8 @@ void tim_write_result(SignalProcess* s) {
     q.variance = s->variance;
     q.delay_deviation = r->delay_deviation;
     q.time = s->time;
-    if (run.hooks.write_result) run.hooks.write_result(run.hooks.result_context, number, q);
+    bool reads_back = run.hooks.write_result && run.hooks.write_result(run.hooks.result_context, number, q) != 0;
+    tim_note_written(r, q, reads_back);
 }
 
 void transition_event_actions(Process* p) {
@@ -269,7 +268,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
                           double mean, TimCorrelation correlation) {
     SimRun& run = sim_run();
     if (!elem_has_pin(e, pin)) return;
-    if (pin < 0) g_tim.backward = true;
+    if (pin < 0) tim_set_links_reversed();
     int index = elem_pin_index(e, pin);
     if (!e->peer_element[index] && e->net_code == 0) return;
 
@@ -337,7 +336,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     // Without chip design only delays of this element itself correlate, and an element
     // outside every loop never has one of its own transitions among its causes: its chain
     // would add nothing, so it is not walked for terms (the variance is the same).
-    if (correlate && !run.params.chip_design && e->loop_free && !g_tim.backward) correlate = false;
+    if (correlate && !run.params.chip_design && e->loop_free && !tim_links_reversed()) correlate = false;
     int queue_length = queue_length_of(run);
     if (cause) r->depth = std::min(cause->depth, queue_length) + 1;
     // The chain is walked for its correlation terms, or to cut it when its bound says that

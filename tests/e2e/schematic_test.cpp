@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -578,4 +579,163 @@ TEST_F(FetchRun, EraseAPartAndAddAPageThenSave) {
     ASSERT_EQ(lib_load_image(dir_.file("demo.lib").c_str(), lib), 1);
     EXPECT_LT(lib_find_entry(lib, "RESISTOR"), 1);
     EXPECT_GT(lib_find_entry(lib, "74LS00"), 0);
+}
+
+namespace {
+
+// A pick in the answer area: the commands then read a typed name.
+const std::string kAnswerArea = pick_ndc(0.4, 0.62);
+const std::string kConnection = menu(1950);
+
+// A pin of a saved signal as "IDENTITY/part pin".
+std::string pin_name(const LibMacEntry& m, const LibPinRef& p) {
+    std::string owner = p.component > 0 && p.component <= static_cast<int>(m.components.size())
+                            ? m.components[p.component - 1].identity
+                            : "?";
+    return owner + "/" + std::to_string(p.part) + " " + std::to_string(p.pin);
+}
+
+// The pins of each saved signal of the root level, sorted, by signal name.
+std::map<std::string, std::vector<std::string>> saved_signals(const std::string& dir, const LibTypeEntry& type) {
+    std::map<std::string, std::vector<std::string>> out;
+    LibImage mac;
+    EXPECT_EQ(lib_load_image((dir + "/demo.mac").c_str(), mac), 1);
+    const LibKeyRecord& key = type.keys[LIB_MAC];
+    LibDecoder d;
+    LibMacEntry m;
+    EXPECT_TRUE(lib_entry_decoder(mac, key.record, key.key, d));
+    EXPECT_TRUE(lib_decode_macro(d, m)) << d.error;
+    for (const LibMacSignal& s : m.signals) {
+        std::vector<std::string>& pins = out[s.name];
+        for (const LibPinRef& p : s.pins) pins.push_back(pin_name(m, p));
+        std::sort(pins.begin(), pins.end());
+    }
+    return out;
+}
+
+const LibConnectionRecord* connection_of(const LibPageRecord& page, const std::string& name) {
+    for (const LibConnectionRecord& c : page.connections)
+        if (c.signal == name) return &c;
+    return nullptr;
+}
+
+// True when some leg of the connection has a point at (row, column).
+bool touches(const LibConnectionRecord& c, double row, double column) {
+    for (const LibRouteLegRecord& leg : c.legs)
+        for (size_t i = 0; i + 1 < leg.xy.size(); i += 2)
+            if (std::fabs(leg.xy[i] - row) < 0.01 && std::fabs(leg.xy[i + 1] - column) < 0.01) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(FetchRun, MakeDisconnectAndMergeThenSave) {
+    // CONNECTION Make: IC1/1's input 2 (its pin line from (11.5, 20) to (11.5, 19)) and IC1/2's
+    // output 6 (turned by 90 degrees: from (22, 19) to (23, 19)), the proposal "C1" taken.
+    // Disconnect-1: IC1/1's input 1 (line (10.5, 20) - (10.5, 19)) leaves IN. Merge: C1
+    // (typed) into OUT (typed). Then EXIT with the design saved.
+    const std::string script = kBackupNo + fetch_demo + kConnection + menu(1325) + schtest::demo_page_pick(11.5, 19) +
+                               schtest::demo_page_pick(22.5, 19) + kAnswerArea + "key Y\n" + menu(1275) +
+                               schtest::demo_page_pick(10.5, 19) + menu(1325, 2875) + kAnswerArea + "type OUT\n" +
+                               kAnswerArea + "type C1\n" + kExit + "key Y\nkey Y\nkey Y\n";
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    LibTypeEntry type;
+    LibSchEntry pages;
+    ASSERT_NO_FATAL_FAILURE(root_pages("demo", &type, &pages));
+    auto signals = saved_signals(dir_.path(), type);
+    EXPECT_EQ(signals.count("C1"), 0u);
+    // OUT: U1's OUT, R1's two ends of pin 1, and the two gate pins C1 brought.
+    EXPECT_EQ(signals["OUT"], (std::vector<std::string>{"IC1/1 -2", "IC1/2 6", "R1/1 -1", "R1/1 1", "U1/1 1"}));
+    EXPECT_EQ(signals["IN"], (std::vector<std::string>{"U1/1 -1"}));
+    ASSERT_FALSE(pages.pages.empty());
+    const LibPageRecord& page1 = pages.pages[0];
+    EXPECT_EQ(connection_of(page1, "C1"), nullptr);
+    const LibConnectionRecord* out = connection_of(page1, "OUT");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->flags & 7, 0);
+    // The route reaches every pin end of OUT: U1 (51, 54), R1 (40.5, 29), the gates (11.5, 19)
+    // and (23, 19).
+    for (auto [row, column] : {std::pair{51.0, 54.0}, {40.5, 29.0}, {11.5, 19.0}, {23.0, 19.0}})
+        EXPECT_TRUE(touches(*out, row, column)) << row << " " << column;
+    const LibConnectionRecord* in = connection_of(page1, "IN");
+    EXPECT_TRUE(!in || !touches(*in, 10.5, 19));
+}
+
+TEST_F(FetchRun, MoveAPartThenSave) {
+    // COMPONENT Move: R1 (at row 40, column 30) to row 60, column 80; then EXIT with the design
+    // saved.
+    const std::string script = kBackupNo + fetch_demo + menu(2000) + menu(1250) + schtest::demo_page_pick(40.4, 31) +
+                               schtest::demo_page_pick(60, 80) + kExit +
+                               "key Y\nkey Y\nkey Y\n";
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    LibTypeEntry type;
+    LibSchEntry pages;
+    ASSERT_NO_FATAL_FAILURE(root_pages("demo", &type, &pages));
+    ASSERT_FALSE(pages.pages.empty());
+    const LibPageRecord& page1 = pages.pages[0];
+    EXPECT_EQ(placed(page1), (std::vector<std::pair<int, int>>{{10, 20}, {10, 60}, {20, 20}, {50, 50}, {60, 80}}));
+    // R1's pin 1 ends half a row below and a column left of its position: (60.5, 79). OUT is
+    // routed anew from U1's OUT (51, 54) to it; nothing is left at the old end (40.5, 29).
+    const LibConnectionRecord* out = connection_of(page1, "OUT");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->flags & 7, 0);
+    EXPECT_TRUE(touches(*out, 60.5, 79));
+    EXPECT_TRUE(touches(*out, 51, 54));
+    EXPECT_FALSE(touches(*out, 40.5, 29));
+    // The signals keep their pins.
+    auto signals = saved_signals(dir_.path(), type);
+    EXPECT_EQ(signals["OUT"], (std::vector<std::string>{"R1/1 -1", "R1/1 1", "U1/1 1"}));
+}
+
+namespace {
+
+// True when every pair of neighbouring points of the connection's legs lies on one row or one
+// column: the router draws only horizontal and vertical lines, apart from the half-cell step
+// from a pin end on a cell corner to the cell's centre.
+bool orthogonal(const LibConnectionRecord& c) {
+    for (const LibRouteLegRecord& leg : c.legs)
+        for (size_t i = 0; i + 3 < leg.xy.size(); i += 2)
+            if (std::fabs(leg.xy[i] - leg.xy[i + 2]) > 0.01 && std::fabs(leg.xy[i + 1] - leg.xy[i + 3]) > 0.01 &&
+                (std::fabs(leg.xy[i] - leg.xy[i + 2]) > 0.51 || std::fabs(leg.xy[i + 1] - leg.xy[i + 3]) > 0.51))
+                return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(FetchRun, MoveAPartThenReRouteAllThenSave) {
+    // COMPONENT Move of R1 to row 60, column 80 as above, then CONNECTION -ALL answered yes:
+    // OUT is routed anew between the same two pin ends, U1's OUT (51, 54) and R1's pin 1
+    // (60.5, 79), with horizontal and vertical lines only, and nothing at the old end.
+    const std::string script = kBackupNo + fetch_demo + menu(2000) + menu(1250) + schtest::demo_page_pick(40.4, 31) +
+                               schtest::demo_page_pick(60, 80) + kConnection + menu(1200, 3075) + "key Y\n" + kExit +
+                               "key Y\nkey Y\nkey Y\n";
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    LibTypeEntry type;
+    LibSchEntry pages;
+    ASSERT_NO_FATAL_FAILURE(root_pages("demo", &type, &pages));
+    ASSERT_FALSE(pages.pages.empty());
+    const LibPageRecord& page1 = pages.pages[0];
+    EXPECT_EQ(placed(page1), (std::vector<std::pair<int, int>>{{10, 20}, {10, 60}, {20, 20}, {50, 50}, {60, 80}}));
+    const LibConnectionRecord* out = connection_of(page1, "OUT");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->flags & 7, 0);
+    EXPECT_TRUE(touches(*out, 60.5, 79));
+    EXPECT_TRUE(touches(*out, 51, 54));
+    EXPECT_FALSE(touches(*out, 40.5, 29));
+    EXPECT_TRUE(orthogonal(*out));
+    for (const LibRouteLegRecord& leg : out->legs) EXPECT_NE(leg.byte & 15, 3) << "a dotted leg";
+    // Every connection of the page keeps horizontal and vertical lines; the bus members D0 and
+    // D1 are drawn through DBUS and have no wires of their own (stubs only).
+    for (const LibConnectionRecord& c : page1.connections) EXPECT_TRUE(orthogonal(c)) << c.signal;
+    for (const char* member : {"D0", "D1"}) {
+        const LibConnectionRecord* c = connection_of(page1, member);
+        if (!c) continue;
+        for (const LibRouteLegRecord& leg : c->legs) EXPECT_TRUE((leg.state & 7) == 4 || (leg.state & 7) == 5) << member;
+    }
+    auto signals = saved_signals(dir_.path(), type);
+    EXPECT_EQ(signals["OUT"], (std::vector<std::string>{"R1/1 -1", "R1/1 1", "U1/1 1"}));
 }

@@ -4,6 +4,7 @@
 // routing mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "dialogue_support.h"
 #include "design_fixture.h"
 #include "schematic/commands/commands.h"
+#include "schematic/commands/netops.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/fetch.h"
@@ -187,6 +189,64 @@ TEST_F(RoutedDemo, UpdatesRouteAgainInAutomaticModeOnly) {
     });
     sch_update_signal(in, false);
     EXPECT_EQ(sdb_signal_connection_on_page(in, page_, 0), nullptr);
+}
+
+TEST_F(RoutedDemo, ReRouteAllRoutesEveryNetOfThePageToItsPinsAgain) {
+    // IN (U1's IN to IC1/1's input 1) and OUT (U1's OUT to R1's two pin ends on one spot) are
+    // routed anew with wires only: no dotted leg, every pin point on its pin's end, both ends
+    // reached, and the cells of each line marked. IN is routed first and its identity is
+    // written right of U1, where OUT's pin end (51, 54) must stay open for OUT's wire.
+    PinInstance* a = pin_of(part("IC1"), -1);
+    PinInstance* u_in = pin_of(part("U1"), -1);
+    PinInstance* u_out = pin_of(part("U1"), 1);
+    PinInstance* r1 = pin_of(part("R1"), 1);
+    PinInstance* r1_other = pin_of(part("R1"), -1);
+    Connection* bus = on_page("DBUS");
+    int breakouts = 0;
+    ring_for_each<RouteLeg>(bus->legs, [&](RouteLeg* leg) { breakouts += (leg->state & 7) == 4 || (leg->state & 7) == 5; });
+    ASSERT_GT(breakouts, 0);
+    scmd_reroute_page(true);
+    for (const char* name : {"IN", "OUT"}) {
+        Connection* c = on_page(name);
+        EXPECT_EQ(c->flags & 7, 0) << name;
+        ASSERT_FALSE(ring_is_empty(c->legs)) << name;
+        std::vector<const PinInstance*> reached;
+        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+            EXPECT_NE(leg->byte & 15, SCH_LEG_DOTTED) << name;
+            ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
+                if (!p->pin) return;
+                EXPECT_TRUE(at_pin_end(p, p->pin)) << name;
+                reached.push_back(p->pin);
+            });
+            expect_marked(leg);
+        });
+        auto has = [&](const PinInstance* pin) { return std::find(reached.begin(), reached.end(), pin) != reached.end(); };
+        if (std::string(name) == "IN") {
+            EXPECT_TRUE(has(a));
+            EXPECT_TRUE(has(u_in));
+        } else {
+            EXPECT_TRUE(has(u_out));
+            EXPECT_TRUE(has(r1) || has(r1_other));
+        }
+    }
+    // DBUS keeps its breakouts and gets bus lines through them; its members D0 and D1 are
+    // drawn through it, with stubs at most and no wires.
+    int kept = 0, lines = 0;
+    ring_for_each<RouteLeg>(bus->legs, [&](RouteLeg* leg) {
+        const int kind = leg->state & 7;
+        (kind == 4 || kind == 5 ? kept : lines) += 1;
+    });
+    EXPECT_EQ(kept, breakouts);
+    EXPECT_GT(lines, 0);
+    EXPECT_EQ(bus->flags & 7, 0);
+    for (const char* name : {"D0", "D1"}) {
+        Connection* c = on_page(name);
+        ASSERT_NE(c, nullptr) << name;
+        EXPECT_EQ(c->flags & 7, 0) << name;
+        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+            EXPECT_TRUE((leg->state & 7) == 4 || (leg->state & 7) == 5) << name;
+        });
+    }
 }
 
 }  // namespace

@@ -30,6 +30,13 @@ class Chains : public RunTest {
 protected:
     // The oscillator U1 with its net, started at 0 and run to `until`.
     static Element* run_oscillator(int16_t queue_length, bool correlation_off, double until) {
+        Element* inv = build_oscillator(queue_length, correlation_off);
+        drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
+        run_until(until);
+        return inv;
+    }
+    // The oscillator U1 with its net (element 2), not yet started.
+    static Element* build_oscillator(int16_t queue_length, bool correlation_off) {
         fresh_run(2, 1);
         SimRun& run = sim_run();
         run.params.queue_length = queue_length;
@@ -41,8 +48,6 @@ protected:
         run.elements[2] = net;
         link(inv, 1, net, -1);
         link(net, 1, inv, -1);
-        drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
-        run_until(until);
         return inv;
     }
 };
@@ -169,6 +174,41 @@ TEST_F(LoopFreeChains, ChipDesignOrABackwardDriveWalkTheChainsAgain) {
     EXPECT_FALSE(reads().empty()) << "chip design: every delay on the chain counts";
     run_line(true, false, true);
     EXPECT_FALSE(reads().empty()) << "a pin driven against its link";
+}
+
+// The oscillator lies in a loop: each transition is among the causes of the next, so two
+// neighbours have the earlier one as their latest common transition and nothing else
+// (twice its variance), however many such pairs were asked before. A walk that took the
+// pair for the pair of its causes plus a term would give the variance of an older one.
+TEST_F(Chains, NeighboursInALoopHaveTheEarlierAsTheirCommonTransition) {
+    Element* inv = build_oscillator(100, false);   // the whole run stays in memory
+    Element* net = sim_element(2);
+    SimRun& run = sim_run();
+    nbld_find_loops();
+    EXPECT_FALSE(inv->loop_free);
+    EXPECT_FALSE(net->loop_free);
+    drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
+    int pairs = 0;
+    for (double until = 10.0; until <= 60.0; until += 2.0) {
+        run_until(until);
+        // The newest output transition still waits; the one before it and the output
+        // transition that caused it (through the net) have been written.
+        SignalProcess* newest = elem_newest(inv, 1);
+        ASSERT_NE(newest, nullptr);
+        ASSERT_NE(newest->previous, nullptr);
+        TransitionRecord* later = newest->previous->transition;
+        ASSERT_NE(later->cause, nullptr);
+        TransitionRecord* earlier = later->cause->cause;
+        if (!earlier || earlier == run.root) continue;
+        ASSERT_EQ(earlier->source_element, 1);
+        ASSERT_GT(earlier->record, 0);
+        ASSERT_GT(later->record, 0);
+        EXPECT_EQ(tim_transition_covariance(inv, 1, earlier, later), 2.0 * static_cast<double>(earlier->variance))
+            << "at " << until;
+        EXPECT_TRUE(tim_shared_output());
+        ++pairs;
+    }
+    EXPECT_GT(pairs, 15);
 }
 
 }  // namespace

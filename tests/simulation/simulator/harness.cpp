@@ -24,7 +24,10 @@ void control_actions(Process*) {
 
 void capture_message(void*, const char* text) { g_messages += text; }
 
-void write_result(void*, int32_t record, const QueueRecord& r) { g_results[record] = r; }
+int write_result(void*, int32_t record, const QueueRecord& r) {
+    g_results[record] = r;
+    return 1;
+}
 
 int read_result(void*, int32_t record, QueueRecord* out) {
     g_reads.push_back(record);

@@ -1,13 +1,17 @@
 // Statistical timing: output propagation, races, pulses, corrections, covariances and checks.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "base/mem.h"
 #include "harness.h"
 #include "simulation/common/normal.h"
+#include "simulation/simulator/nbld.h"
 
 namespace {
 
@@ -402,6 +406,223 @@ TEST_F(Covariance, DelaysOfTheSameElementAreCorrelated) {
     EXPECT_EQ(tim_transition_covariance(f.b1, -1, a, b), 0.0);
     EXPECT_EQ(tim_scratch_covariance(f.b1, -1, a), 0.0);
     sim_reset_for_tests();
+}
+
+// ---- Covariance along a loop-free chain ----
+
+// S drives B1 .. B4 in a row (buffers of delay 10 and deviation `deviation`, delays ending
+// high and low correlated by 0.5), B4 a sink. S rises at 5 and falls at 50, so each buffer
+// rises at 5 + 10k and falls at 50 + 10k, with different transition numbers. The queue
+// length 3 keeps a transition's cause and the cause's cause in memory while the next buffer
+// has not switched; then the link below the cause is cut and that part is read back.
+struct BufferChain {
+    Element* s;
+    Element* b[5];
+
+    explicit BufferChain(float deviation, int (*write_hook)(void*, int32_t, const QueueRecord&) = nullptr,
+                         int (*read_hook)(void*, int32_t, QueueRecord*) = nullptr) {
+        fresh_run(6, 0);
+        SimRun& run = sim_run();
+        run.params.queue_length = 3;
+        run.params.connection_delay = 0.0;
+        if (write_hook) run.hooks.write_result = write_hook;
+        if (read_hook) run.hooks.read_result = read_hook;
+        s = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
+        ComponentType* t = simple_type(1, 1, 10.0f, deviation);
+        t->timing_matrix[0 * 4 + 1] = t->timing_matrix[1 * 4 + 0] = 0.5f;
+        Element* from = s;
+        for (int k = 1; k <= 4; ++k) {
+            char name[8];
+            std::snprintf(name, sizeof name, "B%d", k);
+            b[k] = make_element("BUF", k + 1, 1, 1, true, buffer_evaluate, name, "BUF");
+            b[k]->component_type = t;
+            link(from, 1, b[k], -1);
+            from = b[k];
+        }
+        link(from, 1, sink(6, "R1"), -1);
+        nbld_find_loops();
+        drive(s, 1, 1, 5.0, 0.0);
+        drive(s, 1, 0, 50.0, 0.0);
+    }
+    TransitionRecord* rise(int k) { return b[k]->newest[elem_pin_index(b[k], 1)]->previous->transition; }
+    TransitionRecord* fall(int k) { return b[k]->newest[elem_pin_index(b[k], 1)]->transition; }
+    double covariance(int k) { return tim_transition_covariance(b[k], -1, rise(k), fall(k)); }
+};
+
+// Each buffer's rise and fall pair up, with a term of 1 * 1 * 0.5: twice the sum over B1 .. Bk
+// is k, whichever order the buffers are asked in. Asked from B1 down, B3 and B4 (whose link
+// to the buffer before is kept) find the sum of that buffer and read nothing back; asked at
+// B4 first, the whole walk reads the cut part of the chain back.
+TEST_F(Covariance, ALoopFreeChainSumsTheSameElementsOfBothPaths) {
+    {
+        BufferChain chain(1.0f);
+        run_until(200.0);
+        for (int k = 1; k <= 4; ++k) EXPECT_TRUE(chain.b[k]->loop_free) << k;
+        for (int k = 1; k <= 4; ++k) {
+            reads().clear();
+            EXPECT_EQ(chain.covariance(k), static_cast<double>(k)) << "B" << k;
+            if (k > 2) {
+                EXPECT_TRUE(reads().empty()) << "B" << k;
+            }
+            EXPECT_FALSE(tim_shared_output());
+        }
+        EXPECT_EQ(chain.covariance(4), 4.0);   // again, from its own kept sum
+    }
+    sim_reset_for_tests();
+    {
+        BufferChain chain(1.0f);
+        run_until(200.0);
+        reads().clear();
+        EXPECT_EQ(chain.covariance(4), 4.0);
+        EXPECT_FALSE(reads().empty());
+        EXPECT_EQ(chain.covariance(3), 3.0);
+        EXPECT_EQ(chain.covariance(2), 2.0);
+    }
+    sim_reset_for_tests();
+}
+
+// A result file that gives the deviation back rounded to three decimals, as the text form
+// does: its write tells whether the record reads back unchanged.
+float rounded(float deviation) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(deviation));
+    return static_cast<float>(std::strtod(text, nullptr));
+}
+int rounding_write(void*, int32_t record, const QueueRecord& r) {
+    results()[record] = r;
+    return rounded(r.delay_deviation) == r.delay_deviation ? 1 : 0;
+}
+int rounding_read(void*, int32_t record, QueueRecord* out) {
+    auto it = results().find(record);
+    if (it == results().end()) return 0;
+    *out = it->second;
+    out->delay_deviation = rounded(out->delay_deviation);
+    return 1;
+}
+
+// Records read back from such a file carry the rounded deviation F = 0.333, those still in
+// memory their own M = 0.3333; the terms are summed from the oldest. B2 asked at 75 has
+// B1's rise only in the file (cut when B3 rose) and B1's fall still in memory; at the end
+// B1's fall is in the file too, so B3 must not build on what B2 gave at 75.
+TEST_F(Covariance, RecordsThatTheFileRoundsAreReadBackEachTime) {
+    const double M = static_cast<double>(0.3333f);
+    const double F = static_cast<double>(0.333f);
+    BufferChain chain(0.3333f, rounding_write, rounding_read);
+    run_until(75.0);
+    EXPECT_EQ(chain.covariance(2), 2.0 * (F * M * 0.5 + M * M * 0.5));
+    run_until(200.0);
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(chain.rise(k)->file_exact, 0) << k;
+    EXPECT_EQ(chain.covariance(3), 2.0 * ((F * F * 0.5 + M * M * 0.5) + M * M * 0.5));
+    EXPECT_EQ(chain.covariance(4), 2.0 * (((F * F * 0.5 + M * M * 0.5) + M * M * 0.5) + M * M * 0.5));
+    sim_reset_for_tests();
+}
+
+// ---- The kept sums against the whole walk ----
+
+// Every pair of written transitions around an element being evaluated, asked once as the run
+// asks (kept sums allowed) and once with every step refused (the whole walk), must agree to
+// the bit.
+int g_pairs_compared = 0;
+void compare_kept_with_whole_walk(Element* e) {
+    std::vector<std::pair<int, TransitionRecord*>> written;
+    for (int pin = -e->inputs; pin <= e->outputs; ++pin) {
+        if (pin == 0) continue;
+        SignalProcess* s = elem_newest(e, pin);
+        for (int k = 0; s && k < 2; ++k, s = s->previous) {
+            if (s->transition && s->transition->record > 0) written.emplace_back(pin, s->transition);
+        }
+    }
+    for (auto& [pin_a, a] : written) {
+        for (auto& [pin_b, b] : written) {
+            if (a == b) continue;
+            double kept = tim_transition_covariance(e, pin_a, a, b);
+            bool kept_shared = tim_shared_output();
+            tim_set_links_reversed();
+            double whole = tim_transition_covariance(e, pin_a, a, b);
+            bool whole_shared = tim_shared_output();
+            tim_covariance_reset_for_tests();
+            EXPECT_EQ(kept, whole) << e->instance_name << " records " << a->record << " and " << b->record;
+            EXPECT_EQ(kept_shared, whole_shared);
+            ++g_pairs_compared;
+        }
+    }
+}
+
+// D: out 1 = A and B, out 2 = A or B; G: its two outputs anded.
+void and_or_evaluate(Element* e) {
+    int a = elem_pin_level(e, -1);
+    int b = elem_pin_level(e, -2);
+    e->cls->drive_output(e, 1, (a == 0 || b == 0) ? 0 : (a == 1 && b == 1) ? 1 : LEVEL_X);
+    e->cls->drive_output(e, 2, (a == 1 || b == 1) ? 1 : (a == 0 && b == 0) ? 0 : LEVEL_X);
+    compare_kept_with_whole_walk(e);
+}
+void checked_and_evaluate(Element* e) {
+    and_evaluate(e);
+    compare_kept_with_whole_walk(e);
+}
+void checked_buffer_evaluate(Element* e) {
+    buffer_evaluate(e);
+    compare_kept_with_whole_walk(e);
+}
+
+// S drives D's two inputs, D's two outputs drive G, G drives a chain of two buffers; the
+// inputs change at irregular times, often close together, so that the races and pulses of
+// the run ask for covariances of transitions with causes on different inputs, on the same
+// cause, and on one cause and an ancestor of the other.
+TEST_F(Covariance, KeptSumsGiveWhatTheWholeWalkGives) {
+    for (int16_t queue_length : {3, 100}) {
+        fresh_run(7, 0);
+        SimRun& run = sim_run();
+        run.params.queue_length = queue_length;
+        run.params.connection_delay = 0.0;
+        Element* s = make_element("SOURCE", 1, 0, 2, true, nullptr, "S1", "SRC");
+        Element* d = make_element("ANDOR", 2, 2, 2, true, and_or_evaluate, "D1", "ANDOR");
+        Element* g = make_element("AND", 3, 2, 1, true, checked_and_evaluate, "G1", "AND");
+        Element* b1 = make_element("BUF", 4, 1, 1, true, checked_buffer_evaluate, "B1", "BUF");
+        Element* b2 = make_element("BUF", 5, 1, 1, true, checked_buffer_evaluate, "B2", "BUF");
+        ComponentType* t2 = simple_type(2, 2, 10.0f, 1.7f);
+        ComponentType* t1 = simple_type(2, 1, 7.0f, 1.3f);
+        ComponentType* tb = simple_type(1, 1, 5.0f, 0.9f);
+        for (ComponentType* t : {t2, t1, tb}) {
+            for (int i = 0; i < 16; ++i) t->timing_matrix[i] = 0.1f + 0.05f * static_cast<float>(i);
+            t->min_pulse_width = 2.0f;
+            t->race_margin = 1.0f;
+        }
+        d->component_type = t2;
+        g->component_type = t1;
+        b1->component_type = tb;
+        b2->component_type = tb;
+        for (Element* e : {d, g, b1, b2}) e->race_check = 1;
+        link(s, 1, d, -1);
+        link(s, 2, d, -2);
+        link(d, 1, g, -1);
+        link(d, 2, g, -2);
+        link(g, 1, b1, -1);
+        link(b1, 1, b2, -1);
+        link(b2, 1, sink(6, "R1"), -1);
+        nbld_find_loops();
+        for (Element* e : {d, g, b1, b2}) ASSERT_TRUE(e->loop_free);
+        drive(s, 1, 0, 0.0, 1.0);
+        drive(s, 2, 0, 0.0, 1.0);
+        run_until(50.0);
+        run.start_time = 50.0;
+        g_pairs_compared = 0;
+        uint32_t seed = 12345;
+        double now = 50.0;
+        int levels[3] = {0, 0, 0};
+        for (int step = 0; step < 300; ++step) {
+            seed = seed * 1103515245u + 12345u;
+            int pin = 1 + static_cast<int>((seed >> 16) & 1u);
+            double gap = 0.5 + static_cast<double>((seed >> 8) % 23u);
+            now += gap;
+            run_until(now);
+            levels[pin] ^= 1;
+            drive(s, pin, levels[pin], 0.0, 1.0 + static_cast<double>(step % 3));
+        }
+        run_until(now + 200.0);
+        EXPECT_GT(g_pairs_compared, 1000) << queue_length;
+        sim_reset_for_tests();
+    }
 }
 
 // ---- Correlation terms of a new transition ----
