@@ -92,7 +92,7 @@ MenuItem g_items[SCH_ITEMS] = {
     {975.0f, col(12), "-all ", scmd_connection_edit, 428, "\nPick the connection, whose ROUTING you want to undo."},  // 75
     {925.0f, 2750.0f, "Route manually   ", scmd_route_manually, 432, "\nDigitize the start point for the route."},  // 76
     {875.0f, 2750.0f, "Fix references   ", scmd_fix_references_command, 423, "\nUpdating all page references"},  // 77
-    {825.0f, 2750.0f, "Clean-up         ", sch_not_available_command, 433, "\nPick the connection, whose routing you want to clean up."},  // 78
+    {825.0f, 2750.0f, "Clean-up         ", scmd_connection_edit, 433, "\nPick the connection, whose routing you want to clean up."},  // 78
     {750.0f, 2750.0f, "Highlight        ", scmd_connection_highlight, 409, "\nPick the connection to highlight."},  // 79
     {700.0f, 2750.0f, "Identity ON/OFF  ", scmd_connection_identity, 424, "\nPick connection."},  // 80
     {650.0f, 2750.0f, "Name-add ", scmd_connection_names, 425, "\nPick connection."},  // 81

@@ -8,11 +8,13 @@
 #include "simulation/simulator/models/amdport.h"
 #include "simulation/simulator/models/busctl82288.h"
 #include "simulation/simulator/models/clock82284.h"
+#include "simulation/simulator/models/dpdram.h"
 #include "simulation/simulator/models/dynram.h"
 #include "simulation/simulator/models/fifo.h"
 #include "simulation/simulator/models/flipflop.h"
 #include "simulation/simulator/models/gate.h"
 #include "simulation/simulator/models/ls593.h"
+#include "simulation/simulator/models/monoflipflop.h"
 #include "simulation/simulator/models/mudem.h"
 #include "simulation/simulator/models/passive.h"
 #include "simulation/simulator/models/pic8259a.h"
@@ -41,10 +43,12 @@ void sim_models_install() {
     nbld_register_model("RPROM", rprom_new);
     nbld_register_model("STATRAM", statram_new);
     nbld_register_model("DYNRAM", dynram_new, {13, 1});
+    nbld_register_model("DPDRAM", dpdram_new, {DPDRAM_INPUTS, DPDRAM_OUTPUTS});
     nbld_register_model("FLIPFLOP", flipflop_new);
     nbld_register_model("MCEFLIPFLOP", mceflipflop_new);
     nbld_register_model("LS593", ls593_new, {LS593_INPUTS, LS593_OUTPUTS});
     nbld_register_model("SHIFTCOUNT", shiftcount_new);
+    nbld_register_model("MONOFLIPFLOP", monoflipflop_new);
     // The buffers' pin counts follow from their groups too.
     nbld_register_model("FIFO", fifo_new);
     nbld_register_model("RAMFIFO", ramfifo_new);

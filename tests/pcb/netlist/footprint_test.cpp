@@ -3,10 +3,13 @@
 // members of a pad group, and the records it refuses whole.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "pcb/netlist/footprint.h"
+#include "testutil/testutil.h"
 
 namespace {
 
@@ -186,6 +189,64 @@ TEST(Footprint, MilsOfTheUnits) {
         if (k.ok) {
             EXPECT_EQ(mils, k.mils) << k.value << " " << k.unit;
         }
+    }
+}
+
+// The data records of footprint `name` in the installed caestd.pcs.
+std::vector<std::string> caestd_entry(const std::string& name) {
+    std::istringstream in(testutil::read_file(testutil::fixtures_dir() + "/../../korvin/lib/caestd.pcs"));
+    std::vector<std::string> lines;
+    bool inside = false;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        if (!l.empty() && l[0] == '%') {
+            if (inside) break;
+            inside = l.find_last_not_of(' ') + 1 == name.size() + 1 && l.compare(1, name.size(), name) == 0;
+            continue;
+        }
+        if (inside) lines.push_back(l);
+    }
+    return lines;
+}
+
+// caestd's DIL footprints are the layout editor's standard dual-in-line patterns of their pin
+// counts: pitch 100, rows 300 apart below 22 pins, 900 for 48 and 64, 600 otherwise (24, 28
+// and 40); hole 39 and land 56 as DIL14's. Pad 1 lies at the origin, so the body box runs
+// from (-50, -50) to the last pad of the first row and the second row, plus 50.
+TEST(Footprint, CaestdDilFootprintsAreTheStandardPatterns) {
+    const struct {
+        const char* name;
+        int32_t pads, row;
+    } cases[] = {{"DIL14", 14, 300}, {"DIL18", 18, 300}, {"DIL24", 24, 600},
+                 {"DIL28", 28, 600}, {"DIL40", 40, 600}, {"DIL64", 64, 900}};
+    for (const auto& k : cases) {
+        Footprint fp;
+        std::string why;
+        const std::vector<std::string> lines = caestd_entry(k.name);
+        ASSERT_FALSE(lines.empty()) << k.name;
+        ASSERT_TRUE(read(lines, fp, &why)) << k.name << ": " << why;
+        EXPECT_EQ(fp.name, k.name);
+        EXPECT_EQ(fp.kind, FP_COMPONENT) << k.name;
+        EXPECT_EQ(fp.count, k.pads) << k.name;
+        EXPECT_EQ(dim(fp, fp.dim[0]), 100) << k.name;
+        EXPECT_EQ(dim(fp, fp.dim[1]), k.row) << k.name;
+        EXPECT_EQ(dim(fp, fp.dim[2]), 39) << k.name;
+        EXPECT_EQ(dim(fp, fp.dim[3]), 56) << k.name;
+        EXPECT_EQ(fp.staggered, 0) << k.name;
+        ASSERT_GE(fp.outline.size(), 2u) << k.name;
+        EXPECT_EQ(fp.outline[0].x, -50) << k.name;
+        EXPECT_EQ(fp.outline[0].y, -50) << k.name;
+        EXPECT_EQ(fp.outline[1].x, (k.pads / 2 - 1) * 100 + 50) << k.name;
+        EXPECT_EQ(fp.outline[1].y, k.row + 50) << k.name;
+        // The body outline stays 50 inside the rows, its notch at half the row distance.
+        int32_t low = 1 << 30, high = -(1 << 30);
+        for (size_t i = 2; i < fp.outline.size(); ++i) {
+            low = std::min(low, fp.outline[i].y);
+            high = std::max(high, fp.outline[i].y);
+        }
+        EXPECT_EQ(low, 50) << k.name;
+        EXPECT_EQ(high, k.row - 50) << k.name;
+        EXPECT_EQ(fp.outline.back().y, k.row / 2 + 30) << k.name;
     }
 }
 

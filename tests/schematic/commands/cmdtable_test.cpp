@@ -87,7 +87,8 @@ Handler expected_handler(int i) {
     case 61: return scmd_connection_rename;
     case 63: return scmd_connection_erase;
     case 64:
-    case 75: return scmd_connection_edit;
+    case 75:
+    case 78: return scmd_connection_edit;
     case 65:
     case 66: return scmd_reroute_page;
     case 79: return scmd_connection_highlight;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -110,6 +111,20 @@ Group read_system_group(const LibImage& par, int32_t record, const std::string& 
     return g;
 }
 
+// The model groups of caestd's buffers and bit-slice parts and the pin counts that follow:
+// FIFO16X4 (depth 16, width 4, master reset clears the outputs: 5 + 4 inputs, 4 + 2 outputs),
+// RFIFO512X8 (no thresholds, depth 512, width 8: 8 + 7 inputs, 8 + 3 outputs), AMDPORT
+// (outputs show the register), AM29520 (loading moves the pair on), and the two without a
+// group.
+struct BufferGroup {
+    std::vector<long> values;
+    long inputs, outputs;
+};
+const std::map<std::string, BufferGroup> kBuffers = {
+    {"FIFO", {{16, 4, 1}, 9, 6}},      {"RAMFIFO", {{0, 512, 8}, 15, 11}}, {"AMDPORT", {{1}, 22, 16}},
+    {"AM29520", {{0}, 14, 8}},         {"AM29C983", {{}, 56, 36}},         {"AM2910", {{}, 22, 16}},
+};
+
 }  // namespace
 
 TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
@@ -120,7 +135,7 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
     ASSERT_EQ(lib_load_image((dir + "caestd.par").c_str(), par), 1);
     LibFileHead head;
     ASSERT_TRUE(lib_read_head(lib, head));
-    std::vector<std::string> gates, arrays;
+    std::vector<std::string> gates, arrays, buffers;
     for (const LibIndexEntry& ix : head.index) {
         SCOPED_TRACE(ix.key);
         LibDecoder d;
@@ -130,7 +145,8 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
         std::string model = netc_model_name(t);
         // Every type has a model the simulator knows, or none (EDGE).
         EXPECT_TRUE(model == "#" || model == "GATE" || model == "EDGE" || model == "RESISTOR" || model == "PLA" ||
-                    model == "MUDEM")
+                    model == "MUDEM" || model == "FIFO" || model == "RAMFIFO" || model == "AMDPORT" ||
+                    model == "AM29520" || model == "AM29C983" || model == "AM2910")
             << model;
         LibPinTypeEntry p;
         ASSERT_TRUE(lib_entry_decoder(pin, t.keys[LIB_PIN].record, t.keys[LIB_PIN].key, d));
@@ -170,6 +186,27 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
             ASSERT_GT(amp, record);
             EXPECT_EQ(par.records[static_cast<size_t>(amp - 1)].substr(0, model.size() + 2), "&" + model + " ");
             arrays.push_back(ix.key);
+            continue;
+        }
+        auto it = kBuffers.find(model);
+        if (it != kBuffers.end()) {
+            // The buffers and bit-slice parts: the group the model reads, and the pin counts
+            // that the model checks against it.
+            const BufferGroup& b = it->second;
+            buffers.push_back(ix.key);
+            if (b.values.empty()) {
+                EXPECT_EQ(amp, 0);
+            } else {
+                ASSERT_GT(amp, record);
+                EXPECT_EQ(par.records[static_cast<size_t>(amp - 1)].substr(0, model.size() + 2), "&" + model + " ");
+                Reader r{par.records, static_cast<size_t>(amp)};
+                std::vector<long> values;
+                long v;
+                while (r.integer(v)) values.push_back(v);
+                EXPECT_EQ(values, b.values);
+            }
+            EXPECT_EQ(g.inputs, b.inputs);
+            EXPECT_EQ(g.outputs, b.outputs);
             continue;
         }
         if (model != "GATE") {
@@ -213,6 +250,7 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
     }
     EXPECT_EQ(gates, (std::vector<std::string>{"74LS00", "74LS04"}));
     EXPECT_EQ(arrays, (std::vector<std::string>{"MUX4X2", "PLA8X4"}));
+    EXPECT_EQ(buffers, (std::vector<std::string>{"AM2910", "AM29520", "AM29C983", "AMDPORT", "FIFO16X4", "RFIFO512X8"}));
 }
 
 // The two texts of each pin entry: the power in milliwatts (LS TTL figures; "#" for the
@@ -230,10 +268,16 @@ TEST(Caestd, PinEntriesCarryPowerThenFamilyAndPinNumbersAsNames) {
     } expected[] = {{"74LS00", "8", "TTL"},
                     {"74LS04", "12", "TTL"},
                     {"74LS74", "20", "TTL"},
+                    {"AM2910", "500", "TTL"},
+                    {"AM29520", "450", "TTL"},
+                    {"AM29C983", "300", "CMOS"},
+                    {"AMDPORT", "600", "TTL"},
                     {"CONN4", "#", "#"},
                     {"MUX4X2", "30", "TTL"},
                     {"PLA8X4", "90", "TTL"},
-                    {"RESISTOR", "#", "#"}};
+                    {"RESISTOR", "#", "#"},
+                    {"FIFO16X4", "250", "TTL"},
+                    {"RFIFO512X8", "400", "TTL"}};
     for (const auto& x : expected) {
         SCOPED_TRACE(x.type);
         LibDecoder d;
@@ -247,5 +291,44 @@ TEST(Caestd, PinEntriesCarryPowerThenFamilyAndPinNumbersAsNames) {
         EXPECT_EQ(p.texts[0], x.power);
         EXPECT_EQ(p.texts[1], x.family);
         for (const LibPinRecord& r : p.pins) EXPECT_EQ(r.texts[0], std::to_string(std::abs(r.number)));
+    }
+}
+
+// The functions on the model pins of the sequencer and of the FIFO, as the models number them
+// (the layout note's model section): each pin's function name is its sixth text.
+TEST(Caestd, SequencerAndFifoPinsFollowTheModelNumbering) {
+    std::string dir = testutil::korvin_dir() + "/lib/";
+    LibImage lib, pin;
+    ASSERT_EQ(lib_load_image((dir + "caestd.lib").c_str(), lib), 1);
+    ASSERT_EQ(lib_load_image((dir + "caestd.pin").c_str(), pin), 1);
+    std::map<int, std::string> am2910 = {{-1, "CP"},  {-2, "I0"},   {-3, "I1"}, {-4, "I2"},  {-5, "I3"},
+                                         {-6, "CC"},  {-7, "CCEN"}, {-8, "CI"}, {-9, "RLD"}, {-10, "OE"},
+                                         {13, "FULL"}, {14, "PL"},  {15, "MAP"}, {16, "VECT"}};
+    for (int b = 0; b < 12; ++b) {
+        am2910[-(11 + b)] = "D" + std::to_string(b);
+        am2910[1 + b] = "Y" + std::to_string(b);
+    }
+    const std::map<int, std::string> fifo = {{-1, "MR"}, {-2, "SI"}, {-3, "SO"}, {-4, "SIE"}, {-5, "SOE"},
+                                             {-6, "D0"}, {-7, "D1"}, {-8, "D2"}, {-9, "D3"}, {1, "IR"},
+                                             {2, "OR"},  {3, "Q0"},  {4, "Q1"},  {5, "Q2"},  {6, "Q3"}};
+    for (const auto& [type, expected] : {std::pair{"AM2910", am2910}, std::pair{"FIFO16X4", fifo}}) {
+        SCOPED_TRACE(type);
+        LibDecoder d;
+        LibTypeEntry t;
+        int32_t record = lib_find_entry(lib, type);
+        ASSERT_GT(record, 0);
+        ASSERT_TRUE(lib_entry_decoder(lib, record, type, d) && lib_decode_type(d, t)) << d.error;
+        LibPinTypeEntry p;
+        ASSERT_TRUE(lib_entry_decoder(pin, t.keys[LIB_PIN].record, t.keys[LIB_PIN].key, d));
+        ASSERT_TRUE(lib_decode_pins(d, p)) << d.error;
+        std::vector<int32_t> numbers, values;
+        for (const LibPinRecord& r : p.pins) {
+            numbers.push_back(r.number);
+            values.push_back(r.value);
+        }
+        std::vector<int16_t> model_pins = sim_model_pins(numbers, values);
+        std::map<int, std::string> got;
+        for (size_t i = 0; i < p.pins.size(); ++i) got[model_pins[i]] = p.pins[i].texts[5];
+        EXPECT_EQ(got, expected);
     }
 }

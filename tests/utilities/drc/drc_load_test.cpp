@@ -281,6 +281,9 @@ TEST_F(DrcLoad, InstalledLibraryReadsAsIntended) {
         {"XRESISTOR", 2, "2", 0, 0, '#', "2"},
         {"XMUX4X2", -13, "13", -0.0004f, 0.00002f, '#', "2D3"}, {"XMUX4X2", 9, "9", 0.008f, -0.0004f, '0', "2Y"},
         {"XPLA8X4", -9, "9", -0.00025f, 0.000025f, '#', "I8"},  {"XPLA8X4", 10, "10", 0.008f, -0.0004f, '0', "O1"},
+        {"XAM2910", -6, "6", -0.0004f, 0.00002f, '#', "CC"},   {"XAM2910", 36, "36", 0.008f, -0.0004f, '0', "FULL"},
+        {"XFIFO16X4", -3, "3", -0.0004f, 0.00002f, '#', "SIE"}, {"XFIFO16X4", 16, "16", 0.008f, -0.0004f, '0', "IR"},
+        {"XRFIFO512X8", -21, "21", -0.0004f, 0.00002f, '#', "EF"}, {"XRFIFO512X8", 21, "21", 0.008f, -0.0004f, '0', "EF"},
     };
     for (const auto& p : pins) {
         SCOPED_TRACE(std::string(p.identity) + " " + std::to_string(p.pin));
