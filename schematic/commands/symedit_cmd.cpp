@@ -112,6 +112,8 @@ void pin_params(CompType* type, PinDef* d) {
 void scmd_symbol_select() {
     sch_program().symbol_edited = false;
     sch_program().edited_part = nullptr;
+    // The main menu's SYMBOL editor opens its menu itself; SELECT there is already in it.
+    if (item_code() == 9) menu_open_submenu();
     show(item_prompt());
     double row, column, wx, wy;
     while (next_page_point(&row, &column, &wx, &wy)) {

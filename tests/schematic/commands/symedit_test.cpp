@@ -6,11 +6,20 @@
 #include <string>
 
 #include "demo_ops.h"
+#include "graphics/editor/menu.h"
 #include "schematic/commands/symedit.h"
+#include "schematic/kernel/editor.h"
 
 namespace {
 
 const std::string kMenuPick = "pick 980 400\n";
+
+PinDef* def_named(const CompType* t, const std::string& name) {
+    for (const FuncPart* f : t->parts)
+        for (PinDef* d : f->pins)
+            if (d->texts[0] == name) return d;
+    return nullptr;
+}
 
 class SymbolScript : public DemoOps {
 protected:
@@ -35,12 +44,6 @@ protected:
     void edit(Placement* p) {
         sch_program().edited_part = p;
         sch_program().symbol_edited = true;
-    }
-    static PinDef* def_named(const CompType* t, const std::string& name) {
-        for (const FuncPart* f : t->parts)
-            for (PinDef* d : f->pins)
-                if (d->texts[0] == name) return d;
-        return nullptr;
     }
 };
 
@@ -189,6 +192,130 @@ TEST_F(SymbolOps, PinTextsRefuseBlanksCommasAndSemicolonsAndTakenNumbers) {
     }
     EXPECT_EQ(scmd_symbol_pin_params(type, d, "7", "", false), SCH_SYMBOL_DONE);
     EXPECT_EQ(d->texts[0], "7");
+}
+
+// The main menu's "SYMBOL editor" opens the SYMBOL menu itself before asking for the part, so
+// that its items (SELECT at row 2000) can be hit afterwards. The pick at (40.5, 31) lies inside
+// R1's box (40, 30) to (41, 32).
+class SymbolFromMainMenu : public SymbolScript {
+protected:
+    SymbolFromMainMenu() : SymbolScript(schtest::demo_page_pick(40.5, 31) + kMenuPick) {}
+    void SetUp() override {
+        SymbolScript::SetUp();
+        sch_install_menus(sch_command_table());
+    }
+    void TearDown() override {
+        SymbolScript::TearDown();
+        menu_reset_for_tests();
+    }
+};
+TEST_F(SymbolFromMainMenu, OpensTheSymbolMenuAndSelectsThePickedPart) {
+    MenuItem* main_item = &sch_menu_items()[13];
+    ASSERT_EQ(main_item->code, 9);
+    menu_state().current_item = main_item;
+    main_item->handler();
+    EXPECT_EQ(menu_state().current_submenu, 9);
+    EXPECT_EQ(menu_state().submenu_opener, main_item);
+    EXPECT_TRUE(sch_program().symbol_edited);
+    EXPECT_EQ(sch_program().edited_part, comp("R1")->placements[0]);
+    // With menu 9 open, a pick on SELECT's row finds item 109.
+    menu_state().current_item = nullptr;
+    menu_state().last_event = MenuEvent{SCH_VIEW_MENU, '1', 2800, 2010};
+    ASSERT_EQ(sch_dispatch_menu_pick(menu_state().current_submenu, 2800, 2010, 0), 1);
+    EXPECT_EQ(menu_state().current_item, &sch_menu_items()[109]);
+}
+
+// J1's pin 1 is a member of DBUS (and of D0) and carries the bus's breakout stub, the first of
+// DBUS's three legs on page 1. Erasing it leaves the bus with the trunk and pin 2's stub, both
+// signals without it, and the page drawn and the design saved without touching it.
+TEST_F(SymbolOps, ErasedBusPinLosesItsBreakoutAndBothSignals) {
+    Component* j1 = comp("J1");
+    PinInstance* pin1 = pin_of(j1->placements[0], 1);
+    ASSERT_NE(pin1, nullptr);
+    Signal* dbus = signal("DBUS");
+    Signal* d0 = signal("D0");
+    ASSERT_TRUE(lists(dbus, pin1));
+    ASSERT_TRUE(lists(d0, pin1));
+    Connection* bus = sdb_signal_connection_on_page(dbus, page1_, 0);
+    ASSERT_NE(bus, nullptr);
+    const int legs = ring_count(bus->legs);
+    const int bus_pins = ring_count(dbus->pins);
+    ASSERT_EQ(scmd_symbol_erase_pin(j1->type, pin1->def, false), SCH_SYMBOL_DONE);
+    EXPECT_EQ(pin_of(j1->placements[0], 1), nullptr);
+    dbus = signal("DBUS");
+    ASSERT_NE(dbus, nullptr);
+    EXPECT_EQ(ring_count(dbus->pins), bus_pins - 1);
+    bus = sdb_signal_connection_on_page(dbus, page1_, 0);
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(ring_count(bus->legs), legs - 1);
+    // No route point of the page's connections names a pin of J1 it no longer has.
+    ring_for_each<Signal>(root_->signals, [&](Signal* s) {
+        ring_for_each<Connection>(s->connections, [&](Connection* c) {
+            ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+                ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* rp) {
+                    if (rp->pin && rp->pin->placement == j1->placements[0]) {
+                        bool kept = false;
+                        for (PinInstance* q : j1->placements[0]->pins) kept = kept || q == rp->pin;
+                        EXPECT_TRUE(kept) << s->name;
+                    }
+                });
+            });
+        });
+    });
+    sch_show_page(page1_);
+    EXPECT_TRUE(schtest::save_design("EDIT"));
+}
+
+// R1's pin 1 lies on OUT, routed on page 1 to U1's output. Erasing it, redrawing the page and
+// saving must not reach the freed pin.
+TEST_F(SymbolOps, ErasedPinOfARoutedConnection) {
+    Component* r1 = comp("R1");
+    PinInstance* pin1 = pin_of(r1->placements[0], 1);
+    ASSERT_NE(pin1, nullptr);
+    Signal* out = signal("OUT");
+    ASSERT_TRUE(lists(out, pin1));
+    const int out_pins = ring_count(out->pins);
+    ASSERT_EQ(scmd_symbol_erase_pin(r1->type, pin1->def, false), SCH_SYMBOL_DONE);
+    out = signal("OUT");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(ring_count(out->pins), out_pins - 1);
+    sch_show_page(page1_);
+    EXPECT_TRUE(schtest::save_design("EDIT"));
+}
+
+// Erasing BLOCK's OUT takes the level's own pin off the level's signal OUT (U1 inside keeps
+// its pin there) and U1's pin off the root's OUT; the macro's page and the root page are
+// drawn and the design saved afterwards.
+TEST_F(SymbolOps, ErasedMacroPinLeavesTheLevelSignals) {
+    Component* u1 = comp("U1");
+    CompType* block = u1->type;
+    Level* level = block->level;
+    ASSERT_NE(level, nullptr);
+    Signal* inner = sdb_find_signal(level, "OUT");
+    ASSERT_NE(inner, nullptr);
+    const int inner_pins = ring_count(inner->pins);
+    Signal* outer = signal("OUT");
+    const int outer_pins = ring_count(outer->pins);
+    PinDef* out_def = block->parts[0]->pins[1];
+    ASSERT_EQ(out_def->texts[0], "OUT");
+    ASSERT_EQ(scmd_symbol_erase_pin(block, out_def, false), SCH_SYMBOL_DONE);
+    EXPECT_EQ(level->placements[0]->pins.size(), 1u);
+    inner = sdb_find_signal(level, "OUT");
+    if (inner) {
+        EXPECT_EQ(ring_count(inner->pins), inner_pins - 1);
+    }
+    outer = signal("OUT");
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(ring_count(outer->pins), outer_pins - 1);
+    sch_show_page(page1_);
+    EXPECT_TRUE(schtest::save_design("EDIT"));
+    schtest::close_design_session();
+    ASSERT_TRUE(schtest::open_design_session());
+    ASSERT_EQ(sch_fetch_design("EDIT"), SCH_FETCH_DONE);
+    CompType* back = sdb_find_component_type("BLOCK");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->parts[0]->pins.size(), 1u);
+    EXPECT_EQ(back->parts[0]->pins[0]->texts[0], "IN");
 }
 
 }  // namespace
