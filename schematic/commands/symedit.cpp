@@ -101,7 +101,12 @@ SchSymbolResult scmd_symbol_make_pin(CompType* type, int part, bool locked, doub
         if (k != part && !locked) continue;
         if (!type->parts[k - 1]) continue;
         std::string id = sch_new_pin_identity(type);
-        PinDef* d = scmd_add_pin_definition(type, k, -std::stoi(id), id);
+        // The library keeps pin lines by pin number: the new input takes the number one below
+        // the part's lowest, whatever its identity.
+        int number = -1;
+        for (const PinDef* other : type->parts[k - 1]->pins)
+            if (other && other->number <= number) number = other->number - 1;
+        PinDef* d = scmd_add_pin_definition(type, k, number, id);
         if (!d) return SCH_SYMBOL_REFUSED;
         d->x1 = static_cast<float>(x1);
         d->y1 = static_cast<float>(y1);

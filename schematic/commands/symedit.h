@@ -26,7 +26,8 @@ bool scmd_pin_text_ok(const std::string& text);
 
 // PIN-make: a pin line from (x1, y1) to the connection end (x2, y2), symbol units, in func part
 // `part` (1-based) or, when `locked`, in every func part, each with its own new identity. The
-// new pin is an input (number -n for identity n) with the identity as its name, and gets a pin
+// new pin is an input numbered one below the lowest pin number of its part (-1 in a part
+// without inputs), with the identity as its name, and gets a pin
 // instance in every placement of its part, the level's own placements of a macro type included.
 // *made gets the definition made in `part`.
 SchSymbolResult scmd_symbol_make_pin(CompType* type, int part, bool locked, double x1, double y1, double x2,

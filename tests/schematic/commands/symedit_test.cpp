@@ -143,9 +143,9 @@ TEST_F(SymbolOps, ErasedPinLeavesItsSignalFirst) {
 }
 
 // BLOCK (pins -1 "IN" and 1 "OUT"): the new pin's identity is the first free
-// number among the names IN and OUT, "1", an input -1; the level's own placement and U1 get
-// an instance each, in definition order (inputs first: IN, 1, OUT). Erasing IN removes it from
-// U1 and from the level's own placement.
+// number among the names IN and OUT, "1", an input numbered -2 (IN holds -1); the level's own
+// placement and U1 get an instance each, in definition order (inputs first: IN, 1, OUT).
+// Erasing IN removes it from U1 and from the level's own placement.
 TEST_F(SymbolOps, MacroOwnPinsFollowPinMakeAndErase) {
     Component* u1 = comp("U1");
     CompType* block = u1->type;
@@ -156,7 +156,7 @@ TEST_F(SymbolOps, MacroOwnPinsFollowPinMakeAndErase) {
     ASSERT_EQ(scmd_symbol_make_pin(block, 1, false, 0, 0, 0, -3, &made), SCH_SYMBOL_DONE);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->texts[0], "1");
-    EXPECT_EQ(made->number, -1);
+    EXPECT_EQ(made->number, -2);
     ASSERT_EQ(own->pins.size(), 3u);
     ASSERT_EQ(u1->placements[0]->pins.size(), 3u);
     const char* order[] = {"IN", "1", "OUT"};
@@ -316,6 +316,36 @@ TEST_F(SymbolOps, ErasedMacroPinLeavesTheLevelSignals) {
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->parts[0]->pins.size(), 1u);
     EXPECT_EQ(back->parts[0]->pins[0]->texts[0], "IN");
+}
+
+// A pin drawn on BLOCK (pins -1 "IN" and 1 "OUT") gets the identity "1" but a pin number of
+// its own, -2 (the library keeps pin lines by number); its pin line and IN's come back from
+// the saved design as drawn: IN from (1, 0) to (1, -1), the new one from (0, 0) to (0, -3).
+TEST_F(SymbolOps, PinDrawnOnAMacroTypeIsFetchedBackWithItsLine) {
+    CompType* block = comp("U1")->type;
+    PinDef* made = nullptr;
+    ASSERT_EQ(scmd_symbol_make_pin(block, 1, false, 0, 0, 0, -3, &made), SCH_SYMBOL_DONE);
+    ASSERT_TRUE(schtest::save_design("EDIT"));
+    schtest::close_design_session();
+    ASSERT_TRUE(schtest::open_design_session());
+    ASSERT_EQ(sch_fetch_design("EDIT"), SCH_FETCH_DONE);
+    CompType* back = sdb_find_component_type("BLOCK");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->parts[0]->pins.size(), 3u);
+    PinDef* in = def_named(back, "IN");
+    PinDef* one = def_named(back, "1");
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(in->number, -1);
+    EXPECT_EQ(one->number, -2);
+    EXPECT_FLOAT_EQ(in->x1, 1);
+    EXPECT_FLOAT_EQ(in->y1, 0);
+    EXPECT_FLOAT_EQ(in->x2, 1);
+    EXPECT_FLOAT_EQ(in->y2, -1);
+    EXPECT_FLOAT_EQ(one->x1, 0);
+    EXPECT_FLOAT_EQ(one->y1, 0);
+    EXPECT_FLOAT_EQ(one->x2, 0);
+    EXPECT_FLOAT_EQ(one->y2, -3);
 }
 
 }  // namespace
