@@ -16,20 +16,8 @@
 
 namespace {
 
-struct Loaded {
-    GeneratedBoard board;
-    explicit Loaded(int components) : board(gen_tracked_board(components)) {
-        pcb_editor_reset();
-        pcb_editor().work_store = board.store;
-        pcb_editor_load_header();
-        pcb_editor_count_highest();
-        pui_setup_screen_views();
-        pui_set_whole_board_window();
-    }
-    ~Loaded() {
-        pcb_editor().work_store = nullptr;
-        ws_free(board.store);
-    }
+struct Loaded : LoadedBoard {
+    explicit Loaded(int components) : LoadedBoard(gen_tracked_board(components)) {}
 };
 
 bool display(benchmark::State& state) {

@@ -11,6 +11,8 @@
 #include "graphics/gk.h"
 #include "graphics/gk_device.h"
 #include "pcb/board/board.h"
+#include "pcb/editor/peditor.h"
+#include "pcb/editor/pview.h"
 
 namespace {
 
@@ -59,7 +61,9 @@ GeneratedBoard gen_board(int components) {
                                           28, 39, 8, cx, cy, cx - 67, cy - 67, cx + 367, cy + 367, 100, 300},
                                       std::vector<int32_t>(32, 0));
         // Labels counted against the reading order, so that numbering them anew changes each.
-        ws_put_text(s, component, 6, ("U" + std::to_string(components - i)).c_str(), 6);
+        std::string label = "U";
+        label += std::to_string(components - i);
+        ws_put_text(s, component, 6, label.c_str(), 6);
         add(s, {7 * 4096 + (i % 4095) + 1, 0, cx + 122, cy + 122, cx + 178, cy + 178, 0, 0, 0, 0, 0, 1, cx + 150,
                 cy + 150},
             {});
@@ -112,7 +116,9 @@ GeneratedBoard gen_tracked_board(int components) {
         const int32_t component = add(s, {id, 0, cx - 28, cy - 28, cx + 128, cy + 328, 0, 0, 0, 28, 39, 4, cx, cy,
                                           cx - 67, cy - 67, cx + 167, cy + 367, 100, 300},
                                       std::vector<int32_t>(16, 0));
-        ws_put_text(s, component, 6, ("U" + std::to_string(i + 1)).c_str(), 6);
+        std::string label = "U";
+        label += std::to_string(i + 1);
+        ws_put_text(s, component, 6, label.c_str(), 6);
         // Pads 1, 2 on the lower row (their tracks run down), 3, 4 on the upper (up).
         const int32_t px[4] = {cx, cx + 100, cx + 100, cx};
         const int32_t py[4] = {cy, cy, cy + 300, cy + 300};
@@ -145,4 +151,18 @@ bool bench_open_display() {
         return gk_read_device_ini(terminal, sizeof terminal, "pcblayout", nullptr) == 1;
     }();
     return opened;
+}
+
+LoadedBoard::LoadedBoard(GeneratedBoard generated) : board(generated) {
+    pcb_editor_reset();
+    pcb_editor().work_store = board.store;
+    pcb_editor_load_header();
+    pcb_editor_count_highest();
+    pui_setup_screen_views();
+    pui_set_whole_board_window();
+}
+
+LoadedBoard::~LoadedBoard() {
+    pcb_editor().work_store = nullptr;
+    ws_free(board.store);
 }

@@ -29,3 +29,13 @@ GeneratedBoard gen_tracked_board(int components);
 // Opens one headless display for the whole run (the installation's device file, found through
 // PATH as tools/bench.sh sets it). False when the device file was not found.
 bool bench_open_display();
+
+// A generated board as the editor's working store, with the highest numbers counted and the
+// whole board shown in the screen's views; the store is handed back and freed at the end.
+struct LoadedBoard {
+    GeneratedBoard board;
+    explicit LoadedBoard(GeneratedBoard generated);
+    ~LoadedBoard();
+    LoadedBoard(const LoadedBoard&) = delete;
+    LoadedBoard& operator=(const LoadedBoard&) = delete;
+};

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/schematic_sheet.h"
 #include "base/mem.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/format.h"
@@ -21,70 +22,17 @@
 
 namespace {
 
-// A repeatable stream of numbers (a linear congruential generator).
-struct Numbers {
-    uint32_t state;
-    int below(int n) {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
-    }
-};
+using bench_sheet::Numbers;
+using bench_sheet::numbered;
 
-// A name of a prefix and a number (made without string concatenation, which GCC 12 warns about
-// wrongly in optimised builds).
-std::string numbered(const char* prefix, int n) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%s%d", prefix, n);
-    return buffer;
-}
-
-// A fresh database with page "1" (current) and page "2" on a format of R rows and C columns
-// (band width 8, references 10 characters wide: margin width 19), and its grid map.
+// A fresh database with page "1" (current) and page "2" on a format of R rows and C columns.
 Page* fresh_pages(int rows, int columns) {
-    sdb_free_all();
-    sch_grid_reset();
-    sch_free_formats();
-    mem_reset_for_tests();
-    sdb_init();
-    sch_install_format_hooks();
-    SheetFormat* f = mem_new<SheetFormat>();
-    f->name = "BENCH";
-    f->texts = ring_new();
-    f->polylines = ring_new();
-    f->rows = static_cast<int16_t>(rows);
-    f->columns = static_cast<int16_t>(columns);
-    f->band_width = 8;
-    f->reference_width = 10;
-    ring_insert_before(f, sdb_state().formats);
-    Page* page = sdb_new_page("1", f, sdb_state().root_level);
+    SheetFormat* f = bench_sheet::fresh_database(rows, columns);
     sdb_new_page("2", f, sdb_state().root_level);
-    sdb_state().current_page = page;
-    sch_grid_allocate(rows, columns, f->band_width);
-    return page;
+    return sdb_state().current_page;
 }
 
-// A gate of four pins: two leaving left at rows 1 and 3, two leaving right, on a body of
-// 4 x 4 grid units.
-CompType* gate_type() {
-    CompType* t = sdb_new_component_type("GATE", 1);
-    ring_insert_before(t, sdb_state().types);
-    FuncPart* f = sdb_new_func_part(1, 0, 4);
-    f->symbol = sdb_new_symbol(1.0);
-    f->symbol->width = 4;
-    f->symbol->height = 4;
-    const float lines[4][4] = {{1, 0, 1, -2}, {3, 0, 3, -2}, {1, 4, 1, 6}, {3, 4, 3, 6}};
-    for (int i = 0; i < 4; ++i) {
-        PinDef* d = sdb_new_pin_def(i + 1, 0);
-        d->texts[0] = std::string(1, static_cast<char>('A' + i));
-        d->x1 = lines[i][0];
-        d->y1 = lines[i][1];
-        d->x2 = lines[i][2];
-        d->y2 = lines[i][3];
-        f->pins[static_cast<size_t>(i)] = d;
-    }
-    t->parts[0] = f;
-    return t;
-}
+using bench_sheet::gate_type;
 
 struct Sheet {
     std::vector<Connection*> nets;

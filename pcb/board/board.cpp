@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/num.h"
 #include "platform/clock.h"
 
 const char PCB_LAYER_NAMES[PCB_LAYER_COUNT][4] = {"C", "1", "2", "3", "4",
@@ -495,4 +496,10 @@ int32_t pcb_group_walk_next(PcbGroupWalk* walk, int32_t record) {
     if (std::find(walk->visited.begin(), walk->visited.end(), next) != walk->visited.end()) return 0;
     walk->visited.push_back(next);
     return next;
+}
+
+int32_t pcb_width_code(int32_t width) {
+    const int32_t q = num_round_to_long(width / 29.0);
+    const int32_t r = q == 0 ? num_round_to_long(width / 2.0) : num_round_to_long(width / (2.0 * q));
+    return 256 * q + r;
 }

@@ -219,6 +219,11 @@ int32_t pcb_highest_number(const WordStore* s, int type);
 // "\nBoard full: no %c number left." shown, when every number is taken.
 ElementId pcb_new_element_id(const WordStore* s, int type, int32_t* highest);
 
+// The width drawing code of word 16 of a track or silk line of the given width (mils):
+// q = width / 29 and r = width / 2 when q is 0, else width / (2q), each to the nearest whole
+// number; the code is 256 q + r (14 gives 7, 60 gives 527).
+int32_t pcb_width_code(int32_t width);
+
 // Where pcb_store_element puts an element.
 enum PcbStorePlace : int {
     PCB_STORE_AT_END = 0,  // at the end record, whose link becomes end + records

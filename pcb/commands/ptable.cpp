@@ -11,6 +11,8 @@
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pmovecmd.h"
 #include "pcb/commands/pplace.h"
+#include "pcb/commands/pplane.h"
+#include "pcb/commands/ppower.h"
 #include "pcb/commands/prename.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
@@ -69,7 +71,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {900.0f, 2750.0f, "NEW_edgeconnector", pcmd_new_edge_connector, 226, ""},   // 35
     {850.0f, 2750.0f, "Hole size        ", pcmd_hole_size, 214, "\nPick the hole/land to change"},   // 36
     {800.0f, 2750.0f, "Polarity         ", pcmd_polarity, 211, "\nPick the pad you want the polarity sign attached to/removed from"},   // 37
-    {750.0f, 2750.0f, "Power connect    ", pcmd_not_available, 227, "\nVoltage level to connect/disconnect pads"},   // 38
+    {750.0f, 2750.0f, "Power connect    ", pcmd_power_connect, 227, "\nVoltage level to connect/disconnect pads"},   // 38
     {700.0f, 2750.0f, "Space outline    ", pcmd_space_outline, 209, "\nPick the component you want to change"},   // 39
     {650.0f, 2750.0f, "Socket ON/OFF    ", pcmd_not_available, 210, "\nPick the pad layout you want a socket installed/removed"},   // 40
     {600.0f, 2750.0f, "Swap pins        ", pcmd_not_available, 229, "\nPick the first pad"},   // 41
@@ -99,7 +101,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {800.0f, 2750.0f, "Highlight        ", pcmd_not_available, 329, "\nPick a track or a pad"},   // 64
     {750.0f, 2750.0f, "Rats nest ", pcmd_not_available, 320, "All nets"},   // 65
     {750.0f, 3027.0f, "View  ", pui_connection_view, 337, ""},   // 66
-    {700.0f, 2750.0f, "BLOCK-set", pcmd_not_available, 336, "\nDefine the blocking area"},   // 67
+    {700.0f, 2750.0f, "BLOCK-set", pcmd_plane_outline, 336, "\nDefine the blocking area"},   // 67
     {700.0f, 3027.0f, "-clear", pcmd_not_available, 338, "\nPick the blocking area to remove"},   // 68
     {650.0f, 2750.0f, "FIX-1     ", pcmd_not_available, 305, "\nPick the track to fix"},   // 69
     {650.0f, 3027.0f, "-group", pcmd_not_available, 306, "\nDefine the boundary for fixing tracks"},   // 70
@@ -107,10 +109,10 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {600.0f, 3027.0f, "-all  ", pcmd_not_available, 331, "\n The whole board will be connected"},   // 72
     {550.0f, 2750.0f, "Cleanup          ", pcmd_not_available, 323, ""},   // 73
     // menu 4
-    {1350.0f, 2750.0f, "Make ", pcmd_not_available, 401, "\nDefine the ground plane outline."},   // 74
-    {1350.0f, 2901.091f, "Hole ", pcmd_not_available, 408, "\nPick ground plane."},   // 75
-    {1350.0f, 3052.182f, "Slot ", pcmd_not_available, 416, "\nDefine the slot outline."},   // 76
-    {1300.0f, 2750.0f, "Round corner     ", pcmd_not_available, 410, "\nPick the ground plane corner."},   // 77
+    {1350.0f, 2750.0f, "Make ", pcmd_plane_outline, 401, "\nDefine the ground plane outline."},   // 74
+    {1350.0f, 2901.091f, "Hole ", pcmd_plane_outline, 408, "\nPick ground plane."},   // 75
+    {1350.0f, 3052.182f, "Slot ", pcmd_plane_outline, 416, "\nDefine the slot outline."},   // 76
+    {1300.0f, 2750.0f, "Round corner     ", pcmd_plane_outline, 410, "\nPick the ground plane corner."},   // 77
     {1250.0f, 2750.0f, "MOVE-point", pcmd_not_available, 403, "\nPick a vertex."},   // 78
     {1250.0f, 3027.0f, "-line ", pcmd_not_available, 404, "\nPick a vector."},   // 79
     {1200.0f, 2750.0f, "MAKE-point", pcmd_not_available, 415, "\nPick a vector."},   // 80
@@ -143,7 +145,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1300.0f, 3027.0f, "-group ", pcmd_erase_silk_group, 910, "\nDefine the boundary for erasure"},   // 105
     {1250.0f, 2750.0f, "Move            ", pcmd_not_available, 909, "\nPick item to move"},   // 106
     {1200.0f, 2750.0f, "Swap            ", pcmd_not_available, 916, "\nPick item to swap"},   // 107
-    {1150.0f, 2750.0f, "Auto label      ", pcmd_not_available, 904, ""},   // 108
+    {1150.0f, 2750.0f, "Auto label      ", pcmd_auto_label, 904, ""},   // 108
     {1100.0f, 2750.0f, "Polygon", pcmd_not_available, 912, ""},   // 109
     {1100.0f, 2951.455f, "Circle", pcmd_not_available, 913, ""},   // 110
     {1100.0f, 3127.727f, "Arc", pcmd_not_available, 914, ""},   // 111

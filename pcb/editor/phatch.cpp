@@ -28,7 +28,8 @@ void add_element(std::vector<Edge>* edges, const WordStore* s, int32_t record) {
     PcbElementView e;
     pcb_element_view(s, record, &e);
     if (e.type != PCB_PLANE) return;
-    const int32_t n = std::min<int32_t>(e.w[11] & 0xFF, pcb_vertex_count(e));
+    // Word 11 holds the index of the last vertex (the closing one repeats the first).
+    const int32_t n = pcb_vertex_count(e);
     std::vector<PcbPoint> pts(static_cast<size_t>(std::max(n, 0)));
     for (int32_t i = 0; i < n; ++i) pts[i] = pcb_vertex(s, e, i);
     add_polygon(edges, pts.data(), n);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "schematic/commands/drawcmds.h"
 #include "schematic/kernel/engine.h"
 
 namespace {
@@ -91,7 +92,7 @@ MenuItem g_items[SCH_ITEMS] = {
     {975.0f, col(12), "-all ", scmd_connection_edit, 428, "\nPick the connection, whose ROUTING you want to undo."},  // 75
     {925.0f, 2750.0f, "Route manually   ", scmd_route_manually, 432, "\nDigitize the start point for the route."},  // 76
     {875.0f, 2750.0f, "Fix references   ", scmd_fix_references_command, 423, "\nUpdating all page references"},  // 77
-    {825.0f, 2750.0f, "Clean-up         ", sch_not_available_command, 433, "\nPick the connection, whose routing you want to clean up."},  // 78
+    {825.0f, 2750.0f, "Clean-up         ", scmd_connection_edit, 433, "\nPick the connection, whose routing you want to clean up."},  // 78
     {750.0f, 2750.0f, "Highlight        ", scmd_connection_highlight, 409, "\nPick the connection to highlight."},  // 79
     {700.0f, 2750.0f, "Identity ON/OFF  ", scmd_connection_identity, 424, "\nPick connection."},  // 80
     {650.0f, 2750.0f, "Name-add ", scmd_connection_names, 425, "\nPick connection."},  // 81
@@ -176,36 +177,36 @@ MenuItem g_items[SCH_ITEMS] = {
     {1100.0f, col(12), "-edit", nullptr, 1108, nullptr},  // 160
     {1050.0f, 2750.0f, "Typlst-make", nullptr, 1109, nullptr},  // 161
     {1050.0f, col(12), "-edit", nullptr, 1110, nullptr},  // 162
-    {1400.0f, 2750.0f, "TEXT-new", sch_not_available_command, 1201, nullptr},  // 163
-    {1400.0f, 3000.0f, "-global", sch_not_available_command, 1224, "\nPick text string."},  // 164
-    {1350.0f, 2750.0f, "TEXT-size", sch_not_available_command, 1204, "\nPick the text, whose size you want to change."},  // 165
-    {1350.0f, 3025.0f, "-space", sch_not_available_command, 1205, "\nPick the text, whose inter-character spacing you want to change."},  // 166
-    {1300.0f, 2750.0f, "TEXT-align", sch_not_available_command, 1223, "\nPick the reference text."},  // 167
-    {1250.0f, 2750.0f, "TEXTrot+90", sch_not_available_command, 1221, "\nPick the text to rotate counter-clockwise"},  // 168
-    {1250.0f, 3027.0f, "rot-90", sch_not_available_command, 1222, "\nPick the text to rotate clockwise."},  // 169
-    {1200.0f, 2750.0f, "TEXTrot-n", sch_not_available_command, 1227, "\nPick the text to rotate."},  // 170
-    {1200.0f, col(10), "+1", sch_not_available_command, 1228, "\nPick the text to rotate."},  // 171
-    {1200.0f, col(14), "-1", sch_not_available_command, 1229, "\nPick the text to rotate."},  // 172
-    {1150.0f, 2750.0f, "Polyline         ", sch_not_available_command, 1206, nullptr},  // 173
-    {1100.0f, 2750.0f, "Circle           ", sch_not_available_command, 1207, nullptr},  // 174
-    {1050.0f, 2750.0f, "Arc              ", sch_not_available_command, 1208, nullptr},  // 175
-    {1000.0f, 2750.0f, "Spline           ", sch_not_available_command, 1228, nullptr},  // 176
-    {950.0f, 2750.0f, "Linwid", sch_not_available_command, 1209, nullptr},  // 177
-    {950.0f, col(7), "1", sch_not_available_command, 1210, nullptr},  // 178
-    {950.0f, col(9), "2", sch_not_available_command, 1211, nullptr},  // 179
-    {950.0f, 3027.0f, "3", sch_not_available_command, 1212, nullptr},  // 180
-    {950.0f, col(13), "4", sch_not_available_command, 1213, nullptr},  // 181
-    {950.0f, col(15), "n", sch_not_available_command, 1214, nullptr},  // 182
-    {900.0f, 2750.0f, "Lintyp", sch_not_available_command, 1215, nullptr},  // 183
-    {900.0f, col(7), "-", sch_not_available_command, 1216, nullptr},  // 184
-    {900.0f, col(9), "--", sch_not_available_command, 1217, nullptr},  // 185
-    {900.0f, col(12), "..", sch_not_available_command, 1218, nullptr},  // 186
-    {900.0f, col(15), ".-", sch_not_available_command, 1219, nullptr},  // 187
-    {850.0f, 2750.0f, "Erase ", sch_not_available_command, 1202, "\nPick the text/polyline to erase."},  // 188
-    {800.0f, 2750.0f, "Move    ", sch_not_available_command, 1203, "\nPick the text/polyline to move."},  // 189
-    {800.0f, col(9), "Copy    ", sch_not_available_command, 1220, "\nPick the polyline to copy."},  // 190
-    {750.0f, 2750.0f, "GrpMove ", sch_not_available_command, 1225, "\nEnclose the objects to move."},  // 191
-    {750.0f, col(9), "GrpCopy ", sch_not_available_command, 1226, "\nEnclose the objects to copy."},  // 192
+    {1400.0f, 2750.0f, "TEXT-new", scmd_text_commands, 1201, nullptr},  // 163
+    {1400.0f, 3000.0f, "-global", scmd_text_commands, 1224, "\nPick text string."},  // 164
+    {1350.0f, 2750.0f, "TEXT-size", scmd_text_commands, 1204, "\nPick the text, whose size you want to change."},  // 165
+    {1350.0f, 3025.0f, "-space", scmd_text_commands, 1205, "\nPick the text, whose inter-character spacing you want to change."},  // 166
+    {1300.0f, 2750.0f, "TEXT-align", scmd_text_commands, 1223, "\nPick the reference text."},  // 167
+    {1250.0f, 2750.0f, "TEXTrot+90", scmd_text_commands, 1221, "\nPick the text to rotate counter-clockwise"},  // 168
+    {1250.0f, 3027.0f, "rot-90", scmd_text_commands, 1222, "\nPick the text to rotate clockwise."},  // 169
+    {1200.0f, 2750.0f, "TEXTrot-n", scmd_text_commands, 1227, "\nPick the text to rotate."},  // 170
+    {1200.0f, col(10), "+1", scmd_text_commands, 1228, "\nPick the text to rotate."},  // 171
+    {1200.0f, col(14), "-1", scmd_text_commands, 1229, "\nPick the text to rotate."},  // 172
+    {1150.0f, 2750.0f, "Polyline         ", scmd_polyline, 1206, nullptr},  // 173
+    {1100.0f, 2750.0f, "Circle           ", scmd_circle, 1207, nullptr},  // 174
+    {1050.0f, 2750.0f, "Arc              ", scmd_arc, 1208, nullptr},  // 175
+    {1000.0f, 2750.0f, "Spline           ", scmd_spline, 1228, nullptr},  // 176
+    {950.0f, 2750.0f, "Linwid", scmd_line_attributes, 1209, nullptr},  // 177
+    {950.0f, col(7), "1", scmd_line_attributes, 1210, nullptr},  // 178
+    {950.0f, col(9), "2", scmd_line_attributes, 1211, nullptr},  // 179
+    {950.0f, 3027.0f, "3", scmd_line_attributes, 1212, nullptr},  // 180
+    {950.0f, col(13), "4", scmd_line_attributes, 1213, nullptr},  // 181
+    {950.0f, col(15), "n", scmd_line_attributes, 1214, nullptr},  // 182
+    {900.0f, 2750.0f, "Lintyp", scmd_line_attributes, 1215, nullptr},  // 183
+    {900.0f, col(7), "-", scmd_line_attributes, 1216, nullptr},  // 184
+    {900.0f, col(9), "--", scmd_line_attributes, 1217, nullptr},  // 185
+    {900.0f, col(12), "..", scmd_line_attributes, 1218, nullptr},  // 186
+    {900.0f, col(15), ".-", scmd_line_attributes, 1219, nullptr},  // 187
+    {850.0f, 2750.0f, "Erase ", scmd_text_commands, 1202, "\nPick the text/polyline to erase."},  // 188
+    {800.0f, 2750.0f, "Move    ", scmd_item_move, 1203, "\nPick the text/polyline to move."},  // 189
+    {800.0f, col(9), "Copy    ", scmd_item_move, 1220, "\nPick the polyline to copy."},  // 190
+    {750.0f, 2750.0f, "GrpMove ", scmd_group_move, 1225, "\nEnclose the objects to move."},  // 191
+    {750.0f, col(9), "GrpCopy ", scmd_group_move, 1226, "\nEnclose the objects to copy."},  // 192
 };
 
 // Menus 1-12: main menu, COMPONENT, BUS, CONNECTION, LIBRARY, MACRO, PAGE, SET, SYMBOL

@@ -176,7 +176,7 @@ void scmd_component_redefine() {
             std::string identity = ask_name("\nIdentity = ");
             if (identity.empty()) continue;
             c = sdb_find_component(level(), identity);
-            if (!c) show("\n" + identity + " not found!");
+            if (!c) show(scmd_identity_not_here(level(), identity));
         }
         if (!c) continue;
         for (;;) {
@@ -373,7 +373,7 @@ void scmd_component_edit() {
             if (identity.empty()) continue;
             Component* c = sdb_find_component(level(), identity);
             if (!c) {
-                show("\n" + identity + " not found!");
+                show(code == 210 ? scmd_identity_not_here(level(), identity) : "\n" + identity + " not found!");
                 continue;
             }
             if (code == 210) {

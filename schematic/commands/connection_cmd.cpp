@@ -8,6 +8,7 @@
 #include "schematic/commands/commands.h"
 #include "schematic/commands/netops.h"
 #include "schematic/commands/partops.h"
+#include "schematic/commands/routeedit.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/defaults.h"
 #include "schematic/kernel/format.h"
@@ -230,7 +231,7 @@ void scmd_reroute_page() {
 void scmd_connection_edit() {
     sch_flush_prompt();
     const int code = item_code();
-    if (code == 408 && !grid_or_refusal()) return;
+    if ((code == 408 || code == 433) && !grid_or_refusal()) return;
     show(item_prompt());
     double row, column;
     while (next_page_point(&row, &column)) {
@@ -240,6 +241,18 @@ void scmd_connection_edit() {
             continue;
         }
         Signal* s = c->signal;
+        if (code == 433) {   // Clean-up
+            RingNode* old = nullptr;
+            if (scmd_clean_up_route(c, &old) == SCH_CLEANUP_SLANTED) {
+                std::string message = "\n";
+                if (s) message += s->name;
+                message += " is not orthogonal. Sorry, can't clean up.";
+                show(message);
+                continue;
+            }
+            scmd_clean_up_finish(c, old, sch_ask_yes_no(SCH_VIEW_ANSWER, "Do you want the old routing back?") != 0);
+            continue;
+        }
         if (code == 428) {   // Unroute-all
             sdb_unroute_connection(c);
             sch_clear_routing_grid();

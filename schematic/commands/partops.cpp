@@ -456,6 +456,15 @@ void merge_connectors(Component* into, Component*& from) {
 
 }  // namespace
 
+std::string scmd_identity_not_here(const Level* level, const std::string& identity) {
+    const Level* found = nullptr;
+    ring_for_each<Level>(sdb_state().levels, [&](Level* l) {
+        if (!found && l != level && l->type && sdb_find_component(l, identity)) found = l;
+    });
+    if (found) return "\n" + identity + " not on this level. Look for example in macro " + found->type->name;
+    return "\n" + identity + " not found!";
+}
+
 SchRenameResult scmd_rename_component(Component*& c, const std::string& identity) {
     if (!c) return SCH_RENAME_REFUSED;
     if (identity == c->identity) return SCH_RENAME_SAME;

@@ -125,5 +125,9 @@ Component* scmd_redefine_component(Component* component, CompType* type);
 bool scmd_is_connector(const Component* component);
 // Flips the highlight bit of every placement of the component and their segments.
 void scmd_highlight_component(Component* component);
+// The message for a typed identity the level lacks: "\n%s not on this level. Look for example
+// in macro %s" naming the macro type of another level that has a component of that identity,
+// else "\n%s not found!".
+std::string scmd_identity_not_here(const Level* level, const std::string& identity);
 // A page of the level holding a part of the component, or null.
 Page* scmd_component_page(const Component* component);

@@ -377,3 +377,237 @@ void scmd_fix_references(Level* level) {
     });
     sch_redraw_page_connections();
 }
+
+// ---- Clean-up -----------------------------------------------------------------------------
+
+namespace {
+
+// The four directions of the walk: along a row (the column grows or falls) and along a
+// column (the row grows or falls).
+struct Step {
+    int row, column;
+};
+constexpr Step kSteps[4] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+constexpr int kCleanTurns = 16;   // corners a rebuilt leg may have before the walk gives up
+
+bool along_row(int d) { return kSteps[d].row == 0; }
+
+// A cell the walk may enter going in direction d: free, the target, or a wire running across
+// (which it crosses).
+bool passable(int row, int column, int d, int tr, int tc) {
+    if (row == tr && column == tc) return true;
+    const int code = sch_grid_cell(row, column);
+    if (code == SCH_CELL_FREE) return true;
+    return along_row(d) ? code == SCH_CELL_VERTICAL : code == SCH_CELL_HORIZONTAL;
+}
+// A cell where the walk may turn: free, or the target.
+bool turnable(int row, int column, int tr, int tc) {
+    return (row == tr && column == tc) || sch_grid_cell(row, column) == SCH_CELL_FREE;
+}
+
+// The direction of a line from a to b (-1 for a point or a slanted line).
+int direction_of(const RoutePoint* a, const RoutePoint* b) {
+    if (a->x == b->x && a->y != b->y) return b->y > a->y ? 0 : 2;
+    if (a->y == b->y && a->x != b->x) return b->x > a->x ? 1 : 3;
+    return -1;
+}
+
+// The walk from cell (sr, sc) to (tr, tc) starting in direction d0: the cells where it
+// turns, the start first and the target last; empty when it does not arrive. It first goes in
+// d0; where a line ends because the next cell is blocked it turns to the next direction of the
+// cycle (then to the one before it, never straight back); where it ends in line with the target,
+// or where a detour finds the way toward the target open again, it turns toward the target.
+std::vector<Step> walk_leg(int sr, int sc, int tr, int tc, int d0) {
+    std::vector<Step> cells{{sr, sc}};
+    int r = sr, c = sc, previous = -1;
+    bool blocked = false;
+    for (int turn = 0; turn < kCleanTurns; ++turn) {
+        if (r == tr && c == tc) return cells;
+        int order[3];
+        int count = 0;
+        if (previous < 0) {
+            order[count++] = d0;
+            order[count++] = (d0 + 1) % 4;
+            order[count++] = (d0 + 3) % 4;
+        } else if (blocked) {
+            order[count++] = (previous + 1) % 4;
+            order[count++] = (previous + 3) % 4;
+        } else {
+            const int toward = along_row(previous) ? (tr >= r ? 1 : 3) : (tc >= c ? 0 : 2);
+            order[count++] = toward;
+            order[count++] = (toward + 2) % 4;
+        }
+        bool moved = false;
+        for (int k = 0; k < count && !moved; ++k) {
+            const int d = order[k];
+            const Step s = kSteps[d];
+            const int gap = along_row(d) ? (tc - c) * s.column : (tr - r) * s.row;
+            // Toward the target: as far as it is aligned; away or across: until the cross
+            // direction toward the target opens, at most the size of the map.
+            const int limit = gap > 0 ? gap : std::max(sch_grid().rows, sch_grid().columns);
+            int n = 0, last_turn = 0;
+            bool opened = false;
+            while (n < limit && passable(r + s.row * (n + 1), c + s.column * (n + 1), d, tr, tc)) {
+                ++n;
+                const int nr = r + s.row * n, nc = c + s.column * n;
+                if (turnable(nr, nc, tr, tc)) last_turn = n;
+                if (gap <= 0 && last_turn == n) {
+                    // Away from the target: stop where the walk can head for it again.
+                    const int cross = along_row(d) ? (tr >= nr ? 1 : 3) : (tc >= nc ? 0 : 2);
+                    if ((along_row(d) ? nr != tr : nc != tc) &&
+                        passable(nr + kSteps[cross].row, nc + kSteps[cross].column, cross, tr, tc)) {
+                        opened = true;
+                        break;
+                    }
+                }
+            }
+            if (last_turn == 0) continue;
+            blocked = !opened && !(gap > 0 && last_turn == gap);
+            r += s.row * last_turn;
+            c += s.column * last_turn;
+            cells.push_back({r, c});
+            previous = d;
+            moved = true;
+        }
+        if (!moved) return {};
+    }
+    if (r == tr && c == tc) return cells;
+    return {};
+}
+
+double leg_length(const RouteLeg* leg) {
+    double length = 0;
+    const RoutePoint* prev = nullptr;
+    ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
+        if (prev) length += std::fabs(p->x - prev->x) + std::fabs(p->y - prev->y);
+        prev = p;
+    });
+    return length;
+}
+
+// True when an end of another leg of the connection lies on a line of this leg away from
+// the leg's own ends (a junction the leg carries).
+bool carries_junction(const Connection* c, const RouteLeg* leg) {
+    const RoutePoint* first = ring_first_as<RoutePoint>(leg->points);
+    const RoutePoint* last = ring_last_as<RoutePoint>(leg->points);
+    bool carried = false;
+    ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* other) {
+        if (other == leg || carried || ring_is_empty(other->points)) return;
+        for (const RoutePoint* e : {ring_first_as<RoutePoint>(other->points), ring_last_as<RoutePoint>(other->points)}) {
+            if ((e->x == first->x && e->y == first->y) || (e->x == last->x && e->y == last->y)) continue;
+            const RoutePoint* prev = nullptr;
+            ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
+                if (prev && on_line(e->x, e->y, prev, p)) carried = true;
+                prev = p;
+            });
+        }
+    });
+    return carried;
+}
+
+// A copy of a leg (its points, state and byte), or null without memory.
+RouteLeg* copy_leg(const RouteLeg* leg) {
+    RouteLeg* q = sdb_new_route_leg(nullptr, leg->state, leg->byte);
+    if (!q) return nullptr;
+    ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
+        if (RoutePoint* k = copy_point(p)) ring_insert_before(k, q->points);
+    });
+    return q;
+}
+
+// The rebuilt leg, or null when the walk finds none better than the old one.
+RouteLeg* rebuild_leg(const RouteLeg* leg) {
+    const RoutePoint* a = ring_first_as<RoutePoint>(leg->points);
+    const RoutePoint* b = ring_last_as<RoutePoint>(leg->points);
+    const int d0 = direction_of(a, static_cast<const RoutePoint*>(ring_next(const_cast<RoutePoint*>(a))));
+    if (d0 < 0) return nullptr;
+    const int sr = sch_grid_unit(a->x), sc = sch_grid_unit(a->y);
+    const int tr = sch_grid_unit(b->x), tc = sch_grid_unit(b->y);
+    std::vector<Step> cells = walk_leg(sr, sc, tr, tc, d0);
+    if (cells.size() < 2) return nullptr;
+    // Points: the two ends exact, the corners at their cells' centres, except that the first
+    // corner keeps the start's line and the last the end's.
+    const size_t n = cells.size() - 1;
+    std::vector<std::pair<double, double>> at(n + 1);
+    at[0] = {a->x, a->y};
+    at[n] = {b->x, b->y};
+    for (size_t i = 1; i < n; ++i) at[i] = {cells[i].row + 0.5, cells[i].column + 0.5};
+    if (n >= 2) {
+        if (cells[1].row == cells[0].row) at[1].first = a->x;
+        else at[1].second = a->y;
+        if (cells[n - 1].row == cells[n].row) at[n - 1].first = b->x;
+        else at[n - 1].second = b->y;
+    } else if (a->x != b->x && a->y != b->y) {
+        return nullptr;   // ends in one line of cells but not on one line
+    }
+    RouteLeg* q = sdb_new_route_leg(nullptr, leg->state, leg->byte);
+    if (!q) return nullptr;
+    for (size_t i = 0; i <= n; ++i) {
+        RoutePoint* p = sdb_new_route_point(i == 0 ? a->pin : i == n ? b->pin : nullptr);
+        if (!p) {
+            sdb_free_route_leg(q);
+            return nullptr;
+        }
+        p->x = static_cast<float>(at[i].first);
+        p->y = static_cast<float>(at[i].second);
+        ring_insert_before(p, q->points);
+    }
+    const int old_points = ring_count(leg->points), new_points = ring_count(q->points);
+    if (new_points < old_points || (new_points == old_points && leg_length(q) < leg_length(leg) - 1e-6)) return q;
+    sdb_free_route_leg(q);
+    return nullptr;
+}
+
+}  // namespace
+
+SchCleanUp scmd_clean_up_route(Connection* c, RingNode** old_legs) {
+    if (old_legs) *old_legs = nullptr;
+    if (!c || !old_legs) return SCH_CLEANUP_DONE;
+    bool slanted = false;
+    ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+        if ((leg->byte & 15) == SCH_LEG_DOTTED) return;
+        const RoutePoint* prev = nullptr;
+        ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
+            if (prev && prev->x != p->x && prev->y != p->y) slanted = true;
+            prev = p;
+        });
+    });
+    if (slanted) return SCH_CLEANUP_SLANTED;
+    RingNode* fresh = ring_new();
+    if (!fresh) return SCH_CLEANUP_DONE;
+    sch_mark_connection_in_grid(c, 1);
+    {
+        SchGridWalk hold;
+        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+            RouteLeg* made = nullptr;
+            const bool wire = (leg->byte & 15) == SCH_LEG_SOLID && (leg->state & 7) != 4 && (leg->state & 7) != 5;
+            if (wire && ring_count(leg->points) > 2 && !carries_junction(c, leg)) made = rebuild_leg(leg);
+            if (!made) made = copy_leg(leg);
+            if (made) ring_insert_before(made, fresh);
+        });
+    }
+    // The new legs take the connection's place; the old ones are handed back.
+    *old_legs = c->legs;
+    c->legs = fresh;
+    rebuild_grid();
+    redraw(c);
+    return SCH_CLEANUP_DONE;
+}
+
+void scmd_clean_up_finish(Connection* c, RingNode*& old_legs, bool restore) {
+    if (!c || !old_legs) return;
+    RingNode* drop = old_legs;
+    if (restore) {
+        drop = c->legs;
+        c->legs = old_legs;
+    } else {
+        set_state(c, kManual);
+        scmd_drop_straight_points(c);
+        sch_mark_modified();
+    }
+    old_legs = nullptr;
+    ring_for_each<RouteLeg>(drop, [](RouteLeg* leg) { sdb_free_route_leg(leg); });
+    mem_dispose(drop);
+    rebuild_grid();
+    redraw(c);
+}

@@ -86,3 +86,24 @@ void scmd_erase_identity_copy(Connection* connection, Point*& cell);
 void scmd_set_page_references(Level* level, Signal* signal, bool on);
 // Fix references: rebuilds the page references of every connection of the level.
 void scmd_fix_references(Level* level);
+
+// ---- Clean-up -----------------------------------------------------------------------------
+
+// The results of scmd_clean_up_route.
+enum SchCleanUp : int {
+    SCH_CLEANUP_DONE = 0,       // the route was rebuilt (legs that could not be improved kept)
+    SCH_CLEANUP_SLANTED = 1,    // "\n%s is not orthogonal. Sorry, can't clean up."
+};
+// Rebuilds the route of a connection of the current page (CONNECTION Clean-up) leg by leg:
+// the connection's own lines are taken out of the grid map and each wire leg is walked anew
+// from its first end point to its other one through the map, along rows and columns, turning
+// at free cells, crossing other wires only at right angles. A new leg replaces the old one
+// when it has fewer points, or as many and is shorter; legs of buses' stubs, legs another leg
+// of the connection ends on and legs the walk cannot bring to their end are kept. The old legs
+// move to *old_legs (a ring the caller gives to scmd_clean_up_finish). Refused, nothing
+// changed, for a route with a slanted line (dotted pairs aside).
+SchCleanUp scmd_clean_up_route(Connection* connection, RingNode** old_legs);
+// Settles a clean-up: with restore the old legs come back and the new ones go, otherwise the
+// old ones are freed and the route becomes manually routed. The map is rebuilt and the
+// connection redrawn; old_legs becomes null.
+void scmd_clean_up_finish(Connection* connection, RingNode*& old_legs, bool restore);

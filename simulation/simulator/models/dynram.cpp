@@ -13,8 +13,6 @@ const char* const CHECK_TITLE = "Timing violation";
 constexpr int PIN_D = -1, PIN_RAS = -2, PIN_CAS = -3, PIN_W = -4, PIN_A0 = -5;
 constexpr int PIN_A8 = PIN_A0 - 8;
 
-bool falls(int level, int previous) { return level == LEVEL_LOW && previous != LEVEL_LOW; }
-bool rises(int level, int previous) { return level == LEVEL_HIGH && previous == LEVEL_LOW; }
 
 bool nibble_mode(const Dynram* r) { return r->cas_cycles > 1; }
 
@@ -42,7 +40,7 @@ int latch_a8(Dynram* r, int strobe) {
 void write_bit(Dynram* r, int level) { mem_dram_write(&r->store, r->row, r->column, r->nibble, level); }
 
 void ras_changed(Dynram* r, int level, int previous) {
-    if (falls(level, previous)) {
+    if (mem_falls(level, previous)) {
         violated(r, PIN_RAS, PIN_RAS);
         r->cas_cycles = 0;
         if (elem_pin_level(r, PIN_CAS) == LEVEL_LOW) {
@@ -57,7 +55,7 @@ void ras_changed(Dynram* r, int level, int previous) {
         int a8 = latch_a8(r, PIN_RAS);
         r->nibble = a8 == LEVEL_X ? -1 : a8;   // the row's half of the bit index
         r->cycle_row = r->row;
-    } else if (rises(level, previous)) {
+    } else if (mem_rises(level, previous)) {
         bool failed = violated(r, PIN_RAS, PIN_RAS);
         if (!failed && r->cycle_row >= 0) mem_refresh_set(&r->store.refresh, r->cycle_row, sqs_now() + MEM_REFRESH_TIME);
         r->cycle_row = -1;
@@ -67,12 +65,12 @@ void ras_changed(Dynram* r, int level, int previous) {
 }
 
 void cas_changed(Dynram* r, int level, int previous) {
-    if (rises(level, previous)) {
+    if (mem_rises(level, previous)) {
         violated(r, PIN_CAS, PIN_CAS);
         mem_drive_if_changed(r, 1, LEVEL_Z, false);
         return;
     }
-    if (!falls(level, previous) || elem_pin_level(r, PIN_RAS) != LEVEL_LOW || r->refresh_cycle) return;
+    if (!mem_falls(level, previous) || elem_pin_level(r, PIN_RAS) != LEVEL_LOW || r->refresh_cycle) return;
     r->cas_cycles += 1;
     if (!nibble_mode(r)) {
         r->column = latch_address(r, PIN_CAS);
@@ -104,13 +102,13 @@ void w_changed(Dynram* r, int level, int previous) {
     if (r->refresh_cycle) return;
     if (level == LEVEL_X) {
         if (ras && cas) write_bit(r, LEVEL_X);
-    } else if (falls(level, previous)) {
+    } else if (mem_falls(level, previous)) {
         if (ras && cas) {
             write_bit(r, elem_pin_level(r, PIN_D));   // late write
         } else if (ras != cas && violated(r, ras ? PIN_CAS : PIN_RAS, PIN_W)) {
             write_bit(r, LEVEL_X);
         }
-    } else if (rises(level, previous) && ras && cas) {
+    } else if (mem_rises(level, previous) && ras && cas) {
         bool failed = violated(r, PIN_CAS, PIN_W);
         if (violated(r, PIN_W, PIN_W)) failed = true;
         // Against RAS only outside nibble mode: a nibble cycle's W is far from RAS by design.
@@ -121,12 +119,9 @@ void w_changed(Dynram* r, int level, int previous) {
 
 void evaluate(Element* e) {
     auto* r = static_cast<Dynram*>(e);
-    mem_dram_supervise(e, &r->store);
-    int pin = sim_run().current_pin;
-    if (pin >= 0 || -pin > e->inputs) return;
-    int level = elem_pin_level(e, pin);
-    int previous = elem_previous_pin_level(e, pin);
-    if (level == previous) return;
+    MemInputChange change;
+    if (!mem_dram_input_change(e, &r->store, &change)) return;
+    const int pin = change.pin, level = change.level, previous = change.previous;
     switch (pin) {
     case PIN_RAS:
         ras_changed(r, level, previous);

@@ -261,3 +261,13 @@ void mem_dram_supervise(Element* e, MemDram* d) {
         mem_dram_discard_row(d, row);
     }
 }
+
+bool mem_dram_input_change(Element* e, MemDram* d, MemInputChange* change) {
+    mem_dram_supervise(e, d);
+    int pin = sim_run().current_pin;
+    if (pin >= 0 || -pin > e->inputs) return false;
+    change->pin = pin;
+    change->level = elem_pin_level(e, pin);
+    change->previous = elem_previous_pin_level(e, pin);
+    return change->level != change->previous;
+}

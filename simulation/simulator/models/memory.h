@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/mem.h"
+#include "simulation/simulator/element.h"
 #include "simulation/simulator/ic.h"
 #include "simulation/simulator/sim_error.h"
 #include "utilities/promgen/prom_file.h"
@@ -33,6 +34,9 @@ int32_t mem_address(Element* e, int first, int count);
 // inverted[k] is set (inverted may be null): the disabling level as soon as one input has it,
 // else X when one is X, else the other level.
 int mem_combine_enables(Element* e, int first, int count, int disabling, const uint8_t* inverted);
+// A strobe's edges: falling to 0 (from 1 or X), rising from 0 to 1.
+inline bool mem_falls(int level, int previous) { return level == LEVEL_LOW && previous != LEVEL_LOW; }
+inline bool mem_rises(int level, int previous) { return level == LEVEL_HIGH && previous == LEVEL_LOW; }
 // Drives an output through the element's drive_output with its race-check flag cleared for
 // the call and restored after.
 void mem_drive_quiet(Element* e, int pin, int level);
@@ -125,3 +129,13 @@ void mem_dram_discard_row(MemDram* d, int32_t row);
 // The refresh check of an evaluation: every row whose deadline has been reached and that
 // holds data is reported (mem_refresh_warning) and discarded, once.
 void mem_dram_supervise(Element* e, MemDram* d);
+
+// The input change a dynamic RAM's evaluation acts on: the refresh check of the evaluation
+// first (mem_dram_supervise), then the current pin with its level and the one before; false
+// when the current pin is not an input or its level did not change.
+struct MemInputChange {
+    int pin;
+    int level;
+    int previous;
+};
+bool mem_dram_input_change(Element* e, MemDram* d, MemInputChange* change);

@@ -8,13 +8,17 @@
 #include "simulation/simulator/models/amdport.h"
 #include "simulation/simulator/models/busctl82288.h"
 #include "simulation/simulator/models/clock82284.h"
+#include "simulation/simulator/models/dpdram.h"
 #include "simulation/simulator/models/dynram.h"
 #include "simulation/simulator/models/fifo.h"
 #include "simulation/simulator/models/flipflop.h"
+#include "simulation/simulator/models/gal.h"
 #include "simulation/simulator/models/gate.h"
 #include "simulation/simulator/models/ls593.h"
 #include "simulation/simulator/models/monoflipflop.h"
 #include "simulation/simulator/models/mudem.h"
+#include "simulation/simulator/models/pal.h"
+#include "simulation/simulator/models/pal22v10.h"
 #include "simulation/simulator/models/passive.h"
 #include "simulation/simulator/models/pic8259a.h"
 #include "simulation/simulator/models/pla.h"
@@ -37,11 +41,15 @@ void sim_models_install() {
     // them (model_group.h).
     nbld_register_model("PLA", pla_new);
     nbld_register_model("MUDEM", mudem_new);
+    nbld_register_model("PAL", pal_new);
+    nbld_register_model("PAL22V10", pal22v10_new);
+    nbld_register_model("GAL", gal_new);
     // Memories: their groups give the pin counts too.
     nbld_register_model("PROM", prom_new);
     nbld_register_model("RPROM", rprom_new);
     nbld_register_model("STATRAM", statram_new);
     nbld_register_model("DYNRAM", dynram_new, {13, 1});
+    nbld_register_model("DPDRAM", dpdram_new, {DPDRAM_INPUTS, DPDRAM_OUTPUTS});
     nbld_register_model("FLIPFLOP", flipflop_new);
     nbld_register_model("MCEFLIPFLOP", mceflipflop_new);
     nbld_register_model("LS593", ls593_new, {LS593_INPUTS, LS593_OUTPUTS});

@@ -536,3 +536,12 @@ TEST_F(ElementTest, LinksNeverPass32767) {
 }
 
 }  // namespace
+
+TEST(WidthCode, QuotientAndHalfWidthPerStrand) {
+    struct Case {
+        int32_t width, code;
+    };
+    // q = round(w / 29); r = round(w / 2) when q is 0, else round(w / 2q).
+    const Case cases[] = {{14, 7}, {60, 527}, {10, 5}, {15, 256 + 8}, {29, 256 + 15}, {100, 3 * 256 + 17}};
+    for (const Case& c : cases) EXPECT_EQ(pcb_width_code(c.width), c.code) << c.width;
+}

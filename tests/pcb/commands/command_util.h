@@ -151,4 +151,19 @@ protected:
     WordStore* s_ = nullptr;
 };
 
+// An empty board of 4000 x 3000 mils built here as the working store.
+class EmptyBoardTest : public CommandTest {
+protected:
+    void SetUp() override {
+        CommandTest::SetUp();
+        use(b_.s);
+    }
+    void TearDown() override {
+        pcb_editor().work_store = nullptr;
+        CommandTest::TearDown();
+    }
+    int32_t w(int32_t r, int32_t k) const { return ws_peek(b_.s, r, k); }
+    edtest::Board b_{4000, 3000};
+};
+
 }  // namespace cmdtest

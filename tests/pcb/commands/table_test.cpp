@@ -12,6 +12,8 @@
 #include "graphics/editor/pui_menu.h"
 #include "graphics/help.h"
 #include "graphics/tw.h"
+#include "pcb/commands/pplane.h"
+#include "pcb/commands/ppower.h"
 #include "pcb/commands/pcomp.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pfile.h"
@@ -54,7 +56,9 @@ Handler expected_handler(int item) {
         {39, pcmd_space_outline},     {118, pcmd_report_hidden_pads}, {21, plib_define_component},
         {121, plib_add_library},      {122, plib_remove_library}, {123, plib_list_libraries},
         {124, plib_list_content},     {31, pcmd_new_pad},      {32, pcmd_new_pad},
-        {33, pcmd_new_pad},           {34, pcmd_new_flatpack}, {35, pcmd_new_edge_connector},
+        {33, pcmd_new_pad},           {34, pcmd_new_flatpack}, {35, pcmd_new_edge_connector}, {38, pcmd_power_connect}, {67, pcmd_plane_outline},
+        {74, pcmd_plane_outline}, {75, pcmd_plane_outline}, {76, pcmd_plane_outline}, {77, pcmd_plane_outline},
+        {108, pcmd_auto_label},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);

@@ -147,3 +147,15 @@ TEST(HatchCrossing, VertexOnTheLineCountsOnce) {
     EXPECT_EQ(list[0], 10);
     EXPECT_EQ(list[1], 50);
 }
+
+TEST_F(Hatch, WordElevenIsTheLastVertexIndex) {
+    // An outline of four corners stored without the closing point: word 11 = 3 names the last of
+    // four vertices, and the edge back to the first closes it. Read as a count (three vertices)
+    // the hatch would be the triangle 100,100 - 500,100 - 500,500 only.
+    Board b(1000, 1000);
+    const std::vector<int32_t> open = {100, 100, 500, 100, 500, 500, 100, 500};
+    const int32_t g = b.add(plane_words(1, open, 0, 0, 0), open);
+    ASSERT_EQ(ws_peek(b.s, g, 11), 3);
+    const std::vector<Line> want = {{200, 100, 500}, {300, 100, 500}, {400, 100, 500}, {500, 100, 500}};
+    EXPECT_EQ(hatch(b, g, 0, 1000), want);
+}

@@ -13,6 +13,7 @@
 #include "graphics/gk.h"
 #include "graphics/tw.h"
 #include "schematic/commands/commands.h"
+#include "schematic/commands/drawcmds.h"
 #include "schematic/kernel/editor.h"
 #include "schematic/kernel/schprog.h"
 #include "base/text.h"
@@ -86,7 +87,8 @@ Handler expected_handler(int i) {
     case 61: return scmd_connection_rename;
     case 63: return scmd_connection_erase;
     case 64:
-    case 75: return scmd_connection_edit;
+    case 75:
+    case 78: return scmd_connection_edit;
     case 65:
     case 66: return scmd_reroute_page;
     case 79: return scmd_connection_highlight;
@@ -111,8 +113,19 @@ Handler expected_handler(int i) {
     case 101: return scmd_page_new;
     case 102: return scmd_page_erase;
     case 103: return scmd_page_rename;
+    case 173: return scmd_polyline;
+    case 174: return scmd_circle;
+    case 175: return scmd_arc;
+    case 176: return scmd_spline;   // code 1228, as the text rotation "+1" of item 171
+    case 188: return scmd_text_commands;
+    case 189:
+    case 190: return scmd_item_move;
+    case 191:
+    case 192: return scmd_group_move;
     default:
         if (i >= 22 && i <= 38) return scmd_component_edit;
+        if (i >= 163 && i <= 172) return scmd_text_commands;
+        if (i >= 177 && i <= 187) return scmd_line_attributes;
         return sch_not_available_command;
     }
 }
@@ -316,7 +329,7 @@ TEST_F(Dispatch, CommandsToComeSayTheyAreNotAvailable) {
         const char* line;
     };
     const Case cases[] = {{41, "FLIP-1: not available yet."},
-                          {163, "TEXT-new: not available yet."},
+                          {154, "Dump current page: not available yet."},
                           {158, "Read netlist: not available yet."}};
     for (const Case& c : cases) {
         menu_state().current_item = &sch_menu_items()[c.item];

@@ -430,3 +430,120 @@ TEST_F(DemoOps, ErasingAPartLeavesNoRouteAtItsFreedPinsWhenNoBusListsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A generated connector of one-pin parts (type `name`, pins named as given) for `identity`
+// on the level, every part placed on the page.
+Component* connector(Level* level, Page* page, const char* name, const char* identity,
+                     const std::vector<std::string>& pins) {
+    CompType* t = sdb_new_component_type(name, static_cast<int>(pins.size()));
+    ring_insert_before(t, sdb_state().types);
+    for (size_t i = 0; i < pins.size(); ++i) {
+        FuncPart* f = sdb_new_func_part(static_cast<int>(i) + 1, 0, 1);
+        f->symbol = sdb_new_symbol(1.0);
+        f->symbol->width = 2;
+        f->symbol->height = 8;
+        PinDef* d = sdb_new_pin_def(1, 0);
+        d->texts[0] = pins[i];
+        d->x1 = 0;
+        d->y1 = 4;
+        d->x2 = -2;
+        d->y2 = 4;
+        f->pins[0] = d;
+        t->parts[i] = f;
+    }
+    Component* c = sdb_add_component(level, t, identity);
+    for (size_t i = 0; i < c->placements.size(); ++i)
+        EXPECT_TRUE(sdb_place(c->placements[i], page, 60 + 10 * static_cast<int>(i), 30 + 4 * (identity[1] - '0'), 0, 0));
+    return c;
+}
+
+std::vector<std::string> pin_names(const Component* c) {
+    std::vector<std::string> names;
+    for (const Placement* p : c->placements) names.push_back(p && p->pins[0] ? p->pins[0]->def->texts[0] : "?");
+    return names;
+}
+
+class ConnectorMerge : public DemoOps {
+protected:
+    ConnectorMerge() : DemoOps("key Y\n") {}
+};
+
+class ConnectorKept : public DemoOps {
+protected:
+    ConnectorKept() : DemoOps("key N\n") {}
+};
+
+}  // namespace
+
+TEST_F(ConnectorMerge, RenamingOntoAnotherConnectorMovesItsPartsOverAndRenumbersClashingPins) {
+    Component* j1 = connector(root_, page1_, "_GEC1_", "P1", {"1", "2"});
+    Component* j2 = connector(root_, page1_, "_GEC2_", "P2", {"1"});
+    ASSERT_TRUE(scmd_is_connector(j1));
+    Placement* moved = j2->placements[0];
+    // P2's pin carries a signal of its own, which it keeps.
+    Signal* s = sdb_new_signal("LINE");
+    ring_insert_before(s, root_->signals);
+    sdb_connect_pin(s, moved->pins[0]);
+    EXPECT_EQ(scmd_rename_component(j2, "P1"), SCH_RENAME_MERGED);
+    EXPECT_EQ(j2, nullptr);
+    EXPECT_EQ(sdb_find_component(root_, "P2"), nullptr);
+    EXPECT_EQ(sdb_find_component_type("_GEC2_"), nullptr);
+    // P1 now has three parts numbered 1..3; the clashing pin "1" became the first free "3".
+    ASSERT_EQ(j1->placements.size(), 3u);
+    EXPECT_EQ(j1->placements[2], moved);
+    EXPECT_EQ(moved->component, j1);
+    EXPECT_EQ(pin_names(j1), (std::vector<std::string>{"1", "2", "3"}));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(j1->type->parts[static_cast<size_t>(i)]->number, i + 1);
+    EXPECT_EQ(moved->pins[0]->signal, s);
+    EXPECT_TRUE(lists(s, moved->pins[0]));
+    EXPECT_TRUE(j1->type->own & 1);
+}
+
+TEST_F(ConnectorKept, RenamingAConnectorOntoAPlainComponentOrDecliningTheMergeChangesNothing) {
+    Component* j1 = connector(root_, page1_, "_GEC1_", "P1", {"1", "2"});
+    Component* j2 = connector(root_, page1_, "_GEC2_", "P2", {"1"});
+    // A plain component of that identity: refused; the merge question answered NO.
+    Component* plain = root_ ? sdb_find_component(root_, "U1") : nullptr;
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(scmd_rename_component(j2, "U1"), SCH_RENAME_EXISTS);
+    EXPECT_EQ(last_line(), "U1 already exists!");
+    EXPECT_EQ(scmd_rename_component(j2, "P1"), SCH_RENAME_DECLINED);
+    ASSERT_NE(j2, nullptr);
+    EXPECT_EQ(j2->identity, "P2");
+    EXPECT_EQ(pin_names(j1), (std::vector<std::string>{"1", "2"}));
+}
+
+TEST_F(DemoOps, ErasingAConnectorPartTakesTheFuncPartOutOfItsType) {
+    Component* j1 = connector(root_, page1_, "_GEC1_", "P1", {"1", "2", "3"});
+    Component* j9 = connector(root_, page1_, "_GEC9_", "P9", {"1"});
+    // A placement of another component is not J1's: nothing changes.
+    EXPECT_FALSE(sdb_remove_func_part(j1, j9->placements[0]));
+    ASSERT_EQ(j1->type->parts.size(), 3u);
+    Placement* second = j1->placements[1];
+    EXPECT_EQ(scmd_erase_placement(second), "\nP1, part 2 removed");
+    // Parts "1" and "3" stay, numbered 1 and 2.
+    ASSERT_EQ(j1->placements.size(), 2u);
+    ASSERT_EQ(j1->type->parts.size(), 2u);
+    EXPECT_EQ(pin_names(j1), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(j1->type->parts[0]->number, 1);
+    EXPECT_EQ(j1->type->parts[1]->number, 2);
+    EXPECT_EQ(j1->placements[1]->part, j1->type->parts[1]);
+    // The last parts go: the connector and its type with them.
+    for (int k = 0; k < 2; ++k) {
+        Placement* p = j1->placements[0];
+        scmd_erase_placement(p);
+    }
+    EXPECT_EQ(sdb_find_component(root_, "P1"), nullptr);
+    EXPECT_EQ(sdb_find_component_type("_GEC1_"), nullptr);
+}
+
+TEST_F(DemoOps, ATypedIdentityOfAnotherLevelNamesItsMacro) {
+    Level* block = sdb_find_macro_level("BLOCK");
+    ASSERT_NE(block, nullptr);
+    sdb_add_component(block, comp("U1")->type, "U77");
+    EXPECT_EQ(scmd_identity_not_here(root_, "U77"), "\nU77 not on this level. Look for example in macro BLOCK");
+    EXPECT_EQ(scmd_identity_not_here(root_, "X9"), "\nX9 not found!");
+    EXPECT_EQ(scmd_identity_not_here(block, "X9"), "\nX9 not found!");
+}

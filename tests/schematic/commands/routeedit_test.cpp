@@ -210,3 +210,91 @@ TEST_F(RouteEdits, PageReferencesAreSwitchedOnEveryPage) {
 }
 
 }  // namespace
+
+namespace {
+
+// OUT's wire leg drawn as a staircase between the same two ends as the fixture's corner leg.
+void staircase(Connection* out) {
+    sdb_free_route_lists(out);
+    schtest::add_route_leg(out, 0, 1,
+                           {30.5f, 70.5f, 30.5f, 74.5f, 34.5f, 74.5f, 34.5f, 78.5f, 40.5f, 78.5f, 40.5f, 80.5f},
+                           nullptr);
+    schtest::add_route_leg(out, 0, 2, {20.5f, 70.5f, 20.5f, 75.5f}, nullptr);
+    sch_clear_routing_grid();
+    sch_build_routing_grid();
+}
+
+const Points kStairs = {{30.5f, 70.5f}, {30.5f, 74.5f}, {34.5f, 74.5f}, {34.5f, 78.5f}, {40.5f, 78.5f}, {40.5f, 80.5f}};
+
+}  // namespace
+
+TEST_F(RouteEdits, CleanUpWalksALegAnewAlongTheRowOfItsFirstLineAndKeepsItWhenAsked) {
+    for (bool restore : {false, true}) {
+        staircase(out_);
+        out_->flags = static_cast<uint8_t>(out_->flags & ~SCH_ROUTE_STATE_MASK);   // automatic
+        RingNode* old = nullptr;
+        ASSERT_EQ(scmd_clean_up_route(out_, &old), SCH_CLEANUP_DONE);
+        ASSERT_NE(old, nullptr);
+        // From (30.5, 70.5) along row 30 to the end's column, then along column 80 to row 40;
+        // the dashed leg to the identity stays as it was.
+        std::vector<Points> cleaned = legs_of(out_);
+        ASSERT_EQ(cleaned.size(), 2u);
+        EXPECT_EQ(cleaned[0], (Points{{30.5f, 70.5f}, {30.5f, 80.5f}, {40.5f, 80.5f}}));
+        EXPECT_EQ(cleaned[1], (Points{{20.5f, 70.5f}, {20.5f, 75.5f}}));
+        scmd_clean_up_finish(out_, old, restore);
+        EXPECT_EQ(old, nullptr);
+        std::vector<Points> kept = legs_of(out_);
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(kept[0], restore ? kStairs : cleaned[0]) << restore;
+        EXPECT_EQ(out_->flags & SCH_ROUTE_STATE_MASK, restore ? 0 : 3) << restore;
+        // The map holds the route kept: the corner cell of the new leg is a wire cell or free.
+        EXPECT_EQ(sch_grid_cell(34, 74) != SCH_CELL_FREE, restore) << restore;
+    }
+}
+
+TEST_F(RouteEdits, CleanUpRefusesASlantedRouteAndCrossesOtherWiresAtRightAngles) {
+    // A slanted wire: nothing changes.
+    sdb_free_route_lists(out_);
+    schtest::add_route_leg(out_, 0, 1, {30.5f, 70.5f, 35.5f, 75.5f, 40.5f, 75.5f}, nullptr);
+    RingNode* old = nullptr;
+    EXPECT_EQ(scmd_clean_up_route(out_, &old), SCH_CLEANUP_SLANTED);
+    EXPECT_EQ(old, nullptr);
+    EXPECT_EQ(legs_of(out_), (std::vector<Points>{{{30.5f, 70.5f}, {35.5f, 75.5f}, {40.5f, 75.5f}}}));
+
+    // A detour around IN's wire along row 60 (columns 70..90), its first line along row 50: the
+    // walk starts along that row (one cell, where column 86 opens downward), runs down column 86
+    // across IN's wire and back along row 70 to the end: as many points, 22 long instead of 40.
+    sdb_free_route_lists(out_);
+    schtest::add_route_leg(out_, 0, 1, {50.5f, 85.5f, 50.5f, 95.5f, 70.5f, 95.5f, 70.5f, 85.5f}, nullptr);
+    sch_clear_routing_grid();
+    sch_build_routing_grid();
+    ASSERT_EQ(sch_grid_cell(60, 86), SCH_CELL_HORIZONTAL);
+    ASSERT_EQ(scmd_clean_up_route(out_, &old), SCH_CLEANUP_DONE);
+    EXPECT_EQ(legs_of(out_),
+              (std::vector<Points>{{{50.5f, 85.5f}, {50.5f, 86.5f}, {70.5f, 86.5f}, {70.5f, 85.5f}}}));
+    scmd_clean_up_finish(out_, old, false);
+    EXPECT_EQ(sch_grid_cell(60, 86), SCH_CELL_CROSSING);
+    EXPECT_EQ(sch_grid_cell(60, 85), SCH_CELL_HORIZONTAL);
+}
+
+TEST_F(RouteEdits, CleanUpTurnsToTheNextDirectionOfTheCycleWhenBlocked) {
+    // From (60.5, 60.5) along row 60 toward (50.5, 95.5): IN's wire begins at column 70, so the
+    // walk stops at column 69 and turns along the column (rows growing), the next direction after
+    // "along a row", one cell to row 61 where the row opens again; along row 61 to column 95,
+    // then back along column 95 up to row 50. Five points instead of six.
+    sdb_free_route_lists(out_);
+    schtest::add_route_leg(
+        out_, 0, 1,
+        {60.5f, 60.5f, 60.5f, 65.5f, 55.5f, 65.5f, 55.5f, 100.5f, 50.5f, 100.5f, 50.5f, 95.5f}, nullptr);
+    sch_clear_routing_grid();
+    sch_build_routing_grid();
+    RingNode* old = nullptr;
+    ASSERT_EQ(scmd_clean_up_route(out_, &old), SCH_CLEANUP_DONE);
+    EXPECT_EQ(legs_of(out_), (std::vector<Points>{{{60.5f, 60.5f},
+                                                   {60.5f, 69.5f},
+                                                   {61.5f, 69.5f},
+                                                   {61.5f, 95.5f},
+                                                   {50.5f, 95.5f}}}));
+    scmd_clean_up_finish(out_, old, true);
+    EXPECT_EQ(legs_of(out_).front().size(), 6u);
+}

@@ -1,0 +1,13 @@
+// The text box of silk-screen and copper texts, shared by TEXT-new, Auto label and the silk
+// Move and Swap: a text of n characters in text size h is (n - 0.333) x h long and h high.
+#pragma once
+
+#include <cstdint>
+
+// The length of a text box: (characters - 0.333) x size, to the nearest whole mil.
+int32_t pcmd_text_length(int32_t characters, int32_t size);
+// The box (x1, y1, x2, y2, ordered) of a text whose start point is (x, y), turned by quadrant
+// quarter turns anticlockwise about it and, with mirror -1 (the non-component side), mirrored in
+// x about it: unturned the box runs from the start point right by the length and up by the size;
+// a quarter turn puts the start point at the box's lower right.
+void pcmd_text_box(int32_t characters, int32_t size, int32_t x, int32_t y, int quadrant, int mirror, int32_t box[4]);

@@ -1,0 +1,210 @@
+// The TEXT & LINES menu's lines and curves: polylines, circles, arcs and splines drawn on the
+// current page, and the line width and type given to new and picked lines.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "schematic/commands/cmdloop.h"
+#include "schematic/commands/drawcmds.h"
+#include "schematic/commands/drawops.h"
+#include "schematic/kernel/engine.h"
+#include "schematic/kernel/geometry.h"
+#include "schematic/kernel/group.h"
+#include "schematic/kernel/pagedraw.h"
+#include "schematic/kernel/schprog.h"
+
+namespace {
+
+using namespace scmd;
+
+void show(const std::string& text) { sch_show_prompt(text.c_str()); }
+
+// A polyline of the points with the current width and type, linked to the page and drawn.
+void add_polyline(Page* page, const std::vector<float>& points) {
+    const ScmdDrawingState& s = scmd_drawing_state();
+    Polyline* p = sdb_new_polyline(s.line_type, s.line_width, points.data(), static_cast<int>(points.size()));
+    if (!p) return;
+    ring_insert_before(p, page->polylines);
+    scmd_grid_item(nullptr, p, true);
+    scmd_page_items_changed();
+}
+
+// One snapped point on the page; INPUT_END ends the command, INPUT_OTHER or INPUT_TYPED a line.
+Input snapped_point(const char* prompt, double* row, double* column) {
+    show(prompt);
+    Input in = read(row, column);
+    if (in == INPUT_PAGE) sch_snap_point(row, column);
+    return in;
+}
+
+// The control points of a polyline or spline: ended by the same point twice or a pick
+// elsewhere; false when the command ended.
+bool collect_points(std::vector<float>& points) {
+    points.clear();
+    double row, column;
+    for (;;) {
+        Input in = snapped_point(points.empty() ? "\nDigitize the start point." : "\nDigitize the next point.", &row, &column);
+        if (in == INPUT_END) return false;
+        if (in != INPUT_PAGE) return true;
+        size_t n = points.size();
+        if (n >= 2 && points[n - 2] == static_cast<float>(row) && points[n - 1] == static_cast<float>(column)) return true;
+        points.push_back(static_cast<float>(row));
+        points.push_back(static_cast<float>(column));
+        if (static_cast<int>(points.size() / 2) >= SCMD_MAX_POINTS) {
+            show("\nNo more points in this line.");
+            return true;
+        }
+        if (points.size() >= 4) sch_rubber_band_box(points[n - 2], points[n - 1], row, column);
+    }
+}
+
+}  // namespace
+
+void scmd_polyline() {
+    sch_flush_prompt();
+    Page* page = sdb_state().current_page;
+    if (!page) return;
+    std::vector<float> points;
+    for (;;) {
+        bool more = collect_points(points);
+        sch_delete_scratch_segments();
+        if (points.size() >= 4) add_polyline(page, points);
+        if (!more) return;
+    }
+}
+
+void scmd_circle() {
+    sch_flush_prompt();
+    Page* page = sdb_state().current_page;
+    if (!page) return;
+    double r0, c0, r1, c1;
+    for (;;) {
+        Input in = snapped_point("\nDigitize the center!", &r0, &c0);
+        if (in == INPUT_END) return;
+        if (in != INPUT_PAGE) continue;
+        do in = snapped_point("\nDigitize a point on the circumference!", &r1, &c1);
+        while (in == INPUT_OTHER || in == INPUT_TYPED);
+        if (in == INPUT_END) return;
+        std::vector<float> points;
+        if (scmd_circle_points(r0, c0, r1, c1, points) != SCMD_CURVE_DONE) {
+            show("\nToo small circle.");
+            continue;
+        }
+        add_polyline(page, points);
+    }
+}
+
+void scmd_arc() {
+    sch_flush_prompt();
+    Page* page = sdb_state().current_page;
+    if (!page) return;
+    static const char* const prompts[3] = {"\nDigitize the start point!", "\nDigitize the middle point!",
+                                           "\nDigitize the end point!"};
+    for (;;) {
+        double p[6];
+        for (int k = 0; k < 3;) {
+            Input in = snapped_point(prompts[k], &p[2 * k], &p[2 * k + 1]);
+            if (in == INPUT_END) return;
+            if (in != INPUT_PAGE) continue;
+            if (k > 0 && sch_point_distance_squared(p[2 * k], p[2 * k + 1], p[2 * k - 2], p[2 * k - 1], SCH_FAR) < 0.3) {
+                show("\nPoints too close.");
+                continue;
+            }
+            ++k;
+        }
+        std::vector<float> points;
+        if (scmd_arc_points(p, points) != SCMD_CURVE_DONE) {
+            show("\nThe three points lie on a line --- no arc.");
+            continue;
+        }
+        add_polyline(page, points);
+    }
+}
+
+void scmd_spline() {
+    sch_flush_prompt();
+    Page* page = sdb_state().current_page;
+    if (!page) return;
+    std::vector<float> control, points;
+    for (;;) {
+        bool more = collect_points(control);
+        sch_delete_scratch_segments();
+        while (scmd_spline_points(control, points) == SCMD_CURVE_DONE) {
+            // The candidate is shown on the page while the question is open.
+            const ScmdDrawingState& st = scmd_drawing_state();
+            Polyline* shown = sdb_new_polyline(st.line_type, st.line_width, points.data(), static_cast<int>(points.size()));
+            if (!shown) return;
+            ring_insert_before(shown, page->polylines);
+            sch_redraw_page(page, 0, 1);
+            if (sch_ask_yes_no(SCH_VIEW_ANSWER, "Spline OK")) {
+                scmd_grid_item(nullptr, shown, true);
+                scmd_page_items_changed();
+                break;
+            }
+            sdb_free_polyline(shown);
+            sch_redraw_page(page, 0, 1);
+            show("\nPick a point to move");
+            double row, column;
+            if (!next_page_point(&row, &column)) return;
+            size_t best = control.size();
+            double best_d = SCH_FAR;
+            const double tolerance = sch_group_state().pick_tolerance;
+            for (size_t i = 0; i + 1 < control.size(); i += 2) {
+                double d = sch_point_distance_squared(control[i], control[i + 1], row, column, tolerance);
+                if (d < best_d) best_d = d, best = i;
+            }
+            if (best == control.size()) {
+                show("\nYou missed");
+                continue;
+            }
+            Input in = snapped_point("\nDigitize the new location.", &row, &column);
+            if (in == INPUT_END) return;
+            if (in == INPUT_PAGE) {
+                control[best] = static_cast<float>(row);
+                control[best + 1] = static_cast<float>(column);
+            }
+        }
+        if (!more) return;
+    }
+}
+
+void scmd_line_attributes() {
+    sch_flush_prompt();
+    const int code = item_code();
+    const int b = code < 1000 ? 914 : 1208;
+    ScmdDrawingState& s = scmd_drawing_state();
+    char message[64];
+    const int k = code - b;
+    if (k >= 1 && k <= 6) {
+        if (k >= 2 && k <= 5) s.line_width = k - 1;
+        if (k == 6) {
+            char answer[32];
+            for (;;) {
+                if (sch_read_line("\nLine width = ", answer, sizeof answer) == 0) break;
+                if (scmd_parse_line_width(answer, &s.line_width)) break;
+                show("\nIllegal line width.");
+            }
+        }
+        std::snprintf(message, sizeof message, "\nCurrent line width = %d", s.line_width);
+    } else if (k >= 7 && k <= 11) {
+        if (k >= 8) s.line_type = k - 7;
+        std::snprintf(message, sizeof message, "\nCurrent line type : %s", scmd_line_type_name(s.line_type));
+    } else {
+        return;
+    }
+    show(message);
+    Page* page = sdb_state().current_page;
+    if (!page) return;
+    double row, column;
+    while (next_page_point(&row, &column)) {
+        int index;
+        Polyline* p = sch_pick_polyline_at(page->polylines, row, column, &index, nullptr);
+        if (!p) {
+            show("\nYou missed.");
+            continue;
+        }
+        p->width = static_cast<float>(s.line_width);
+        p->line_type = static_cast<uint8_t>((p->line_type & ~0x07) | s.line_type);
+        scmd_page_items_changed();
+    }
+}

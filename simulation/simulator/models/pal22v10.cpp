@@ -1,0 +1,160 @@
+// PAL22V10: macrocells, reset and preset terms around the register engine.
+#include "simulation/simulator/models/pal22v10.h"
+
+#include <cstring>
+
+#include "simulation/simulator/check.h"
+#include "simulation/simulator/models/model_group.h"
+#include "simulation/simulator/models/pal.h"
+#include "simulation/simulator/sim_run.h"
+
+namespace {
+
+constexpr int kInputs = 22;
+constexpr int kMaxMacrocells = 10;
+constexpr uint8_t X = LEVEL_X, L1 = LEVEL_HIGH;
+
+// Architecture bits of a macrocell.
+constexpr uint8_t kS1 = 1;  // combinational
+constexpr uint8_t kS0 = 2;  // active high: not inverted
+
+bool registered(const ProgPart* p, int k) { return (p->config[k] & kS1) == 0; }
+
+void decode(ProgPart* p, const uint8_t* fuses, int count) {
+    for (int k = 0; k < p->group->stages; ++k) {
+        uint8_t s0 = 2 * k < count ? fuses[2 * k] : 0;
+        uint8_t s1 = 2 * k + 1 < count ? fuses[2 * k + 1] : 0;
+        p->config[k] = static_cast<uint8_t>(2 * s0 + s1);
+    }
+}
+
+void read_model_parameters(Element* e, int count) {
+    auto* p = static_cast<ProgPart*>(e);
+    ProgGroup* g = prog_read_group(p, "PAL22V10");
+    LogicArray* la = p->array;
+    int n = g->stages;
+    if (la->arrays < 2) mg_refuse(e, "PAL22V10: %d array, at least 2 needed", la->arrays);
+    int last = la->arrays - 1;
+    if (n < 1 || n > kMaxMacrocells) mg_refuse(e, "PAL22V10: %d macrocells, not 1..%d", n, kMaxMacrocells);
+    if (la->inputs[0] != kInputs) mg_refuse(e, "PAL22V10: array 1 reads %d values, not %d", la->inputs[0], kInputs);
+    if (la->outputs[last - 1] != n + 2) {
+        mg_refuse(e, "PAL22V10: array %d gives %d values, %d macrocells and the reset and preset terms need %d", last,
+                  la->outputs[last - 1], n, n + 2);
+    }
+    if (la->inputs[last] != n + 1 + g->list_length) {
+        mg_refuse(e, "PAL22V10: the output array reads %d values, the macrocells, the clock and the list give %d",
+                  la->inputs[last], n + 1 + g->list_length);
+    }
+    if (la->outputs[last] != n) {
+        mg_refuse(e, "PAL22V10: the output array gives %d values for %d macrocells", la->outputs[last], n);
+    }
+    if (g->oe_position > kInputs) mg_refuse(e, "PAL22V10: the output enable is input %d of %d", g->oe_position, kInputs);
+    if (g->extra_kind > 0 && g->extra_count < 2 * n) {
+        mg_refuse(e, "PAL22V10: %d architecture fuses, %d macrocells need %d", g->extra_count, n, 2 * n);
+    }
+    // The clock is pin -1; the engine has no data pins of its own (the set-up checks are the
+    // macrocells').
+    g->reg.data_first = 1;
+    g->reg.data_count = 0;
+    prog_layout_register(p, g, "PAL22V10");
+    prog_share_entry(p, count, kInputs, n);
+}
+
+void read_user_parameters(Element* e) { prog_load_content(static_cast<ProgPart*>(e), decode); }
+
+// Array 1's input vector from the pins and the register.
+void fill_inputs(ProgPart* p, const uint8_t* q) {
+    int n = p->group->stages;
+    for (int pos = 0; pos < kInputs; ++pos) {
+        int k = (pos - 1) / 2;
+        if (pos % 2 == 1 && pos <= 19 && k < n && registered(p, k)) p->inputs[pos] = prog_invert(q[k]);
+        else p->inputs[pos] = prog_pin(p, -(pos + 1));
+    }
+}
+
+// Whether array 1's output o has a term that reads position pos.
+bool reads(LogicArray* la, int o, int pos) {
+    int per_term = la_words_per_term(la->inputs[0]);
+    const uint32_t* terms = la_terms_of(la, 0);
+    const uint32_t* ors = la_or_of(la, 0);
+    for (int t = 0; t < la->terms[0]; ++t) {
+        if (la_or_bit(ors, la->outputs[0], t, o) &&
+            la_term_code(terms + static_cast<ptrdiff_t>(t) * per_term, la->inputs[0], pos) != LA_DONT_CARE) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// At an active clock edge: the set-up of every input against the clock. A violation makes X
+// the next value of the macrocells that read it, and of all when the preset term reads it.
+void check_set_up(ProgPart* p, uint8_t* q) {
+    const ProgGroup* g = p->group;
+    int n = g->stages;
+    LogicArray* la = p->array;
+    for (int pos = 1; pos < kInputs; ++pos) {
+        if (!tim_check_timing(p, -(pos + 1), -1, "Set-up time violation")) continue;
+        bool all = la->arrays == 2 && reads(la, n + 1, pos);
+        for (int k = 0; k < n; ++k) {
+            if (registered(p, k) && (all || la->arrays > 2 || reads(la, k, pos))) q[k] = X;
+        }
+    }
+}
+
+void evaluate(Element* e) {
+    auto* p = static_cast<ProgPart*>(e);
+    prog_require_content(p);
+    const ProgGroup* g = p->group;
+    const FfFunction& r = g->reg;
+    LogicArray* la = p->array;
+    int n = g->stages;
+    int last = la->arrays - 1;
+    uint8_t* q = p->state.level + r.output_at;
+    uint8_t before[kMaxMacrocells];
+    std::memcpy(before, q, static_cast<size_t>(n));
+
+    fill_inputs(p, q);
+    prog_run_cascade(la, p->inputs, last, p->next);
+    uint8_t reset = p->next[n], preset = p->next[n + 1];
+    uint8_t data[kMaxMacrocells];
+    for (int k = 0; k < n; ++k) {
+        uint8_t d = p->next[k];
+        if (preset == LEVEL_HIGH) d = reset == X ? X : L1;
+        else if (preset == X) d = d == LEVEL_HIGH ? d : X;
+        else if (reset == X && d != LEVEL_LOW) d = X;
+        data[k] = d;
+    }
+    int pin = sim_run().current_pin;
+    ff_evaluate(e, &r, &p->state, data, p->work, FF_WARN_SHIFTCOUNT, g->clock_text);
+    bool checks = !sim_run().params.race_off && e->race_check;
+    if (checks && pin == -1 && elem_pin_level(e, -1) == g->clock_mode % 2 && elem_previous_pin_level(e, -1) <= LEVEL_HIGH) {
+        check_set_up(p, q);
+    }
+    // The reset term acts at once, with or without the clock.
+    for (int k = 0; k < n; ++k) {
+        if (!registered(p, k)) continue;
+        if (reset == LEVEL_HIGH) q[k] = LEVEL_LOW;
+        else if (reset == X && q[k] != LEVEL_LOW) q[k] = X;
+    }
+    // A register that changed feeds array 1 anew for the combinational macrocells.
+    if (std::memcmp(before, q, static_cast<size_t>(n)) != 0) {
+        fill_inputs(p, q);
+        prog_run_cascade(la, p->inputs, last, p->next);
+    }
+    for (int k = 0; k < n; ++k) la->work[k] = registered(p, k) ? q[k] : p->next[k];
+    la->work[n] = p->inputs[0];
+    for (int k = 0; k < g->list_length; ++k) la->work[n + 1 + k] = p->inputs[g->list[k] - 1];
+    la_evaluate_array(la, last);
+    const uint8_t* out = la->work + la->inputs[last];
+    for (int k = 0; k < n; ++k) {
+        uint8_t v = (p->config[k] & kS0) ? out[k] : prog_invert(out[k]);
+        bool clocked = registered(p, k) && q[k] != before[k];
+        prog_drive(p, k + 1, v, clocked ? PROG_PATH_CLOCKED : PROG_PATH_COMBINATIONAL);
+    }
+}
+
+}  // namespace
+
+Element* pal22v10_new() {
+    return prog_new({evaluate, prog_initial_evaluation, read_model_parameters, read_user_parameters, prog_delay_mean});
+}
