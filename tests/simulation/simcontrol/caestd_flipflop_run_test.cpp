@@ -54,8 +54,9 @@ protected:
 
 // U1 (74LS74): its first flip-flop has D (pin 2) on D, CLK (pin 3) on CLK, PR (pin 4) and
 // CLR (pin 1) on HI; the second has D (pin 12) and CLK (pin 11) on LO, PR (pin 10) and CLR
-// (pin 13) on HI, and its outputs drive no net. Q (pin 5) drives three inverters of U2, QN
-// (pin 6) three of U3: each carries its reference load of 15, so its delays are the table's:
+// (pin 13) on HI, and its outputs drive no net. Q (pin 5) drives the first three inverters of
+// U2, QN (pin 6) the other three (U3's first three hang on the stimulus net QT): each output
+// carries its reference load of 15, so its delays are the table's:
 // from CLK rise 14.0 and fall 20.0 (to X from 0 the rise column, from 1 the fall column).
 // caestd asks for D to settle 20.0 before the rising clock.
 TEST_F(CaestdFlipFlopRun, TheFlipFlopFromTheLibraryLoadsOnItsClockAndChecksItsSetUp) {

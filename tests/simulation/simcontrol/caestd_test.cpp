@@ -346,3 +346,36 @@ TEST(Caestd, SequencerAndFifoPinsFollowTheModelNumbering) {
         EXPECT_EQ(got, expected);
     }
 }
+
+// The 74LS74's pads (CLR1 1, D1 2, CLK1 3, PR1 4, Q1 5, QN1 6, QN2 8, Q2 9, PR2 10, CLK2 11,
+// D2 12, CLR2 13) land on the FLIPFLOP model's pins: the D inputs, the presets (set), the
+// clears (reset), the clocks, one of each per stage in stage order; then Q1, Q2, QN1, QN2.
+TEST(Caestd, DualFlipFlopPadsLandOnTheModelPinsOfTheirStages) {
+    std::string dir = testutil::korvin_dir() + "/lib/";
+    LibImage lib, pin;
+    ASSERT_EQ(lib_load_image((dir + "caestd.lib").c_str(), lib), 1);
+    ASSERT_EQ(lib_load_image((dir + "caestd.pin").c_str(), pin), 1);
+    const std::map<int, std::string> expected = {
+        {-1, "2 D"},   {-2, "12 D"},  {-3, "4 PR"},  {-4, "10 PR"}, {-5, "1 CLR"}, {-6, "13 CLR"},
+        {-7, "3 CLK"}, {-8, "11 CLK"}, {1, "5 Q"},    {2, "9 Q"},    {3, "6 QN"},   {4, "8 QN"},
+    };
+    LibDecoder d;
+    LibTypeEntry t;
+    int32_t record = lib_find_entry(lib, "74LS74");
+    ASSERT_GT(record, 0);
+    ASSERT_TRUE(lib_entry_decoder(lib, record, "74LS74", d) && lib_decode_type(d, t)) << d.error;
+    LibPinTypeEntry p;
+    ASSERT_TRUE(lib_entry_decoder(pin, t.keys[LIB_PIN].record, t.keys[LIB_PIN].key, d));
+    ASSERT_TRUE(lib_decode_pins(d, p)) << d.error;
+    std::vector<int32_t> numbers, values;
+    for (const LibPinRecord& r : p.pins) {
+        numbers.push_back(r.number);
+        values.push_back(r.value);
+    }
+    std::vector<int16_t> model_pins = sim_model_pins(numbers, values);
+    std::map<int, std::string> got;
+    for (size_t i = 0; i < p.pins.size(); ++i) {
+        got[model_pins[i]] = std::to_string(std::abs(p.pins[i].number)) + " " + p.pins[i].texts[5];
+    }
+    EXPECT_EQ(got, expected);
+}
