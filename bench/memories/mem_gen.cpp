@@ -28,6 +28,14 @@ struct MemNetwork {
     std::vector<std::vector<std::pair<int, int>>> steps;
 };
 
+// A text followed by a number. Built by appending: GCC 12 reports the inlined copy of
+// `"text" + std::to_string(n)` as an overlapping memcpy (-Wrestrict), which it is not.
+std::string numbered(const char* text, int64_t n) {
+    std::string r = text;
+    r += std::to_string(n);
+    return r;
+}
+
 std::string padded(const std::string& text) {
     std::string r = text;
     r.resize(LIB_RECORD_LENGTH, ' ');
@@ -57,18 +65,13 @@ void write_image(const std::string& name, const LibFileBuilder& b) {
     lib_write_image(name.c_str(), image);
 }
 
-// GCC 12 reports a string copy inlined here as an overlapping memcpy (-Wrestrict), which it
-// is not; the warning is silenced for this function only.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-[[gnu::noinline]] LibPinRecord pin_record(int number, const std::string& name) {
+LibPinRecord pin_record(int number, const std::string& name) {
     LibPinRecord r;
     r.number = number;
-    for (std::string& t : r.texts) t = "#";
+    for (std::string& t : r.texts) t.assign(1, '#');
     r.texts[0] = name;
     return r;
 }
-#pragma GCC diagnostic pop
 
 // One delay row with a rise and a fall column for every output, no timing checks.
 void write_library(const std::string& design, const MemNetwork& g) {
@@ -77,8 +80,9 @@ void write_library(const std::string& design, const MemNetwork& g) {
     LibBuiltEntry e;
     e.key = kTypeKey;
     e.records.push_back(padded(lib_entry_first_record(kTypeKey, g.type)));
-    e.records.push_back(padded(" " + std::to_string(g.inputs.size()) + ' ' + std::to_string(g.outputs.size()) +
-                               " 0 1 2 0 0"));
+    std::string counts = numbered(" ", static_cast<int64_t>(g.inputs.size()));
+    counts += numbered(" ", static_cast<int64_t>(g.outputs.size()));
+    e.records.push_back(padded(counts + " 0 1 2 0 0"));
     e.records.push_back(padded(" 0 0 0 30 1.5 0 0 0 28 1.5"));
     for (const char* r : {" 0 0 0 0 0 0 0 0", " 0 0 0 0", " 1 0.5 0 0 1 0 0 1 0 1", " 0 0 0 5.0 0.5", " 0 0 0 1.0 0.0"})
         e.records.push_back(padded(r));
@@ -177,9 +181,9 @@ MemNetwork prom(const std::string& design, int a) {
     MemNetwork g;
     g.model = "PROM";
     g.type = "PROM8";
-    for (int k = 0; k < a; ++k) g.inputs.push_back("A" + std::to_string(k));
-    for (int k = 0; k < 8; ++k) g.outputs.push_back("D" + std::to_string(k));
-    g.model_group = {" " + std::to_string(a) + " 8 0 1 0 8"};   // no enables, never off
+    for (int k = 0; k < a; ++k) g.inputs.push_back(numbered("A", k));
+    for (int k = 0; k < 8; ++k) g.outputs.push_back(numbered("D", k));
+    g.model_group = {numbered(" ", a) + " 8 0 1 0 8"};   // no enables, never off
     g.user_group = {" 0 0 " + design + ".dat"};
     std::ofstream dat(design + ".dat", std::ios::binary);
     uint32_t state = 1;
@@ -204,7 +208,7 @@ MemNetwork prom(const std::string& design, int a) {
 // Output logic of w = 8 over inputs enable, WE, values 1-8, data 1-8: term k (two words,
 // the second for data 7 and 8) is "enable at 0 and value k at 1", OR row k output k.
 std::vector<std::string> statram_group(int a) {
-    std::vector<std::string> r = {" " + std::to_string(a) + " 8 26", " 1 26 0 16 2"};
+    std::vector<std::string> r = {numbered(" ", a) + " 8 26", " 1 26 0 16 2"};
     std::vector<int64_t> terms = {16};
     for (int k = 1; k <= 8; ++k) {
         terms.push_back(int64_t{0x80000000} | (int64_t{1} << (28 - 2 * k)));
@@ -213,7 +217,7 @@ std::vector<std::string> statram_group(int a) {
     add_numbers(r, terms);
     add_numbers(r, {2, 0x80402010, 0x08040201, 0, 18, 8});
     r.push_back(" 1 4 1 0 1");                          // one enable, on at 0, checks off
-    r.push_back(" " + std::to_string(int64_t{1} << a));   // one storage word a word
+    r.push_back(numbered(" ", int64_t{1} << a));   // one storage word a word
     return r;
 }
 
@@ -221,11 +225,11 @@ MemNetwork statram(int a) {
     MemNetwork g;
     g.model = "STATRAM";
     g.type = "SRAM8";
-    for (int k = 0; k < a; ++k) g.inputs.push_back("A" + std::to_string(k));
+    for (int k = 0; k < a; ++k) g.inputs.push_back(numbered("A", k));
     g.inputs.push_back("EN");
     g.inputs.push_back("WE");
-    for (int k = 0; k < 8; ++k) g.inputs.push_back("DI" + std::to_string(k));
-    for (int k = 0; k < 8; ++k) g.outputs.push_back("DO" + std::to_string(k));
+    for (int k = 0; k < 8; ++k) g.inputs.push_back(numbered("DI", k));
+    for (int k = 0; k < 8; ++k) g.outputs.push_back(numbered("DO", k));
     g.model_group = statram_group(a);
     int en = a + 1, we = a + 2, data = a + 3;
     int32_t words = int32_t{1} << a, previous = -1;
@@ -258,7 +262,7 @@ MemNetwork dynram(int cycles) {
     g.model = "DYNRAM";
     g.type = "DRAM256K";
     g.inputs = {"D", "RAS", "CAS", "WE"};
-    for (int k = 0; k <= 8; ++k) g.inputs.push_back("A" + std::to_string(k));
+    for (int k = 0; k <= 8; ++k) g.inputs.push_back(numbered("A", k));
     g.outputs = {"Q"};
     g.model_group = {" 0 0 0 0 0 0 0 0"};
     constexpr int D = 1, RAS = 2, CAS = 3, WE = 4, A0 = 5;
