@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "mem_gen.h"
 #include "simulation/simulator/element.h"
@@ -77,6 +78,10 @@ void run_design(benchmark::State& state, const std::string& name, MemGenKind kin
         state.ResumeTiming();
     }
     sim_reset_for_tests();
+    // The 64K networks leave results of hundreds of megabytes: none is kept after its run.
+    std::error_code ignored;
+    for (const char* ext : {".xr", ".par", ".pin", ".et", ".ed", ".dat", ".sir", ".sta"})
+        fs::remove(design + ext, ignored);
     state.SetItemsProcessed(transitions);
     state.counters["records_per_run"] = static_cast<double>(transitions) / static_cast<double>(state.iterations());
     state.counters["steps"] = static_cast<double>(d.steps);
