@@ -1,0 +1,141 @@
+// SILK SCREEN TEXT-new run from scripts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_util.h"
+#include "pcb/commands/pelement.h"
+#include "pcb/commands/ptext.h"
+
+using namespace edtest;
+using namespace cmdtest;
+
+namespace {
+
+class Silk : public EmptyBoardTest {
+protected:
+    void SetUp() override {
+        EmptyBoardTest::SetUp();
+        pcb_editor().defaults.digitise_by_default = 0;
+        pcb_editor().defaults.text_size = 117;
+    }
+    // A one-pad component labelled `label` with the box given; its record.
+    int32_t component(int32_t number, const char* label, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+        std::vector<int32_t> words(32, 0);
+        words[0] = id(PCB_COMPONENT, number);
+        words[2] = x1, words[3] = y1, words[4] = x2, words[5] = y2;
+        words[9] = 30, words[10] = 28, words[11] = 1;   // a land of 60 about the centre
+        words[12] = (x1 + x2) / 2, words[13] = (y1 + y2) / 2;
+        words[14] = x1, words[15] = y1, words[16] = x2, words[17] = y2;
+        const int32_t r = b_.add(words, std::vector<int32_t>(32, 0));
+        ws_put_text(b_.s, r, 6, label, 6);
+        pcb_editor_count_highest();
+        return r;
+    }
+    // The cursor in the message strip ("THIS AREA"): the next typed key is read there.
+    static std::string this_area() {
+        return "move " + std::to_string(ndc_x(1000.0 / 2700.0 * 0.84375)) + " " + std::to_string(ndc_y(0.675)) + "\n";
+    }
+    // The elements of the store from the first, by record.
+    std::vector<int32_t> elements() const { return pcb_element_starts(b_.s); }
+};
+
+TEST_F(Silk, TextNewAttachesTheComponentLabel) {
+    const int32_t r1 = component(1, "R1", 1000, 1000, 1400, 1200);
+    // Typed start (2003, 1507), not snapped; the pick keeps the orientation.
+    start(at(1200, 1100) + "type 2.003, 1.507\n" + at(1500, 1500) + menu_pick(), 901);
+    pcmd_text_new();
+    EXPECT_EQ(pcb_editor().work_layer, LAYER_SC);
+    EXPECT_TRUE(dialogue_has("Note! Working layer set to Silk screen, Component side"));
+    const int32_t l = w(r1, 24);
+    ASSERT_GT(l, r1);
+    EXPECT_EQ(w(l, 0), id(PCB_TEXT, 1));
+    // "R1": length round(1.667 x 117) = 195, height 117.
+    const std::vector<int32_t> want = {2003, 1507, 2198, 1624, 0, 0, 0, 2, 0, 117, 2003, 1507,
+                                       0, 0, 0, 0, 1, 0, 0, 0, 0, 0, r1, 0};
+    EXPECT_EQ(record_words(b_.s, l, 2, 25), want);
+    EXPECT_EQ(w(l, 28), chars('R', '1'));
+    EXPECT_EQ(ws_text_field(b_.s, l, 28, 8), "R1");
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+}
+
+TEST_F(Silk, TextNewRefusesASecondLabelAndALabelOffTheBoard) {
+    const int32_t r1 = component(1, "R1", 1000, 1000, 1400, 1200);
+    // First off the board (x 3900 + 195 > 4000): refused, positioned again at (0.5, 0.5).
+    start(at(1200, 1100) + "type 3.9, 1.0\n" + at(1500, 1500) + "type 0.5, 0.5\n" + at(1500, 1500) +
+              at(1200, 1100) + menu_pick(),
+          901);
+    pcmd_text_new();
+    EXPECT_TRUE(dialogue_has("No room."));
+    EXPECT_TRUE(dialogue_has("Sorry, this component already has an attached label."));
+    const int32_t l = w(r1, 24);
+    ASSERT_GT(l, 0);
+    EXPECT_EQ(record_words(b_.s, l, 2, 5), (std::vector<int32_t>{500, 500, 695, 617}));
+    EXPECT_EQ(elements().size(), 2u);
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+}
+
+TEST_F(Silk, TextNewPutsAFreeTextOnEitherSide) {
+    struct Case {
+        int layer;
+        const char* at;
+        std::vector<int32_t> box;
+        int32_t side;
+    };
+    // "HELLO": length round(4.667 x 117) = 546, height 117; mirrored in x on the far side.
+    const std::vector<Case> cases = {
+        {LAYER_SC, "0.5, 0.4", {500, 400, 1046, 517}, 0},
+        {LAYER_SNC, "1.0, 1.0", {454, 1000, 1000, 1117}, 7},
+        {LAYER_C, "0.5, 1.6", {500, 1600, 1046, 1717}, 0},
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        pcb_editor().work_layer = c.layer;
+        start(this_area() + "type HELLO\ntype " + c.at + "\n" + at(3500, 2500) + menu_pick(), 901);
+        pcmd_text_new();
+        const std::vector<int32_t> el = elements();
+        ASSERT_EQ(el.size(), k + 1) << c.layer;
+        const int32_t l = el[k];
+        EXPECT_EQ(w(l, 0), id(PCB_TEXT, static_cast<int32_t>(k + 1)));
+        EXPECT_EQ(record_words(b_.s, l, 2, 5), c.box) << c.layer;
+        EXPECT_EQ(w(l, 9), 5);
+        EXPECT_EQ(w(l, 10), c.side) << c.layer;
+        EXPECT_EQ(w(l, 12), c.side ? 1000 : 500);
+        EXPECT_EQ(w(l, 13), c.box[1]);
+        EXPECT_EQ(w(l, 18), 1);
+        EXPECT_EQ(w(l, 24), 0);
+        EXPECT_EQ(ws_text_field(b_.s, l, 28, 8), "HELLO");
+        EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+    }
+}
+
+TEST_F(Silk, TextNewAsksAboutAFreeTextOverAComponent) {
+    component(1, "R1", 1000, 1000, 1400, 1200);
+    // Over R1: NO positions again, at (0.2, 0.2) it is free.
+    start(this_area() + "type AB\ntype 1.1, 1.1\n" + at(1500, 1500) + "key N\ntype 0.2, 0.2\n" + at(1500, 1500) +
+              menu_pick(),
+          901);
+    pcmd_text_new();
+    const std::vector<int32_t> el = elements();
+    ASSERT_EQ(el.size(), 2u);
+    // "AB": round(1.667 x 117) = 195.
+    EXPECT_EQ(record_words(b_.s, el[1], 2, 5), (std::vector<int32_t>{200, 200, 395, 317}));
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+}
+
+TEST_F(Silk, TextNewRefusesAFreeTextLongerThanTheBoard) {
+    // 36 characters: (36 - 0.333) x 117 = 4173, beyond 4000 x 3000 either way: refused at once,
+    // no position asked; the next text "AB" is placed at (0.2, 0.2).
+    const std::string text(36, 'X');
+    start(this_area() + "type " + text + "\n" + this_area() + "type AB\ntype 0.2, 0.2\n" + at(1500, 1500) +
+              menu_pick(),
+          901);
+    pcmd_text_new();
+    const std::vector<int32_t> el = elements();
+    ASSERT_EQ(el.size(), 1u);
+    EXPECT_EQ(w(el[0], 9), 2);
+    EXPECT_EQ(record_words(b_.s, el[0], 2, 5), (std::vector<int32_t>{200, 200, 395, 317}));
+}
+
+}  // namespace
