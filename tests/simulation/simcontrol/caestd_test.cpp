@@ -125,6 +125,13 @@ const std::map<std::string, BufferGroup> kBuffers = {
     {"AM29520", {{0}, 14, 8}},         {"AM29C983", {{}, 56, 36}},         {"AM2910", {{}, 22, 16}},
 };
 
+// The flip-flops: 74LS74, two D stages with an inverted output each, no common input, a
+// clock per stage rising, set and reset per stage, both active low. Inputs D (2), set (2),
+// reset (2), clocks (2); outputs Q (2), QN (2); vector 8 + 2 + 2 + 4.
+const std::map<std::string, BufferGroup> kFlipFlops = {
+    {"FLIPFLOP", {{2, 16, 2, 0, 0, 0, 2, 2, 3, 2, 4}, 8, 4}},
+};
+
 }  // namespace
 
 TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
@@ -135,7 +142,7 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
     ASSERT_EQ(lib_load_image((dir + "caestd.par").c_str(), par), 1);
     LibFileHead head;
     ASSERT_TRUE(lib_read_head(lib, head));
-    std::vector<std::string> gates, arrays, buffers;
+    std::vector<std::string> gates, arrays, buffers, flipflops;
     for (const LibIndexEntry& ix : head.index) {
         SCOPED_TRACE(ix.key);
         LibDecoder d;
@@ -146,7 +153,7 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
         // Every type has a model the simulator knows, or none (EDGE).
         EXPECT_TRUE(model == "#" || model == "GATE" || model == "EDGE" || model == "RESISTOR" || model == "PLA" ||
                     model == "MUDEM" || model == "FIFO" || model == "RAMFIFO" || model == "AMDPORT" ||
-                    model == "AM29520" || model == "AM29C983" || model == "AM2910")
+                    model == "AM29520" || model == "AM29C983" || model == "AM2910" || model == "FLIPFLOP")
             << model;
         LibPinTypeEntry p;
         ASSERT_TRUE(lib_entry_decoder(pin, t.keys[LIB_PIN].record, t.keys[LIB_PIN].key, d));
@@ -188,12 +195,18 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
             arrays.push_back(ix.key);
             continue;
         }
-        auto it = kBuffers.find(model);
-        if (it != kBuffers.end()) {
-            // The buffers and bit-slice parts: the group the model reads, and the pin counts
-            // that the model checks against it.
-            const BufferGroup& b = it->second;
+        const BufferGroup* fixed = nullptr;
+        if (auto it = kBuffers.find(model); it != kBuffers.end()) {
+            fixed = &it->second;
             buffers.push_back(ix.key);
+        } else if (auto ff = kFlipFlops.find(model); ff != kFlipFlops.end()) {
+            fixed = &ff->second;
+            flipflops.push_back(ix.key);
+        }
+        if (fixed) {
+            // The buffers, bit-slice parts and flip-flops: the group the model reads, and the
+            // pin counts that the model checks against it.
+            const BufferGroup& b = *fixed;
             if (b.values.empty()) {
                 EXPECT_EQ(amp, 0);
             } else {
@@ -251,6 +264,7 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
     EXPECT_EQ(gates, (std::vector<std::string>{"74LS00", "74LS04"}));
     EXPECT_EQ(arrays, (std::vector<std::string>{"MUX4X2", "PLA8X4"}));
     EXPECT_EQ(buffers, (std::vector<std::string>{"AM2910", "AM29520", "AM29C983", "AMDPORT", "FIFO16X4", "RFIFO512X8"}));
+    EXPECT_EQ(flipflops, (std::vector<std::string>{"74LS74"}));
 }
 
 // The two texts of each pin entry: the power in milliwatts (LS TTL figures; "#" for the
@@ -331,4 +345,37 @@ TEST(Caestd, SequencerAndFifoPinsFollowTheModelNumbering) {
         for (size_t i = 0; i < p.pins.size(); ++i) got[model_pins[i]] = p.pins[i].texts[5];
         EXPECT_EQ(got, expected);
     }
+}
+
+// The 74LS74's pads (CLR1 1, D1 2, CLK1 3, PR1 4, Q1 5, QN1 6, QN2 8, Q2 9, PR2 10, CLK2 11,
+// D2 12, CLR2 13) land on the FLIPFLOP model's pins: the D inputs, the presets (set), the
+// clears (reset), the clocks, one of each per stage in stage order; then Q1, Q2, QN1, QN2.
+TEST(Caestd, DualFlipFlopPadsLandOnTheModelPinsOfTheirStages) {
+    std::string dir = testutil::korvin_dir() + "/lib/";
+    LibImage lib, pin;
+    ASSERT_EQ(lib_load_image((dir + "caestd.lib").c_str(), lib), 1);
+    ASSERT_EQ(lib_load_image((dir + "caestd.pin").c_str(), pin), 1);
+    const std::map<int, std::string> expected = {
+        {-1, "2 D"},   {-2, "12 D"},  {-3, "4 PR"},  {-4, "10 PR"}, {-5, "1 CLR"}, {-6, "13 CLR"},
+        {-7, "3 CLK"}, {-8, "11 CLK"}, {1, "5 Q"},    {2, "9 Q"},    {3, "6 QN"},   {4, "8 QN"},
+    };
+    LibDecoder d;
+    LibTypeEntry t;
+    int32_t record = lib_find_entry(lib, "74LS74");
+    ASSERT_GT(record, 0);
+    ASSERT_TRUE(lib_entry_decoder(lib, record, "74LS74", d) && lib_decode_type(d, t)) << d.error;
+    LibPinTypeEntry p;
+    ASSERT_TRUE(lib_entry_decoder(pin, t.keys[LIB_PIN].record, t.keys[LIB_PIN].key, d));
+    ASSERT_TRUE(lib_decode_pins(d, p)) << d.error;
+    std::vector<int32_t> numbers, values;
+    for (const LibPinRecord& r : p.pins) {
+        numbers.push_back(r.number);
+        values.push_back(r.value);
+    }
+    std::vector<int16_t> model_pins = sim_model_pins(numbers, values);
+    std::map<int, std::string> got;
+    for (size_t i = 0; i < p.pins.size(); ++i) {
+        got[model_pins[i]] = std::to_string(std::abs(p.pins[i].number)) + " " + p.pins[i].texts[5];
+    }
+    EXPECT_EQ(got, expected);
 }
