@@ -142,17 +142,13 @@ void pcmd_text_new() {
             return;
         }
         if (view == PCB_VIEW_MESSAGE) {
-            // A character typed there (not the pick key '1') begins the text.
+            // Any input there asks for a free text; the key itself only chose the strip.
             char answer[kTextMax + 1] = {};
-            if (pui_prompt_line(answer, sizeof answer, "\nText = ", TEXT_TRIM_BOTH) <= 0 && (key == '1' || key <= ' '))
-                return;
-            std::string text = answer;
-            if (key != '1' && key > ' ' && key < 127) text.insert(text.begin(), static_cast<char>(key));
-            if (text.size() > kTextMax) text.resize(kTextMax);
-            if (!place_text(text, 0, e.board_width / 2.0, e.board_height / 2.0)) return;
+            if (pui_prompt_line(answer, sizeof answer, "\nText = ", TEXT_TRIM_BOTH) <= 0) return;
+            if (!place_text(answer, 0, e.board_width / 2.0, e.board_height / 2.0)) return;
             continue;
         }
-        if (view != PCB_VIEW_DRAWING) {
+        if (view != PCB_VIEW_DRAWING || x < 0 || y < 0 || x > e.board_width || y > e.board_height) {
             gk_bell(1);
             continue;
         }

@@ -33,10 +33,10 @@ protected:
         pcb_editor_count_highest();
         return r;
     }
-    // The cursor in the message strip ("THIS AREA"): the next typed key is read there.
-    static std::string this_area() {
-        return "move " + std::to_string(ndc_x(1000.0 / 2700.0 * 0.84375)) + " " + std::to_string(ndc_y(0.675)) + "\n";
-    }
+    // A pick in the message strip ("THIS AREA"), right of the dialogue window.
+    static std::string this_area() { return "pick 600 690\n"; }
+    // The cursor resting there: keys typed then are inputs in the strip.
+    static std::string over_this_area() { return "move 600 690\n"; }
     // The elements of the store from the first, by record.
     std::vector<int32_t> elements() const { return pcb_element_starts(b_.s); }
 };
@@ -132,10 +132,39 @@ TEST_F(Silk, TextNewRefusesAFreeTextLongerThanTheBoard) {
               menu_pick(),
           901);
     pcmd_text_new();
+    EXPECT_TRUE(dialogue_has("No room."));
     const std::vector<int32_t> el = elements();
     ASSERT_EQ(el.size(), 1u);
     EXPECT_EQ(w(el[0], 9), 2);
     EXPECT_EQ(record_words(b_.s, el[0], 2, 5), (std::vector<int32_t>{200, 200, 395, 317}));
+}
+
+// A key typed in the strip asks for the text like a pick there but is not part of it; an
+// empty answer then ends the command (the free text "ZZ" after it is never read).
+TEST_F(Silk, TextNewKeyInTheStripOnlyAsksForTheText) {
+    start(over_this_area() + "key X\ntype HELLO\ntype 0.5, 0.4\n" + at(3500, 2500) + over_this_area() +
+              "key Y\nkey ENTER\n" + this_area() + "type ZZ\ntype 0.2, 0.2\n" + at(1500, 1500) + menu_pick(),
+          901);
+    pcmd_text_new();
+    const std::vector<int32_t> el = elements();
+    ASSERT_EQ(el.size(), 1u);
+    EXPECT_EQ(w(el[0], 9), 5);
+    EXPECT_EQ(ws_text_field(b_.s, el[0], 28, 8), "HELLO");
+    // "HELLO": round(4.667 x 117) = 546 long from (500, 400).
+    EXPECT_EQ(record_words(b_.s, el[0], 2, 5), (std::vector<int32_t>{500, 400, 1046, 517}));
+}
+
+// A pick beside the board (the drawing shows 154 mils either side) only rings the bell; one on
+// the board that hits nothing answers "You missed.".
+TEST_F(Silk, TextNewPickBesideTheBoardIsNoMiss) {
+    component(1, "R1", 1000, 1000, 1400, 1200);
+    start(at(4100, 1500) + menu_pick(), 901);
+    pcmd_text_new();
+    EXPECT_FALSE(dialogue_has("You missed"));
+    start(at(600, 2500) + menu_pick(), 901);
+    pcmd_text_new();
+    EXPECT_TRUE(dialogue_has("You missed."));
+    EXPECT_EQ(elements().size(), 1u);
 }
 
 }  // namespace
