@@ -1,10 +1,12 @@
 // SILK SCREEN TEXT-new run from scripts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "command_util.h"
+#include "pcb/board/pads.h"
 #include "pcb/commands/pelement.h"
 #include "pcb/commands/ptext.h"
 
@@ -165,6 +167,84 @@ TEST_F(Silk, TextNewPickBesideTheBoardIsNoMiss) {
     pcmd_text_new();
     EXPECT_TRUE(dialogue_has("You missed."));
     EXPECT_EQ(elements().size(), 1u);
+}
+
+// Digitised, the label's start point is where the pick was, not the nearest point of the
+// 100-mil grid (1200, 1600 here).
+TEST_F(Silk, TextNewDigitisedLabelIsNotSnapped) {
+    const int32_t r1 = component(1, "R1", 1000, 1000, 1400, 1200);
+    EditorState& e = pcb_editor();
+    e.defaults.digitise_by_default = 1;
+    e.defaults.snap = 1;
+    e.defaults.grid_pitch = 100;
+    std::string pick = at(1237, 1562);
+    int px = 0, py = 0;
+    ASSERT_EQ(std::sscanf(pick.c_str(), "pick %d %d", &px, &py), 2);
+    double bx = 0, by = 0;
+    pixel_board(px, py, 0, 0, 4000, 3000, &bx, &by);
+    start(at(1200, 1100) + pick + menu_pick(), 901);
+    pcmd_text_new();
+    const int32_t l = w(r1, 24);
+    ASSERT_GT(l, 0);
+    EXPECT_NEAR(w(l, 12), bx, 1.0);
+    EXPECT_NEAR(w(l, 13), by, 1.0);
+    EXPECT_EQ(w(l, 4) - w(l, 2), 195);
+    EXPECT_EQ(w(l, 5) - w(l, 3), 117);
+}
+
+// A hidden silk layer is noted; a silk layer already chosen is kept without the first note.
+TEST_F(Silk, TextNewNotesAHiddenSilkLayer) {
+    EditorState& e = pcb_editor();
+    e.work_layer = LAYER_SNC;
+    e.layer_active[LAYER_SNC] = false;
+    start(menu_pick(), 901);
+    pcmd_text_new();
+    EXPECT_EQ(e.work_layer, LAYER_SNC);
+    EXPECT_TRUE(dialogue_has("Note! Working layer not visible"));
+    EXPECT_FALSE(dialogue_has("Note! Working layer set to Silk screen, Component side"));
+}
+
+// On the fixture board: the label of an edge connector, a flat pack and a pad group (picked on
+// its member P2) each becomes an attached text; IC1 has its label already.
+class SilkAllkinds : public AllkindsTest {
+protected:
+    void SetUp() override {
+        AllkindsTest::SetUp();
+        pcb_editor().defaults.digitise_by_default = 0;
+        pcb_editor().defaults.text_size = 117;
+    }
+};
+
+TEST_F(SilkAllkinds, TextNewAttachesToEdgeConnectorFlatPackAndPadGroup) {
+    struct Case {
+        double x, y;
+        int32_t owner;
+        const char* label;
+    };
+    // The flat pack is picked on its pad 1 (70 deep, its middle on the body's lower edge), inside
+    // the body (its body between the pads is no hit).
+    int32_t fx = 0, fy = 0;
+    ASSERT_EQ(pcb_pad_position_at(s_, 27, PCB_FLAT_PACK, 1, &fx, &fy), 1);
+    const std::vector<Case> cases = {{2000, 137, 19, "X1"}, {double(fx), fy + 20.0, 27, "U7"}, {2950, 2000, 21, "U5"}};
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        ASSERT_EQ(w(c.owner, 24), 0) << c.label;
+        start(at(c.x, c.y) + "type 0.5, 0.5\n" + at(1500, 1500) + menu_pick(), 901);
+        pcmd_text_new();
+        const int32_t l = w(c.owner, 24);
+        ASSERT_GT(l, 29) << c.label;
+        // L1 and L2 are on the board already.
+        EXPECT_EQ(w(l, 0), id(PCB_TEXT, static_cast<int32_t>(3 + k)));
+        EXPECT_EQ(w(l, 24), c.owner);
+        EXPECT_EQ(w(l, 9), 2);
+        EXPECT_EQ(record_words(s_, l, 2, 5), (std::vector<int32_t>{500, 500, 695, 617})) << c.label;
+        EXPECT_EQ(ws_text_field(s_, l, 28, 8), c.label);
+    }
+    start(at(1000, 1000) + menu_pick(), 901);
+    pcmd_text_new();
+    EXPECT_TRUE(dialogue_has("Sorry, this component already has an attached label."));
+    EXPECT_EQ(w(14, 24), 12);
+    EXPECT_EQ(board_faults(s_), std::vector<std::string>{});
 }
 
 }  // namespace
