@@ -6,6 +6,7 @@
 #include <string>
 
 #include "schematic/commands/drawcmds.h"
+#include "schematic/commands/symedit.h"
 #include "schematic/kernel/engine.h"
 
 namespace {
@@ -27,7 +28,7 @@ MenuItem g_items[SCH_ITEMS] = {
     {1800.0f, 2750.0f, "MACRO            ", menu_open_submenu, 6, nullptr},  // 10
     {1750.0f, 2750.0f, "PAGE             ", scmd_page_menu, 7, nullptr},  // 11
     {1700.0f, 2750.0f, "TEXT & LINES     ", menu_open_submenu, 12, nullptr},  // 12
-    {1650.0f, 2750.0f, "SYMBOL editor    ", sch_not_available_command, 9, "\nPick symbol to edit"},  // 13
+    {1650.0f, 2750.0f, "SYMBOL editor    ", scmd_symbol_select, 9, "\nPick symbol to edit"},  // 13
     {1600.0f, 2750.0f, "FORMAT           ", sch_format_command, 10, nullptr},  // 14
     {1550.0f, 2750.0f, "SET              ", menu_open_submenu, 8, nullptr},  // 15
     {1500.0f, 2750.0f, "INPUT / OUTPUT   ", menu_open_submenu, 11, nullptr},  // 16
@@ -123,17 +124,17 @@ MenuItem g_items[SCH_ITEMS] = {
     {1400.0f, col(14), "OFF", sch_xy_monitor_command, 831, nullptr},  // 106
     {1350.0f, 2750.0f, "XY_origin        ", sch_xy_place_command, 832, "\nGive me the new origin."},  // 107
     {1300.0f, 2750.0f, "XY_display       ", sch_xy_place_command, 833, "\nGive me the new location of the XY-coordinate display."},  // 108
-    {2000.0f, 2750.0f, "SELECT", sch_not_available_command, 901, "\nPick symbol to edit."},  // 109
-    {2000.0f, col(9), "UNSELECT", sch_not_available_command, 902, nullptr},  // 110
+    {2000.0f, 2750.0f, "SELECT", scmd_symbol_select, 901, "\nPick symbol to edit."},  // 109
+    {2000.0f, col(9), "UNSELECT", scmd_symbol_unselect, 902, nullptr},  // 110
     {1950.0f, 2750.0f, "Border", sch_not_available_command, 905, "\nDefine height, width or height-of-head!\nDigitize a reference point."},  // 111
     {1950.0f, col(9), "ON", sch_not_available_command, 906, nullptr},  // 112
     {1950.0f, col(14), "OFF", sch_not_available_command, 907, nullptr},  // 113
-    {1900.0f, 2750.0f, "PIN-make ", sch_not_available_command, 908, "\nDigitize the start point for the pin."},  // 114
-    {1900.0f, col(10), "-erase ", sch_not_available_command, 909, "\nPick the pin to erase."},  // 115
-    {1850.0f, 2750.0f, "PIN-move ", sch_not_available_command, 904, "\nPick the pin to move."},  // 116
-    {1850.0f, col(10), "-redef.", sch_not_available_command, 941, "\nPick the pin to re-define."},  // 117
-    {1800.0f, 2750.0f, "PIN-ring ", sch_not_available_command, 910, "\nSelect pin!"},  // 118
-    {1800.0f, col(10), "-param.", sch_not_available_command, 911, "\nSelect the pin, whose parameters you want to change."},  // 119
+    {1900.0f, 2750.0f, "PIN-make ", scmd_symbol_pin_line, 908, "\nDigitize the start point for the pin."},  // 114
+    {1900.0f, col(10), "-erase ", scmd_symbol_pin_edit, 909, "\nPick the pin to erase."},  // 115
+    {1850.0f, 2750.0f, "PIN-move ", scmd_symbol_pin_line, 904, "\nPick the pin to move."},  // 116
+    {1850.0f, col(10), "-redef.", scmd_symbol_pin_line, 941, "\nPick the pin to re-define."},  // 117
+    {1800.0f, 2750.0f, "PIN-ring ", scmd_symbol_pin_edit, 910, "\nSelect pin!"},  // 118
+    {1800.0f, col(10), "-param.", scmd_symbol_pin_edit, 911, "\nSelect the pin, whose parameters you want to change."},  // 119
     {1750.0f, 2750.0f, "TEXT-new ", sch_not_available_command, 938, nullptr},  // 120
     {1750.0f, col(10), "-modify", sch_not_available_command, 903, "\nPick the text field that you want to change."},  // 121
     {1700.0f, 2750.0f, "TEXT-size", sch_not_available_command, 935, "\nPick the text, whose size you want to change."},  // 122
@@ -165,9 +166,9 @@ MenuItem g_items[SCH_ITEMS] = {
     {1150.0f, 2750.0f, "Move     ", sch_not_available_command, 927, "\nPick the text or the polyline that you want to move."},  // 148
     {1150.0f, col(10), "&Copy  ", sch_not_available_command, 934, "\nPick the polyline that you want to copy."},  // 149
     {1100.0f, 2750.0f, "Split            ", sch_not_available_command, 928, nullptr},  // 150
-    {1050.0f, 2750.0f, "Lock", sch_not_available_command, 929, nullptr},  // 151
-    {1050.0f, col(10), "Unlock ", sch_not_available_command, 930, nullptr},  // 152
-    {1000.0f, 2750.0f, "Snap grid        ", sch_not_available_command, 942, nullptr},  // 153
+    {1050.0f, 2750.0f, "Lock", scmd_symbol_modes, 929, nullptr},  // 151
+    {1050.0f, col(10), "Unlock ", scmd_symbol_modes, 930, nullptr},  // 152
+    {1000.0f, 2750.0f, "Snap grid        ", scmd_symbol_modes, 942, nullptr},  // 153
     {1400.0f, 2750.0f, "Dump current page", sch_not_available_command, 1101, nullptr},  // 154
     {1350.0f, 2750.0f, "Dump all pages   ", sch_not_available_command, 1106, nullptr},  // 155
     {1300.0f, 2750.0f, "Testpoints       ", sch_not_available_command, 1103, "\nFirst pick signals. Then finish by picking in this area."},  // 156

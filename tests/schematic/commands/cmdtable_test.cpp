@@ -14,6 +14,7 @@
 #include "graphics/tw.h"
 #include "schematic/commands/commands.h"
 #include "schematic/commands/drawcmds.h"
+#include "schematic/commands/symedit.h"
 #include "schematic/kernel/editor.h"
 #include "schematic/kernel/schprog.h"
 #include "base/text.h"
@@ -113,6 +114,18 @@ Handler expected_handler(int i) {
     case 101: return scmd_page_new;
     case 102: return scmd_page_erase;
     case 103: return scmd_page_rename;
+    case 13:
+    case 109: return scmd_symbol_select;
+    case 110: return scmd_symbol_unselect;
+    case 114:
+    case 116:
+    case 117: return scmd_symbol_pin_line;
+    case 115:
+    case 118:
+    case 119: return scmd_symbol_pin_edit;
+    case 151:
+    case 152:
+    case 153: return scmd_symbol_modes;
     case 173: return scmd_polyline;
     case 174: return scmd_circle;
     case 175: return scmd_arc;
