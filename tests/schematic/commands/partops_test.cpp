@@ -633,3 +633,46 @@ TEST_F(DemoOps, DefineBuildsGeneratedConnectorsThatSurviveSavingAndFetching) {
     EXPECT_EQ(back2->placements[0]->grid_x, 80);
     EXPECT_EQ(back2->placements[0]->grid_y, 90);
 }
+
+// Define ended before the new part was placed: the part added to an existing connector goes
+// again (as the handler removes it), a new connector goes with its type; what stays saves and
+// fetches whole.
+TEST_F(DemoOps, ConnectorPartsDefinedButNotPlacedGoAgain) {
+    Component* j1 = nullptr;
+    ASSERT_EQ(scmd_define_connector(root_, "_GEC", "P1", "1", &j1), SCH_DEFINE_NEW);
+    ASSERT_TRUE(scmd_place_part(j1->placements[0], page1_, 60, 90));
+    Component* again = nullptr;
+    ASSERT_EQ(scmd_define_connector(root_, "_GEC", "P1", "2", &again), SCH_DEFINE_EXISTING);
+    ASSERT_EQ(again, j1);
+    ASSERT_EQ(j1->placements.size(), 2u);
+    Placement* unplaced = scmd_first_unplaced(j1);
+    ASSERT_EQ(unplaced, j1->placements[1]);
+    ASSERT_TRUE(sdb_remove_func_part(j1, unplaced));
+    ASSERT_EQ(j1->type->parts.size(), 1u);
+    ASSERT_EQ(j1->placements.size(), 1u);
+    EXPECT_EQ(j1->type->parts[0]->pins[0]->texts[0], "1");
+    EXPECT_EQ(scmd_connector_pin_proposal(j1), 2);
+
+    Component* j2 = nullptr;
+    ASSERT_EQ(scmd_define_connector(root_, "_GEC", "P2", "1", &j2), SCH_DEFINE_NEW);
+    const std::string name2 = j2->type->name;
+    scmd_drop_defined_component(j2);
+    EXPECT_EQ(j2, nullptr);
+    EXPECT_EQ(comp("P2"), nullptr);
+    EXPECT_EQ(sdb_find_component_type(name2), nullptr);
+
+    const std::string name1 = j1->type->name;
+    ASSERT_TRUE(schtest::save_design("EDIT"));
+    schtest::close_design_session();
+    ASSERT_TRUE(schtest::open_design_session());
+    ASSERT_EQ(sch_fetch_design("EDIT"), SCH_FETCH_DONE);
+    root_ = sdb_state().root_level;
+    Component* back = sdb_find_component(root_, "P1");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->type->name, name1);
+    ASSERT_EQ(back->type->parts.size(), 1u);
+    ASSERT_EQ(back->placements.size(), 1u);
+    EXPECT_EQ(back->placements[0]->grid_x, 60);
+    EXPECT_FLOAT_EQ(back->type->parts[0]->symbol->height, 8.0f);
+    EXPECT_EQ(sdb_find_component(root_, "P2"), nullptr);
+}
