@@ -265,12 +265,12 @@ SchDefineResult scmd_define_component(Level* level, CompType* type, const std::s
     return SCH_DEFINE_NEW;
 }
 
-std::string scmd_connector_type_name(const std::string& prefix, const std::string& identity, const CompType* except) {
+std::string scmd_connector_type_name(const std::string& prefix, const std::string& identity) {
     for (int n = 1;; ++n) {
         const std::string head = prefix + std::to_string(n) + "_";
         bool taken = false;
         ring_for_each<CompType>(sdb_state().types, [&](CompType* t) {
-            taken = taken || (t != except && t->name.compare(0, head.size(), head) == 0);
+            taken = taken || t->name.compare(0, head.size(), head) == 0;
         });
         if (!taken) return head + identity;
     }
@@ -354,7 +354,7 @@ SchDefineResult scmd_define_connector(Level* level, const std::string& prefix, c
         }
         if (connector_has_pin(c, pin_identity)) return SCH_DEFINE_FAILED;
         CompType* t = c->type;
-        const std::string name = scmd_connector_type_name(prefix, identity, t);
+        const std::string name = scmd_connector_type_name(prefix, identity);
         if (!sdb_check_name(name)) return SCH_DEFINE_FAILED;
         FuncPart* f = new_connector_part(t, static_cast<int>(t->parts.size()) + 1, pin_identity);
         Placement* p = f ? sdb_new_placement(c, f, 1) : nullptr;

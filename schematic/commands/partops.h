@@ -71,11 +71,11 @@ enum SchDefineResult : int {
 SchDefineResult scmd_define_component(Level* level, CompType* type, const std::string& identity,
                                       Component** component);
 // The type name Define gives a generated connector of the typed prefix (beginning "_GEC"):
-// the prefix, the first number n = 1, 2, ... for which no type name other than `except`
-// begins with "<prefix><n>_", and that underscore; the identity follows when the connector
-// exists already ("%s%d_%s").
-std::string scmd_connector_type_name(const std::string& prefix, const std::string& identity,
-                                     const CompType* except = nullptr);
+// the prefix, the first number n = 1, 2, ... for which no type name begins with
+// "<prefix><n>_", and that underscore; the identity follows when the connector exists
+// already ("%s%d_%s"), so a connector's own type counts too and its name moves on each time
+// it gains a part.
+std::string scmd_connector_type_name(const std::string& prefix, const std::string& identity);
 // The pin identity Define proposes for a new part of a connector ("Pin identity = /%d/"): the
 // first number 1, 2, ... that no pin of the component is named (1 for no component).
 int scmd_connector_pin_proposal(const Component* component);

@@ -564,13 +564,13 @@ TEST_F(DemoOps, DefineBuildsGeneratedConnectorsThatSurviveSavingAndFetching) {
     ASSERT_EQ(scmd_define_connector(root_, "_GEC", "P2", "A", &j2), SCH_DEFINE_NEW);
     EXPECT_EQ(j2->type->name, "_GEC2_");
     // P1 has pin "1": the next pin proposed is 2. Its type gains the part and the name
-    // "_GEC1_P1" (no other type begins "_GEC1_").
+    // "_GEC3_P1": "_GEC1_" (its own type) and "_GEC2_" are taken.
     EXPECT_EQ(scmd_connector_pin_proposal(j1), 2);
     Component* again = nullptr;
     ASSERT_EQ(scmd_define_connector(root_, "_GEC", "P1", "2", &again), SCH_DEFINE_EXISTING);
     EXPECT_EQ(again, j1);
-    EXPECT_EQ(j1->type->name, "_GEC1_P1");
-    EXPECT_EQ(scmd_connector_type_name("_GEC", ""), "_GEC3_");
+    EXPECT_EQ(j1->type->name, "_GEC3_P1");
+    EXPECT_EQ(scmd_connector_type_name("_GEC", ""), "_GEC1_");
     // A pin identity the connector has, and a plain component's identity, are refused.
     EXPECT_EQ(scmd_define_connector(root_, "_GEC", "P1", "2", &again), SCH_DEFINE_FAILED);
     EXPECT_EQ(scmd_define_connector(root_, "_GEC", "U1", "1", &again), SCH_DEFINE_OTHER_TYPE);
@@ -621,7 +621,7 @@ TEST_F(DemoOps, DefineBuildsGeneratedConnectorsThatSurviveSavingAndFetching) {
     root_ = sdb_state().root_level;
     Component* back = sdb_find_component(root_, "P1");
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(back->type->name, "_GEC1_P1");
+    EXPECT_EQ(back->type->name, "_GEC3_P1");
     ASSERT_EQ(back->type->parts.size(), 2u);
     ASSERT_EQ(back->placements.size(), 2u);
     check_parts(back);
