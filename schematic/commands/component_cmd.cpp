@@ -18,6 +18,7 @@
 #include "schematic/kernel/partdraw.h"
 #include "schematic/kernel/pick.h"
 #include "schematic/kernel/sdb.h"
+#include "schematic/kernel/status.h"
 
 namespace scmd {
 
@@ -117,7 +118,43 @@ bool place_next_part(Component*& c, bool fresh) {
     scmd_lineup_position(page(), c, 0, &row, &column);
     if (drop_part(p)) return true;
     if (fresh && !scmd_component_page(c)) scmd_drop_defined_component(c);
+    // A connector part added for nothing goes again.
+    else if (!fresh && scmd_is_connector(c) && !p->page) sdb_remove_func_part(c, p);
     return false;
+}
+
+// The pin identity of a connector's new part: the first free number proposed ("Pin identity =
+// /%d/") as the Answer setting says, else typed; empty when cancelled.
+std::string ask_pin_identity(const Component* c) {
+    const std::string proposal = std::to_string(scmd_connector_pin_proposal(c));
+    const int mode = sch_status_value(SCH_STATUS_ANSWER);
+    if (mode == SCH_ANSWER_YES) {
+        show("\nPin identity = " + proposal);
+        return proposal;
+    }
+    if (mode == SCH_ANSWER_QUE) {
+        char question[80];
+        std::snprintf(question, sizeof question, "Pin identity = /%d/", scmd_connector_pin_proposal(c));
+        if (sch_ask_yes_no(SCH_VIEW_ANSWER, question)) return proposal;
+    }
+    return ask_name("\nPin identity = ");
+}
+
+// Define's generated connector path for a typed name beginning "_GEC": the identity, then the
+// pin identity of the new one-pin part. False when nothing was made.
+bool define_connector(const std::string& prefix, Component** c, bool* fresh) {
+    std::string identity;
+    if (!sch_ask_component_identity(&identity, false) || !sdb_check_name(identity)) return false;
+    for (;;) {
+        std::string pin = ask_pin_identity(sdb_find_component(level(), identity));
+        if (pin.empty()) return false;
+        SchDefineResult r = scmd_define_connector(level(), prefix, identity, pin, c);
+        if (r == SCH_DEFINE_NEW || r == SCH_DEFINE_EXISTING) {
+            *fresh = r == SCH_DEFINE_NEW;
+            return true;
+        }
+        if (r != SCH_DEFINE_FAILED) return false;
+    }
 }
 
 }  // namespace
@@ -144,6 +181,11 @@ void scmd_component_define() {
         } else if (in == INPUT_TYPED) {
             std::string name = ask_name("\nType number = ");
             if (name.empty()) continue;
+            if (name.compare(0, 4, "_GEC") == 0) {
+                if (!define_connector(name, &c, &fresh)) continue;
+                if (!place_next_part(c, fresh)) return;
+                continue;
+            }
             CompType* type = find_type(name);
             if (!type) {
                 show("\n" + name + " not in library!");

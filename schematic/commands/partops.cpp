@@ -265,6 +265,139 @@ SchDefineResult scmd_define_component(Level* level, CompType* type, const std::s
     return SCH_DEFINE_NEW;
 }
 
+std::string scmd_connector_type_name(const std::string& prefix, const std::string& identity) {
+    for (int n = 1;; ++n) {
+        const std::string head = prefix + std::to_string(n) + "_";
+        bool taken = false;
+        ring_for_each<CompType>(sdb_state().types, [&](CompType* t) {
+            taken = taken || t->name.compare(0, head.size(), head) == 0;
+        });
+        if (!taken) return head + identity;
+    }
+}
+
+namespace {
+
+bool connector_has_pin(const Component* c, const std::string& name) {
+    if (!c || !c->type) return false;
+    for (const FuncPart* f : c->type->parts)
+        if (f)
+            for (const PinDef* d : f->pins)
+                if (d && d->texts[0] == name) return true;
+    return false;
+}
+
+// A connector's func part: one input pin, numbered one below the type's lowest pin number so
+// that numbers never repeat, on a symbol 8.0 high carrying the four standard texts.
+FuncPart* new_connector_part(const CompType* type, int number, const std::string& pin_identity) {
+    int lowest = 0;
+    if (type)
+        for (const FuncPart* f : type->parts)
+            if (f)
+                for (const PinDef* d : f->pins)
+                    if (d) lowest = std::min<int>(lowest, d->number);
+    FuncPart* f = sdb_new_func_part(number, 1, 0);
+    if (!f) return nullptr;
+    PinDef* d = sdb_new_pin_def(lowest - 1, 0);
+    Symbol* s = d ? sdb_new_symbol(1.0) : nullptr;
+    if (!s) {
+        sdb_free_pin_def(d);
+        mem_delete(f);
+        return nullptr;
+    }
+    d->texts[0] = pin_identity;
+    d->x1 = 0.0f;
+    d->y1 = 4.0f;
+    d->x2 = -2.0f;
+    d->y2 = 4.0f;
+    f->pins[0] = d;
+    s->width = -2;   // negative: the height below is saved with the symbol
+    s->height = 8.0f;
+    const char* preset[4] = {"<none>", "IC1", "<none>", "<none>"};
+    for (int k = 0; k < 4; ++k) {
+        Text* t = sdb_new_text(0.5, 6.5 - 2.0 * k, 1.0, 0.8);
+        if (!t) continue;
+        t->carried = static_cast<int16_t>(-1 - k);
+        t->string = preset[k];
+        ring_insert_before(t, s->texts);
+    }
+    f->symbol = s;
+    return f;
+}
+
+void free_connector_part(FuncPart*& f) {
+    if (!f) return;
+    for (PinDef*& d : f->pins) sdb_free_pin_def(d);
+    sdb_free_symbol(f->symbol);
+    mem_delete(f);
+    f = nullptr;
+}
+
+}  // namespace
+
+int scmd_connector_pin_proposal(const Component* c) {
+    int n = 1;
+    while (connector_has_pin(c, std::to_string(n))) ++n;
+    return n;
+}
+
+SchDefineResult scmd_define_connector(Level* level, const std::string& prefix, const std::string& identity,
+                                      const std::string& pin_identity, Component** out) {
+    *out = nullptr;
+    if (!sdb_check_name(identity) || !sdb_check_name(pin_identity) || pin_identity.empty()) return SCH_DEFINE_FAILED;
+    if (Component* c = sdb_find_component(level, identity)) {
+        if (!scmd_is_connector(c)) {
+            char message[200];
+            std::snprintf(message, sizeof message, "\n%s already exists, but is a different type.", identity.c_str());
+            sch_show_prompt(message);
+            return SCH_DEFINE_OTHER_TYPE;
+        }
+        if (connector_has_pin(c, pin_identity)) return SCH_DEFINE_FAILED;
+        CompType* t = c->type;
+        const std::string name = scmd_connector_type_name(prefix, identity);
+        if (!sdb_check_name(name)) return SCH_DEFINE_FAILED;
+        FuncPart* f = new_connector_part(t, static_cast<int>(t->parts.size()) + 1, pin_identity);
+        Placement* p = f ? sdb_new_placement(c, f, 1) : nullptr;
+        PinInstance* pin = p ? sdb_new_pin_instance(p, f->pins[0]) : nullptr;
+        if (!pin) {
+            if (p) mem_delete(p);
+            free_connector_part(f);
+            return SCH_DEFINE_FAILED;
+        }
+        p->pins[0] = pin;
+        t->parts.push_back(f);
+        c->placements.push_back(p);
+        t->name = name;
+        t->own |= 1;
+        sch_refresh_macro_pick_list();
+        *out = c;
+        sch_mark_modified();
+        return SCH_DEFINE_EXISTING;
+    }
+    const std::string name = scmd_connector_type_name(prefix, "");
+    CompType* t = sdb_new_component_type(name, 1);
+    if (!t) return SCH_DEFINE_FAILED;
+    t->parts[0] = new_connector_part(t, 1, pin_identity);
+    if (!t->parts[0]) {
+        sdb_free_component_type(t);
+        return SCH_DEFINE_FAILED;
+    }
+    t->library_name = "EDGE";
+    t->own |= 1;
+    for (std::string& k : t->keys) k = "#";
+    ring_insert_before(t, sdb_state().types);
+    Component* c = sdb_add_component(level, t, identity);
+    if (!c) {
+        ring_unlink(t);
+        sdb_delete_component_type(t);
+        return SCH_DEFINE_FAILED;
+    }
+    sch_refresh_macro_pick_list();
+    *out = c;
+    sch_mark_modified();
+    return SCH_DEFINE_NEW;
+}
+
 void scmd_drop_defined_component(Component*& c) {
     if (!c) return;
     CompType* t = c->type;

@@ -70,6 +70,24 @@ enum SchDefineResult : int {
 // without parts is dropped again with its type when the type has no other instance.
 SchDefineResult scmd_define_component(Level* level, CompType* type, const std::string& identity,
                                       Component** component);
+// The type name Define gives a generated connector of the typed prefix (beginning "_GEC"):
+// the prefix, the first number n = 1, 2, ... for which no type name begins with
+// "<prefix><n>_", and that underscore; the identity follows when the connector exists
+// already ("%s%d_%s"), so a connector's own type counts too and its name moves on each time
+// it gains a part.
+std::string scmd_connector_type_name(const std::string& prefix, const std::string& identity);
+// The pin identity Define proposes for a new part of a connector ("Pin identity = /%d/"): the
+// first number 1, 2, ... that no pin of the component is named (1 for no component).
+int scmd_connector_pin_proposal(const Component* component);
+// Define's generated connector path: a new connector of that identity gets a type of its own
+// named by scmd_connector_type_name (source library "EDGE") with one func part; an existing
+// connector of the level gains a func part and its type takes the "%s%d_%s" name. The part has
+// one pin named `pin_identity` and a symbol 8.0 high with the four standard texts preset
+// "<none>", "IC1", "<none>", "<none>"; it is left unplaced. NEW or EXISTING with *component
+// set; OTHER_TYPE ("\n%s already exists, but is a different type.") for a component that is
+// no connector; FAILED for a refused name or a pin identity the connector has already.
+SchDefineResult scmd_define_connector(Level* level, const std::string& prefix, const std::string& identity,
+                                      const std::string& pin_identity, Component** component);
 // Drops a component just made by Define (nothing of it placed): unlinked and freed; its type
 // too when no other instance uses it.
 void scmd_drop_defined_component(Component*& component);

@@ -20,6 +20,7 @@
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/group.h"
 #include "schematic/kernel/pages.h"
+#include "schematic/kernel/partdraw.h"
 #include "schematic/kernel/pageview.h"
 #include "schematic/kernel/router.h"
 #include "schematic/kernel/schprog.h"
@@ -546,4 +547,132 @@ TEST_F(DemoOps, ATypedIdentityOfAnotherLevelNamesItsMacro) {
     EXPECT_EQ(scmd_identity_not_here(root_, "U77"), "\nU77 not on this level. Look for example in macro BLOCK");
     EXPECT_EQ(scmd_identity_not_here(root_, "X9"), "\nX9 not found!");
     EXPECT_EQ(scmd_identity_not_here(block, "X9"), "\nX9 not found!");
+}
+
+TEST_F(DemoOps, DefineBuildsGeneratedConnectorsThatSurviveSavingAndFetching) {
+    // The demo design has no "_GEC" type: the first connector is "_GEC1_", the next "_GEC2_".
+    EXPECT_EQ(scmd_connector_type_name("_GEC", ""), "_GEC1_");
+    EXPECT_EQ(scmd_connector_pin_proposal(nullptr), 1);
+    Component* j1 = nullptr;
+    ASSERT_EQ(scmd_define_connector(root_, "_GEC", "P1", "1", &j1), SCH_DEFINE_NEW);
+    ASSERT_NE(j1, nullptr);
+    EXPECT_TRUE(scmd_is_connector(j1));
+    EXPECT_EQ(j1->type->name, "_GEC1_");
+    EXPECT_EQ(j1->type->library_name, "EDGE");
+    EXPECT_TRUE(j1->type->own & 1);
+    Component* j2 = nullptr;
+    ASSERT_EQ(scmd_define_connector(root_, "_GEC", "P2", "A", &j2), SCH_DEFINE_NEW);
+    EXPECT_EQ(j2->type->name, "_GEC2_");
+    // P1 has pin "1": the next pin proposed is 2. Its type gains the part and the name
+    // "_GEC3_P1": "_GEC1_" (its own type) and "_GEC2_" are taken.
+    EXPECT_EQ(scmd_connector_pin_proposal(j1), 2);
+    Component* again = nullptr;
+    ASSERT_EQ(scmd_define_connector(root_, "_GEC", "P1", "2", &again), SCH_DEFINE_EXISTING);
+    EXPECT_EQ(again, j1);
+    EXPECT_EQ(j1->type->name, "_GEC3_P1");
+    EXPECT_EQ(scmd_connector_type_name("_GEC", ""), "_GEC1_");
+    // A pin identity the connector has, and a plain component's identity, are refused.
+    EXPECT_EQ(scmd_define_connector(root_, "_GEC", "P1", "2", &again), SCH_DEFINE_FAILED);
+    EXPECT_EQ(scmd_define_connector(root_, "_GEC", "U1", "1", &again), SCH_DEFINE_OTHER_TYPE);
+    EXPECT_EQ(last_line(), "U1 already exists, but is a different type.");
+    EXPECT_EQ(sdb_find_component_type("_GEC3_"), nullptr);
+
+    // Two one-pin parts numbered 1 and 2, pins -1 and -2 named "1" and "2", each on a symbol
+    // 8.0 high with the texts type, identity, parameter and fourth preset.
+    ASSERT_EQ(j1->type->parts.size(), 2u);
+    ASSERT_EQ(j1->placements.size(), 2u);
+    const std::vector<std::string> preset = {"<none>", "IC1", "<none>", "<none>"};
+    auto check_parts = [&](const Component* c) {
+        for (size_t i = 0; i < 2; ++i) {
+            const FuncPart* f = c->type->parts[i];
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->number, i + 1);
+            ASSERT_EQ(f->pins.size(), 1u);
+            EXPECT_EQ(f->pins[0]->texts[0], std::to_string(i + 1));
+            EXPECT_EQ(f->pins[0]->number, -1 - static_cast<int>(i));
+            ASSERT_NE(f->symbol, nullptr);
+            EXPECT_FLOAT_EQ(f->symbol->height, 8.0f);
+            std::vector<std::string> texts;
+            std::vector<int> carried;
+            ring_for_each<Text>(f->symbol->texts, [&](Text* t) {
+                texts.push_back(t->string);
+                carried.push_back(t->carried);
+            });
+            EXPECT_EQ(texts, preset);
+            EXPECT_EQ(carried, (std::vector<int>{-1, -2, -3, -4}));
+            ASSERT_NE(c->placements[i], nullptr);
+            EXPECT_EQ(c->placements[i]->part, f);
+            ASSERT_EQ(c->placements[i]->pins.size(), 1u);
+            EXPECT_EQ(c->placements[i]->pins[0]->def, f->pins[0]);
+        }
+    };
+    check_parts(j1);
+    // Placed and shown as a connector: the identity without a part suffix.
+    EXPECT_EQ(scmd_first_unplaced(j1), j1->placements[0]);
+    ASSERT_TRUE(scmd_place_part(j1->placements[0], page1_, 60, 90));
+    ASSERT_TRUE(scmd_place_part(j1->placements[1], page1_, 70, 90));
+    ASSERT_TRUE(scmd_place_part(j2->placements[0], page1_, 80, 90));
+    EXPECT_EQ(sch_make_part_texts(j1->placements[1]).identity, "P1");
+
+    ASSERT_TRUE(schtest::save_design("EDIT"));
+    schtest::close_design_session();
+    ASSERT_TRUE(schtest::open_design_session());
+    ASSERT_EQ(sch_fetch_design("EDIT"), SCH_FETCH_DONE);
+    root_ = sdb_state().root_level;
+    Component* back = sdb_find_component(root_, "P1");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->type->name, "_GEC3_P1");
+    ASSERT_EQ(back->type->parts.size(), 2u);
+    ASSERT_EQ(back->placements.size(), 2u);
+    check_parts(back);
+    Component* back2 = sdb_find_component(root_, "P2");
+    ASSERT_NE(back2, nullptr);
+    EXPECT_EQ(back2->type->name, "_GEC2_");
+    ASSERT_EQ(back2->type->parts.size(), 1u);
+    EXPECT_EQ(back2->type->parts[0]->pins[0]->texts[0], "A");
+    EXPECT_EQ(back2->placements[0]->grid_x, 80);
+    EXPECT_EQ(back2->placements[0]->grid_y, 90);
+}
+
+// Define ended before the new part was placed: the part added to an existing connector goes
+// again (as the handler removes it), a new connector goes with its type; what stays saves and
+// fetches whole.
+TEST_F(DemoOps, ConnectorPartsDefinedButNotPlacedGoAgain) {
+    Component* j1 = nullptr;
+    ASSERT_EQ(scmd_define_connector(root_, "_GEC", "P1", "1", &j1), SCH_DEFINE_NEW);
+    ASSERT_TRUE(scmd_place_part(j1->placements[0], page1_, 60, 90));
+    Component* again = nullptr;
+    ASSERT_EQ(scmd_define_connector(root_, "_GEC", "P1", "2", &again), SCH_DEFINE_EXISTING);
+    ASSERT_EQ(again, j1);
+    ASSERT_EQ(j1->placements.size(), 2u);
+    Placement* unplaced = scmd_first_unplaced(j1);
+    ASSERT_EQ(unplaced, j1->placements[1]);
+    ASSERT_TRUE(sdb_remove_func_part(j1, unplaced));
+    ASSERT_EQ(j1->type->parts.size(), 1u);
+    ASSERT_EQ(j1->placements.size(), 1u);
+    EXPECT_EQ(j1->type->parts[0]->pins[0]->texts[0], "1");
+    EXPECT_EQ(scmd_connector_pin_proposal(j1), 2);
+
+    Component* j2 = nullptr;
+    ASSERT_EQ(scmd_define_connector(root_, "_GEC", "P2", "1", &j2), SCH_DEFINE_NEW);
+    const std::string name2 = j2->type->name;
+    scmd_drop_defined_component(j2);
+    EXPECT_EQ(j2, nullptr);
+    EXPECT_EQ(comp("P2"), nullptr);
+    EXPECT_EQ(sdb_find_component_type(name2), nullptr);
+
+    const std::string name1 = j1->type->name;
+    ASSERT_TRUE(schtest::save_design("EDIT"));
+    schtest::close_design_session();
+    ASSERT_TRUE(schtest::open_design_session());
+    ASSERT_EQ(sch_fetch_design("EDIT"), SCH_FETCH_DONE);
+    root_ = sdb_state().root_level;
+    Component* back = sdb_find_component(root_, "P1");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->type->name, name1);
+    ASSERT_EQ(back->type->parts.size(), 1u);
+    ASSERT_EQ(back->placements.size(), 1u);
+    EXPECT_EQ(back->placements[0]->grid_x, 60);
+    EXPECT_FLOAT_EQ(back->type->parts[0]->symbol->height, 8.0f);
+    EXPECT_EQ(sdb_find_component(root_, "P2"), nullptr);
 }
