@@ -142,7 +142,7 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
     ASSERT_EQ(lib_load_image((dir + "caestd.par").c_str(), par), 1);
     LibFileHead head;
     ASSERT_TRUE(lib_read_head(lib, head));
-    std::vector<std::string> gates, arrays, buffers, flipflops;
+    std::vector<std::string> gates, arrays, buffers, flipflops, monostables;
     for (const LibIndexEntry& ix : head.index) {
         SCOPED_TRACE(ix.key);
         LibDecoder d;
@@ -153,7 +153,8 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
         // Every type has a model the simulator knows, or none (EDGE).
         EXPECT_TRUE(model == "#" || model == "GATE" || model == "EDGE" || model == "RESISTOR" || model == "PLA" ||
                     model == "MUDEM" || model == "FIFO" || model == "RAMFIFO" || model == "AMDPORT" ||
-                    model == "AM29520" || model == "AM29C983" || model == "AM2910" || model == "FLIPFLOP")
+                    model == "AM29520" || model == "AM29C983" || model == "AM2910" || model == "FLIPFLOP" ||
+                    model == "MONOFLIPFLOP")
             << model;
         LibPinTypeEntry p;
         ASSERT_TRUE(lib_entry_decoder(pin, t.keys[LIB_PIN].record, t.keys[LIB_PIN].key, d));
@@ -193,6 +194,35 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
             ASSERT_GT(amp, record);
             EXPECT_EQ(par.records[static_cast<size_t>(amp - 1)].substr(0, model.size() + 2), "&" + model + " ");
             arrays.push_back(ix.key);
+            continue;
+        }
+        if (model == "MONOFLIPFLOP") {
+            // Two units of 5 inputs (A, B, CLR, the resistor and the capacitor pin) and 2
+            // outputs (Q, QN). The array reads A, B, CLR, Q, QN (5 inputs) and gives the
+            // trigger condition (A low, B high, CLR high: 10 01 01 00 00 = 592) and the clear
+            // condition (CLR low: 00 00 10 00 00 = 32); the OR rows are bytes, term 1 to
+            // output 1 (0x80) and term 2 to output 2 (0x40): 0x80400000 = 2151677952. The
+            // vector holds the 5 array inputs and the 2 conditions. Unit mode 3: a clear
+            // input and retriggerable. Pulse 0.45 ns per kOhm and pF: K1 0.45.
+            monostables.push_back(ix.key);
+            EXPECT_EQ(g.inputs, 10);
+            EXPECT_EQ(g.outputs, 4);
+            ASSERT_GT(amp, record);
+            EXPECT_EQ(par.records[static_cast<size_t>(amp - 1)].substr(0, model.size() + 2), "&" + model + " ");
+            Reader r{par.records, static_cast<size_t>(amp)};
+            std::vector<long> values;
+            for (int i = 0; i < 16; ++i) {
+                long v;
+                ASSERT_TRUE(r.integer(v)) << "integer " << i;
+                values.push_back(v);
+            }
+            EXPECT_EQ(values, (std::vector<long>{2, 7, 1, 7, 0, 2, 1, 2, 592, 32, 1, 2151677952L, 0, 5, 2, 3}));
+            std::vector<double> reals;
+            for (double v; r.number(v);) reals.push_back(v);
+            EXPECT_EQ(reals, (std::vector<double>{0, 0, 0, 0, 0.45, 0, 0, 0}));
+            // n units of m input pins and 2 outputs each: m = array 1's inputs.
+            EXPECT_EQ(g.inputs, values[0] * values[13]);
+            EXPECT_EQ(g.outputs, values[0] * 2);
             continue;
         }
         const BufferGroup* fixed = nullptr;
@@ -265,6 +295,7 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
     EXPECT_EQ(arrays, (std::vector<std::string>{"MUX4X2", "PLA8X4"}));
     EXPECT_EQ(buffers, (std::vector<std::string>{"AM2910", "AM29520", "AM29C983", "AMDPORT", "FIFO16X4", "RFIFO512X8"}));
     EXPECT_EQ(flipflops, (std::vector<std::string>{"74LS74"}));
+    EXPECT_EQ(monostables, (std::vector<std::string>{"74LS123"}));
 }
 
 // The two texts of each pin entry: the power in milliwatts (LS TTL figures; "#" for the
@@ -282,6 +313,7 @@ TEST(Caestd, PinEntriesCarryPowerThenFamilyAndPinNumbersAsNames) {
     } expected[] = {{"74LS00", "8", "TTL"},
                     {"74LS04", "12", "TTL"},
                     {"74LS74", "20", "TTL"},
+                    {"74LS123", "60", "TTL"},
                     {"AM2910", "500", "TTL"},
                     {"AM29520", "450", "TTL"},
                     {"AM29C983", "300", "CMOS"},
@@ -378,4 +410,92 @@ TEST(Caestd, DualFlipFlopPadsLandOnTheModelPinsOfTheirStages) {
         got[model_pins[i]] = std::to_string(std::abs(p.pins[i].number)) + " " + p.pins[i].texts[5];
     }
     EXPECT_EQ(got, expected);
+}
+
+// The 74LS123's pads (1A 1, 1B 2, 1CLR 3, 1QN 4, 2Q 5, 2CX 6, 2RC 7, 2A 9, 2B 10, 2CLR 11,
+// 2QN 12, 1Q 13, 1CX 14, 1RC 15) land on the MONOFLIPFLOP model's pins unit by unit: A, B,
+// CLR, the resistor pin and the capacitor pin of unit 1 (-1 .. -5), then of unit 2 (-6 ..
+// -10); outputs Q and QN of unit 1 (1, 2), then of unit 2 (3, 4).
+TEST(Caestd, DualMonostablePadsLandOnTheModelPinsOfTheirUnits) {
+    std::string dir = testutil::korvin_dir() + "/lib/";
+    LibImage lib, pin;
+    ASSERT_EQ(lib_load_image((dir + "caestd.lib").c_str(), lib), 1);
+    ASSERT_EQ(lib_load_image((dir + "caestd.pin").c_str(), pin), 1);
+    const std::map<int, std::string> expected = {
+        {-1, "1 A"},  {-2, "2 B"},   {-3, "3 CLR"},  {-4, "15 RC"}, {-5, "14 CX"}, {-6, "9 A"}, {-7, "10 B"},
+        {-8, "11 CLR"}, {-9, "7 RC"}, {-10, "6 CX"}, {1, "13 Q"},   {2, "4 QN"},   {3, "5 Q"},  {4, "12 QN"},
+    };
+    LibDecoder d;
+    LibTypeEntry t;
+    int32_t record = lib_find_entry(lib, "74LS123");
+    ASSERT_GT(record, 0);
+    ASSERT_TRUE(lib_entry_decoder(lib, record, "74LS123", d) && lib_decode_type(d, t)) << d.error;
+    EXPECT_EQ(netc_model_name(t), "MONOFLIPFLOP");
+    LibPinTypeEntry p;
+    ASSERT_TRUE(lib_entry_decoder(pin, t.keys[LIB_PIN].record, t.keys[LIB_PIN].key, d));
+    ASSERT_TRUE(lib_decode_pins(d, p)) << d.error;
+    ASSERT_EQ(p.parts.size(), 2u);
+    std::vector<int32_t> numbers, values;
+    for (const LibPinRecord& r : p.pins) {
+        numbers.push_back(r.number);
+        values.push_back(r.value);
+    }
+    std::vector<int16_t> model_pins = sim_model_pins(numbers, values);
+    std::map<int, std::string> got;
+    for (size_t i = 0; i < p.pins.size(); ++i) {
+        got[model_pins[i]] = std::to_string(std::abs(p.pins[i].number)) + " " + p.pins[i].texts[5];
+    }
+    EXPECT_EQ(got, expected);
+}
+
+// The 74LS123's constraints are the recovery of each unit's trigger inputs after its clear
+// rose, more than limit pair 1 (15.0): kind 0, CLR level 1 (bits 5-7), B rising (level 1) or
+// A falling (level 0) in bits 2-4, pair 1 in bits 8-14, -b and -a above. Unit 1: CLR -3,
+// A -1, B -2; unit 2: CLR -8, A -6, B -7.
+//   CLR1 before A1: 3 << 23 | 1 << 15 | 1 << 8 | 1 << 5          = 25198880
+//   CLR1 before B1: 3 << 23 | 2 << 15 | 1 << 8 | 1 << 5 | 1 << 2 = 25231652
+//   CLR2 before A2: 8 << 23 | 6 << 15 | 1 << 8 | 1 << 5          = 67305760
+//   CLR2 before B2: 8 << 23 | 7 << 15 | 1 << 8 | 1 << 5 | 1 << 2 = 67338532
+TEST(Caestd, MonostableRecoveryWordsAndLimit) {
+    std::string dir = testutil::korvin_dir() + "/lib/";
+    LibImage lib, par;
+    ASSERT_EQ(lib_load_image((dir + "caestd.lib").c_str(), lib), 1);
+    ASSERT_EQ(lib_load_image((dir + "caestd.par").c_str(), par), 1);
+    LibDecoder d;
+    LibTypeEntry t;
+    int32_t record = lib_find_entry(lib, "74LS123");
+    ASSERT_GT(record, 0);
+    ASSERT_TRUE(lib_entry_decoder(lib, record, "74LS123", d) && lib_decode_type(d, t)) << d.error;
+    record = lib_find_entry(par, t.keys[LIB_PAR].key);
+    ASSERT_GT(record, 0);
+    Reader r{par.records, static_cast<size_t>(record)};
+    std::vector<long> counts(7);
+    for (long& c : counts) ASSERT_TRUE(r.integer(c));
+    EXPECT_EQ(counts, (std::vector<long>{10, 4, 4, 2, 4, 1, 1}));
+    double v;
+    // Means sit fourth of five: the pulse columns (Q's return to 0, QN's return to 1) of
+    // row 0 are negative.
+    std::vector<double> row0;
+    for (int i = 0; i < 4; ++i) {
+        double e[5];
+        for (double& x : e) ASSERT_TRUE(r.number(x));
+        row0.push_back(e[3]);
+    }
+    EXPECT_GT(row0[0], 0);
+    EXPECT_LT(row0[1], 0);
+    EXPECT_LT(row0[2], 0);
+    EXPECT_GT(row0[3], 0);
+    for (int i = 0; i < 4 * 5; ++i) ASSERT_TRUE(r.number(v));
+    // The condition words, pin -10 first: each CLR (-8, -3) has band 1, the rest band 0.
+    std::vector<long> conditions(10);
+    for (long& c : conditions) ASSERT_TRUE(r.integer(c));
+    EXPECT_EQ(conditions, (std::vector<long>{0, 0, 1L << 24, 0, 0, 0, 0, 1L << 24, 0, 0}));
+    for (int i = 0; i < 4 * 2 + 8 + 4 + 10; ++i) ASSERT_TRUE(r.number(v));
+    std::vector<long> words(4);
+    for (long& w : words) ASSERT_TRUE(r.integer(w));
+    EXPECT_EQ(words, (std::vector<long>{25198880, 25231652, 67305760, 67338532}));
+    double l1, l2;
+    ASSERT_TRUE(r.number(l1) && r.number(l2));
+    EXPECT_EQ(l1, 15.0);
+    EXPECT_EQ(l2, 0.0);
 }
