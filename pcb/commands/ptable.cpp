@@ -14,6 +14,7 @@
 #include "pcb/commands/pplane.h"
 #include "pcb/commands/ppower.h"
 #include "pcb/commands/prename.h"
+#include "pcb/commands/ptext.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/pinput.h"
@@ -139,7 +140,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1150.0f, 2750.0f, "XY_origin        ", pui_xy_monitor, 607, "\nGive me the new origin."},   // 100
     {1100.0f, 2750.0f, "XY_display       ", pui_xy_monitor, 608, "\nGive me the new location of the XY-coordinate display."},   // 101
     // menu 9
-    {1350.0f, 2750.0f, "TEXT-new", pcmd_not_available, 901, "\nPick COMPONENT to attach it to or THIS AREA for free text."},   // 102
+    {1350.0f, 2750.0f, "TEXT-new", pcmd_text_new, 901, "\nPick COMPONENT to attach it to or THIS AREA for free text."},   // 102
     {1350.0f, 2975.636f, "-modify ", pcmd_not_available, 902, "\nPick text"},   // 103
     {1300.0f, 2750.0f, "Erase-1   ", pcmd_not_available, 908, "\nPick item to erase"},   // 104
     {1300.0f, 3027.0f, "-group ", pcmd_erase_silk_group, 910, "\nDefine the boundary for erasure"},   // 105

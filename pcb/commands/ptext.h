@@ -11,3 +11,10 @@ int32_t pcmd_text_length(int32_t characters, int32_t size);
 // x about it: unturned the box runs from the start point right by the length and up by the size;
 // a quarter turn puts the start point at the box's lower right.
 void pcmd_text_box(int32_t characters, int32_t size, int32_t x, int32_t y, int quadrant, int mirror, int32_t box[4]);
+
+// SILK SCREEN "TEXT-new" (901): a pick on a component, edge connector, flat pack or pad group
+// attaches its label as a text; an input in the message strip (view 3, "THIS AREA") asks for a
+// free text. The text goes to the silk layer of the working side (the component side's when the
+// working layer is not a silk layer), is positioned without snapping, clearance-tested and
+// stored; a menu pick or an empty text ends the command.
+void pcmd_text_new();

@@ -14,6 +14,7 @@
 #include "graphics/tw.h"
 #include "pcb/commands/pplane.h"
 #include "pcb/commands/ppower.h"
+#include "pcb/commands/ptext.h"
 #include "pcb/commands/pcomp.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pfile.h"
@@ -58,7 +59,7 @@ Handler expected_handler(int item) {
         {124, plib_list_content},     {31, pcmd_new_pad},      {32, pcmd_new_pad},
         {33, pcmd_new_pad},           {34, pcmd_new_flatpack}, {35, pcmd_new_edge_connector}, {38, pcmd_power_connect}, {67, pcmd_plane_outline},
         {74, pcmd_plane_outline}, {75, pcmd_plane_outline}, {76, pcmd_plane_outline}, {77, pcmd_plane_outline},
-        {108, pcmd_auto_label},
+        {108, pcmd_auto_label}, {102, pcmd_text_new},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
