@@ -139,3 +139,84 @@ TEST_F(SymbolLineAndText, DrawnOnTheSymbolSavedAndFetchedBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// U1 (BLOCK) stands at (50, 50) unturned: symbol point (x, y) is page point (50 + x, 50 + y).
+// BLOCK's symbol: the box (0, 0) (2, 0) (2, 3) (0, 3) (0, 0), the type text "BLOCK" at
+// (-1, 0) and the identity text at (2.3, 0), both 0.6 high.
+Placement* block_u1() { return sdb_find_component(sdb_state().root_level, "U1")->placements[0]; }
+
+// Erase (926): the box picked on its edge at (1, 0) goes; the type text picked at (-0.8, 0.3)
+// stays with its message. -modify (903) on the identity text at (2.5, 0.3) refuses. TEXT-new
+// "NOTE" at (5, 5), then Erase picks it at (5.2, 5.2) and it goes; a pick at (8, 8) misses.
+class SymbolErase : public SymbolDrawScript {
+protected:
+    SymbolErase()
+        : SymbolDrawScript(schtest::demo_page_pick(51, 50) + schtest::demo_page_pick(49.2, 50.3) + kMenuPick +
+                           schtest::demo_page_pick(52.5, 50.3) + kMenuPick + "type NOTE\n" +
+                           schtest::demo_page_pick(55, 55) + "type \n" + schtest::demo_page_pick(55.2, 55.2) +
+                           schtest::demo_page_pick(58, 58) + kMenuPick) {}
+};
+TEST_F(SymbolErase, TextsAndLinesErasedStandardTextsKept) {
+    Placement* u1 = block_u1();
+    CompType* type = sdb_find_component_type("BLOCK");
+    Symbol* s = u1->part->symbol;
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(ring_count(s->polylines), 1);
+    ASSERT_EQ(ring_count(s->texts), 2);
+    type->own = 0;
+    edit(u1);
+    run(926);
+    EXPECT_EQ(ring_count(s->polylines), 0);
+    EXPECT_EQ(ring_count(s->texts), 2);
+    EXPECT_NE(text_named(s, "BLOCK"), nullptr);
+    EXPECT_TRUE(type->own & 1);
+    EXPECT_EQ(last_line(), "This is one of the 4 standard symbol texts, can't delete it.");
+    run(903);
+    EXPECT_EQ(last_line(), "Please use COMPONENT Rename to alter this text.");
+    EXPECT_NE(text_named(s, "IC1"), nullptr);
+    run(938);
+    ASSERT_EQ(ring_count(s->texts), 3);
+    ASSERT_NE(text_named(s, "NOTE"), nullptr);
+    run(926);
+    EXPECT_EQ(ring_count(s->texts), 2);
+    EXPECT_EQ(text_named(s, "NOTE"), nullptr);
+    EXPECT_EQ(last_line(), "You missed");
+    scmd_symbol_unselect();
+    EXPECT_TRUE(schtest::save_design("EDIT"));
+}
+
+// A func part without a symbol: Polyline (1, 1) (3, 1) gives it a symbol holding that line;
+// Erase at (2, 1) takes the line away again; Linwid then misses at (8, 8).
+class SymbolMissing : public SymbolDrawScript {
+protected:
+    SymbolMissing()
+        : SymbolDrawScript(schtest::demo_page_pick(51, 51) + schtest::demo_page_pick(53, 51) +
+                           schtest::demo_page_pick(53, 51) + kMenuPick + schtest::demo_page_pick(52, 51) + kMenuPick +
+                           schtest::demo_page_pick(58, 58) + kMenuPick) {}
+};
+TEST_F(SymbolMissing, DrawingGivesThePartASymbol) {
+    Placement* u1 = block_u1();
+    CompType* type = sdb_find_component_type("BLOCK");
+    sdb_free_symbol(type->parts[0]->symbol);
+    ASSERT_EQ(u1->part->symbol, nullptr);
+    type->own = 0;
+    edit(u1);
+    run(912);
+    Symbol* s = u1->part->symbol;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(ring_count(s->texts), 0);
+    ASSERT_EQ(ring_count(s->polylines), 1);
+    EXPECT_EQ(last_polyline(s)->points, (std::vector<float>{1, 1, 3, 1}));
+    EXPECT_TRUE(type->own & 1);
+    run(926);
+    EXPECT_EQ(ring_count(s->polylines), 0);
+    run(916);
+    EXPECT_EQ(scmd_drawing_state().line_width, 1);
+    EXPECT_EQ(last_line(), "You missed");
+    scmd_symbol_unselect();
+    EXPECT_TRUE(schtest::save_design("EDIT"));
+}
+
+}  // namespace
