@@ -299,27 +299,8 @@ void scmd_symbol_lines() {
 
 void scmd_symbol_line_attributes() {
     sch_flush_prompt();
-    const int k = item_code() - 914;
-    ScmdDrawingState& st = scmd_drawing_state();
-    char message[64];
-    if (k >= 1 && k <= 6) {
-        if (k >= 2 && k <= 5) st.line_width = k - 1;
-        if (k == 6) {
-            char answer[32];
-            for (;;) {
-                if (sch_read_line("\nLine width = ", answer, sizeof answer) == 0) break;
-                if (scmd_parse_line_width(answer, &st.line_width)) break;
-                show("\nIllegal line width.");
-            }
-        }
-        std::snprintf(message, sizeof message, "\nCurrent line width = %d", st.line_width);
-    } else if (k >= 7 && k <= 11) {
-        if (k >= 8) st.line_type = k - 7;
-        std::snprintf(message, sizeof message, "\nCurrent line type : %s", scmd_line_type_name(st.line_type));
-    } else {
-        return;
-    }
-    show(message);
+    if (!scmd_choose_line_attribute(item_code())) return;
+    const ScmdDrawingState& st = scmd_drawing_state();
     Symbol* s = edited_symbol();
     if (!s) return;
     double x, y;
