@@ -175,7 +175,7 @@ void modify_text(Text* t) {
 
 void size_text(Text* t, bool size) {
     char answer[120];
-    if (sch_read_line("\nEnter Height Width and Spacing (unit = mm):", answer, sizeof answer) == 0) return;
+    sch_read_line("\nEnter Height Width and Spacing (unit = mm):", answer, sizeof answer);
     double mm[3];
     ScmdSizeResult r = scmd_parse_text_size(answer, mm);
     if (r != SCMD_SIZE_OK) {

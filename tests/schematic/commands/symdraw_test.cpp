@@ -220,3 +220,24 @@ TEST_F(SymbolMissing, DrawingGivesThePartASymbol) {
 }
 
 }  // namespace
+
+namespace {
+
+// TEXT-size (935) on BLOCK's type text at (-0.8, 0.3) with an empty answer: fewer than three
+// numbers, so the message and no change (the text stays 0.6 high, 0.45 wide).
+class SymbolSizeEmpty : public SymbolDrawScript {
+protected:
+    SymbolSizeEmpty() : SymbolDrawScript(schtest::demo_page_pick(49.2, 50.3) + "type \n" + kMenuPick) {}
+};
+TEST_F(SymbolSizeEmpty, IncompleteAnswerIgnoredWithItsMessage) {
+    Placement* u1 = block_u1();
+    Text* t = text_named(u1->part->symbol, "BLOCK");
+    ASSERT_NE(t, nullptr);
+    edit(u1);
+    run(935);
+    EXPECT_EQ(last_line(), "Incomplete parameters....ignored.");
+    EXPECT_FLOAT_EQ(t->height, 0.6f);
+    EXPECT_FLOAT_EQ(t->width, 0.45f);
+}
+
+}  // namespace
