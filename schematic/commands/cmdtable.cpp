@@ -7,6 +7,7 @@
 
 #include "schematic/commands/drawcmds.h"
 #include "schematic/commands/symedit.h"
+#include "schematic/commands/symdraw.h"
 #include "schematic/kernel/engine.h"
 
 namespace {
@@ -135,34 +136,34 @@ MenuItem g_items[SCH_ITEMS] = {
     {1850.0f, col(10), "-redef.", scmd_symbol_pin_line, 941, "\nPick the pin to re-define."},  // 117
     {1800.0f, 2750.0f, "PIN-ring ", scmd_symbol_pin_edit, 910, "\nSelect pin!"},  // 118
     {1800.0f, col(10), "-param.", scmd_symbol_pin_edit, 911, "\nSelect the pin, whose parameters you want to change."},  // 119
-    {1750.0f, 2750.0f, "TEXT-new ", sch_not_available_command, 938, nullptr},  // 120
-    {1750.0f, col(10), "-modify", sch_not_available_command, 903, "\nPick the text field that you want to change."},  // 121
-    {1700.0f, 2750.0f, "TEXT-size", sch_not_available_command, 935, "\nPick the text, whose size you want to change."},  // 122
-    {1700.0f, col(10), "-space ", sch_not_available_command, 936, "\nPick the text, whose inter-character spacing you want to change."},  // 123
-    {1650.0f, 2750.0f, "TEXT-align       ", sch_not_available_command, 937, "\nPick the reference text string."},  // 124
-    {1600.0f, 2750.0f, "TEXTrot+90", sch_not_available_command, 939, "\nPick the text to rotate counter-clockwise"},  // 125
-    {1600.0f, 3027.0f, "rot-90", sch_not_available_command, 940, "\nPick the text to rotate clockwise."},  // 126
-    {1550.0f, 2750.0f, "TEXTrot-n", sch_not_available_command, 943, "\nPick the text to rotate."},  // 127
-    {1550.0f, col(10), "+1", sch_not_available_command, 944, "\nPick the text to rotate."},  // 128
-    {1550.0f, col(14), "-1", sch_not_available_command, 945, "\nPick the text to rotate."},  // 129
-    {1500.0f, 2750.0f, "Polyline         ", sch_not_available_command, 912, nullptr},  // 130
-    {1450.0f, 2750.0f, "Circle           ", sch_not_available_command, 913, nullptr},  // 131
-    {1400.0f, 2750.0f, "Arc              ", sch_not_available_command, 914, nullptr},  // 132
-    {1350.0f, 2750.0f, "Linwid", sch_not_available_command, 915, nullptr},  // 133
-    {1350.0f, col(7), "1", sch_not_available_command, 916, nullptr},  // 134
-    {1350.0f, col(9), "2", sch_not_available_command, 917, nullptr},  // 135
-    {1350.0f, 3027.0f, "3", sch_not_available_command, 918, nullptr},  // 136
-    {1350.0f, col(13), "4", sch_not_available_command, 919, nullptr},  // 137
-    {1350.0f, col(15), "n", sch_not_available_command, 920, nullptr},  // 138
-    {1300.0f, 2750.0f, "Lintyp", sch_not_available_command, 921, nullptr},  // 139
-    {1300.0f, col(7), "-", sch_not_available_command, 922, nullptr},  // 140
-    {1300.0f, col(9), "--", sch_not_available_command, 923, nullptr},  // 141
-    {1300.0f, col(12), "..", sch_not_available_command, 924, nullptr},  // 142
-    {1300.0f, col(15), ".-", sch_not_available_command, 925, nullptr},  // 143
+    {1750.0f, 2750.0f, "TEXT-new ", scmd_symbol_text_commands, 938, nullptr},  // 120
+    {1750.0f, col(10), "-modify", scmd_symbol_text_commands, 903, "\nPick the text field that you want to change."},  // 121
+    {1700.0f, 2750.0f, "TEXT-size", scmd_symbol_text_commands, 935, "\nPick the text, whose size you want to change."},  // 122
+    {1700.0f, col(10), "-space ", scmd_symbol_text_commands, 936, "\nPick the text, whose inter-character spacing you want to change."},  // 123
+    {1650.0f, 2750.0f, "TEXT-align       ", scmd_symbol_text_commands, 937, "\nPick the reference text string."},  // 124
+    {1600.0f, 2750.0f, "TEXTrot+90", scmd_symbol_text_commands, 939, "\nPick the text to rotate counter-clockwise"},  // 125
+    {1600.0f, 3027.0f, "rot-90", scmd_symbol_text_commands, 940, "\nPick the text to rotate clockwise."},  // 126
+    {1550.0f, 2750.0f, "TEXTrot-n", scmd_symbol_text_commands, 943, "\nPick the text to rotate."},  // 127
+    {1550.0f, col(10), "+1", scmd_symbol_text_commands, 944, "\nPick the text to rotate."},  // 128
+    {1550.0f, col(14), "-1", scmd_symbol_text_commands, 945, "\nPick the text to rotate."},  // 129
+    {1500.0f, 2750.0f, "Polyline         ", scmd_symbol_lines, 912, nullptr},  // 130
+    {1450.0f, 2750.0f, "Circle           ", scmd_symbol_lines, 913, nullptr},  // 131
+    {1400.0f, 2750.0f, "Arc              ", scmd_symbol_lines, 914, nullptr},  // 132
+    {1350.0f, 2750.0f, "Linwid", scmd_symbol_line_attributes, 915, nullptr},  // 133
+    {1350.0f, col(7), "1", scmd_symbol_line_attributes, 916, nullptr},  // 134
+    {1350.0f, col(9), "2", scmd_symbol_line_attributes, 917, nullptr},  // 135
+    {1350.0f, 3027.0f, "3", scmd_symbol_line_attributes, 918, nullptr},  // 136
+    {1350.0f, col(13), "4", scmd_symbol_line_attributes, 919, nullptr},  // 137
+    {1350.0f, col(15), "n", scmd_symbol_line_attributes, 920, nullptr},  // 138
+    {1300.0f, 2750.0f, "Lintyp", scmd_symbol_line_attributes, 921, nullptr},  // 139
+    {1300.0f, col(7), "-", scmd_symbol_line_attributes, 922, nullptr},  // 140
+    {1300.0f, col(9), "--", scmd_symbol_line_attributes, 923, nullptr},  // 141
+    {1300.0f, col(12), "..", scmd_symbol_line_attributes, 924, nullptr},  // 142
+    {1300.0f, col(15), ".-", scmd_symbol_line_attributes, 925, nullptr},  // 143
     {1250.0f, 2750.0f, "Mirror", sch_not_available_command, 931, nullptr},  // 144
     {1250.0f, col(9), "YES", sch_not_available_command, 932, nullptr},  // 145
     {1250.0f, col(15), "NO", sch_not_available_command, 933, nullptr},  // 146
-    {1200.0f, 2750.0f, "Erase            ", sch_not_available_command, 926, "\nPick the text or the polyline that you want to erase."},  // 147
+    {1200.0f, 2750.0f, "Erase            ", scmd_symbol_text_commands, 926, "\nPick the text or the polyline that you want to erase."},  // 147
     {1150.0f, 2750.0f, "Move     ", sch_not_available_command, 927, "\nPick the text or the polyline that you want to move."},  // 148
     {1150.0f, col(10), "&Copy  ", sch_not_available_command, 934, "\nPick the polyline that you want to copy."},  // 149
     {1100.0f, 2750.0f, "Split            ", sch_not_available_command, 928, nullptr},  // 150

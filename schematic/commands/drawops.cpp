@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "schematic/commands/partops.h"
+#include "schematic/kernel/engine.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/geometry.h"
 #include "schematic/kernel/gridmap.h"
@@ -77,6 +78,30 @@ bool scmd_parse_line_width(const char* answer, int* width) {
     while (*end == ' ') ++end;
     if (*end || v < 0 || v > 32767) return false;
     *width = static_cast<int>(v);
+    return true;
+}
+
+bool scmd_choose_line_attribute(int code) {
+    const int k = code - (code < 1000 ? 914 : 1208);
+    char message[64];
+    if (k >= 1 && k <= 6) {
+        if (k >= 2 && k <= 5) g_state.line_width = k - 1;
+        if (k == 6) {
+            char answer[32];
+            for (;;) {
+                if (sch_read_line("\nLine width = ", answer, sizeof answer) == 0) break;
+                if (scmd_parse_line_width(answer, &g_state.line_width)) break;
+                sch_show_prompt("\nIllegal line width.");
+            }
+        }
+        std::snprintf(message, sizeof message, "\nCurrent line width = %d", g_state.line_width);
+    } else if (k >= 7 && k <= 11) {
+        if (k >= 8) g_state.line_type = k - 7;
+        std::snprintf(message, sizeof message, "\nCurrent line type : %s", scmd_line_type_name(g_state.line_type));
+    } else {
+        return false;
+    }
+    sch_show_prompt(message);
     return true;
 }
 

@@ -58,6 +58,9 @@ Text* scmd_new_text(double row, double column);
 
 // A typed line width: a whole number of at least 0. False for anything else.
 bool scmd_parse_line_width(const char* answer, int* width);
+// Linwid and Lintyp with their values (page 1209-1219, symbol 915-925): sets the current line
+// width (n asks for it) or type and shows it. False for any other code.
+bool scmd_choose_line_attribute(int code);
 
 // The new orientation of a text under a rotation code of either menu (1221, 1222, 1227-1229,
 // 939, 940, 943-945; n is Rotate-n's increment); other codes leave a.

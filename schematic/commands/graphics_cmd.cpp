@@ -170,29 +170,8 @@ void scmd_spline() {
 
 void scmd_line_attributes() {
     sch_flush_prompt();
-    const int code = item_code();
-    const int b = code < 1000 ? 914 : 1208;
-    ScmdDrawingState& s = scmd_drawing_state();
-    char message[64];
-    const int k = code - b;
-    if (k >= 1 && k <= 6) {
-        if (k >= 2 && k <= 5) s.line_width = k - 1;
-        if (k == 6) {
-            char answer[32];
-            for (;;) {
-                if (sch_read_line("\nLine width = ", answer, sizeof answer) == 0) break;
-                if (scmd_parse_line_width(answer, &s.line_width)) break;
-                show("\nIllegal line width.");
-            }
-        }
-        std::snprintf(message, sizeof message, "\nCurrent line width = %d", s.line_width);
-    } else if (k >= 7 && k <= 11) {
-        if (k >= 8) s.line_type = k - 7;
-        std::snprintf(message, sizeof message, "\nCurrent line type : %s", scmd_line_type_name(s.line_type));
-    } else {
-        return;
-    }
-    show(message);
+    if (!scmd_choose_line_attribute(item_code())) return;
+    const ScmdDrawingState& s = scmd_drawing_state();
     Page* page = sdb_state().current_page;
     if (!page) return;
     double row, column;

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "schematic/commands/cmdloop.h"
 #include "schematic/commands/commands.h"
+#include "schematic/commands/symdraw.h"
 #include "schematic/commands/symedit.h"
 #include "schematic/kernel/pick.h"
 #include "schematic/kernel/sdb.h"
@@ -108,6 +109,13 @@ void pin_params(CompType* type, PinDef* d) {
 }
 
 }  // namespace
+
+bool scmd_next_symbol_point(double* x, double* y) { return edited() && next_symbol_point(x, y); }
+
+void scmd_symbol_point(double row, double column, double* x, double* y) {
+    if (edited()) symbol_point(row, column, x, y);
+    else *x = row, *y = column;
+}
 
 void scmd_symbol_select() {
     sch_program().symbol_edited = false;

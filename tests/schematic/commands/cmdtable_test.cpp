@@ -15,6 +15,7 @@
 #include "schematic/commands/commands.h"
 #include "schematic/commands/drawcmds.h"
 #include "schematic/commands/symedit.h"
+#include "schematic/commands/symdraw.h"
 #include "schematic/kernel/editor.h"
 #include "schematic/kernel/schprog.h"
 #include "base/text.h"
@@ -126,6 +127,10 @@ Handler expected_handler(int i) {
     case 151:
     case 152:
     case 153: return scmd_symbol_modes;
+    case 130:
+    case 131:
+    case 132: return scmd_symbol_lines;
+    case 147: return scmd_symbol_text_commands;
     case 173: return scmd_polyline;
     case 174: return scmd_circle;
     case 175: return scmd_arc;
@@ -137,6 +142,8 @@ Handler expected_handler(int i) {
     case 192: return scmd_group_move;
     default:
         if (i >= 22 && i <= 38) return scmd_component_edit;
+        if (i >= 120 && i <= 129) return scmd_symbol_text_commands;
+        if (i >= 133 && i <= 143) return scmd_symbol_line_attributes;
         if (i >= 163 && i <= 172) return scmd_text_commands;
         if (i >= 177 && i <= 187) return scmd_line_attributes;
         return sch_not_available_command;

@@ -1,0 +1,318 @@
+// The SYMBOL editor's text, line and curve commands. They use the page commands' operations
+// (attributes, size entry, rotation, alignment, picking, circle and arc geometry) on the symbol
+// of the edited part's func part, in symbol units.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "schematic/commands/cmdloop.h"
+#include "schematic/commands/drawops.h"
+#include "schematic/commands/symdraw.h"
+#include "schematic/kernel/editor.h"
+#include "schematic/kernel/engine.h"
+#include "schematic/kernel/geometry.h"
+#include "schematic/kernel/group.h"
+#include "schematic/kernel/pages.h"
+#include "schematic/kernel/partdraw.h"
+#include "schematic/kernel/schprog.h"
+
+namespace {
+
+using namespace scmd;
+
+void show(const std::string& text) { sch_show_prompt(text.c_str()); }
+
+Placement* edited() { return sch_program().symbol_edited ? sch_program().edited_part : nullptr; }
+
+CompType* edited_type() {
+    Component* c = sdb_owner_component(edited());
+    return c ? c->type : nullptr;
+}
+
+// The edited symbol; a func part without one is given an empty symbol.
+Symbol* edited_symbol() {
+    Placement* p = edited();
+    if (!p || !p->part || !edited_type()) return nullptr;
+    if (!p->part->symbol) p->part->symbol = sdb_new_symbol(1.0);
+    return p->part->symbol;
+}
+
+// A change of the symbol: the type keeps its own description, the part is drawn again.
+void symbol_changed() {
+    edited_type()->own |= 1;
+    sch_mark_modified();
+    sch_draw_part(edited(), 1);
+}
+
+bool is_standard_text(const Text* t) { return t->carried >= SCH_TEXT_FOURTH && t->carried <= SCH_TEXT_TYPE; }
+
+void add_polyline(Symbol* s, const std::vector<float>& points) {
+    const ScmdDrawingState& st = scmd_drawing_state();
+    Polyline* p = sdb_new_polyline(st.line_type, st.line_width, points.data(), static_cast<int>(points.size()));
+    if (!p) return;
+    ring_insert_before(p, s->polylines);
+    symbol_changed();
+}
+
+// One symbol point: INPUT_END ends the command, INPUT_OTHER or INPUT_TYPED a line.
+Input symbol_input(const char* prompt, double* x, double* y) {
+    show(prompt);
+    double row, column;
+    Input in = read(&row, &column);
+    if (in == INPUT_PAGE) scmd_symbol_point(row, column, x, y);
+    return in;
+}
+
+// A polyline's points: ended by the same point twice or a pick elsewhere; false when the
+// command ended.
+bool collect_points(std::vector<float>& points) {
+    points.clear();
+    double x, y;
+    for (;;) {
+        Input in = symbol_input(points.empty() ? "\nDigitize the start point." : "\nDigitize the next point.", &x, &y);
+        if (in == INPUT_END) return false;
+        if (in != INPUT_PAGE) return true;
+        size_t n = points.size();
+        if (n >= 2 && points[n - 2] == static_cast<float>(x) && points[n - 1] == static_cast<float>(y)) return true;
+        points.push_back(static_cast<float>(x));
+        points.push_back(static_cast<float>(y));
+        if (static_cast<int>(points.size() / 2) >= SCMD_MAX_POINTS) {
+            show("\nNo more points in this line.");
+            return true;
+        }
+    }
+}
+
+void draw_polylines(Symbol* s) {
+    std::vector<float> points;
+    for (;;) {
+        bool more = collect_points(points);
+        if (points.size() >= 4) add_polyline(s, points);
+        if (!more) return;
+    }
+}
+
+void draw_circles(Symbol* s) {
+    double x0, y0, x1, y1;
+    for (;;) {
+        Input in = symbol_input("\nDigitize the center!", &x0, &y0);
+        if (in == INPUT_END) return;
+        if (in != INPUT_PAGE) continue;
+        do in = symbol_input("\nDigitize a point on the circumference!", &x1, &y1);
+        while (in == INPUT_OTHER || in == INPUT_TYPED);
+        if (in == INPUT_END) return;
+        std::vector<float> points;
+        if (scmd_circle_points(x0, y0, x1, y1, points) != SCMD_CURVE_DONE) {
+            show("\nToo small circle.");
+            continue;
+        }
+        add_polyline(s, points);
+    }
+}
+
+void draw_arcs(Symbol* s) {
+    static const char* const prompts[3] = {"\nDigitize the start point!", "\nDigitize the middle point!",
+                                           "\nDigitize the end point!"};
+    for (;;) {
+        double p[6];
+        for (int k = 0; k < 3;) {
+            Input in = symbol_input(prompts[k], &p[2 * k], &p[2 * k + 1]);
+            if (in == INPUT_END) return;
+            if (in != INPUT_PAGE) continue;
+            if (k > 0 && sch_point_distance_squared(p[2 * k], p[2 * k + 1], p[2 * k - 2], p[2 * k - 1], SCH_FAR) < 0.3) {
+                show("\nPoints too close.");
+                continue;
+            }
+            ++k;
+        }
+        std::vector<float> points;
+        if (scmd_arc_points(p, points) != SCMD_CURVE_DONE) {
+            show("\nThe three points lie on a line --- no arc.");
+            continue;
+        }
+        add_polyline(s, points);
+    }
+}
+
+// TEXT-new: texts asked and placed until an empty answer or a pick elsewhere.
+void new_texts(Symbol* s) {
+    for (;;) {
+        Text* t = scmd_new_text(0, 0);
+        if (!t) return;
+        if (!sch_place_text(t)) {
+            sdb_free_text(t);
+            return;
+        }
+        double x, y;
+        scmd_symbol_point(t->x, t->y, &x, &y);
+        t->x = static_cast<float>(x);
+        t->y = static_cast<float>(y);
+        ring_insert_before(t, s->texts);
+        symbol_changed();
+    }
+}
+
+void modify_text(Text* t) {
+    if (t->carried == SCH_TEXT_IDENTITY) {
+        show("\nPlease use COMPONENT Rename to alter this text.");
+        return;
+    }
+    if (t->carried == SCH_TEXT_PARAMETER) {
+        show("\nPlease use COMPONENT Change parameter to alter this text.");
+        return;
+    }
+    if (t->carried == SCH_TEXT_TYPE) {
+        // The type text shows the type's name, which the library's entries are kept under.
+        show("\nThe type text can't be changed here --- no action.");
+        return;
+    }
+    char answer[SCMD_TEXT_MAX + 1];
+    std::string prompt = "\nOld = " + t->string + ",   New = ";
+    if (sch_read_line(prompt.c_str(), answer, sizeof answer) == 0) return;
+    t->string = answer;
+    symbol_changed();
+}
+
+void size_text(Text* t, bool size) {
+    char answer[120];
+    sch_read_line("\nEnter Height Width and Spacing (unit = mm):", answer, sizeof answer);
+    double mm[3];
+    ScmdSizeResult r = scmd_parse_text_size(answer, mm);
+    if (r != SCMD_SIZE_OK) {
+        show(scmd_size_message(r));
+        return;
+    }
+    std::copy(mm, mm + 3, scmd_drawing_state().text_mm);
+    scmd_apply_text_size(t, mm, size);
+    symbol_changed();
+}
+
+bool ask_increment(int orientation, int* n) {
+    char prompt[80], answer[32];
+    std::snprintf(prompt, sizeof prompt, "\nCurrent orientation = %d degrees, Increment = ", orientation);
+    for (;;) {
+        if (sch_read_line(prompt, answer, sizeof answer) == 0) return false;
+        int v;
+        char extra;
+        if (std::sscanf(answer, "%d %c", &v, &extra) == 1 && v > -360 && v < 360) {
+            *n = v;
+            return true;
+        }
+        show("\n-359 to +359 degrees, please");
+    }
+}
+
+void rotate_text(int code, Text* t) {
+    int n = 0;
+    if (code == 943 && !ask_increment(t->orientation, &n)) return;
+    t->orientation = static_cast<int16_t>(scmd_text_rotation(code, t->orientation, n));
+    if (code == 944 || code == 945) {
+        char message[32];
+        std::snprintf(message, sizeof message, "\n%d degrees", t->orientation);
+        show(message);
+    }
+    symbol_changed();
+}
+
+void erase_item(Symbol* s, double x, double y) {
+    if (Text* t = scmd_pick_text(s->texts, x, y, true)) {
+        if (is_standard_text(t)) {
+            show("\nThis is one of the 4 standard symbol texts, can't delete it.");
+            return;
+        }
+        sdb_free_text(t);
+        symbol_changed();
+        return;
+    }
+    int index;
+    if (Polyline* p = sch_pick_polyline_at(s->polylines, x, y, &index, nullptr)) {
+        sdb_free_polyline(p);
+        symbol_changed();
+        return;
+    }
+    show("\nYou missed");
+}
+
+void show_attributes(const Text* t) {
+    char message[120];
+    std::snprintf(message, sizeof message, "\nHeight: %lf mm, Width: %lf mm, Spacing: %lf mm",
+                  t->height * SCMD_MM_PER_UNIT, t->width * SCMD_MM_PER_UNIT, t->spacing * SCMD_MM_PER_UNIT);
+    show(message);
+}
+
+}  // namespace
+
+void scmd_symbol_text_commands() {
+    sch_flush_prompt();
+    Symbol* s = edited_symbol();
+    if (!s) return;
+    const int code = item_code();
+    if (code == 938) {
+        new_texts(s);
+        return;
+    }
+    show(item_prompt());
+    Text* reference = nullptr;
+    double x, y;
+    while (scmd_next_symbol_point(&x, &y)) {
+        if (code == 926) {
+            erase_item(s, x, y);
+            continue;
+        }
+        Text* t = scmd_pick_text(s->texts, x, y, true);
+        if (!t) {
+            show("\nYou missed");
+            continue;
+        }
+        switch (code) {
+        case 903: modify_text(t); break;
+        case 935: size_text(t, true); break;
+        case 936: size_text(t, false); break;
+        case 937:
+            if (!reference) {
+                reference = t;
+                show_attributes(t);
+            } else {
+                scmd_align_text(t, reference);
+                symbol_changed();
+            }
+            show("\nPick the text string you want to align.");
+            break;
+        default:
+            if (scmd_is_text_rotation(code)) rotate_text(code, t);
+            break;
+        }
+    }
+}
+
+void scmd_symbol_lines() {
+    sch_flush_prompt();
+    Symbol* s = edited_symbol();
+    if (!s) return;
+    switch (item_code()) {
+    case 912: draw_polylines(s); break;
+    case 913: draw_circles(s); break;
+    case 914: draw_arcs(s); break;
+    default: break;
+    }
+}
+
+void scmd_symbol_line_attributes() {
+    sch_flush_prompt();
+    if (!scmd_choose_line_attribute(item_code())) return;
+    const ScmdDrawingState& st = scmd_drawing_state();
+    Symbol* s = edited_symbol();
+    if (!s) return;
+    double x, y;
+    while (scmd_next_symbol_point(&x, &y)) {
+        int index;
+        Polyline* p = sch_pick_polyline_at(s->polylines, x, y, &index, nullptr);
+        if (!p) {
+            show("\nYou missed");
+            continue;
+        }
+        p->width = static_cast<float>(st.line_width);
+        p->line_type = static_cast<uint8_t>((p->line_type & ~0x07) | st.line_type);
+        symbol_changed();
+    }
+}
