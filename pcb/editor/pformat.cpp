@@ -201,7 +201,7 @@ bool read_points(const std::string& rest, const std::string& name, std::vector<P
             const double v = values[i + axis];
             if (v > kWordMax) {
                 char message[160];
-                std::snprintf(message, sizeof message, "\n%.60s  Too big board specification (%c)", name.c_str(),
+                std::snprintf(message, sizeof message, "\n%.60s  Too big board size (%c)", name.c_str(),
                               axis == 0 ? 'X' : 'Y');
                 elog_write(message);
                 return false;

@@ -79,7 +79,7 @@ PfileOpen pfile_format_names(const char* file, std::vector<std::string>* names);
 
 // Reads the format of that name. PFILE_FAILED when the file cannot be opened or read, the
 // format is not in it, or a number of it cannot be read or lies outside a board word;
-// a text-form point beyond 32767 mils logs "\n%s  Too big board specification (X)" (or
+// a text-form point beyond 32767 mils logs "\n%s  Too big board size (X)" (or
 // "(Y)") with the format's name.
 PfileResult pfile_load_board_format(const char* file, const char* name, BoardFormat* out);
 

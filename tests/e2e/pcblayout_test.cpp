@@ -121,7 +121,7 @@ TEST_F(Pcblayout, MissingOrDamagedFormatsFileEndsWithTheHandOver) {
         {"missing.frm", "#80\r\n%F\r\n%&\r\n", {"Illegal board definition in missing.frm\r\n"}},
         {"big.frm",
          "BIG\r\n$BIG\r\nR 40,1\r\n",
-         {"\r\nBIG  Too big board specification (X)\r\n", "Illegal board definition in big.frm\r\n"}},
+         {"\r\nBIG  Too big board size (X)\r\n", "Illegal board definition in big.frm\r\n"}},
     };
     for (const auto& k : cases) {
         std::filesystem::remove(dir_.file("cae.err"));

@@ -244,8 +244,8 @@ TEST_F(Formats, TextFormBeyondABoardWordIsLogged) {
     EXPECT_EQ(pfile_load_board_format("text.frm", "BIG", &f), PFILE_FAILED);
     EXPECT_EQ(pfile_load_board_format("text.frm", "TALL", &f), PFILE_FAILED);
     const std::string log = testutil::read_file("cae.err");
-    EXPECT_NE(log.find("\r\n\r\nBIG  Too big board specification (X)\r\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("\r\n\r\nTALL  Too big board specification (Y)\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n\r\nBIG  Too big board size (X)\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("\r\n\r\nTALL  Too big board size (Y)\r\n"), std::string::npos) << log;
 }
 
 TEST_F(Formats, TextFormKeepsThirtyOnePoints) {
