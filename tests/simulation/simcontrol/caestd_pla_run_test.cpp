@@ -3,29 +3,17 @@
 // the simulator program. The PLA's outputs are worked out by hand below.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-#include <tuple>
 #include <vector>
 
-#include "../simulator/run_fixture.h"
+#include "caestd_run.h"
 #include "design.h"
 #include "schematic/kernel/libreader.h"
-#include "simulation/common/result_file.h"
-#include "simulation/common/sif_codec.h"
-#include "simulation/simcontrol/netc.h"
-#include "simulation/simcontrol/simctl.h"
-#include "testutil/testutil.h"
 
 using namespace ndesign;
+using caestd_run::Change;
 
 namespace {
-
-std::string g_fatal;
-std::vector<std::string> g_reports;
-void on_show(const char*) {}
-void on_report(const char* t) { g_reports.push_back(t); }
-void on_fatal(const char* t) { g_fatal += t; }
 
 // O1 = I1./I2 + /I1.I2 and O2 = I1.I2 in the native form: eight terms of the eight inputs,
 // then eight OR rows of the four outputs. Terms 4 to 8 feed no output.
@@ -33,30 +21,7 @@ const char* const kContent =
     "10------\r\n01------\r\n11------\r\n--------\r\n--------\r\n--------\r\n--------\r\n--------\r\n"
     "1000\r\n1000\r\n0100\r\n0000\r\n0000\r\n0000\r\n0000\r\n0000\r\n";
 
-struct Change {
-    int pin;
-    int level;
-    int previous;
-    double time;
-    bool operator<(const Change& o) const { return std::tie(time, pin) < std::tie(o.time, o.pin); }
-};
-
-class CaestdPlaRun : public ::testing::Test {
-protected:
-    void SetUp() override {
-        start();
-        simctl_reset();
-        simctl_state().hooks = SimControlHooks{on_show, on_report, on_fatal, nullptr};
-        g_fatal.clear();
-        g_reports.clear();
-    }
-    void TearDown() override {
-        netc_reset();
-        simctl_reset();
-        finish();
-    }
-    testutil::TempDir dir{true};
-};
+class CaestdPlaRun : public caestd_run::CaestdRun {};
 
 // U1 (PLA8X4) takes A on I1 (pin 1) and B on I2 (pin 2); O1 (pin 10) drives X and O2 (pin 11)
 // drives Y, each into three inverters of a 74LS04, so that each output carries its reference
@@ -88,11 +53,8 @@ TEST_F(CaestdPlaRun, APlaFromTheLibraryCompilesAndSimulatesItsContent) {
     ASSERT_EQ(save("plademo"), 1);
     stimuli("plademo", {{1, "A"}, {2, "B"}});
 
-    simctl_state().design = "plademo";
-    simctl_state().error = 0;
-    netc_write_network_file();
-    ASSERT_EQ(simctl_state().error, 0) << g_fatal << (g_reports.empty() ? "" : g_reports[0]);
-    std::string xr = testutil::read_file("plademo.xr");
+    std::string xr;
+    ASSERT_NO_FATAL_FAILURE(compile("plademo", &xr));
     EXPECT_NE(xr.find(" U1 PLA8X4 PLA 8 4\r\n"), std::string::npos) << xr;
 
     // A: 0 at 0, 1 at 100, 0 at 300; B: 0 at 0, 1 at 200 (deviation 0.5 each).
@@ -100,45 +62,22 @@ TEST_F(CaestdPlaRun, APlaFromTheLibraryCompilesAndSimulatesItsContent) {
         {"A", 0.5f, {{0, 0.0f, 0.5f}, {1, 100.0f, 0.5f}, {0, 300.0f, 0.5f}}},
         {"B", 0.5f, {{0, 0.0f, 0.5f}, {1, 200.0f, 0.5f}}},
     };
-    SifWriter w;
-    ASSERT_TRUE(sif_compile_stimuli(&w, "plademo.sif", signals, 1000.0f));
-    testutil::write_file("plademo.sif", std::string(w.bytes.begin(), w.bytes.end()));
-    SystemParameters b = simrun::run_block();   // connection delay 1.0
-    b.sim_time = 500.0;
-    testutil::write_file("plademo.sys", sys_block_encode(b));
-    testutil::write_file("cae.lgn", "%PROGRAMS\r\nsimulator B\r\n%&\r\n");
-    testutil::RunOptions o;
-    o.cwd = dir.path();
-    o.env["CAE_CLOCK"] = testutil::kFixedClock;
-    auto r = testutil::run_program("simulator", {"plademo", "YES"}, o);
-    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    ASSERT_NO_FATAL_FAILURE(simulate("plademo", signals, 500.0));
 
-    ResultFile f;
-    ASSERT_EQ(res_file_open(f, "plademo.sir"), RES_OPENED);
-    ResultHeader h;
-    ASSERT_TRUE(res_file_header(f, &h));
+    caestd_run::RunResult run;
+    ASSERT_NO_FATAL_FAILURE(read_result("plademo", 1, 550.0, &run));
     // Settling: twelve inputs are open (I3-I8 of U1 and the inputs of the three unused
     // inverters of U2 and of U3); each gets its initial level X at 0.01, a transition of no
     // element. Those are pending when the settling looks at time 0, so it holds one step of
     // 50; at 50 nothing is pending and the run starts 500 later, at 550. O3 and O4 drive no
     // net, so they never get a transition, and O1 and O2 stay X while I1 and I2 are X.
-    EXPECT_NEAR(h.start_time, 550.0, 1e-6);
-    std::vector<Change> got;
-    int initial = 0;
-    for (int32_t n = RES_TEXT_FIRST_TRANSITION; n <= h.records; ++n) {
-        QueueRecord q{};
-        ASSERT_EQ(res_file_read(f, n, &q), RES_DECODED) << n;
-        if (q.time < 550.0) {
-            EXPECT_EQ(q.element, 0) << n;
-            EXPECT_EQ(q.level, 2) << n;
-            EXPECT_NEAR(q.time, 0.01, 1e-6) << n;
-            ++initial;
-        }
-        if (q.element == 1) got.push_back(Change{q.output_pin, q.level, q.previous_level, q.time});
+    EXPECT_NEAR(run.header.start_time, 550.0, 1e-6);
+    EXPECT_EQ(run.before.size(), 12u);
+    for (const QueueRecord& q : run.before) {
+        EXPECT_EQ(q.element, 0);
+        EXPECT_EQ(q.level, 2);
+        EXPECT_NEAR(q.time, 0.01, 1e-6);
     }
-    EXPECT_EQ(initial, 12);
-    res_file_close(f);
-    std::sort(got.begin(), got.end());
     // Each stimulus reaches U1 one connection delay after 550 + its time. At 551 A = B = 0: no term
     // is true, O1 and O2 fall from X at 551 + 18. A's 1 at 651 makes I1./I2 true: O1 rises at
     // 666. B's 1 at 751: O1 falls (769) and I1.I2 makes O2 rise (766). A's 0 at 851 makes
@@ -146,13 +85,7 @@ TEST_F(CaestdPlaRun, APlaFromTheLibraryCompilesAndSimulatesItsContent) {
     const std::vector<Change> expected = {{1, 0, 2, 569.0}, {2, 0, 2, 569.0}, {1, 1, 0, 666.0},
                                           {2, 1, 0, 766.0}, {1, 0, 1, 769.0}, {1, 1, 0, 866.0},
                                           {2, 0, 1, 869.0}};
-    ASSERT_EQ(got.size(), expected.size());
-    for (size_t k = 0; k < got.size(); ++k) {
-        EXPECT_EQ(got[k].pin, expected[k].pin) << k;
-        EXPECT_EQ(got[k].level, expected[k].level) << k;
-        EXPECT_EQ(got[k].previous, expected[k].previous) << k;
-        EXPECT_NEAR(got[k].time, expected[k].time, 1e-3) << k;
-    }
+    caestd_run::expect_changes(run.changes, expected);
 }
 
 }  // namespace
