@@ -6,6 +6,7 @@
 
 #include "schematic/commands/cmdloop.h"
 #include "schematic/commands/drawcmds.h"
+#include "schematic/commands/drawask.h"
 #include "schematic/commands/drawops.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/geometry.h"
@@ -98,20 +99,9 @@ void scmd_arc() {
     sch_flush_prompt();
     Page* page = sdb_state().current_page;
     if (!page) return;
-    static const char* const prompts[3] = {"\nDigitize the start point!", "\nDigitize the middle point!",
-                                           "\nDigitize the end point!"};
     for (;;) {
         double p[6];
-        for (int k = 0; k < 3;) {
-            Input in = snapped_point(prompts[k], &p[2 * k], &p[2 * k + 1]);
-            if (in == INPUT_END) return;
-            if (in != INPUT_PAGE) continue;
-            if (k > 0 && sch_point_distance_squared(p[2 * k], p[2 * k + 1], p[2 * k - 2], p[2 * k - 1], SCH_FAR) < 0.3) {
-                show("\nPoints too close.");
-                continue;
-            }
-            ++k;
-        }
+        if (!scmd::arc_points(snapped_point, p)) return;
         std::vector<float> points;
         if (scmd_arc_points(p, points) != SCMD_CURVE_DONE) {
             show("\nThe three points lie on a line --- no arc.");

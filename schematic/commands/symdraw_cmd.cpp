@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "schematic/commands/cmdloop.h"
+#include "schematic/commands/drawask.h"
 #include "schematic/commands/drawops.h"
 #include "schematic/commands/symdraw.h"
 #include "schematic/kernel/editor.h"
@@ -111,20 +112,9 @@ void draw_circles(Symbol* s) {
 }
 
 void draw_arcs(Symbol* s) {
-    static const char* const prompts[3] = {"\nDigitize the start point!", "\nDigitize the middle point!",
-                                           "\nDigitize the end point!"};
     for (;;) {
         double p[6];
-        for (int k = 0; k < 3;) {
-            Input in = symbol_input(prompts[k], &p[2 * k], &p[2 * k + 1]);
-            if (in == INPUT_END) return;
-            if (in != INPUT_PAGE) continue;
-            if (k > 0 && sch_point_distance_squared(p[2 * k], p[2 * k + 1], p[2 * k - 2], p[2 * k - 1], SCH_FAR) < 0.3) {
-                show("\nPoints too close.");
-                continue;
-            }
-            ++k;
-        }
+        if (!scmd::arc_points(symbol_input, p)) return;
         std::vector<float> points;
         if (scmd_arc_points(p, points) != SCMD_CURVE_DONE) {
             show("\nThe three points lie on a line --- no arc.");
@@ -174,37 +164,16 @@ void modify_text(Text* t) {
 }
 
 void size_text(Text* t, bool size) {
-    char answer[120];
-    sch_read_line("\nEnter Height Width and Spacing (unit = mm):", answer, sizeof answer);
     double mm[3];
-    ScmdSizeResult r = scmd_parse_text_size(answer, mm);
-    if (r != SCMD_SIZE_OK) {
-        show(scmd_size_message(r));
-        return;
-    }
-    std::copy(mm, mm + 3, scmd_drawing_state().text_mm);
+    if (!scmd::ask_text_size(mm)) return;
     scmd_apply_text_size(t, mm, size);
     symbol_changed();
 }
 
-bool ask_increment(int orientation, int* n) {
-    char prompt[80], answer[32];
-    std::snprintf(prompt, sizeof prompt, "\nCurrent orientation = %d degrees, Increment = ", orientation);
-    for (;;) {
-        if (sch_read_line(prompt, answer, sizeof answer) == 0) return false;
-        int v;
-        char extra;
-        if (std::sscanf(answer, "%d %c", &v, &extra) == 1 && v > -360 && v < 360) {
-            *n = v;
-            return true;
-        }
-        show("\n-359 to +359 degrees, please");
-    }
-}
 
 void rotate_text(int code, Text* t) {
     int n = 0;
-    if (code == 943 && !ask_increment(t->orientation, &n)) return;
+    if (code == 943 && !scmd::ask_rotation_increment(t->orientation, &n)) return;
     t->orientation = static_cast<int16_t>(scmd_text_rotation(code, t->orientation, n));
     if (code == 944 || code == 945) {
         char message[32];
@@ -233,12 +202,6 @@ void erase_item(Symbol* s, double x, double y) {
     show("\nYou missed");
 }
 
-void show_attributes(const Text* t) {
-    char message[120];
-    std::snprintf(message, sizeof message, "\nHeight: %lf mm, Width: %lf mm, Spacing: %lf mm",
-                  t->height * SCMD_MM_PER_UNIT, t->width * SCMD_MM_PER_UNIT, t->spacing * SCMD_MM_PER_UNIT);
-    show(message);
-}
 
 }  // namespace
 
@@ -271,7 +234,7 @@ void scmd_symbol_text_commands() {
         case 937:
             if (!reference) {
                 reference = t;
-                show_attributes(t);
+                scmd::show_text_attributes(t);
             } else {
                 scmd_align_text(t, reference);
                 symbol_changed();

@@ -5,6 +5,7 @@
 
 #include "schematic/commands/cmdloop.h"
 #include "schematic/commands/drawcmds.h"
+#include "schematic/commands/drawask.h"
 #include "schematic/commands/drawops.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/format.h"
@@ -62,40 +63,17 @@ void global_text(Page* page, Text* t) {
 
 // TEXT-size and -space: the typed values become the current attributes and the text's.
 void size_text(Text* t, bool size) {
-    char answer[128];
-    sch_read_line("\nEnter Height Width and Spacing (unit = mm):", answer, sizeof answer);
     double mm[3];
-    ScmdSizeResult r = scmd_parse_text_size(answer, mm);
-    if (r != SCMD_SIZE_OK) {
-        show(scmd_size_message(r));
-        return;
-    }
-    std::copy(mm, mm + 3, scmd_drawing_state().text_mm);
+    if (!scmd::ask_text_size(mm)) return;
     scmd_grid_item(t, nullptr, false);
     scmd_apply_text_size(t, mm, size);
     scmd_grid_item(t, nullptr, true);
     scmd_page_items_changed();
 }
 
-// Rotate-n's increment: asked again until it lies within -359..359; false for an empty answer.
-bool ask_increment(int orientation, int* n) {
-    char prompt[80], answer[32];
-    std::snprintf(prompt, sizeof prompt, "\nCurrent orientation = %d degrees, Increment = ", orientation);
-    for (;;) {
-        if (sch_read_line(prompt, answer, sizeof answer) == 0) return false;
-        int v;
-        char extra;
-        if (std::sscanf(answer, "%d %c", &v, &extra) == 1 && v > -360 && v < 360) {
-            *n = v;
-            return true;
-        }
-        show("\n-359 to +359 degrees, please");
-    }
-}
-
 void rotate_text(int code, Text* t) {
     int n = 0;
-    if ((code == 1227 || code == 943) && !ask_increment(t->orientation, &n)) return;
+    if ((code == 1227 || code == 943) && !scmd::ask_rotation_increment(t->orientation, &n)) return;
     scmd_grid_item(t, nullptr, false);
     t->orientation = static_cast<int16_t>(scmd_text_rotation(code, t->orientation, n));
     scmd_grid_item(t, nullptr, true);
@@ -128,12 +106,6 @@ void erase_item(Page* page, double row, double column) {
     show("\nYou missed.");
 }
 
-void show_attributes(const Text* t) {
-    char message[120];
-    std::snprintf(message, sizeof message, "\nHeight: %lf mm, Width: %lf mm, Spacing: %lf mm",
-                  t->height * SCMD_MM_PER_UNIT, t->width * SCMD_MM_PER_UNIT, t->spacing * SCMD_MM_PER_UNIT);
-    show(message);
-}
 
 }  // namespace
 
@@ -166,7 +138,7 @@ void scmd_text_commands() {
         case 1223:
             if (!reference) {
                 reference = t;
-                show_attributes(t);
+                scmd::show_text_attributes(t);
             } else {
                 scmd_grid_item(t, nullptr, false);
                 scmd_align_text(t, reference);
