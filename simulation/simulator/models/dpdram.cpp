@@ -373,15 +373,7 @@ void initial_evaluation(Element* e) {
 }
 
 void read_model_parameters(Element* e, int count) {
-    float values[3];
-    for (float& v : values) v = mg_real(e, "timing value");
-    Element* ic = e;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) ic = mg_next_ic(e);
-        mg_check_pins(ic, DPDRAM_INPUTS, DPDRAM_OUTPUTS);
-        auto* r = static_cast<Dpdram*>(ic);
-        for (int k = 0; k < 3; ++k) r->values[k] = values[k];
-    }
+    mem_read_shared_reals(e, count, "timing value", DPDRAM_INPUTS, DPDRAM_OUTPUTS, &Dpdram::values);
 }
 
 }  // namespace

@@ -158,15 +158,7 @@ void initial_evaluation(Element* e) {
 }
 
 void read_model_parameters(Element* e, int count) {
-    float values[8];
-    for (float& v : values) v = mg_real(e, "nibble-mode timing value");
-    Element* ic = e;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) ic = mg_next_ic(e);
-        mg_check_pins(ic, 13, 1);
-        auto* r = static_cast<Dynram*>(ic);
-        for (int k = 0; k < 8; ++k) r->nibble_values[k] = values[k];
-    }
+    mem_read_shared_reals(e, count, "nibble-mode timing value", 13, 1, &Dynram::nibble_values);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "base/mem.h"
 #include "simulation/simulator/element.h"
 #include "simulation/simulator/ic.h"
+#include "simulation/simulator/models/model_group.h"
 #include "simulation/simulator/sim_error.h"
 #include "utilities/promgen/prom_file.h"
 
@@ -139,3 +140,20 @@ struct MemInputChange {
     int previous;
 };
 bool mem_dram_input_change(Element* e, MemDram* d, MemInputChange* change);
+
+// Reads the n reals of a dynamic RAM's model group and gives them, in `field`, to the IC
+// whose entry is read and the other count - 1 ICs of the entry, each checked for its pin
+// counts.
+template <typename T, int N>
+void mem_read_shared_reals(Element* e, int count, const char* what, int inputs, int outputs,
+                           float (T::*field)[N]) {
+    float values[N];
+    for (float& v : values) v = mg_real(e, what);
+    Element* ic = e;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) ic = mg_next_ic(e);
+        mg_check_pins(ic, inputs, outputs);
+        float* to = static_cast<T*>(ic)->*field;
+        for (int k = 0; k < N; ++k) to[k] = values[k];
+    }
+}
