@@ -192,15 +192,20 @@ struct DefineInputs {
     std::vector<char*> type_entries;
     int library = -1;                   // its place among the unlocked libraries
 
-    DefineInputs() {
+    ~DefineInputs() { hide(); }
+    // The lists are shown while a type is fetched and hidden while a part is placed, so that
+    // the whole page can be picked.
+    void show_lists() {
         sch_fill_macro_pick_list(1);
         sch_fill_library_pick_list(1);
     }
-    ~DefineInputs() {
+    void hide() {
         if (types) list_delete(types);
+        types = nullptr;
         sch_fill_macro_pick_list(0);
         sch_fill_library_pick_list(0);
     }
+    DefineInputs() = default;
     DefineInputs(const DefineInputs&) = delete;
     DefineInputs& operator=(const DefineInputs&) = delete;
 };
@@ -279,7 +284,9 @@ void scmd_component_define() {
         double row = 0, column = 0;
         std::string name;
         int library = -1;
+        inputs.show_lists();
         DefineInput in = read_define_input(inputs, &row, &column, &name, &library);
+        inputs.hide();
         if (in == DEFINE_END) return;
         Component* c = nullptr;
         bool fresh = false;

@@ -18,6 +18,7 @@
 #include "schematic/kernel/partdraw.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/signalroute.h"
+#include "schematic/library/libcodec.h"
 
 namespace {
 
@@ -638,9 +639,12 @@ void merge_connectors(Component* into, Component*& from) {
 std::string scmd_identity_not_here(const Level* level, const std::string& identity) {
     const Level* found = nullptr;
     ring_for_each<Level>(sdb_state().levels, [&](Level* l) {
-        if (!found && l != level && l->type && sdb_find_component(l, identity)) found = l;
+        if (!found && l != level && sdb_find_component(l, identity)) found = l;
     });
-    if (found) return "\n" + identity + " not on this level. Look for example in macro " + found->type->name;
+    // The top level is named as Inspect takes it.
+    if (found)
+        return "\n" + identity + " not on this level. Look for example in macro " +
+               (found->type && found != sdb_state().root_level ? found->type->name : std::string(LIB_ROOT_TYPE));
     return "\n" + identity + " not found!";
 }
 

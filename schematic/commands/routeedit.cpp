@@ -583,7 +583,11 @@ SchCleanUp scmd_clean_up_route(Connection* c, RingNode** old_legs) {
             const bool wire = (leg->byte & 15) == SCH_LEG_SOLID && (leg->state & 7) != 4 && (leg->state & 7) != 5;
             if (wire && ring_count(leg->points) > 2 && !carries_junction(c, leg)) made = rebuild_leg(leg);
             if (!made) made = copy_leg(leg);
-            if (made) ring_insert_before(made, fresh);
+            if (!made) return;
+            ring_insert_before(made, fresh);
+            // The legs walked after this one see it: a rebuilt route neither runs along itself
+            // nor crosses itself without a junction.
+            sch_mark_leg_in_grid(c, made);
         });
     }
     // The new legs take the connection's place; the old ones are handed back.
