@@ -566,6 +566,8 @@ TEST_F(DemoOps, ATypedIdentityOfAnotherLevelNamesItsMacro) {
     EXPECT_EQ(scmd_identity_not_here(root_, "U77"), "\nU77 not on this level. Look for example in macro BLOCK");
     EXPECT_EQ(scmd_identity_not_here(root_, "X9"), "\nX9 not found!");
     EXPECT_EQ(scmd_identity_not_here(block, "X9"), "\nX9 not found!");
+    // Inside the macro, an identity of the top level names it as Inspect takes it.
+    EXPECT_EQ(scmd_identity_not_here(block, "R1"), "\nR1 not on this level. Look for example in macro *#*ROOT*#*");
 }
 
 TEST_F(DemoOps, DefineBuildsGeneratedConnectorsThatSurviveSavingAndFetching) {
