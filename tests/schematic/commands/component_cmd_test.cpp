@@ -327,3 +327,52 @@ TEST_F(PagesFromTheList, RenameAndEraseTakeThePagePickedInTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// Inside BLOCK (macro pins IN and OUT, joined to U1's pins by signals of the same names): the
+// MACRO-PIN button (right of RIP-UP's place) opens "<-- QUIT -->", "  IN", "  OUT"; OUT and IN
+// are picked, then QUIT, and the pins are connected as X.
+std::string macro_pin_entry(int k) { return list_entry_pick(0.005, 0.5 - 3 * 0.036, 0.2, 0.5, 20, 3, k); }
+
+class MakeWithMacroPins : public Scripted {
+protected:
+    MakeWithMacroPins()
+        : Scripted(pick_ndc(0.14, 0.0225) + macro_pin_entry(2) + macro_pin_entry(1) + macro_pin_entry(0) +
+                   kAnswerPick + "type X\n" + kMenuPick) {}
+};
+
+TEST_F(MakeWithMacroPins, PinsPickedInTheMacroPinListAreConnected) {
+    Level* block = sdb_find_macro_level("BLOCK");
+    ASSERT_NE(block, nullptr);
+    sdb_state().current_level = block;
+    Page* inside = ring_first_as<Page>(block->pages);
+    ASSERT_NE(inside, nullptr);
+    sch_show_page(inside);
+    run(kMake);
+    EXPECT_EQ(sdb_find_signal(block, "IN"), nullptr);
+    EXPECT_EQ(sdb_find_signal(block, "OUT"), nullptr);
+    Signal* x = sdb_find_signal(block, "X");
+    ASSERT_NE(x, nullptr);
+    // U1's two pins and the macro's own two.
+    EXPECT_EQ(ring_count(x->pins), 4);
+    int own = 0;
+    ring_for_each<ReferenceCell>(x->pins, [&](ReferenceCell* r) {
+        own += static_cast<PinInstance*>(r->target)->placement->component == block;
+    });
+    EXPECT_EQ(own, 2);
+    sdb_state().current_level = root_;
+    sch_show_page(page1_);
+    ASSERT_TRUE(schtest::save_design("EDIT"));
+    LibMacEntry mac = saved_entry<LibMacEntry>("EDIT", "BLOCK", LIB_MAC, lib_decode_macro);
+    std::vector<std::string> names;
+    for (const LibMacSignal& s : mac.signals) names.push_back(s.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"X"}));
+    ASSERT_EQ(mac.signals.size(), 1u);
+    int macro_refs = 0;
+    for (const LibPinRef& p : mac.signals[0].pins) macro_refs += p.component == 0;
+    EXPECT_EQ(mac.signals[0].pins.size(), 4u);
+    EXPECT_EQ(macro_refs, 2);
+}
+
+}  // namespace
