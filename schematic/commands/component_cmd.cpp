@@ -122,14 +122,15 @@ Placement* choose_unplaced_part(Component* c) {
 // Places the next part of a component (Define steps 7 and 8). False when the command ended.
 bool place_next_part(Component*& c, bool fresh) {
     if (!scmd_first_unplaced(c)) return true;
+    Placement* p = choose_unplaced_part(c);
+    // The special data go with the part chosen, before it is dragged.
     const std::string& kind = c->type->symbol_kind;
-    if (fresh && !kind.empty() && kind != "#" && kind != "SYMBOL") {
-        if (lib_read_special_data(scmd_first_unplaced(c), nullptr) == LIB_SPECIAL_CANCELLED) {
+    if (p && fresh && !kind.empty() && kind != "#" && kind != "SYMBOL") {
+        if (lib_read_special_data(p, nullptr) == LIB_SPECIAL_CANCELLED) {
             scmd_drop_defined_component(c);
             return true;
         }
     }
-    Placement* p = choose_unplaced_part(c);
     if (p && drop_part(p)) return true;
     if (fresh && !scmd_component_page(c)) scmd_drop_defined_component(c);
     // A connector part added for nothing goes again.

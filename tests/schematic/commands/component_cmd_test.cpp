@@ -167,6 +167,35 @@ TEST_F(DefineFromLists, TypesPickedInTheListsArePlacedAndTheChosenPartOfSeveral)
     EXPECT_EQ(ic7_parts, 1);
 }
 
+// The special data of the part chosen among several: caestd's resistor set on the gate package
+// (as the reader's own tests do). 74LS00 from the macro list as IC7, the third gate picked in
+// the line-up (rows 52-54), "330" and "5%" answered, the gate dropped at (60, 80): the values
+// belong to the gate placed, not to the first one, which stays unplaced.
+class DefineChosenPartTakesTheSpecialData : public Scripted {
+protected:
+    DefineChosenPartTakesTheSpecialData()
+        : Scripted(macro_entry(0) + "type ic7\n" + demo_page_pick(53, 112) + "type 330\ntype 5%\n" +
+                   demo_page_pick(60, 80) + kMenuPick) {}
+};
+
+TEST_F(DefineChosenPartTakesTheSpecialData, TheValuesGoWithThePartPlaced) {
+    CompType* gate = sdb_find_component_type("74LS00");
+    ASSERT_NE(gate, nullptr);
+    gate->symbol_kind = "RESISTOR";
+    gate->library = sdb_find_source_library("caestd");
+    run(kDefine);
+    Component* ic7 = comp("IC7");
+    ASSERT_NE(ic7, nullptr);
+    ASSERT_EQ(ic7->placements.size(), 4u);
+    Placement* third = ic7->placements[2];
+    EXPECT_EQ(third->page, page1_);
+    ASSERT_NE(third->values, nullptr);
+    EXPECT_EQ(third->values->texts, (std::vector<std::string>{"330", "5%"}));
+    EXPECT_EQ(third->parameter_text, "330,5%");
+    EXPECT_EQ(ic7->placements[0]->page, nullptr);
+    EXPECT_EQ(ic7->placements[0]->values, nullptr);
+}
+
 // ---- A connector gains a part ------------------------------------------------------------
 
 // "_GEC" typed twice with the identity P1: first a new connector with pin "1" at (60, 90),
