@@ -413,6 +413,8 @@ bool drag_parts(const std::vector<Placement*>& parts, Placement* reference) {
         if (in == INPUT_END) return false;
         if (in != INPUT_PAGE) {
             move_to_other_page(parts, reference);
+            // A menu pick in the page chooser ends the command.
+            if (menu_state().input_pending) return false;
             continue;
         }
         int grow, gcolumn;

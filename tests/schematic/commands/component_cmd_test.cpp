@@ -254,6 +254,24 @@ TEST_F(MoveToOtherPage, ThePartGoesToThePageChosenAndItsSignalsFollow) {
     EXPECT_EQ(std::find(one.begin(), one.end(), "CLK"), one.end());
 }
 
+// A menu pick while the page chooser is open ends Move: the part stays where it was and the
+// pick is left for the command loop (a page point after it is not taken as the drop).
+class MoveEndedInThePageChooser : public Scripted {
+protected:
+    MoveEndedInThePageChooser()
+        : Scripted(demo_page_pick(11, 21) + kAnswerPick + kMenuPick + demo_page_pick(30, 60)) {}
+};
+
+TEST_F(MoveEndedInThePageChooser, TheMenuPickEndsTheCommand) {
+    run(kMove);
+    Placement* gate = comp("IC1")->placements[0];
+    EXPECT_EQ(gate->page, page1_);
+    EXPECT_EQ(gate->grid_x, 10);
+    EXPECT_EQ(gate->grid_y, 20);
+    EXPECT_TRUE(menu_state().input_pending);
+    EXPECT_EQ(menu_state().last_event.view, SCH_VIEW_MENU);
+}
+
 // Both parts of IC1 (grid points (10, 20) and (20, 20)) enclosed by the outline (8, 16) (8, 26)
 // (24, 26) (24, 16), moved to page 2 and dropped with the reference at (30, 60): IC1/2 keeps
 // its offset, (40, 60).
