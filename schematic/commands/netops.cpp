@@ -24,8 +24,6 @@
 
 namespace {
 
-constexpr int kManualState = 3;   // a route drawn or edited by hand
-
 bool is_bus(const Signal* s) { return s && (s->flags & 3) == 1; }
 bool is_member(const Signal* s) { return s && (s->flags & 3) == 2; }
 
@@ -210,7 +208,7 @@ int scmd_add_manual_route(Connection* c, const std::vector<SchDigitisedPoint>& r
             q->y = static_cast<float>(route[k].column);
             ring_insert_before(q, points);
         }
-        RouteLeg* leg = whole ? sdb_new_route_leg(points, kManualState, SCH_LEG_SOLID) : nullptr;
+        RouteLeg* leg = whole ? sdb_new_route_leg(points, SCH_ROUTE_MANUAL, SCH_LEG_SOLID) : nullptr;
         if (leg) {
             ring_insert_before(leg, c->legs);
             ++made;
@@ -223,7 +221,7 @@ int scmd_add_manual_route(Connection* c, const std::vector<SchDigitisedPoint>& r
         }
         from = i;
     }
-    if (made) c->flags = static_cast<uint8_t>((c->flags & ~SCH_ROUTE_STATE_MASK) | kManualState);
+    if (made) c->flags = static_cast<uint8_t>((c->flags & ~SCH_ROUTE_STATE_MASK) | SCH_ROUTE_MANUAL);
     sch_mark_modified();
     return made;
 }

@@ -17,12 +17,9 @@
 
 namespace {
 
-constexpr int kManualState = 3;
-
 bool coincide(double r1, double c1, double r2, double c2) {
     return sch_point_distance_squared(r1, c1, r2, c2, SCH_ROUTE_TOLERANCE) < SCH_COINCIDE;
 }
-
 
 // A route point, or null when memory runs out.
 RoutePoint* new_point(double row, double column, PinInstance* pin) {
@@ -165,7 +162,7 @@ int sch_build_route_legs(Connection* c, double start_row, double start_column) {
         ended = take_point(c, points, row, column);
     }
     int n = ring_count(points);
-    RouteLeg* leg = n < 2 ? nullptr : sdb_new_route_leg(points, kManualState, 1);
+    RouteLeg* leg = n < 2 ? nullptr : sdb_new_route_leg(points, SCH_ROUTE_MANUAL, 1);
     if (!leg) {
         ring_for_each<RoutePoint>(points, [](RoutePoint* p) {
             ring_unlink(p);
@@ -175,7 +172,7 @@ int sch_build_route_legs(Connection* c, double start_row, double start_column) {
         return 0;
     }
     ring_insert_before(leg, c->legs);
-    c->flags = static_cast<uint8_t>((c->flags & ~SCH_ROUTE_STATE_MASK) | kManualState);
+    c->flags = static_cast<uint8_t>((c->flags & ~SCH_ROUTE_STATE_MASK) | SCH_ROUTE_MANUAL);
     return n;
 }
 
