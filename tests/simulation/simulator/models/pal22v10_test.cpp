@@ -161,6 +161,80 @@ TEST_F(Pal22V10Test, ASetUpViolationMakesXTheMacrocellsReadingThatInput) {
     }
 }
 
+// The checks around the reset term (pin -7) and the clock (-1), each with a limit of 5: the
+// recovery of the reset term's release before the rising clock (7 before 1) and after it (1
+// before 7, the clock at 1), and the hold of pin -3 after the rising clock (1 before 3).
+ComponentType* recovery_and_hold() {
+    ComponentType* t = ctype_new(22, 2, 3, 1, 1, 1, 0);
+    t->constraint_table[0] = 1u << 23 | 3u << 15 | 1u << 8 | 1u << 5 | 2u << 2;
+    t->constraint_table[1] = 1u << 23 | 7u << 15 | 1u << 8 | 1u << 5 | 2u << 2;
+    t->constraint_table[2] = 7u << 23 | 1u << 15 | 1u << 8 | 2u << 5 | 1u << 2;
+    t->extra[0][1] = 5.0f;
+    return t;
+}
+
+// Both macrocells registered, pins -3 and -5 at 1 and the registers cleared by the reset
+// term. The term is released `lead` before the rising clock: too close, the edge's load is
+// uncertain and both go X; in time they load their 1s. Released 2 after an edge that the term
+// masked, the registers may have taken their 1s after all: X.
+TEST_F(Pal22V10Test, TheResetTermsReturnIsCheckedForRecoveryAgainstTheClock) {
+    struct Case {
+        double release;     // the reset term's release, after the start of the case
+        double clock;       // the rising clock
+        std::vector<int> outs;
+        int reports;
+    };
+    const Case cases[] = {
+        {1.0, 3.0, {X, X}, 1},
+        {1.0, 11.0, {1, 1}, 0},
+        {3.0, 1.0, {X, X}, 1},
+        {11.0, 1.0, {0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        Element* e = part("1010", recovery_and_hold);
+        apply({{-3, 1}, {-5, 1}, {-7, 1}});
+        ASSERT_EQ(outputs(e), (std::vector<int>{0, 0}));
+        simtest::messages().clear();
+        simtest::drive(sim_element(8), 1, 0, c.release, 0.25);
+        simtest::drive(sim_element(2), 1, 1, c.clock, 0.25);
+        simtest::run_until(sqs_now() + 40.0);
+        EXPECT_EQ(outputs(e), c.outs) << c.release << " " << c.clock;
+        std::string m = simtest::messages();
+        EXPECT_EQ(m.find("Recovery time violation") != std::string::npos ? 1 : 0, c.reports) << c.release << m;
+        sim_reset_for_tests();
+    }
+}
+
+// Pins -3 and -5 at 1, the clock rises and loads both macrocells; then pin -3 falls `lag`
+// after it. Too soon, macrocell 0, whose term reads it, goes X; macrocell 1 keeps its 1. A
+// change of pin -3 while the reset term holds the registers is not checked.
+TEST_F(Pal22V10Test, AnInputChangingTooSoonAfterTheClockMakesItsReadersX) {
+    struct Case {
+        double lag;
+        bool reset;
+        std::vector<int> outs;
+        int reports;
+    };
+    const Case cases[] = {
+        {2.0, false, {X, 1}, 1},
+        {10.0, false, {1, 1}, 0},
+        {2.0, true, {0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        Element* e = part("1010", recovery_and_hold);
+        apply({{-3, 1}, {-5, 1}});
+        simtest::messages().clear();
+        simtest::drive(sim_element(2), 1, 1, 1.0, 0.25);
+        if (c.reset) simtest::drive(sim_element(8), 1, 1, 1.5, 0.25);
+        simtest::drive(sim_element(4), 1, 0, 1.0 + c.lag, 0.25);
+        simtest::run_until(sqs_now() + 40.0);
+        EXPECT_EQ(outputs(e), c.outs) << c.lag << " " << c.reset;
+        std::string m = simtest::messages();
+        EXPECT_EQ(m.find("Hold time violation") != std::string::npos ? 1 : 0, c.reports) << c.lag << m;
+        sim_reset_for_tests();
+    }
+}
+
 TEST_F(Pal22V10Test, APartWithoutContentStopsAtItsFirstEvaluation) {
     Element* e = build("PAL22V10", group(), 22, 2, "");
     EXPECT_EXIT((dup2(2, 1), e->cls->initial_evaluation(e)), ::testing::ExitedWithCode(1),
