@@ -15,27 +15,12 @@ using caestd_run::Change;
 
 namespace {
 
-// A two-bit counter Q1 Q0 that counts at the rising clock while A0 is 1 and is cleared by
-// A1; Q2 is the carry out of 3, Q3 is 1 while the count is 3. Array 1 reads A0 (I1) in
-// position 0, A1 (I2) in position 1 and the registers Q0 .. Q3 in positions 7, 9, 11 and 13
-// (from 0); each term takes 40 fuses, the true fuse of position p at 2p and the complement
-// at 2p + 1, 0 where it is intact. Register r takes terms 4r .. 4r + 3; the terms no L field
-// sets keep the F0 state, every fuse intact: never true.
-//   Q0: /A1 /A0 Q0 (term 0), /A1 A0 /Q0 (1)
-//   Q1: /A1 /A0 Q1 (4), /A1 /Q0 Q1 (5), /A1 A0 Q0 /Q1 (6)
-//   Q2: /A1 A0 Q0 Q1 (8)
-//   Q3: /A1 /A0 Q0 Q1 (12), /A1 A0 /Q0 Q1 (13)
-const char* const kContent =
-    "\x02" "PAL20R4 counter\r\n*QP24* QF640*\r\nF0*\r\n"
-    "L0 1010111111111101111111111111111111111111*\r\n"
-    "L40 0110111111111110111111111111111111111111*\r\n"
-    "L160 1010111111111111110111111111111111111111*\r\n"
-    "L200 1110111111111110110111111111111111111111*\r\n"
-    "L240 0110111111111101111011111111111111111111*\r\n"
-    "L320 0110111111111101110111111111111111111111*\r\n"
-    "L480 1010111111111101110111111111111111111111*\r\n"
-    "L520 0110111111111110110111111111111111111111*\r\n"
-    "\x03";
+// The demo's content file demo/design/count.jed: a two-bit counter Q1 Q0 that counts at the
+// rising clock while A0 is 1 and is cleared by A1; Q2 is the carry out of 3, Q3 is 1 while
+// the count is 3. The file's header works its fuses out term by term.
+std::string demo_content() {
+    return testutil::read_file(testutil::fixtures_dir() + "/../../demo/design/count.jed");
+}
 
 class CaestdPalRun : public caestd_run::CaestdRun {};
 
@@ -44,7 +29,9 @@ class CaestdPalRun : public caestd_run::CaestdRun {};
 // reference load of 15, so that their delays are the table's: rise 15.0, fall 18.0 (a change
 // from X takes the fall column when it ends at 0).
 TEST_F(CaestdPalRun, APalFromTheLibraryCountsAsItsJedecContentSays) {
-    testutil::write_file("count.jed", kContent);
+    const std::string content = demo_content();
+    ASSERT_FALSE(content.empty());
+    testutil::write_file("count.jed", content);
     CompType* pal = lib_read_component("PAL20R4", "caestd", nullptr);
     CompType* inv = lib_read_component("74LS04", "caestd", nullptr);
     ASSERT_NE(pal, nullptr);
