@@ -25,8 +25,11 @@ type 5
 pick 889 308
 SCRIPT
 rm -f NXTPRG2.BAT decode.sir
+# The run hands "decode" on; the steps after this one go on with the design handed on before.
+[[ -f def1.tmp ]] && cp def1.tmp palcounter.def
 code=0
 CAE_INPUT=palcounter.in cae simcontrol > palcounter.log 2>&1 || code=$?
+if [[ -f palcounter.def ]]; then mv palcounter.def def1.tmp; fi
 echo "cae simcontrol (design decode): exit code $code"
 if [[ ! -f decode.sir ]]; then
   echo "simulator: no result decode.sir"
