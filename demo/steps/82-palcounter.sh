@@ -9,21 +9,7 @@ set -euo pipefail
 cp "$DEMO_DIR"/design/decode.* "$DEMO_DIR"/design/count.jed .
 
 # The simcontrol form of step 60 with the design "decode".
-cat > palcounter.in <<'SCRIPT'
-pick 264 634
-type decode
-pick 264 614
-type 1000
-pick 264 595
-type 99
-pick 775 634
-type 100
-pick 775 557
-pick 687 309
-pick 254 122
-type 5
-pick 889 308
-SCRIPT
+bash "$DEMO_DIR"/simcontrol-form.sh decode > palcounter.in
 rm -f NXTPRG2.BAT decode.sir
 # The run hands "decode" on; the steps after this one go on with the design handed on before.
 [[ -f def1.tmp ]] && cp def1.tmp palcounter.def

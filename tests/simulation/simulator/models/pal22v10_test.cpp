@@ -182,25 +182,21 @@ TEST_F(Pal22V10Test, TheResetTermsReturnIsCheckedForRecoveryAgainstTheClock) {
         double release;     // the reset term's release, after the start of the case
         double clock;       // the rising clock
         std::vector<int> outs;
-        int reports;
+        bool reported;
     };
     const Case cases[] = {
-        {1.0, 3.0, {X, X}, 1},
-        {1.0, 11.0, {1, 1}, 0},
-        {3.0, 1.0, {X, X}, 1},
-        {11.0, 1.0, {0, 0}, 0},
+        {1.0, 3.0, {X, X}, true},
+        {1.0, 11.0, {1, 1}, false},
+        {3.0, 1.0, {X, X}, true},
+        {11.0, 1.0, {0, 0}, false},
     };
     for (const Case& c : cases) {
         Element* e = part("1010", recovery_and_hold);
         apply({{-3, 1}, {-5, 1}, {-7, 1}});
         ASSERT_EQ(outputs(e), (std::vector<int>{0, 0}));
-        simtest::messages().clear();
-        simtest::drive(sim_element(8), 1, 0, c.release, 0.25);
-        simtest::drive(sim_element(2), 1, 1, c.clock, 0.25);
-        simtest::run_until(sqs_now() + 40.0);
+        bool violated = reported({{-7, 0, c.release}, {-1, 1, c.clock}}, "Recovery time violation");
         EXPECT_EQ(outputs(e), c.outs) << c.release << " " << c.clock;
-        std::string m = simtest::messages();
-        EXPECT_EQ(m.find("Recovery time violation") != std::string::npos ? 1 : 0, c.reports) << c.release << m;
+        EXPECT_EQ(violated, c.reported) << c.release << " " << c.clock << simtest::messages();
         sim_reset_for_tests();
     }
 }
@@ -213,24 +209,21 @@ TEST_F(Pal22V10Test, AnInputChangingTooSoonAfterTheClockMakesItsReadersX) {
         double lag;
         bool reset;
         std::vector<int> outs;
-        int reports;
+        bool reported;
     };
     const Case cases[] = {
-        {2.0, false, {X, 1}, 1},
-        {10.0, false, {1, 1}, 0},
-        {2.0, true, {0, 0}, 0},
+        {2.0, false, {X, 1}, true},
+        {10.0, false, {1, 1}, false},
+        {2.0, true, {0, 0}, false},
     };
     for (const Case& c : cases) {
         Element* e = part("1010", recovery_and_hold);
         apply({{-3, 1}, {-5, 1}});
-        simtest::messages().clear();
-        simtest::drive(sim_element(2), 1, 1, 1.0, 0.25);
-        if (c.reset) simtest::drive(sim_element(8), 1, 1, 1.5, 0.25);
-        simtest::drive(sim_element(4), 1, 0, 1.0 + c.lag, 0.25);
-        simtest::run_until(sqs_now() + 40.0);
+        std::vector<Timed> changes = {{-1, 1, 1.0}, {-3, 0, 1.0 + c.lag}};
+        if (c.reset) changes.push_back({-7, 1, 1.5});
+        bool violated = reported(changes, "Hold time violation");
         EXPECT_EQ(outputs(e), c.outs) << c.lag << " " << c.reset;
-        std::string m = simtest::messages();
-        EXPECT_EQ(m.find("Hold time violation") != std::string::npos ? 1 : 0, c.reports) << c.lag << m;
+        EXPECT_EQ(violated, c.reported) << c.lag << " " << c.reset << simtest::messages();
         sim_reset_for_tests();
     }
 }

@@ -112,12 +112,12 @@ TEST_F(PalTest, ASetUpViolationMakesXOnlyTheNextValuesThatTheLatePinReaches) {
         int pin;
         double lead;
         std::vector<int> outs;
-        int reports;
+        bool reported;
     };
     const Case cases[] = {
-        {-1, 2.0, {X, 0, 0, 0}, 1},
-        {-1, 10.0, {1, 0, 0, 0}, 0},
-        {-3, 2.0, {0, 0, 0, 0}, 0},
+        {-1, 2.0, {X, 0, 0, 0}, true},
+        {-1, 10.0, {1, 0, 0, 0}, false},
+        {-3, 2.0, {0, 0, 0, 0}, false},
     };
     for (const Case& c : cases) {
         Element* e = part([] {
@@ -131,13 +131,9 @@ TEST_F(PalTest, ASetUpViolationMakesXOnlyTheNextValuesThatTheLatePinReaches) {
         EXPECT_EQ(e->cls->stimuli_set(e, 0, 0), 1);
         apply({{-14, 1}, {-14, 0}});
         ASSERT_EQ(outputs(e), (std::vector<int>{0, 0, 0, 0}));
-        simtest::messages().clear();
-        simtest::drive(sim_element(1 - c.pin), 1, 1, 1.0, 0.25);
-        simtest::drive(sim_element(14), 1, 1, 1.0 + c.lead, 0.25);
-        simtest::run_until(sqs_now() + 40.0);
+        bool violated = reported({{c.pin, 1, 1.0}, {-13, 1, 1.0 + c.lead}}, "Set-up time violation");
         EXPECT_EQ(outputs(e), c.outs) << c.pin << " " << c.lead;
-        std::string m = simtest::messages();
-        EXPECT_EQ(m.find("Set-up time violation") != std::string::npos ? 1 : 0, c.reports) << c.lead << m;
+        EXPECT_EQ(violated, c.reported) << c.pin << " " << c.lead << simtest::messages();
         sim_reset_for_tests();
     }
 }
@@ -151,12 +147,12 @@ TEST_F(PalTest, AHoldViolationMakesXOnlyTheRegistersThatTheChangedPinReaches) {
         int pin;
         double lag;
         std::vector<int> outs;
-        int reports;
+        bool reported;
     };
     const Case cases[] = {
-        {-1, 2.0, {X, 0, 0, 0}, 1},
-        {-1, 10.0, {1, 0, 0, 0}, 0},
-        {-3, 2.0, {1, 0, 0, 0}, 0},
+        {-1, 2.0, {X, 0, 0, 0}, true},
+        {-1, 10.0, {1, 0, 0, 0}, false},
+        {-3, 2.0, {1, 0, 0, 0}, false},
     };
     for (const Case& c : cases) {
         Element* e = part([] {
@@ -170,13 +166,9 @@ TEST_F(PalTest, AHoldViolationMakesXOnlyTheRegistersThatTheChangedPinReaches) {
         EXPECT_EQ(e->cls->stimuli_set(e, 0, 0), 1);
         apply({{-1, 1}, {-3, 1}});
         ASSERT_EQ(outputs(e), (std::vector<int>{0, 0, 0, 0}));
-        simtest::messages().clear();
-        simtest::drive(sim_element(14), 1, 1, 1.0, 0.25);
-        simtest::drive(sim_element(1 - c.pin), 1, 0, 1.0 + c.lag, 0.25);
-        simtest::run_until(sqs_now() + 40.0);
+        bool violated = reported({{-13, 1, 1.0}, {c.pin, 0, 1.0 + c.lag}}, "Hold time violation");
         EXPECT_EQ(outputs(e), c.outs) << c.pin << " " << c.lag;
-        std::string m = simtest::messages();
-        EXPECT_EQ(m.find("Hold time violation") != std::string::npos ? 1 : 0, c.reports) << c.lag << m;
+        EXPECT_EQ(violated, c.reported) << c.pin << " " << c.lag << simtest::messages();
         sim_reset_for_tests();
     }
 }
