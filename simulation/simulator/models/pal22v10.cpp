@@ -177,7 +177,8 @@ void evaluate(Element* e) {
         if (checks && pin < -1 && tim_check_timing(p, -1, pin, kRecovery)) {
             undefined = undefine_differing(p, q, data) || undefined;
         }
-    } else if (reset != LEVEL_LOW) {
+    } else if (reset != LEVEL_LOW || pin == p->released_by) {
+        // A later change of the releasing pin that leaves the term at 0 is no release.
         p->released_by = 0;
     }
     // An input changing after the edge: its hold, unless the reset term holds the registers or

@@ -228,6 +228,29 @@ TEST_F(Pal22V10Test, AnInputChangingTooSoonAfterTheClockMakesItsReadersX) {
     }
 }
 
+// The reset term reads pins -7 and -11 (a second fuse of term 2: 88 + 2 x 10 = 108). Pin -11
+// releases it, then -7 falls, and -11 rises again 2 before the rising clock: the term stays 0
+// (-7 is 0), so that rise is no release and the recovery limit (-11 before the clock, 5) does
+// not apply; the edge loads both 1s.
+TEST_F(Pal22V10Test, AnInputOfTheResetTermChangingAfterItsReleaseIsNoNewRelease) {
+    Element* e = build("PAL22V10", group(), 22, 2,
+                       "\x02PAL22V10 test*\nQP24* QF180*\nF1*\nL4 0*\nL52 0*\nL100 0*\nL108 0*\nL148 0*\nL176 1010*\n\x03",
+                       [] {
+                           ComponentType* t = ctype_new(22, 2, 1, 1, 1, 1, 0);
+                           t->constraint_table[0] = 11u << 23 | 1u << 15 | 1u << 8 | 2u << 5 | 1u << 2;
+                           t->extra[0][1] = 5.0f;
+                           return t;
+                       });
+    start(e);
+    all_low();
+    apply({{-3, 1}, {-5, 1}, {-7, 1}, {-11, 1}});
+    ASSERT_EQ(outputs(e), (std::vector<int>{0, 0}));
+    apply({{-11, 0}, {-7, 0}});
+    bool violated = reported({{-11, 1, 1.0}, {-1, 1, 3.0}}, "Recovery time violation");
+    EXPECT_FALSE(violated) << simtest::messages();
+    EXPECT_EQ(outputs(e), (std::vector<int>{1, 1}));
+}
+
 TEST_F(Pal22V10Test, APartWithoutContentStopsAtItsFirstEvaluation) {
     Element* e = build("PAL22V10", group(), 22, 2, "");
     EXPECT_EXIT((dup2(2, 1), e->cls->initial_evaluation(e)), ::testing::ExitedWithCode(1),
