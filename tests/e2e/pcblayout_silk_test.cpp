@@ -19,16 +19,10 @@ using namespace pcbscript;
 using testutil::read_file;
 using testutil::write_file;
 
-int16_t word_of(const std::string& bytes, int record, int word) {
-    const size_t at = static_cast<size_t>(record - 1) * 64 + 2 * static_cast<size_t>(word);
-    if (at + 1 >= bytes.size()) return 0;
-    return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
-}
-
 // Words of a record and the records behind it, counted on from word `from` of `record`.
 std::vector<int32_t> words_of(const std::string& bytes, int record, int from, int count) {
     std::vector<int32_t> v;
-    for (int k = from; k < from + count; ++k) v.push_back(word_of(bytes, record + k / 32, k % 32));
+    for (int k = from; k < from + count; ++k) v.push_back(board_word(bytes, record + k / 32, k % 32));
     return v;
 }
 
@@ -74,7 +68,7 @@ TEST(PcblayoutSilk, PolygonCircleAndArcAreSaved) {
 
     const std::string b = read_file(dir.file("silk.pcb"));
     // The new board's elements begin at record 12 (its header).
-    EXPECT_EQ(word_of(b, 1, 1), 12);
+    EXPECT_EQ(board_word(b, 1, 1), 12);
     // The polygon, width 10 (code: q = round(10 / 29) = 0, r = 5): 2 segments; room for 9
     // vertices, 32 + 18 words in records 12-13.
     EXPECT_EQ(words_of(b, 12, 0, 32), silk_line(1, 14, {1000, 1000, 2000, 2000}, 2, 5, 10));
