@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 #include <vector>
 
 #include "base/num.h"
@@ -32,7 +33,7 @@
 namespace {
 
 constexpr int kSwap = 916;
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPi = std::numbers::pi;
 // Most points of an arc: one per 10 degrees of a sweep below 360, and the end.
 constexpr int kArcPoints = 37;
 
