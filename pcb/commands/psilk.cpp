@@ -416,7 +416,7 @@ void pcmd_silk_polygon() {
         pgeo_clear_markers(e.markers);
         int n = e.vertex_count;
         pgeo_simplify_vertices(e.vertex_x, e.vertex_y, &n);
-        if (n >= 2 && !e.abort) store_silk_line(n);
+        if (n >= 2) store_silk_line(n);
         if (how != PCMD_DIGITISE_CLOSED) break;
     }
     pcmd_remove_rip_up();
