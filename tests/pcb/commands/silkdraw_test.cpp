@@ -296,9 +296,14 @@ TEST_F(SilkDraw, CircleOrArcLeavingTheBoardIsRefused) {
     start(at(100, 1500) + at(300, 1500) + menu_pick(), 913);
     pcmd_silk_circle();
     EXPECT_TRUE(dialogue_has("No room."));
-    // An arc about (3500, 1500) through its right end at x 4500.
+    // An arc from (3500, 2500) clockwise through (4000, 1000) to (3000, 1000): its centre is
+    // (3500, 1666.7) (the bisector x = 3500, 2500 - y = sqrt(500^2 + (y - 1000)^2)), its radius
+    // 833.3, so its right side reaches x 4333 on a board 4000 wide.
     start(at(3500, 2500) + at(4000, 1000) + at(3000, 1000) + menu_pick(), 914);
     pcmd_silk_arc();
+    EXPECT_TRUE(dialogue_has("No room."));
+    EXPECT_FALSE(dialogue_has("Points too close."));
+    EXPECT_FALSE(dialogue_has("The points lie on a straight line."));
     EXPECT_TRUE(elements().empty());
     EXPECT_EQ(pcb_editor().highest[PCB_TRACK], 0);
 }
