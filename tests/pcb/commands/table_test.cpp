@@ -25,6 +25,7 @@
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnewfp.h"
 #include "pcb/commands/ptable.h"
+#include "pcb/commands/ptrack.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/peditor.h"
@@ -59,7 +60,7 @@ Handler expected_handler(int item) {
         {124, plib_list_content},     {31, pcmd_new_pad},      {32, pcmd_new_pad},
         {33, pcmd_new_pad},           {34, pcmd_new_flatpack}, {35, pcmd_new_edge_connector}, {38, pcmd_power_connect}, {67, pcmd_plane_outline},
         {74, pcmd_plane_outline}, {75, pcmd_plane_outline}, {76, pcmd_plane_outline}, {77, pcmd_plane_outline},
-        {108, pcmd_auto_label}, {102, pcmd_text_new},
+        {108, pcmd_auto_label}, {102, pcmd_text_new}, {43, pcmd_make_track}, {45, pcmd_via_command},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
