@@ -270,7 +270,8 @@ PcmdVia pcmd_place_via(const double* at, int accept_violation, int32_t* record) 
         }
         const int32_t cx = num_round_to_long(x), cy = num_round_to_long(y);
         const int32_t box[4] = {cx - kViaHalf, cy - kViaHalf, cx + kViaHalf, cy + kViaHalf};
-        const int found = pgeo_space_test(0, PGEO_FILTER_NEW_PAD, box[0], box[1], box[2], box[3], 0, PGEO_SPACE_LAYER,
+        // A via goes through the board: texts and flat packs of every layer are in its way.
+        const int found = pgeo_space_test(0, PGEO_FILTER_NEW_PAD, box[0], box[1], box[2], box[3], 1, PGEO_SPACE_LAYER,
                                           PCB_SIDE_C);
         if (found == PGEO_SPACE_OFF_BOARD) {
             pgeo_highlight_box(box[0], box[1], box[2], box[3]);
@@ -279,7 +280,7 @@ PcmdVia pcmd_place_via(const double* at, int accept_violation, int32_t* record) 
             return PCMD_VIA_REFUSED;
         }
         if (found != PGEO_SPACE_FREE && !accept_violation) {
-            const PcmdRoom room = pcmd_check_room(0, {}, PGEO_FILTER_NEW_PAD, box, 0, "\nNo room for Via.", nullptr);
+            const PcmdRoom room = pcmd_check_room(0, {}, PGEO_FILTER_NEW_PAD, box, 1, "\nNo room for Via.", nullptr);
             if (room == PCMD_ROOM_ABANDON) return PCMD_VIA_REFUSED;
             if (room == PCMD_ROOM_REFUSED) {
                 if (at) return PCMD_VIA_REFUSED;

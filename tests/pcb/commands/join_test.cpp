@@ -464,3 +464,29 @@ TEST_F(Spread, MakeTiesOnlyToCopperOnTheWorkingLayer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A via goes through every layer, so its room is tested against elements of every layer: a
+// flat pack on the non-component side conflicts with a via placed over it while the working
+// layer is the component side.
+TEST_F(Spread, ViaRoomIsTestedOnEveryLayer) {
+    // F1: two pins, one in the first row, on side N (word 10 = 1 x 2 + 1), box (900, 900)-(1100, 1100).
+    b_.add({id(PCB_FLAT_PACK, 1), 0, 900, 900, 1100, 1100, 0, 0, 0, 100, 3, 2, 1000, 1000, 40, 40},
+           std::vector<int32_t>(8, 0));
+    ASSERT_EQ(pcb_editor().work_layer, LAYER_C);
+    // Over F1 the violation is refused; then a via in the open at (2500, 1500).
+    start(at(1000, 1000) + "key N\n" + at(2500, 1500) + menu_pick(), 334);
+    pcmd_via_command();
+    EXPECT_EQ(pcb_editor().highest[PCB_VIA], 1);
+    int32_t vias = 0;
+    for (int32_t r = pcb_first_element(b_.s); r > 0; r = pcb_next_element(b_.s, r)) {
+        if (pcb_id_type(w(r, 0)) != PCB_VIA) continue;
+        ++vias;
+        EXPECT_EQ(w(r, 12), 2500);
+        EXPECT_EQ(w(r, 13), 1500);
+    }
+    EXPECT_EQ(vias, 1);
+}
+
+}  // namespace
