@@ -26,6 +26,7 @@
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnewfp.h"
 #include "pcb/commands/ptable.h"
+#include "pcb/commands/ptrack.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/peditor.h"
@@ -63,6 +64,7 @@ Handler expected_handler(int item) {
         {108, pcmd_auto_label}, {102, pcmd_text_new},
         {106, pcmd_silk_move_or_swap}, {107, pcmd_silk_move_or_swap}, {109, pcmd_silk_polygon},
         {110, pcmd_silk_circle}, {111, pcmd_silk_arc}, {112, pcmd_silk_line_width},
+        {43, pcmd_make_track}, {45, pcmd_via_command},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
