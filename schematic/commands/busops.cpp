@@ -216,6 +216,8 @@ SchBusResult scmd_make_bus(Level* level, const std::vector<Signal*>& members, co
                 set_state(c, 3);   // no map: the breakouts are all there is
                 sch_draw_connection(c);
             }
+            // The members' connections here are drawn through the bus now: settled as routed.
+            for (Signal* m : members) sch_update_signal(m, true);
         }
     }
     sdb_free_ref_list(here);
