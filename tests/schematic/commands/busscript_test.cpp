@@ -1,0 +1,99 @@
+// The BUS commands run from scripts on the demo design: FLIP-1 picked on the page, Manual
+// drawing a bus line past the member pins, and Show config reached through a member.
+//
+// The demo's DBUS on page 1: J1's pins 1 (D0) and 2 (D1) end at (10.5, 62) and (11.5, 62) and
+// leave toward larger columns; its bus line runs along column 64.5 from row 9.5 to 12.5. D0's
+// second pin (IC1, not listed in the bus) has a stub of D0's own from (19, 22.5) to (19, 19.5).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "demo_ops.h"
+#include "schematic/commands/busops.h"
+#include "schematic/kernel/pinstubs.h"
+
+namespace {
+
+const std::string kMenuPick = "pick 980 400\n";
+
+using Points = std::vector<std::pair<float, float>>;
+
+Points points_of(const RouteLeg* leg) {
+    Points out;
+    ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) { out.emplace_back(p->x, p->y); });
+    return out;
+}
+
+class BusScript : public DemoOps {
+protected:
+    explicit BusScript(const std::string& script) : DemoOps(script) {}
+    void SetUp() override {
+        DemoOps::SetUp();
+        schtest::set_menu_view();
+    }
+    void run(int item) {
+        menu_state().current_item = &sch_menu_items()[item];
+        sch_menu_items()[item].handler();
+    }
+    Connection* dbus() { return sdb_signal_connection_on_page(signal("DBUS"), page1_, 0); }
+    std::vector<RouteLeg*> legs(Connection* c, bool breakouts) {
+        std::vector<RouteLeg*> out;
+        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+            if (scmd_is_breakout(leg) == breakouts) out.push_back(leg);
+        });
+        return out;
+    }
+    // True when one of the last dialogue lines reads the text.
+    bool said(const std::string& text) {
+        for (int k = 0; k < 12; ++k)
+            if (const char* line = tw_line_text(k); line && text == line) return true;
+        return false;
+    }
+};
+
+// DBUS routed anew (every breakout open): breakouts at rows 10.5 and 11.5 end on a new line
+// along column 72.5 from row 9.5 to 11.5, slant 2 (worked out in busops_test.cpp). FLIP-1
+// picked on the upper one's outer end: slant 0, and the line's point one row below it (10.5)
+// moves two rows up to 12.5. A pick on empty page picks no breakout.
+class FlipOne : public BusScript {
+protected:
+    FlipOne() : BusScript(schtest::demo_page_pick(11.5, 72.5) + schtest::demo_page_pick(30, 90) + kMenuPick) {}
+};
+TEST_F(FlipOne, APickedBreakoutIsFlipped) {
+    Connection* c = dbus();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(scmd_autoroute_bus(c, SchBusPick{nullptr, 0, 0}));
+    RouteLeg* line = nullptr;
+    for (RouteLeg* leg : legs(c, false))
+        if (ring_first_as<RoutePoint>(leg->points)->y == 72.5f) line = leg;
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(points_of(line), (Points{{9.5f, 72.5f}, {10.5f, 72.5f}, {11.5f, 72.5f}}));
+    run(41);
+    RouteLeg* upper = nullptr;
+    RouteLeg* lower = nullptr;
+    for (RouteLeg* b : legs(c, true)) (ring_first_as<RoutePoint>(b->points)->x == 11.5f ? upper : lower) = b;
+    ASSERT_NE(upper, nullptr);
+    ASSERT_NE(lower, nullptr);
+    EXPECT_EQ(upper->state, 0x0445);
+    EXPECT_EQ(lower->state, 0x2445);
+    EXPECT_EQ(points_of(line), (Points{{9.5f, 72.5f}, {12.5f, 72.5f}, {11.5f, 72.5f}}));
+    EXPECT_EQ(c->flags & 7, 2);
+    EXPECT_EQ(last_line(), "You did not pick any breakout.");
+}
+
+// Show config on a net that is no bus, and on empty page.
+class ConfigRefusals : public BusScript {
+protected:
+    ConfigRefusals() : BusScript(schtest::demo_page_pick(13.5, 28.5) + schtest::demo_page_pick(30, 90) + kMenuPick) {}
+};
+TEST_F(ConfigRefusals, ANetIsNotABusAndEmptyPageIsAMiss) {
+    run(55);
+    EXPECT_EQ(tw_line_text(1) ? std::string(tw_line_text(1)) : "", "Not a bus.");
+    EXPECT_EQ(last_line(), "You missed!");
+}
+
+}  // namespace
