@@ -262,11 +262,12 @@ void scmd_bus_show_config() {
             show("\nYou missed!");
             continue;
         }
-        if (!scmd_is_bus(c->signal)) {
+        // A member's own stubs lead to its bus.
+        Signal* bus = scmd_is_bus_member(c->signal) ? scmd_bus_of_member(level(), c->signal) : c->signal;
+        if (!scmd_is_bus(bus)) {
             show("\nNot a bus.");
             continue;
         }
-        Signal* bus = c->signal;
         std::vector<Signal*> members = scmd_bus_configuration(bus);
         if (members.empty()) continue;
         std::vector<int> bits;

@@ -238,6 +238,19 @@ std::vector<Signal*> scmd_bus_members(const Signal* bus) {
     return members;
 }
 
+Signal* scmd_bus_of_member(Level* level, const Signal* member) {
+    Signal* found = nullptr;
+    if (!level || !scmd_is_bus_member(member)) return found;
+    ring_for_each<Signal>(level->signals, [&](Signal* s) {
+        if (found || !scmd_is_bus(s)) return;
+        ring_for_each<ReferenceCell>(s->pins, [&](ReferenceCell* r) {
+            auto* pin = static_cast<PinInstance*>(r->target);
+            if (pin && pin->signal == member) found = s;
+        });
+    });
+    return found;
+}
+
 void scmd_unmake_bus(Signal*& bus) {
     if (!scmd_is_bus(bus)) return;
     std::vector<Signal*> members = scmd_bus_members(bus);

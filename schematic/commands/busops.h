@@ -70,6 +70,9 @@ SchBusResult scmd_make_bus(Level* level, const std::vector<Signal*>& members, co
 void scmd_unmake_bus(Signal*& bus);
 // The members of a bus (each once), in the order of their first pin in the bus's pin list.
 std::vector<Signal*> scmd_bus_members(const Signal* bus);
+// The bus of the level whose pin list holds a pin of the member, or null (also for a signal
+// that is no bus member).
+Signal* scmd_bus_of_member(Level* level, const Signal* member);
 
 // ---- Routing of a bus on the current page ---------------------------------------------------
 

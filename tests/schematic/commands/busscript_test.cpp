@@ -20,6 +20,20 @@ namespace {
 
 const std::string kMenuPick = "pick 980 400\n";
 
+std::string pick_ndc(double x, double y) {
+    return "pick " + std::to_string(std::lround(x * 1023.0)) + " " + std::to_string(std::lround(y * 767.0 / 0.75)) +
+           "\n";
+}
+
+// Entry k of the Show config list of n entries (the bus name heading the members): rows of
+// 0.03 hanging from 0.56, 20 characters wide, as list windows lay out their cells.
+std::string config_entry(int n, int k) {
+    const double box[4] = {0.30, 0.56 - std::min(n, 17) * 0.03, 0.54, 0.56};
+    int rows = std::min(n, 17);
+    double cw = (box[2] - box[0] - 0.01) / 20, rh = (box[3] - box[1] - 0.02) / rows;
+    return pick_ndc(box[0] + (1.0 + 0.005 / cw) * cw, box[1] + (rows - 1 - k + 0.5 + 0.005 / rh) * rh);
+}
+
 using Points = std::vector<std::pair<float, float>>;
 
 Points points_of(const RouteLeg* leg) {
@@ -83,6 +97,22 @@ TEST_F(FlipOne, APickedBreakoutIsFlipped) {
     EXPECT_EQ(points_of(line), (Points{{9.5f, 72.5f}, {12.5f, 72.5f}, {11.5f, 72.5f}}));
     EXPECT_EQ(c->flags & 7, 2);
     EXPECT_EQ(last_line(), "You did not pick any breakout.");
+}
+
+// Show config picked on D0's own stub: a member leads to its bus, whose list shows "DBUS", then
+// "0  D0" and "1  D1". D0's entry is given 40000 (refused: bit numbers are 16-bit words), then
+// 9; the list is left by a menu pick.
+class ConfigFromMember : public BusScript {
+protected:
+    ConfigFromMember()
+        : BusScript(schtest::demo_page_pick(19, 21) + config_entry(3, 1) + "type 40000\ntype 9\n" + kMenuPick) {}
+};
+TEST_F(ConfigFromMember, AMemberLeadsToItsBusAndAnEntryTakesANewBitNumber) {
+    run(55);
+    EXPECT_FALSE(said("Not a bus."));
+    EXPECT_TRUE(said("Illegal value."));
+    EXPECT_EQ(signal("D0")->bit, 9);
+    EXPECT_EQ(signal("D1")->bit, 1);
 }
 
 // Show config on a net that is no bus, and on empty page.
