@@ -11,8 +11,9 @@
 #include "schematic/commands/routeedit.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/editor.h"
-#include "schematic/kernel/geometry.h"
 #include "schematic/kernel/engine.h"
+#include "schematic/kernel/geometry.h"
+#include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/pagedraw.h"
 #include "schematic/kernel/pick.h"
 #include "schematic/kernel/routebuild.h"
@@ -167,9 +168,18 @@ void manual() {
         show("\nDigitize the start point for the route.");
         double sr, sc;
         if (!next_page_point(&sr, &sc)) return;
+        // The start goes where the rubber band puts the points after it.
+        sch_place_route_point(&sr, &sc);
         show("\nGive me the next point.");
-        if (sch_build_route_legs(c, sr, sc) > 0)
-            if (RouteLeg* leg = ring_last_as<RouteLeg>(c->legs)) leg->byte = static_cast<uint8_t>(leg->byte | SCH_LEG_BUS);
+        if (sch_build_route_legs(c, sr, sc) > 0) {
+            // The new leg is the last; the member pins it passes get their breakouts.
+            if (RouteLeg* leg = ring_last_as<RouteLeg>(c->legs)) {
+                leg->byte = static_cast<uint8_t>(leg->byte | SCH_LEG_BUS);
+                scmd_add_passing_breakouts(c, leg);
+            }
+            sch_clear_routing_grid();
+            sch_build_routing_grid();
+        }
         sch_draw_connection(c);
         sch_mark_modified();
     }

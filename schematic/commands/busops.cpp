@@ -123,6 +123,61 @@ RoutePoint* new_point(double row, double column) {
     return p;
 }
 
+// Fits one breakout's slant to the bus lines of its connection (scmd_fit_breakout_slants).
+void fit_slant(Connection* c, RouteLeg* b) {
+    auto same = [](double x, double y) { return std::fabs(x - y) < 0.01; };
+    RoutePoint* outer = outer_end(b);
+    if (!scmd_is_breakout(b) || !outer) return;
+    const double r = outer->x;
+    // The bus line along a column within a column and a half of the end, through its row.
+    RouteLeg* line = nullptr;
+    RoutePoint *from = nullptr, *to = nullptr;
+    ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+        if (line || scmd_is_breakout(leg)) return;
+        RoutePoint* prev = nullptr;
+        ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
+            if (!line && prev && same(prev->y, p->y) && p != prev && std::fabs(p->y - outer->y) <= 1.5 &&
+                std::min(prev->x, p->x) <= r + 0.01 && std::max(prev->x, p->x) >= r - 0.01) {
+                line = leg;
+                from = prev;
+                to = p;
+            }
+            prev = p;
+        });
+    });
+    if (!line) return;
+    const double k = from->y;
+    auto covers = [&](double row) {
+        return std::min(from->x, to->x) <= row + 0.01 && std::max(from->x, to->x) >= row - 0.01;
+    };
+    auto vertex_at = [&](double row) {
+        bool found = false;
+        ring_for_each<RoutePoint>(line->points, [&](RoutePoint* p) { found = found || (same(p->x, row) && same(p->y, k)); });
+        if (found) return;
+        // Inserted between the two points of the line that it lies between.
+        RoutePoint* after = from->x <= to->x ? from : to;
+        RoutePoint* before = after == from ? to : from;
+        if (RoutePoint* p = new_point(row, k)) ring_insert_after(p, ring_first(after) == before ? after : before);
+    };
+    // A line that ends in the breakout's row is drawn on a row further down when it can.
+    RoutePoint* low = from->x <= to->x ? from : to;
+    const bool end = low == ring_first_as<RoutePoint>(line->points) || low == ring_last_as<RoutePoint>(line->points);
+    int s = -1;
+    if (covers(r - 1)) {
+        vertex_at(r - 1);
+        s = 2;
+    } else if (end && same(low->x, r) && sch_grid_cell(sch_grid_unit(r - 1), sch_grid_unit(k)) == SCH_CELL_FREE) {
+        low->x = static_cast<float>(r - 1);
+        s = 2;
+    } else if (covers(r + 1)) {
+        vertex_at(r + 1);
+        s = 0;
+    }
+    if (s < 0) return;
+    outer->y = static_cast<float>(k);
+    b->state = static_cast<int16_t>(s == 2 ? (b->state | SCH_BREAKOUT_SLANT) : (b->state & ~SCH_BREAKOUT_SLANT));
+}
+
 }  // namespace
 
 bool scmd_is_bus(const Signal* s) { return s && (s->flags & 3) == 1; }
@@ -378,61 +433,60 @@ void scmd_move_breakouts(Connection* c, const std::vector<RouteLeg*>& breakouts,
     settle(c);
 }
 
+int scmd_add_passing_breakouts(Connection* c, RouteLeg* line) {
+    if (!c || !c->signal || !line || scmd_is_breakout(line)) return 0;
+    std::vector<RouteLeg*> added;
+    ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* r) {
+        auto* pin = static_cast<PinInstance*>(r->target);
+        if (!pin || !pin->placement || pin->placement->page != c->page) return;
+        bool reached = false;
+        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+            RoutePoint* outer = outer_end(leg);
+            reached = reached || (scmd_is_breakout(leg) && outer && outer->pin == pin);
+        });
+        double row, column;
+        if (reached || !sch_pin_position(&row, &column, pin, pin->placement->grid_x, pin->placement->grid_y)) return;
+        const bool left = sch_pin_direction(pin) == SCH_PIN_LEFT;
+        // The nearest stretch along a column, beyond the pin's end, reaching its row.
+        bool found = false;
+        double best = 0;
+        const RoutePoint* prev = nullptr;
+        ring_for_each<RoutePoint>(line->points, [&](RoutePoint* p) {
+            if (prev && std::fabs(prev->y - p->y) < 0.01 && std::min(prev->x, p->x) <= row + 0.01 &&
+                std::max(prev->x, p->x) >= row - 0.01 && (left ? p->y < column : p->y > column) &&
+                (!found || std::fabs(p->y - column) < std::fabs(best - column))) {
+                found = true;
+                best = p->y;
+            }
+            prev = p;
+        });
+        if (!found) return;
+        RoutePoint* outer = sdb_new_route_point(pin);
+        RoutePoint* end = sdb_new_route_point(nullptr);
+        RouteLeg* leg = outer && end ? sdb_new_route_leg(nullptr, left ? SCH_STUB_LEFT_STATE : SCH_STUB_RIGHT_STATE, 1)
+                                     : nullptr;
+        if (!leg || !sch_pin_point(pin, end)) {
+            // No memory: this pin gets no breakout.
+            mem_delete(outer);
+            mem_delete(end);
+            if (leg) sdb_free_route_leg(leg);
+            return;
+        }
+        outer->x = static_cast<float>(row);
+        outer->y = static_cast<float>(best);
+        ring_insert_before(outer, leg->points);
+        ring_insert_before(end, leg->points);
+        ring_insert_before(leg, c->legs);
+        added.push_back(leg);
+    });
+    // Fitted once all are in, so that the pins passed are those of the line as drawn.
+    for (RouteLeg* leg : added) fit_slant(c, leg);
+    return static_cast<int>(added.size());
+}
+
 void scmd_fit_breakout_slants(Connection* c) {
     if (!c) return;
-    auto same = [](double a, double b) { return std::fabs(a - b) < 0.01; };
-    ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* b) {
-        RoutePoint* outer = outer_end(b);
-        if (!scmd_is_breakout(b) || !outer) return;
-        const double r = outer->x;
-        // The bus line along a column within a column and a half of the end, through its row.
-        RouteLeg* line = nullptr;
-        RoutePoint *from = nullptr, *to = nullptr;
-        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
-            if (line || scmd_is_breakout(leg)) return;
-            RoutePoint* prev = nullptr;
-            ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
-                if (!line && prev && same(prev->y, p->y) && p != prev && std::fabs(p->y - outer->y) <= 1.5 &&
-                    std::min(prev->x, p->x) <= r + 0.01 && std::max(prev->x, p->x) >= r - 0.01) {
-                    line = leg;
-                    from = prev;
-                    to = p;
-                }
-                prev = p;
-            });
-        });
-        if (!line) return;
-        const double k = from->y;
-        auto covers = [&](double row) {
-            return std::min(from->x, to->x) <= row + 0.01 && std::max(from->x, to->x) >= row - 0.01;
-        };
-        auto vertex_at = [&](double row) {
-            bool found = false;
-            ring_for_each<RoutePoint>(line->points, [&](RoutePoint* p) { found = found || (same(p->x, row) && same(p->y, k)); });
-            if (found) return;
-            // Inserted between the two points of the line that it lies between.
-            RoutePoint* after = from->x <= to->x ? from : to;
-            RoutePoint* before = after == from ? to : from;
-            if (RoutePoint* p = new_point(row, k)) ring_insert_after(p, ring_first(after) == before ? after : before);
-        };
-        // A line that ends in the breakout's row is drawn on a row further down when it can.
-        RoutePoint* low = from->x <= to->x ? from : to;
-        const bool end = low == ring_first_as<RoutePoint>(line->points) || low == ring_last_as<RoutePoint>(line->points);
-        int s = -1;
-        if (covers(r - 1)) {
-            vertex_at(r - 1);
-            s = 2;
-        } else if (end && same(low->x, r) && sch_grid_cell(sch_grid_unit(r - 1), sch_grid_unit(k)) == SCH_CELL_FREE) {
-            low->x = static_cast<float>(r - 1);
-            s = 2;
-        } else if (covers(r + 1)) {
-            vertex_at(r + 1);
-            s = 0;
-        }
-        if (s < 0) return;
-        outer->y = static_cast<float>(k);
-        b->state = static_cast<int16_t>(s == 2 ? (b->state | SCH_BREAKOUT_SLANT) : (b->state & ~SCH_BREAKOUT_SLANT));
-    });
+    ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* b) { fit_slant(c, b); });
 }
 
 bool scmd_autoroute_bus(Connection* c, const SchBusPick& pick) {

@@ -106,6 +106,13 @@ int scmd_flip_breakouts(Connection* connection, const std::vector<RouteLeg*>& br
 // state becomes 2, the grid map is rebuilt and the bus redrawn.
 void scmd_move_breakouts(Connection* connection, const std::vector<RouteLeg*>& breakouts, double dcolumn);
 
+// Gives the member pins on the connection's page that no breakout of the bus reaches yet a
+// breakout to a bus line drawn by hand (BUS Manual) where the line passes them: to the nearest
+// stretch of the line along a column, on the side the pin's wires leave to, that reaches the
+// pin's row. The breakout runs along the pin's row from the line to the pin and gets its slant
+// fitted as Autoroute fits them. Returns the number of breakouts added.
+int scmd_add_passing_breakouts(Connection* connection, RouteLeg* line);
+
 // Where BUS Autoroute's pick hit the bus: a bus line (leg set) at the page point, or nothing.
 struct SchBusPick {
     RouteLeg* leg;   // the bus line hit (null: the pick hit a vertex, or no pick)

@@ -23,17 +23,6 @@ bool coincide(double r1, double c1, double r2, double c2) {
     return sch_point_distance_squared(r1, c1, r2, c2, SCH_ROUTE_TOLERANCE) < SCH_COINCIDE;
 }
 
-// A digitised point: on the snap grid when one is set, else at the centre of its cell.
-void place_point(double* row, double* column) {
-    const WorkingDefaults& d = sch_defaults();
-    if (d.snap_x > 0 || d.snap_y > 0) {
-        sch_snap_point(row, column);
-        return;
-    }
-    *row = std::floor(*row) + 0.5;
-    *column = std::floor(*column) + 0.5;
-}
-
 // A route point, or null when memory runs out.
 RoutePoint* new_point(double row, double column, PinInstance* pin) {
     RoutePoint* p = sdb_new_route_point(pin);
@@ -86,6 +75,16 @@ bool take_point(Connection* c, RingNode* points, double row, double column) {
 
 }  // namespace
 
+void sch_place_route_point(double* row, double* column) {
+    const WorkingDefaults& d = sch_defaults();
+    if (d.snap_x > 0 || d.snap_y > 0) {
+        sch_snap_point(row, column);
+        return;
+    }
+    *row = std::floor(*row) + 0.5;
+    *column = std::floor(*column) + 0.5;
+}
+
 void sch_constrain_line_angle(double from_row, double from_column, double* row, double* column) {
     int mode = sch_status_value(SCH_STATUS_LINE_ANGLE);
     if (mode == 1) {
@@ -118,7 +117,7 @@ int sch_rubber_band_point(double from_row, double from_column, double* row, doub
         return 0;
     }
     sch_world_to_page(x, y, row, column);
-    place_point(row, column);
+    sch_place_route_point(row, column);
     sch_constrain_line_angle(from_row, from_column, row, column);
     return 1;
 }

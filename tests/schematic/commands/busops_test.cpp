@@ -137,6 +137,49 @@ TEST_F(BusOps, UndoOneRemovesABusLineOnlyAndUndoAllLeavesTheBusUnrouted) {
     EXPECT_EQ(c->flags & 7, 1);
 }
 
+// A line drawn by hand on DBUS after its routing went: J1's member pins end at (10.5, 62) and
+// (11.5, 62) and their wires leave toward larger columns.
+TEST_F(BusOps, AHandDrawnLineGetsBreakoutsOnlyToTheMemberPinsItPassesOnTheirSide) {
+    Connection* c = dbus_on_page();
+    scmd_undo_bus_routing(c);
+    auto add_line = [&](std::vector<std::pair<float, float>> at) {
+        RingNode* points = ring_new();
+        for (auto [row, column] : at) {
+            RoutePoint* p = sdb_new_route_point(nullptr);
+            p->x = row;
+            p->y = column;
+            ring_insert_before(p, points);
+        }
+        RouteLeg* leg = sdb_new_route_leg(points, 3, 1 | 16);
+        ring_insert_before(leg, c->legs);
+        return leg;
+    };
+    // Behind the pins (column 58.5): none.
+    RouteLeg* behind = add_line({{9.5f, 58.5f}, {13.5f, 58.5f}});
+    EXPECT_EQ(scmd_add_passing_breakouts(c, behind), 0);
+    EXPECT_TRUE(legs_of(c, true).empty());
+    sdb_free_route_leg(behind);
+    // Along column 66.5 from row 11.5 up: it reaches pin 2's row only. Its end lies in that row
+    // and the cell below (10, 66) is free, so the end comes down to 10.5 and the breakout meets
+    // it there (slant 2).
+    RouteLeg* line = add_line({{11.5f, 66.5f}, {14.5f, 66.5f}});
+    EXPECT_EQ(sch_grid_cell(10, 66), SCH_CELL_FREE);
+    EXPECT_EQ(scmd_add_passing_breakouts(c, line), 1);
+    std::vector<RouteLeg*> b = legs_of(c, true);
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0]->state, SCH_STUB_RIGHT_STATE);
+    EXPECT_EQ(points_of(b[0]), (std::vector<std::pair<float, float>>{{11.5f, 66.5f}, {11.5f, 62}}));
+    EXPECT_EQ(ring_first_as<RoutePoint>(b[0]->points)->pin, pin_of(comp("J1")->placements[0], 2));
+    EXPECT_EQ(points_of(line), (std::vector<std::pair<float, float>>{{10.5f, 66.5f}, {14.5f, 66.5f}}));
+    // Now that the line reaches row 10.5, a second call gives pin 1 its breakout, and pin 2,
+    // reached already, no second one.
+    EXPECT_EQ(scmd_add_passing_breakouts(c, line), 1);
+    b = legs_of(c, true);
+    ASSERT_EQ(b.size(), 2u);
+    EXPECT_EQ(points_of(b[1]), (std::vector<std::pair<float, float>>{{10.5f, 66.5f}, {10.5f, 62}}));
+    EXPECT_EQ(ring_first_as<RoutePoint>(b[1]->points)->pin, pin_of(comp("J1")->placements[0], 1));
+}
+
 TEST_F(BusOps, MakeRefusesBadNamesAndMakesNoBusWithoutMembers) {
     struct Case {
         const char* name;

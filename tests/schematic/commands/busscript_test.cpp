@@ -99,6 +99,42 @@ TEST_F(FlipOne, APickedBreakoutIsFlipped) {
     EXPECT_EQ(last_line(), "You did not pick any breakout.");
 }
 
+// Manual on DBUS after UNDO -all left it without legs: the bus is picked at J1's pin 1, the
+// route digitised from (9.6, 66.7) to (13.4, 66.4), both put on their cells' centres: a line
+// along column 66.5 from row 9.5 to 13.5. It passes both of J1's member pins on the side their
+// wires leave to, so each gets a breakout (state 0x2445) from the line to its pin, meeting the
+// line one row below its outer end: at the start (9.5) for pin 1, at a vertex put in at 10.5
+// for pin 2.
+class ManualRoute : public BusScript {
+protected:
+    ManualRoute()
+        : BusScript(schtest::demo_page_pick(10.5, 62) + schtest::demo_page_pick(9.6, 66.7) +
+                    schtest::demo_page_pick(13.4, 66.4) + kMenuPick + kMenuPick) {}
+};
+TEST_F(ManualRoute, TheNewBusLineGetsBreakoutsToTheMemberPinsItPasses) {
+    Connection* c = dbus();
+    ASSERT_NE(c, nullptr);
+    scmd_undo_bus_routing(c);
+    ASSERT_TRUE(ring_is_empty(c->legs));
+    run(48);
+    std::vector<RouteLeg*> lines = legs(c, false);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0]->byte & 16);
+    EXPECT_EQ(points_of(lines[0]), (Points{{9.5f, 66.5f}, {10.5f, 66.5f}, {13.5f, 66.5f}}));
+    std::vector<RouteLeg*> b = legs(c, true);
+    ASSERT_EQ(b.size(), 2u);
+    std::sort(b.begin(), b.end(), [](RouteLeg* x, RouteLeg* y) {
+        return ring_first_as<RoutePoint>(x->points)->x < ring_first_as<RoutePoint>(y->points)->x;
+    });
+    const PinInstance* pins[2] = {pin_of(comp("J1")->placements[0], 1), pin_of(comp("J1")->placements[0], 2)};
+    for (int k = 0; k < 2; ++k) {
+        const float row = 10.5f + k;
+        EXPECT_EQ(b[k]->state, SCH_STUB_RIGHT_STATE) << row;
+        EXPECT_EQ(points_of(b[k]), (Points{{row, 66.5f}, {row, 62}})) << row;
+        EXPECT_EQ(ring_first_as<RoutePoint>(b[k]->points)->pin, pins[k]) << row;
+    }
+}
+
 // Show config picked on D0's own stub: a member leads to its bus, whose list shows "DBUS", then
 // "0  D0" and "1  D1". D0's entry is given 40000 (refused: bit numbers are 16-bit words), then
 // 9; the list is left by a menu pick.
