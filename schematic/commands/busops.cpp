@@ -159,16 +159,21 @@ void fit_slant(Connection* c, RouteLeg* b) {
         RoutePoint* before = after == from ? to : from;
         if (RoutePoint* p = new_point(row, k)) ring_insert_after(p, ring_first(after) == before ? after : before);
     };
-    // A line that ends in the breakout's row is drawn on a row further down when it can.
+    // A line that ends in the breakout's row is drawn on a row further down when it can; its
+    // old end stays a vertex, which another breakout may meet.
     RoutePoint* low = from->x <= to->x ? from : to;
-    const bool end = low == ring_first_as<RoutePoint>(line->points) || low == ring_last_as<RoutePoint>(line->points);
+    const bool first = low == ring_first_as<RoutePoint>(line->points);
+    const bool end = first || low == ring_last_as<RoutePoint>(line->points);
     int s = -1;
     if (covers(r - 1)) {
         vertex_at(r - 1);
         s = 2;
     } else if (end && same(low->x, r) && sch_grid_cell(sch_grid_unit(r - 1), sch_grid_unit(k)) == SCH_CELL_FREE) {
-        low->x = static_cast<float>(r - 1);
-        s = 2;
+        if (RoutePoint* p = new_point(r - 1, k)) {
+            if (first) ring_insert_before(p, low);
+            else ring_insert_after(p, low);
+            s = 2;
+        }
     } else if (covers(r + 1)) {
         vertex_at(r + 1);
         s = 0;

@@ -160,8 +160,8 @@ TEST_F(BusOps, AHandDrawnLineGetsBreakoutsOnlyToTheMemberPinsItPassesOnTheirSide
     EXPECT_TRUE(legs_of(c, true).empty());
     sdb_free_route_leg(behind);
     // Along column 66.5 from row 11.5 up: it reaches pin 2's row only. Its end lies in that row
-    // and the cell below (10, 66) is free, so the end comes down to 10.5 and the breakout meets
-    // it there (slant 2).
+    // and the cell below (10, 66) is free, so the line is drawn on to 10.5 and the breakout
+    // meets it there (slant 2).
     RouteLeg* line = add_line({{11.5f, 66.5f}, {14.5f, 66.5f}});
     EXPECT_EQ(sch_grid_cell(10, 66), SCH_CELL_FREE);
     EXPECT_EQ(scmd_add_passing_breakouts(c, line), 1);
@@ -170,7 +170,7 @@ TEST_F(BusOps, AHandDrawnLineGetsBreakoutsOnlyToTheMemberPinsItPassesOnTheirSide
     EXPECT_EQ(b[0]->state, SCH_STUB_RIGHT_STATE);
     EXPECT_EQ(points_of(b[0]), (std::vector<std::pair<float, float>>{{11.5f, 66.5f}, {11.5f, 62}}));
     EXPECT_EQ(ring_first_as<RoutePoint>(b[0]->points)->pin, pin_of(comp("J1")->placements[0], 2));
-    EXPECT_EQ(points_of(line), (std::vector<std::pair<float, float>>{{10.5f, 66.5f}, {14.5f, 66.5f}}));
+    EXPECT_EQ(points_of(line), (std::vector<std::pair<float, float>>{{10.5f, 66.5f}, {11.5f, 66.5f}, {14.5f, 66.5f}}));
     // Now that the line reaches row 10.5, a second call gives pin 1 its breakout, and pin 2,
     // reached already, no second one.
     EXPECT_EQ(scmd_add_passing_breakouts(c, line), 1);
@@ -178,6 +178,26 @@ TEST_F(BusOps, AHandDrawnLineGetsBreakoutsOnlyToTheMemberPinsItPassesOnTheirSide
     ASSERT_EQ(b.size(), 2u);
     EXPECT_EQ(points_of(b[1]), (std::vector<std::pair<float, float>>{{10.5f, 66.5f}, {10.5f, 62}}));
     EXPECT_EQ(ring_first_as<RoutePoint>(b[1]->points)->pin, pin_of(comp("J1")->placements[0], 1));
+}
+
+// Breakouts fitted upper one first: J1's pin 2 (row 11.5) meets the line along column 66.5 at
+// its end in row 10.5; pin 1 (row 10.5) finds the line ending in its own row, so the line is
+// drawn on to row 9.5 (cell (9, 66) is free). The end in row 10.5 stays a vertex, so flipping
+// pin 2's breakout afterwards still finds it and moves it two rows up to 12.5.
+TEST_F(BusOps, FittingKeepsTheVertexAnEarlierBreakoutMeets) {
+    Connection* c = dbus_on_page();
+    scmd_undo_bus_routing(c);
+    Placement* j1 = comp("J1")->placements[0];
+    RouteLeg* upper = schtest::add_route_leg(c, SCH_STUB_RIGHT_STATE, 1, {11.5f, 66.5f, 11.5f, 62}, pin_of(j1, 2));
+    RouteLeg* lower = schtest::add_route_leg(c, SCH_STUB_RIGHT_STATE, 1, {10.5f, 66.5f, 10.5f, 62}, pin_of(j1, 1));
+    RouteLeg* line = schtest::add_route_leg(c, 0, 17, {10.5f, 66.5f, 11.5f, 66.5f}, nullptr);
+    ASSERT_EQ(sch_grid_cell(9, 66), SCH_CELL_FREE);
+    scmd_fit_breakout_slants(c);
+    EXPECT_EQ(upper->state, SCH_STUB_RIGHT_STATE);
+    EXPECT_EQ(lower->state, SCH_STUB_RIGHT_STATE);
+    EXPECT_EQ(points_of(line), (std::vector<std::pair<float, float>>{{9.5f, 66.5f}, {10.5f, 66.5f}, {11.5f, 66.5f}}));
+    ASSERT_EQ(scmd_flip_breakouts(c, {upper}), 1);
+    EXPECT_EQ(points_of(line), (std::vector<std::pair<float, float>>{{9.5f, 66.5f}, {12.5f, 66.5f}, {11.5f, 66.5f}}));
 }
 
 TEST_F(BusOps, MakeRefusesBadNamesAndMakesNoBusWithoutMembers) {
