@@ -10,6 +10,7 @@
 // row below their ends (slant 2), and their outer ends come onto the line at column 72.5.
 #include <gtest/gtest.h>
 
+#include "base/elog.h"
 #include "demo_ops.h"
 #include "schematic/commands/busops.h"
 #include "schematic/commands/netops.h"
@@ -315,14 +316,25 @@ TEST_F(BusOps, BitNumbersAreSixteenBitWords) {
     }
 }
 
+std::vector<std::string> g_logged;
+void log_capture(const char* message) { g_logged.push_back(message); }
+
 TEST_F(BusOps, ShowConfigSortsByBitAndDropsSuperfluousPins) {
     Signal* dbus = signal("DBUS");
     signal("D0")->bit = 3;
-    // A reference to a pin that belongs to no member (an unconnected pin of IC2).
-    ring_insert_before(sdb_new_ref_cell(pin_of(comp("IC2")->placements[0], 1)), dbus->pins);
+    // A reference to a pin that belongs to no member: IC2's pin "3", which is CLK's.
+    PinInstance* clock = pin_of(comp("IC2")->placements[0], -3);
+    ASSERT_NE(clock, nullptr);
+    ASSERT_EQ(clock->signal, signal("CLK"));
+    ring_insert_before(sdb_new_ref_cell(clock), dbus->pins);
+    g_logged.clear();
+    elog_set_output_hook(log_capture);
     std::vector<Signal*> members = scmd_bus_configuration(dbus);
+    elog_set_output_hook(nullptr);
+    EXPECT_EQ(g_logged, (std::vector<std::string>{"\nTVK043 Superfluous bus connection to IC2, pin 3"}));
     EXPECT_EQ(members, (std::vector<Signal*>{signal("D1"), signal("D0")}));
     EXPECT_EQ(ring_count(dbus->pins), 2);
+    EXPECT_FALSE(lists(dbus, clock));
     EXPECT_EQ(scmd_bus_config_entry(1, "D1"), "1  D1");
     EXPECT_EQ(scmd_bus_config_entry(123, "X"), "123X");
     EXPECT_EQ(scmd_bus_config_entry(32767, "D15"), "32767D15");
