@@ -1,5 +1,6 @@
-// The BUS commands run from scripts on the demo design: FLIP-1 picked on the page, Manual
-// drawing a bus line past the member pins, and Show config reached through a member.
+// The BUS commands run from scripts on the demo design: Make with typed members, FLIP-1 picked
+// on the page, Manual drawing a bus line past the member pins, and Show config reached through
+// a member.
 //
 // The demo's DBUS on page 1: J1's pins 1 (D0) and 2 (D1) end at (10.5, 62) and (11.5, 62) and
 // leave toward larger columns; its bus line runs along column 64.5 from row 9.5 to 12.5. D0's
@@ -13,12 +14,12 @@
 #include <vector>
 
 #include "demo_ops.h"
+#include "graphics/gk.h"
 #include "schematic/commands/busops.h"
 #include "schematic/kernel/pinstubs.h"
 
 namespace {
 
-const std::string kMenuPick = "pick 980 400\n";
 
 std::string pick_ndc(double x, double y) {
     return "pick " + std::to_string(std::lround(x * 1023.0)) + " " + std::to_string(std::lround(y * 767.0 / 0.75)) +
@@ -34,6 +35,9 @@ std::string config_entry(int n, int k) {
     return pick_ndc(box[0] + (1.0 + 0.005 / cw) * cw, box[1] + (rows - 1 - k + 0.5 + 0.005 / rh) * rh);
 }
 
+const std::string kMenuPick = "pick 980 400\n";
+const std::string kAnswerArea = pick_ndc(0.4, 0.62);
+
 using Points = std::vector<std::pair<float, float>>;
 
 Points points_of(const RouteLeg* leg) {
@@ -48,6 +52,11 @@ protected:
     void SetUp() override {
         DemoOps::SetUp();
         schtest::set_menu_view();
+        // The answer field, where a pick asks for a typed line.
+        const float window[4] = {0, 1909.188f, 2700, 2045};
+        const float viewport[4] = {0.0f, 0.59662f, 0.84375f, 0.63906f};
+        gk_set_window(SCH_VIEW_ANSWER, window);
+        gk_set_viewport(SCH_VIEW_ANSWER, viewport);
     }
     void run(int item) {
         menu_state().current_item = &sch_menu_items()[item];
@@ -68,6 +77,29 @@ protected:
         return false;
     }
 };
+
+// Make with the members typed: an empty line makes no bus; "in nosuch out" keeps IN, read
+// before the name that names no signal, and skips the rest of the line (OUT); the bus is
+// named XBUS. IN's two pins (U1's "IN" and IC1's "1") are listed in it.
+class MakeTyped : public BusScript {
+protected:
+    MakeTyped() : BusScript(kAnswerArea + "type \n" + kAnswerArea + "type in nosuch out\ntype XBUS\n" + kMenuPick) {}
+};
+TEST_F(MakeTyped, ANameOfNoSignalSkipsTheRestOfTheLine) {
+    const int signals = ring_count(root_->signals);
+    run(39);
+    EXPECT_TRUE(said("No bus signals, no bus made."));
+    EXPECT_TRUE(said("NOSUCH not found. The rest of the line skipped"));
+    EXPECT_EQ(ring_count(root_->signals), signals + 1);
+    Signal* bus = signal("XBUS");
+    ASSERT_NE(bus, nullptr);
+    EXPECT_EQ(bus->flags & 3, 1);
+    EXPECT_EQ(signal("IN")->flags & 3, 2);
+    EXPECT_EQ(signal("IN")->bit, 0);
+    EXPECT_EQ(signal("OUT")->flags & 3, 0);
+    EXPECT_EQ(scmd_bus_members(bus), (std::vector<Signal*>{signal("IN")}));
+    EXPECT_EQ(ring_count(bus->pins), 2);
+}
 
 // DBUS routed anew (every breakout open): breakouts at rows 10.5 and 11.5 end on a new line
 // along column 72.5 from row 9.5 to 11.5, slant 2 (worked out in busops_test.cpp). FLIP-1
