@@ -362,5 +362,4 @@ void scmd_symbol_modes() {
         lock_state() = 2;
     }
     scmd_symbol_status(true);
-    show(scmd_symbol_editor().status[0]);
 }
