@@ -204,6 +204,16 @@ bool pick_item(Symbol* s, double x, double y, Text** text, Polyline** polyline) 
     return *text || *polyline;
 }
 
+// Picks until one hits a text or polyline of the symbol ("\nYou missed" otherwise); false when
+// the command ended.
+bool next_item(Symbol* s, double* x, double* y, Text** text, Polyline** polyline) {
+    while (scmd_next_symbol_point(x, y)) {
+        if (pick_item(s, *x, *y, text, polyline)) return true;
+        show("\nYou missed");
+    }
+    return false;
+}
+
 // The drag of Move and &Copy: the item follows the cursor until a point on the page places it
 // by the offset from (x, y) (both on the symbol grid). False when a menu pick or the end of
 // input cancelled it.
@@ -249,13 +259,9 @@ void scmd_symbol_item_move() {
     const bool copy = item_code() == 934;
     show(item_prompt());
     double x, y;
-    while (scmd_next_symbol_point(&x, &y)) {
-        Text* t;
-        Polyline* p;
-        if (!pick_item(s, x, y, &t, &p)) {
-            show("\nYou missed");
-            continue;
-        }
+    Text* t;
+    Polyline* p;
+    while (next_item(s, &x, &y, &t, &p)) {
         if (copy) {
             // A copied standard text is a free text showing what the original holds.
             if (t) t = sdb_copy_text(t, s->texts);
@@ -282,13 +288,9 @@ void scmd_symbol_mirror_picks() {
     const bool affected = scmd_symbol_editor().mirror_affected;
     show(std::string("\nCurrent mirror mode = ") + (affected ? "YES" : "NO"));
     double x, y;
-    while (scmd_next_symbol_point(&x, &y)) {
-        Text* t;
-        Polyline* p;
-        if (!pick_item(s, x, y, &t, &p)) {
-            show("\nYou missed");
-            continue;
-        }
+    Text* t;
+    Polyline* p;
+    while (next_item(s, &x, &y, &t, &p)) {
         scmd_symbol_mirror_item(edited_type(), t, p, affected);
         symbol_changed();
         if (t) show(affected ? "\nThis text will be affected by COMPONENT MIRROR." : "\nThis text will NOT be affected by COMPONENT MIRROR.");

@@ -63,4 +63,15 @@ protected:
     }
 };
 
+// The same with the symbol grid at half a unit both ways.
+class HalfGridScript : public SymbolScript {
+protected:
+    explicit HalfGridScript(const std::string& script) : SymbolScript(script) {}
+    void SetUp() override {
+        SymbolScript::SetUp();
+        sch_program().symbol_snap[0] = 0.5;
+        sch_program().symbol_snap[1] = 0.5;
+    }
+};
+
 }  // namespace

@@ -15,15 +15,7 @@
 
 namespace {
 
-class SymbolDrawScript : public SymbolScript {
-protected:
-    explicit SymbolDrawScript(const std::string& script) : SymbolScript(script) {}
-    void SetUp() override {
-        SymbolScript::SetUp();
-        sch_program().symbol_snap[0] = 0.5;
-        sch_program().symbol_snap[1] = 0.5;
-    }
-};
+using SymbolDrawScript = HalfGridScript;
 
 // R1 stands at (40, 30) unturned and unmirrored: symbol point (x, y) is page point
 // (40 + x, 30 + y). Polyline: (1, 1), (3, 1), the same point again ends the line, a menu pick

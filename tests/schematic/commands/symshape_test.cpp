@@ -19,14 +19,9 @@ namespace {
 // both 0.6 high; pins IN (1, 0) -> (1, -1) and OUT (1, 3) -> (1, 4).
 Placement* block_u1() { return sdb_find_component(sdb_state().root_level, "U1")->placements[0]; }
 
-class SymbolShape : public SymbolScript {
+class SymbolShape : public HalfGridScript {
 protected:
-    explicit SymbolShape(const std::string& script) : SymbolScript(script) {}
-    void SetUp() override {
-        SymbolScript::SetUp();
-        sch_program().symbol_snap[0] = 0.5;
-        sch_program().symbol_snap[1] = 0.5;
-    }
+    explicit SymbolShape(const std::string& script) : HalfGridScript(script) {}
     // Saves the design as EDIT, fetches it again and returns the type of that name.
     CompType* saved_and_fetched(const char* type) {
         scmd_symbol_unselect();
