@@ -319,6 +319,31 @@ TEST_F(SymbolGrid, DigitisedPointsSnapInSymbolUnitsFromTheOrigin) {
     EXPECT_FLOAT_EQ(d->y2, 0.0f);
 }
 
+// The same part: page row 42.4 is symbol x 1.6, which the grid of 1 takes to 2 (not to 1, as
+// when the pick were first put on a grid of the page and then on the symbol's). PIN-make from
+// (42.4, 30) to (45, 30) makes the pin line (2, 0) -> (3, 0).
+class SymbolGridOnce : public SymbolScript {
+protected:
+    SymbolGridOnce() : SymbolScript(schtest::demo_page_pick(42.4, 30) + schtest::demo_page_pick(45, 30) + kMenuPick) {}
+};
+TEST_F(SymbolGridOnce, APointIsSnappedOnlyOnTheSymbolGrid) {
+    Placement* r1 = comp("R1")->placements[0];
+    r1->scale = 1.5f;
+    sch_program().symbol_snap[0] = 1.0;
+    sch_program().symbol_snap[1] = 1.0;
+    edit(r1);
+    run(908);
+    ASSERT_EQ(r1->part->pins.size(), 5u);
+    const PinDef* d = nullptr;
+    for (const PinDef* p : r1->part->pins)
+        if (p->texts[0] == "3") d = p;
+    ASSERT_NE(d, nullptr);
+    EXPECT_FLOAT_EQ(d->x1, 2.0f);
+    EXPECT_FLOAT_EQ(d->y1, 0.0f);
+    EXPECT_FLOAT_EQ(d->x2, 3.0f);
+    EXPECT_FLOAT_EQ(d->y2, 0.0f);
+}
+
 // SELECT of R1 (picked inside its box at (40.5, 31)) with a second, unplaced RESISTOR R2 in
 // the design: the status panel names the type, the lock state, the note on both components
 // and the one func part; Lock then shows the pin configuration locked; UNSELECT clears it.
