@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/mem.h"
+#include "base/datetime.h"
 #include "base/text.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/group.h"
@@ -17,7 +18,9 @@
 namespace {
 
 constexpr size_t kMaxPinText = 80;
-constexpr size_t kMaxTypeName = 80;
+// A type's name keys its ".lib" entry, whose first record holds "%", the name, a blank and the
+// date-time text of the save in one record.
+constexpr size_t kMaxTypeName = LIB_RECORD_LENGTH - 2 - (DATE_TIME_TEXT - 1);
 constexpr double kRingSize = 2.0;
 // A pin line shorter than this (squared) is no pin line.
 constexpr double kShortestPin2 = 0.25;
@@ -194,7 +197,7 @@ SchTypeRenameResult scmd_symbol_rename_type(CompType* type, const std::string& t
     std::string name = typed;
     for (char& c : name) c = text_upper_char(c);
     if (name.empty() || name == type->name) return SCH_TYPE_UNCHANGED;
-    if (name.size() > kMaxTypeName || name.find_first_of(" \t") != std::string::npos) return SCH_TYPE_REFUSED;
+    if (name.size() > kMaxTypeName || !lib_field_ok(name)) return SCH_TYPE_REFUSED;
     CompType* other = sdb_find_component_type(name);
     if (other && other != type) return SCH_TYPE_AMBIGUOUS;
     type->name = name;

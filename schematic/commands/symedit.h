@@ -62,7 +62,7 @@ enum SchTypeRenameResult : int {
     SCH_TYPE_RENAMED = 0,
     SCH_TYPE_UNCHANGED = 1,   // an empty answer or the type's own name
     SCH_TYPE_AMBIGUOUS = 2,   // another type of the design has the name: "\nAmbiguous type number."
-    SCH_TYPE_REFUSED = 3,     // a blank in the name, or more than 80 characters
+    SCH_TYPE_REFUSED = 3,     // a blank or control character, or more than 59 characters
 };
 // -modify on the type text: the type takes the (upper-cased) name, every component of the
 // type with it. The design library then keeps the type as the design's own.

@@ -260,6 +260,22 @@ TEST_F(SymbolTypeRename, TheTypeNameRules) {
     }
 }
 
+// A type's name is the key of its ".lib" entry, whose first record holds "%", the name, a blank
+// and the date-time text (19 characters) in 80 columns: 59 characters at most. A longer name
+// or one with a control character is refused; the longest is saved and fetched back.
+TEST_F(SymbolTypeRename, ANameTheLibraryCannotHoldIsRefused) {
+    CompType* type = comp("R1")->type;
+    EXPECT_EQ(scmd_symbol_rename_type(type, std::string(60, 'L')), SCH_TYPE_REFUSED);
+    EXPECT_EQ(scmd_symbol_rename_type(type, std::string(79, 'L')), SCH_TYPE_REFUSED);
+    EXPECT_EQ(scmd_symbol_rename_type(type, "RES\x01"), SCH_TYPE_REFUSED);
+    EXPECT_EQ(type->name, "RESISTOR");
+    const std::string longest(59, 'L');
+    ASSERT_EQ(scmd_symbol_rename_type(type, longest), SCH_TYPE_RENAMED);
+    CompType* back = saved_and_fetched(longest.c_str());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(sdb_find_component(sdb_state().root_level, "R1")->type, back);
+}
+
 // PIN-ring along a pin from (0, 0) to its end (0, -L): the ring moves the start 2.0 toward
 // the end and taking it off moves it back; a pin that would keep less than half a unit is
 // left alone; a pin without length that has a ring grows to the right, away from the way a
