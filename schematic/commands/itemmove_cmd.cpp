@@ -70,9 +70,6 @@ std::vector<Item> copies_of(const std::vector<Item>& items, Page* page) {
     return out;
 }
 
-// The drag: the next pick on the page places the items by its offset from (row, column)
-// (snapped for a group); a pick elsewhere chooses another page. False when a menu pick or
-// the end of input cancelled it.
 // The items dragged with the cursor, held at (row, column); 0 when no echo could be made.
 int echo(const std::vector<Item>& items, double row, double column) {
     std::vector<const Text*> texts;
@@ -84,6 +81,9 @@ int echo(const std::vector<Item>& items, double row, double column) {
     return begin_drag_echo(page_plane(), texts, lines, row, column);
 }
 
+// The drag: the next pick on the page places the items by its offset from (row, column)
+// (snapped for a group); a pick elsewhere chooses another page. False when a menu pick or
+// the end of input cancelled it.
 bool drag(std::vector<Item>& items, double row, double column, bool group) {
     int segment = echo(items, row, column);
     for (;;) {
