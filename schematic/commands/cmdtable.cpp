@@ -127,9 +127,9 @@ MenuItem g_items[SCH_ITEMS] = {
     {1300.0f, 2750.0f, "XY_display       ", sch_xy_place_command, 833, "\nGive me the new location of the XY-coordinate display."},  // 108
     {2000.0f, 2750.0f, "SELECT", scmd_symbol_select, 901, "\nPick symbol to edit."},  // 109
     {2000.0f, col(9), "UNSELECT", scmd_symbol_unselect, 902, nullptr},  // 110
-    {1950.0f, 2750.0f, "Border", sch_not_available_command, 905, "\nDefine height, width or height-of-head!\nDigitize a reference point."},  // 111
-    {1950.0f, col(9), "ON", sch_not_available_command, 906, nullptr},  // 112
-    {1950.0f, col(14), "OFF", sch_not_available_command, 907, nullptr},  // 113
+    {1950.0f, 2750.0f, "Border", scmd_symbol_border, 905, "\nDefine height, width or height-of-head!\nDigitize a reference point."},  // 111
+    {1950.0f, col(9), "ON", scmd_symbol_border, 906, nullptr},  // 112
+    {1950.0f, col(14), "OFF", scmd_symbol_border, 907, nullptr},  // 113
     {1900.0f, 2750.0f, "PIN-make ", scmd_symbol_pin_line, 908, "\nDigitize the start point for the pin."},  // 114
     {1900.0f, col(10), "-erase ", scmd_symbol_pin_edit, 909, "\nPick the pin to erase."},  // 115
     {1850.0f, 2750.0f, "PIN-move ", scmd_symbol_pin_line, 904, "\nPick the pin to move."},  // 116
@@ -160,13 +160,13 @@ MenuItem g_items[SCH_ITEMS] = {
     {1300.0f, col(9), "--", scmd_symbol_line_attributes, 923, nullptr},  // 141
     {1300.0f, col(12), "..", scmd_symbol_line_attributes, 924, nullptr},  // 142
     {1300.0f, col(15), ".-", scmd_symbol_line_attributes, 925, nullptr},  // 143
-    {1250.0f, 2750.0f, "Mirror", sch_not_available_command, 931, nullptr},  // 144
-    {1250.0f, col(9), "YES", sch_not_available_command, 932, nullptr},  // 145
-    {1250.0f, col(15), "NO", sch_not_available_command, 933, nullptr},  // 146
+    {1250.0f, 2750.0f, "Mirror", scmd_symbol_modes, 931, nullptr},  // 144
+    {1250.0f, col(9), "YES", scmd_symbol_modes, 932, nullptr},  // 145
+    {1250.0f, col(15), "NO", scmd_symbol_modes, 933, nullptr},  // 146
     {1200.0f, 2750.0f, "Erase            ", scmd_symbol_text_commands, 926, "\nPick the text or the polyline that you want to erase."},  // 147
-    {1150.0f, 2750.0f, "Move     ", sch_not_available_command, 927, "\nPick the text or the polyline that you want to move."},  // 148
-    {1150.0f, col(10), "&Copy  ", sch_not_available_command, 934, "\nPick the polyline that you want to copy."},  // 149
-    {1100.0f, 2750.0f, "Split            ", sch_not_available_command, 928, nullptr},  // 150
+    {1150.0f, 2750.0f, "Move     ", scmd_symbol_item_move, 927, "\nPick the text or the polyline that you want to move."},  // 148
+    {1150.0f, col(10), "&Copy  ", scmd_symbol_item_move, 934, "\nPick the polyline that you want to copy."},  // 149
+    {1100.0f, 2750.0f, "Split            ", scmd_symbol_modes, 928, nullptr},  // 150
     {1050.0f, 2750.0f, "Lock", scmd_symbol_modes, 929, nullptr},  // 151
     {1050.0f, col(10), "Unlock ", scmd_symbol_modes, 930, nullptr},  // 152
     {1000.0f, 2750.0f, "Snap grid        ", scmd_symbol_modes, 942, nullptr},  // 153

@@ -119,15 +119,24 @@ Handler expected_handler(int i) {
     case 13:
     case 109: return scmd_symbol_select;
     case 110: return scmd_symbol_unselect;
+    case 111:
+    case 112:
+    case 113: return scmd_symbol_border;
     case 114:
     case 116:
     case 117: return scmd_symbol_pin_line;
     case 115:
     case 118:
     case 119: return scmd_symbol_pin_edit;
+    case 144:
+    case 145:
+    case 146:
+    case 150:
     case 151:
     case 152:
     case 153: return scmd_symbol_modes;
+    case 148:
+    case 149: return scmd_symbol_item_move;
     case 130:
     case 131:
     case 132: return scmd_symbol_lines;
