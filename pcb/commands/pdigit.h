@@ -12,6 +12,13 @@ void pcmd_show_rip_up();
 void pcmd_remove_rip_up();
 // 1 when (x, y) of view `view` lies on the button.
 int pcmd_rip_up_hit(int view, double x, double y);
+// The "VIA" button of CONNECTION Make, left of "RIP-UP" (world x 2180 to 2430 of view 3).
+void pcmd_show_via_button();
+void pcmd_remove_via_button();
+int pcmd_via_button_hit(int view, double x, double y);
+// Rubber edge k, joining vertices k - 1 and k of the vertex buffer: drawn, or taken off.
+void pcmd_draw_rubber_edge(int k);
+void pcmd_drop_rubber_edge(int k);
 
 // Constrains the point (*x, *y) relative to the previous vertex (px, py) by the line angle
 // (PcbLineAngle): 45 rounds the direction to the nearest multiple of 45 degrees (keeping the

@@ -13,6 +13,7 @@
 #include "pcb/commands/pelement.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pposition.h"
+#include "pcb/commands/ptrack.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/peditor.h"
@@ -36,15 +37,15 @@ NetState g_net;
 
 WordStore* store() { return pcb_editor().work_store; }
 
-bool same_label(const std::string& a, const std::string& b) { return a == b; }
+bool same_label(const std::string& a, const std::string& b) { return pcb_net_labels_match(a.c_str(), b.c_str()) != 0; }
 
 std::string label_of(int32_t record) { return ws_text_field(store(), record, 20, 8); }
 
-// Copper that carries a net label: tracks off the silk screen, planes and holes that are no
-// blocking area.
+// Copper (the rule of pcmd_is_copper, read from a chain taken once for a whole walk): tracks on
+// the copper layers, planes and holes that are no blocking area.
 bool labelled_copper(const PcmdChain& c, int32_t r) {
     const int type = c.type(r);
-    if (type == PCB_TRACK) return c.word(r, 10) != LAYER_SC && c.word(r, 10) != LAYER_SNC;
+    if (type == PCB_TRACK) return c.word(r, 10) >= LAYER_C && c.word(r, 10) <= LAYER_NC;
     return type == PCB_PLANE && c.word(r, 13) != 1;
 }
 
@@ -168,6 +169,24 @@ int32_t pcmd_highlight_label(const std::string& label) {
 
 namespace {
 
+// The schematic net of a pad: its signal, else the supply of a power pin on it.
+std::string pad_net(int32_t record, int32_t pad) {
+    std::string label;
+    pcmd_schematic_net_of_pad(record, pad, &label);
+    const DesignNetlist* net = loaded_netlist();
+    if (!label.empty() || !net) return label;
+    const PcmdChain c;
+    ring_for_each<DlibPart>(net->parts, [&](DlibPart* p) {
+        if (!label.empty() || !p->placed_record || !p->type) return;
+        for (const DlibPowerPin& pp : p->type->power_pins) {
+            std::vector<PcmdPadRef> at;
+            add_pad(c, p->placed_record, pp.pin, &at);
+            if (!at.empty() && at.front() == PcmdPadRef{record, pad}) label = pp.supply;
+        }
+    });
+    return label;
+}
+
 // The net a pick names: a component or flat-pack pad's schematic net, a copper track's label.
 // False (with "\nYou missed." on a miss) when the pick names none.
 bool picked_label(double x, double y, std::string* label) {
@@ -178,9 +197,7 @@ bool picked_label(double x, double y, std::string* label) {
         const int32_t r = s->buffer_record;
         const int type = pcb_id_type(ws_peek(s, r, 0));
         if (type == PCB_COMPONENT || type == PCB_FLAT_PACK) {
-            const std::vector<PcmdPadRef> dummy;
-            (void)dummy;
-            *label = "";
+            *label = pad_net(r, pad);
             return true;
         }
         if (type == PCB_TRACK) {
@@ -372,7 +389,7 @@ PcmdVoltageAnswer pcmd_parse_voltage(const char* text, int32_t* volts) {
     if (!text || text[0] == '\0') return PCMD_VOLTAGE_EMPTY;
     if ((text[0] == 'N' || text[0] == 'n') && text[1] == '\0') return PCMD_VOLTAGE_NONE;
     int32_t v = 0;
-    if (!text_to_int32(text, &v) || v <= -32767 || v > 32767) return PCMD_VOLTAGE_ILLEGAL;
+    if (!text_to_int32(text, &v) || v <= PCMD_NO_VOLTAGE || v > 32767) return PCMD_VOLTAGE_ILLEGAL;
     *volts = v;
     return PCMD_VOLTAGE_SET;
 }

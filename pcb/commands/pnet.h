@@ -12,10 +12,6 @@
 #include <utility>
 #include <vector>
 
-// Track widths the editor writes, in mils.
-constexpr int32_t PCMD_WIDTH_MIN = 1;
-constexpr int32_t PCMD_WIDTH_MAX = 250;
-
 // 1 when the element at record is a track off the silk screen; a silk-screen line gets "\nSorry,
 // not a track. It's a line in silk screen layer" and 0, as does any other element (silently).
 int pcmd_copper_track(int32_t record);

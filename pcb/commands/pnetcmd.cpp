@@ -12,6 +12,7 @@
 #include "pcb/commands/pnet.h"
 #include "pcb/commands/pposition.h"
 #include "pcb/commands/pservice.h"
+#include "pcb/commands/ptrack.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/peditor.h"
@@ -58,7 +59,7 @@ int pcmd_copper_track(int32_t record) {
 
 int pcmd_set_track_width(int32_t record, int32_t width) {
     const PcmdChain c;
-    if (!copper(c, record) || width < PCMD_WIDTH_MIN || width > PCMD_WIDTH_MAX) return 0;
+    if (!copper(c, record) || width < PCMD_TRACK_WIDTH_MIN || width > PCMD_TRACK_WIDTH_MAX) return 0;
     pcb_redraw(record, 1, 0, 0, PCB_COLOUR_BACKGROUND);
     pcmd_put(c.s, record, 16, pcb_width_code(width));
     pcmd_put(c.s, record, 17, width);
@@ -87,7 +88,7 @@ void pcmd_width_one() {
         if (!r || !pcmd_copper_track(r)) continue;
         double width = ws_peek(e.work_store, r, 17);
         const std::string prompt = text_format("\nTrack width %s = ", pui_unit_text());
-        if (pui_edit_value(&width, PCMD_WIDTH_MIN, PCMD_WIDTH_MAX, prompt.c_str()))
+        if (pui_edit_value(&width, PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX, prompt.c_str()))
             pcmd_set_track_width(r, num_round_to_long(width));
         if (e.abort) return;
         pcmd_show_prompt();
@@ -105,8 +106,8 @@ void pcmd_width_group() {
             continue;
         }
         int32_t old_width = 0, new_width = 0;
-        if (pcmd_edit_value(&old_width, PCMD_WIDTH_MIN, PCMD_WIDTH_MAX, "Old track width", -1, 1000) &&
-            pcmd_edit_value(&new_width, PCMD_WIDTH_MIN, PCMD_WIDTH_MAX, "New Track width", -1, 1000))
+        if (pcmd_edit_value(&old_width, PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX, "Old track width", -1, 1000) &&
+            pcmd_edit_value(&new_width, PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX, "New Track width", -1, 1000))
             pcmd_change_widths_in_box(box, old_width, new_width);
         if (e.abort) return;
     }

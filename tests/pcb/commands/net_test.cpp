@@ -381,6 +381,35 @@ TEST_F(Net, HighlightMarksTheCopperAndTracesThePads) {
     (void)t2;
 }
 
+TEST_F(Net, SuppliesAreHighlightedUnderEverySpellingFromAPowerPin) {
+    load_design();
+    const int32_t plus = add_track(2, 200, 200, 600, 200, 14, "+5V");
+    const int32_t vcc = add_track(3, 200, 400, 600, 400, 14, "VCC");
+    add_track(4, 200, 600, 600, 600, 14, "12V");
+    // A pick on IC1's pad 4, which its type's power pin P5V puts on the 5 V supply.
+    start(at(1000, 1300) + menu_pick(), 329);
+    pcmd_highlight_net();
+    EXPECT_TRUE(dialogue_has("Network label: 5V"));
+    EXPECT_EQ(markers(), 2);
+    EXPECT_EQ(pcb_pad_in_traced_net(kP1, 4), 1);
+    bool marked[2] = {false, false};
+    ring_for_each<PcbMarker>(pcb_editor().markers, [&](PcbMarker* m) {
+        marked[0] = marked[0] || m->record == plus;
+        marked[1] = marked[1] || m->record == vcc;
+    });
+    EXPECT_TRUE(marked[0] && marked[1]);
+    EXPECT_EQ(pcmd_net_pads("VCC"), (std::vector<PcmdPadRef>{{kP1, 4}}));
+    // Auto erase takes every spelling of a supply the schematic has for one of its nets.
+    EXPECT_EQ(pcmd_label_in_schematic("P5V"), 1);
+    EXPECT_EQ(pcmd_label_in_schematic("12V"), 0);
+    // Rename by a typed old label takes both spellings.
+    start(over(2000, 2500) + "key k\ntype vcc\ntype power\n" + menu_pick(), 319);
+    pcmd_rename_net();
+    EXPECT_EQ(ws_text_field(s_, plus, 20, 8), "POWER");
+    EXPECT_EQ(ws_text_field(s_, vcc, 20, 8), "POWER");
+    EXPECT_EQ(board_faults(s_), no_faults());
+}
+
 TEST_F(Net, AutoEraseNeedsANetlist) {
     start("", 341);
     pcmd_auto_erase_tracks();
