@@ -81,10 +81,19 @@ int pcmd_rip_up_hit(int view, double x, double y) { return button_hit(kRipUpBox,
 void pcmd_show_via_button() { show_button(kViaSegment, kViaBox, "VIA"); }
 void pcmd_remove_via_button() { remove_button(kViaSegment); }
 int pcmd_via_button_hit(int view, double x, double y) { return button_hit(kViaBox, view, x, y); }
-void pcmd_draw_rubber_edge(int k) {
-    if (k >= 1 && k < PCB_VERTEX_BUFFER) draw_edge(k);
-}
 void pcmd_drop_rubber_edge(int k) { pgeo_drop_segment(kRubberBase + k); }
+
+void pcmd_add_vertex(double x, double y) {
+    EditorState& e = pcb_editor();
+    const int n = e.vertex_count;
+    if (n < 0 || n >= PCB_VERTEX_BUFFER) return;
+    e.vertex_x[n] = static_cast<int32_t>(x);
+    e.vertex_y[n] = static_cast<int32_t>(y);
+    e.vertex_count = n + 1;
+    e.last_point[0] = x;
+    e.last_point[1] = y;
+    if (n > 0) draw_edge(n);
+}
 
 void pcmd_constrain_point(int angle, double px, double py, bool snap, int32_t pitch, double* x, double* y) {
     const double dx = *x - px, dy = *y - py;
@@ -146,12 +155,7 @@ PcmdDigitise pcmd_digitise_vertices(PcmdDigitiseMode mode, int limit, const char
                 return PCMD_DIGITISE_CLOSED;
             if (n > 0 && pcb_distance(x, y, e.vertex_x[0], e.vertex_y[0]) < tolerance) return PCMD_DIGITISE_CLOSED;
         }
-        e.vertex_x[n] = static_cast<int32_t>(x);
-        e.vertex_y[n] = static_cast<int32_t>(y);
-        e.vertex_count = n + 1;
-        e.last_point[0] = x;
-        e.last_point[1] = y;
-        if (n > 0) draw_edge(n);
+        pcmd_add_vertex(x, y);
         if (mode == PCMD_OUTLINE && e.vertex_count >= PCB_VERTEX_BUFFER - 1) return PCMD_DIGITISE_CLOSED;
         if (prompt_next) pui_message(prompt_next, 0);
     }

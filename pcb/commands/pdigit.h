@@ -16,9 +16,11 @@ int pcmd_rip_up_hit(int view, double x, double y);
 void pcmd_show_via_button();
 void pcmd_remove_via_button();
 int pcmd_via_button_hit(int view, double x, double y);
-// Rubber edge k, joining vertices k - 1 and k of the vertex buffer: drawn, or taken off.
-void pcmd_draw_rubber_edge(int k);
+// Takes rubber edge k (joining vertices k - 1 and k of the vertex buffer) off the screen.
 void pcmd_drop_rubber_edge(int k);
+// Appends (x, y), whole mils, to the vertex buffer (nothing when it is full), makes it the last
+// digitised point and draws the rubber edge from the vertex before.
+void pcmd_add_vertex(double x, double y);
 
 // Constrains the point (*x, *y) relative to the previous vertex (px, py) by the line angle
 // (PcbLineAngle): 45 rounds the direction to the nearest multiple of 45 degrees (keeping the

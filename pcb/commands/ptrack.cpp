@@ -121,16 +121,7 @@ struct MakeRun {
         pcb_editor().vertex_count = 0;
         start = TrackEnd{};
     }
-    void add(double x, double y) {
-        EditorState& e = pcb_editor();
-        const int n = e.vertex_count;
-        e.vertex_x[n] = static_cast<int32_t>(x);
-        e.vertex_y[n] = static_cast<int32_t>(y);
-        e.vertex_count = n + 1;
-        e.last_point[0] = x;
-        e.last_point[1] = y;
-        if (n > 0) pcmd_draw_rubber_edge(n);
-    }
+    static void add(double x, double y) { pcmd_add_vertex(x, y); }
     // Stores what is held with the end given; the next track starts afresh.
     int32_t store(TrackEnd* to) {
         const int32_t record = pcmd_store_track(held(), &start, to);

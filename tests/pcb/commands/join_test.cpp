@@ -434,3 +434,33 @@ TEST_F(StoreTrack, WidthsAreHeldTo1To250) {
 }
 
 }  // namespace
+
+namespace {
+
+// Make ties an end only to copper of the working layer: a blocking area's edge and a track on
+// another layer leave the ends free; a track on the working layer takes the end.
+TEST_F(Spread, MakeTiesOnlyToCopperOnTheWorkingLayer) {
+    b_.add({id(PCB_PLANE, 1), 0, 1000, 1000, 2000, 2000, 0, 0, 0, 0, 0, 4, 0, 1},
+           {1000, 1000, 2000, 1000, 2000, 2000, 1000, 2000, 1000, 1000});
+    const int32_t t7 = track(1, 7, 500, 500, 500, 2500, 0, 0, "N7");
+    const int32_t t0 = track(2, 0, 3000, 500, 3000, 2500, 0, 0, "C0");
+    pcb_editor_count_highest();
+    // From the area's edge at (1500, 1000) to the layer-7 track at (500, 1000): both ends free;
+    // then from (2500, 1500) to the layer-C track at (3000, 1500): tied to it.
+    start(at(1500, 1000) + at(500, 1000) + "key X\n" + at(2500, 1500) + at(3000, 1500) + menu_pick(), 302);
+    pcmd_make_track();
+    const int32_t first = t0 + 2, second = first + 2;
+    EXPECT_EQ(w(first, 0), id(PCB_TRACK, 3));
+    for (int word : {6, 7, 8, 9}) EXPECT_EQ(w(first, word), 0) << word;
+    EXPECT_EQ(w(first, 32), 1500);
+    EXPECT_EQ(w(first, 34), 500);
+    EXPECT_EQ(w(second, 0), id(PCB_TRACK, 4));
+    EXPECT_EQ(w(second, 7), t0);
+    EXPECT_EQ(w(second, 9), id(PCB_TRACK, 2));
+    EXPECT_EQ(label(second), "C0");
+    EXPECT_EQ(w(t0, 34), -3000);   // its junction mark on vertex 1
+    EXPECT_EQ(label(t7), "N7");
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+}
+
+}  // namespace
