@@ -152,17 +152,13 @@ int pcmd_set_text(int32_t record, const std::string& text) {
 
 void pcmd_modify_text() {
     EditorState& e = pcb_editor();
-    pcmd_show_prompt();
-    double x = 0, y = 0;
-    while (pcmd_next_pick(&x, &y)) {
-        const int32_t r = pcmd_pick_at(PCB_TEXT, x, y, "\nYou missed.");
-        if (!r) continue;
+    pcmd_for_each_pick(PCB_TEXT, "\nYou missed.", [&](int32_t r) {
         char answer[kTextMax + 1] = {};
         pui_prompt_line(answer, sizeof answer, "\nNew Text = ", TEXT_TRIM_BOTH);
-        if (e.abort) return;
+        if (e.abort) return false;
         pcmd_set_text(r, answer);
-        pcmd_show_prompt();
-    }
+        return true;
+    });
 }
 
 void pcmd_erase_silk_item() {

@@ -292,18 +292,14 @@ void pcmd_auto_erase_tracks() {
             return;
         }
     }
-    pcmd_show_prompt();
-    double x = 0, y = 0;
-    while (pcmd_next_pick(&x, &y)) {
-        const int32_t r = pcmd_pick_at(PCB_TRACK, x, y, "\nYou missed");
-        if (!r || !pcmd_copper_track(r)) continue;
-        if (!in_marker_list(r)) {
+    pcmd_for_each_pick(PCB_TRACK, "\nYou missed", [](int32_t r) {
+        if (!pcmd_copper_track(r)) return true;
+        if (!in_marker_list(r))
             pui_message("\nOnly highlighted tracks, please", 0);
-            continue;
-        }
-        // The erase takes the track's marker with it.
-        pcmd_erase_connection(r);
-    }
+        else
+            pcmd_erase_connection(r);   // the erase takes the track's marker with it
+        return true;
+    });
 }
 
 // ---- Rename ------------------------------------------------------------------------------------
@@ -412,30 +408,24 @@ void pcmd_assign_voltage() {
     EditorState& e = pcb_editor();
     if (!store()) return;
     const bool plane = pui_current_code() == 409;
-    pcmd_show_prompt();
-    double x = 0, y = 0;
-    while (pcmd_next_pick(&x, &y)) {
-        const int32_t r = pcmd_pick_at(plane ? PCB_PLANE : PCB_TRACK, x, y, "\nYou missed.");
-        if (!r) continue;
+    pcmd_for_each_pick(plane ? PCB_PLANE : PCB_TRACK, "\nYou missed.", [&](int32_t r) {
         const PcmdChain c;
         if (plane ? !labelled_copper(c, r) : !pcmd_copper_track(r)) {
             if (plane) pui_message("\nYou missed.", 0);
-            continue;
+            return true;
         }
         for (;;) {
             char answer[81];
             pui_prompt_line(answer, sizeof answer, "\nVoltage (N for none) = ", TEXT_TRIM_BOTH);
-            if (e.abort) return;
+            if (e.abort) return false;
             int32_t volts = 0;
             const PcmdVoltageAnswer a = pcmd_parse_voltage(answer, &volts);
-            if (a == PCMD_VOLTAGE_EMPTY) break;
-            if (a == PCMD_VOLTAGE_ILLEGAL) {
-                pui_message("\nIllegal value.", 0);
-                continue;
+            if (a == PCMD_VOLTAGE_EMPTY) return true;
+            if (a != PCMD_VOLTAGE_ILLEGAL) {
+                pcmd_set_voltage(r, a, volts);
+                return true;
             }
-            pcmd_set_voltage(r, a, volts);
-            break;
+            pui_message("\nIllegal value.", 0);
         }
-        pcmd_show_prompt();
-    }
+    });
 }

@@ -81,18 +81,14 @@ int32_t pcmd_change_widths_in_box(const double box[4], int32_t old_width, int32_
 
 void pcmd_width_one() {
     EditorState& e = pcb_editor();
-    pcmd_show_prompt();
-    double x = 0, y = 0;
-    while (pcmd_next_pick(&x, &y)) {
-        const int32_t r = pcmd_pick_at(PCB_TRACK, x, y, "\nYou missed.");
-        if (!r || !pcmd_copper_track(r)) continue;
+    pcmd_for_each_pick(PCB_TRACK, "\nYou missed.", [&](int32_t r) {
+        if (!pcmd_copper_track(r)) return true;
         double width = ws_peek(e.work_store, r, 17);
         const std::string prompt = text_format("\nTrack width %s = ", pui_unit_text());
         if (pui_edit_value(&width, PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX, prompt.c_str()))
             pcmd_set_track_width(r, num_round_to_long(width));
-        if (e.abort) return;
-        pcmd_show_prompt();
-    }
+        return !e.abort;
+    });
 }
 
 void pcmd_width_group() {
@@ -161,22 +157,16 @@ int32_t pcmd_fix_in_box(const double box[4], PcmdFixKind kind) {
 }
 
 void pcmd_fix_one() {
-    EditorState& e = pcb_editor();
-    pcmd_show_prompt();
-    double x = 0, y = 0;
-    while (pcmd_next_pick(&x, &y)) {
-        const int32_t r = pcmd_pick_at(PCB_PICK_ANY, x, y, "\nYou missed.");
-        if (!r) continue;
+    pcmd_for_each_pick(PCB_PICK_ANY, "\nYou missed.", [](int32_t r) {
         const PcmdChain c;
-        if (c.type(r) == PCB_TRACK && !pcmd_copper_track(r)) continue;
+        if (c.type(r) == PCB_TRACK && !pcmd_copper_track(r)) return true;
         const int32_t owner = pcmd_is_member(c, r) ? pcmd_group_of(c, r) : r;
-        if (!owner || !fixable(c, owner)) {
+        if (owner && fixable(c, owner))
+            pcmd_fix_element(owner);
+        else
             gk_bell(1);
-            continue;
-        }
-        pcmd_fix_element(owner);
-        if (e.abort) return;
-    }
+        return true;
+    });
 }
 
 void pcmd_fix_group() {
@@ -275,63 +265,50 @@ int32_t pcmd_set_all_hatching(bool on) {
 }
 
 void pcmd_show_hatch() {
-    EditorState& e = pcb_editor();
     const int code = pui_current_code();
     if (code == 413 || code == 417) {
         pcmd_set_all_hatching(code == 413);
         pcb_redraw(1, 0, 1, 1, PCB_COLOUR_BY_LAYER);
         return;
     }
-    pcmd_show_prompt();
-    double x = 0, y = 0;
-    while (pcmd_next_pick(&x, &y)) {
-        int32_t r = pcmd_pick_at(PCB_PLANE, x, y, "\nYou missed.");
-        if (!r) continue;
+    pcmd_for_each_pick(PCB_PLANE, "\nYou missed.", [](int32_t r) {
         const PcmdChain c;
         if (c.word(r, 24) != 0) r = c.word(r, 24);   // a hole stands for its plane
         if (!copper_plane(c, r)) {
             gk_bell(1);
-            continue;
+            return true;
         }
         pcmd_put(c.s, r, 28, c.word(r, 28) ? 0 : 1);
         pcb_mark_modified();
         redraw(r);
-        if (e.abort) return;
-    }
+        return true;
+    });
 }
 
 // ---- Blocking areas and planes ------------------------------------------------------------------
 
 void pcmd_erase_area() {
     const bool blocking = pui_current_code() == 338;
-    pcmd_show_prompt();
-    double x = 0, y = 0;
-    while (pcmd_next_pick(&x, &y)) {
-        const int32_t r = pcmd_pick_at(PCB_PLANE, x, y, "\nYou missed.");
-        if (!r) continue;
+    pcmd_for_each_pick(PCB_PLANE, "\nYou missed.", [&](int32_t r) {
         const PcmdChain c;
-        if ((c.word(r, 13) == 1) != blocking) {
+        if ((c.word(r, 13) == 1) != blocking)
             pui_message("\nYou missed.", 0);
-            continue;
-        }
-        pcmd_erase_line_element(r, 0, PCMD_LINE_ERASE);
-        pcmd_show_prompt();
-    }
+        else
+            pcmd_erase_line_element(r, 0, PCMD_LINE_ERASE);
+        return true;
+    });
 }
 
 // ---- Sockets ------------------------------------------------------------------------------------
 
 void pcmd_toggle_socket() {
-    pcmd_show_prompt();
-    double x = 0, y = 0;
-    while (pcmd_next_pick(&x, &y)) {
-        const int32_t r = pcmd_pick_at(PCB_COMPONENT, x, y, "\nYou missed.");
-        if (!r) continue;
+    pcmd_for_each_pick(PCB_COMPONENT, "\nYou missed.", [](int32_t r) {
         const PcmdChain c;
-        if (c.type(r) != PCB_COMPONENT || pcmd_is_member(c, r)) continue;
+        if (c.type(r) != PCB_COMPONENT || pcmd_is_member(c, r)) return true;
         pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BACKGROUND);
         pcmd_put(c.s, r, 25, c.word(r, 25) ^ kSocketFlag);
         pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BY_LAYER);
         pcb_mark_modified();
-    }
+        return true;
+    });
 }
