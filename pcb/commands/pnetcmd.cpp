@@ -34,7 +34,16 @@ bool box_holds(const double box[4], const PcmdChain& c, int32_t r) {
     return c.word(r, 2) >= box[0] && c.word(r, 3) >= box[1] && c.word(r, 4) <= box[2] && c.word(r, 5) <= box[3];
 }
 
-bool has_extent(const double box[4]) { return box[2] > box[0] && box[3] > box[1]; }
+// A box of the group commands, by two corners after the item's prompt; one without width or
+// height gets `small` and is asked again. False when the command ends.
+bool ask_box(double box[4], const char* small) {
+    for (;;) {
+        pcmd_show_prompt();
+        if (!pcmd_digitise_box(box)) return false;
+        if (box[2] > box[0] && box[3] > box[1]) return true;
+        pui_message(small, 0);
+    }
+}
 
 // A copper track of the chain (not a silk-screen line).
 bool copper(const PcmdChain& c, int32_t r) {
@@ -93,14 +102,8 @@ void pcmd_width_one() {
 
 void pcmd_width_group() {
     EditorState& e = pcb_editor();
-    for (;;) {
-        pcmd_show_prompt();
-        double box[4];
-        if (!pcmd_digitise_box(box)) return;
-        if (!has_extent(box)) {
-            pui_message("\nA bigger rectangle, please.", 0);
-            continue;
-        }
+    double box[4];
+    while (ask_box(box, "\nA bigger rectangle, please.")) {
         int32_t old_width = 0, new_width = 0;
         if (pcmd_edit_value(&old_width, PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX, "Old track width", -1, 1000) &&
             pcmd_edit_value(&new_width, PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX, "New Track width", -1, 1000))
@@ -171,14 +174,8 @@ void pcmd_fix_one() {
 
 void pcmd_fix_group() {
     EditorState& e = pcb_editor();
-    for (;;) {
-        pcmd_show_prompt();
-        double box[4];
-        if (!pcmd_digitise_box(box)) return;
-        if (!has_extent(box)) {
-            pui_message("\nA bigger box, please", 0);
-            continue;
-        }
+    double box[4];
+    while (ask_box(box, "\nA bigger box, please")) {
         for (;;) {
             char answer[81];
             pui_prompt_line(answer, sizeof answer, "\nAll, rats Nested or auto Routed : ", TEXT_TRIM_BOTH);
