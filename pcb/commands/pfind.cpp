@@ -119,7 +119,7 @@ void pcmd_find() {
         if (answer[0] == '\0' || e.abort) return;
         const PcmdFindQuery q = pcmd_parse_find(answer);
         if (q.kind == PcmdFindQuery::MALFORMED) {
-            pui_message("\n<comp. label> ( <pin number>) or\n<track number> <vector>", 0);
+            pui_message("\n<comp. label> ( <pin number>) or\n\"<track number> <vector>\"", 0);
             continue;
         }
         const PcmdFindResult f = pcmd_locate(q);

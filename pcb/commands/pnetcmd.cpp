@@ -105,8 +105,11 @@ void pcmd_width_group() {
     double box[4];
     while (ask_box(box, "\nA bigger rectangle, please.")) {
         int32_t old_width = 0, new_width = 0;
-        if (pcmd_edit_value(&old_width, PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX, "Old track width", -1, 1000) &&
-            pcmd_edit_value(&new_width, PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX, "New Track width", -1, 1000))
+        const char* unit = pui_unit_text();
+        if (pcmd_edit_value_prompt(&old_width, PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX,
+                                   text_format("\nOld track width %s = ", unit), 1000) &&
+            pcmd_edit_value_prompt(&new_width, PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX,
+                                   text_format("\nNew Track width %s = ", unit), 1000))
             pcmd_change_widths_in_box(box, old_width, new_width);
         if (e.abort) return;
     }

@@ -130,8 +130,8 @@ TEST_F(Net, WidthGroupChangesTracksOfTheOldWidthWhollyInside) {
     start(at(900, 900) + at(900, 1200) + at(900, 900) + at(1600, 1200) + "type 0.014\ntype 0.02\n" + menu_pick(), 308);
     pcmd_width_group();
     EXPECT_TRUE(dialogue_has("A bigger rectangle, please."));
-    EXPECT_TRUE(dialogue_has("Old track width (in) : "));
-    EXPECT_TRUE(dialogue_has("New Track width (in) : "));
+    EXPECT_TRUE(dialogue_has("Old track width (in) = "));
+    EXPECT_TRUE(dialogue_has("New Track width (in) = "));
     EXPECT_EQ(w(kT1, 17), 20);
     EXPECT_EQ(w(kT1, 16), 266);       // 20 / 29 = 0.69 -> q = 1; r = 20 / 2 = 10; 256 + 10
     EXPECT_EQ(w(inside_other, 17), 30);
@@ -312,6 +312,8 @@ TEST_F(Net, FindCentresTheWindowOnTheFoundPad) {
     pui_set_drawing_window(PUI_WINDOW_KEEP, 0, 0, 1000, 1000, nullptr);
     pcmd_find();
     EXPECT_TRUE(dialogue_has("<comp. label> ( <pin number>) or"));
+    // The second line of the hint names the track form in double quotes.
+    EXPECT_TRUE(dialogue_has("\"<track number> <vector>\""));
     const double* w = pcb_editor().view.window;
     EXPECT_DOUBLE_EQ((w[0] + w[2]) / 2, 1100.0);
     EXPECT_DOUBLE_EQ((w[1] + w[3]) / 2, 1300.0);
