@@ -167,6 +167,13 @@ TEST_F(Net, FixGroupClearsTheMarksOfItsKindAndNeverAMembersPadLength) {
         EXPECT_EQ(w(kP2, 27), 56) << k.kind;
         EXPECT_EQ(board_faults(s_), no_faults());
     }
+    // A member whose pad length reads as a rats-nest mark (57: bit 0 set) does not bring its
+    // auto-routed group (2) under N.
+    put(kJ1, 27, 2);
+    put(kP2, 27, 57);
+    EXPECT_EQ(pcmd_fix_in_box(board, PCMD_FIX_RATS_NEST), 0);
+    EXPECT_EQ(w(kJ1, 27), 2);
+    EXPECT_EQ(w(kP2, 27), 57);
 }
 
 TEST_F(Net, FixGroupAsksTheKindAndFixOneTakesAMemberForItsGroup) {
