@@ -169,6 +169,7 @@ TEST_F(Net, FixGroupClearsTheMarksOfItsKindAndNeverAMembersPadLength) {
     }
     // A member whose pad length reads as a rats-nest mark (57: bit 0 set) does not bring its
     // auto-routed group (2) under N.
+    for (int32_t r : {kT1, kV1, kP1}) put(r, 27, 0);
     put(kJ1, 27, 2);
     put(kP2, 27, 57);
     EXPECT_EQ(pcmd_fix_in_box(board, PCMD_FIX_RATS_NEST), 0);
