@@ -4,6 +4,7 @@
 // by the board checker.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -418,6 +419,50 @@ TEST_F(Net, SuppliesAreHighlightedUnderEverySpellingFromAPowerPin) {
     EXPECT_EQ(ws_text_field(s_, plus, 20, 8), "POWER");
     EXPECT_EQ(ws_text_field(s_, vcc, 20, 8), "POWER");
     EXPECT_EQ(board_faults(s_), no_faults());
+}
+
+// The installation's 74LS types name their supply pins: the demo design's U1 (74LS00) and U2
+// (74LS04) on DIL14 take 5 V on pad 14 and 0 V on pad 7, so Highlight of either supply, under
+// any of its spellings, traces those pads though no signal of the design names them.
+TEST_F(Net, HighlightOfASupplyTracesTheCaestdPowerPins) {
+    const std::filesystem::path demo = std::filesystem::path(testutil::fixtures_dir()) / "../../demo/design";
+    for (const char* ext : {".lib", ".pin", ".par", ".sym", ".mac", ".sch", ".pcs"})
+        std::filesystem::copy_file(demo / (std::string("demo") + ext), std::string("demo") + ext);
+    dlib_init(net_);
+    net_.parameter_reader = dlib_read_pcb_parameters;
+    net_.show = [](const char*) {};
+    net_.report = [](const char*) {};
+    ASSERT_EQ(dlib_load_design("demo", net_), DLIB_OK);
+    EditorState& e = pcb_editor();
+    e.netlist = &net_;
+    e.netlist_loaded = true;
+    // Two 14-pad components made from IC1's words, free pads, for U1 and U2.
+    int32_t placed[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+        ws_read_record(s_, kP1);
+        s_->record_buffer[1] = id(PCB_COMPONENT, 5 + k);
+        ws_buffer_word(s_, 11) = 14;
+        placed[k] = pcb_store_element(s_, 32 + 14 * 4, PCB_STORE_AT_END, nullptr, nullptr, 0);
+        ASSERT_NE(placed[k], 0);
+    }
+    pcb_editor_count_highest();
+    dlib_find_part("U1", net_.parts)->placed_record = placed[0];
+    dlib_find_part("U2", net_.parts)->placed_record = placed[1];
+
+    const std::vector<PcmdPadRef> supply = {{placed[0], 14}, {placed[1], 14}};
+    const std::vector<PcmdPadRef> ground = {{placed[0], 7}, {placed[1], 7}};
+    for (const char* name : {"VCC", "5V", "+5V", "P5V"}) EXPECT_EQ(pcmd_net_pads(name), supply) << name;
+    for (const char* name : {"GND", "0V", "P0V"}) EXPECT_EQ(pcmd_net_pads(name), ground) << name;
+
+    start("key h\ntype vcc\n" + menu_pick(), 329);
+    pcmd_highlight_net();
+    EXPECT_TRUE(dialogue_has("Network label: VCC"));
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(pcb_pad_in_traced_net(placed[k], 14), 1) << k;
+        EXPECT_EQ(pcb_pad_in_traced_net(placed[k], 7), 0) << k;
+        EXPECT_EQ(pcb_pad_in_traced_net(placed[k], 1), 0) << k;
+    }
+    EXPECT_EQ(pcmd_label_in_schematic("GND"), 1);
 }
 
 TEST_F(Net, AutoEraseNeedsANetlist) {
