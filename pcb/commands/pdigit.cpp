@@ -124,7 +124,14 @@ PcmdDigitise pcmd_digitise_vertices(PcmdDigitiseMode mode, int limit, const char
     for (;;) {
         int view = -1;
         double x = 0, y = 0;
+        // A polyline shows a rubber band from its last vertex to the cursor.
+        const bool band = mode == PCMD_POLYLINE && e.vertex_count > 0;
+        if (band) {
+            pui_select_view(PCB_VIEW_DRAWING);
+            gk_echo_rubber_band(1, std::abs(e.vertex_x[e.vertex_count - 1]), e.vertex_y[e.vertex_count - 1]);
+        }
         const int key = pui_read_event(&view, &x, &y);
+        if (band) gk_echo_rubber_band(0, 0, 0);
         if (key == 0 || e.abort) return PCMD_DIGITISE_ENDED;
         if (view == PCB_VIEW_MENU) {
             pui_pass_pick_to_main_loop();
@@ -149,6 +156,11 @@ PcmdDigitise pcmd_digitise_vertices(PcmdDigitiseMode mode, int limit, const char
                                  e.defaults.grid_pitch, &x, &y);
         x = whole(x);
         y = whole(y);
+        // A polyline's vertices lie on the board: a negative x would read as a mark.
+        if (mode == PCMD_POLYLINE && (x < 0 || y < 0 || x > e.board_width || y > e.board_height)) {
+            gk_bell(1);
+            continue;
+        }
         if (mode == PCMD_OUTLINE) {
             if (y < -50) return PCMD_DIGITISE_CLOSED;
             if (n > 0 && pcb_distance(x, y, e.vertex_x[n - 1], e.vertex_y[n - 1]) < tolerance)

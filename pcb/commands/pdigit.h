@@ -41,7 +41,9 @@ enum PcmdDigitiseMode : int {
                          // (from the second vertex on) the first vertex, or below y -50, closes
                          // it; 128 vertices close it by themselves
     PCMD_POLYLINE = 1,   // a silk polygon: only a menu pick or ended input finishes it; a pick made
-                         // when `limit` vertices are held finishes it too
+                         // when `limit` vertices are held finishes it too; a pick off the
+                         // board rings the bell; a rubber band runs from the last vertex to
+                         // the cursor
 };
 // Digitises into the editor's vertex buffer (vertex_count holds the vertices so far; the
 // caller sets it, 0 for a new outline). Picks are snapped to the grid and constrained by the

@@ -15,6 +15,7 @@
 #include "pcb/commands/pplane.h"
 #include "pcb/commands/ppower.h"
 #include "pcb/commands/prename.h"
+#include "pcb/commands/psilk.h"
 #include "pcb/commands/ptext.h"
 #include "pcb/commands/ptrack.h"
 #include "pcb/editor/pdialog.h"
@@ -146,13 +147,13 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1350.0f, 2975.636f, "-modify ", pcmd_modify_text, 902, "\nPick text"},   // 103
     {1300.0f, 2750.0f, "Erase-1   ", pcmd_erase_silk_item, 908, "\nPick item to erase"},   // 104
     {1300.0f, 3027.0f, "-group ", pcmd_erase_silk_group, 910, "\nDefine the boundary for erasure"},   // 105
-    {1250.0f, 2750.0f, "Move            ", pcmd_not_available, 909, "\nPick item to move"},   // 106
-    {1200.0f, 2750.0f, "Swap            ", pcmd_not_available, 916, "\nPick item to swap"},   // 107
+    {1250.0f, 2750.0f, "Move            ", pcmd_silk_move_or_swap, 909, "\nPick item to move"},   // 106
+    {1200.0f, 2750.0f, "Swap            ", pcmd_silk_move_or_swap, 916, "\nPick item to swap"},   // 107
     {1150.0f, 2750.0f, "Auto label      ", pcmd_auto_label, 904, ""},   // 108
-    {1100.0f, 2750.0f, "Polygon", pcmd_not_available, 912, ""},   // 109
-    {1100.0f, 2951.455f, "Circle", pcmd_not_available, 913, ""},   // 110
-    {1100.0f, 3127.727f, "Arc", pcmd_not_available, 914, ""},   // 111
-    {1050.0f, 2750.0f, "Line width      ", pcmd_not_available, 915, ""},   // 112
+    {1100.0f, 2750.0f, "Polygon", pcmd_silk_polygon, 912, ""},   // 109
+    {1100.0f, 2951.455f, "Circle", pcmd_silk_circle, 913, ""},   // 110
+    {1100.0f, 3127.727f, "Arc", pcmd_silk_arc, 914, ""},   // 111
+    {1050.0f, 2750.0f, "Line width      ", pcmd_silk_line_width, 915, ""},   // 112
     // menu 10
     {1350.0f, 2750.0f, "Space violation  ", pcmd_not_available, 1009, "\nReport file = "},   // 113
     {1300.0f, 2750.0f, "Components used  ", pcmd_not_available, 1010, "\nReport file = "},   // 114

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "graphics/editor/event.h"
 #include "graphics/gk.h"
 #include "pcb/board/pads.h"
 #include "pcb/commands/pdigit.h"
@@ -25,8 +26,6 @@ namespace {
 
 constexpr int32_t kViaHalf = 28;
 constexpr int kMaxSegments = 100;
-
-bool is_pick(int key) { return key == '1' || key == '2' || key == '3'; }
 
 // The free connection words of a pad, and whether every word is -1 (a plain hole).
 struct PadWords {
@@ -270,7 +269,8 @@ PcmdVia pcmd_place_via(const double* at, int accept_violation, int32_t* record) 
         }
         const int32_t cx = num_round_to_long(x), cy = num_round_to_long(y);
         const int32_t box[4] = {cx - kViaHalf, cy - kViaHalf, cx + kViaHalf, cy + kViaHalf};
-        const int found = pgeo_space_test(0, PGEO_FILTER_NEW_PAD, box[0], box[1], box[2], box[3], 0, PGEO_SPACE_LAYER,
+        // A via goes through the board: texts and flat packs of every layer are in its way.
+        const int found = pgeo_space_test(0, PGEO_FILTER_NEW_PAD, box[0], box[1], box[2], box[3], 1, PGEO_SPACE_LAYER,
                                           PCB_SIDE_C);
         if (found == PGEO_SPACE_OFF_BOARD) {
             pgeo_highlight_box(box[0], box[1], box[2], box[3]);
@@ -279,7 +279,7 @@ PcmdVia pcmd_place_via(const double* at, int accept_violation, int32_t* record) 
             return PCMD_VIA_REFUSED;
         }
         if (found != PGEO_SPACE_FREE && !accept_violation) {
-            const PcmdRoom room = pcmd_check_room(0, {}, PGEO_FILTER_NEW_PAD, box, 0, "\nNo room for Via.", nullptr);
+            const PcmdRoom room = pcmd_check_room(0, {}, PGEO_FILTER_NEW_PAD, box, 1, "\nNo room for Via.", nullptr);
             if (room == PCMD_ROOM_ABANDON) return PCMD_VIA_REFUSED;
             if (room == PCMD_ROOM_REFUSED) {
                 if (at) return PCMD_VIA_REFUSED;
@@ -323,26 +323,26 @@ void pcmd_make_track() {
         double x = 0, y = 0;
         const int key = pui_read_event(&view, &x, &y);
         if (key == 0 || e.abort) break;
-        if (is_pick(key) && pcmd_rip_up_hit(view, x, y)) {
+        if (editor_is_pick(key) && pcmd_rip_up_hit(view, x, y)) {
             if (run.held() > 1) {
                 pcmd_drop_rubber_edge(run.held() - 1);
                 --e.vertex_count;
             }
             continue;
         }
-        if (is_pick(key) && pcmd_via_button_hit(view, x, y)) {
+        if (editor_is_pick(key) && pcmd_via_button_hit(view, x, y)) {
             run.via();
             if (e.quit) break;
             continue;
         }
-        if (view == PCB_VIEW_MENU || !is_pick(key)) {
+        if (view == PCB_VIEW_MENU || !editor_is_pick(key)) {
             if (run.held() >= 2) {
                 TrackEnd free_end{};
                 run.store(&free_end);
             } else {
                 run.clear();
             }
-            if (view == PCB_VIEW_MENU && is_pick(key)) {
+            if (view == PCB_VIEW_MENU && editor_is_pick(key)) {
                 pui_pass_pick_to_main_loop();
                 break;
             }

@@ -83,9 +83,10 @@ enum PcmdVia : int {
 };
 // Places a via (a one-pad element, box ± 28 mils) at `at` (x, y), or, with at null, at a
 // position asked for ("\nDigitize position of Via.", snapped; other views than the drawing ring
-// the bell). The box is tested for clearance as a new pad: off the board "\nNo room for Via.";
-// too close, with accept_violation the via is stored anyway, else "Accept space violation" is
-// asked (no: refused, or, when asking, another position). *record gets the via's record.
+// the bell). The box is tested for clearance as a new pad on every layer: off the board
+// "\nNo room for Via."; too close, with accept_violation the via is stored anyway, else
+// "Accept space violation" is asked (no: refused, or, when asking, another position). *record
+// gets the via's record.
 PcmdVia pcmd_place_via(const double* at, int accept_violation, int32_t* record);
 
 // The handler of CONNECTION "Make" (302): tracks digitised from a first contact (a pad, copper

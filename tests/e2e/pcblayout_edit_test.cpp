@@ -47,11 +47,7 @@ struct BoardBytes {
     }
 };
 
-int16_t word_of(const std::string& bytes, int record, int word) {
-    const size_t at = static_cast<size_t>(record - 1) * 64 + 2 * static_cast<size_t>(word);
-    if (at + 1 >= bytes.size()) return 0;
-    return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
-}
+int16_t word_of(const std::string& bytes, int record, int word) { return board_word(bytes, record, word); }
 
 std::vector<int32_t> words_of(const std::string& bytes, int record, int from, int to) {
     std::vector<int32_t> v;

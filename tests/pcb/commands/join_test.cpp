@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "command_util.h"
+#include "pcb/board/pads.h"
+#include "pcb/editor/pdialog.h"
 #include "pcb/commands/ptrack.h"
 
 using namespace edtest;
@@ -460,6 +462,74 @@ TEST_F(Spread, MakeTiesOnlyToCopperOnTheWorkingLayer) {
     EXPECT_EQ(label(second), "C0");
     EXPECT_EQ(w(t0, 34), -3000);   // its junction mark on vertex 1
     EXPECT_EQ(label(t7), "N7");
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+}
+
+}  // namespace
+
+namespace {
+
+// A via goes through every layer, so its room is tested against elements of every layer: a
+// flat pack on the non-component side conflicts with a via placed over it while the working
+// layer is the component side.
+TEST_F(Spread, ViaRoomIsTestedOnEveryLayer) {
+    // F1: two pins, one in the first row, on side N (word 10 = 1 x 2 + 1), box (900, 900)-(1100, 1100).
+    b_.add({id(PCB_FLAT_PACK, 1), 0, 900, 900, 1100, 1100, 0, 0, 0, 100, 3, 2, 1000, 1000, 40, 40},
+           std::vector<int32_t>(8, 0));
+    ASSERT_EQ(pcb_editor().work_layer, LAYER_C);
+    // Over F1 the violation is refused; then a via in the open at (2500, 1500).
+    start(at(1000, 1000) + "key N\n" + at(2500, 1500) + menu_pick(), 334);
+    pcmd_via_command();
+    EXPECT_EQ(pcb_editor().highest[PCB_VIA], 1);
+    int32_t vias = 0;
+    for (int32_t r = pcb_first_element(b_.s); r > 0; r = pcb_next_element(b_.s, r)) {
+        if (pcb_id_type(w(r, 0)) != PCB_VIA) continue;
+        ++vias;
+        EXPECT_EQ(w(r, 12), 2500);
+        EXPECT_EQ(w(r, 13), 1500);
+    }
+    EXPECT_EQ(vias, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Make ties an end to a flat pack's pad only on the flat pack's side: from the component side
+// the pad of a flat pack on the non-component side is no contact, from that side it is.
+TEST_F(Spread, MakeTiesToAFlatPackPadOnlyOnItsSide) {
+    // F1: two pins, one in the first row, on side N (word 10 = 1 x 2 + 1), pads inside its box.
+    const int32_t f1 = b_.add({id(PCB_FLAT_PACK, 1), 0, 850, 850, 1150, 1150, 0, 0, 0, 100, 3, 2, 1000, 1000, 40, 40},
+                              std::vector<int32_t>(8, 0));
+    int32_t px = 0, py = 0;
+    ASSERT_EQ(pcb_pad_position_at(b_.s, f1, PCB_FLAT_PACK, 1, &px, &py), 1);
+    struct Case {
+        int layer;
+        bool tied;
+    };
+    for (const Case& c : {Case{LAYER_C, false}, Case{LAYER_NC, true}}) {
+        SCOPED_TRACE(c.layer);
+        pcb_editor().work_layer = c.layer;
+        pcb_editor_count_highest();
+        const int32_t number = pcb_editor().highest[PCB_TRACK] + 1;
+        pui_message("\n", 0);
+        // The pad's centre lies on the edge of the element's box: picked 10 mils inside.
+        start(at(px, py + 10) + at(px, 2000) + "key X\n" + menu_pick(), 302);
+        pcmd_make_track();
+        int32_t t = 0;
+        for (int32_t r = pcb_first_element(b_.s); r > 0; r = pcb_next_element(b_.s, r))
+            if (w(r, 0) == id(PCB_TRACK, number)) t = r;
+        ASSERT_NE(t, 0);
+        EXPECT_EQ(w(t, 10), c.layer);
+        if (c.tied) {
+            EXPECT_EQ(w(t, 32), px);   // the track starts at the pad's centre
+            EXPECT_EQ(w(t, 33), py);
+        }
+        EXPECT_EQ(w(t, 6), c.tied ? f1 : 0);
+        EXPECT_EQ(w(t, 8), c.tied ? id(PCB_FLAT_PACK, 1) : 0);
+        EXPECT_EQ(w(f1, 32), c.tied ? t : 0);   // pad 1's first connection word
+        EXPECT_EQ(dialogue_has("NOTE! Unconnected end."), !c.tied);
+    }
     EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
 }
 

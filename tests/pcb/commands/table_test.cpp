@@ -22,6 +22,7 @@
 #include "pcb/commands/pplace.h"
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/prename.h"
+#include "pcb/commands/psilk.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnet.h"
 #include "pcb/commands/pnewfp.h"
@@ -61,7 +62,10 @@ Handler expected_handler(int item) {
         {124, plib_list_content},     {31, pcmd_new_pad},      {32, pcmd_new_pad},
         {33, pcmd_new_pad},           {34, pcmd_new_flatpack}, {35, pcmd_new_edge_connector}, {38, pcmd_power_connect}, {67, pcmd_plane_outline},
         {74, pcmd_plane_outline}, {75, pcmd_plane_outline}, {76, pcmd_plane_outline}, {77, pcmd_plane_outline},
-        {108, pcmd_auto_label}, {102, pcmd_text_new}, {43, pcmd_make_track}, {45, pcmd_via_command},
+        {108, pcmd_auto_label}, {102, pcmd_text_new},
+        {106, pcmd_silk_move_or_swap}, {107, pcmd_silk_move_or_swap}, {109, pcmd_silk_polygon},
+        {110, pcmd_silk_circle}, {111, pcmd_silk_arc}, {112, pcmd_silk_line_width},
+        {43, pcmd_make_track}, {45, pcmd_via_command},
         {8, pcmd_find},               {40, pcmd_toggle_socket}, {46, pcmd_assign_voltage},
         {55, pcmd_auto_erase_tracks}, {60, pcmd_width_one},    {61, pcmd_width_group},
         {62, pcmd_rename_net},        {63, pcmd_rename_net},   {64, pcmd_highlight_net},
