@@ -446,8 +446,8 @@ SchMacroResult scmd_expand_macro(Component*& c) {
     Level* level = level_holding(c);
     if (!level) level = sdb_state().current_level;
     Level* macro = c->type->level;
-    if (scmd_macro_would_recurse(level, c->type)) {
-        sch_report(("\nTVK041 " + c->type->name + " can't be placed inside its own description.").c_str());
+    if (scmd_macro_would_recurse(level, c->type) || scmd_macro_hierarchy_loops(c->type)) {
+        sdb_report(("\nTVK041 " + c->type->name + " can't be placed inside its own description.").c_str());
         return SCH_MACRO_REFUSED;
     }
     const std::string& id = c->identity;

@@ -252,13 +252,37 @@ bool scmd_macro_would_recurse(const Level* level, const CompType* type) {
     return false;
 }
 
+namespace {
+
+// Depth-first walk down from a level; true when it meets a level of its own path again.
+bool loops_below(const Level* l, std::unordered_set<const Level*>& path, std::unordered_set<const Level*>& done) {
+    if (path.count(l)) return true;
+    if (done.count(l)) return false;
+    path.insert(l);
+    bool loop = false;
+    ring_for_each<Component>(l->components, [&](Component* c) {
+        if (!loop && c->type && c->type->level) loop = loops_below(c->type->level, path, done);
+    });
+    path.erase(l);
+    done.insert(l);
+    return loop;
+}
+
+}  // namespace
+
+bool scmd_macro_hierarchy_loops(const CompType* type) {
+    if (!type || !type->level) return false;
+    std::unordered_set<const Level*> path, done;
+    return loops_below(type->level, path, done);
+}
+
 SchDefineResult scmd_define_component(Level* level, CompType* type, const std::string& identity, Component** out) {
     *out = nullptr;
     char message[200];
     if (scmd_macro_would_recurse(level, type)) {
         std::snprintf(message, sizeof message, "\nTVK041 %s can't be placed inside its own description.",
                       type->name.c_str());
-        sch_report(message);
+        sdb_report(message);
         return SCH_DEFINE_RECURSIVE;
     }
     if (Component* c = sdb_find_component(level, identity)) {

@@ -71,6 +71,9 @@ enum SchDefineResult : int {
 // inside, at any depth). Define and netlist import refuse such a placement, which would make
 // every walk of the hierarchy endless.
 bool scmd_macro_would_recurse(const Level* level, const CompType* type);
+// True when the hierarchy below the type's internal description comes back to a level it
+// passed (a design read from a file can hold such a loop): such a macro is not expanded.
+bool scmd_macro_hierarchy_loops(const CompType* type);
 // Finds or makes the component of that identity of the type on the level (Define's step 6);
 // *component is set for NEW and EXISTING. The message of a refusal is shown (RECURSIVE's is
 // logged too). A new component
