@@ -269,8 +269,12 @@ void copy_level(const Level* from, Level* to, OwnPins own, const CompType* own_t
         ring_for_each<ReferenceCell>(pg->placements, [&](ReferenceCell* r) {
             auto it = m.placements.find(static_cast<Placement*>(r->target));
             if (it == m.placements.end()) return;
+            // The page is new and each part comes once: no search of its placements.
             Placement* q = it->second;
-            sdb_place(q, np, q->grid_x, q->grid_y, q->orientation, q->flags);
+            if (ReferenceCell* cell = q->page ? nullptr : sdb_new_ref_cell(q)) {
+                ring_insert_before(cell, np->placements);
+                q->page = np;
+            }
         });
     });
     ring_for_each<Signal>(from->signals, [&](Signal* s) {
@@ -307,7 +311,8 @@ void copy_level(const Level* from, Level* to, OwnPins own, const CompType* own_t
                 sdb_report("\nTVK016 Missing duplicate connection.");
                 return;
             }
-            if (it->second->page == p->second) sdb_add_unique_ref(p->second->connections, it->second);
+            if (it->second->page != p->second) return;
+            if (ReferenceCell* cell = sdb_new_ref_cell(it->second)) ring_insert_before(cell, p->second->connections);
         });
     });
 }
