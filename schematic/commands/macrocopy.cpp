@@ -591,6 +591,11 @@ SchMacroResult scmd_expand_macro(Component*& c) {
         // Merged away, or gone with the instance's last pin.
         s = resolve(s);
         if (!alive.erase(s)) continue;   // each once
+        if (!is_bus(s) && ring_is_empty(s->pins)) {
+            // A net that reached only the macro's own pin has nothing left to join.
+            sdb_free_signal(s);
+            continue;
+        }
         ring_for_each<Connection>(s->connections, [](Connection* k) {
             if ((k->flags & SCH_ROUTE_STATE_MASK) == 0) sdb_unroute_connection(k);
         });

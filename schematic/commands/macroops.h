@@ -87,7 +87,8 @@ SchMacroResult scmd_copy_macro(Component* component, const std::string& name);
 // in its place, under the naming and merging rules of docs/design-library.md ("Macros").
 // Every generated name is checked before anything changes (REFUSED: "\nSorry, "%s" is not a
 // valid name." or "\n%s already exists!"). The instance is removed (component becomes null);
-// the inspect path forgets it and the macro level loses a user.
+// the inspect path forgets it and the macro level loses a user. Nets left without pins are
+// freed.
 SchMacroResult scmd_expand_macro(Component*& component);
 
 // ---- Moving between levels ----------------------------------------------------------------

@@ -493,6 +493,19 @@ TEST_F(ExpandDeclined, MergeAskedAndAnsweredNoJoinsUnderTheInstancesName) {
     EXPECT_EQ(pin_owners(signal("CLK")), (std::vector<std::string>{"IC1 3", "IC2 -3"}));
 }
 
+TEST_F(ExpandMerge, NetsLeftWithoutPinsAreFreed) {
+    // Inside, IN keeps only the macro's own pin; outside, U1's pin is on no net: the copy of IN
+    // has no pin left once the instance goes.
+    Signal* in = sdb_find_signal(block_->level, "IN");
+    sdb_remove_pin_from_signal(in, pin_of(sdb_find_component(block_->level, "U1")->placements[0], -1));
+    sdb_remove_pin_from_signal(signal("IN"), pin_of(part("U1"), -1));
+    sch_defaults().merge = SCH_MERGE_NO;
+    expand();
+    EXPECT_EQ(sdb_find_signal(root_, "U1>IN"), nullptr);
+    EXPECT_EQ(pin_owners(signal("IN")), (std::vector<std::string>{"IC1 -1"}));
+    EXPECT_EQ(pin_owners(signal("OUT")), (std::vector<std::string>{"R1 -1", "R1 1", "U1>U1 2"}));
+}
+
 TEST_F(MacroOps, ExpandChecksEveryNameBeforeChangingAnything) {
     const int pages = ring_count(root_->pages);
     // A page of the root has the name the macro's page would take.
