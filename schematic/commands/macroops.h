@@ -114,7 +114,7 @@ SchMacroResult scmd_level_top();
 // shown. NO_DESCRIPTION for a type without level.
 SchMacroResult scmd_set_expand_mode(CompType* type, int mode);
 
-// Erase (612): refuses the type of a level on the inspect path or the current level
-// (INSPECTED) and a type with instances (USED, naming a level holding one); otherwise the
+// Erase (612): refuses the type of the current level (INSPECTED; a level deeper on the inspect
+// path is reached through a placed instance, so its type is USED) and a type with instances (USED, naming a level holding one); otherwise the
 // level leaves the inspect path and the levels list and is freed, and the type is deleted.
 SchMacroResult scmd_erase_macro(CompType*& type);
