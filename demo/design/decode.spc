@@ -1,7 +1,8 @@
 LAST ACCESS: 1991-10-08,13:53:39 CAESTD 1.0                                     
- 4 21                                                                           
-PLA8X4 13                                                                       
-RESISTOR 5                                                                      
+ 5 30                                                                           
+PAL20R4 22                                                                      
+PLA8X4 14                                                                       
+RESISTOR 6                                                                      
 %RESISTOR                                                                       
 caestd  1 1 2                                                                   
 R , E                                                                           
@@ -18,4 +19,12 @@ pla8x4.cnt
 S ,                                                                             
 Data type (TALVEK, PALASM or JEDEC)                                             
 TALVEK                                                                          
+%PAL20R4                                                                        
+caestd  1 1 2                                                                   
+F , E                                                                           
+Content file                                                                    
+pal20r4.jed                                                                     
+S ,                                                                             
+Data type (TALVEK, PALASM or JEDEC)                                             
+JEDEC                                                                           
 %&                                                                              

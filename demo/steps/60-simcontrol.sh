@@ -17,24 +17,8 @@ if ! ls | grep -qi '^demo\.lib$'; then
   done
 fi
 
-# Picks in device pixels of the 1024 x 768 screen (README, "simcontrol"): Design, Simulated
-# time, Quality factor, Queuelength, Notes YES, Temperature High, Average wirelength, RUN.
-cat > simcontrol.in <<'SCRIPT'
-pick 264 634
-type demo
-pick 264 614
-type 1000
-pick 264 595
-type 99
-pick 775 634
-type 100
-pick 775 557
-pick 687 309
-pick 254 122
-type 5
-snap simcontrol.png
-pick 889 308
-SCRIPT
+# The form filled in for the design "demo" (demo/simcontrol-form.sh), with a screen shot.
+bash "$DEMO_DIR"/simcontrol-form.sh demo simcontrol.png > simcontrol.in
 rm -f NXTPRG2.BAT cae.err
 code=0
 CAE_INPUT=simcontrol.in cae simcontrol || code=$?

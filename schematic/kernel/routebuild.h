@@ -10,6 +10,10 @@
 // nearest multiple of 45 degrees, keeping its length.
 void sch_constrain_line_angle(double from_row, double from_column, double* row, double* column);
 
+// Puts a digitised page point where route points go: on the snap grid of the working defaults
+// when one is set, else at the centre of its grid cell.
+void sch_place_route_point(double* row, double* column);
+
 // Digitises a point while a rubber band runs from (from_row, from_column) to the cursor: a
 // pick on the page view comes back snapped (the snap grid, else the centre of its grid cell)
 // and constrained by the Line angle switch, with view set to the page view. Any other input

@@ -6,9 +6,12 @@
 #include <string>
 
 #include "base/mem.h"
+#include "simulation/simulator/check.h"
 #include "simulation/simulator/component_type.h"
 #include "simulation/simulator/delay.h"
 #include "simulation/simulator/ic.h"
+#include "simulation/simulator/race.h"
+#include "simulation/simulator/signal_process.h"
 #include "simulation/simulator/models/model_group.h"
 #include "simulation/simulator/sim_error.h"
 #include "simulation/simulator/sim_run.h"
@@ -62,6 +65,10 @@ void give_state(ProgPart* p, const ProgGroup* g) {
     p->next = sim_run_blocks<uint8_t>(static_cast<size_t>(p->array->work_size) + 1);
     p->config = sim_run_blocks<uint8_t>(static_cast<size_t>(r.stages) + 1);
     p->path = sim_run_blocks<uint8_t>(static_cast<size_t>(p->outputs) + 1);
+    p->previous = sim_run_blocks<uint8_t>(static_cast<size_t>(r.stages) + 1);
+    std::memset(p->previous, LEVEL_X, static_cast<size_t>(r.stages));
+    p->race_inputs = sim_run_blocks<uint8_t>(static_cast<size_t>(p->array->work_size) + 1);
+    p->race_next = sim_run_blocks<uint8_t>(static_cast<size_t>(p->array->work_size) + 1);
     p->race_check = 1;
 }
 
@@ -131,6 +138,27 @@ void prog_drive(ProgPart* p, int pin, uint8_t level, ProgPath path) {
     p->cls->drive_output(p, pin, level);
 }
 
+void prog_drive_violated(ProgPart* p, int pin, uint8_t level, ProgPath path) {
+    SignalProcess* pending = elem_newest(p, pin);
+    if (level == LEVEL_X && pin <= p->outputs && tim_is_pending(pending) && sig_level(pending) != LEVEL_X) {
+        elem_drive_undefined(p, pin);
+        return;
+    }
+    prog_drive(p, pin, level, path);
+}
+
+bool prog_checks(const Element* e) { return !sim_run().params.race_off && e->race_check; }
+
+bool prog_active_edge(Element* e, int clock, uint8_t clock_mode) {
+    return sim_run().current_pin == clock && elem_pin_level(e, clock) == clock_mode % 2 &&
+           elem_previous_pin_level(e, clock) <= LEVEL_HIGH;
+}
+
+uint8_t prog_previous_pin(Element* e, int pin) {
+    int level = elem_previous_pin_level(e, pin);
+    return static_cast<uint8_t>(level <= LEVEL_HIGH ? level : LEVEL_X);
+}
+
 void prog_load_content(ProgPart* p, void (*decode)(ProgPart* p, const uint8_t* fuses, int count)) {
     if (!p->array || !p->layout) mg_refuse(p, "user parameters without the model's arrays");
     std::memset(p->layout->extra_fuses, 0, static_cast<size_t>(p->layout->extra_count) + 1);
@@ -175,7 +203,16 @@ double prog_delay_mean(Element* e, int pin, int from, int to, int trigger, int t
 // PAL: array 1 reads the input pins and the register in the columns of the part's fuse map;
 // arrays 1 .. N - 1 give the next register values; array N the output pins from the
 // register, the entries of the input-position list and the output-enable pin.
+//
+// Its timing checks are a race analysis of the data pins rather than the engine's: a data
+// pin's set-up (at the active clock edge) or hold (when it changes after the edge) is
+// checked only when a second next-value vector, built with that pin at its level before its
+// newest transition, differs from the first, and a violation makes X just the next values
+// that differ.
 namespace {
+
+const char* const kSetUp = "Set-up time violation";
+const char* const kHold = "Hold time violation";
 
 // Array 1's position (from 0) of register bit 0: the fuse-map columns 10 - n + 2k (16 inputs)
 // or 12 - n + 2k (20 inputs), counted from 1, hold register bit k.
@@ -184,6 +221,77 @@ int first_register_position(const LogicArray* la, int n) { return (la->inputs[0]
 bool is_register_position(const LogicArray* la, int n, int position) {
     int first = first_register_position(la, n);
     return position >= first && position <= first + 2 * (n - 1) && (position - first) % 2 == 0;
+}
+
+// The data pins are -1 .. -(i - n); the clock comes after them.
+int data_pins(const ProgPart* p) { return p->array->inputs[0] - p->group->stages; }
+int clock_pin(const ProgPart* p) { return -(data_pins(p) + 1); }
+
+// Array 1's vector from the data pins and the register `q`; data pin `racing` (0: none) is
+// taken at its level before its newest transition.
+void fill_inputs(ProgPart* p, uint8_t* v, const uint8_t* q, int racing) {
+    LogicArray* la = p->array;
+    int n = p->group->stages;
+    int pin = 1;
+    for (int pos = 0; pos < la->inputs[0]; ++pos) {
+        if (is_register_position(la, n, pos)) {
+            v[pos] = q[(pos - first_register_position(la, n)) / 2];
+        } else {
+            v[pos] = pin == racing ? prog_previous_pin(p, -pin) : prog_pin(p, -pin);
+            ++pin;
+        }
+    }
+}
+
+// The race analysis of data pin `pin` (positive) over the register `q`: the next values with
+// the pin at its earlier level are compared with `next`, the ones with its present level;
+// racing[k] is set where they differ. Whether any differs.
+bool races(ProgPart* p, int pin, const uint8_t* q, const uint8_t* next, uint8_t* racing) {
+    LogicArray* la = p->array;
+    fill_inputs(p, p->race_inputs, q, pin);
+    prog_run_cascade(la, p->race_inputs, la->arrays - 1, p->race_next);
+    bool any = false;
+    for (int k = 0; k < p->group->stages; ++k) {
+        racing[k] = p->race_next[k] != next[k];
+        any = any || racing[k];
+    }
+    return any;
+}
+
+// At the active clock edge: every data pin whose change reaches a next value has its set-up
+// checked against the clock; a violation makes those values X in the register just loaded.
+// `before` is the register the edge found. Whether a value was made X.
+bool check_set_up(ProgPart* p, const uint8_t* before, uint8_t* q) {
+    int n = p->group->stages;
+    bool undefined = false;
+    uint8_t racing[8];
+    for (int pin = 1; pin <= data_pins(p); ++pin) {
+        if (!races(p, pin, before, p->next, racing)) continue;
+        if (!tim_check_timing(p, -pin, clock_pin(p), kSetUp)) continue;
+        for (int k = 0; k < n; ++k) {
+            if (racing[k]) q[k] = LEVEL_X;
+        }
+        undefined = true;
+    }
+    return undefined;
+}
+
+// A data pin changing after the edge: the next values that the edge worked out from the
+// register it found (`previous`) and this pin's earlier level are compared with those of its
+// new level; where they differ the hold check against the clock decides, and a violation
+// makes those register bits X. Whether a value was made X.
+bool check_hold(ProgPart* p, int pin, uint8_t* q) {
+    int n = p->group->stages;
+    LogicArray* la = p->array;
+    fill_inputs(p, p->inputs, p->previous, 0);
+    prog_run_cascade(la, p->inputs, la->arrays - 1, p->next);
+    uint8_t racing[8];
+    if (!races(p, pin, p->previous, p->next, racing)) return false;
+    if (!tim_check_timing(p, clock_pin(p), -pin, kHold)) return false;
+    for (int k = 0; k < n; ++k) {
+        if (racing[k]) q[k] = LEVEL_X;
+    }
+    return true;
 }
 
 void pal_read_model_parameters(Element* e, int count) {
@@ -208,8 +316,9 @@ void pal_read_model_parameters(Element* e, int count) {
     if (g->oe_position != pins) {
         mg_refuse(e, "PAL: the output enable is input %d, the part's is %d", g->oe_position, pins);
     }
-    g->reg.data_first = 1;
-    g->reg.data_count = static_cast<int16_t>(i - n);
+    // The engine sees no data pins: their set-up and hold are the race analysis's.
+    g->reg.data_first = static_cast<int16_t>(i - n + 1);
+    g->reg.data_count = 0;
     prog_layout_register(p, g, "PAL");
     prog_share_entry(p, count, pins, la->outputs[last]);
 }
@@ -223,23 +332,35 @@ void pal_evaluate(Element* e) {
     const FfFunction& r = g->reg;
     LogicArray* la = p->array;
     int n = g->stages;
-    int pin = 1;
-    for (int pos = 0; pos < la->inputs[0]; ++pos) {
-        if (is_register_position(la, n, pos)) {
-            p->inputs[pos] = p->state.level[r.output_at + (pos - first_register_position(la, n)) / 2];
-        } else {
-            p->inputs[pos] = prog_pin(e, -pin++);
-        }
-    }
     int last = la->arrays - 1;
+    int pin = sim_run().current_pin;
+    uint8_t* q = p->state.level + r.output_at;
+    uint8_t before[8];
+    std::memcpy(before, q, static_cast<size_t>(n));
+    bool edge = prog_active_edge(e, clock_pin(p), g->clock_mode);
+
+    fill_inputs(p, p->inputs, q, 0);
     prog_run_cascade(la, p->inputs, last, p->next);
     ff_evaluate(e, &r, &p->state, p->next, p->work, FF_WARN_SHIFTCOUNT, g->clock_text);
-    for (int k = 0; k < n; ++k) la->work[k] = p->work[r.output_at + k];
+    bool undefined = false;
+    if (edge) {
+        if (prog_checks(e)) undefined = check_set_up(p, before, q);
+        std::memcpy(p->previous, before, static_cast<size_t>(n));
+    } else if (prog_checks(e) && pin < 0 && -pin <= data_pins(p)) {
+        undefined = check_hold(p, -pin, q);
+        // The output pass reads array 1's vector of the present levels.
+        fill_inputs(p, p->inputs, q, 0);
+    }
+
+    for (int k = 0; k < n; ++k) la->work[k] = q[k];
     for (int k = 0; k < g->list_length; ++k) la->work[n + k] = p->inputs[g->list[k] - 1];
     la->work[n + g->list_length] = prog_pin(e, -p->oe_position);
     la_evaluate_array(la, last);
     const uint8_t* out = la->work + la->inputs[last];
-    for (int k = 0; k < la->outputs[last]; ++k) prog_drive(p, k + 1, out[k], PROG_PATH_COMBINATIONAL);
+    for (int k = 0; k < la->outputs[last]; ++k) {
+        if (undefined) prog_drive_violated(p, k + 1, out[k], PROG_PATH_COMBINATIONAL);
+        else prog_drive(p, k + 1, out[k], PROG_PATH_COMBINATIONAL);
+    }
 }
 
 void pal_initial_evaluation(Element* e) {
@@ -260,7 +381,10 @@ void prog_init(ProgPart* p) {
     p->oe_position = 0;
     p->state = FfState{};
     p->work = p->inputs = p->next = p->config = p->path = nullptr;
+    p->previous = p->race_inputs = p->race_next = nullptr;
     p->syn = p->ac0 = p->mode = 0;
+    p->reset_term = LEVEL_X;
+    p->released_by = 0;
     p->race_check = 1;
 }
 

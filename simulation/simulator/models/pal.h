@@ -54,6 +54,11 @@ struct ProgPart : Element {
     uint8_t* config;            // per macrocell: the model's architecture bits
     uint8_t syn, ac0, mode;     // GAL: the SYN and AC0 fuses and the mode (0 simple, 1 complex, 2 registered)
     uint8_t* path;              // per output pin: the path of its last change (ProgPath)
+    uint8_t* previous;          // the register as it was before the clock's last load
+    uint8_t* race_inputs;       // array 1's vector of the race analysis
+    uint8_t* race_next;         // the next values worked out from it
+    uint8_t reset_term;         // PAL22V10: the asynchronous-reset term of the last evaluation
+    int16_t released_by;        // PAL22V10: the input pin whose change released it; 0 none
 };
 
 // Reads the model group of the IC in hand into a new group and gives e its arrays and
@@ -78,6 +83,16 @@ void prog_run_cascade(LogicArray* la, const uint8_t* inputs, int count, uint8_t*
 void prog_require_content(const ProgPart* p);
 // Drives output pin `pin` (from 1) to `level` along `path` when it differs from the pin.
 void prog_drive(ProgPart* p, int pin, uint8_t level, ProgPath path);
+// An output whose value a timing violation has made X: a pending change that is not to X
+// becomes X (elem_drive_undefined); otherwise it is driven as prog_drive does.
+void prog_drive_violated(ProgPart* p, int pin, uint8_t level, ProgPath path);
+// Whether the timing checks of the register run now: race calculations on, the IC's
+// race-check flag set.
+bool prog_checks(const Element* e);
+// Whether the current pin is `clock` changing from a known level to its active level c mod 2.
+bool prog_active_edge(Element* e, int clock, uint8_t clock_mode);
+// The level before the pin's newest transition, for an array: 0 or 1, else X.
+uint8_t prog_previous_pin(Element* e, int pin);
 
 // read_user_parameters: loads the content and calls `decode` with the architecture fuses of
 // this IC (extra_count of them) before the shared layout is let go.

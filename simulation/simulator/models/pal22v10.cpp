@@ -86,19 +86,53 @@ bool reads(LogicArray* la, int o, int pos) {
     return false;
 }
 
-// At an active clock edge: the set-up of every input against the clock. A violation makes X
-// the next value of the macrocells that read it, and of all when the preset term reads it.
-void check_set_up(ProgPart* p, uint8_t* q) {
-    const ProgGroup* g = p->group;
-    int n = g->stages;
+const char* const kSetUp = "Set-up time violation";
+const char* const kHold = "Hold time violation";
+const char* const kRecovery = "Recovery time violation";
+
+// Whether position pos of array 1 reads its pin (the odd positions of a registered macrocell
+// read its register instead).
+bool reads_pin(const ProgPart* p, int pos) {
+    int k = (pos - 1) / 2;
+    return !(pos % 2 == 1 && pos <= 19 && k < p->group->stages && registered(p, k));
+}
+
+// A timing violation of the pin at position pos makes X the next value of the registered
+// macrocells that read it, and of all when the preset term reads it. Whether any was made X.
+bool undefine_readers(ProgPart* p, int pos, uint8_t* q) {
     LogicArray* la = p->array;
-    for (int pos = 1; pos < kInputs; ++pos) {
-        if (!tim_check_timing(p, -(pos + 1), -1, "Set-up time violation")) continue;
-        bool all = la->arrays == 2 && reads(la, n + 1, pos);
-        for (int k = 0; k < n; ++k) {
-            if (registered(p, k) && (all || la->arrays > 2 || reads(la, k, pos))) q[k] = X;
+    int n = p->group->stages;
+    bool all = la->arrays > 2 || reads(la, n + 1, pos);
+    bool any = false;
+    for (int k = 0; k < n; ++k) {
+        if (registered(p, k) && (all || reads(la, k, pos))) {
+            q[k] = X;
+            any = true;
         }
     }
+    return any;
+}
+
+// At an active clock edge: the set-up of every input against the clock.
+bool check_set_up(ProgPart* p, uint8_t* q) {
+    bool undefined = false;
+    for (int pos = 1; pos < kInputs; ++pos) {
+        if (!reads_pin(p, pos) || !tim_check_timing(p, -(pos + 1), -1, kSetUp)) continue;
+        undefined = undefine_readers(p, pos, q) || undefined;
+    }
+    return undefined;
+}
+
+// Every registered macrocell whose value differs from `other` goes to X.
+bool undefine_differing(ProgPart* p, uint8_t* q, const uint8_t* other) {
+    bool any = false;
+    for (int k = 0; k < p->group->stages; ++k) {
+        if (registered(p, k) && q[k] != other[k]) {
+            q[k] = X;
+            any = true;
+        }
+    }
+    return any;
 }
 
 void evaluate(Element* e) {
@@ -126,10 +160,35 @@ void evaluate(Element* e) {
     }
     int pin = sim_run().current_pin;
     ff_evaluate(e, &r, &p->state, data, p->work, FF_WARN_SHIFTCOUNT, g->clock_text);
-    bool checks = !sim_run().params.race_off && e->race_check;
-    if (checks && pin == -1 && elem_pin_level(e, -1) == g->clock_mode % 2 && elem_previous_pin_level(e, -1) <= LEVEL_HIGH) {
-        check_set_up(p, q);
+    bool checks = prog_checks(e);
+    bool edge = prog_active_edge(e, -1, g->clock_mode);
+    bool undefined = false;
+    if (checks && edge) {
+        undefined = check_set_up(p, q);
+        // The reset term's return to 0 must come its recovery time before the edge.
+        if (p->released_by && tim_check_timing(p, p->released_by, -1, kRecovery)) {
+            undefined = undefine_differing(p, q, before) || undefined;
+        }
     }
+    // The reset term released by this pin: its recovery after the clock's last edge, which
+    // may have loaded the registers that the term then held at 0.
+    if (p->reset_term == LEVEL_HIGH && reset == LEVEL_LOW) {
+        p->released_by = static_cast<int16_t>(pin < -1 ? pin : 0);
+        if (checks && pin < -1 && tim_check_timing(p, -1, pin, kRecovery)) {
+            undefined = undefine_differing(p, q, data) || undefined;
+        }
+    } else if (reset != LEVEL_LOW || pin == p->released_by) {
+        // A later change of the releasing pin that leaves the term at 0 is no release.
+        p->released_by = 0;
+    }
+    // An input changing after the edge: its hold, unless the reset term holds the registers or
+    // was released after the edge.
+    if (checks && !edge && pin < -1 && reset != LEVEL_HIGH && reads_pin(p, -pin - 1)) {
+        double clock_time = elem_last_transition_time(e, -1);
+        bool released = p->released_by && elem_last_transition_time(e, p->released_by) > clock_time;
+        if (!released && tim_check_timing(p, -1, pin, kHold)) undefined = undefine_readers(p, -pin - 1, q) || undefined;
+    }
+    p->reset_term = reset;
     // The reset term acts at once, with or without the clock.
     for (int k = 0; k < n; ++k) {
         if (!registered(p, k)) continue;
@@ -149,7 +208,9 @@ void evaluate(Element* e) {
     for (int k = 0; k < n; ++k) {
         uint8_t v = (p->config[k] & kS0) ? out[k] : prog_invert(out[k]);
         bool clocked = registered(p, k) && q[k] != before[k];
-        prog_drive(p, k + 1, v, clocked ? PROG_PATH_CLOCKED : PROG_PATH_COMBINATIONAL);
+        ProgPath path = clocked ? PROG_PATH_CLOCKED : PROG_PATH_COMBINATIONAL;
+        if (undefined) prog_drive_violated(p, k + 1, v, path);
+        else prog_drive(p, k + 1, v, path);
     }
 }
 

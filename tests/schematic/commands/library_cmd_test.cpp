@@ -143,7 +143,7 @@ TEST_F(LibraryLists, ContentAndNamesOfTheLibraries) {
     std::vector<std::string> names;
     ASSERT_TRUE(lib_library_type_names(sdb_find_source_library("caestd"), &names));
     EXPECT_EQ(names, (std::vector<std::string>{"74LS00", "74LS04", "74LS123", "74LS74", "AM2910", "AM29520", "AM29C983", "AMDPORT",
-                                                "CONN4", "FIFO16X4", "MUX4X2", "PLA8X4", "RESISTOR", "RFIFO512X8"}));
+                                                "CONN4", "FIFO16X4", "MUX4X2", "PAL20R4", "PLA8X4", "RESISTOR", "RFIFO512X8"}));
     // LIST-all: the names the logical-names files mark "(lib)", each once, up to the '.'.
     EXPECT_EQ(lib_logical_library_names(), (std::vector<std::string>{"caestd"}));
     run(87);

@@ -52,7 +52,7 @@ TEST(SourceLibrary, InstalledLibraryRegistersAndEveryEntryDecodes) {
         EXPECT_EQ(lib_find_entry(*pins, t.keys[LIB_PIN].key), t.keys[LIB_PIN].record);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"74LS00", "74LS04", "74LS123", "74LS74", "AM2910", "AM29520", "AM29C983", "AMDPORT",
-                                                "CONN4", "FIFO16X4", "MUX4X2", "PLA8X4", "RESISTOR", "RFIFO512X8"}));
+                                                "CONN4", "FIFO16X4", "MUX4X2", "PAL20R4", "PLA8X4", "RESISTOR", "RFIFO512X8"}));
     LibImage* spc = lib_library_image(lib, LIB_SPC);
     ASSERT_NE(spc, nullptr);
     LibDecoder d;

@@ -154,7 +154,7 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
         EXPECT_TRUE(model == "#" || model == "GATE" || model == "EDGE" || model == "RESISTOR" || model == "PLA" ||
                     model == "MUDEM" || model == "FIFO" || model == "RAMFIFO" || model == "AMDPORT" ||
                     model == "AM29520" || model == "AM29C983" || model == "AM2910" || model == "FLIPFLOP" ||
-                    model == "MONOFLIPFLOP")
+                    model == "MONOFLIPFLOP" || model == "PAL")
             << model;
         LibPinTypeEntry p;
         ASSERT_TRUE(lib_entry_decoder(pin, t.keys[LIB_PIN].record, t.keys[LIB_PIN].key, d));
@@ -189,8 +189,15 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
         Group g = read_system_group(par, record, key);
         EXPECT_EQ(g.inputs, loads);
         EXPECT_EQ(g.outputs, drivers);
-        if (model == "PLA" || model == "MUDEM") {
-            // The logic-array groups are read by the simulator itself (the PLA and MUDEM runs).
+        if (model == "PAL") {
+            // 16 data pins, the clock and the output enable for a 20-input array with four
+            // registers (i - n + 2 input pins); the outputs are the output array's four.
+            EXPECT_EQ(g.inputs, 18);
+            EXPECT_EQ(g.outputs, 4);
+        }
+        if (model == "PLA" || model == "MUDEM" || model == "PAL") {
+            // The logic-array groups are read by the simulator itself (the PLA, MUDEM and PAL
+            // runs).
             ASSERT_GT(amp, record);
             EXPECT_EQ(par.records[static_cast<size_t>(amp - 1)].substr(0, model.size() + 2), "&" + model + " ");
             arrays.push_back(ix.key);
@@ -292,7 +299,7 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
             }
     }
     EXPECT_EQ(gates, (std::vector<std::string>{"74LS00", "74LS04"}));
-    EXPECT_EQ(arrays, (std::vector<std::string>{"MUX4X2", "PLA8X4"}));
+    EXPECT_EQ(arrays, (std::vector<std::string>{"MUX4X2", "PAL20R4", "PLA8X4"}));
     EXPECT_EQ(buffers, (std::vector<std::string>{"AM2910", "AM29520", "AM29C983", "AMDPORT", "FIFO16X4", "RFIFO512X8"}));
     EXPECT_EQ(flipflops, (std::vector<std::string>{"74LS74"}));
     EXPECT_EQ(monostables, (std::vector<std::string>{"74LS123"}));
@@ -321,6 +328,7 @@ TEST(Caestd, PinEntriesCarryPowerThenFamilyAndPinNumbersAsNames) {
                     {"CONN4", "#", "#"},
                     {"MUX4X2", "30", "TTL"},
                     {"PLA8X4", "90", "TTL"},
+                    {"PAL20R4", "90", "TTL"},
                     {"RESISTOR", "#", "#"},
                     {"FIFO16X4", "250", "TTL"},
                     {"RFIFO512X8", "400", "TTL"}};

@@ -408,10 +408,11 @@ TEST_F(DrcSession, DemoDesignOfTheInstalledLibrary) {
     for (const auto& e : std::filesystem::directory_iterator(design))
         std::filesystem::copy_file(e.path(), e.path().filename());
     // The entries it takes from caestd are caestd's as installed (tools/demodesign makes
-    // the design again when the library changes).
-    for (const char* ext : {".pin", ".par", ".sym", ".pcs", ".spc"})
+    // the design again when the library changes); its ".par" also holds U4's user values.
+    for (const char* ext : {".pin", ".sym", ".pcs", ".spc"})
         EXPECT_EQ(read_file(std::string("decode") + ext), read_file(testutil::korvin_dir() + "/lib/caestd" + ext))
             << ext;
+    EXPECT_NE(read_file("decode.par").find(" 1 1 COUNT.JED JEDEC"), std::string::npos);
     RunResult r = run("decode\ndecode.rep\n");
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, std::string(TITLE) + DESIGN_PROMPT + "Loading decode (OK)\n" + REPORT_PROMPT);
@@ -428,6 +429,21 @@ TEST_F(DrcSession, DemoDesignOfTheInstalledLibrary) {
                                                      "---------------------------",
                                                      cols({{1, "IC Identity"}, {30, "Type"}, {50, "Unconnected pin"}}),
                                                      cols({{1, "U3"}, {30, "74LS74"}, {50, "6"}}),
+                                                     // U4's inputs I3 .. I16, in the order of its pin entry.
+                                                     cols({{1, "U4"}, {30, "PAL20R4"}, {50, "4"}}),
+                                                     cols({{1, "U4"}, {30, "PAL20R4"}, {50, "5"}}),
+                                                     cols({{1, "U4"}, {30, "PAL20R4"}, {50, "6"}}),
+                                                     cols({{1, "U4"}, {30, "PAL20R4"}, {50, "7"}}),
+                                                     cols({{1, "U4"}, {30, "PAL20R4"}, {50, "8"}}),
+                                                     cols({{1, "U4"}, {30, "PAL20R4"}, {50, "9"}}),
+                                                     cols({{1, "U4"}, {30, "PAL20R4"}, {50, "10"}}),
+                                                     cols({{1, "U4"}, {30, "PAL20R4"}, {50, "11"}}),
+                                                     cols({{1, "U4"}, {30, "PAL20R4"}, {50, "14"}}),
+                                                     cols({{1, "U4"}, {30, "PAL20R4"}, {50, "15"}}),
+                                                     cols({{1, "U4"}, {30, "PAL20R4"}, {50, "20"}}),
+                                                     cols({{1, "U4"}, {30, "PAL20R4"}, {50, "21"}}),
+                                                     cols({{1, "U4"}, {30, "PAL20R4"}, {50, "22"}}),
+                                                     cols({{1, "U4"}, {30, "PAL20R4"}, {50, "23"}}),
                                                      "",
                                                      "Check 2: Un-used func. parts.",
                                                      "-----------------------------",
@@ -443,8 +459,8 @@ TEST_F(DrcSession, DemoDesignOfTheInstalledLibrary) {
                                                      "",
                                                      "Check 3: Power dissipation.",
                                                      "---------------------------",
-                                                     // U1 12 mW, U2 8 mW, U3 20 mW; J1 and R1 "#".
-                                                     "Total estimated power dissipation = 40 mW",
+                                                     // U1 12 mW, U2 8 mW, U3 20 mW, U4 90 mW; J1 and R1 "#".
+                                                     "Total estimated power dissipation = 130 mW",
                                                      "Estimation probably too low.",
                                                      " 2 components have unspecified power dissipation",
                                                      "",
@@ -456,6 +472,7 @@ TEST_F(DrcSession, DemoDesignOfTheInstalledLibrary) {
                                                      "A1 has no driver.",
                                                      "PULL has no driver.",
                                                      "VCC has no driver.",
+                                                     "GND has no driver.",
                                                      "No mixed outputs.",
                                                      "",
                                                      "Check 5: Static overload.",
@@ -465,7 +482,7 @@ TEST_F(DrcSession, DemoDesignOfTheInstalledLibrary) {
                                                      "",
                                                      "",
                                                      "",
-                                                     "Number of components =  5",
-                                                     "Number of connections =  9",
+                                                     "Number of components =  6",
+                                                     "Number of connections =  14",
                                                  }));
 }

@@ -161,6 +161,96 @@ TEST_F(Pal22V10Test, ASetUpViolationMakesXTheMacrocellsReadingThatInput) {
     }
 }
 
+// The checks around the reset term (pin -7) and the clock (-1), each with a limit of 5: the
+// recovery of the reset term's release before the rising clock (7 before 1) and after it (1
+// before 7, the clock at 1), and the hold of pin -3 after the rising clock (1 before 3).
+ComponentType* recovery_and_hold() {
+    ComponentType* t = ctype_new(22, 2, 3, 1, 1, 1, 0);
+    t->constraint_table[0] = 1u << 23 | 3u << 15 | 1u << 8 | 1u << 5 | 2u << 2;
+    t->constraint_table[1] = 1u << 23 | 7u << 15 | 1u << 8 | 1u << 5 | 2u << 2;
+    t->constraint_table[2] = 7u << 23 | 1u << 15 | 1u << 8 | 2u << 5 | 1u << 2;
+    t->extra[0][1] = 5.0f;
+    return t;
+}
+
+// Both macrocells registered, pins -3 and -5 at 1 and the registers cleared by the reset
+// term. The term is released `lead` before the rising clock: too close, the edge's load is
+// uncertain and both go X; in time they load their 1s. Released 2 after an edge that the term
+// masked, the registers may have taken their 1s after all: X.
+TEST_F(Pal22V10Test, TheResetTermsReturnIsCheckedForRecoveryAgainstTheClock) {
+    struct Case {
+        double release;     // the reset term's release, after the start of the case
+        double clock;       // the rising clock
+        std::vector<int> outs;
+        bool reported;
+    };
+    const Case cases[] = {
+        {1.0, 3.0, {X, X}, true},
+        {1.0, 11.0, {1, 1}, false},
+        {3.0, 1.0, {X, X}, true},
+        {11.0, 1.0, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        Element* e = part("1010", recovery_and_hold);
+        apply({{-3, 1}, {-5, 1}, {-7, 1}});
+        ASSERT_EQ(outputs(e), (std::vector<int>{0, 0}));
+        bool violated = reported({{-7, 0, c.release}, {-1, 1, c.clock}}, "Recovery time violation");
+        EXPECT_EQ(outputs(e), c.outs) << c.release << " " << c.clock;
+        EXPECT_EQ(violated, c.reported) << c.release << " " << c.clock << simtest::messages();
+        sim_reset_for_tests();
+    }
+}
+
+// Pins -3 and -5 at 1, the clock rises and loads both macrocells; then pin -3 falls `lag`
+// after it. Too soon, macrocell 0, whose term reads it, goes X; macrocell 1 keeps its 1. A
+// change of pin -3 while the reset term holds the registers is not checked.
+TEST_F(Pal22V10Test, AnInputChangingTooSoonAfterTheClockMakesItsReadersX) {
+    struct Case {
+        double lag;
+        bool reset;
+        std::vector<int> outs;
+        bool reported;
+    };
+    const Case cases[] = {
+        {2.0, false, {X, 1}, true},
+        {10.0, false, {1, 1}, false},
+        {2.0, true, {0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        Element* e = part("1010", recovery_and_hold);
+        apply({{-3, 1}, {-5, 1}});
+        std::vector<Timed> changes = {{-1, 1, 1.0}, {-3, 0, 1.0 + c.lag}};
+        if (c.reset) changes.push_back({-7, 1, 1.5});
+        bool violated = reported(changes, "Hold time violation");
+        EXPECT_EQ(outputs(e), c.outs) << c.lag << " " << c.reset;
+        EXPECT_EQ(violated, c.reported) << c.lag << " " << c.reset << simtest::messages();
+        sim_reset_for_tests();
+    }
+}
+
+// The reset term reads pins -7 and -11 (a second fuse of term 2: 88 + 2 x 10 = 108). Pin -11
+// releases it, then -7 falls, and -11 rises again 2 before the rising clock: the term stays 0
+// (-7 is 0), so that rise is no release and the recovery limit (-11 before the clock, 5) does
+// not apply; the edge loads both 1s.
+TEST_F(Pal22V10Test, AnInputOfTheResetTermChangingAfterItsReleaseIsNoNewRelease) {
+    Element* e = build("PAL22V10", group(), 22, 2,
+                       "\x02PAL22V10 test*\nQP24* QF180*\nF1*\nL4 0*\nL52 0*\nL100 0*\nL108 0*\nL148 0*\nL176 1010*\n\x03",
+                       [] {
+                           ComponentType* t = ctype_new(22, 2, 1, 1, 1, 1, 0);
+                           t->constraint_table[0] = 11u << 23 | 1u << 15 | 1u << 8 | 2u << 5 | 1u << 2;
+                           t->extra[0][1] = 5.0f;
+                           return t;
+                       });
+    start(e);
+    all_low();
+    apply({{-3, 1}, {-5, 1}, {-7, 1}, {-11, 1}});
+    ASSERT_EQ(outputs(e), (std::vector<int>{0, 0}));
+    apply({{-11, 0}, {-7, 0}});
+    bool violated = reported({{-11, 1, 1.0}, {-1, 1, 3.0}}, "Recovery time violation");
+    EXPECT_FALSE(violated) << simtest::messages();
+    EXPECT_EQ(outputs(e), (std::vector<int>{1, 1}));
+}
+
 TEST_F(Pal22V10Test, APartWithoutContentStopsAtItsFirstEvaluation) {
     Element* e = build("PAL22V10", group(), 22, 2, "");
     EXPECT_EXIT((dup2(2, 1), e->cls->initial_evaluation(e)), ::testing::ExitedWithCode(1),

@@ -59,6 +59,21 @@ protected:
         }
         return v;
     }
+    // A change of input pin `pin` to `level`, `delay` after now.
+    struct Timed {
+        int pin;
+        int level;
+        double delay;
+    };
+    // Drives the changes and runs on 40 past now; whether a report titled `title` was
+    // written meanwhile.
+    bool reported(const std::vector<Timed>& changes, const char* title) {
+        simtest::messages().clear();
+        double now = sqs_now();
+        for (const Timed& c : changes) simtest::drive(sim_element(1 - c.pin), 1, c.level, c.delay, 0.25);
+        simtest::run_until(now + 40.0);
+        return simtest::messages().find(title) != std::string::npos;
+    }
     // The delay-table row of the newest transition of an output pin; -1 when there is none.
     static int newest_row(int pin) {
         std::vector<QueueRecord> records = simtest::records_of(1, pin);

@@ -102,6 +102,77 @@ TEST_F(PalTest, ASetUpViolationDrivesX) {
     }
 }
 
+// The race analysis at the clock (-13): pins -1 and -3 must be stable 5 before its rise.
+// The registers start at 0; then one pin rises `lead` before the clock. Pin -1 reaches
+// register 0 alone (register 1 takes register 0 as the edge found it, 0), so a violation
+// makes only register 0 X; pin -3 (array 1's position 2) is read by no term, so its late
+// change races nothing and is not even checked.
+TEST_F(PalTest, ASetUpViolationMakesXOnlyTheNextValuesThatTheLatePinReaches) {
+    struct Case {
+        int pin;
+        double lead;
+        std::vector<int> outs;
+        bool reported;
+    };
+    const Case cases[] = {
+        {-1, 2.0, {X, 0, 0, 0}, true},
+        {-1, 10.0, {1, 0, 0, 0}, false},
+        {-3, 2.0, {0, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        Element* e = part([] {
+            ComponentType* t = ctype_new(14, 4, 2, 1, 1, 1, 0);
+            // Pins 1 and 3 before pin 13 at 1, limit 1 (5), "more than".
+            t->constraint_table[0] = 1u << 23 | 13u << 15 | 1u << 8 | 2u << 5 | 1u << 2;
+            t->constraint_table[1] = 3u << 23 | 13u << 15 | 1u << 8 | 2u << 5 | 1u << 2;
+            t->extra[0][1] = 5.0f;
+            return t;
+        });
+        EXPECT_EQ(e->cls->stimuli_set(e, 0, 0), 1);
+        apply({{-14, 1}, {-14, 0}});
+        ASSERT_EQ(outputs(e), (std::vector<int>{0, 0, 0, 0}));
+        bool violated = reported({{c.pin, 1, 1.0}, {-13, 1, 1.0 + c.lead}}, "Set-up time violation");
+        EXPECT_EQ(outputs(e), c.outs) << c.pin << " " << c.lead;
+        EXPECT_EQ(violated, c.reported) << c.pin << " " << c.lead << simtest::messages();
+        sim_reset_for_tests();
+    }
+}
+
+// The hold of pins -1 and -3 after the rising clock (-13) is 5. With pin -1 at 1 and the
+// registers at 0 the edge loads 1 into register 0; then the pin falls `lag` after it. Too
+// soon, the value the edge took is uncertain: register 0 and its output go X. Registers 1 ..
+// 3 did not depend on the pin, and pin -3 is read by no term.
+TEST_F(PalTest, AHoldViolationMakesXOnlyTheRegistersThatTheChangedPinReaches) {
+    struct Case {
+        int pin;
+        double lag;
+        std::vector<int> outs;
+        bool reported;
+    };
+    const Case cases[] = {
+        {-1, 2.0, {X, 0, 0, 0}, true},
+        {-1, 10.0, {1, 0, 0, 0}, false},
+        {-3, 2.0, {1, 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        Element* e = part([] {
+            ComponentType* t = ctype_new(14, 4, 2, 1, 1, 1, 0);
+            // Pin 13 at 1 before pins 1 and 3, limit 1 (5), "more than".
+            t->constraint_table[0] = 13u << 23 | 1u << 15 | 1u << 8 | 1u << 5 | 2u << 2;
+            t->constraint_table[1] = 13u << 23 | 3u << 15 | 1u << 8 | 1u << 5 | 2u << 2;
+            t->extra[0][1] = 5.0f;
+            return t;
+        });
+        EXPECT_EQ(e->cls->stimuli_set(e, 0, 0), 1);
+        apply({{-1, 1}, {-3, 1}});
+        ASSERT_EQ(outputs(e), (std::vector<int>{0, 0, 0, 0}));
+        bool violated = reported({{-13, 1, 1.0}, {c.pin, 0, 1.0 + c.lag}}, "Hold time violation");
+        EXPECT_EQ(outputs(e), c.outs) << c.pin << " " << c.lag;
+        EXPECT_EQ(violated, c.reported) << c.pin << " " << c.lag << simtest::messages();
+        sim_reset_for_tests();
+    }
+}
+
 // A PAL16R8: 16 inputs, eight registers. The registers take array 1's positions 1, 3, .. 15
 // (from 0), the data pins -1 .. -8 the positions 0, 2, .. 14; the clock is pin -9, the
 // output enable pin -10. Array 1's two terms: pin -8 (position 14, fuse 28) into register 0,
