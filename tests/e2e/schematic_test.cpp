@@ -753,9 +753,12 @@ const std::string kMacroUp = menu(1200, 3027);
 const std::string kMacroTop = menu(1200, 2750 + 14 * 25.181816);
 const std::string kDefine = menu(1400);
 
-// COMPONENT Define of a typed type with the proposed identity, dropped at a page point.
-std::string define_typed(const std::string& type, double row, double column) {
-    return kComponent + kDefine + kAnswerArea + "type " + type + "\nkey Y\n" + schtest::demo_page_pick(row, column);
+// COMPONENT Define of a typed type with the proposed identity, dropped at a page point. A type
+// of several func parts lines them up at the right edge of the A3 page (80 rows, 116 columns):
+// the first stands at row 70, column 111, where it is picked before it is dropped.
+std::string define_typed(const std::string& type, double row, double column, bool lined_up = false) {
+    return kComponent + kDefine + kAnswerArea + "type " + type + "\nkey Y\n" +
+           (lined_up ? schtest::demo_page_pick(71, 112) : std::string()) + schtest::demo_page_pick(row, column);
 }
 
 // The names of the types in a saved ".lib", sorted.
@@ -781,7 +784,7 @@ TEST_F(FetchRun, MacrosAreMadeInspectedFilledAndTheRootDefinedThenSavedAndReadBa
     // MACRO Create new MAC1, Inspect it by name, Define a 74LS04 inside, Top, place MAC1 on the
     // root page, Define everything as TOPMAC, EXIT with the design saved.
     const std::string script = kBackupNo + kStatusLibraries + fetch_demo + kMacro + kMacroCreate + "type MAC1\n" +
-                               kMacro + kMacroInspect + kAnswerArea + "type MAC1\n" + define_typed("74LS04", 30, 40) +
+                               kMacro + kMacroInspect + kAnswerArea + "type MAC1\n" + define_typed("74LS04", 30, 40, true) +
                                kMacro + kMacroTop + define_typed("MAC1", 60, 80) + kMacro + kMacroDefineEverything +
                                "type TOPMAC\n" + kExit + "key Y\nkey Y\nkey Y\n";
     auto r = run(script);
