@@ -151,7 +151,7 @@ private:
     bool meet(int32_t other, const std::string& text) {
         const std::string theirs = label(other);
         if (theirs.empty()) give(other, text);
-        else if (theirs != text) {
+        else if (!pcb_net_labels_match(theirs.c_str(), text.c_str())) {
             conflict(other);
             return false;
         }
@@ -166,7 +166,7 @@ private:
             const std::string mine = label(r);
             if (type == PCB_TRACK || type == PCB_PLANE) {
                 const std::string theirs = label(other);
-                if (!mine.empty() && !theirs.empty() && mine != theirs) conflict(r);
+                if (!mine.empty() && !theirs.empty() && !pcb_net_labels_match(mine.c_str(), theirs.c_str())) conflict(r);
                 else if (mine.empty() && !theirs.empty()) give(r, theirs);
                 else if (!mine.empty() && theirs.empty()) give(other, mine);
             } else if (pcb_is_pad_type(type) && !mine.empty()) {

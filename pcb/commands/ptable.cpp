@@ -14,7 +14,9 @@
 #include "pcb/commands/pplane.h"
 #include "pcb/commands/ppower.h"
 #include "pcb/commands/prename.h"
+#include "pcb/commands/psilk.h"
 #include "pcb/commands/ptext.h"
+#include "pcb/commands/ptrack.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/pinput.h"
@@ -78,9 +80,9 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {600.0f, 2750.0f, "Swap pins        ", pcmd_not_available, 229, "\nPick the first pad"},   // 41
     {550.0f, 2750.0f, "Swap gates       ", pcmd_not_available, 230, "\nPick a pad in the first gate"},   // 42
     // menu 3
-    {1350.0f, 2750.0f, "Make", pcmd_not_available, 302, "\nPick the first contact"},   // 43
+    {1350.0f, 2750.0f, "Make", pcmd_make_track, 302, "\nPick the first contact"},   // 43
     {1350.0f, 2875.909f, "Parallel", pcmd_not_available, 333, "\nPick the first contact"},   // 44
-    {1350.0f, 3102.545f, "Via", pcmd_not_available, 334, "\nPick location for via"},   // 45
+    {1350.0f, 3102.545f, "Via", pcmd_via_command, 334, "\nPick location for via"},   // 45
     {1300.0f, 2750.0f, "Assign voltage   ", pcmd_not_available, 315, "\nPick track to assign voltage"},   // 46
     {1250.0f, 2750.0f, "MOVE-point", pcmd_not_available, 303, "\nPick a vertex"},   // 47
     {1250.0f, 3027.0f, "-line ", pcmd_not_available, 340, "\nPick a track to move"},   // 48
@@ -144,13 +146,13 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1350.0f, 2975.636f, "-modify ", pcmd_not_available, 902, "\nPick text"},   // 103
     {1300.0f, 2750.0f, "Erase-1   ", pcmd_not_available, 908, "\nPick item to erase"},   // 104
     {1300.0f, 3027.0f, "-group ", pcmd_erase_silk_group, 910, "\nDefine the boundary for erasure"},   // 105
-    {1250.0f, 2750.0f, "Move            ", pcmd_not_available, 909, "\nPick item to move"},   // 106
-    {1200.0f, 2750.0f, "Swap            ", pcmd_not_available, 916, "\nPick item to swap"},   // 107
+    {1250.0f, 2750.0f, "Move            ", pcmd_silk_move_or_swap, 909, "\nPick item to move"},   // 106
+    {1200.0f, 2750.0f, "Swap            ", pcmd_silk_move_or_swap, 916, "\nPick item to swap"},   // 107
     {1150.0f, 2750.0f, "Auto label      ", pcmd_auto_label, 904, ""},   // 108
-    {1100.0f, 2750.0f, "Polygon", pcmd_not_available, 912, ""},   // 109
-    {1100.0f, 2951.455f, "Circle", pcmd_not_available, 913, ""},   // 110
-    {1100.0f, 3127.727f, "Arc", pcmd_not_available, 914, ""},   // 111
-    {1050.0f, 2750.0f, "Line width      ", pcmd_not_available, 915, ""},   // 112
+    {1100.0f, 2750.0f, "Polygon", pcmd_silk_polygon, 912, ""},   // 109
+    {1100.0f, 2951.455f, "Circle", pcmd_silk_circle, 913, ""},   // 110
+    {1100.0f, 3127.727f, "Arc", pcmd_silk_arc, 914, ""},   // 111
+    {1050.0f, 2750.0f, "Line width      ", pcmd_silk_line_width, 915, ""},   // 112
     // menu 10
     {1350.0f, 2750.0f, "Space violation  ", pcmd_not_available, 1009, "\nReport file = "},   // 113
     {1300.0f, 2750.0f, "Components used  ", pcmd_not_available, 1010, "\nReport file = "},   // 114

@@ -121,16 +121,21 @@ bool place_text(const std::string& text, int32_t owner, double x, double y) {
 
 }  // namespace
 
-void pcmd_text_new() {
+void pcmd_use_silk_layer() {
     EditorState& e = pcb_editor();
-    WordStore* s = e.work_store;
-    if (!s) return;
     if (e.work_layer != LAYER_SC && e.work_layer != LAYER_SNC) {
         e.work_layer = LAYER_SC;
         pui_refresh_status_panel();
         pui_message("\nNote! Working layer set to Silk screen, Component side", 0);
     }
     if (!pcb_layer_active(e.work_layer)) pui_message("\nNote! Working layer not visible", 0);
+}
+
+void pcmd_text_new() {
+    EditorState& e = pcb_editor();
+    WordStore* s = e.work_store;
+    if (!s) return;
+    pcmd_use_silk_layer();
     for (;;) {
         pcmd_show_prompt();
         int view = -1;

@@ -12,6 +12,11 @@ int32_t pcmd_text_length(int32_t characters, int32_t size);
 // a quarter turn puts the start point at the box's lower right.
 void pcmd_text_box(int32_t characters, int32_t size, int32_t x, int32_t y, int quadrant, int mirror, int32_t box[4]);
 
+// The working layer of the silk screen commands: a layer that is not a silk layer becomes 8
+// (the component side's silk screen) with "Note! Working layer set to Silk screen, Component
+// side"; a hidden one is noted ("Note! Working layer not visible").
+void pcmd_use_silk_layer();
+
 // SILK SCREEN "TEXT-new" (901): a pick on a component, edge connector, flat pack or pad group
 // attaches its label as a text; an input in the message strip (view 3, "THIS AREA") asks for a
 // free text. The text goes to the silk layer of the working side (the component side's when the

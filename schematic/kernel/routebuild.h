@@ -4,6 +4,10 @@
 
 #include "schematic/kernel/sdb.h"
 
+// Puts a digitised page point where route points go: on the snap grid when one is set, else at
+// the centre of its grid cell.
+void sch_place_route_point(double* row, double* column);
+
 // Moves (row, column) so that the line from (from_row, from_column) follows the Line angle
 // switch of the status panel: ANY leaves it; 90 keeps the larger of the two offsets and takes
 // the other coordinate from the start (the row offset on a tie); 45 turns the line to the

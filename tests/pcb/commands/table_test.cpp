@@ -22,9 +22,11 @@
 #include "pcb/commands/pplace.h"
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/prename.h"
+#include "pcb/commands/psilk.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnewfp.h"
 #include "pcb/commands/ptable.h"
+#include "pcb/commands/ptrack.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/peditor.h"
@@ -60,6 +62,9 @@ Handler expected_handler(int item) {
         {33, pcmd_new_pad},           {34, pcmd_new_flatpack}, {35, pcmd_new_edge_connector}, {38, pcmd_power_connect}, {67, pcmd_plane_outline},
         {74, pcmd_plane_outline}, {75, pcmd_plane_outline}, {76, pcmd_plane_outline}, {77, pcmd_plane_outline},
         {108, pcmd_auto_label}, {102, pcmd_text_new},
+        {106, pcmd_silk_move_or_swap}, {107, pcmd_silk_move_or_swap}, {109, pcmd_silk_polygon},
+        {110, pcmd_silk_circle}, {111, pcmd_silk_arc}, {112, pcmd_silk_line_width},
+        {43, pcmd_make_track}, {45, pcmd_via_command},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
