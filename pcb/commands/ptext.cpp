@@ -21,8 +21,17 @@
 #include "pcb/editor/pstatus.h"
 #include "pcb/editor/pstore.h"
 
+namespace {
+// A text's length in character widths: the last character's spacing is not counted.
+double text_widths(int32_t characters) { return characters - 0.333; }
+}  // namespace
+
 int32_t pcmd_text_length(int32_t characters, int32_t size) {
-    return num_round_to_long((characters - 0.333) * size);
+    return num_round_to_long(text_widths(characters) * size);
+}
+
+int32_t pcmd_text_half_length(int32_t characters, int32_t size) {
+    return num_round_to_long(text_widths(characters) * size * 0.5);
 }
 
 void pcmd_text_box(int32_t characters, int32_t size, int32_t x, int32_t y, int quadrant, int mirror, int32_t box[4]) {

@@ -6,6 +6,9 @@
 
 // The length of a text box: (characters - 0.333) x size, to the nearest whole mil.
 int32_t pcmd_text_length(int32_t characters, int32_t size);
+// Half that length for a text placed about its centre (Auto label): (characters - 0.333) x
+// size x 0.5, rounded on its own, so the centred box is twice it long.
+int32_t pcmd_text_half_length(int32_t characters, int32_t size);
 // The box (x1, y1, x2, y2, ordered) of a text whose start point is (x, y), turned by quadrant
 // quarter turns anticlockwise about it and, with mirror -1 (the non-component side), mirrored in
 // x about it: unturned the box runs from the start point right by the length and up by the size;
