@@ -22,6 +22,7 @@
 #include "pcb/commands/pplace.h"
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/prename.h"
+#include "pcb/commands/preshape.h"
 #include "pcb/commands/psilk.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnet.h"
@@ -73,6 +74,10 @@ Handler expected_handler(int item) {
         {71, pcmd_routing_area},      {72, pcmd_routing_area}, {84, pcmd_erase_area},
         {87, pcmd_assign_voltage},    {88, pcmd_show_hatch},   {89, pcmd_show_hatch},
         {90, pcmd_show_hatch},        {103, pcmd_modify_text}, {104, pcmd_erase_silk_item},
+        {47, pcmd_move_track_point},  {48, pcmd_move_track_line}, {49, pcmd_make_point},
+        {56, pcmd_swap_track_layer},  {59, pcmd_unbend},       {78, pcmd_move_plane_point},
+        {79, pcmd_move_plane_line},   {80, pcmd_make_point},   {81, pcmd_move_plane},
+        {85, pcmd_swap_plane_layer},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
