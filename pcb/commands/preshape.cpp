@@ -41,6 +41,16 @@ double fraction_on(const PcmdPolyline& l, int32_t k, int32_t x, int32_t y) {
     return std::clamp(((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / len2, 0.0, 1.0);
 }
 
+// The point of segment k nearest to a pick snapped to the grid (so that a pick on a segment
+// along the grid gives a grid point), in whole mils, and its fraction of the segment.
+double point_on_segment(const PcmdPolyline& l, int32_t k, double px, double py, int32_t* x, int32_t* y) {
+    pcb_snap_to_grid(&px, &py);
+    const double t = fraction_on(l, k, num_round_to_long(px), num_round_to_long(py));
+    *x = num_round_to_long(l.x[k - 1] + t * (l.x[k] - l.x[k - 1]));
+    *y = num_round_to_long(l.y[k - 1] + t * (l.y[k] - l.y[k - 1]));
+    return fraction_on(l, k, *x, *y);
+}
+
 }  // namespace
 
 bool pcmd_read_polyline(int32_t record, PcmdPolyline* line) {
@@ -140,9 +150,10 @@ void pcmd_follow_reshaped(const PcmdPolyline& before, const PcmdPolyline& after,
             x = after.x[k];
             y = after.y[k];
         } else {
+            // On a segment: the nearest point of the segment as it is now.
             if (k == 0) k = 1;
             if (k >= n) continue;
-            const double t = fraction_on(before, k, e.x, e.y);
+            const double t = fraction_on(after, k, e.x, e.y);
             x = num_round_to_long(after.x[k - 1] + t * (after.x[k] - after.x[k - 1]));
             y = num_round_to_long(after.y[k - 1] + t * (after.y[k] - after.y[k - 1]));
         }
@@ -247,6 +258,7 @@ void move_track_end(int32_t track, int end, double px, double py) {
     TrackEnd to{};
     double tx = px, ty = py;
     bool on = pcmd_track_contact(px, py, &to, &tx, &ty) != 0;
+    bool accepted = false;   // a netlist violation accepted: the nets stay as they are
     const bool pad = on && pcb_is_pad_type(pcb_id_type(to.identity));
     // The track itself, and copper of another layer, is no contact.
     if (on && !pad && (to.record == track || c.word(to.record, 10) != layer)) on = false;
@@ -274,6 +286,7 @@ void move_track_end(int32_t track, int end, double px, double py) {
             to.label = label;   // accepted: the track keeps its net
         }
         pgeo_find_free_pad_slot(to.record, to.index, &to.slot);
+        accepted = to.label == label && labels_clash(label, net);
     } else if (on && !pad) {
         to.label = ws_text_field(s, to.record, 20, 8);
         if (labels_clash(label, to.label)) {
@@ -296,7 +309,13 @@ void move_track_end(int32_t track, int end, double px, double py) {
         pcmd_release_track_end(track, end);
         const TrackEnd fresh = on ? to : TrackEnd{};
         write_end(s, track, end, fresh);
-        if (on) {
+        if (on && accepted) {
+            int32_t first = 0;
+            PcbElementView v;
+            pcb_element_view(s, to.record, &v);
+            pcb_pad_connection_words(v.type, v.w[6], v.w[11], to.index, &first);
+            pcmd_put(s, to.record, first + to.slot, track);
+        } else if (on) {
             TrackEnd kept = end_of(c, track, 1 - end);
             kept.label = label;
             kept.voltage_flag = c.word(track, 14) & 1;
@@ -430,8 +449,8 @@ void pcmd_make_point() {
                 continue;
             }
             const int32_t k = pcmd_hit_segment(hit, n);
-            const int32_t ax = num_round_to_long(px), ay = num_round_to_long(py);
-            const double split = fraction_on(line, k, ax, ay);
+            int32_t ax = 0, ay = 0;
+            const double split = point_on_segment(line, k, px, py, &ax, &ay);
             int32_t nx = 0, ny = 0;
             if (!pcmd_digitise_point("\nDigitize the new position", &nx, &ny)) return;
             // The ends on the split segment beyond the new vertex, and all further on, count one
@@ -494,9 +513,7 @@ void pcmd_unbend() {
                 qy[k] = line.y[i];
             } else {
                 const int32_t seg = pcmd_hit_segment(hit[k], n);
-                qx[k] = num_round_to_long(px[k]);
-                qy[k] = num_round_to_long(py[k]);
-                pos[k] = seg - 1 + fraction_on(line, seg, qx[k], qy[k]);
+                pos[k] = seg - 1 + point_on_segment(line, seg, px[k], py[k], &qx[k], &qy[k]);
             }
         }
         if (pos[0] > pos[1]) {

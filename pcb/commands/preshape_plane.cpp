@@ -116,6 +116,9 @@ void pcmd_move_plane() {
             const std::vector<int32_t> chain = plane_and_holes(c, &plane);
             int32_t nx = 0, ny = 0;
             if (!pcmd_digitise_point("\nDigitize the new position", &nx, &ny)) return;
+            // The point picked on the plane is snapped as the new one is: the plane moves by whole
+            // grid steps.
+            pcb_snap_to_grid(&px, &py);
             const int32_t dx = nx - num_round_to_long(px), dy = ny - num_round_to_long(py);
             // The holes lie inside the plane: its box is the chain's.
             const int32_t box[4] = {c.word(plane, 2) + dx, c.word(plane, 3) + dy, c.word(plane, 4) + dx,
