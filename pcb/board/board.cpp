@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "base/num.h"
+#include "platform/ascii.h"
 #include "platform/clock.h"
 
 const char PCB_LAYER_NAMES[PCB_LAYER_COUNT][4] = {"C", "1", "2", "3", "4",
@@ -502,4 +504,28 @@ int32_t pcb_width_code(int32_t width) {
     const int32_t q = num_round_to_long(width / 29.0);
     const int32_t r = q == 0 ? num_round_to_long(width / 2.0) : num_round_to_long(width / (2.0 * q));
     return 256 * q + r;
+}
+
+namespace {
+
+// The supply a label spells, as "<N>V", or "" when it spells none.
+std::string supply_of(const char* label) {
+    const std::string t = ascii_upper_copy(label);
+    if (t == "VCC") return "5V";
+    if (t == "GND") return "0V";
+    size_t i = (!t.empty() && (t[0] == '+' || t[0] == 'P')) ? 1 : 0;
+    const size_t digits = i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i;
+    if (i == digits || i + 1 != t.size() || t[i] != 'V') return "";
+    return t.substr(digits);
+}
+
+}  // namespace
+
+int pcb_net_labels_match(const char* a, const char* b) {
+    if (!a) a = "";
+    if (!b) b = "";
+    if (std::strcmp(a, b) == 0) return 1;
+    const std::string sa = supply_of(a);
+    return !sa.empty() && sa == supply_of(b) ? 1 : 0;
 }

@@ -224,6 +224,15 @@ ElementId pcb_new_element_id(const WordStore* s, int type, int32_t* highest);
 // number; the code is 256 q + r (14 gives 7, 60 gives 527).
 int32_t pcb_width_code(int32_t width);
 
+// ---- Net labels ------------------------------------------------------------------------
+
+// 1 when two net labels name the same net: the same text, or two spellings of one supply.
+// The supply spellings, letters in either case: "VCC", "5V", "+5V" and "P5V" are one net,
+// "GND", "0V", "+0V" and "P0V" another, and for any whole number N, "NV", "+NV" and "PNV"
+// alike. Every command that compares labels of copper compares them through this. Two
+// empty labels match; an empty and a non-empty one do not.
+int pcb_net_labels_match(const char* a, const char* b);
+
 // Where pcb_store_element puts an element.
 enum PcbStorePlace : int {
     PCB_STORE_AT_END = 0,  // at the end record, whose link becomes end + records

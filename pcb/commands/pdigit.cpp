@@ -19,9 +19,11 @@ namespace {
 // Rubber edge k (joining vertices k - 1 and k) lives in segment kRubberBase + k.
 constexpr int kRubberBase = 300;
 constexpr int kRipUpSegment = 299;
+constexpr int kViaSegment = 298;
 constexpr double kPi = 3.14159265358979323846;
 
 const float kRipUpBox[4] = {2450.0f, 1915.0f, 2700.0f, 2040.0f};
+const float kViaBox[4] = {2180.0f, 1915.0f, 2430.0f, 2040.0f};
 
 int saved_view() {
     return gk_state().current_transformation ? gk_state().current_transformation->number : 0;
@@ -47,27 +49,50 @@ int32_t whole(double v) { return num_round_to_long(v); }
 
 }  // namespace
 
-void pcmd_show_rip_up() {
+namespace {
+
+// A button of the message strip: its frame and label in a segment of its own.
+void show_button(int segment, const float* b, const char* label) {
     const int saved = saved_view();
     pui_select_view(PCB_VIEW_MESSAGE);
-    pgeo_drop_segment(kRipUpSegment);
-    gk_create_segment(kRipUpSegment);
+    pgeo_drop_segment(segment);
+    gk_create_segment(segment);
     gk_set_line_colour(PCB_COLOUR_TEXT);
-    const float* b = kRipUpBox;
     const float xy[10] = {b[0], b[1], b[2], b[1], b[2], b[3], b[0], b[3], b[0], b[1]};
     gk_polyline(5, xy);
-    gk_text(b[0] + 30.0, b[1] + 35.0, "RIP-UP");
+    gk_text(b[0] + 30.0, b[1] + 35.0, label);
     gk_close_segment();
     if (saved) pui_select_view(saved);
 }
 
-void pcmd_remove_rip_up() {
-    if (gk_find_segment(kRipUpSegment)) gk_delete_segment(kRipUpSegment);
+void remove_button(int segment) {
+    if (gk_find_segment(segment)) gk_delete_segment(segment);
 }
 
-int pcmd_rip_up_hit(int view, double x, double y) {
-    const float* b = kRipUpBox;
+int button_hit(const float* b, int view, double x, double y) {
     return view == PCB_VIEW_MESSAGE && x >= b[0] && x <= b[2] && y >= b[1] && y <= b[3];
+}
+
+}  // namespace
+
+void pcmd_show_rip_up() { show_button(kRipUpSegment, kRipUpBox, "RIP-UP"); }
+void pcmd_remove_rip_up() { remove_button(kRipUpSegment); }
+int pcmd_rip_up_hit(int view, double x, double y) { return button_hit(kRipUpBox, view, x, y); }
+void pcmd_show_via_button() { show_button(kViaSegment, kViaBox, "VIA"); }
+void pcmd_remove_via_button() { remove_button(kViaSegment); }
+int pcmd_via_button_hit(int view, double x, double y) { return button_hit(kViaBox, view, x, y); }
+void pcmd_drop_rubber_edge(int k) { pgeo_drop_segment(kRubberBase + k); }
+
+void pcmd_add_vertex(double x, double y) {
+    EditorState& e = pcb_editor();
+    const int n = e.vertex_count;
+    if (n < 0 || n >= PCB_VERTEX_BUFFER) return;
+    e.vertex_x[n] = static_cast<int32_t>(x);
+    e.vertex_y[n] = static_cast<int32_t>(y);
+    e.vertex_count = n + 1;
+    e.last_point[0] = x;
+    e.last_point[1] = y;
+    if (n > 0) draw_edge(n);
 }
 
 void pcmd_constrain_point(int angle, double px, double py, bool snap, int32_t pitch, double* x, double* y) {
@@ -99,7 +124,14 @@ PcmdDigitise pcmd_digitise_vertices(PcmdDigitiseMode mode, int limit, const char
     for (;;) {
         int view = -1;
         double x = 0, y = 0;
+        // A polyline shows a rubber band from its last vertex to the cursor.
+        const bool band = mode == PCMD_POLYLINE && e.vertex_count > 0;
+        if (band) {
+            pui_select_view(PCB_VIEW_DRAWING);
+            gk_echo_rubber_band(1, std::abs(e.vertex_x[e.vertex_count - 1]), e.vertex_y[e.vertex_count - 1]);
+        }
         const int key = pui_read_event(&view, &x, &y);
+        if (band) gk_echo_rubber_band(0, 0, 0);
         if (key == 0 || e.abort) return PCMD_DIGITISE_ENDED;
         if (view == PCB_VIEW_MENU) {
             pui_pass_pick_to_main_loop();
@@ -124,18 +156,18 @@ PcmdDigitise pcmd_digitise_vertices(PcmdDigitiseMode mode, int limit, const char
                                  e.defaults.grid_pitch, &x, &y);
         x = whole(x);
         y = whole(y);
+        // A polyline's vertices lie on the board: a negative x would read as a mark.
+        if (mode == PCMD_POLYLINE && (x < 0 || y < 0 || x > e.board_width || y > e.board_height)) {
+            gk_bell(1);
+            continue;
+        }
         if (mode == PCMD_OUTLINE) {
             if (y < -50) return PCMD_DIGITISE_CLOSED;
             if (n > 0 && pcb_distance(x, y, e.vertex_x[n - 1], e.vertex_y[n - 1]) < tolerance)
                 return PCMD_DIGITISE_CLOSED;
             if (n > 0 && pcb_distance(x, y, e.vertex_x[0], e.vertex_y[0]) < tolerance) return PCMD_DIGITISE_CLOSED;
         }
-        e.vertex_x[n] = static_cast<int32_t>(x);
-        e.vertex_y[n] = static_cast<int32_t>(y);
-        e.vertex_count = n + 1;
-        e.last_point[0] = x;
-        e.last_point[1] = y;
-        if (n > 0) draw_edge(n);
+        pcmd_add_vertex(x, y);
         if (mode == PCMD_OUTLINE && e.vertex_count >= PCB_VERTEX_BUFFER - 1) return PCMD_DIGITISE_CLOSED;
         if (prompt_next) pui_message(prompt_next, 0);
     }

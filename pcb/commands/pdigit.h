@@ -12,6 +12,15 @@ void pcmd_show_rip_up();
 void pcmd_remove_rip_up();
 // 1 when (x, y) of view `view` lies on the button.
 int pcmd_rip_up_hit(int view, double x, double y);
+// The "VIA" button of CONNECTION Make, left of "RIP-UP" (world x 2180 to 2430 of view 3).
+void pcmd_show_via_button();
+void pcmd_remove_via_button();
+int pcmd_via_button_hit(int view, double x, double y);
+// Takes rubber edge k (joining vertices k - 1 and k of the vertex buffer) off the screen.
+void pcmd_drop_rubber_edge(int k);
+// Appends (x, y), whole mils, to the vertex buffer (nothing when it is full), makes it the last
+// digitised point and draws the rubber edge from the vertex before.
+void pcmd_add_vertex(double x, double y);
 
 // Constrains the point (*x, *y) relative to the previous vertex (px, py) by the line angle
 // (PcbLineAngle): 45 rounds the direction to the nearest multiple of 45 degrees (keeping the
@@ -32,7 +41,9 @@ enum PcmdDigitiseMode : int {
                          // (from the second vertex on) the first vertex, or below y -50, closes
                          // it; 128 vertices close it by themselves
     PCMD_POLYLINE = 1,   // a silk polygon: only a menu pick or ended input finishes it; a pick made
-                         // when `limit` vertices are held finishes it too
+                         // when `limit` vertices are held finishes it too; a pick off the
+                         // board rings the bell; a rubber band runs from the last vertex to
+                         // the cursor
 };
 // Digitises into the editor's vertex buffer (vertex_count holds the vertices so far; the
 // caller sets it, 0 for a new outline). Picks are snapped to the grid and constrained by the

@@ -357,6 +357,25 @@ int pcmd_erase_line_element(int32_t record, int ask, PcmdLineMode mode) {
     return 1;
 }
 
+int pcmd_erase_text(int32_t record, int ask) {
+    const PcmdChain c;
+    if (!c.s || !c.is_start(record) || c.type(record) != PCB_TEXT) return 0;
+    if (!confirmed(record, ask)) return 0;
+    Eraser eraser(c);
+    eraser.add(record);
+    eraser.apply(DETACH_ENDS, false);
+    return 1;
+}
+
+int pcmd_erase_connection(int32_t record) {
+    const PcmdChain c;
+    if (!c.s || !c.is_start(record) || (c.type(record) != PCB_TRACK && c.type(record) != PCB_VIA)) return 0;
+    Eraser eraser(c);
+    eraser.add(record);
+    eraser.apply(CLEAR_ENDS, true);
+    return 1;
+}
+
 void pcmd_detach_tracks(int32_t record, int32_t identity) {
     const PcmdChain c;
     if (!c.s || record <= 0) return;
@@ -568,9 +587,7 @@ void pcmd_erase_track() {
             if (pcb_editor().quit) return;
             continue;
         }
-        Eraser eraser(c);
-        eraser.add(r);
-        eraser.apply(CLEAR_ENDS, true);
+        pcmd_erase_connection(r);
         pcmd_show_prompt();
     }
 }

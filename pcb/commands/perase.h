@@ -41,6 +41,14 @@ enum PcmdLineMode : int {
 // layer refused for a plane) and moves the element to that layer. 1 when erased or moved.
 int pcmd_erase_line_element(int32_t record, int ask, PcmdLineMode mode);
 
+// Erases a text; a component's label word naming it becomes 0. With ask the text is highlighted
+// and "Are you sure" asked first. 1 when erased.
+int pcmd_erase_text(int32_t record, int ask);
+// Erases a track or via as CONNECTION Erase-1 does, without asking: the ends of tracks tied to it
+// are cleared, the pads it ends on let it go, and a via left without any track goes too. 1 when
+// erased.
+int pcmd_erase_connection(int32_t record);
+
 // Every track whose start or end is tied to the element at record becomes floating there: the
 // record word 0, the identity word negated.
 void pcmd_detach_tracks(int32_t record, int32_t identity);

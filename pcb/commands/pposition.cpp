@@ -146,6 +146,17 @@ int32_t pcmd_pick_at(int type, double x, double y, const char* missed) {
     return pcb_editor().work_store->buffer_record;
 }
 
+void pcmd_for_each_pick(int type, const char* missed, const std::function<bool(int32_t)>& act) {
+    pcmd_show_prompt();
+    double x = 0, y = 0;
+    while (pcmd_next_pick(&x, &y)) {
+        const int32_t r = pcmd_pick_at(type, x, y, missed);
+        if (!r) continue;
+        if (!act(r)) return;
+        pcmd_show_prompt();
+    }
+}
+
 void pcmd_show_prompt() {
     const char* prompt = pui_current_prompt();
     if (prompt[0]) pui_message(prompt, 0);

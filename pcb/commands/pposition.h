@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // How a positioning ended.
@@ -51,6 +52,11 @@ int pcmd_confirm();
 // when the command ends (a pick in the menus, handed to the command loop, or ended input).
 // Inputs in other views ring the bell.
 int pcmd_next_pick(double* x, double* y);
+// The loop of a command that acts on picked elements: shows the current item's prompt, then for
+// every pick in the drawing view finds the element of the pick type (pcmd_pick_at, `missed`
+// shown on a miss) and calls act with its record, showing the prompt again afterwards; act
+// returns false to end the command. Ends as pcmd_next_pick does.
+void pcmd_for_each_pick(int type, const char* missed, const std::function<bool(int32_t)>& act);
 // Shows the current item's prompt (nothing for an empty one).
 void pcmd_show_prompt();
 // The element of the given pick type (pcb_pick_element's) at the point (x, y) of the drawing:

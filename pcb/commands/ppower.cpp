@@ -114,7 +114,7 @@ int pcmd_place_label(int32_t record, bool* placed, bool* no_room) {
     const int type = pcb_id_type(ws_peek(s, record, 0));
     const int32_t n = static_cast<int32_t>(label.size());
     const int32_t h = e.defaults.text_size;
-    const int32_t w2 = num_round_to_long((n - 0.333) * h * 0.5);
+    const int32_t w2 = pcmd_text_half_length(n, h);
     const int32_t w = 2 * w2;
     const bool far_side = (type == PCB_EDGE || type == PCB_FLAT_PACK) && (ws_peek(s, record, 10) & 1);
     const int32_t x1 = ws_peek(s, record, 2), y1 = ws_peek(s, record, 3), x2 = ws_peek(s, record, 4),

@@ -151,7 +151,7 @@ private:
     bool meet(int32_t other, const std::string& text) {
         const std::string theirs = label(other);
         if (theirs.empty()) give(other, text);
-        else if (theirs != text) {
+        else if (!pcb_net_labels_match(theirs.c_str(), text.c_str())) {
             conflict(other);
             return false;
         }
@@ -166,7 +166,7 @@ private:
             const std::string mine = label(r);
             if (type == PCB_TRACK || type == PCB_PLANE) {
                 const std::string theirs = label(other);
-                if (!mine.empty() && !theirs.empty() && mine != theirs) conflict(r);
+                if (!mine.empty() && !theirs.empty() && !pcb_net_labels_match(mine.c_str(), theirs.c_str())) conflict(r);
                 else if (mine.empty() && !theirs.empty()) give(r, theirs);
                 else if (!mine.empty() && theirs.empty()) give(other, mine);
             } else if (pcb_is_pad_type(type) && !mine.empty()) {
@@ -232,7 +232,6 @@ long pcmd_propagate_net_labels() {
 }
 
 int pcmd_edit_value(int32_t* result, int32_t lower, int32_t upper, const char* name, int32_t current, int32_t scale) {
-    EditorState& e = pcb_editor();
     const bool length = scale > 1;
     const char* unit = pui_unit_text();
     std::string prompt;
@@ -243,6 +242,12 @@ int pcmd_edit_value(int32_t* result, int32_t lower, int32_t upper, const char* n
     } else {
         prompt = scale > 0 ? text_format("\n%s %s : ", name, unit) : text_format("\n%s : ", name);
     }
+    return pcmd_edit_value_prompt(result, lower, upper, prompt, scale);
+}
+
+int pcmd_edit_value_prompt(int32_t* result, int32_t lower, int32_t upper, const std::string& prompt, int32_t scale) {
+    EditorState& e = pcb_editor();
+    const bool length = scale > 1;
     // Lengths are compared in the display unit, as the user reads the limits.
     const double to_display = length ? (e.defaults.unit ? 25.4 : 1.0) / scale : 1.0;
     const double low = std::min(lower, upper) * to_display, high = std::max(lower, upper) * to_display;

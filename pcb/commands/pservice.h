@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The layer of a typed answer, by its first character in upper case: '1'-'6' give 1-6, 'C' 0,
 // 'N' 7, 'S' -1 (a silk layer, which the caller refines from a second letter). 'Q' sets the
@@ -53,3 +54,5 @@ long pcmd_propagate_net_labels();
 // with *result the rounded value (within the limits), or 0 for an empty answer or ended input
 // (*result unchanged).
 int pcmd_edit_value(int32_t* result, int32_t lower, int32_t upper, const char* name, int32_t current, int32_t scale);
+// The same value editor behind a prompt of the caller's own (shown as given).
+int pcmd_edit_value_prompt(int32_t* result, int32_t lower, int32_t upper, const std::string& prompt, int32_t scale);

@@ -10,11 +10,14 @@
 #include "pcb/commands/pcomp.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pmovecmd.h"
+#include "pcb/commands/pnet.h"
 #include "pcb/commands/pplace.h"
 #include "pcb/commands/pplane.h"
 #include "pcb/commands/ppower.h"
 #include "pcb/commands/prename.h"
+#include "pcb/commands/psilk.h"
 #include "pcb/commands/ptext.h"
+#include "pcb/commands/ptrack.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/pinput.h"
@@ -41,7 +44,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {2150.0f, 2750.0f, "POWER PLANES     ", pcmd_power_planes, 1, ""},   // 5
     {2100.0f, 2750.0f, "BOARD IDENT      ", pcmd_board_ident, 1, ""},   // 6
     {2050.0f, 2750.0f, "IDENTIFY         ", pcmd_not_available, 1, "\nPick object to identify."},   // 7
-    {2000.0f, 2750.0f, "FIND             ", pcmd_not_available, 1, "\nIdentity = "},   // 8
+    {2000.0f, 2750.0f, "FIND             ", pcmd_find, 1, "\nIdentity = "},   // 8
     {1950.0f, 2750.0f, "GRPSAVE", pcmd_not_available, 1, "\nGroup file name = "},   // 9
     {1950.0f, 2951.455f, "GRPRECALL", pcmd_not_available, 1, "\nGroup file name = "},   // 10
     {1900.0f, 2750.0f, "EXIT             ", pfile_exit_item, 1, ""},   // 11
@@ -74,14 +77,14 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {800.0f, 2750.0f, "Polarity         ", pcmd_polarity, 211, "\nPick the pad you want the polarity sign attached to/removed from"},   // 37
     {750.0f, 2750.0f, "Power connect    ", pcmd_power_connect, 227, "\nVoltage level to connect/disconnect pads"},   // 38
     {700.0f, 2750.0f, "Space outline    ", pcmd_space_outline, 209, "\nPick the component you want to change"},   // 39
-    {650.0f, 2750.0f, "Socket ON/OFF    ", pcmd_not_available, 210, "\nPick the pad layout you want a socket installed/removed"},   // 40
+    {650.0f, 2750.0f, "Socket ON/OFF    ", pcmd_toggle_socket, 210, "\nPick the pad layout you want a socket installed/removed"},   // 40
     {600.0f, 2750.0f, "Swap pins        ", pcmd_not_available, 229, "\nPick the first pad"},   // 41
     {550.0f, 2750.0f, "Swap gates       ", pcmd_not_available, 230, "\nPick a pad in the first gate"},   // 42
     // menu 3
-    {1350.0f, 2750.0f, "Make", pcmd_not_available, 302, "\nPick the first contact"},   // 43
+    {1350.0f, 2750.0f, "Make", pcmd_make_track, 302, "\nPick the first contact"},   // 43
     {1350.0f, 2875.909f, "Parallel", pcmd_not_available, 333, "\nPick the first contact"},   // 44
-    {1350.0f, 3102.545f, "Via", pcmd_not_available, 334, "\nPick location for via"},   // 45
-    {1300.0f, 2750.0f, "Assign voltage   ", pcmd_not_available, 315, "\nPick track to assign voltage"},   // 46
+    {1350.0f, 3102.545f, "Via", pcmd_via_command, 334, "\nPick location for via"},   // 45
+    {1300.0f, 2750.0f, "Assign voltage   ", pcmd_assign_voltage, 315, "\nPick track to assign voltage"},   // 46
     {1250.0f, 2750.0f, "MOVE-point", pcmd_not_available, 303, "\nPick a vertex"},   // 47
     {1250.0f, 3027.0f, "-line ", pcmd_not_available, 340, "\nPick a track to move"},   // 48
     {1200.0f, 2750.0f, "Make point       ", pcmd_not_available, 339, "\nPick a track"},   // 49
@@ -90,24 +93,24 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1100.0f, 2750.0f, "Erase-1", pcmd_erase_track, 332, "\nPick the track to erase"},   // 52
     {1100.0f, 2951.455f, "-net", pcmd_erase_net, 309, "\nPick the net to erase"},   // 53
     {1100.0f, 3077.364f, "-grp", pcmd_erase_track_group, 310, "\nDefine the boundary for track erasure"},   // 54
-    {1050.0f, 2750.0f, "Auto erase       ", pcmd_not_available, 341, "\nPick tracks to erase (only highlighted tracks)"},   // 55
+    {1050.0f, 2750.0f, "Auto erase       ", pcmd_auto_erase_tracks, 341, "\nPick tracks to erase (only highlighted tracks)"},   // 55
     {1000.0f, 2750.0f, "Swap      ", pcmd_not_available, 311, "\nPick the track you want to swap"},   // 56
     {1000.0f, 3027.0f, "Jumper", pcmd_not_available, 312, "\nPick 2 points on the track to jumper"},   // 57
     {950.0f, 2750.0f, "Neck      ", pcmd_not_available, 313, "\nPick 2 points on the track to neck"},   // 58
     {950.0f, 3027.0f, "Unbend", pcmd_not_available, 314, "\nPick two points on the track to unbend"},   // 59
-    {900.0f, 2750.0f, "Width-1   ", pcmd_not_available, 307, "\nPick the track you want to change."},   // 60
-    {900.0f, 3027.0f, "-group", pcmd_not_available, 308, "\nDefine the boundary for change of width"},   // 61
-    {850.0f, 2750.0f, "Rename    ", pcmd_not_available, 319, "\nPick a track to rename."},   // 62
-    {850.0f, 3027.0f, "  -1  ", pcmd_not_available, 321, "\nPick a single track to rename."},   // 63
-    {800.0f, 2750.0f, "Highlight        ", pcmd_not_available, 329, "\nPick a track or a pad"},   // 64
+    {900.0f, 2750.0f, "Width-1   ", pcmd_width_one, 307, "\nPick the track you want to change."},   // 60
+    {900.0f, 3027.0f, "-group", pcmd_width_group, 308, "\nDefine the boundary for change of width"},   // 61
+    {850.0f, 2750.0f, "Rename    ", pcmd_rename_net, 319, "\nPick a track to rename."},   // 62
+    {850.0f, 3027.0f, "  -1  ", pcmd_rename_net, 321, "\nPick a single track to rename."},   // 63
+    {800.0f, 2750.0f, "Highlight        ", pcmd_highlight_net, 329, "\nPick a track or a pad"},   // 64
     {750.0f, 2750.0f, "Rats nest ", pcmd_not_available, 320, "All nets"},   // 65
     {750.0f, 3027.0f, "View  ", pui_connection_view, 337, ""},   // 66
     {700.0f, 2750.0f, "BLOCK-set", pcmd_plane_outline, 336, "\nDefine the blocking area"},   // 67
-    {700.0f, 3027.0f, "-clear", pcmd_not_available, 338, "\nPick the blocking area to remove"},   // 68
-    {650.0f, 2750.0f, "FIX-1     ", pcmd_not_available, 305, "\nPick the track to fix"},   // 69
-    {650.0f, 3027.0f, "-group", pcmd_not_available, 306, "\nDefine the boundary for fixing tracks"},   // 70
-    {600.0f, 2750.0f, "ROUTE-part", pcmd_not_available, 330, "\nDefine the area of the board to connect"},   // 71
-    {600.0f, 3027.0f, "-all  ", pcmd_not_available, 331, "\n The whole board will be connected"},   // 72
+    {700.0f, 3027.0f, "-clear", pcmd_erase_area, 338, "\nPick the blocking area to remove"},   // 68
+    {650.0f, 2750.0f, "FIX-1     ", pcmd_fix_one, 305, "\nPick the track to fix"},   // 69
+    {650.0f, 3027.0f, "-group", pcmd_fix_group, 306, "\nDefine the boundary for fixing tracks"},   // 70
+    {600.0f, 2750.0f, "ROUTE-part", pcmd_routing_area, 330, "\nDefine the area of the board to connect"},   // 71
+    {600.0f, 3027.0f, "-all  ", pcmd_routing_area, 331, "\n The whole board will be connected"},   // 72
     {550.0f, 2750.0f, "Cleanup          ", pcmd_not_available, 323, ""},   // 73
     // menu 4
     {1350.0f, 2750.0f, "Make ", pcmd_plane_outline, 401, "\nDefine the ground plane outline."},   // 74
@@ -120,13 +123,13 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1150.0f, 2750.0f, "MOVE entire      ", pcmd_not_available, 411, "\nPick the ground plane you wish to move."},   // 81
     {1100.0f, 2750.0f, "Copy      ", pcmd_not_available, 405, "\nPick the ground plane to copy."},   // 82
     {1100.0f, 3027.0f, "&Step ", pcmd_not_available, 414, "\nPick the ground plane to copy."},   // 83
-    {1050.0f, 2750.0f, "Erase            ", pcmd_not_available, 402, "\nPick the ground plane to erase."},   // 84
+    {1050.0f, 2750.0f, "Erase            ", pcmd_erase_area, 402, "\nPick the ground plane to erase."},   // 84
     {1000.0f, 2750.0f, "Swap layer       ", pcmd_not_available, 406, "\nPick the ground plane to swap."},   // 85
     {950.0f, 2750.0f, "Rename           ", pcmd_not_available, 407, "\nPick a network to rename."},   // 86
-    {900.0f, 2750.0f, "Assign voltage   ", pcmd_not_available, 409, "\nPick the network to assign voltage."},   // 87
-    {850.0f, 2750.0f, "SHOW-1 ", pcmd_not_available, 412, "\nPick the ground plane to hatch."},   // 88
-    {850.0f, 2951.455f, "-all ", pcmd_not_available, 413, "All layers"},   // 89
-    {850.0f, 3102.545f, "OFF", pcmd_not_available, 417, ""},   // 90
+    {900.0f, 2750.0f, "Assign voltage   ", pcmd_assign_voltage, 409, "\nPick the network to assign voltage."},   // 87
+    {850.0f, 2750.0f, "SHOW-1 ", pcmd_show_hatch, 412, "\nPick the ground plane to hatch."},   // 88
+    {850.0f, 2951.455f, "-all ", pcmd_show_hatch, 413, "All layers"},   // 89
+    {850.0f, 3102.545f, "OFF", pcmd_show_hatch, 417, ""},   // 90
     {800.0f, 2750.0f, "Connect-1  ", pcmd_not_available, 418, "\nPick the pads to connect."},   // 91
     {800.0f, 3052.182f, "-all ", pcmd_not_available, 419, "Connect pads in ground planes"},   // 92
     {750.0f, 2750.0f, "Show connections ", pcmd_not_available, 420, "\nPick ground plane."},   // 93
@@ -141,16 +144,16 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1100.0f, 2750.0f, "XY_display       ", pui_xy_monitor, 608, "\nGive me the new location of the XY-coordinate display."},   // 101
     // menu 9
     {1350.0f, 2750.0f, "TEXT-new", pcmd_text_new, 901, "\nPick COMPONENT to attach it to or THIS AREA for free text."},   // 102
-    {1350.0f, 2975.636f, "-modify ", pcmd_not_available, 902, "\nPick text"},   // 103
-    {1300.0f, 2750.0f, "Erase-1   ", pcmd_not_available, 908, "\nPick item to erase"},   // 104
+    {1350.0f, 2975.636f, "-modify ", pcmd_modify_text, 902, "\nPick text"},   // 103
+    {1300.0f, 2750.0f, "Erase-1   ", pcmd_erase_silk_item, 908, "\nPick item to erase"},   // 104
     {1300.0f, 3027.0f, "-group ", pcmd_erase_silk_group, 910, "\nDefine the boundary for erasure"},   // 105
-    {1250.0f, 2750.0f, "Move            ", pcmd_not_available, 909, "\nPick item to move"},   // 106
-    {1200.0f, 2750.0f, "Swap            ", pcmd_not_available, 916, "\nPick item to swap"},   // 107
+    {1250.0f, 2750.0f, "Move            ", pcmd_silk_move_or_swap, 909, "\nPick item to move"},   // 106
+    {1200.0f, 2750.0f, "Swap            ", pcmd_silk_move_or_swap, 916, "\nPick item to swap"},   // 107
     {1150.0f, 2750.0f, "Auto label      ", pcmd_auto_label, 904, ""},   // 108
-    {1100.0f, 2750.0f, "Polygon", pcmd_not_available, 912, ""},   // 109
-    {1100.0f, 2951.455f, "Circle", pcmd_not_available, 913, ""},   // 110
-    {1100.0f, 3127.727f, "Arc", pcmd_not_available, 914, ""},   // 111
-    {1050.0f, 2750.0f, "Line width      ", pcmd_not_available, 915, ""},   // 112
+    {1100.0f, 2750.0f, "Polygon", pcmd_silk_polygon, 912, ""},   // 109
+    {1100.0f, 2951.455f, "Circle", pcmd_silk_circle, 913, ""},   // 110
+    {1100.0f, 3127.727f, "Arc", pcmd_silk_arc, 914, ""},   // 111
+    {1050.0f, 2750.0f, "Line width      ", pcmd_silk_line_width, 915, ""},   // 112
     // menu 10
     {1350.0f, 2750.0f, "Space violation  ", pcmd_not_available, 1009, "\nReport file = "},   // 113
     {1300.0f, 2750.0f, "Components used  ", pcmd_not_available, 1010, "\nReport file = "},   // 114

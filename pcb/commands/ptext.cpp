@@ -21,8 +21,17 @@
 #include "pcb/editor/pstatus.h"
 #include "pcb/editor/pstore.h"
 
+namespace {
+// A text's length in character widths: the last character's spacing is not counted.
+double text_widths(int32_t characters) { return characters - 0.333; }
+}  // namespace
+
 int32_t pcmd_text_length(int32_t characters, int32_t size) {
-    return num_round_to_long((characters - 0.333) * size);
+    return num_round_to_long(text_widths(characters) * size);
+}
+
+int32_t pcmd_text_half_length(int32_t characters, int32_t size) {
+    return num_round_to_long(text_widths(characters) * size * 0.5);
 }
 
 void pcmd_text_box(int32_t characters, int32_t size, int32_t x, int32_t y, int quadrant, int mirror, int32_t box[4]) {
@@ -121,16 +130,21 @@ bool place_text(const std::string& text, int32_t owner, double x, double y) {
 
 }  // namespace
 
-void pcmd_text_new() {
+void pcmd_use_silk_layer() {
     EditorState& e = pcb_editor();
-    WordStore* s = e.work_store;
-    if (!s) return;
     if (e.work_layer != LAYER_SC && e.work_layer != LAYER_SNC) {
         e.work_layer = LAYER_SC;
         pui_refresh_status_panel();
         pui_message("\nNote! Working layer set to Silk screen, Component side", 0);
     }
     if (!pcb_layer_active(e.work_layer)) pui_message("\nNote! Working layer not visible", 0);
+}
+
+void pcmd_text_new() {
+    EditorState& e = pcb_editor();
+    WordStore* s = e.work_store;
+    if (!s) return;
+    pcmd_use_silk_layer();
     for (;;) {
         pcmd_show_prompt();
         int view = -1;

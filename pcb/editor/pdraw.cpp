@@ -437,6 +437,20 @@ void pcb_draw_grid() {
         for (double y = oy + std::ceil((w[1] - oy) / step) * step; y <= w[3]; y += step) line(x, y, x, y);
 }
 
+int pgeo_mark_element(int32_t record) {
+    WordStore* s = store();
+    if (!s || pcb_element_records(s, record) <= 0) return 0;
+    const int n = gk_new_segment_number();
+    if (n <= 0) return 0;
+    const int saved = gk_state().current_transformation ? gk_state().current_transformation->number : 0;
+    pui_select_view(PCB_VIEW_DRAWING);
+    begin_marker_segment(n);
+    pcb_redraw(record, 1, 0, 0, PCB_COLOUR_HIGHLIGHT);
+    gk_close_segment();
+    pui_select_view(saved);
+    return n;
+}
+
 void pcb_redraw(int32_t first_record, int single, int clear, int grid, int colour) {
     EditorState& e = pcb_editor();
     WordStore* s = store();

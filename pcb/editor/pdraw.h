@@ -42,6 +42,10 @@ void pgeo_remove_highlight();
 // deletes it; nothing when it does not exist. Marker segments are drawn in XOR, so the board
 // under them comes back.
 void pgeo_drop_segment(int n);
+// Draws the element at record (without its chain) in the highlight colour into a new marker
+// segment of its own (XOR, so that dropping it restores the board), for the marker list.
+// Returns the segment, or 0 when none could be made.
+int pgeo_mark_element(int32_t record);
 // A cross 30 mils wide at the last digitised point, replacing the previous cross (XOR).
 void pcmd_mark_point();
 void pgeo_draw_ground_plane(int32_t record, int colour);

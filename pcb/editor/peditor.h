@@ -114,6 +114,11 @@ struct EditorState {
     // loop ends and so does the command loop.
     bool quit;
     bool abort;
+    // refused: an edit of the running command was refused (a join of two nets that may not
+    // meet, say); the callers of a shared routine stop on it. Unlike abort it says nothing
+    // about the input, and the command loop clears it with the quit flag before every command,
+    // so one refusal never cuts a later command short.
+    bool refused;
     bool message_shown;       // a message was shown since the dialogue line was cleared
     bool event_carried;       // the menu framework's last event is still to be answered:
                               // pui_read_event returns it instead of reading

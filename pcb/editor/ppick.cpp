@@ -80,8 +80,10 @@ int32_t pad_hit(const PcbElementView& e, double x, double y, PcbLayerScope scope
 bool text_hit(const PcbElementView& e) { return pcb_layer_active(pcb_text_layer(e)) != 0; }
 
 bool line_candidate(const PcbElementView& e, int type, PcbLayerScope scope) {
-    if (type == PCB_PICK_ANY) {
+    if (type == PCB_PICK_ANY || type == PCB_PICK_COPPER) {
         if (e.type != PCB_TRACK && e.type != PCB_PLANE) return false;
+        if (type == PCB_PICK_COPPER && ((e.type == PCB_PLANE && e.w[13] == 1) || e.w[10] < LAYER_C || e.w[10] > LAYER_NC))
+            return false;
     } else if (e.type != type) {
         return false;
     }

@@ -12,6 +12,8 @@ enum PcbLayerScope : int {
 };
 // Pick request for any element (pads and texts first, then tracks and planes).
 constexpr int PCB_PICK_ANY = 31;
+// Line pick request for copper: a track or a ground plane that is no blocking area (word 13 = 1).
+constexpr int PCB_PICK_COPPER = 32;
 
 // Finds the element of the requested type at the picked point (rounded to whole mils) and
 // leaves its first record in the record buffer. Type 4 asks for a pad-group member (a pad
@@ -30,7 +32,7 @@ bool pcb_editor_board_outline(PcbPolyline* line);
 
 // The line pick: the board outline (type 8: header record 2 is left in the record buffer and
 // the outline's first polyline measured with an aperture of 78), or a track (1), ground
-// plane (5), or either (PCB_PICK_ANY) on the working layer or an active layer. A record hint
+// plane (5), either (PCB_PICK_ANY) or copper (PCB_PICK_COPPER) on the working layer or an active layer. A record hint
 // -R tries element R first; a positive R is never taken. Candidates are tried with the
 // tighter aperture first (a track's width, else the space tolerance), then with the wider
 // one (twice the space tolerance plus half the width). Returns the vertex or segment number

@@ -24,7 +24,11 @@ void after_help() {
     pcb_redraw(1, 0, 1, 1, PCB_COLOUR_BY_LAYER);
 }
 
-void clear_quit() { pcb_editor().quit = false; }
+// Before every command: the quit and refused flags of the last one are cleared.
+void clear_quit() {
+    pcb_editor().quit = false;
+    pcb_editor().refused = false;
+}
 
 }  // namespace
 

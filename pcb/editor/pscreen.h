@@ -15,6 +15,6 @@ void pcb_screen_teardown();
 // colours stay the caller's): the menu view 1, help pages as "pcblayout" drawn in the
 // drawing view over a page of width 1 and the viewport's height (0.6963) and followed by
 // the drawing window and the board again, the event reader
-// pui_read_event, the running-command and submenu frames, and the quit flag cleared by
-// every hit.
+// pui_read_event, the running-command and submenu frames, and the quit and refused flags
+// cleared by every hit.
 void pcb_menu_config(MenuConfig* c);

@@ -98,6 +98,14 @@ struct DlibPcbSymbol {
     std::vector<FpPoint> outline;
 };
 
+// A power pin of a type: a PCB parameter named "P%ldV" (P5V, P0V, P-12V) whose value is the pin
+// number (pad) that takes that supply; a type lists one parameter per power pin. The supply is
+// the name without its "P" ("5V", "0V", "-12V"), the name of the net the pad belongs to.
+struct DlibPowerPin {
+    std::string supply;
+    int32_t pin = 0;
+};
+
 struct DlibComponentType : RingNode {
     std::string name;
     LibraryFiles* library;
@@ -107,6 +115,7 @@ struct DlibComponentType : RingNode {
     LibPinTypeEntry pin_entry;           // pins in file order; texts[0] of a pin is its name
     std::vector<DlibFuncPart> parts;     // part k at [k - 1]
     RingNode* pcb_parameters;            // DlibPcbParameter (the layout's parameter reader)
+    std::vector<DlibPowerPin> power_pins;   // from the PCB parameters, in their order
     DlibLevel* definition;               // its macro level (null: none)
     // The layout editor's footprints of the type, a circle of alternatives (made on first use
     // from its PCB parameters) and the one in use.
@@ -293,5 +302,9 @@ char dlib_supply_class(const std::string& name);
 std::string dlib_date_text(int32_t packed);
 
 // The layout editor's parameter reader: the PCB parameters of the type from its library's
-// seventh file ("\nTVK801 No PCB parameters for %s (%s) in library %s" when missing).
+// seventh file ("\nTVK801 No PCB parameters for %s (%s) in library %s" when missing), and the
+// power pins among them.
 void dlib_read_pcb_parameters(DesignNetlist& net, DlibComponentType* type, const std::string& label);
+// The power pin of one PCB parameter: true when the name reads "P%ldV" exactly (a whole number
+// of 16 bits) and the value is a pin number 1-32767.
+bool dlib_power_pin(const std::string& name, const std::string& value, DlibPowerPin* out);

@@ -262,10 +262,23 @@ void dlib_read_pcb_parameters(DesignNetlist& net, DlibComponentType* type, const
         q->name = p.name;
         q->value = p.value;
         ring_insert_before(q, type->pcb_parameters);
+        DlibPowerPin pin;
+        if (dlib_power_pin(p.name, p.value, &pin)) type->power_pins.push_back(pin);
     }
     if (!ok)
         dlib_report(net, text_format("\nTVK801 No PCB parameters for %s (%s) in library %s", type->name.c_str(),
                                      label.c_str(), type->library->name.c_str()));
+}
+
+bool dlib_power_pin(const std::string& name, const std::string& value, DlibPowerPin* out) {
+    int32_t volts = 0, pin = 0;
+    if (name.size() < 3 || name.front() != 'P' || name.back() != 'V') return false;
+    const std::string number = name.substr(1, name.size() - 2);
+    if (!text_to_int32(number.c_str(), &volts) || volts < -32768 || volts > 32767) return false;
+    if (!text_to_int32(value.c_str(), &pin) || pin < 1 || pin > 32767) return false;
+    out->supply = name.substr(1);
+    out->pin = pin;
+    return true;
 }
 
 // ---- The whole load --------------------------------------------------------------------------

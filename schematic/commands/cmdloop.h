@@ -4,6 +4,7 @@
 #include <string>
 
 struct Connection;
+struct Page;
 
 #include "graphics/editor/menu.h"
 #include "schematic/kernel/engine.h"
@@ -42,6 +43,9 @@ std::string ask_name(const char* prompt);
 // The connection of the current page at a page point: by its route, else the connection of
 // a pin there (a bus member's through its bus); null for none.
 Connection* connection_at_point(double row, double column);
+
+// Makes another page of the level current and shows it, the old page's segments deleted.
+void show_other_page(Page* page);
 
 // True when the routing grid map exists; otherwise "\nSorry, not enough memory to run this
 // command" is shown (the commands that need the map refuse).

@@ -55,23 +55,23 @@ MenuItem g_items[SCH_ITEMS] = {
     {700.0f, 2750.0f, "Parameter-ON", scmd_component_edit, 215, "\nPick component."},  // 36
     {700.0f, col(13), "-OFF", scmd_component_edit, 216, "\nPick component."},  // 37
     {650.0f, 2750.0f, "Scale", scmd_component_edit, 222, "\nPick component."},  // 38
-    {1400.0f, 2750.0f, "Make     ", sch_not_available_command, 301, "\nPick the bus connections. Start with the least significant bit!"},  // 39
-    {1400.0f, col(10), "Un-make", sch_not_available_command, 302, "\nPick the bus that you want to undo."},  // 40
-    {1350.0f, 2750.0f, "FLIP-1   ", sch_not_available_command, 303, "\nPick breakout point."},  // 41
-    {1350.0f, col(10), "-all   ", sch_not_available_command, 304, "\nPick breakout group."},  // 42
-    {1300.0f, 2750.0f, "MOVE-1   ", sch_not_available_command, 305, "\nPick breakout point."},  // 43
-    {1300.0f, col(10), "-all   ", sch_not_available_command, 306, "\nPick breakuot group."},  // 44
-    {1250.0f, 2750.0f, "UNDO-1   ", sch_not_available_command, 307, "\nPick a bus line SEGMENT to remove."},  // 45
-    {1250.0f, col(10), "-all   ", sch_not_available_command, 308, "\nPick the bus, whose ROUTING you want to undo."},  // 46
-    {1200.0f, 2750.0f, "Autoroute", sch_not_available_command, 309, "\nPick bus to auto-route."},  // 47
-    {1200.0f, col(10), "Manual ", sch_not_available_command, 310, "\nPick the bus you want to work on."},  // 48
-    {1150.0f, 2750.0f, "Identity ON/OFF  ", sch_not_available_command, 311, "\nPick bus."},  // 49
-    {1100.0f, 2750.0f, "NAME-add ", sch_not_available_command, 312, "\nPick connection."},  // 50
-    {1100.0f, col(10), "-erase ", sch_not_available_command, 313, "\nPick connection identity."},  // 51
+    {1400.0f, 2750.0f, "Make     ", scmd_bus_commands, 301, "\nPick the bus connections. Start with the least significant bit!"},  // 39
+    {1400.0f, col(10), "Un-make", scmd_bus_commands, 302, "\nPick the bus that you want to undo."},  // 40
+    {1350.0f, 2750.0f, "FLIP-1   ", scmd_bus_commands, 303, "\nPick breakout point."},  // 41
+    {1350.0f, col(10), "-all   ", scmd_bus_commands, 304, "\nPick breakout group."},  // 42
+    {1300.0f, 2750.0f, "MOVE-1   ", scmd_bus_commands, 305, "\nPick breakout point."},  // 43
+    {1300.0f, col(10), "-all   ", scmd_bus_commands, 306, "\nPick breakuot group."},  // 44
+    {1250.0f, 2750.0f, "UNDO-1   ", scmd_bus_commands, 307, "\nPick a bus line SEGMENT to remove."},  // 45
+    {1250.0f, col(10), "-all   ", scmd_bus_commands, 308, "\nPick the bus, whose ROUTING you want to undo."},  // 46
+    {1200.0f, 2750.0f, "Autoroute", scmd_bus_commands, 309, "\nPick bus to auto-route."},  // 47
+    {1200.0f, col(10), "Manual ", scmd_bus_commands, 310, "\nPick the bus you want to work on."},  // 48
+    {1150.0f, 2750.0f, "Identity ON/OFF  ", scmd_bus_commands, 311, "\nPick bus."},  // 49
+    {1100.0f, 2750.0f, "NAME-add ", scmd_bus_commands, 312, "\nPick connection."},  // 50
+    {1100.0f, col(10), "-erase ", scmd_bus_commands, 313, "\nPick connection identity."},  // 51
     {1050.0f, 2750.0f, "MOVE-point", scmd_route_move_point, 314, "\nPick a vertex (or a bus identity)."},  // 52
     {1050.0f, 3027.0f, "-line ", scmd_route_move_line, 315, "\nPick the line segment you want to move."},  // 53
     {1000.0f, 2750.0f, "Make-point", scmd_route_make_point, 316, "\nPick a line segment."},  // 54
-    {950.0f, 2750.0f, "Show config      ", sch_not_available_command, 317, "\nPick a bus."},  // 55
+    {950.0f, 2750.0f, "Show config      ", scmd_bus_show_config, 317, "\nPick a bus."},  // 55
     {1400.0f, 2750.0f, "Route-aut", scmd_routing_mode, 429, nullptr},  // 56
     {1400.0f, 3000.0f, "Man", scmd_routing_mode, 430, nullptr},  // 57
     {1400.0f, 3100.0f, "OFF", scmd_routing_mode, 431, nullptr},  // 58
@@ -127,9 +127,9 @@ MenuItem g_items[SCH_ITEMS] = {
     {1300.0f, 2750.0f, "XY_display       ", sch_xy_place_command, 833, "\nGive me the new location of the XY-coordinate display."},  // 108
     {2000.0f, 2750.0f, "SELECT", scmd_symbol_select, 901, "\nPick symbol to edit."},  // 109
     {2000.0f, col(9), "UNSELECT", scmd_symbol_unselect, 902, nullptr},  // 110
-    {1950.0f, 2750.0f, "Border", sch_not_available_command, 905, "\nDefine height, width or height-of-head!\nDigitize a reference point."},  // 111
-    {1950.0f, col(9), "ON", sch_not_available_command, 906, nullptr},  // 112
-    {1950.0f, col(14), "OFF", sch_not_available_command, 907, nullptr},  // 113
+    {1950.0f, 2750.0f, "Border", scmd_symbol_border, 905, "\nDefine height, width or height-of-head!\nDigitize a reference point."},  // 111
+    {1950.0f, col(9), "ON", scmd_symbol_border, 906, nullptr},  // 112
+    {1950.0f, col(14), "OFF", scmd_symbol_border, 907, nullptr},  // 113
     {1900.0f, 2750.0f, "PIN-make ", scmd_symbol_pin_line, 908, "\nDigitize the start point for the pin."},  // 114
     {1900.0f, col(10), "-erase ", scmd_symbol_pin_edit, 909, "\nPick the pin to erase."},  // 115
     {1850.0f, 2750.0f, "PIN-move ", scmd_symbol_pin_line, 904, "\nPick the pin to move."},  // 116
@@ -160,13 +160,13 @@ MenuItem g_items[SCH_ITEMS] = {
     {1300.0f, col(9), "--", scmd_symbol_line_attributes, 923, nullptr},  // 141
     {1300.0f, col(12), "..", scmd_symbol_line_attributes, 924, nullptr},  // 142
     {1300.0f, col(15), ".-", scmd_symbol_line_attributes, 925, nullptr},  // 143
-    {1250.0f, 2750.0f, "Mirror", sch_not_available_command, 931, nullptr},  // 144
-    {1250.0f, col(9), "YES", sch_not_available_command, 932, nullptr},  // 145
-    {1250.0f, col(15), "NO", sch_not_available_command, 933, nullptr},  // 146
+    {1250.0f, 2750.0f, "Mirror", scmd_symbol_modes, 931, nullptr},  // 144
+    {1250.0f, col(9), "YES", scmd_symbol_modes, 932, nullptr},  // 145
+    {1250.0f, col(15), "NO", scmd_symbol_modes, 933, nullptr},  // 146
     {1200.0f, 2750.0f, "Erase            ", scmd_symbol_text_commands, 926, "\nPick the text or the polyline that you want to erase."},  // 147
-    {1150.0f, 2750.0f, "Move     ", sch_not_available_command, 927, "\nPick the text or the polyline that you want to move."},  // 148
-    {1150.0f, col(10), "&Copy  ", sch_not_available_command, 934, "\nPick the polyline that you want to copy."},  // 149
-    {1100.0f, 2750.0f, "Split            ", sch_not_available_command, 928, nullptr},  // 150
+    {1150.0f, 2750.0f, "Move     ", scmd_symbol_item_move, 927, "\nPick the text or the polyline that you want to move."},  // 148
+    {1150.0f, col(10), "&Copy  ", scmd_symbol_item_move, 934, "\nPick the polyline that you want to copy."},  // 149
+    {1100.0f, 2750.0f, "Split            ", scmd_symbol_modes, 928, nullptr},  // 150
     {1050.0f, 2750.0f, "Lock", scmd_symbol_modes, 929, nullptr},  // 151
     {1050.0f, col(10), "Unlock ", scmd_symbol_modes, 930, nullptr},  // 152
     {1000.0f, 2750.0f, "Snap grid        ", scmd_symbol_modes, 942, nullptr},  // 153

@@ -86,6 +86,9 @@ void scmd_route_manually();
 void scmd_route_move_point();
 void scmd_route_move_line();
 void scmd_route_make_point();
+// BUS menu: Make to NAME-erase (301-313) and Show config (317).
+void scmd_bus_commands();
+void scmd_bus_show_config();
 // PAGE menu (7) with its page list, New (702), Rename (703), Erase (704).
 void scmd_page_menu();
 void scmd_page_new();

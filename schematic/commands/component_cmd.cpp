@@ -6,16 +6,21 @@
 #include <string>
 
 #include "base/text.h"
+#include "graphics/lists.h"
 #include "schematic/commands/cmdloop.h"
 #include "schematic/commands/commands.h"
 #include "schematic/commands/partops.h"
 #include "schematic/kernel/defaults.h"
+#include "schematic/kernel/editor.h"
+#include "schematic/kernel/engine.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/geometry.h"
 #include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/group.h"
 #include "schematic/kernel/libreader.h"
+#include "schematic/kernel/libsource.h"
 #include "schematic/kernel/partdraw.h"
+#include "schematic/kernel/pages.h"
 #include "schematic/kernel/pick.h"
 #include "schematic/kernel/sdb.h"
 #include "schematic/kernel/status.h"
@@ -86,12 +91,6 @@ Placement* pick_part(double row, double column) {
     return sch_pick_component(wx, wy);
 }
 
-// A component type by name: the design's, else read from the source libraries.
-CompType* find_type(const std::string& name) {
-    if (CompType* t = sdb_find_component_type(name)) return t;
-    return lib_read_component(name, "", nullptr);
-}
-
 // Waits for the page point where a part goes and places it there; false when the command
 // ended first.
 bool drop_part(Placement* p) {
@@ -102,24 +101,40 @@ bool drop_part(Placement* p) {
     return scmd_place_part(p, page(), grow, gcolumn);
 }
 
-// Places the next unplaced part of a component (Define steps 7 and 8). False when the command
-// ended.
+// The unplaced part of a component to place next: the only one, the first with Auto alloc.
+// on, else the one the user picks among them, lined up at the right edge of the page. Null
+// when the command ended first.
+Placement* choose_unplaced_part(Component* c) {
+    int unplaced = 0;
+    for (Placement* p : c->placements) unplaced += p && !p->page;
+    if (unplaced <= 1 || sch_defaults().auto_allocate) return scmd_first_unplaced(c);
+    scmd_show_lineup(c, page());
+    Placement* chosen = nullptr;
+    double row, column;
+    while (!chosen && next_page_point(&row, &column)) {
+        chosen = scmd_lined_up_part_at(c, row, column);
+        if (!chosen) show("\nYou missed the symbol, try again!");
+    }
+    scmd_hide_lineup(c);
+    return chosen;
+}
+
+// Places the next part of a component (Define steps 7 and 8). False when the command ended.
 bool place_next_part(Component*& c, bool fresh) {
-    Placement* p = scmd_first_unplaced(c);
-    if (!p) return true;
+    if (!scmd_first_unplaced(c)) return true;
+    Placement* p = choose_unplaced_part(c);
+    // The special data go with the part chosen, before it is dragged.
     const std::string& kind = c->type->symbol_kind;
-    if (fresh && !kind.empty() && kind != "#" && kind != "SYMBOL") {
+    if (p && fresh && !kind.empty() && kind != "#" && kind != "SYMBOL") {
         if (lib_read_special_data(p, nullptr) == LIB_SPECIAL_CANCELLED) {
             scmd_drop_defined_component(c);
             return true;
         }
     }
-    int row, column;
-    scmd_lineup_position(page(), c, 0, &row, &column);
-    if (drop_part(p)) return true;
+    if (p && drop_part(p)) return true;
     if (fresh && !scmd_component_page(c)) scmd_drop_defined_component(c);
     // A connector part added for nothing goes again.
-    else if (!fresh && scmd_is_connector(c) && !p->page) sdb_remove_func_part(c, p);
+    else if (!fresh && scmd_is_connector(c) && (p = scmd_first_unplaced(c)) != nullptr) sdb_remove_func_part(c, p);
     return false;
 }
 
@@ -140,11 +155,12 @@ std::string ask_pin_identity(const Component* c) {
     return ask_name("\nPin identity = ");
 }
 
-// Define's generated connector path for a typed name beginning "_GEC": the identity, then the
-// pin identity of the new one-pin part. False when nothing was made.
+// Define's generated connector path for a name beginning "_GEC": the identity (a connector
+// of the level gains a part), then the pin identity of the new one-pin part. False when
+// nothing was made.
 bool define_connector(const std::string& prefix, Component** c, bool* fresh) {
     std::string identity;
-    if (!sch_ask_component_identity(&identity, false) || !sdb_check_name(identity)) return false;
+    if (!sch_ask_component_identity(&identity, false, SCH_IDENTITY_ANY) || !sdb_check_name(identity)) return false;
     for (;;) {
         std::string pin = ask_pin_identity(sdb_find_component(level(), identity));
         if (pin.empty()) return false;
@@ -157,19 +173,125 @@ bool define_connector(const std::string& prefix, Component** c, bool* fresh) {
     }
 }
 
+// Define's ordinary path for a type: the identity, then the component found or made. False
+// when nothing is to be placed (the refusal shown).
+bool define_of_type(CompType* type, bool read_now, Component** c, bool* fresh) {
+    sdb_state().current_type = type;
+    std::string identity;
+    // A type read from a library for this Define goes again when no identity is given.
+    if (!sch_ask_component_identity(&identity, read_now && !type->level, SCH_IDENTITY_ANY)) return false;
+    SchDefineResult r = scmd_define_component(level(), type, identity, c);
+    *fresh = r == SCH_DEFINE_NEW;
+    return r == SCH_DEFINE_NEW || r == SCH_DEFINE_EXISTING;
+}
+
+// The inputs of Define: the macro-type and source-library pick lists (shown while it runs),
+// the list of a picked library's types, a typed line, a pick on the page.
+struct DefineInputs {
+    ListWindow* types = nullptr;        // the types of the library picked last
+    std::vector<std::string> type_names;
+    std::vector<char*> type_entries;
+    int library = -1;                   // its place among the unlocked libraries
+
+    ~DefineInputs() { hide(); }
+    // The lists are shown while a type is fetched and hidden while a part is placed, so that
+    // the whole page can be picked.
+    void show_lists() {
+        sch_fill_macro_pick_list(1);
+        sch_fill_library_pick_list(1);
+    }
+    void hide() {
+        if (types) list_delete(types);
+        types = nullptr;
+        sch_fill_macro_pick_list(0);
+        sch_fill_library_pick_list(0);
+    }
+    DefineInputs() = default;
+    DefineInputs(const DefineInputs&) = delete;
+    DefineInputs& operator=(const DefineInputs&) = delete;
+};
+
+enum DefineInput : int {
+    DEFINE_END = 0,
+    DEFINE_PAGE = 1,     // a page point
+    DEFINE_TYPED = 2,    // a pick in the answer field
+    DEFINE_TYPE = 3,     // a type named in a list: *name, *library (-1 for the macro list)
+};
+
+// The entry of a list the last pick chose, or -1; the choice is cleared.
+int take_selection(ListWindow* list, int count) {
+    if (!list || list->selected < 0) return -1;
+    int k = list->selected;
+    list->selected = -1;
+    return k < count ? k : -1;
+}
+
+DefineInput read_define_input(DefineInputs& in, double* row, double* column, std::string* name, int* library) {
+    for (;;) {
+        int view = -1, result = 0;
+        double x = 0, y = 0;
+        if (sch_read_form_input(&view, &x, &y, &result) == 0) return DEFINE_END;
+        SchPickLists& lists = sch_pick_lists();
+        int k = take_selection(lists.macros, lists.macro_count);
+        if (k >= 0 && lists.macro_names[k] != "<empty>") {
+            *name = lists.macro_names[k];
+            *library = -1;
+            return DEFINE_TYPE;
+        }
+        k = take_selection(lists.libraries, lists.library_count);
+        if (k >= 0 && lists.library_names[k] != "<empty>") {
+            if (in.types) list_delete(in.types);
+            in.types = lib_list_library_types(k, in.type_names, in.type_entries);
+            in.library = k;
+            continue;
+        }
+        k = take_selection(in.types, static_cast<int>(in.type_names.size()));
+        if (k >= 0) {
+            *name = in.type_names[static_cast<size_t>(k)];
+            *library = in.library;
+            return DEFINE_TYPE;
+        }
+        if (result != 0) continue;   // another form took the pick
+        if (view == SCH_VIEW_MENU) {
+            sch_pass_pick_to_main_loop();
+            return DEFINE_END;
+        }
+        if (view == SCH_VIEW_ANSWER) return DEFINE_TYPED;
+        if (view == SCH_VIEW_PAGE) {
+            sch_world_to_page(x, y, row, column);
+            return DEFINE_PAGE;
+        }
+    }
+}
+
+// A type named in a list or typed: the design's, else read from the source libraries (the
+// picked library only, for a name from its list). *read_now tells that it was read here.
+CompType* type_named(const std::string& name, int library, bool* read_now) {
+    *read_now = false;
+    if (CompType* t = sdb_find_component_type(name)) return t;
+    CompType* t = lib_read_component(name, "", library >= 0 ? lib_unlocked_library(library) : nullptr);
+    *read_now = t != nullptr;
+    return t;
+}
+
 }  // namespace
 
 void scmd_component_define() {
     sch_flush_prompt();
     lib_special_data_begin_command();
     show(item_prompt());
+    DefineInputs inputs;
     for (;;) {
-        double row, column;
-        Input in = read(&row, &column);
-        if (in == INPUT_END) return;
+        double row = 0, column = 0;
+        std::string name;
+        int library = -1;
+        inputs.show_lists();
+        DefineInput in = read_define_input(inputs, &row, &column, &name, &library);
+        inputs.hide();
+        if (in == DEFINE_END) return;
         Component* c = nullptr;
         bool fresh = false;
-        if (in == INPUT_PAGE) {
+        if (in == DEFINE_PAGE) {
             // A placed part: its component is completed.
             Placement* hit = pick_part(row, column);
             if (!hit) continue;
@@ -178,27 +300,21 @@ void scmd_component_define() {
                 if (c) show("\nAll func. parts used in " + c->identity);
                 continue;
             }
-        } else if (in == INPUT_TYPED) {
-            std::string name = ask_name("\nType number = ");
+        } else {
+            if (in == DEFINE_TYPED) name = ask_name("\nType number = ");
             if (name.empty()) continue;
             if (name.compare(0, 4, "_GEC") == 0) {
-                if (!define_connector(name, &c, &fresh)) continue;
-                if (!place_next_part(c, fresh)) return;
-                continue;
+                // A connector type picked in a list gains a part under the plain prefix.
+                if (!define_connector(in == DEFINE_TYPED ? name : std::string("_GEC"), &c, &fresh)) continue;
+            } else {
+                bool read_now = false;
+                CompType* type = type_named(name, library, &read_now);
+                if (!type) {
+                    show("\n" + name + " not in library!");
+                    continue;
+                }
+                if (!define_of_type(type, read_now, &c, &fresh)) continue;
             }
-            CompType* type = find_type(name);
-            if (!type) {
-                show("\n" + name + " not in library!");
-                continue;
-            }
-            sdb_state().current_type = type;
-            std::string identity;
-            if (!sch_ask_component_identity(&identity, true)) continue;
-            SchDefineResult r = scmd_define_component(level(), type, identity, &c);
-            if (r != SCH_DEFINE_NEW && r != SCH_DEFINE_EXISTING) continue;
-            fresh = r == SCH_DEFINE_NEW;
-        } else {
-            continue;
         }
         if (!place_next_part(c, fresh)) return;
     }
@@ -224,7 +340,8 @@ void scmd_component_redefine() {
         for (;;) {
             std::string name = ask_name(("\nCurrent type = " + c->type->name + ", New type = ").c_str());
             if (name.empty()) break;
-            CompType* type = find_type(name);
+            bool read_now = false;
+            CompType* type = type_named(name, -1, &read_now);
             if (!type) {
                 show("\n" + name + " not in library!");
                 continue;
@@ -245,17 +362,84 @@ void scmd_component_erase() {
     }
 }
 
+namespace {
+
+// The grid point of a part on a page of another sheet format: scaled from the one sheet to
+// the other.
+void scaled_point(const Page* from, const Page* to, int row, int column, int* r2, int* c2) {
+    const SheetFormat* a = from ? from->format : nullptr;
+    const SheetFormat* b = to ? to->format : nullptr;
+    *r2 = row;
+    *c2 = column;
+    if (!a || !b || a->rows <= 0 || a->columns <= 0) return;
+    *r2 = static_cast<int>(std::lround(static_cast<double>(row) * b->rows / a->rows));
+    *c2 = static_cast<int>(std::lround(static_cast<double>(column) * b->columns / a->columns));
+}
+
+bool off_sheet(const std::vector<Placement*>& parts, int dr, int dc) {
+    const SheetFormat* f = page() ? page()->format : nullptr;
+    for (Placement* p : parts) {
+        const int r = p->grid_x + dr, c = p->grid_y + dc;
+        if (r < 0 || c < 0 || (f && (r > f->rows || c > f->columns))) return true;
+    }
+    return false;
+}
+
+// Moves the parts to another page chosen in the page list, the reference part to the place
+// scaled from its old sheet to the new one and the others by the same offset; the new page
+// is shown. False when the current page stays.
+bool move_to_other_page(const std::vector<Placement*>& parts, Placement* reference) {
+    Page* from = page();
+    sch_select_page();
+    Page* to = page();
+    if (!to || to == from) return false;
+    int row, column;
+    scaled_point(from, to, reference->grid_x, reference->grid_y, &row, &column);
+    const int dr = row - reference->grid_x, dc = column - reference->grid_y;
+    // Offsets from the reference taken before any part moves.
+    std::vector<std::pair<int, int>> at;
+    for (Placement* p : parts) at.emplace_back(p->grid_x + dr, p->grid_y + dc);
+    for (size_t i = 0; i < parts.size(); ++i) scmd_move_part(parts[i], to, at[i].first, at[i].second);
+    return true;
+}
+
+// Drags parts by the reference part (Move, Move group) until a point on the page places them:
+// a pick elsewhere than the page and the menus takes them to another page first, where the
+// drag goes on. A group that would leave the sheet is refused. False when the command ended.
+bool drag_parts(const std::vector<Placement*>& parts, Placement* reference) {
+    for (;;) {
+        double row, column;
+        Input in = read(&row, &column);
+        if (in == INPUT_END) return false;
+        if (in != INPUT_PAGE) {
+            move_to_other_page(parts, reference);
+            // A menu pick in the page chooser ends the command.
+            if (menu_state().input_pending) return false;
+            continue;
+        }
+        int grow, gcolumn;
+        part_point(reference, row, column, &grow, &gcolumn);
+        const int dr = grow - reference->grid_x, dc = gcolumn - reference->grid_y;
+        if (parts.size() > 1 && off_sheet(parts, dr, dc)) {
+            show("\nAt least one symbol is off sheet. Try a new place.");
+            continue;
+        }
+        std::vector<std::pair<int, int>> at;
+        for (Placement* p : parts) at.emplace_back(p->grid_x + dr, p->grid_y + dc);
+        for (size_t i = 0; i < parts.size(); ++i) scmd_move_part(parts[i], page(), at[i].first, at[i].second);
+        return true;
+    }
+}
+
+}  // namespace
+
 void scmd_component_move() {
     sch_flush_prompt();
     show(item_prompt());
     double row, column;
     while (next_page_point(&row, &column)) {
         Placement* p = pick_part(row, column);
-        if (!p) continue;
-        if (!next_page_point(&row, &column)) return;
-        int grow, gcolumn;
-        part_point(p, row, column, &grow, &gcolumn);
-        scmd_move_part(p, page(), grow, gcolumn);
+        if (p && !drag_parts({p}, p)) return;
     }
 }
 
@@ -278,24 +462,7 @@ void scmd_component_move_group() {
         ring_for_each<ReferenceCell>(group, [&](ReferenceCell* c) { parts.push_back(static_cast<Placement*>(c->target)); });
         sdb_free_ref_list(group);
         if (std::find(parts.begin(), parts.end(), reference) == parts.end()) parts.push_back(reference);
-        for (;;) {
-            if (!next_page_point(&row, &column)) return;
-            int grow, gcolumn;
-            part_point(reference, row, column, &grow, &gcolumn);
-            const int dr = grow - reference->grid_x, dc = gcolumn - reference->grid_y;
-            const SheetFormat* f = page()->format;
-            bool off = false;
-            for (Placement* p : parts) {
-                int r2 = p->grid_x + dr, c2 = p->grid_y + dc;
-                off = off || r2 < 0 || c2 < 0 || (f && (r2 > f->rows || c2 > f->columns));
-            }
-            if (off) {
-                show("\nAt least one symbol is off sheet. Try a new place.");
-                continue;
-            }
-            for (Placement* p : parts) scmd_move_part(p, page(), p->grid_x + dr, p->grid_y + dc);
-            break;
-        }
+        if (!drag_parts(parts, reference)) return;
     }
 }
 

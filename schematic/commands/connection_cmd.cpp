@@ -1,9 +1,13 @@
-// The CONNECTION and PAGE commands: pick loops over the connection and page operations.
+// The CONNECTION commands: pick loops over the connection operations, and the shared pick of a
+// connection.
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "graphics/gk.h"
+#include "graphics/lists.h"
 #include "schematic/commands/cmdloop.h"
 #include "schematic/commands/commands.h"
 #include "schematic/commands/netops.h"
@@ -11,7 +15,10 @@
 #include "schematic/commands/routeedit.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/defaults.h"
+#include "schematic/kernel/editor.h"
+#include "schematic/kernel/engine.h"
 #include "schematic/kernel/format.h"
+#include "schematic/kernel/geometry.h"
 #include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/pagedraw.h"
 #include "schematic/kernel/pages.h"
@@ -77,6 +84,13 @@ Connection* connection_at_point(double row, double column) {
     return nullptr;
 }
 
+void show_other_page(Page* p) {
+    if (!p || p == sdb_state().current_page) return;
+    gk_clear_viewport(SCH_VIEW_PAGE);
+    if (sdb_state().current_page) sch_erase_page_segments(sdb_state().current_page, 1);
+    sch_show_page(p);
+}
+
 bool grid_or_refusal() {
     if (sch_grid().words) return true;
     sch_show_prompt("\nSorry, not enough memory to run this command");
@@ -94,44 +108,227 @@ void scmd_routing_mode() {
     }
 }
 
+namespace {
+
+// The buttons of Make, small lists of one entry each over the lower left corner of the page.
+const float kRipUpBox[4] = {0.005f, 0.005f, 0.085f, 0.04f};
+const float kMacroPinBox[4] = {0.09f, 0.005f, 0.19f, 0.04f};
+// The list of the level's macro pins that MACRO-PIN opens.
+const float kMacroPinListBox[4] = {0.005f, 0.05f, 0.2f, 0.5f};
+constexpr double kMacroPinRow = 0.036;
+constexpr int kMacroPinRows = 12;
+
+// A one-entry list shown as a button (null when it cannot be made).
+struct Button {
+    std::string label;
+    char* entry;
+    ListWindow* list = nullptr;
+    Button(const char* text, const float* box) : label(text), entry(label.data()) {
+        list = list_create(box[0], box[1], box[2], box[3], 1, static_cast<int>(label.size()), 1, &entry);
+        if (!list) return;
+        list->modal = 0;
+        list_select(list);
+    }
+    ~Button() {
+        if (list) list_delete(list);
+    }
+    Button(const Button&) = delete;
+    Button& operator=(const Button&) = delete;
+    // True (and the choice cleared) when the last pick chose the button.
+    bool picked() {
+        if (!list || list->selected < 0) return false;
+        list->selected = -1;
+        return true;
+    }
+};
+
+// The macro pins of a macro level: its own placements' pins, each name once.
+std::vector<std::string> macro_pin_names(Level* l) {
+    std::vector<std::string> names;
+    if (!l || !l->type || l == sdb_state().root_level) return names;
+    for (Placement* p : l->placements)
+        if (p)
+            for (PinInstance* pin : p->pins)
+                if (pin && pin->def && std::find(names.begin(), names.end(), pin->def->texts[0]) == names.end())
+                    names.push_back(pin->def->texts[0]);
+    return names;
+}
+
+bool listed(RingNode* pins, const std::string& name) {
+    bool found = false;
+    ring_for_each<ReferenceCell>(pins, [&](ReferenceCell* r) {
+        auto* pin = static_cast<PinInstance*>(r->target);
+        found = found || (pin && pin->def && pin->def->texts[0] == name && pin->placement &&
+                          pin->placement->component == level());
+    });
+    return found;
+}
+
+// MACRO-PIN: the list of the level's macro pins, "<-- QUIT -->" first and then one "%c %s"
+// entry per pin ('*' marking those already taken); each entry picked adds that macro pin and
+// its namesakes to the pins, until "<-- QUIT -->" or a pick elsewhere. False when the pick
+// was in the menus (left for the command loop).
+bool pick_macro_pins(RingNode* pins) {
+    const std::vector<std::string> pin_names = macro_pin_names(level());
+    for (;;) {
+        std::vector<std::string> names{"<-- QUIT -->"};
+        for (const std::string& n : pin_names) names.push_back(std::string(listed(pins, n) ? "*" : " ") + " " + n);
+        std::vector<char*> entries;
+        for (std::string& n : names) entries.push_back(n.data());
+        const int rows = std::min<int>(kMacroPinRows, static_cast<int>(entries.size()));
+        ListWindow* list = list_create(kMacroPinListBox[0], kMacroPinListBox[3] - rows * kMacroPinRow,
+                                       kMacroPinListBox[2], kMacroPinListBox[3], static_cast<int>(entries.size()), 20,
+                                       rows, entries.data());
+        if (!list) return true;
+        list->modal = 0;
+        list_select(list);
+        int view = -1, result = 0;
+        double x = 0, y = 0;
+        const int key = sch_read_form_input(&view, &x, &y, &result);
+        const int k = list->selected;
+        list_delete(list);
+        if (key == 0) return true;
+        if (k > 0 && k < static_cast<int>(names.size())) {
+            scmd_connect_macro_pin(level(), pins, pin_names[static_cast<size_t>(k - 1)]);
+            show("\nOK, you got pin " + pin_names[static_cast<size_t>(k - 1)] + ", please continue.");
+            continue;
+        }
+        if (k < 0 && result == 0 && view == SCH_VIEW_MENU) {
+            sch_pass_pick_to_main_loop();
+            return false;
+        }
+        return true;
+    }
+}
+
+// The route Make draws by hand (MANUAL mode, or no grid map): its points, and the rubber
+// band from the last one.
+struct HandRoute {
+    std::vector<SchDigitisedPoint> points;
+    void add(double row, double column, PinInstance* pin) { points.push_back({row, column, pin}); }
+    void add_pin(PinInstance* pin) {
+        double row, column;
+        if (pin->placement && sch_pin_position(&row, &column, pin, pin->placement->grid_x, pin->placement->grid_y))
+            add(row, column, pin);
+    }
+    void band(bool on) {
+        if (!on || points.empty()) {
+            gk_echo_rubber_band(0, 0, 0);
+            return;
+        }
+        double wx, wy;
+        sch_page_to_world(points.back().row, points.back().column, &wx, &wy);
+        gk_echo_rubber_band(1, wx, wy);
+    }
+};
+
+// Connects the collected pins under a name (Make steps 4 to 6); a route drawn by hand becomes
+// the legs of the connection on this page. True when the pins were connected.
+bool finish_make(RingNode* pins, Signal* joined, HandRoute& route) {
+    Signal* s = nullptr;
+    for (;;) {
+        std::string name = joined ? joined->name : ask_signal_name();
+        if (name.empty()) return false;
+        SchNetResult r = scmd_connect_pins(level(), pins, name, &s);
+        if (r == SCH_NET_DONE) break;
+        if (r != SCH_NET_AMBIGUOUS || joined) return false;
+    }
+    Connection* c = s && (s->flags & 3) == 0 && page() ? sdb_signal_connection_on_page(s, page(), 0) : nullptr;
+    if (c && route.points.size() > 1 && scmd_add_manual_route(c, route.points) > 0) {
+        sch_clear_routing_grid();
+        sch_build_routing_grid();
+        sch_draw_connection(c);
+    }
+    return true;
+}
+
+}  // namespace
+
 void scmd_connection_make() {
     sch_flush_prompt();
     const int code = item_code();
     show(item_prompt());
     RingNode* pins = ring_new();
     if (!pins) return;
+    const bool by_hand = code == 401 && (sch_routing_mode() == SCH_ROUTING_MANUAL || !sch_grid().words);
+    std::unique_ptr<Button> rip_up, macro_pin;
+    if (by_hand) rip_up = std::make_unique<Button>("RIP-UP", kRipUpBox);
+    if (code == 401 && !macro_pin_names(level()).empty()) macro_pin = std::make_unique<Button>("MACRO-PIN", kMacroPinBox);
+    HandRoute route;
+    Signal* joined = nullptr;
     for (;;) {
-        double row, column, wx, wy;
-        Input in = read(&row, &column, &wx, &wy);
-        if (in == INPUT_END) break;
-        if (in == INPUT_PAGE) {
-            PinInstance* pin = sch_pick_pin(wx, wy);
+        int view = -1, result = 0;
+        double x = 0, y = 0;
+        route.band(by_hand);
+        const int key = sch_read_form_input(&view, &x, &y, &result);
+        route.band(false);
+        if (key == 0) break;
+        if (rip_up && rip_up->picked()) {
+            // The last digitised point goes (a pin's point stays with the pin).
+            if (!route.points.empty() && !route.points.back().pin) route.points.pop_back();
+            continue;
+        }
+        if (macro_pin && macro_pin->picked()) {
+            if (!pick_macro_pins(pins)) break;
+            continue;
+        }
+        if (result != 0) continue;
+        if (view == SCH_VIEW_MENU) {
+            sch_pass_pick_to_main_loop();
+            break;
+        }
+        if (view == SCH_VIEW_PAGE) {
+            PinInstance* pin = sch_pick_pin(x, y);
             if (code == 403) {
                 if (!pin) show("\nYou missed!");
                 else if (!pin->signal) show("\nThat pin is not connected.");
                 else scmd_disconnect_pin(pin);
                 continue;
             }
-            if (!pin) {
+            if (pin) {
+                if (sdb_add_pin_with_namesakes(pins, pin) == SDB_REF_PRESENT) {
+                    show("\nYou have already picked this pin.");
+                    continue;
+                }
+                show("\nOK, you got pin " + pin->def->texts[0] + ", please continue.");
+                if (by_hand) route.add_pin(pin);
+                continue;
+            }
+            double row, column;
+            sch_world_to_page(x, y, &row, &column);
+            SchConnectionPick hit = sch_pick_connection(x, y);
+            if (hit.connection && hit.connection->signal && (hit.connection->signal->flags & 3) != 1) {
+                // Joining an existing connection: the route meets it where it was picked.
+                joined = hit.connection->signal;
+                show("\nOK, you got " + joined->name + ", please continue.");
+                if (by_hand) {
+                    sch_place_route_point(&row, &column);
+                    route.add(row, column, nullptr);
+                }
+                continue;
+            }
+            if (!by_hand) {
                 show("\nYou missed!");
                 continue;
             }
-            if (sdb_add_pin_with_namesakes(pins, pin) == SDB_REF_PRESENT) show("\nYou have already picked this pin.");
-            else show("\nOK, you got pin " + pin->def->texts[0] + ", please continue.");
+            if (route.points.empty()) {
+                show("\nNo connection selected!");
+                continue;
+            }
+            scmd_orthogonal_point(route.points.back().row, route.points.back().column, &row, &column);
+            route.add(row, column, nullptr);
             continue;
         }
-        if (in != INPUT_TYPED || code == 403) continue;
+        if (view != SCH_VIEW_ANSWER || code == 403) continue;
         // The dialogue area ends the collection.
         if (ring_is_empty(pins)) {
             show("\nFirst pick some pins, please!");
             continue;
         }
-        for (;;) {
-            std::string name = ask_signal_name();
-            if (name.empty()) break;
-            if (scmd_connect_pins(level(), pins, name, nullptr) != SCH_NET_AMBIGUOUS) break;
-        }
+        finish_make(pins, joined, route);
         ring_clear(pins, RING_DISPOSE);
+        route.points.clear();
+        joined = nullptr;
     }
     sdb_free_ref_list(pins);
 }
@@ -268,94 +465,5 @@ void scmd_connection_edit() {
         }
         (void)s;
         sch_mark_modified();
-    }
-}
-
-// ---- PAGE --------------------------------------------------------------------------------
-
-namespace {
-
-// The page list over the page area: one "%c%s" entry per page, '*' marking the current one.
-std::vector<std::string> page_entries() {
-    std::vector<std::string> names;
-    ring_for_each<Page>(level()->pages, [&](Page* p) { names.push_back((p == page() ? "*" : " ") + p->name); });
-    return names;
-}
-
-const float kPageListBox[4] = {0.30f, 0.20f, 0.54f, 0.56f};
-
-// Shows the page list and returns the page picked, or null (a menu pick is left for the
-// command loop).
-Page* choose_page() {
-    std::vector<std::string> names = page_entries();
-    int k = sch_choose_from_list(names, kPageListBox, 0.036, 10, 20, true);
-    if (k < 0) return nullptr;
-    return sdb_find_page(level(), names[static_cast<size_t>(k)].substr(1));
-}
-
-void make_current(Page* p) {
-    if (!p || p == page()) return;
-    gk_clear_viewport(SCH_VIEW_PAGE);
-    if (page()) sch_erase_page_segments(page(), 1);
-    sch_show_page(p);
-}
-
-// A page named after the prompt on a typed line ("\n%s not found!" when absent), or null.
-Page* typed_page(const char* prompt) {
-    std::string name = ask_name(prompt);
-    if (name.empty()) return nullptr;
-    Page* p = sdb_find_page(level(), name);
-    if (!p) show("\n" + name + " not found!");
-    return p;
-}
-
-}  // namespace
-
-void scmd_page_menu() {
-    menu_open_submenu();
-    for (;;) {
-        Page* p = choose_page();
-        if (!p) return;
-        make_current(p);
-    }
-}
-
-void scmd_page_new() {
-    sch_flush_prompt();
-    for (;;) {
-        std::string name = ask_name("\nNew work page = ");
-        if (name.empty()) return;
-        Page* p = scmd_add_page(level(), name, page() ? page()->format : sch_format_state().current);
-        if (!p) continue;
-        make_current(p);
-        return;
-    }
-}
-
-void scmd_page_rename() {
-    sch_flush_prompt();
-    Page* p = typed_page("\nOld page identity = ");
-    if (!p) return;
-    for (;;) {
-        std::string name = ask_name("\nNew page identity = ");
-        if (name.empty()) return;
-        if (!scmd_rename_page(p, name)) continue;
-        sch_report("\nWARNING! Page references may be incorrect. Use FIX REFERENCES to update.");
-        if (p == page()) sch_show_page(p);
-        return;
-    }
-}
-
-void scmd_page_erase() {
-    sch_flush_prompt();
-    Page* p = typed_page("\nPage to delete = ");
-    if (!p) return;
-    if (!sch_ask_yes_no(SCH_VIEW_ANSWER, "Are you sure?")) return;
-    const bool current = p == page();
-    if (current) gk_clear_viewport(SCH_VIEW_PAGE);
-    Page* fresh = scmd_erase_page(p);
-    if (current && fresh) {
-        sdb_state().current_page = nullptr;
-        sch_show_page(fresh);
     }
 }

@@ -38,27 +38,6 @@ Input snapped_point(const char* prompt, double* row, double* column) {
     return in;
 }
 
-// The control points of a polyline or spline: ended by the same point twice or a pick
-// elsewhere; false when the command ended.
-bool collect_points(std::vector<float>& points) {
-    points.clear();
-    double row, column;
-    for (;;) {
-        Input in = snapped_point(points.empty() ? "\nDigitize the start point." : "\nDigitize the next point.", &row, &column);
-        if (in == INPUT_END) return false;
-        if (in != INPUT_PAGE) return true;
-        size_t n = points.size();
-        if (n >= 2 && points[n - 2] == static_cast<float>(row) && points[n - 1] == static_cast<float>(column)) return true;
-        points.push_back(static_cast<float>(row));
-        points.push_back(static_cast<float>(column));
-        if (static_cast<int>(points.size() / 2) >= SCMD_MAX_POINTS) {
-            show("\nNo more points in this line.");
-            return true;
-        }
-        if (points.size() >= 4) sch_rubber_band_box(points[n - 2], points[n - 1], row, column);
-    }
-}
-
 }  // namespace
 
 void scmd_polyline() {
@@ -67,8 +46,7 @@ void scmd_polyline() {
     if (!page) return;
     std::vector<float> points;
     for (;;) {
-        bool more = collect_points(points);
-        sch_delete_scratch_segments();
+        bool more = collect_points(page_plane(), points);
         if (points.size() >= 4) add_polyline(page, points);
         if (!more) return;
     }
@@ -117,8 +95,7 @@ void scmd_spline() {
     if (!page) return;
     std::vector<float> control, points;
     for (;;) {
-        bool more = collect_points(control);
-        sch_delete_scratch_segments();
+        bool more = collect_points(page_plane(), control);
         while (scmd_spline_points(control, points) == SCMD_CURVE_DONE) {
             // The candidate is shown on the page while the question is open.
             const ScmdDrawingState& st = scmd_drawing_state();

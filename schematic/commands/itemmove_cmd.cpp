@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "schematic/commands/cmdloop.h"
+#include "schematic/commands/drawask.h"
 #include "schematic/commands/drawcmds.h"
 #include "schematic/commands/drawops.h"
 #include "schematic/kernel/engine.h"
@@ -69,15 +70,31 @@ std::vector<Item> copies_of(const std::vector<Item>& items, Page* page) {
     return out;
 }
 
+// The items dragged with the cursor, held at (row, column); 0 when no echo could be made.
+int echo(const std::vector<Item>& items, double row, double column) {
+    std::vector<const Text*> texts;
+    std::vector<const Polyline*> lines;
+    for (const Item& i : items) {
+        if (i.text) texts.push_back(i.text);
+        if (i.polyline) lines.push_back(i.polyline);
+    }
+    return begin_drag_echo(page_plane(), texts, lines, row, column);
+}
+
 // The drag: the next pick on the page places the items by its offset from (row, column)
 // (snapped for a group); a pick elsewhere chooses another page. False when a menu pick or
 // the end of input cancelled it.
 bool drag(std::vector<Item>& items, double row, double column, bool group) {
+    int segment = echo(items, row, column);
     for (;;) {
         double r, c;
         Input in = read(&r, &c);
-        if (in == INPUT_END) return false;
+        if (in == INPUT_END) {
+            end_drag_echo(segment);
+            return false;
+        }
         if (in == INPUT_PAGE) {
+            end_drag_echo(segment);
             double dr = r - row, dc = c - column;
             if (group) sch_snap_point(&dr, &dc);
             for (const Item& i : items) {
@@ -96,6 +113,7 @@ bool drag(std::vector<Item>& items, double row, double column, bool group) {
         }
         Page* before = sdb_state().current_page;
         for (const Item& i : items) scmd_grid_item(i.text, i.polyline, false);
+        end_drag_echo(segment);
         sch_select_page();
         Page* after = sdb_state().current_page;
         if (after && after != before)
@@ -103,6 +121,7 @@ bool drag(std::vector<Item>& items, double row, double column, bool group) {
         for (const Item& i : items) scmd_grid_item(i.text, i.polyline, true);
         if (after) sch_redraw_page(after, 0, 1);
         sch_mark_modified();
+        segment = echo(items, row, column);
     }
 }
 

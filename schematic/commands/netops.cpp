@@ -2,6 +2,7 @@
 #include "schematic/commands/netops.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <unordered_set>
 
@@ -17,6 +18,7 @@
 #include "schematic/kernel/partdraw.h"
 #include "schematic/kernel/pinstubs.h"
 #include "schematic/kernel/routebuild.h"
+#include "schematic/kernel/router.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/signalroute.h"
 
@@ -178,6 +180,50 @@ SchNetResult scmd_connect_pins(Level* level, RingNode* pins, const std::string& 
     if (out) *out = target;
     sch_mark_modified();
     return SCH_NET_DONE;
+}
+
+void scmd_orthogonal_point(double previous_row, double previous_column, double* row, double* column) {
+    sch_place_route_point(row, column);
+    const double dr = std::fabs(*row - previous_row), dc = std::fabs(*column - previous_column);
+    if (dr <= 0.1 || dc <= 0.1) return;
+    if (dr < dc) *row = previous_row;
+    else *column = previous_column;
+}
+
+int scmd_add_manual_route(Connection* c, const std::vector<SchDigitisedPoint>& route) {
+    if (!c) return 0;
+    int made = 0;
+    size_t from = 0;
+    for (size_t i = 1; i <= route.size(); ++i) {
+        if (i < route.size() && !route[i].pin) continue;
+        // route[from .. i] (the last one a pin, or the route's end) is one leg.
+        const size_t to = std::min(i, route.size() - 1);
+        RingNode* points = to > from ? ring_new() : nullptr;
+        bool whole = points != nullptr;
+        for (size_t k = from; whole && k <= to; ++k) {
+            RoutePoint* q = sdb_new_route_point(route[k].pin);
+            whole = q != nullptr;
+            if (!q) break;
+            q->x = static_cast<float>(route[k].row);
+            q->y = static_cast<float>(route[k].column);
+            ring_insert_before(q, points);
+        }
+        RouteLeg* leg = whole ? sdb_new_route_leg(points, SCH_ROUTE_MANUAL, SCH_LEG_SOLID) : nullptr;
+        if (leg) {
+            ring_insert_before(leg, c->legs);
+            ++made;
+        } else if (points) {
+            ring_for_each<RoutePoint>(points, [](RoutePoint* q) {
+                ring_unlink(q);
+                mem_delete(q);
+            });
+            mem_dispose(points);
+        }
+        from = i;
+    }
+    if (made) c->flags = static_cast<uint8_t>((c->flags & ~SCH_ROUTE_STATE_MASK) | SCH_ROUTE_MANUAL);
+    sch_mark_modified();
+    return made;
 }
 
 bool scmd_disconnect_pin(PinInstance* pin) {

@@ -43,6 +43,21 @@ enum SchNetResult : int {
 // The connection on the current page is routed under the routing mode. *signal gets the
 // signal on success.
 SchNetResult scmd_connect_pins(Level* level, RingNode* pins, const std::string& name, Signal** signal);
+// A point of a route digitised during CONNECTION Make: a page point, at a pin's connection
+// end when pin is set.
+struct SchDigitisedPoint {
+    double row, column;
+    PinInstance* pin;
+};
+// Where a free pick of Make's route goes: put as route points are (the snap grid, else the
+// centre of its cell), then made orthogonal to the previous point: when both offsets exceed
+// 0.1 the smaller one is dropped.
+void scmd_orthogonal_point(double previous_row, double previous_column, double* row, double* column);
+// Adds a route digitised during Make to a connection as legs drawn by hand (line type 1): the
+// route is cut at its pin points, each leg running from one to the next with the points
+// between; a piece of fewer than two points makes no leg. With any leg made the connection
+// becomes manually routed (state 3). The number of legs made.
+int scmd_add_manual_route(Connection* connection, const std::vector<SchDigitisedPoint>& route);
 // Takes a pin off its signal (CONNECTION Disconnect-1): its route is detached and the signal
 // re-routed or freed when it has no pins left. False for a pin without signal.
 bool scmd_disconnect_pin(PinInstance* pin);

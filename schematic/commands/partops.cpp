@@ -18,6 +18,7 @@
 #include "schematic/kernel/partdraw.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/signalroute.h"
+#include "schematic/library/libcodec.h"
 
 namespace {
 
@@ -408,19 +409,65 @@ void scmd_drop_defined_component(Component*& c) {
     }
 }
 
+namespace {
+
+double symbol_height(const Placement* p) {
+    return p && p->part && p->part->symbol ? std::fabs(p->part->symbol->height) : 0.0;
+}
+
+}  // namespace
+
 void scmd_lineup_position(const Page* page, const Component* c, int k, int* row, int* column) {
-    int rows = page && page->format ? page->format->rows : 100;
-    int columns = page && page->format ? page->format->columns : 100;
+    const int rows = page && page->format ? page->format->rows : 100;
+    const int columns = page && page->format ? page->format->columns : 100;
     *column = columns - 5;
-    double r = rows >= 100 ? 90.0 : std::max(0, rows - 10);
-    int seen = 0;
-    for (const Placement* p : c->placements) {
-        if (!p || p->page) continue;
-        if (seen++ == k) break;
-        double h = p->part && p->part->symbol ? std::fabs(p->part->symbol->height) : 0.0;
-        r += 7.0 + h;
+    std::vector<double> heights;
+    for (const Placement* p : c->placements)
+        if (p && !p->page) heights.push_back(symbol_height(p));
+    const double start = rows >= 100 ? 90.0 : std::max(0, rows - 10);
+    if (heights.empty()) {
+        *row = static_cast<int>(start);
+        return;
     }
-    *row = static_cast<int>(r);
+    // Upward from the start while the whole line-up stays below the top of the sheet...
+    std::vector<double> at(heights.size());
+    at[0] = start;
+    for (size_t i = 1; i < heights.size(); ++i) at[i] = at[i - 1] + 7.0 + heights[i - 1];
+    if (at.back() + heights.back() > rows) {
+        // ...else downward from the top, each part 7 below the one before.
+        at[0] = std::min(start, rows - heights[0]);
+        for (size_t i = 1; i < heights.size(); ++i) at[i] = at[i - 1] - 7.0 - heights[i];
+    }
+    const size_t index = std::min(static_cast<size_t>(std::max(k, 0)), at.size() - 1);
+    *row = static_cast<int>(std::floor(at[index]));
+}
+
+void scmd_show_lineup(Component* c, Page* page) {
+    if (!c) return;
+    int k = 0;
+    for (Placement* p : c->placements) {
+        if (!p || p->page) continue;
+        int row, column;
+        scmd_lineup_position(page, c, k++, &row, &column);
+        p->grid_x = static_cast<int16_t>(row);
+        p->grid_y = static_cast<int16_t>(column);
+        if (page && page == sdb_state().current_page) sch_draw_part(p, 1);
+        else sch_update_pick_box(p);
+    }
+}
+
+Placement* scmd_lined_up_part_at(Component* c, double row, double column) {
+    if (!c) return nullptr;
+    for (Placement* p : c->placements)
+        if (p && !p->page && row >= p->pick[0] && row <= p->pick[2] && column >= p->pick[1] && column <= p->pick[3])
+            return p;
+    return nullptr;
+}
+
+void scmd_hide_lineup(Component* c) {
+    if (!c) return;
+    for (Placement* p : c->placements)
+        if (p && !p->page) sch_clear_segment(p->segment);
 }
 
 bool scmd_place_part(Placement* p, Page* page, int row, int column) {
@@ -592,9 +639,12 @@ void merge_connectors(Component* into, Component*& from) {
 std::string scmd_identity_not_here(const Level* level, const std::string& identity) {
     const Level* found = nullptr;
     ring_for_each<Level>(sdb_state().levels, [&](Level* l) {
-        if (!found && l != level && l->type && sdb_find_component(l, identity)) found = l;
+        if (!found && l != level && sdb_find_component(l, identity)) found = l;
     });
-    if (found) return "\n" + identity + " not on this level. Look for example in macro " + found->type->name;
+    // The top level is named as Inspect takes it.
+    if (found)
+        return "\n" + identity + " not on this level. Look for example in macro " +
+               (found->type && found != sdb_state().root_level ? found->type->name : std::string(LIB_ROOT_TYPE));
     return "\n" + identity + " not found!";
 }
 

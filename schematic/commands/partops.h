@@ -93,10 +93,20 @@ SchDefineResult scmd_define_connector(Level* level, const std::string& prefix, c
 void scmd_drop_defined_component(Component*& component);
 // The first unplaced placement of a component, or null.
 Placement* scmd_first_unplaced(Component* component);
-// Define's line-up of unplaced parts at the right edge of the page: part k (0-based among the
-// unplaced ones) is shown at (*row, *column). The rows start at 90 (lower on a page of fewer
-// than 100 rows: 10 rows below its top) and climb by 7 plus the symbol height per part.
+// Define's line-up of unplaced parts at the right edge of the page (column = columns - 5):
+// part k (0-based among the unplaced ones) is shown at (*row, *column). The line-up starts at
+// row 90 (10 rows below the top on a sheet of fewer than 100 rows) and climbs by 7 plus the
+// symbol height of the part below; when its last part would reach past the top of the sheet
+// it runs downward instead, its first part no higher than the top, each next one 7 plus its
+// own height lower, so that every part can be seen and picked.
 void scmd_lineup_position(const Page* page, const Component* component, int k, int* row, int* column);
+// Shows the unplaced parts of a component at their line-up places: their grid positions and
+// pick boxes are set (they stay unplaced) and, on the current page, they are drawn.
+void scmd_show_lineup(Component* component, Page* page);
+// The unplaced part of the component whose line-up pick box holds the page point, or null.
+Placement* scmd_lined_up_part_at(Component* component, double row, double column);
+// Takes the drawings of the lined-up (still unplaced) parts away.
+void scmd_hide_lineup(Component* component);
 // Places a part on the page at a grid point: drawn, entered into the grid map and its text
 // visibility set from the working defaults. False when it could not be placed.
 bool scmd_place_part(Placement* placement, Page* page, int row, int column);

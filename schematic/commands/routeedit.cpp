@@ -18,8 +18,7 @@
 
 namespace {
 
-// The routing state of a route digitised or edited by hand.
-constexpr int kManual = 3;
+// The routing state of a connection forced to a margin.
 constexpr int kForced = 2;
 
 Page* page() { return sdb_state().current_page; }
@@ -83,7 +82,7 @@ SchRouteEdit check_place(const Connection* c, double row, double column, SchRout
 
 // The end of an edit by hand: manual state, straight points dropped, map rebuilt, redrawn.
 void finish_manual_edit(Connection* c) {
-    set_state(c, kManual);
+    set_state(c, SCH_ROUTE_MANUAL);
     scmd_drop_straight_points(c);
     rebuild_grid();
     redraw(c);
@@ -190,7 +189,7 @@ void scmd_remove_route_line(const SchRouteLine& line) {
         }
         ring_insert_after(rest, leg);
     }
-    if ((c->flags & SCH_ROUTE_STATE_MASK) < kManual) set_state(c, kManual);
+    if ((c->flags & SCH_ROUTE_STATE_MASK) < SCH_ROUTE_MANUAL) set_state(c, SCH_ROUTE_MANUAL);
     rebuild_grid();
     redraw(c);
     sch_mark_modified();
@@ -583,7 +582,11 @@ SchCleanUp scmd_clean_up_route(Connection* c, RingNode** old_legs) {
             const bool wire = (leg->byte & 15) == SCH_LEG_SOLID && (leg->state & 7) != 4 && (leg->state & 7) != 5;
             if (wire && ring_count(leg->points) > 2 && !carries_junction(c, leg)) made = rebuild_leg(leg);
             if (!made) made = copy_leg(leg);
-            if (made) ring_insert_before(made, fresh);
+            if (!made) return;
+            ring_insert_before(made, fresh);
+            // The legs walked after this one see it: a rebuilt route neither runs along itself
+            // nor crosses itself without a junction.
+            sch_mark_leg_in_grid(c, made);
         });
     }
     // The new legs take the connection's place; the old ones are handed back.
@@ -601,7 +604,7 @@ void scmd_clean_up_finish(Connection* c, RingNode*& old_legs, bool restore) {
         drop = c->legs;
         c->legs = old_legs;
     } else {
-        set_state(c, kManual);
+        set_state(c, SCH_ROUTE_MANUAL);
         scmd_drop_straight_points(c);
         sch_mark_modified();
     }

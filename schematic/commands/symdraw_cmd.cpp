@@ -9,6 +9,7 @@
 #include "schematic/commands/drawask.h"
 #include "schematic/commands/drawops.h"
 #include "schematic/commands/symdraw.h"
+#include "schematic/commands/symedit.h"
 #include "schematic/kernel/editor.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/geometry.h"
@@ -42,7 +43,7 @@ Symbol* edited_symbol() {
 void symbol_changed() {
     edited_type()->own |= 1;
     sch_mark_modified();
-    sch_draw_part(edited(), 1);
+    sch_draw_part(edited(), 2);
 }
 
 bool is_standard_text(const Text* t) { return t->carried >= SCH_TEXT_FOURTH && t->carried <= SCH_TEXT_TYPE; }
@@ -55,39 +56,19 @@ void add_polyline(Symbol* s, const std::vector<float>& points) {
     symbol_changed();
 }
 
-// One symbol point: INPUT_END ends the command, INPUT_OTHER or INPUT_TYPED a line.
+// One digitised symbol point: INPUT_END ends the command, INPUT_OTHER or INPUT_TYPED a line.
 Input symbol_input(const char* prompt, double* x, double* y) {
     show(prompt);
     double row, column;
     Input in = read(&row, &column);
-    if (in == INPUT_PAGE) scmd_symbol_point(row, column, x, y);
+    if (in == INPUT_PAGE) scmd_symbol_plane().from_page(row, column, x, y);
     return in;
-}
-
-// A polyline's points: ended by the same point twice or a pick elsewhere; false when the
-// command ended.
-bool collect_points(std::vector<float>& points) {
-    points.clear();
-    double x, y;
-    for (;;) {
-        Input in = symbol_input(points.empty() ? "\nDigitize the start point." : "\nDigitize the next point.", &x, &y);
-        if (in == INPUT_END) return false;
-        if (in != INPUT_PAGE) return true;
-        size_t n = points.size();
-        if (n >= 2 && points[n - 2] == static_cast<float>(x) && points[n - 1] == static_cast<float>(y)) return true;
-        points.push_back(static_cast<float>(x));
-        points.push_back(static_cast<float>(y));
-        if (static_cast<int>(points.size() / 2) >= SCMD_MAX_POINTS) {
-            show("\nNo more points in this line.");
-            return true;
-        }
-    }
 }
 
 void draw_polylines(Symbol* s) {
     std::vector<float> points;
     for (;;) {
-        bool more = collect_points(points);
+        bool more = collect_points(scmd_symbol_plane(), points);
         if (points.size() >= 4) add_polyline(s, points);
         if (!more) return;
     }
@@ -134,7 +115,7 @@ void new_texts(Symbol* s) {
             return;
         }
         double x, y;
-        scmd_symbol_point(t->x, t->y, &x, &y);
+        scmd_symbol_plane().from_page(t->x, t->y, &x, &y);
         t->x = static_cast<float>(x);
         t->y = static_cast<float>(y);
         ring_insert_before(t, s->texts);
@@ -152,9 +133,21 @@ void modify_text(Text* t) {
         return;
     }
     if (t->carried == SCH_TEXT_TYPE) {
-        // The type text shows the type's name, which the library's entries are kept under.
-        show("\nThe type text can't be changed here --- no action.");
-        return;
+        // The type text shows the type's name: a new one renames the type.
+        CompType* type = edited_type();
+        for (;;) {
+            std::string name = ask_name(("\nOld = " + type->name + ",   New = ").c_str());
+            SchTypeRenameResult r = scmd_symbol_rename_type(type, name);
+            if (r == SCH_TYPE_AMBIGUOUS) {
+                show("\nAmbiguous type number.");
+                continue;
+            }
+            if (r == SCH_TYPE_RENAMED) {
+                sch_draw_part(edited(), 2);
+                scmd_symbol_status(true);
+            }
+            return;
+        }
     }
     char answer[SCMD_TEXT_MAX + 1];
     std::string prompt = "\nOld = " + t->string + ",   New = ";
@@ -203,7 +196,107 @@ void erase_item(Symbol* s, double x, double y) {
 }
 
 
+// The text or else the polyline of the symbol at a symbol point.
+bool pick_item(Symbol* s, double x, double y, Text** text, Polyline** polyline) {
+    *text = scmd_pick_text(s->texts, x, y, true);
+    int index;
+    *polyline = *text ? nullptr : sch_pick_polyline_at(s->polylines, x, y, &index, nullptr);
+    return *text || *polyline;
+}
+
+// Picks until one hits a text or polyline of the symbol ("\nYou missed" otherwise); false when
+// the command ended.
+bool next_item(Symbol* s, double* x, double* y, Text** text, Polyline** polyline) {
+    while (scmd_next_symbol_point(x, y)) {
+        if (pick_item(s, *x, *y, text, polyline)) return true;
+        show("\nYou missed");
+    }
+    return false;
+}
+
+// The drag of Move and &Copy: the item follows the cursor until a point on the page places it
+// by the offset from (x, y) (both on the symbol grid). False when a menu pick or the end of
+// input cancelled it.
+bool drag_item(Text* t, Polyline* p, double x, double y) {
+    double row, column;
+    scmd_symbol_plane().to_page(x, y, &row, &column);
+    std::vector<const Text*> texts;
+    std::vector<const Polyline*> lines;
+    if (t) texts.push_back(t);
+    if (p) lines.push_back(p);
+    int echo = begin_drag_echo(scmd_symbol_plane(), texts, lines, row, column);
+    double gx, gy;
+    scmd_symbol_plane().from_page(row, column, &gx, &gy);
+    for (;;) {
+        Input in = read(&row, &column);
+        if (in == INPUT_END) {
+            end_drag_echo(echo);
+            return false;
+        }
+        if (in != INPUT_PAGE) {
+            show("\nYou must put it somewhere on the sheet.");
+            continue;
+        }
+        double nx, ny;
+        scmd_symbol_plane().from_page(row, column, &nx, &ny);
+        end_drag_echo(echo);
+        if (t) {
+            t->x = static_cast<float>(t->x + nx - gx);
+            t->y = static_cast<float>(t->y + ny - gy);
+        } else {
+            sch_offset_polyline(p, nx - gx, ny - gy, false);
+        }
+        return true;
+    }
+}
+
 }  // namespace
+
+void scmd_symbol_item_move() {
+    sch_flush_prompt();
+    Symbol* s = edited_symbol();
+    if (!s) return;
+    const bool copy = item_code() == 934;
+    show(item_prompt());
+    double x, y;
+    Text* t;
+    Polyline* p;
+    while (next_item(s, &x, &y, &t, &p)) {
+        if (copy) {
+            // A copied standard text is a free text showing what the original holds.
+            if (t) t = sdb_copy_text(t, s->texts);
+            else if ((p = sdb_copy_polyline(p, s->polylines))) p->carried = 0;
+            if (!t && !p) return;
+        }
+        if (t) show("\nGive me the new location of the text.");
+        if (!drag_item(t, p, x, y)) {
+            if (copy) {
+                if (t) sdb_free_text(t);
+                else sdb_free_polyline(p);
+            }
+            return;
+        }
+        symbol_changed();
+        show(item_prompt());
+    }
+}
+
+void scmd_symbol_mirror_picks() {
+    sch_flush_prompt();
+    Symbol* s = edited_symbol();
+    if (!s) return;
+    const bool affected = scmd_symbol_editor().mirror_affected;
+    show(std::string("\nCurrent mirror mode = ") + (affected ? "YES" : "NO"));
+    double x, y;
+    Text* t;
+    Polyline* p;
+    while (next_item(s, &x, &y, &t, &p)) {
+        scmd_symbol_mirror_item(edited_type(), t, p, affected);
+        symbol_changed();
+        if (t) show(affected ? "\nThis text will be affected by COMPONENT MIRROR." : "\nThis text will NOT be affected by COMPONENT MIRROR.");
+        else show(affected ? "\nThis polygon will be affected by COMPONENT MIRROR." : "\nThis polygon will NOT be affected by COMPONENT MIRROR.");
+    }
+}
 
 void scmd_symbol_text_commands() {
     sch_flush_prompt();

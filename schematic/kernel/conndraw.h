@@ -32,6 +32,7 @@ constexpr int SCH_CONNECTION_NO_IDENTITY = 128;
 // The routing state in a connection's flags (bits 0-2) and the forced margin (bits 3-5).
 constexpr int SCH_ROUTE_STATE_MASK = 7;
 constexpr int SCH_ROUTE_UNROUTED = 1;
+constexpr int SCH_ROUTE_MANUAL = 3;     // drawn or edited by hand (also the state of such legs)
 inline int sch_margin_mode(int connection_flags) { return (connection_flags >> 3) & 7; }
 enum SchMarginMode : int { SCH_MARGIN_FREE = 0, SCH_MARGIN_LEFT = 1, SCH_MARGIN_RIGHT = 2, SCH_MARGIN_INSIDE = 3 };
 

@@ -2,7 +2,6 @@
 #include "schematic/kernel/editor.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -294,12 +293,8 @@ int read_input(int* view, double* x, double* y, bool forms_return, int* form_res
             sch_centre_page(*x, *y);
             continue;
         }
-        if (*view == SCH_VIEW_PAGE && p.symbol_edited) {
-            // The symbol editor's grid counts from the page window's lower left corner.
-            const double* w = sch_page_view().window;
-            if (p.symbol_snap[0] > 0) *x = w[0] + std::round((*x - w[0]) / p.symbol_snap[0]) * p.symbol_snap[0];
-            if (p.symbol_snap[1] > 0) *y = w[1] + std::round((*y - w[1]) / p.symbol_snap[1]) * p.symbol_snap[1];
-        }
+        // Picks in the symbol editor come as picked: its commands put the points they digitise
+        // on the symbol's own grid, and a point snapped here first would land on the wrong one.
         menu_state().last_event = MenuEvent{*view, key, *x, *y};
         return key;
     }

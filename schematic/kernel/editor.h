@@ -45,9 +45,9 @@ void sch_show_start_page();
 
 // Reads one input for the loop and for every command (see the command loop): "BUSY" is hidden
 // meanwhile; picks on forms run their fields and are not returned; key '2' on the page view
-// pans there; while a symbol is edited, page points come snapped to the symbol editor's grid
-// steps (those above 0), counted from the page window's lower left corner. The input becomes the menu framework's last event. Returns the key, 0 when the
-// input was cancelled.
+// pans there. Page points come as picked (the symbol editor snaps what it digitises itself).
+// The input becomes the menu framework's last event. Returns the key, 0 when the input was
+// cancelled.
 int sch_read_input(int* view, double* x, double* y);
 
 // As sch_read_input, but a pick that a form field took is returned too, with the field's

@@ -170,7 +170,7 @@ std::string sch_new_component_identity(Level* level, const std::string& prefix) 
     }
 }
 
-int sch_ask_component_identity(std::string* identity, bool drop_unused) {
+int sch_ask_component_identity(std::string* identity, bool drop_unused, SchIdentityAsk ask) {
     SchematicDatabase& db = sdb_state();
     Level* level = db.current_level;
     std::string proposal = sch_new_component_identity(level, sch_defaults().block_prefix);
@@ -200,7 +200,7 @@ int sch_ask_component_identity(std::string* identity, bool drop_unused) {
             sch_show_prompt("\nSpace not allowed here.");
             continue;
         }
-        if (level && sdb_find_component(level, answer)) continue;
+        if (ask == SCH_IDENTITY_NEW && level && sdb_find_component(level, answer)) continue;
         *identity = answer;
         return 1;
     }

@@ -44,12 +44,17 @@ int sch_ask_design_name(char* name, size_t cap);
 // The first "%s%d" of prefix and n = (components of the level), n + 1, ... that no component
 // of the level has.
 std::string sch_new_component_identity(Level* level, const std::string& prefix);
+// Which typed identities sch_ask_component_identity takes.
+enum SchIdentityAsk : int {
+    SCH_IDENTITY_NEW = 0,    // only one no component of the current level has
+    SCH_IDENTITY_ANY = 1,    // any valid name (COMPONENT Define completes an existing one)
+};
 // Proposes an identity with the Block prefix and applies the Answer mode of the status panel:
 // QUE asks "Identity = /%s/" (YES takes it), NO asks "\nIdentity = " until the upper-cased
-// answer is new in the current level, YES takes the proposal and prints it. 1 with the
-// identity; 0 for an empty answer, after which, when drop_unused is set, the current type is
-// deleted if it has no instances.
-int sch_ask_component_identity(std::string* identity, bool drop_unused);
+// answer is new in the current level (with SCH_IDENTITY_ANY until it is a valid name), YES
+// takes the proposal and prints it. 1 with the identity; 0 for an empty answer, after which,
+// when drop_unused is set, the current type is deleted if it has no instances.
+int sch_ask_component_identity(std::string* identity, bool drop_unused, SchIdentityAsk ask = SCH_IDENTITY_NEW);
 
 // ---- Views and the command loop -------------------------------------------------------
 

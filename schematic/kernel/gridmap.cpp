@@ -321,6 +321,13 @@ void sch_mark_connection_in_grid(const Connection* c, int remove) {
     ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) { mark_leg(c, leg); });
 }
 
+void sch_mark_leg_in_grid(const Connection* c, const RouteLeg* leg) {
+    if (!g_grid.words || !c || !leg || !c->signal || (c->signal->flags & 4) || c->page != sdb_state().current_page)
+        return;
+    SchGridWalk walk;
+    mark_leg(c, leg);
+}
+
 void sch_build_routing_grid() {
     Page* page = sdb_state().current_page;
     if (!g_grid.words || !page) return;

@@ -19,6 +19,7 @@ struct Text;
 struct Polyline;
 struct Placement;
 struct Connection;
+struct RouteLeg;
 
 constexpr int SCH_CELL_FREE = 0;
 constexpr int SCH_CELL_SYMBOL = 2;       // a connection symbol drawn at a pin
@@ -84,6 +85,9 @@ void sch_mark_part_in_grid(const Placement* placement, int grid_x, int grid_y, i
 // With remove set the connection is taken out again: the map is cleared and the page entered
 // anew without it, so every cell gets back the value it would have without the connection.
 void sch_mark_connection_in_grid(const Connection* connection, int remove);
+// Marks one leg of a connection of the current page as sch_mark_connection_in_grid marks each
+// of its legs (a route rebuilt leg by leg enters each new leg before the next is walked).
+void sch_mark_leg_in_grid(const Connection* connection, const RouteLeg* leg);
 // Enters the current page into a cleared map: its placed parts, its connections' routes, its
 // texts and polylines, and its format's texts (except page-numbered ones) and polylines.
 void sch_build_routing_grid();

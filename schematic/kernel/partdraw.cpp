@@ -76,6 +76,24 @@ void draw_symbol_polyline(const Placement* p, const Polyline* l) {
     sch_draw_polyline(&at);
 }
 
+// A symbol whose border value (its size) is negative shows its border: the box of its height
+// and width, with a line under the head when it has a head height.
+void draw_symbol_border(const Placement* p, const Symbol* s) {
+    if (!(s->size < 0)) return;
+    const float h = s->height, w = static_cast<float>(std::abs(s->width));
+    Polyline box{};
+    box.line_type = 1;
+    box.points = {0, 0, h, 0, h, w, 0, w, 0, 0};
+    draw_symbol_polyline(p, &box);
+    if (s->carried > 0 && s->carried < h) {
+        Polyline head{};
+        head.line_type = 1;
+        const float at = h - static_cast<float>(s->carried);
+        head.points = {at, 0, at, w};
+        draw_symbol_polyline(p, &head);
+    }
+}
+
 }  // namespace
 
 SchPartTexts sch_make_part_texts(const Placement* p) {
@@ -142,6 +160,7 @@ void sch_draw_part(Placement* p, int mode) {
     }
     if (const Symbol* s = p->part->symbol) {
         ring_for_each<Polyline>(s->polylines, [&](Polyline* l) { draw_symbol_polyline(p, l); });
+        draw_symbol_border(p, s);
         ring_for_each<Text>(s->texts, [&](Text* t) {
             switch (t->carried) {
             case SCH_TEXT_TYPE: draw_symbol_text(p, t, texts.type); break;

@@ -17,21 +17,8 @@
 
 namespace {
 
-constexpr int kManualState = 3;
-
 bool coincide(double r1, double c1, double r2, double c2) {
     return sch_point_distance_squared(r1, c1, r2, c2, SCH_ROUTE_TOLERANCE) < SCH_COINCIDE;
-}
-
-// A digitised point: on the snap grid when one is set, else at the centre of its cell.
-void place_point(double* row, double* column) {
-    const WorkingDefaults& d = sch_defaults();
-    if (d.snap_x > 0 || d.snap_y > 0) {
-        sch_snap_point(row, column);
-        return;
-    }
-    *row = std::floor(*row) + 0.5;
-    *column = std::floor(*column) + 0.5;
 }
 
 // A route point, or null when memory runs out.
@@ -86,6 +73,16 @@ bool take_point(Connection* c, RingNode* points, double row, double column) {
 
 }  // namespace
 
+void sch_place_route_point(double* row, double* column) {
+    const WorkingDefaults& d = sch_defaults();
+    if (d.snap_x > 0 || d.snap_y > 0) {
+        sch_snap_point(row, column);
+        return;
+    }
+    *row = std::floor(*row) + 0.5;
+    *column = std::floor(*column) + 0.5;
+}
+
 void sch_constrain_line_angle(double from_row, double from_column, double* row, double* column) {
     int mode = sch_status_value(SCH_STATUS_LINE_ANGLE);
     if (mode == 1) {
@@ -118,7 +115,7 @@ int sch_rubber_band_point(double from_row, double from_column, double* row, doub
         return 0;
     }
     sch_world_to_page(x, y, row, column);
-    place_point(row, column);
+    sch_place_route_point(row, column);
     sch_constrain_line_angle(from_row, from_column, row, column);
     return 1;
 }
@@ -165,7 +162,7 @@ int sch_build_route_legs(Connection* c, double start_row, double start_column) {
         ended = take_point(c, points, row, column);
     }
     int n = ring_count(points);
-    RouteLeg* leg = n < 2 ? nullptr : sdb_new_route_leg(points, kManualState, 1);
+    RouteLeg* leg = n < 2 ? nullptr : sdb_new_route_leg(points, SCH_ROUTE_MANUAL, 1);
     if (!leg) {
         ring_for_each<RoutePoint>(points, [](RoutePoint* p) {
             ring_unlink(p);
@@ -175,7 +172,7 @@ int sch_build_route_legs(Connection* c, double start_row, double start_column) {
         return 0;
     }
     ring_insert_before(leg, c->legs);
-    c->flags = static_cast<uint8_t>((c->flags & ~SCH_ROUTE_STATE_MASK) | kManualState);
+    c->flags = static_cast<uint8_t>((c->flags & ~SCH_ROUTE_STATE_MASK) | SCH_ROUTE_MANUAL);
     return n;
 }
 

@@ -4,11 +4,19 @@
 
 #include "schematic/kernel/sdb.h"
 
+// Puts a digitised page point where route points go: on the snap grid when one is set, else at
+// the centre of its grid cell.
+void sch_place_route_point(double* row, double* column);
+
 // Moves (row, column) so that the line from (from_row, from_column) follows the Line angle
 // switch of the status panel: ANY leaves it; 90 keeps the larger of the two offsets and takes
 // the other coordinate from the start (the row offset on a tie); 45 turns the line to the
 // nearest multiple of 45 degrees, keeping its length.
 void sch_constrain_line_angle(double from_row, double from_column, double* row, double* column);
+
+// Puts a digitised page point where route points go: on the snap grid of the working defaults
+// when one is set, else at the centre of its grid cell.
+void sch_place_route_point(double* row, double* column);
 
 // Digitises a point while a rubber band runs from (from_row, from_column) to the cursor: a
 // pick on the page view comes back snapped (the snap grid, else the centre of its grid cell)

@@ -47,11 +47,7 @@ struct BoardBytes {
     }
 };
 
-int16_t word_of(const std::string& bytes, int record, int word) {
-    const size_t at = static_cast<size_t>(record - 1) * 64 + 2 * static_cast<size_t>(word);
-    if (at + 1 >= bytes.size()) return 0;
-    return static_cast<int16_t>(static_cast<uint8_t>(bytes[at]) | (static_cast<uint8_t>(bytes[at + 1]) << 8));
-}
+int16_t word_of(const std::string& bytes, int record, int word) { return board_word(bytes, record, word); }
 
 std::vector<int32_t> words_of(const std::string& bytes, int record, int from, int to) {
     std::vector<int32_t> v;
@@ -157,6 +153,44 @@ TEST_F(PcblayoutEdit, EraseATrack) {
     want.set(16, 28, 0);
     want.set(2, 12, 3);
     want.texts(kRecordsEnd, {kTexts[0], kTexts[1], kTexts[2]});
+    EXPECT_EQ(file("board.pcb"), want.bytes);
+    EXPECT_EQ(faults("board.pcb"), std::vector<std::string>{});
+}
+
+// CONNECTION Make from a free point at (500, 500) to (1500, 500), VIA there (the new via V2 at
+// R30), on inner layer 1 up to V1 at (1500, 1000), then EXIT. The first track T2 (R31-R32) takes
+// the generated label #1; the second, T3 (R33-R34), meets T1's net on V1 and carries its label
+// CLOCK_SIGNAL_A over the via to T2. Each track of 2 points reserves 9 vertices (50 words, two
+// records); the working width is 14 (code 7).
+TEST_F(PcblayoutEdit, MakeATrackWithAViaMidRoute) {
+    design("allkinds.pcb");
+    const std::string make = item(1350, 2750);
+    const std::string via_button = ndc_pick(2305.0 / 2700.0 * 0.84375, 0.675);
+    auto r = run(std::string(kBackupNo) + kConnection + make + pick_board(500, 500) + pick_board(1500, 500) +
+                 via_button + "type 1\n" + pick_board(1500, 1000) + kExitSaving);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string d = dialogue();
+    EXPECT_NE(d.find("\nNOTE! Unconnected end."), std::string::npos) << d;
+    EXPECT_NE(d.find("\nWorking layer /NC/ = "), std::string::npos) << d;
+    BoardBytes want{read_file(testutil::fixture("pcb/allkinds.pcb"))};
+    want.bytes.resize(kRecordsEnd);
+    want.bytes.resize(35 * 64, '\0');
+    const int32_t v1 = 7 * 4096 + 1, v2 = 7 * 4096 + 2;
+    auto words = [&](int record, int word, const std::vector<int32_t>& values) {
+        for (size_t k = 0; k < values.size(); ++k) want.set(record, word + static_cast<int>(k), values[k]);
+    };
+    // V2: box (1500, 500) +- 28, one pad, centre, the box again; word 28 names T2, 29 T3.
+    words(30, 0, {v2, 31, 1472, 472, 1528, 528, 0, 0, 0, 0, 0, 1, 1500, 500, 1472, 472, 1528, 528});
+    words(30, 28, {31, 33});
+    // T2: free start, end on V2 pad 1 in its first word; layer C; label text 4.
+    words(31, 0, {4096 + 2, 33, 500, 500, 1500, 500, 0, 30, 0, v2, 0, 1, 0, 1, 0, 0, 7, 14, 0, 0, 128, 4, 0});
+    words(32, 0, {500, 500, 1500, 500});
+    // T3: from V2 (its second word) to V1 (its second word) on layer 1; label text 5.
+    words(33, 0, {4096 + 3, 35, 1500, 500, 1500, 1000, 30, 16, v2, v1, 1, 1, 1, 1, 0, 0, 7, 14, 1, 1, 128, 5, 0});
+    words(34, 0, {1500, 500, 1500, 1000});
+    want.set(16, 29, 33);   // V1's second word
+    want.set(2, 12, 6);
+    want.texts(35 * 64, {kTexts[0], kTexts[1], kTexts[2], kTexts[3], kTexts[3], kTexts[3]});
     EXPECT_EQ(file("board.pcb"), want.bytes);
     EXPECT_EQ(faults("board.pcb"), std::vector<std::string>{});
 }

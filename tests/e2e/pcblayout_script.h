@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/endian.h"
 #include "testutil/testutil.h"
 
 namespace pcbscript {
@@ -114,6 +115,14 @@ inline testutil::RunResult run_pcblayout(const testutil::TempDir& dir, const std
              {"CAE_CLOCK", testutil::kFixedClock},
              {"CAE_DIALOGUE_LOG", dir.file("dialogue.log")}};
     return testutil::run_program("pcblayout", args, o);
+}
+
+// Word `word` (0-31) of record `record` (from 1) of a saved board's bytes, sign-extended; 0
+// beyond the end of the file.
+inline int16_t board_word(const std::string& bytes, int record, int word) {
+    const size_t at = static_cast<size_t>(record - 1) * 64 + 2 * static_cast<size_t>(word);
+    if (at + 1 >= bytes.size()) return 0;
+    return static_cast<int16_t>(le_get16(reinterpret_cast<const unsigned char*>(bytes.data()) + at));
 }
 
 // The hand-over file naming a design.

@@ -28,12 +28,12 @@ using namespace pcbscript;
 // x 0..6299 by y -224.4..4161.4): the world point of EXIT's label in the menu view.
 const char* kBoardAtExit = "pick 398 356\n";
 
-// An item not built yet: Socket ON/OFF (code 210) of the COMPONENT menu.
-const std::string kSocket = item(650, 2750);
+// An item not built yet: Swap pins (code 229) of the COMPONENT menu.
+const std::string kSwapPins = item(600, 2750);
 
-// A help page of topic c210 that fills the page box (0.1, 0.1)-(0.3, 0.3); the page's
+// A help page of topic c229 that fills the page box (0.1, 0.1)-(0.3, 0.3); the page's
 // point (0.2, 0.2) lies at pixel (173, 236) of the drawing view.
-const char* kSocketHelp =
+const char* kSwapPinsHelp =
     "GKSM TALVEK-GKS 3.2 1991-10-08,13:53:39\r\n"
     "GKSM 14 4 0.100000 0.100000 0.300000 0.100000 0.300000 0.300000 0.100000\r\n"
     " 0.300000\r\n"
@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         write_file(dir_.file("cae.lgn"), local_names());
         std::filesystem::create_directory(dir_.file("doc"));
-        write_file(dir_.file("doc/c210.p1"), kSocketHelp);
+        write_file(dir_.file("doc/c229.p1"), kSwapPinsHelp);
     }
     testutil::RunResult run(const std::string& script, const std::vector<std::string>& args = {}) {
         return run_pcblayout(dir_, script, args);
@@ -62,24 +62,24 @@ bool rgb_near(const std::vector<uint8_t>& rgb, int x, int y, const std::vector<i
 }
 
 TEST_F(Pcblayout, StartsAnswersAnItemNotBuiltShowsItsHelpAndExits) {
-    auto r = run(std::string(kBackupNo) + kComponent + kSocket + "snap placed.png\n" + help_strip(650) +
+    auto r = run(std::string(kBackupNo) + kComponent + kSwapPins + "snap placed.png\n" + help_strip(600) +
                  "snap help.png\n" + kHelpQuit + kExitWithoutSaving);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("\nLoading source libraries (OK)"), std::string::npos) << r.out;
-    EXPECT_NE(dialogue().find("\nSocket ON/OFF: not available yet."), std::string::npos) << dialogue();
+    EXPECT_NE(dialogue().find("\nSwap pins: not available yet."), std::string::npos) << dialogue();
     EXPECT_EQ(read_file(dir_.file("def1.tmp")), "%DESIGN\r\n<unspec>\r\n%&\r\n");
     EXPECT_FALSE(exists("bku1.tmp"));
     EXPECT_FALSE(exists("cae.err")) << read_file(dir_.file("cae.err"));
 
-    // Socket ON/OFF is framed as the running command (marker colour green): the frame's left
-    // side at world x 2748 (pixel 878.5) beside the label's middle (row 667, pixel 213.2).
+    // Swap pins is framed as the running command (marker colour green): the frame's left
+    // side at world x 2748 (pixel 878.5) beside the label's middle (row 617, pixel 197.2).
     const std::vector<uint8_t> placed = testutil::read_png_rgb(dir_.file("placed.png"));
     ASSERT_EQ(placed.size(), 1024u * 768 * 3);
-    EXPECT_TRUE(rgb_near(placed, 878, 213, {0, 255, 0}));
+    EXPECT_TRUE(rgb_near(placed, 878, 197, {0, 255, 0}));
     // The board outline of EURO runs along the bottom of the board, y 0: pixel
     // 63.92 + 600.82 x 224.44 / 4385.88 = 94.7.
     EXPECT_TRUE(rgb_near(placed, 400, 95, {255, 255, 0}));
-    // The help page of c210, drawn over the drawing view.
+    // The help page of c229, drawn over the drawing view.
     const std::vector<uint8_t> help = testutil::read_png_rgb(dir_.file("help.png"));
     ASSERT_EQ(help.size(), 1024u * 768 * 3);
     EXPECT_EQ(testutil::screen_rgb(help, 173, 236), (std::vector<int>{255, 255, 255}));

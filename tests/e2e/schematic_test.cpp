@@ -662,6 +662,60 @@ TEST_F(FetchRun, MakeDisconnectAndMergeThenSave) {
     EXPECT_TRUE(!in || !touches(*in, 10.5, 19));
 }
 
+TEST_F(FetchRun, MakeABusThenSaveFetchAndSaveTheSameFiles) {
+    // BUS Make: IN picked at U1's input (51, 49), OUT at U1's output (51, 54); the answer area
+    // ends the picks, the "Bus signals: " line is left empty and the bus named ABUS.
+    const std::string kBus = menu(1900);
+    const std::string script = kBackupNo + fetch_demo + kBus + menu(1400) + schtest::demo_page_pick(51, 49) +
+                               schtest::demo_page_pick(51, 54) + kAnswerArea + "key ENTER\n" + "type ABUS\n" + kExit +
+                               "key Y\nkey Y\nkey Y\n";
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    LibTypeEntry type;
+    LibSchEntry pages;
+    ASSERT_NO_FATAL_FAILURE(root_pages("demo", &type, &pages));
+    auto signals = saved_signals(dir_.path(), type);
+    // The bus lists the members' pins: IN's two and OUT's three.
+    EXPECT_EQ(signals["ABUS"].size(), 5u);
+    ASSERT_FALSE(pages.pages.empty());
+    const LibConnectionRecord* bus = connection_of(pages.pages[0], "ABUS");
+    ASSERT_NE(bus, nullptr);
+    int breakouts = 0;
+    for (const LibRouteLegRecord& leg : bus->legs) {
+        if ((leg.state & 7) != 4 && (leg.state & 7) != 5) continue;
+        ++breakouts;
+        // A stub's shape: 0x440 (0x460 toward smaller columns) with or without the slant bit.
+        const int shape = leg.state & ~0x2000 & ~7;
+        EXPECT_EQ(shape, (leg.state & 7) == 4 ? 0x460 : 0x440) << std::hex << leg.state;
+        EXPECT_TRUE(leg.has_pin);
+    }
+    EXPECT_EQ(breakouts, 5);
+    for (const char* member : {"IN", "OUT"}) {
+        const LibConnectionRecord* own = connection_of(pages.pages[0], member);
+        EXPECT_TRUE(!own || own->legs.empty()) << member;
+    }
+    // Fetched again and saved (LOCK marks it modified): every file written anew, with the same
+    // bytes. The files are dated back so that the save shows in their times.
+    const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    std::vector<std::string> names;
+    for (int k = 0; k < LIB_FILES; ++k) {
+        saved_[k] = file(schtest::design_file("DEMO", k));
+        std::string name = dir_.file(schtest::design_file("DEMO", k));
+        if (!fs::exists(name)) continue;
+        fs::last_write_time(name, old_time);
+        names.push_back(name);
+    }
+    ASSERT_EQ(names.size(), 8u);
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+        std::string ext = e.path().extension().string();
+        if (ext == ".tmp" || ext == ".nx") fs::remove(e.path());
+    }
+    r = run(kBackupNo + kStatusLibraries + fetch_demo + kExit + "key Y\nkey Y\nkey Y\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    for (const std::string& name : names) EXPECT_NE(fs::last_write_time(name), old_time) << name;
+    expect_library_unchanged();
+}
+
 TEST_F(FetchRun, MoveAPartThenSave) {
     // COMPONENT Move: R1 (at row 40, column 30) to row 60, column 80; then EXIT with the design
     // saved.

@@ -545,3 +545,22 @@ TEST(WidthCode, QuotientAndHalfWidthPerStrand) {
     const Case cases[] = {{14, 7}, {60, 527}, {10, 5}, {15, 256 + 8}, {29, 256 + 15}, {100, 3 * 256 + 17}};
     for (const Case& c : cases) EXPECT_EQ(pcb_width_code(c.width), c.code) << c.width;
 }
+
+TEST(NetLabels, SupplySpellingsMatchAndOtherLabelsOnlyThemselves) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int match;
+    };
+    const Case cases[] = {
+        {"5V", "+5V", 1},     {"5V", "P5V", 1},   {"VCC", "+5V", 1},  {"vcc", "p5v", 1},   {"VCC", "5V", 1},
+        {"0V", "GND", 1},     {"gnd", "+0V", 1},  {"12V", "P12V", 1}, {"+12V", "12V", 1},  {"CLK", "CLK", 1},
+        {"", "", 1},          {"5V", "12V", 0},   {"VCC", "GND", 0},  {"5V", "0V", 0},     {"clk", "CLK", 0},
+        {"#3", "#4", 0},      {"", "GND", 0},     {"P5", "5V", 0},    {"+V", "V", 0},      {"5V1", "5V", 0},
+        {"PV", "P0V", 0},     {"-5V", "5V", 0},   {"VCC1", "5V", 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pcb_net_labels_match(c.a, c.b), c.match) << c.a << " " << c.b;
+        EXPECT_EQ(pcb_net_labels_match(c.b, c.a), c.match) << c.b << " " << c.a;
+    }
+}

@@ -67,6 +67,10 @@ TEST_F(Power, AnEmptyVoltageEndsTheCommand) {
 TEST(TextBox, LengthAndTurns) {
     EXPECT_EQ(pcmd_text_length(2, 117), 195);    // 1.667 x 117 = 195.04
     EXPECT_EQ(pcmd_text_length(6, 100), 567);
+    // Half lengths are rounded on their own: 3 characters of 117 are 312.04 long, 156.02 half.
+    EXPECT_EQ(pcmd_text_half_length(3, 117), 156);
+    EXPECT_EQ(pcmd_text_half_length(6, 100), 283);    // 283.35
+    EXPECT_EQ(pcmd_text_half_length(2, 117), 98);     // 97.52
     struct Case {
         int quadrant, mirror;
         std::vector<int32_t> box;

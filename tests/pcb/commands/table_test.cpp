@@ -22,9 +22,12 @@
 #include "pcb/commands/pplace.h"
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/prename.h"
+#include "pcb/commands/psilk.h"
 #include "pcb/commands/plib.h"
+#include "pcb/commands/pnet.h"
 #include "pcb/commands/pnewfp.h"
 #include "pcb/commands/ptable.h"
+#include "pcb/commands/ptrack.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/peditor.h"
@@ -60,6 +63,16 @@ Handler expected_handler(int item) {
         {33, pcmd_new_pad},           {34, pcmd_new_flatpack}, {35, pcmd_new_edge_connector}, {38, pcmd_power_connect}, {67, pcmd_plane_outline},
         {74, pcmd_plane_outline}, {75, pcmd_plane_outline}, {76, pcmd_plane_outline}, {77, pcmd_plane_outline},
         {108, pcmd_auto_label}, {102, pcmd_text_new},
+        {106, pcmd_silk_move_or_swap}, {107, pcmd_silk_move_or_swap}, {109, pcmd_silk_polygon},
+        {110, pcmd_silk_circle}, {111, pcmd_silk_arc}, {112, pcmd_silk_line_width},
+        {43, pcmd_make_track}, {45, pcmd_via_command},
+        {8, pcmd_find},               {40, pcmd_toggle_socket}, {46, pcmd_assign_voltage},
+        {55, pcmd_auto_erase_tracks}, {60, pcmd_width_one},    {61, pcmd_width_group},
+        {62, pcmd_rename_net},        {63, pcmd_rename_net},   {64, pcmd_highlight_net},
+        {68, pcmd_erase_area},        {69, pcmd_fix_one},      {70, pcmd_fix_group},
+        {71, pcmd_routing_area},      {72, pcmd_routing_area}, {84, pcmd_erase_area},
+        {87, pcmd_assign_voltage},    {88, pcmd_show_hatch},   {89, pcmd_show_hatch},
+        {90, pcmd_show_hatch},        {103, pcmd_modify_text}, {104, pcmd_erase_silk_item},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
@@ -145,10 +158,10 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         int menu, item;
         const char* message;
     } cases[] = {
-        {2, 40, "Socket ON/OFF: not available yet."},
+        {2, 41, "Swap pins: not available yet."},
         {1, 7, "IDENTIFY: not available yet."},
         {1, 9, "GRPSAVE: not available yet."},
-        {3, 63, "  -1: not available yet."},
+        {3, 73, "Cleanup: not available yet."},
         {4, 81, "MOVE entire: not available yet."},
     };
     for (const auto& k : cases) {

@@ -104,6 +104,7 @@ Handler expected_handler(int i) {
     case 72: return scmd_route_move_line;
     case 54:
     case 73: return scmd_route_make_point;
+    case 55: return scmd_bus_show_config;
     case 74: return scmd_connection_unroute_line;
     case 76: return scmd_route_manually;
     case 77: return scmd_fix_references_command;
@@ -118,15 +119,24 @@ Handler expected_handler(int i) {
     case 13:
     case 109: return scmd_symbol_select;
     case 110: return scmd_symbol_unselect;
+    case 111:
+    case 112:
+    case 113: return scmd_symbol_border;
     case 114:
     case 116:
     case 117: return scmd_symbol_pin_line;
     case 115:
     case 118:
     case 119: return scmd_symbol_pin_edit;
+    case 144:
+    case 145:
+    case 146:
+    case 150:
     case 151:
     case 152:
     case 153: return scmd_symbol_modes;
+    case 148:
+    case 149: return scmd_symbol_item_move;
     case 130:
     case 131:
     case 132: return scmd_symbol_lines;
@@ -142,6 +152,7 @@ Handler expected_handler(int i) {
     case 192: return scmd_group_move;
     default:
         if (i >= 22 && i <= 38) return scmd_component_edit;
+        if (i >= 39 && i <= 51) return scmd_bus_commands;
         if (i >= 120 && i <= 129) return scmd_symbol_text_commands;
         if (i >= 133 && i <= 143) return scmd_symbol_line_attributes;
         if (i >= 163 && i <= 172) return scmd_text_commands;
@@ -348,8 +359,7 @@ TEST_F(Dispatch, CommandsToComeSayTheyAreNotAvailable) {
         int item;
         const char* line;
     };
-    const Case cases[] = {{41, "FLIP-1: not available yet."},
-                          {154, "Dump current page: not available yet."},
+    const Case cases[] = {{154, "Dump current page: not available yet."},
                           {158, "Read netlist: not available yet."}};
     for (const Case& c : cases) {
         menu_state().current_item = &sch_menu_items()[c.item];

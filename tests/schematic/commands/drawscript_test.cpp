@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "demo_ops.h"
+#include "graphics/gk.h"
+#include "schematic/commands/drawask.h"
 #include "schematic/commands/drawcmds.h"
 #include "schematic/commands/drawops.h"
 #include "schematic/kernel/defaults.h"
@@ -168,6 +170,51 @@ TEST_F(SaveAndFetch, TextCircleAndSplineComeBackAsDrawn) {
                                 12.66667, 91.70370, 13.33333, 90.96296, 14, 90};
     ASSERT_EQ(spline->points.size(), 14u);
     for (size_t i = 0; i < 14; ++i) EXPECT_NEAR(spline->points[i], spline_xy[i], 0.001) << "spline " << i;
+}
+
+// A polyline of 300 points (rows 10 and 11 in turn, columns 0 to 99 three times over) ends at
+// the same point twice. While it is drawn, the line so far stays in one rubber segment: the
+// numbers handed out for segments move on by a few (the segment and the RIP-UP button), not
+// one for each point.
+std::string many_points() {
+    std::string script;
+    for (int i = 0; i < 300; ++i) script += schtest::demo_page_pick(10 + i % 2, (i / 3) % 100);
+    return script + schtest::demo_page_pick(11, 99);
+}
+class ManyPoints : public DrawScript {
+protected:
+    ManyPoints() : DrawScript(many_points()) {}
+};
+TEST_F(ManyPoints, TheLineBeingDrawnKeepsOneRubberSegment) {
+    sch_defaults().snap_x = 1;
+    sch_defaults().snap_y = 1;
+    std::vector<float> points;
+    const int before = gk_new_segment_number();
+    EXPECT_TRUE(scmd::collect_points(scmd::page_plane(), points));
+    const int after = gk_new_segment_number();
+    EXPECT_EQ(points.size(), 600u);
+    EXPECT_LE(after - before, 6);
+    EXPECT_EQ(ring_count(sdb_state().scratch_segments), 0);
+}
+
+// RIP-UP (the button below the menu, NDC 0.87-0.97 x 0.11-0.14) takes back the last point:
+// (10, 10), (10, 20), RIP-UP, (12, 20) and (12, 20) again leave (10, 10) and (12, 20). RIP-UP
+// on no point changes nothing; a menu pick ends the command.
+class RipUp : public DrawScript {
+protected:
+    RipUp()
+        : DrawScript("pick 941 128\n" + schtest::demo_page_pick(10, 10) + schtest::demo_page_pick(10, 20) +
+                     "pick 941 128\n" + schtest::demo_page_pick(12, 20) + schtest::demo_page_pick(12, 20) +
+                     schtest::demo_page_pick(30, 30) + kMenuPick) {}
+};
+TEST_F(RipUp, TheButtonTakesBackTheLastPoint) {
+    sch_defaults().snap_x = 1;
+    sch_defaults().snap_y = 1;
+    std::vector<float> points;
+    EXPECT_TRUE(scmd::collect_points(scmd::page_plane(), points));
+    EXPECT_EQ(points, (std::vector<float>{10, 10, 12, 20}));
+    EXPECT_FALSE(scmd::collect_points(scmd::page_plane(), points));
+    EXPECT_EQ(points, (std::vector<float>{30, 30}));
 }
 
 }  // namespace

@@ -168,7 +168,26 @@ TEST_F(DemoOps, DefineRefusesWhatCannotBePlaced) {
     scmd_lineup_position(page1_, c, 1, &row1, &column1);
     EXPECT_EQ(column0, 116 - 5);
     EXPECT_EQ(row0, 80 - 10);   // an 80-row sheet starts 10 rows below its top
-    EXPECT_EQ(row1, static_cast<int>(70 + 7.0 + std::fabs(c->placements[0]->part->symbol->height)));
+    // 74LS00's four gates are 2.0 high: climbing from 70 they would end at 97 + 2 above the
+    // 80 rows, so they run downward from 70, each 7 + 2 below the one before.
+    ASSERT_EQ(c->placements.size(), 4u);
+    int row2, row3;
+    scmd_lineup_position(page1_, c, 2, &row2, &column1);
+    scmd_lineup_position(page1_, c, 3, &row3, &column1);
+    EXPECT_EQ(row1, 61);
+    EXPECT_EQ(row2, 52);
+    EXPECT_EQ(row3, 43);
+    EXPECT_EQ(column1, 111);
+    // On a sheet of 100 rows or more they climb from 90 while they fit.
+    SheetFormat tall = *page1_->format;
+    tall.rows = 130;
+    Page* high = scmd_add_page(root_, "T", &tall);
+    ASSERT_NE(high, nullptr);
+    for (int k = 0; k < 4; ++k) {
+        scmd_lineup_position(high, c, k, &row3, &column1);
+        EXPECT_EQ(row3, 90 + 9 * k) << k;
+    }
+    high->format = page1_->format;
     // Dropped unplaced: nothing of it stays.
     scmd_drop_defined_component(c);
     EXPECT_EQ(comp("IC9"), nullptr);
@@ -547,6 +566,8 @@ TEST_F(DemoOps, ATypedIdentityOfAnotherLevelNamesItsMacro) {
     EXPECT_EQ(scmd_identity_not_here(root_, "U77"), "\nU77 not on this level. Look for example in macro BLOCK");
     EXPECT_EQ(scmd_identity_not_here(root_, "X9"), "\nX9 not found!");
     EXPECT_EQ(scmd_identity_not_here(block, "X9"), "\nX9 not found!");
+    // Inside the macro, an identity of the top level names it as Inspect takes it.
+    EXPECT_EQ(scmd_identity_not_here(block, "R1"), "\nR1 not on this level. Look for example in macro *#*ROOT*#*");
 }
 
 TEST_F(DemoOps, DefineBuildsGeneratedConnectorsThatSurviveSavingAndFetching) {

@@ -298,3 +298,26 @@ TEST_F(RouteEdits, CleanUpTurnsToTheNextDirectionOfTheCycleWhenBlocked) {
     scmd_clean_up_finish(out_, old, true);
     EXPECT_EQ(legs_of(out_).front().size(), 6u);
 }
+
+// Two legs of OUT from (30.5, 70.5): a staircase to (34.5, 80.5), rebuilt first along row 30
+// and up column 80; and a leg to (30.5, 78.5) whose first line leaves along row 30 too. Walked
+// after the first, the second sees its new wire on row 30 (a cell along a row is no way along
+// that row), so it turns up one row, runs along row 31 and comes back down to its end, instead
+// of lying on top of the first.
+TEST_F(RouteEdits, CleanUpWalksEachLegAroundTheLegsRebuiltBeforeIt) {
+    sdb_free_route_lists(out_);
+    schtest::add_route_leg(out_, 0, 1, {30.5f, 70.5f, 30.5f, 74.5f, 34.5f, 74.5f, 34.5f, 80.5f}, nullptr);
+    schtest::add_route_leg(out_, 0, 1, {30.5f, 70.5f, 30.5f, 72.5f, 25.5f, 72.5f, 25.5f, 78.5f, 30.5f, 78.5f},
+                           nullptr);
+    sch_clear_routing_grid();
+    sch_build_routing_grid();
+    RingNode* old = nullptr;
+    ASSERT_EQ(scmd_clean_up_route(out_, &old), SCH_CLEANUP_DONE);
+    EXPECT_EQ(legs_of(out_), (std::vector<Points>{{{30.5f, 70.5f}, {30.5f, 80.5f}, {34.5f, 80.5f}},
+                                                   {{30.5f, 70.5f}, {31.5f, 70.5f}, {31.5f, 78.5f}, {30.5f, 78.5f}}}));
+    scmd_clean_up_finish(out_, old, false);
+    // Both wires are in the map: row 30 and row 31 along, column 80 up.
+    EXPECT_EQ(sch_grid_cell(30, 75), SCH_CELL_HORIZONTAL);
+    EXPECT_EQ(sch_grid_cell(31, 75), SCH_CELL_HORIZONTAL);
+    EXPECT_EQ(sch_grid_cell(32, 80), SCH_CELL_VERTICAL);
+}

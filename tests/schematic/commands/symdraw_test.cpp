@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "demo_ops.h"
+#include "symbol_script.h"
 #include "graphics/editor/menu.h"
 #include "schematic/commands/drawops.h"
 #include "schematic/commands/symdraw.h"
@@ -15,51 +15,7 @@
 
 namespace {
 
-const std::string kMenuPick = "pick 980 400\n";
-
-Text* text_named(const Symbol* s, const std::string& name) {
-    Text* found = nullptr;
-    ring_for_each<Text>(s->texts, [&](Text* t) {
-        if (!found && t->string == name) found = t;
-    });
-    return found;
-}
-
-Polyline* last_polyline(const Symbol* s) {
-    Polyline* last = nullptr;
-    ring_for_each<Polyline>(s->polylines, [&](Polyline* p) { last = p; });
-    return last;
-}
-
-class SymbolDrawScript : public DemoOps {
-protected:
-    explicit SymbolDrawScript(const std::string& script) : DemoOps(script) {}
-    void SetUp() override {
-        DemoOps::SetUp();
-        schtest::set_menu_view();
-        scmd_drawing_reset();
-        sch_program().symbol_snap[0] = 0.5;
-        sch_program().symbol_snap[1] = 0.5;
-    }
-    void TearDown() override {
-        scmd_symbol_unselect();
-        scmd_drawing_reset();
-        DemoOps::TearDown();
-    }
-    void run(int code) {
-        for (int i = 0; i < SCH_ITEMS; ++i)
-            if (sch_menu_items()[i].code == code && sch_menu_items()[i].handler != sch_not_available_command) {
-                menu_state().current_item = &sch_menu_items()[i];
-                sch_menu_items()[i].handler();
-                return;
-            }
-        FAIL() << "no item " << code;
-    }
-    void edit(Placement* p) {
-        sch_program().edited_part = p;
-        sch_program().symbol_edited = true;
-    }
-};
+using SymbolDrawScript = HalfGridScript;
 
 // R1 stands at (40, 30) unturned and unmirrored: symbol point (x, y) is page point
 // (40 + x, 30 + y). Polyline: (1, 1), (3, 1), the same point again ends the line, a menu pick

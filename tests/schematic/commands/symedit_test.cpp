@@ -5,14 +5,12 @@
 
 #include <string>
 
-#include "demo_ops.h"
+#include "symbol_script.h"
 #include "graphics/editor/menu.h"
 #include "schematic/commands/symedit.h"
 #include "schematic/kernel/editor.h"
 
 namespace {
-
-const std::string kMenuPick = "pick 980 400\n";
 
 PinDef* def_named(const CompType* t, const std::string& name) {
     for (const FuncPart* f : t->parts)
@@ -21,31 +19,6 @@ PinDef* def_named(const CompType* t, const std::string& name) {
     return nullptr;
 }
 
-class SymbolScript : public DemoOps {
-protected:
-    explicit SymbolScript(const std::string& script) : DemoOps(script) {}
-    void SetUp() override {
-        DemoOps::SetUp();
-        schtest::set_menu_view();
-    }
-    void TearDown() override {
-        scmd_symbol_unselect();
-        DemoOps::TearDown();
-    }
-    void run(int code) {
-        for (int i = 0; i < SCH_ITEMS; ++i)
-            if (sch_menu_items()[i].code == code && sch_menu_items()[i].handler != sch_not_available_command) {
-                menu_state().current_item = &sch_menu_items()[i];
-                sch_menu_items()[i].handler();
-                return;
-            }
-        FAIL() << "no item " << code;
-    }
-    void edit(Placement* p) {
-        sch_program().edited_part = p;
-        sch_program().symbol_edited = true;
-    }
-};
 
 // R1 stands at (40, 30) unturned and unmirrored: symbol point (x, y) is page point
 // (40 + x, 30 + y); picks land within 0.1. PIN-make draws (0, -2) -> (0, -5): RESISTOR's pins

@@ -1,5 +1,5 @@
-// The editor's input reader: picks on the page while a symbol is edited come snapped to the
-// symbol editor's grid, counted from the page window's corner.
+// The editor's input reader: picks on the page come as picked, also while a symbol is edited
+// (the symbol editor's commands put what they digitise on the symbol's own grid).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,18 +41,20 @@ protected:
     dlgtest::Display screen_{page_pick(12.3, 20.8) + page_pick(12.3, 20.8)};
 };
 
-TEST_F(SymbolSnap, PagePicksComeOnTheSymbolGridFromTheWindowCorner) {
+TEST_F(SymbolSnap, PagePicksComeAsPickedWhileASymbolIsEdited) {
     for (int i = 0; i < 4; ++i) ASSERT_NEAR(sch_page_view().window[i], kWindow[i], 1e-6);
     sch_program().symbol_edited = true;
-    sch_program().symbol_snap[0] = 2.0;   // across: 3 + 2k
-    sch_program().symbol_snap[1] = 0.0;   // up: not snapped
+    sch_program().symbol_snap[0] = 2.0;
+    sch_program().symbol_snap[1] = 2.0;
     int view = -1;
     double x = 0, y = 0;
     ASSERT_NE(sch_read_input(&view, &x, &y), 0);
     EXPECT_EQ(view, SCH_VIEW_PAGE);
-    EXPECT_DOUBLE_EQ(x, 13.0);            // 3 + 2 x round(9.3 / 2)
+    // Not 13 and 20 (3 + 2 x round(9.3 / 2), 2 + 2 x round(18.8 / 2)), a grid from the window's
+    // corner.
+    EXPECT_NEAR(x, 12.3, 0.1);
     EXPECT_NEAR(y, 20.8, 0.1);
-    // Without a symbol in the editor the point stays as picked.
+    // Without a symbol in the editor likewise.
     sch_program().symbol_edited = false;
     view = -1;
     ASSERT_NE(sch_read_input(&view, &x, &y), 0);
