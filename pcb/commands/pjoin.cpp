@@ -231,6 +231,10 @@ int pcmd_schematic_net_of_pad(int32_t record, int32_t pad, std::string* label) {
             if (pin && pin->texts[0] == number) *label = sig->name;
         });
     });
+    // A pad no signal reaches may be a power pin of the type: its supply is the net.
+    if (label->empty() && part->type)
+        for (const DlibPowerPin& pp : part->type->power_pins)
+            if (label->empty() && pp.pin == pad) *label = pp.supply;
     return label->empty() ? 0 : 1;
 }
 

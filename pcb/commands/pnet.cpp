@@ -173,17 +173,6 @@ namespace {
 std::string pad_net(int32_t record, int32_t pad) {
     std::string label;
     pcmd_schematic_net_of_pad(record, pad, &label);
-    const DesignNetlist* net = loaded_netlist();
-    if (!label.empty() || !net) return label;
-    const PcmdChain c;
-    ring_for_each<DlibPart>(net->parts, [&](DlibPart* p) {
-        if (!label.empty() || !p->placed_record || !p->type) return;
-        for (const DlibPowerPin& pp : p->type->power_pins) {
-            std::vector<PcmdPadRef> at;
-            add_pad(c, p->placed_record, pp.pin, &at);
-            if (!at.empty() && at.front() == PcmdPadRef{record, pad}) label = pp.supply;
-        }
-    });
     return label;
 }
 

@@ -49,8 +49,9 @@ int pcmd_spread_net_attributes(int32_t record, const char* label, int32_t voltag
 
 // The net of pad `pad` of the element at record in the editor's netlist: the signal of the pin
 // of the part placed as the element (a pad-group member: as its group, the pad counted in the
-// group) whose number text is the pad number, into *label. Returns 1 when found and when no
-// netlist is loaded (the label then empty), 0 when the part or pin has no net.
+// group) whose number text is the pad number, else the supply of the type's power pin on that
+// pad ("5V" for P5V), into *label. Returns 1 when found and when no netlist is loaded (the label
+// then empty), 0 when the part or pin has no net.
 int pcmd_schematic_net_of_pad(int32_t record, int32_t pad, std::string* label);
 
 // Decides the net of a track just stored at record from its two ends and ties the ends: an end

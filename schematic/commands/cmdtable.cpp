@@ -6,6 +6,7 @@
 #include <string>
 
 #include "schematic/commands/drawcmds.h"
+#include "schematic/commands/macrocmds.h"
 #include "schematic/commands/symedit.h"
 #include "schematic/commands/symdraw.h"
 #include "schematic/kernel/engine.h"
@@ -105,18 +106,18 @@ MenuItem g_items[SCH_ITEMS] = {
     {1400.0f, col(9), "Remove  ", sch_library_remove_command, 502, "\nPick source library to remove"},  // 86
     {1350.0f, 2750.0f, "LIST-all", sch_library_list_all_command, 503, nullptr},  // 87
     {1350.0f, col(9), "-content", sch_library_list_content_command, 504, "\nPick source library"},  // 88
-    {1400.0f, 2750.0f, "Create new       ", sch_not_available_command, 601, nullptr},  // 89
-    {1350.0f, 2750.0f, "Copy             ", sch_not_available_command, 602, "\nPick the component, whose internal description you want to copy."},  // 90
-    {1300.0f, 2750.0f, "Define everything", sch_not_available_command, 605, nullptr},  // 91
-    {1250.0f, 2750.0f, "Define partial   ", sch_not_available_command, 606, nullptr},  // 92
-    {1200.0f, 2750.0f, "Inspect", sch_not_available_command, 608, "\nCurrent working macro: %s\nPick the component to inspect."},  // 93
-    {1200.0f, 3027.0f, "Up", sch_not_available_command, 610, nullptr},  // 94
-    {1200.0f, col(14), "Top", sch_not_available_command, 611, nullptr},  // 95
-    {1150.0f, 2750.0f, "Expand           ", sch_not_available_command, 609, "\nPick the component to expand."},  // 96
-    {1100.0f, 2750.0f, "Erase           ", sch_not_available_command, 612, "\nCareful......the macro you pick will be erased."},  // 97
-    {1050.0f, 2750.0f, "Exp.", sch_not_available_command, 613, "\nPick component."},  // 98
-    {1050.0f, 2900.0f, "Noexp.", sch_not_available_command, 614, "\nPick component."},  // 99
-    {1050.0f, 3100.0f, "D.C.", sch_not_available_command, 615, "\nPick component."},  // 100
+    {1400.0f, 2750.0f, "Create new       ", scmd_macro_create, 601, nullptr},  // 89
+    {1350.0f, 2750.0f, "Copy             ", scmd_macro_copy, 602, "\nPick the component, whose internal description you want to copy."},  // 90
+    {1300.0f, 2750.0f, "Define everything", scmd_macro_define_everything, 605, nullptr},  // 91
+    {1250.0f, 2750.0f, "Define partial   ", scmd_macro_define_partial, 606, nullptr},  // 92
+    {1200.0f, 2750.0f, "Inspect", scmd_macro_level, 608, "\nCurrent working macro: %s\nPick the component to inspect."},  // 93
+    {1200.0f, 3027.0f, "Up", scmd_macro_level, 610, nullptr},  // 94
+    {1200.0f, col(14), "Top", scmd_macro_level, 611, nullptr},  // 95
+    {1150.0f, 2750.0f, "Expand           ", scmd_macro_expand, 609, "\nPick the component to expand."},  // 96
+    {1100.0f, 2750.0f, "Erase           ", scmd_macro_erase, 612, "\nCareful......the macro you pick will be erased."},  // 97
+    {1050.0f, 2750.0f, "Exp.", scmd_macro_level, 613, "\nPick component."},  // 98
+    {1050.0f, 2900.0f, "Noexp.", scmd_macro_level, 614, "\nPick component."},  // 99
+    {1050.0f, 3100.0f, "D.C.", scmd_macro_level, 615, "\nPick component."},  // 100
     {1400.0f, 2750.0f, "New     ", scmd_page_new, 702, nullptr},  // 101
     {1400.0f, col(9), "Erase   ", scmd_page_erase, 704, nullptr},  // 102
     {1350.0f, 2750.0f, "Rename           ", scmd_page_rename, 703, nullptr},  // 103

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "base/mem.h"
 #include "schematic/kernel/conndraw.h"
@@ -236,9 +237,55 @@ Placement* scmd_first_unplaced(Component* c) {
     return nullptr;
 }
 
+bool scmd_macro_would_recurse(const Level* level, const CompType* type) {
+    if (!level || !type || !type->level) return false;
+    std::vector<const Level*> todo{type->level};
+    std::unordered_set<const Level*> seen;
+    while (!todo.empty()) {
+        const Level* l = todo.back();
+        todo.pop_back();
+        if (l == level) return true;
+        if (!seen.insert(l).second) continue;
+        ring_for_each<Component>(l->components, [&](Component* c) {
+            if (c->type && c->type->level) todo.push_back(c->type->level);
+        });
+    }
+    return false;
+}
+
+namespace {
+
+// Depth-first walk down from a level; true when it meets a level of its own path again.
+bool loops_below(const Level* l, std::unordered_set<const Level*>& path, std::unordered_set<const Level*>& done) {
+    if (path.count(l)) return true;
+    if (done.count(l)) return false;
+    path.insert(l);
+    bool loop = false;
+    ring_for_each<Component>(l->components, [&](Component* c) {
+        if (!loop && c->type && c->type->level) loop = loops_below(c->type->level, path, done);
+    });
+    path.erase(l);
+    done.insert(l);
+    return loop;
+}
+
+}  // namespace
+
+bool scmd_macro_hierarchy_loops(const CompType* type) {
+    if (!type || !type->level) return false;
+    std::unordered_set<const Level*> path, done;
+    return loops_below(type->level, path, done);
+}
+
 SchDefineResult scmd_define_component(Level* level, CompType* type, const std::string& identity, Component** out) {
     *out = nullptr;
     char message[200];
+    if (scmd_macro_would_recurse(level, type)) {
+        std::snprintf(message, sizeof message, "\nTVK041 %s can't be placed inside its own description.",
+                      type->name.c_str());
+        sdb_report(message);
+        return SCH_DEFINE_RECURSIVE;
+    }
     if (Component* c = sdb_find_component(level, identity)) {
         if (c->type != type) {
             std::snprintf(message, sizeof message, "\n%s already exists, but is a different type.", identity.c_str());

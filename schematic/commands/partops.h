@@ -64,9 +64,19 @@ enum SchDefineResult : int {
     SCH_DEFINE_ALL_USED = 3,        // "\nAll func. parts used in %s"
     SCH_DEFINE_NO_PARTS = 4,        // "\nSomething wrong with PIN parameters for %s"
     SCH_DEFINE_FAILED = 5,          // a refused identity or no memory
+    SCH_DEFINE_RECURSIVE = 6,       // "\nTVK041 %s can't be placed inside its own description."
 };
+// True when a component of the type placed on the level would hold itself: the level is the
+// type's internal description or lies below it (reached through the levels of the components
+// inside, at any depth). Define and netlist import refuse such a placement, which would make
+// every walk of the hierarchy endless.
+bool scmd_macro_would_recurse(const Level* level, const CompType* type);
+// True when the hierarchy below the type's internal description comes back to a level it
+// passed (a design read from a file can hold such a loop): such a macro is not expanded.
+bool scmd_macro_hierarchy_loops(const CompType* type);
 // Finds or makes the component of that identity of the type on the level (Define's step 6);
-// *component is set for NEW and EXISTING. The message of a refusal is shown. A new component
+// *component is set for NEW and EXISTING. The message of a refusal is shown (RECURSIVE's is
+// logged too). A new component
 // without parts is dropped again with its type when the type has no other instance.
 SchDefineResult scmd_define_component(Level* level, CompType* type, const std::string& identity,
                                       Component** component);

@@ -793,3 +793,88 @@ TEST_F(FetchRun, MoveAPartThenReRouteAllThenSave) {
     auto signals = saved_signals(dir_.path(), type);
     EXPECT_EQ(signals["OUT"], (std::vector<std::string>{"R1/1 -1", "R1/1 1", "U1/1 1"}));
 }
+
+// ---- The macro hierarchy -------------------------------------------------------------------
+
+namespace {
+
+const std::string kMacro = menu(1800);
+const std::string kComponent = menu(2000);
+const std::string kMacroCreate = menu(1400);
+const std::string kMacroDefineEverything = menu(1300);
+const std::string kMacroInspect = menu(1200);
+const std::string kMacroUp = menu(1200, 3027);
+const std::string kMacroTop = menu(1200, 2750 + 14 * 25.181816);
+const std::string kDefine = menu(1400);
+
+// COMPONENT Define of a typed type with the proposed identity, dropped at a page point. A type
+// of several func parts lines them up at the right edge of the A3 page (80 rows, 116 columns):
+// the first stands at row 70, column 111, where it is picked before it is dropped.
+std::string define_typed(const std::string& type, double row, double column, bool lined_up = false) {
+    return kComponent + kDefine + kAnswerArea + "type " + type + "\nkey Y\n" +
+           (lined_up ? schtest::demo_page_pick(71, 112) : std::string()) + schtest::demo_page_pick(row, column);
+}
+
+// The names of the types in a saved ".lib", sorted.
+std::vector<std::string> saved_types(const std::string& dir) {
+    LibImage lib;
+    EXPECT_EQ(lib_load_image((dir + "/demo.lib").c_str(), lib), 1);
+    std::vector<std::string> out;
+    for (const char* n : {"74LS00", "74LS04", "74LS74", "BLOCK", "CONN4", "MAC1", "RESISTOR", "TOPMAC"})
+        if (lib_find_entry(lib, n) > 0) out.push_back(n);
+    return out;
+}
+
+}  // namespace
+
+TEST_F(FetchRun, UpAtTheRootSaysSoAndTheDesignStaysAsItWas) {
+    auto r = run(kBackupNo + fetch_demo + kMacro + kMacroUp + kExit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    // Nothing changed: EXIT does not save.
+    expect_library_unchanged();
+}
+
+TEST_F(FetchRun, MacrosAreMadeInspectedFilledAndTheRootDefinedThenSavedAndReadBackAsTheyWere) {
+    // MACRO Create new MAC1, Inspect it by name, Define a 74LS04 inside, Top, place MAC1 on the
+    // root page, Define everything as TOPMAC, EXIT with the design saved.
+    const std::string script = kBackupNo + kStatusLibraries + fetch_demo + kMacro + kMacroCreate + "type MAC1\n" +
+                               kMacro + kMacroInspect + kAnswerArea + "type MAC1\n" + define_typed("74LS04", 30, 40, true) +
+                               kMacro + kMacroTop + define_typed("MAC1", 60, 80) + kMacro + kMacroDefineEverything +
+                               "type TOPMAC\n" + kExit + "key Y\nkey Y\nkey Y\n";
+    auto r = run(script);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(saved_types(dir_.path()),
+              (std::vector<std::string>{"74LS00", "74LS04", "74LS74", "BLOCK", "CONN4", "MAC1", "RESISTOR", "TOPMAC"}));
+    // The root holds one instance of TOPMAC on its one page.
+    LibTypeEntry type;
+    LibSchEntry pages;
+    ASSERT_NO_FATAL_FAILURE(root_pages("demo", &type, &pages));
+    ASSERT_EQ(pages.pages.size(), 1u);
+    ASSERT_EQ(pages.pages[0].placements.size(), 1u);
+    EXPECT_EQ(pages.pages[0].placements[0].grid_x, 40);
+    EXPECT_EQ(pages.pages[0].placements[0].grid_y, 58);
+    // MAC1 holds the 74LS04 defined inside it.
+    LibImage lib, mac;
+    ASSERT_EQ(lib_load_image(dir_.file("demo.lib").c_str(), lib), 1);
+    ASSERT_EQ(lib_load_image(dir_.file("demo.mac").c_str(), mac), 1);
+    LibDecoder d;
+    LibTypeEntry mac1;
+    ASSERT_TRUE(lib_entry_decoder(lib, lib_find_entry(lib, "MAC1"), "MAC1", d));
+    ASSERT_TRUE(lib_decode_type(d, mac1)) << d.error;
+    LibDecoder m;
+    LibMacEntry inside;
+    ASSERT_TRUE(lib_entry_decoder(mac, mac1.keys[LIB_MAC].record, mac1.keys[LIB_MAC].key, m));
+    ASSERT_TRUE(lib_decode_macro(m, inside)) << m.error;
+    ASSERT_EQ(inside.components.size(), 1u);
+    EXPECT_EQ(inside.components[0].type_name, "74LS04");
+
+    // Fetched (locked) and saved again from a fresh start: the same bytes.
+    for (int k = 0; k < LIB_FILES; ++k) saved_[k] = file(schtest::design_file("DEMO", k));
+    for (const auto& e : fs::directory_iterator(dir_.path())) {
+        std::string ext = e.path().extension().string();
+        if (ext == ".tmp" || ext == ".nx") fs::remove(e.path());
+    }
+    r = run(kBackupNo + kStatusLibraries + kFetch + design_entry(3, 2) + kExit + "key Y\nkey Y\nkey Y\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    expect_library_unchanged();
+}

@@ -12,6 +12,7 @@
 #include "command_util.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pnet.h"
+#include "pcb/commands/ptrack.h"
 #include "pcb/editor/pview.h"
 
 using namespace edtest;
@@ -463,6 +464,16 @@ TEST_F(Net, HighlightOfASupplyTracesTheCaestdPowerPins) {
         EXPECT_EQ(pcb_pad_in_traced_net(placed[k], 1), 0) << k;
     }
     EXPECT_EQ(pcmd_label_in_schematic("GND"), 1);
+
+    // The net of a pad names the supply of a power pin no signal reaches (a track begun there
+    // takes it as its label), and nothing for a pad that is neither.
+    std::string label;
+    EXPECT_EQ(pcmd_schematic_net_of_pad(placed[0], 14, &label), 1);
+    EXPECT_EQ(label, "5V");
+    EXPECT_EQ(pcmd_schematic_net_of_pad(placed[1], 7, &label), 1);
+    EXPECT_EQ(label, "0V");
+    EXPECT_EQ(pcmd_schematic_net_of_pad(placed[0], 13, &label), 0);
+    EXPECT_EQ(label, "");
 }
 
 TEST_F(Net, AutoEraseNeedsANetlist) {

@@ -14,6 +14,7 @@
 #include "graphics/tw.h"
 #include "schematic/commands/commands.h"
 #include "schematic/commands/drawcmds.h"
+#include "schematic/commands/macrocmds.h"
 #include "schematic/commands/symedit.h"
 #include "schematic/commands/symdraw.h"
 #include "schematic/kernel/editor.h"
@@ -113,6 +114,18 @@ Handler expected_handler(int i) {
     case 82: return scmd_connection_names;
     case 83:
     case 84: return scmd_connection_page_references;
+    case 89: return scmd_macro_create;
+    case 90: return scmd_macro_copy;
+    case 91: return scmd_macro_define_everything;
+    case 92: return scmd_macro_define_partial;
+    case 93:
+    case 94:
+    case 95:
+    case 98:
+    case 99:
+    case 100: return scmd_macro_level;
+    case 96: return scmd_macro_expand;
+    case 97: return scmd_macro_erase;
     case 101: return scmd_page_new;
     case 102: return scmd_page_erase;
     case 103: return scmd_page_rename;
