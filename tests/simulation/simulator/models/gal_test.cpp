@@ -165,10 +165,11 @@ class GalRaceTest : public GalTest {
 protected:
     // Every pin low but the clock when `clock_known` is false: the clock then has never had a
     // known level.
-    Element* registered(ComponentType* (*type)(), bool clock_known = true) {
+    // `fourth` is the fuse of the fourth term's second input: 108 (position 6, pin -4).
+    Element* registered(ComponentType* (*type)(), bool clock_known = true, const std::string& fourth = "108") {
         Element* e = build("GAL", group("16 16", "128 146", "2147491840 1342181376"), 18, 8,
-                           "\x02GAL race*\nQF274*F1*\nL0 0*L36 0*L72 0*L98 0*L108 0*\nL128 00000000*\n"
-                           "L200 00111111*\nL272 01*\n\x03",
+                           "\x02GAL race*\nQF274*F1*\nL0 0*L36 0*L72 0*L98 0*L" + fourth +
+                               " 0*\nL128 00000000*\nL200 00111111*\nL272 01*\n\x03",
                            type);
         start(e);
         for (int k = 1; k <= 18; ++k) {
@@ -214,6 +215,42 @@ TEST_F(GalRaceTest, ASetUpViolationMakesXOnlyTheMacrocellsThatTheLatePinReaches)
     };
     for (const Case& c : cases) {
         Element* e = registered(set_up_type);
+        preset(e, 0);
+        ASSERT_EQ(first_two(e), (std::vector<int>{1, 1}));
+        bool violated = reported({{c.pin, 1, 1.0}, {-18, 1, 1.0 + c.lead}}, "Set-up time violation");
+        EXPECT_EQ(first_two(e), c.outs) << c.pin << " " << c.lead;
+        EXPECT_EQ(violated, c.reported) << c.pin << " " << c.lead << simtest::messages();
+        sim_reset_for_tests();
+    }
+}
+
+// The fourth term reads position 5 (fuse 106) in place of pin -4: the feedback of macrocell 2,
+// which in the registered mode with its AC1 at 1 is its own I/O pin -14. So Q1' = -2 + -3 +
+// -14 /Q0, and a late I/O pin races macrocell 1 as a late input pin does; pin -4 now reaches
+// nothing. The register at 0, the pin rises `lead` before the clock.
+TEST_F(GalRaceTest, AnIoPinFedBackRacesLikeAnInputPin) {
+    struct Case {
+        int pin;
+        double lead;
+        std::vector<int> outs;     // output pins 1 and 2: /Q0, /Q1
+        bool reported;
+    };
+    const Case cases[] = {
+        {-14, 2.0, {1, X}, true},
+        {-14, 10.0, {1, 0}, false},
+        {-4, 2.0, {1, 1}, false},
+    };
+    for (const Case& c : cases) {
+        Element* e = registered(
+            [] {
+                // Pins -4 and -14 (any level) before the clock (-18, at 1), limit 1 (5), "more than".
+                ComponentType* t = ctype_new(18, 8, 2, 1, 1, 1, 0);
+                t->constraint_table[0] = 4u << 23 | 18u << 15 | 1u << 8 | 2u << 5 | 1u << 2;
+                t->constraint_table[1] = 14u << 23 | 18u << 15 | 1u << 8 | 2u << 5 | 1u << 2;
+                t->extra[0][1] = 5.0f;
+                return t;
+            },
+            true, "106");
         preset(e, 0);
         ASSERT_EQ(first_two(e), (std::vector<int>{1, 1}));
         bool violated = reported({{c.pin, 1, 1.0}, {-18, 1, 1.0 + c.lead}}, "Set-up time violation");
