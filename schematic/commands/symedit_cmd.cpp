@@ -358,8 +358,10 @@ void scmd_symbol_modes() {
             return;
         }
         lock_state() = 1;
+        type->own |= 1;
     } else if (code == 930) {
         lock_state() = 2;
+        type->own |= 1;
     }
     scmd_symbol_status(true);
 }

@@ -377,8 +377,14 @@ TEST_F(SymbolStatus, SelectShowsTheStatusLinesLockAndUnselectChangeThem) {
     EXPECT_EQ(e.status[1], "Editing: RESISTOR");
     EXPECT_EQ(e.status[2], "(Please note that you will modify all 2 RESISTOR in this design.)");
     EXPECT_EQ(e.status[3], "This symbol is common for all 1 func. parts.");
+    type->own = 0;
     run(929);
     EXPECT_EQ(e.status[0], "The pin configuration is LOCKED");
+    EXPECT_TRUE(type->own & 1);    // Lock is an edit of the type like any other
+    type->own = 0;
+    run(930);
+    EXPECT_EQ(e.status[0], "The pin configuration is UNLOCKED");
+    EXPECT_TRUE(type->own & 1);
     run(902);
     EXPECT_FALSE(sch_program().symbol_edited);
     for (const std::string& line : e.status) EXPECT_TRUE(line.empty());
