@@ -167,7 +167,7 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         {1, 7, "IDENTIFY: not available yet."},
         {1, 9, "GRPSAVE: not available yet."},
         {3, 73, "Cleanup: not available yet."},
-        {4, 81, "MOVE entire: not available yet."},
+        {4, 82, "Copy: not available yet."},
     };
     for (const auto& k : cases) {
         const int32_t records = ws_record_count(board.s);
