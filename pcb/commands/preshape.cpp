@@ -51,7 +51,22 @@ double point_on_segment(const PcmdPolyline& l, int32_t k, double px, double py, 
     return fraction_on(l, k, *x, *y);
 }
 
+bool point_on_board(int32_t x, int32_t y) {
+    const EditorState& e = pcb_editor();
+    return x >= 0 && y >= 0 && x <= e.board_width && y <= e.board_height;
+}
+
 }  // namespace
+
+bool pcmd_polyline_on_board(const PcmdPolyline& line) {
+    for (int32_t i = 0; i < line.count(); ++i) {
+        if (point_on_board(line.x[i], line.y[i])) continue;
+        // A negative x would read as a mark, so nothing off the board is stored.
+        pui_message("\nNo room.", 0);
+        return false;
+    }
+    return true;
+}
 
 bool pcmd_read_polyline(int32_t record, PcmdPolyline* line) {
     const PcmdChain c;
@@ -162,6 +177,7 @@ void pcmd_follow_reshaped(const PcmdPolyline& before, const PcmdPolyline& after,
 }
 
 bool pcmd_reshape(const PcmdPolyline& before, const PcmdPolyline& after) {
+    if (!pcmd_polyline_on_board(after)) return false;
     const std::vector<PcmdTiedEnd> ends = pcmd_tied_ends(before.record);
     pgeo_draw_element_chain(before.record, 0);
     const bool written = pcmd_write_polyline(after);
@@ -257,7 +273,12 @@ void move_track_end(int32_t track, int end, double px, double py) {
     const TrackEnd old = end_of(c, track, end);
     TrackEnd to{};
     double tx = px, ty = py;
+    // The end meets copper and one-sided pads of its own layer, whatever layer is worked on.
+    EditorState& ed = pcb_editor();
+    const int work_layer = ed.work_layer;
+    ed.work_layer = layer;
     bool on = pcmd_track_contact(px, py, &to, &tx, &ty) != 0;
+    ed.work_layer = work_layer;
     bool accepted = false;   // a netlist violation accepted: the nets stay as they are
     const bool pad = on && pcb_is_pad_type(pcb_id_type(to.identity));
     // The track itself, and copper of another layer, is no contact.
@@ -293,6 +314,15 @@ void move_track_end(int32_t track, int end, double px, double py) {
             pui_message("\nSorry, not the same track.", 0);
             return;
         }
+        // Dropped on a segment, the end lands on a grid point of it, as picks on segments do.
+        PcmdPolyline host;
+        if (pcmd_read_polyline(to.record, &host) && to.index >= 1 && to.index < host.count() &&
+            !(num_round_to_long(tx) == host.x[to.index] && num_round_to_long(ty) == host.y[to.index])) {
+            int32_t sx = 0, sy = 0;
+            point_on_segment(host, to.index, px, py, &sx, &sy);
+            tx = sx;
+            ty = sy;
+        }
     }
     if (!on) {
         pcb_snap_to_grid(&px, &py);
@@ -303,6 +333,10 @@ void move_track_end(int32_t track, int end, double px, double py) {
     PcmdPolyline line;
     if (!pcmd_read_polyline(track, &line)) return;
     const int32_t vertex = end == 0 ? 0 : line.count() - 1;
+    PcmdPolyline moved = line;
+    moved.x[vertex] = x;
+    moved.y[vertex] = y;
+    if (!pcmd_polyline_on_board(moved)) return;
     if (!same_pad) {
         int32_t saved[14];
         for (int32_t k = 0; k < 14; ++k) saved[k] = c.word(track, 6 + k);
@@ -453,6 +487,17 @@ void pcmd_make_point() {
             const double split = point_on_segment(line, k, px, py, &ax, &ay);
             int32_t nx = 0, ny = 0;
             if (!pcmd_digitise_point("\nDigitize the new position", &nx, &ny)) return;
+            PcmdPolyline before = line;
+            before.x.insert(before.x.begin() + k, ax);
+            before.y.insert(before.y.begin() + k, ay);
+            before.hidden.insert(before.hidden.begin() + k, false);
+            PcmdPolyline after = before;
+            after.x[k] = nx;
+            after.y[k] = ny;
+            if (!pcmd_polyline_on_board(after)) {
+                pcmd_show_prompt();
+                continue;
+            }
             // The ends on the split segment beyond the new vertex, and all further on, count one
             // vertex more.
             std::vector<PcmdTiedEnd> ends = pcmd_tied_ends(record);
@@ -468,13 +513,6 @@ void pcmd_make_point() {
                     }
                 }
             }
-            PcmdPolyline before = line;
-            before.x.insert(before.x.begin() + k, ax);
-            before.y.insert(before.y.begin() + k, ay);
-            before.hidden.insert(before.hidden.begin() + k, false);
-            PcmdPolyline after = before;
-            after.x[k] = nx;
-            after.y[k] = ny;
             pgeo_draw_element_chain(record, 0);
             pcmd_write_polyline(after);
             pcmd_follow_reshaped(before, after, ends);

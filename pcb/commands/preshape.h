@@ -47,15 +47,20 @@ std::vector<PcmdTiedEnd> pcmd_tied_ends(int32_t record);
 // tied to the track holds index k. Nothing for other elements.
 void pcmd_refresh_junction_marks(int32_t record);
 // Moves the ends tied to an element whose vertex list went from `before` to `after` (the same
-// count): an end at vertex k goes to the new vertex k, an end on segment k keeps its place
-// along the segment (the same fraction of its length). Ends that do not move are left alone.
+// count): an end at vertex k goes to the new vertex k, an end on segment k to the point of
+// segment k as it now lies that is nearest to where the end was. Ends that do not move are
+// left alone.
 void pcmd_follow_reshaped(const PcmdPolyline& before, const PcmdPolyline& after, const std::vector<PcmdTiedEnd>& ends);
+
+// True when every vertex of the list lies on the board (0 to the board's width and height);
+// else "\nNo room." is shown.
+bool pcmd_polyline_on_board(const PcmdPolyline& line);
 
 // Moves the end of a tied track to (x, y) with whatever is tied to that vertex in turn.
 void pcmd_move_tied_end(const PcmdTiedEnd& e, int32_t x, int32_t y);
 // Replaces the vertex list `before` of an element by `after` (the same count): undrawn,
 // written, the tied ends carried along (pcmd_follow_reshaped), drawn again. False when the
-// list does not fit (nothing changes).
+// list does not fit its room or leaves the board ("\nNo room."); nothing changes then.
 bool pcmd_reshape(const PcmdPolyline& before, const PcmdPolyline& after);
 
 // The picks of the reshaping commands. pcmd_pick_polyline: the track (type 1) or plane (5)

@@ -159,6 +159,11 @@ void pcmd_swap_track_layer() {
         }
         const PcmdChain c;
         const int32_t from = c.word(track, 10);
+        // The layer it is on already: nothing to swap, and no tie to undo.
+        if (layer == from) {
+            pcmd_show_prompt();
+            continue;
+        }
         // The track and every track of its layer tied to it end to end.
         std::set<int32_t> moving;
         std::vector<int32_t> stack{track};

@@ -3,7 +3,11 @@
 // every case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -107,6 +111,55 @@ protected:
         return v;
     }
     Points box(int32_t r) { return {w(r, 2), w(r, 3), w(r, 4), w(r, 5)}; }
+    // The tie rules between tracks and the copper they end on, one line per broken rule: an end
+    // tied to a track or plane holds an index within its vertices and lies on vertex `index` or
+    // on the segment ending there (within a mil); a track's vertex is marked exactly when an
+    // end tied to it holds its index; every vertex lies on the board.
+    std::vector<std::string> tie_faults() {
+        std::vector<std::string> faults;
+        std::map<int32_t, std::set<int32_t>> named;
+        const std::vector<int32_t> starts = pcb_element_starts(b_->s);
+        auto type = [&](int32_t r) { return pcb_id_type(w(r, 0)); };
+        for (int32_t r : starts) {
+            if (type(r) != PCB_TRACK && type(r) != PCB_PLANE) continue;
+            const Points v = vertices(r);
+            for (size_t i = 0; i < v.size(); i += 2)
+                if (std::abs(v[i]) > 4000 || v[i + 1] < 0 || v[i + 1] > 3000)
+                    faults.push_back("R" + std::to_string(r) + " vertex off the board");
+            if (type(r) != PCB_TRACK) continue;
+            for (int end = 0; end < 2; ++end) {
+                const int32_t h = w(r, 6 + end);
+                if (!h || w(r, 8 + end) <= 0 || (type(h) != PCB_TRACK && type(h) != PCB_PLANE)) continue;
+                const int32_t k = w(r, 12 + end), n = (w(h, 11) & 0xff) + 1;
+                const std::string name = "R" + std::to_string(r) + (end ? " end" : " start");
+                if (k < 0 || k >= n) {
+                    faults.push_back(name + " index " + std::to_string(k) + " beyond R" + std::to_string(h));
+                    continue;
+                }
+                if (type(h) == PCB_TRACK) named[h].insert(k);
+                const int32_t m = end ? static_cast<int32_t>(v.size()) / 2 - 1 : 0;
+                const double px = std::abs(v[2 * m]), py = v[2 * m + 1];
+                const double bx = std::abs(w(h, 32 + 2 * k)), by = w(h, 33 + 2 * k);
+                double d = std::hypot(px - bx, py - by);
+                if (k > 0) {
+                    const double ax = std::abs(w(h, 30 + 2 * k)), ay = w(h, 31 + 2 * k);
+                    const double len2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+                    const double t = len2 > 0 ? std::clamp(((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / len2, 0.0, 1.0) : 0;
+                    d = std::min(d, std::hypot(px - ax - t * (bx - ax), py - ay - t * (by - ay)));
+                }
+                if (d > 1.0) faults.push_back(name + " lies off R" + std::to_string(h) + " at index " + std::to_string(k));
+            }
+        }
+        for (int32_t r : starts) {
+            if (type(r) != PCB_TRACK || w(r, 10) > LAYER_NC) continue;
+            const Points v = vertices(r);
+            for (int32_t i = 0; i < static_cast<int32_t>(v.size()) / 2; ++i)
+                if ((v[2 * i] < 0) != (named[r].count(i) > 0))
+                    faults.push_back("R" + std::to_string(r) + " vertex " + std::to_string(i) +
+                                     (v[2 * i] < 0 ? " marked, no end there" : " unmarked, an end there"));
+        }
+        return faults;
+    }
     std::string label(int32_t r) { return ws_text_field(b_->s, r, 20, 8); }
     // Runs each case on a fresh board: build, picks, then the checks and the board's rules.
     void run_cases(const std::vector<Case>& cases, int code, void (*handler)(),
@@ -115,6 +168,7 @@ protected:
         SCOPED_TRACE(c.name);
         c.build();
         ASSERT_EQ(board_faults(board()), std::vector<std::string>{});
+        ASSERT_EQ(tie_faults(), std::vector<std::string>{});
         start(c.script() + "pick 1000 200\n", code);
         pcb_editor_count_highest();
         handler();
@@ -123,6 +177,7 @@ protected:
         }
         c.check();
         EXPECT_EQ(board_faults(board()), std::vector<std::string>{});
+        EXPECT_EQ(tie_faults(), std::vector<std::string>{});
     }
 }
 
@@ -130,7 +185,7 @@ protected:
 };
 
 TEST_F(Reshape, MovePoint) {
-    int32_t t1 = 0, t2 = 0, t3 = 0, p = 0, v = 0;
+    int32_t t1 = 0, t2 = 0, t3 = 0, p = 0, v = 0, g = 0;
     const std::vector<Case> cases = {
         {"an inner vertex moves; an end on its segment keeps its place along it",
          [&] {
@@ -240,6 +295,41 @@ TEST_F(Reshape, MovePoint) {
              EXPECT_EQ(vertices(t1), (Points{1000, 2000, 2500, 2100}));
              EXPECT_EQ(w(v, 28), t1);
          }},
+        {"a vertex dropped off the board: refused, the track as it was",
+         [&] {
+             fresh();
+             t1 = track(1, 0, {100, 1000, 1000, 1000, 1000, 2000}, "A");
+         },
+         [&] { return at(1000, 1000) + at(-400, 1000); }, "No room.",
+         [&] { EXPECT_EQ(vertices(t1), (Points{100, 1000, 1000, 1000, 1000, 2000})); }},
+        {"an end dropped off the board keeps its tie",
+         [&] {
+             fresh();
+             p = pad(1, 500, 1000);
+             t1 = track(1, 0, {500, 1000, 1500, 1000}, "A");
+             tie(t1, 0, p, 1);
+         },
+         [&] { return at(500, 1000) + at(-400, 1000); }, "No room.",
+         [&] {
+             EXPECT_EQ(vertices(t1), (Points{500, 1000, 1500, 1000}));
+             EXPECT_EQ(w(t1, 6), p);
+             EXPECT_EQ(w(p, 32), t1);
+         }},
+        {"an end of an N track dropped on an N plane while C is worked on ties to it",
+         [&] {
+             fresh();
+             g = plane(1, LAYER_NC, {2000, 500, 3000, 500, 3000, 1500, 2000, 1500, 2000, 500});
+             t1 = track(1, LAYER_NC, {500, 1000, 1500, 1000}, "A");
+         },
+         [&] { return at(1500, 1000) + at(2000, 1000); }, "",
+         [&] {
+             // The left edge runs from vertex 3 (2000, 1500) to vertex 4 (2000, 500): segment 4.
+             EXPECT_EQ(vertices(t1), (Points{500, 1000, 2000, 1000}));
+             EXPECT_EQ(w(t1, 7), g);
+             EXPECT_EQ(w(t1, 9), id(PCB_PLANE, 1));
+             EXPECT_EQ(w(t1, 13), 4);
+             EXPECT_EQ(label(g), "A");
+         }},
     };
     run_cases(cases, 303, pcmd_move_track_point, [&] { return b_->s; });
     (void)t3;
@@ -275,6 +365,13 @@ TEST_F(Reshape, MoveLine) {
          },
          [&] { return at(550, 1450) + at(800, 1450); }, "Sorry, can only move 90-degree-tracks.",
          [&] { EXPECT_EQ(vertices(t1), (Points{100, 100, 100, 1000, 1000, 1900, 1000, 2500})); }},
+        {"a piece moved off the board: refused",
+         [&] {
+             fresh();
+             t1 = track(1, 0, {100, 100, 100, 1000, 1000, 1000, 1000, 2000, 2000, 2000}, "A");
+         },
+         [&] { return at(1000, 1500) + at(-400, 1500); }, "No room.",
+         [&] { EXPECT_EQ(vertices(t1), (Points{100, 100, 100, 1000, 1000, 1000, 1000, 2000, 2000, 2000})); }},
     };
     run_cases(cases, 340, pcmd_move_track_line, [&] { return b_->s; });
 }
@@ -324,6 +421,19 @@ TEST_F(Reshape, MakePoint) {
              EXPECT_EQ(w(t1, 33 + 2 * 15), 1700);
              EXPECT_EQ(w(t9, 0), id(PCB_TRACK, 9));
              EXPECT_EQ(vertices(t9), (Points{2000, 100, 2000, 900}));
+         }},
+        {"a new vertex off the board: refused, the ends keep their index",
+         [&] {
+             fresh();
+             t1 = track(1, 0, {100, 1000, 1100, 1000}, "A");
+             t2 = track(2, 0, {900, 500, 900, 1000}, "A");
+             tie(t2, 1, t1, 1);
+         },
+         [&] { return at(500, 1000) + at(-400, 1000); }, "No room.",
+         [&] {
+             EXPECT_EQ(vertices(t1), (Points{100, 1000, -1100, 1000}));
+             EXPECT_EQ(w(t2, 13), 1);
+             EXPECT_EQ(vertices(t2), (Points{900, 500, 900, 1000}));
          }},
     };
     run_cases(cases, 339, pcmd_make_point, [&] { return b_->s; });
@@ -395,6 +505,14 @@ TEST_F(Reshape, SwapTrack) {
              EXPECT_EQ(w(t1, 34), -1500);   // T2's junction
              EXPECT_EQ(label(t1), "A");
          }},
+        {"to the layer it is on: nothing changes, the tie to the plane stays",
+         build, [&] { return at(700, 1000) + "type C\n"; }, "",
+         [&] {
+             for (int32_t r : {t1, t2}) EXPECT_EQ(w(r, 10), LAYER_C) << r;
+             EXPECT_EQ(w(t1, 7), g);
+             EXPECT_EQ(w(t1, 9), id(PCB_PLANE, 1));
+             EXPECT_EQ(w(t1, 13), 4);
+         }},
         {"a letter that is no layer, then an empty answer",
          build, [&] { return at(700, 1000) + "type X\n" + "type \n"; }, "Illegal layer.",
          [&] { EXPECT_EQ(w(t1, 10), 0); }},
@@ -459,6 +577,16 @@ TEST_F(ReshapePlane, PointLineAndMakePoint) {
     // it, (1504, 955).
     EXPECT_EQ(vertices(t1), (Points{1500, 500, 1504, 955}));
     EXPECT_EQ(board_faults(b_->s), std::vector<std::string>{});
+    EXPECT_EQ(tie_faults(), std::vector<std::string>{});
+
+    // A corner off the board is refused.
+    build();
+    start(at(2000, 2000) + at(-400, 2000) + menu_pick(), 403);
+    pcmd_move_plane_point();
+    EXPECT_TRUE(dialogue_has("No room."));
+    EXPECT_EQ(vertices(g1), (Points{1000, 1000, 2000, 1000, 2000, 2000, 1000, 2000, 1000, 1000}));
+    EXPECT_EQ(board_faults(b_->s), std::vector<std::string>{});
+    EXPECT_EQ(tie_faults(), std::vector<std::string>{});
 
     build();
     // -line: the right edge to x 2200; T1 is not on it.
@@ -473,6 +601,7 @@ TEST_F(ReshapePlane, PointLineAndMakePoint) {
     EXPECT_EQ(box(g1), (Points{1000, 1000, 2200, 2300}));
     EXPECT_EQ(w(t1, 13), 1);
     EXPECT_EQ(board_faults(b_->s), std::vector<std::string>{});
+    EXPECT_EQ(tie_faults(), std::vector<std::string>{});
 }
 
 TEST_F(ReshapePlane, SwapLayerUntiesTracksLeftBehind) {
