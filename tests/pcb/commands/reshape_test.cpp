@@ -465,6 +465,48 @@ TEST_F(Reshape, Unbend) {
          },
          [&] { return at(100, 500) + at(1000, 1500); }, "Tracks still attached.",
          [&] { EXPECT_EQ(vertices(t1), (Points{100, 100, -100, 1000, 1000, 1000, 1000, 2000})); }},
+        {"vertex picks remove the vertex between; the ends after it count one less",
+         [&] {
+             fresh();
+             t1 = track(1, 0, {100, 100, 100, 1000, 1000, 1000, 1000, 2000, 2000, 2000}, "A");
+             t2 = track(2, 0, {1500, 2500, 1500, 2000}, "A");
+             t3 = track(3, 0, {2000, 2500, 2000, 2000}, "A");
+             tie(t2, 1, t1, 4);
+             tie(t3, 1, t1, 4);
+         },
+         [&] { return at(100, 1000) + at(1000, 2000); }, "",
+         [&] {
+             // Vertex 2 (1000, 1000) goes; T2 on the last segment and T3 at the last vertex name
+             // vertex 3 now.
+             EXPECT_EQ(vertices(t1), (Points{100, 100, 100, 1000, 1000, 2000, -2000, 2000}));
+             EXPECT_EQ(w(t1, 11), 3);
+             EXPECT_EQ(w(t2, 13), 3);
+             EXPECT_EQ(w(t3, 13), 3);
+             EXPECT_EQ(vertices(t2), (Points{1500, 2500, 1500, 2000}));
+         }},
+        {"a track whose reserved room is full refuses, the next element untouched",
+         [&] {
+             fresh();
+             // 16 vertices fill the two records of a track: a staircase of 200 from (100, 1000).
+             Points stairs;
+             for (int32_t i = 0; i < 16; ++i) {
+                 stairs.push_back(100 + 200 * ((i + 1) / 2));
+                 stairs.push_back(1000 + 200 * (i / 2));
+             }
+             t1 = track(1, 0, stairs, "A", 16);
+             t3 = track(3, 0, {3000, 100, 3000, 900}, "B");
+         },
+         // Inside segment 1 and inside segment 2: vertex 1 goes, two come, 17 in all.
+         [&] { return at(200, 1000) + at(300, 1100); }, "Too many bends.",
+         [&] {
+             EXPECT_EQ(w(t1, 11), 15);
+             EXPECT_EQ(w(t1, 34), 300);
+             EXPECT_EQ(w(t1, 35), 1000);
+             EXPECT_EQ(w(t1, 32 + 2 * 15), 1700);
+             EXPECT_EQ(w(t1, 33 + 2 * 15), 2400);
+             EXPECT_EQ(w(t3, 0), id(PCB_TRACK, 3));
+             EXPECT_EQ(vertices(t3), (Points{3000, 100, 3000, 900}));
+         }},
         {"picks on two tracks",
          [&] {
              fresh();
