@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -186,6 +187,22 @@ bool pcmd_reshape(const PcmdPolyline& before, const PcmdPolyline& after) {
     return written;
 }
 
+void pcmd_move_vertex(int32_t record, int32_t i, int32_t x, int32_t y) {
+    PcmdPolyline before;
+    if (!pcmd_read_polyline(record, &before) || i < 0 || i >= before.count()) return;
+    PcmdPolyline after = before;
+    after.x[i] = x;
+    after.y[i] = y;
+    // A closed outline's first and last vertex are one corner.
+    const int32_t last = before.count() - 1;
+    const bool closed = before.type == PCB_PLANE && before.x[0] == before.x[last] && before.y[0] == before.y[last];
+    if (closed && (i == 0 || i == last)) {
+        after.x[last - i] = x;
+        after.y[last - i] = y;
+    }
+    pcmd_reshape(before, after);
+}
+
 int32_t pcmd_pick_polyline(int type, double x, double y, PcbLineHit* hit, double* px, double* py) {
     *hit = PcbLineHit{};
     if (!pcmd_pick_line_element(type, 0, x, y, px, py, PCB_SCOPE_ACTIVE, hit)) {
@@ -211,14 +228,16 @@ int32_t pcmd_hit_vertex(const PcmdPolyline& l, const PcbLineHit& hit, double px,
     return pcb_distance(px, py, l.x[k - 1], l.y[k - 1]) <= pcb_distance(px, py, l.x[k], l.y[k]) ? k - 1 : k;
 }
 
-bool pcmd_digitise_point(const char* prompt, int32_t* x, int32_t* y) {
-    pui_message(prompt, 0);
-    double nx = 0, ny = 0;
-    if (!pcmd_next_pick(&nx, &ny)) return false;
-    pcb_snap_to_grid(&nx, &ny);
-    *x = num_round_to_long(nx);
-    *y = num_round_to_long(ny);
-    return true;
+void pcmd_for_each_polyline_pick(int type, const std::function<bool(const PcmdLinePick&)>& act) {
+    pcmd_show_prompt();
+    double x = 0, y = 0;
+    while (pcmd_next_pick(&x, &y)) {
+        PcmdLinePick pick;
+        const int32_t record = pcmd_pick_polyline(type, x, y, &pick.hit, &pick.x, &pick.y);
+        if (!record || !pcmd_read_polyline(record, &pick.line)) continue;
+        if (!act(pick)) return;
+        pcmd_show_prompt();
+    }
 }
 
 namespace {
@@ -247,22 +266,6 @@ void write_end(WordStore* s, int32_t track, int end, const TrackEnd& t) {
     pcmd_put(s, track, 18 + end, pad ? t.slot : 0);
 }
 
-// Moves vertex i of the element to (x, y), carrying the ends tied to it.
-void move_vertex(int32_t record, int32_t i, int32_t x, int32_t y) {
-    PcmdPolyline before;
-    if (!pcmd_read_polyline(record, &before) || i < 0 || i >= before.count()) return;
-    PcmdPolyline after = before;
-    after.x[i] = x;
-    after.y[i] = y;
-    // A closed outline's first and last vertex are one corner.
-    const int32_t last = before.count() - 1;
-    const bool closed = before.type == PCB_PLANE && before.x[0] == before.x[last] && before.y[0] == before.y[last];
-    if (closed && (i == 0 || i == last)) {
-        after.x[last - i] = x;
-        after.y[last - i] = y;
-    }
-    pcmd_reshape(before, after);
-}
 
 // The end vertex of a track dropped at (px, py): onto a pad, onto copper of its layer or free.
 void move_track_end(int32_t track, int end, double px, double py) {
@@ -372,7 +375,7 @@ void move_track_end(int32_t track, int end, double px, double py) {
         // The track the end left keeps no mark for it.
         if (old.record && c.type(old.record) == PCB_TRACK) pcmd_refresh_junction_marks(old.record);
     }
-    move_vertex(track, vertex, x, y);
+    pcmd_move_vertex(track, vertex, x, y);
 }
 
 // A via dragged to a new place with the ends on it.
@@ -418,7 +421,7 @@ void pcmd_move_track_point() {
                     pcb_snap_to_grid(&dx, &dy);
                     nx = num_round_to_long(dx);
                     ny = num_round_to_long(dy);
-                    move_vertex(track, i, nx, ny);
+                    pcmd_move_vertex(track, i, nx, ny);
                 }
             }
         }
@@ -428,98 +431,83 @@ void pcmd_move_track_point() {
 }
 
 void pcmd_move_polyline_segment(int type) {
-    pcmd_show_prompt();
-    double x = 0, y = 0;
-    while (pcmd_next_pick(&x, &y)) {
-        PcbLineHit hit{};
-        double px = 0, py = 0;
-        PcmdPolyline before;
-        const int32_t record = pcmd_pick_polyline(type, x, y, &hit, &px, &py);
-        if (record && pcmd_read_polyline(record, &before)) {
-            const int32_t n = before.count();
-            const int32_t k = pcmd_hit_segment(hit, n);
-            const bool horizontal = before.y[k - 1] == before.y[k], vertical = before.x[k - 1] == before.x[k];
-            if (before.type == PCB_TRACK && (k == 1 || k == n - 1)) {
-                pui_message("\nUse move - point to move a track end.", 0);
-            } else if (horizontal == vertical) {
-                pui_message("\nSorry, can only move 90-degree-tracks.", 0);
-            } else {
-                int32_t nx = 0, ny = 0;
-                if (!pcmd_digitise_point("\nDigitize the new position", &nx, &ny)) return;
-                PcmdPolyline after = before;
-                std::vector<int32_t> moved = {k - 1, k};
-                const bool closed = before.x[0] == before.x[n - 1] && before.y[0] == before.y[n - 1];
-                if (before.type == PCB_PLANE && closed) {
-                    if (k - 1 == 0) moved.push_back(n - 1);
-                    if (k == n - 1) moved.push_back(0);
-                }
-                for (int32_t i : moved) {
-                    if (horizontal) after.y[i] = ny;
-                    else after.x[i] = nx;
-                }
-                pcmd_reshape(before, after);
-            }
+    pcmd_for_each_polyline_pick(type, [](const PcmdLinePick& pick) {
+        const PcmdPolyline& before = pick.line;
+        const int32_t n = before.count();
+        const int32_t k = pcmd_hit_segment(pick.hit, n);
+        const bool horizontal = before.y[k - 1] == before.y[k], vertical = before.x[k - 1] == before.x[k];
+        if (before.type == PCB_TRACK && (k == 1 || k == n - 1)) {
+            pui_message("\nUse move - point to move a track end.", 0);
+            return true;
         }
-        pcmd_show_prompt();
-    }
+        if (horizontal == vertical) {
+            pui_message("\nSorry, can only move 90-degree-tracks.", 0);
+            return true;
+        }
+        int32_t nx = 0, ny = 0;
+        if (!pcmd_digitise_point("\nDigitize the new position", &nx, &ny)) return false;
+        PcmdPolyline after = before;
+        std::vector<int32_t> moved = {k - 1, k};
+        const bool closed = before.x[0] == before.x[n - 1] && before.y[0] == before.y[n - 1];
+        if (before.type == PCB_PLANE && closed) {
+            if (k - 1 == 0) moved.push_back(n - 1);
+            if (k == n - 1) moved.push_back(0);
+        }
+        for (int32_t i : moved) {
+            if (horizontal) after.y[i] = ny;
+            else after.x[i] = nx;
+        }
+        pcmd_reshape(before, after);
+        return true;
+    });
 }
 
 void pcmd_move_track_line() { pcmd_move_polyline_segment(PCB_TRACK); }
 
 void pcmd_make_point() {
     const int type = pui_current_code() == kCodePlaneMakePoint ? PCB_PLANE : PCB_TRACK;
-    pcmd_show_prompt();
-    double x = 0, y = 0;
-    while (pcmd_next_pick(&x, &y)) {
-        PcbLineHit hit{};
-        double px = 0, py = 0;
-        PcmdPolyline line;
-        const int32_t record = pcmd_pick_polyline(type, x, y, &hit, &px, &py);
-        if (record && pcmd_read_polyline(record, &line)) {
-            const int32_t n = line.count();
-            if (n + 1 > line.room || n + 1 > kMaxVertices) {
-                pui_message("\nToo many bends.", 0);
-                pcmd_show_prompt();
-                continue;
-            }
-            const int32_t k = pcmd_hit_segment(hit, n);
-            int32_t ax = 0, ay = 0;
-            const double split = point_on_segment(line, k, px, py, &ax, &ay);
-            int32_t nx = 0, ny = 0;
-            if (!pcmd_digitise_point("\nDigitize the new position", &nx, &ny)) return;
-            PcmdPolyline before = line;
-            before.x.insert(before.x.begin() + k, ax);
-            before.y.insert(before.y.begin() + k, ay);
-            before.hidden.insert(before.hidden.begin() + k, false);
-            PcmdPolyline after = before;
-            after.x[k] = nx;
-            after.y[k] = ny;
-            if (!pcmd_polyline_on_board(after)) {
-                pcmd_show_prompt();
-                continue;
-            }
-            // The ends on the split segment beyond the new vertex, and all further on, count one
-            // vertex more.
-            std::vector<PcmdTiedEnd> ends = pcmd_tied_ends(record);
-            pgeo_shift_end_indices(record, k, 1);
-            for (PcmdTiedEnd& e : ends) {
-                if (e.index > k) {
+    pcmd_for_each_polyline_pick(type, [](const PcmdLinePick& pick) {
+        const PcmdPolyline& line = pick.line;
+        const int32_t record = line.record;
+        const int32_t n = line.count();
+        if (n + 1 > line.room || n + 1 > kMaxVertices) {
+            pui_message("\nToo many bends.", 0);
+            return true;
+        }
+        const int32_t k = pcmd_hit_segment(pick.hit, n);
+        int32_t ax = 0, ay = 0;
+        const double split = point_on_segment(line, k, pick.x, pick.y, &ax, &ay);
+        int32_t nx = 0, ny = 0;
+        if (!pcmd_digitise_point("\nDigitize the new position", &nx, &ny)) return false;
+        PcmdPolyline before = line;
+        before.x.insert(before.x.begin() + k, ax);
+        before.y.insert(before.y.begin() + k, ay);
+        before.hidden.insert(before.hidden.begin() + k, false);
+        PcmdPolyline after = before;
+        after.x[k] = nx;
+        after.y[k] = ny;
+        if (!pcmd_polyline_on_board(after)) return true;
+        // The ends on the split segment beyond the new vertex, and all further on, count one
+        // vertex more.
+        std::vector<PcmdTiedEnd> ends = pcmd_tied_ends(record);
+        pgeo_shift_end_indices(record, k, 1);
+        for (PcmdTiedEnd& e : ends) {
+            if (e.index > k) {
+                ++e.index;
+            } else if (e.index == k && k > 0) {
+                const bool at_vertex = line.x[k] == e.x && line.y[k] == e.y;
+                if (at_vertex || fraction_on(line, k, e.x, e.y) > split) {
                     ++e.index;
-                } else if (e.index == k && k > 0) {
-                    const bool at_vertex = line.x[k] == e.x && line.y[k] == e.y;
-                    if (at_vertex || fraction_on(line, k, e.x, e.y) > split) {
-                        ++e.index;
-                        pcmd_put(store(), e.track, 12 + e.end, e.index);
-                    }
+                    pcmd_put(store(), e.track, 12 + e.end, e.index);
                 }
             }
-            pgeo_draw_element_chain(record, 0);
-            pcmd_write_polyline(after);
-            pcmd_follow_reshaped(before, after, ends);
-            pgeo_draw_element_chain(record, 1);
         }
-        pcmd_show_prompt();
-    }
+        pgeo_draw_element_chain(record, 0);
+        pcmd_write_polyline(after);
+        pcmd_follow_reshaped(before, after, ends);
+        pgeo_draw_element_chain(record, 1);
+        return true;
+    });
 }
 
 void pcmd_unbend() {

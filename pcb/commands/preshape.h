@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "pcb/editor/pgeom.h"
@@ -63,17 +64,31 @@ void pcmd_move_tied_end(const PcmdTiedEnd& e, int32_t x, int32_t y);
 // list does not fit its room or leaves the board ("\nNo room."); nothing changes then.
 bool pcmd_reshape(const PcmdPolyline& before, const PcmdPolyline& after);
 
+// Moves vertex i of a track or plane to (x, y) with pcmd_reshape; the first and last vertex of a
+// closed plane outline are one corner and move together.
+void pcmd_move_vertex(int32_t record, int32_t i, int32_t x, int32_t y);
+
 // The picks of the reshaping commands. pcmd_pick_polyline: the track (type 1) or plane (5)
 // under (x, y) on an active layer, the hit and the point on it in *px, *py; 0 with "\nYou
 // missed." or, for a silk-screen line, "\nSorry, not a track. It's a line in silk screen
 // layer". pcmd_hit_segment: the segment (1-based, vertices k - 1 and k counted from 0) of a
 // hit, a vertex hit giving the segment that ends there. pcmd_hit_vertex: the vertex (from 0) of
-// a hit, the nearer end for a segment hit. pcmd_digitise_point: shows the prompt and reads a
-// pick in the drawing, snapped; false when a menu pick or ended input ends the command.
+// a hit, the nearer end for a segment hit.
 int32_t pcmd_pick_polyline(int type, double x, double y, PcbLineHit* hit, double* px, double* py);
 int32_t pcmd_hit_segment(const PcbLineHit& hit, int32_t count);
 int32_t pcmd_hit_vertex(const PcmdPolyline& line, const PcbLineHit& hit, double px, double py);
-bool pcmd_digitise_point(const char* prompt, int32_t* x, int32_t* y);
+
+// A track or plane picked by a reshaping command: its vertices, the hit and the point on it.
+struct PcmdLinePick {
+    PcmdPolyline line;
+    PcbLineHit hit{};
+    double x = 0, y = 0;
+};
+// The loop of a reshaping command that acts on one picked track or plane: shows the current
+// item's prompt, then for every pick in the drawing view finds the track (type 1) or plane (5)
+// under it (pcmd_pick_polyline, which answers a miss) and calls act with it, showing the prompt
+// again afterwards; act returns false to end the command. Ends as pcmd_next_pick does.
+void pcmd_for_each_polyline_pick(int type, const std::function<bool(const PcmdLinePick&)>& act);
 // The loop of -line for tracks (type 1) and planes (5).
 void pcmd_move_polyline_segment(int type);
 

@@ -68,102 +68,64 @@ int ask_layer(const char* prompt, const char* illegal, const char* voltage) {
     }
 }
 
-// Picks a plane; its record, 0 on a miss.
-int32_t pick_plane(double x, double y, PcbLineHit* hit, double* px, double* py) {
-    return pcmd_pick_polyline(PCB_PLANE, x, y, hit, px, py);
-}
-
 }  // namespace
 
 void pcmd_move_plane_point() {
-    pcmd_show_prompt();
-    double x = 0, y = 0;
-    while (pcmd_next_pick(&x, &y)) {
-        PcbLineHit hit{};
-        double px = 0, py = 0;
-        PcmdPolyline before;
-        const int32_t plane = pick_plane(x, y, &hit, &px, &py);
-        if (plane && pcmd_read_polyline(plane, &before)) {
-            const int32_t i = pcmd_hit_vertex(before, hit, px, py), last = before.count() - 1;
-            int32_t nx = 0, ny = 0;
-            if (!pcmd_digitise_point("\nDigitize the new location.", &nx, &ny)) return;
-            PcmdPolyline after = before;
-            after.x[i] = nx;
-            after.y[i] = ny;
-            // The first and last vertex of a closed outline are one corner.
-            if ((i == 0 || i == last) && before.x[0] == before.x[last] && before.y[0] == before.y[last]) {
-                after.x[last - i] = nx;
-                after.y[last - i] = ny;
-            }
-            pcmd_reshape(before, after);
-        }
-        pcmd_show_prompt();
-    }
+    pcmd_for_each_polyline_pick(PCB_PLANE, [](const PcmdLinePick& pick) {
+        const int32_t i = pcmd_hit_vertex(pick.line, pick.hit, pick.x, pick.y);
+        int32_t nx = 0, ny = 0;
+        if (!pcmd_digitise_point("\nDigitize the new location.", &nx, &ny)) return false;
+        pcmd_move_vertex(pick.line.record, i, nx, ny);
+        return true;
+    });
 }
 
 void pcmd_move_plane_line() { pcmd_move_polyline_segment(PCB_PLANE); }
 
 void pcmd_move_plane() {
-    EditorState& e = pcb_editor();
-    pcmd_show_prompt();
-    double x = 0, y = 0;
-    while (pcmd_next_pick(&x, &y)) {
-        PcbLineHit hit{};
-        double px = 0, py = 0;
-        int32_t plane = pick_plane(x, y, &hit, &px, &py);
-        if (plane) {
-            const PcmdChain c;
-            const std::vector<int32_t> chain = plane_and_holes(c, &plane);
-            int32_t nx = 0, ny = 0;
-            if (!pcmd_digitise_point("\nDigitize the new position", &nx, &ny)) return;
-            // The point picked on the plane is snapped as the new one is: the plane moves by whole
-            // grid steps.
-            pcb_snap_to_grid(&px, &py);
-            const int32_t dx = nx - num_round_to_long(px), dy = ny - num_round_to_long(py);
-            // The holes lie inside the plane: its box is the chain's.
-            const int32_t box[4] = {c.word(plane, 2) + dx, c.word(plane, 3) + dy, c.word(plane, 4) + dx,
-                                    c.word(plane, 5) + dy};
-            if (box[0] < 0 || box[1] < 0 || box[2] > e.board_width || box[3] > e.board_height) {
-                pgeo_highlight_box(box[0], box[1], box[2], box[3]);
-                pui_message("\nNo room.", 0);
-                pgeo_remove_highlight();
-            } else if (dx != 0 || dy != 0) {
-                std::vector<PcmdTiedEnd> ends;
-                for (int32_t r : chain)
-                    for (const PcmdTiedEnd& t : pcmd_tied_ends(r)) ends.push_back(t);
-                pgeo_draw_element_chain(plane, 0);
-                // The plane with every hole of its chain.
-                pgeo_transform_element_group(plane, 0, 0, dx, dy, 0, 0, 1);
-                pgeo_draw_element_chain(plane, 1);
-                for (const PcmdTiedEnd& t : ends) pcmd_move_tied_end(t, t.x + dx, t.y + dy);
-            }
+    pcmd_for_each_polyline_pick(PCB_PLANE, [](const PcmdLinePick& pick) {
+        EditorState& e = pcb_editor();
+        int32_t plane = pick.line.record;
+        const PcmdChain c;
+        const std::vector<int32_t> chain = plane_and_holes(c, &plane);
+        int32_t nx = 0, ny = 0;
+        if (!pcmd_digitise_point("\nDigitize the new position", &nx, &ny)) return false;
+        // The point picked on the plane is snapped as the new one is: the plane moves by whole
+        // grid steps.
+        double px = pick.x, py = pick.y;
+        pcb_snap_to_grid(&px, &py);
+        const int32_t dx = nx - num_round_to_long(px), dy = ny - num_round_to_long(py);
+        // The holes lie inside the plane: its box is the chain's.
+        const int32_t box[4] = {c.word(plane, 2) + dx, c.word(plane, 3) + dy, c.word(plane, 4) + dx,
+                                c.word(plane, 5) + dy};
+        if (box[0] < 0 || box[1] < 0 || box[2] > e.board_width || box[3] > e.board_height) {
+            pgeo_highlight_box(box[0], box[1], box[2], box[3]);
+            pui_message("\nNo room.", 0);
+            pgeo_remove_highlight();
+        } else if (dx != 0 || dy != 0) {
+            std::vector<PcmdTiedEnd> ends;
+            for (int32_t r : chain)
+                for (const PcmdTiedEnd& t : pcmd_tied_ends(r)) ends.push_back(t);
+            pgeo_draw_element_chain(plane, 0);
+            // The plane with every hole of its chain.
+            pgeo_transform_element_group(plane, 0, 0, dx, dy, 0, 0, 1);
+            pgeo_draw_element_chain(plane, 1);
+            for (const PcmdTiedEnd& t : ends) pcmd_move_tied_end(t, t.x + dx, t.y + dy);
         }
-        pcmd_show_prompt();
-    }
+        return true;
+    });
 }
 
 void pcmd_swap_track_layer() {
-    pcmd_show_prompt();
-    double x = 0, y = 0;
-    while (pcmd_next_pick(&x, &y)) {
-        PcbLineHit hit{};
-        double px = 0, py = 0;
-        const int32_t track = pcmd_pick_polyline(PCB_TRACK, x, y, &hit, &px, &py);
-        if (!track) continue;
+    pcmd_for_each_polyline_pick(PCB_TRACK, [](const PcmdLinePick& pick) {
+        const int32_t track = pick.line.record;
         const int layer = ask_layer("\nLayer to swap to (C, N or 1 ... 6) = ", "\nIllegal layer.",
                                     "\nSorry, that is a voltage layer.");
-        if (pcb_editor().quit || pcb_editor().abort) return;
-        if (layer < 0) {
-            pcmd_show_prompt();
-            continue;
-        }
+        if (pcb_editor().quit || pcb_editor().abort) return false;
         const PcmdChain c;
         const int32_t from = c.word(track, 10);
-        // The layer it is on already: nothing to swap, and no tie to undo.
-        if (layer == from) {
-            pcmd_show_prompt();
-            continue;
-        }
+        // No layer given, or the layer it is on already: nothing to swap, and no tie to undo.
+        if (layer < 0 || layer == from) return true;
         // The track and every track of its layer tied to it end to end.
         std::set<int32_t> moving;
         std::vector<int32_t> stack{track};
@@ -204,25 +166,17 @@ void pcmd_swap_track_layer() {
         for (int32_t r : left) pcmd_refresh_junction_marks(r);
         pcb_mark_modified();
         pcmd_redraw_board();
-        pcmd_show_prompt();
-    }
+        return true;
+    });
 }
 
 void pcmd_swap_plane_layer() {
-    pcmd_show_prompt();
-    double x = 0, y = 0;
-    while (pcmd_next_pick(&x, &y)) {
-        PcbLineHit hit{};
-        double px = 0, py = 0;
-        int32_t plane = pick_plane(x, y, &hit, &px, &py);
-        if (!plane) continue;
+    pcmd_for_each_polyline_pick(PCB_PLANE, [](const PcmdLinePick& pick) {
+        int32_t plane = pick.line.record;
         const int layer = ask_layer("\nLayer to swap to (C, N or Layer no.) = ", "\nIllegal layer",
                                     "\nSorry, can't swap to a voltage layer");
-        if (pcb_editor().quit || pcb_editor().abort) return;
-        if (layer < 0) {
-            pcmd_show_prompt();
-            continue;
-        }
+        if (pcb_editor().quit || pcb_editor().abort) return false;
+        if (layer < 0) return true;
         const PcmdChain c;
         const std::vector<int32_t> chain = plane_and_holes(c, &plane);
         pgeo_draw_element_chain(plane, 0);
@@ -234,6 +188,6 @@ void pcmd_swap_plane_layer() {
         }
         pgeo_draw_element_chain(plane, 1);
         pcb_mark_modified();
-        pcmd_show_prompt();
-    }
+        return true;
+    });
 }

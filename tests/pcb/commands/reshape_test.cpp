@@ -68,6 +68,16 @@ protected:
         ws_put_text(b_->s, r, 20, label, 8);
         return r;
     }
+    // A staircase of 16 vertices from (100, 1000), steps of `step` right then up, which fills the
+    // two records of a track: vertex i at (100 + step * ((i + 1) / 2), 1000 + step * (i / 2)).
+    static Points stairs(int32_t step) {
+        Points v;
+        for (int32_t i = 0; i < 16; ++i) {
+            v.push_back(100 + step * ((i + 1) / 2));
+            v.push_back(1000 + step * (i / 2));
+        }
+        return v;
+    }
     // A ground plane (or hole) through the closed outline given.
     int32_t plane(int32_t number, int32_t layer, const Points& xy) {
         const int32_t n = static_cast<int32_t>(xy.size()) / 2;
@@ -403,22 +413,12 @@ TEST_F(Reshape, MakePoint) {
         {"a track whose reserved room is full refuses, the next element untouched",
          [&] {
              fresh();
-             // 16 vertices fill the two records of a track: a staircase from (100, 1000).
-             Points stairs;
-             for (int32_t i = 0; i < 16; ++i) {
-                 stairs.push_back(100 + 100 * ((i + 1) / 2));
-                 stairs.push_back(1000 + 100 * (i / 2));
-             }
-             t1 = track(1, 0, stairs, "A", 16);
+             t1 = track(1, 0, stairs(100), "A", 16);
              t9 = track(9, 0, {2000, 100, 2000, 900}, "B");
          },
          [&] { return at(150, 1000) + at(150, 900); }, "Too many bends.",
          [&] {
-             EXPECT_EQ(w(t1, 11), 15);
-             EXPECT_EQ(w(t1, 34), 200);
-             EXPECT_EQ(w(t1, 35), 1000);
-             EXPECT_EQ(w(t1, 32 + 2 * 15), 900);
-             EXPECT_EQ(w(t1, 33 + 2 * 15), 1700);
+             EXPECT_EQ(vertices(t1), stairs(100));
              EXPECT_EQ(w(t9, 0), id(PCB_TRACK, 9));
              EXPECT_EQ(vertices(t9), (Points{2000, 100, 2000, 900}));
          }},
@@ -487,23 +487,13 @@ TEST_F(Reshape, Unbend) {
         {"a track whose reserved room is full refuses, the next element untouched",
          [&] {
              fresh();
-             // 16 vertices fill the two records of a track: a staircase of 200 from (100, 1000).
-             Points stairs;
-             for (int32_t i = 0; i < 16; ++i) {
-                 stairs.push_back(100 + 200 * ((i + 1) / 2));
-                 stairs.push_back(1000 + 200 * (i / 2));
-             }
-             t1 = track(1, 0, stairs, "A", 16);
+             t1 = track(1, 0, stairs(200), "A", 16);
              t3 = track(3, 0, {3000, 100, 3000, 900}, "B");
          },
          // Inside segment 1 and inside segment 2: vertex 1 goes, two come, 17 in all.
          [&] { return at(200, 1000) + at(300, 1100); }, "Too many bends.",
          [&] {
-             EXPECT_EQ(w(t1, 11), 15);
-             EXPECT_EQ(w(t1, 34), 300);
-             EXPECT_EQ(w(t1, 35), 1000);
-             EXPECT_EQ(w(t1, 32 + 2 * 15), 1700);
-             EXPECT_EQ(w(t1, 33 + 2 * 15), 2400);
+             EXPECT_EQ(vertices(t1), stairs(200));
              EXPECT_EQ(w(t3, 0), id(PCB_TRACK, 3));
              EXPECT_EQ(vertices(t3), (Points{3000, 100, 3000, 900}));
          }},
