@@ -106,8 +106,12 @@ PcbPoint end_point(const WordStore* s, int32_t track, int end, int32_t* last) {
     return pcb_vertex(s, v, end == 0 ? 0 : std::max<int32_t>(*last, 0));
 }
 
-// Moves the end vertex of a track to (x, y).
+// Moves the end vertex of a track to (x, y); an end already there stays (moving a junction
+// vertex walks the board for the tracks tied to it).
 void move_end(int32_t track, int end, int32_t last, int32_t x, int32_t y) {
+    const WordStore* s = store();
+    const int32_t word = WS_RECORD_WORDS + 2 * (end == 0 ? 0 : last);
+    if (std::abs(ws_peek(s, track, word)) == x && ws_peek(s, track, word + 1) == y) return;
     pcmd_tie_to_track(track, end, end == 0 ? 1 : last, x, y);
 }
 
@@ -237,8 +241,9 @@ PchkTie pchk_tie_floating_ends(int32_t record, int end) {
     return tie_end(scope, record, end);
 }
 
-int pchk_square_up(int32_t record) {
-    const PcmdChain c;
+namespace {
+
+int square_up(const PcmdChain& c, int32_t record) {
     if (!copper_track(c, record)) return 0;
     int moved = 0;
     for (int end = 0; end < 2; ++end) {
@@ -261,6 +266,30 @@ int pchk_square_up(int32_t record) {
     return moved;
 }
 
+}  // namespace
+
+int pchk_square_up(int32_t record) {
+    const PcmdChain c;
+    return square_up(c, record);
+}
+
+int32_t pchk_square_up_all() {
+    const PcmdChain c;
+    int32_t moved = 0;
+    for (int32_t r : c.starts) moved += square_up(c, r);
+    return moved;
+}
+
+int32_t pchk_tie_all_floating_ends() {
+    if (!store()) return 0;
+    TieScope scope;
+    int32_t tied = 0;
+    for (int32_t r : scope.c.starts)
+        if (copper_track(scope.c, r))
+            for (int end = 0; end < 2; ++end) tied += tie_end(scope, r, end) == PCHK_TIE_DONE;
+    return tied;
+}
+
 // ---- The repair pass ------------------------------------------------------------------------
 
 namespace {
@@ -272,8 +301,8 @@ int32_t erase_zero_tracks(const PcmdChain& c) {
         if (c.type(r) != PCB_TRACK || (c.word(r, 11) & 0xFF) != 1) continue;
         PcbPoint a{}, b{};
         if (!vertex_at(c.s, r, 0, &a) || !vertex_at(c.s, r, 1, &b) || a.x != b.x || a.y != b.y) continue;
-        pcmd_release_track_end(r, 0);
-        pcmd_release_track_end(r, 1);
+        pcmd_release_track_end(c, r, 0);
+        pcmd_release_track_end(c, r, 1);
         pcmd_detach_tracks(r, c.word(r, 0));
         ws_read_record(c.s, r);
         pcmd_erase_element(PCMD_ERASE);
@@ -374,7 +403,7 @@ void verify_ends(TieScope& scope) {
             if (c.word(r, 6 + end) <= 0 || end_verified(c, r, end)) continue;
             // The end lets go of what it named, then is tied to what lies there; when nothing
             // takes it, it stays free.
-            pcmd_release_track_end(r, end);
+            pcmd_release_track_end(c, r, end);
             clear_end(c.s, r, end);
             tie_end(scope, r, end);
         }
@@ -453,16 +482,9 @@ void pchk_cleanup() {
     if (all) {
         pchk_renumber();
         pui_message("\nTrying to tie up floating ends", 0);
-        {
-            TieScope scope;
-            for (int32_t r : scope.c.starts)
-                if (copper_track(scope.c, r))
-                    for (int end = 0; end < 2; ++end) tie_end(scope, r, end);
-        }
+        pchk_tie_all_floating_ends();
         pui_message(" (OK)\nSquare-up tracks (and ground planes)", 0);
-        const PcmdChain c;
-        for (int32_t r : c.starts)
-            if (copper_track(c, r)) pchk_square_up(r);
+        pchk_square_up_all();
         pui_message(" (OK)", 0);
         return;
     }

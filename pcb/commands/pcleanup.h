@@ -36,10 +36,16 @@ enum PchkTie : int {
 // vertex gets the junction mark, and the end vertex moves onto the element.
 PchkTie pchk_tie_floating_ends(int32_t record, int end);
 
+// Ties every free end of every copper track as pchk_tie_floating_ends does, looking through one
+// index of the board. Returns the number of ends tied.
+int32_t pchk_tie_all_floating_ends();
+
 // Puts each end of the track at record that is tied to a track or plane exactly onto the segment
 // it names (the nearest whole-unit point, when its foot falls within the segment). Returns the
 // number of ends moved; a zero-length segment is left alone.
 int pchk_square_up(int32_t record);
+// Squares up every track of the board; the number of ends moved.
+int32_t pchk_square_up_all();
 
 // Numbers the elements of each type 1, 2, ... in chain order and rewrites every stored identity
 // (track ends, pad-group members, plane holes) and the editor's highest numbers.
