@@ -471,6 +471,29 @@ void pchk_renumber() {
 
 // ---- The command ------------------------------------------------------------------------------
 
+namespace {
+
+// A pick that ends the command: a menu pick is handed back, ended input just ends.
+bool ends_command(int key, int view) {
+    if (key == 0 || pcb_editor().abort) return true;
+    if (view != PCB_VIEW_MENU) return false;
+    if (editor_is_pick(key)) pui_pass_pick_to_main_loop();
+    return true;
+}
+
+// The track or plane (type) at a pick on an active layer, or 0 after "\nYou missed".
+int32_t picked_line(int type, double x, double y) {
+    double px = 0, py = 0;
+    PcbLineHit hit{};
+    if (!pcmd_pick_line_element(type, 0, x, y, &px, &py, PCB_SCOPE_ACTIVE, &hit)) {
+        pui_message("\nYou missed", 0);
+        return 0;
+    }
+    return pcb_editor().work_store->buffer_record;
+}
+
+}  // namespace
+
 void pchk_cleanup() {
     EditorState& e = pcb_editor();
     if (!e.work_store) return;
@@ -492,19 +515,9 @@ void pchk_cleanup() {
         pui_message("\nPick track", 0);
         int view = -1;
         double x = 0, y = 0;
-        const int key = pui_read_event(&view, &x, &y);
-        if (key == 0 || e.abort) return;
-        if (view == PCB_VIEW_MENU) {
-            if (editor_is_pick(key)) pui_pass_pick_to_main_loop();
-            return;
-        }
-        double px = 0, py = 0;
-        PcbLineHit hit{};
-        if (!pcmd_pick_line_element(PCB_TRACK, 0, x, y, &px, &py, PCB_SCOPE_ACTIVE, &hit)) {
-            pui_message("\nYou missed", 0);
-            continue;
-        }
-        const int32_t track = e.work_store->buffer_record;
+        if (ends_command(pui_read_event(&view, &x, &y), view)) return;
+        const int32_t track = picked_line(PCB_TRACK, x, y);
+        if (!track) continue;
         {
             TieScope scope;
             for (int end = 0; end < 2; ++end) tie_end(scope, track, end);
@@ -628,18 +641,6 @@ int32_t pchk_connect_all_planes() {
     return tied;
 }
 
-namespace {
-
-// A pick that ends the command: a menu pick is handed back, ended input just ends.
-bool ends_command(int key, int view) {
-    if (key == 0 || pcb_editor().abort) return true;
-    if (view != PCB_VIEW_MENU) return false;
-    if (editor_is_pick(key)) pui_pass_pick_to_main_loop();
-    return true;
-}
-
-}  // namespace
-
 void pchk_plane_connect() {
     EditorState& e = pcb_editor();
     if (!e.work_store) return;
@@ -671,12 +672,8 @@ void pchk_plane_connect() {
                     0);
         view = -1;
         if (ends_command(pui_read_event(&view, &x, &y), view)) return;
-        PcbLineHit hit{};
-        if (!pcmd_pick_line_element(PCB_PLANE, 0, x, y, &px, &py, PCB_SCOPE_ACTIVE, &hit)) {
-            pui_message("\nYou missed", 0);
-            continue;
-        }
-        pchk_connect_pad_to_plane(element, pad, e.work_store->buffer_record, true, false, true);
+        if (const int32_t plane = picked_line(PCB_PLANE, x, y))
+            pchk_connect_pad_to_plane(element, pad, plane, true, false, true);
     }
 }
 
@@ -688,13 +685,8 @@ void pchk_show_plane_connections() {
         int view = -1;
         double x = 0, y = 0;
         if (ends_command(pui_read_event(&view, &x, &y), view)) return;
-        double px = 0, py = 0;
-        PcbLineHit hit{};
-        if (!pcmd_pick_line_element(PCB_PLANE, 0, x, y, &px, &py, PCB_SCOPE_ACTIVE, &hit)) {
-            pui_message("\nYou missed", 0);
-            continue;
-        }
-        const int32_t plane = e.work_store->buffer_record;
+        const int32_t plane = picked_line(PCB_PLANE, x, y);
+        if (!plane) continue;
         const PcmdChain c;
         pui_select_view(PCB_VIEW_DRAWING);
         for (int32_t r : c.starts) {
