@@ -519,6 +519,11 @@ RatsResult pchk_run_rats_nest(const RatsOptions& options) {
     if (!net || !pcb_editor().work_store) return out;
     std::vector<RatsNetwork> networks = collect_networks(net);
     RatsRun run(options);
+    if (run.result.floating)
+        pui_message(text_format("\n%ld floating track end%s still unconnected.", static_cast<long>(run.result.floating),
+                                run.result.floating > 1 ? "s" : "")
+                        .c_str(),
+                    0);
     bool done = false;
     for (RatsNetwork& n : networks) {
         if (!options.all && !options.voltage_only) {
