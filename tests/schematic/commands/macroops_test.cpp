@@ -506,6 +506,30 @@ TEST_F(ExpandMerge, NetsLeftWithoutPinsAreFreed) {
     EXPECT_EQ(pin_owners(signal("OUT")), (std::vector<std::string>{"R1 -1", "R1 1", "U1>U1 2"}));
 }
 
+TEST_F(ExpandMerge, UnnamedNetsTakeTheNextFreeGeneratedNamesOfTheLevel) {
+    // The root has "_GEC1_" and "_GEC3_"; inside BLOCK three unnamed nets follow IN and OUT.
+    auto add = [](Level* level, const char* name, PinInstance* pin) {
+        Signal* s = sdb_new_signal(name);
+        ring_insert_before(s, level->signals);
+        sdb_connect_pin(s, pin);
+    };
+    add(root_, "_GEC1_", pin_of(comp("IC1")->placements[1], 6));
+    add(root_, "_GEC3_", pin_of(comp("IC2")->placements[0], 5));
+    Component* inv = sdb_find_component(block_->level, "U1");
+    add(block_->level, "_GEC1_", pin_of(inv->placements[1], -3));
+    add(block_->level, "_GEC2_", pin_of(inv->placements[1], 4));
+    add(block_->level, "_GEC5_", pin_of(inv->placements[2], -5));
+    sch_defaults().merge = SCH_MERGE_YES;   // generated names never merge by name
+    expand();
+    // In the macro's order: "_GEC2_", then "_GEC4_" (3 is taken), then "_GEC5_".
+    EXPECT_EQ(pin_owners(signal("_GEC1_")), (std::vector<std::string>{"IC1 6"}));
+    EXPECT_EQ(pin_owners(signal("_GEC2_")), (std::vector<std::string>{"U1>U1 -3"}));
+    EXPECT_EQ(pin_owners(signal("_GEC3_")), (std::vector<std::string>{"IC2 5"}));
+    EXPECT_EQ(pin_owners(signal("_GEC4_")), (std::vector<std::string>{"U1>U1 4"}));
+    EXPECT_EQ(pin_owners(signal("_GEC5_")), (std::vector<std::string>{"U1>U1 -5"}));
+    EXPECT_EQ(signal("_GEC6_"), nullptr);
+}
+
 TEST_F(MacroOps, ExpandChecksEveryNameBeforeChangingAnything) {
     const int pages = ring_count(root_->pages);
     // A page of the root has the name the macro's page would take.
