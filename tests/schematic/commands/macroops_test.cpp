@@ -291,6 +291,39 @@ TEST_F(MacroOps, DefinePartialMovesEnclosedPartsAndMakesAPinPerCrossingSignal) {
     EXPECT_NE(std::find(names.begin(), names.end(), std::string("RESISTOR")), names.end());
 }
 
+TEST_F(MacroOps, ArrangingTheNewMacroPinsStretchesAHandRoutedWireToTheNewPinEnd) {
+    // M1 stands at (40, 30) on RMAC's box 3 rows high, its outputs GND and OUT on the right in
+    // the level's order: GND ends at (40 + 2, 30 + 8), OUT one row lower at (41, 38). A hand-
+    // drawn OUT wire from (41, 38) to (41, 45) is tied to OUT's pin; OUT put first takes the
+    // top place, (42, 38), and the wire's end goes with it, the route staying manual.
+    Component* m = nullptr;
+    ASSERT_EQ(scmd_macro_from_box(page1_, {part("R1")}, "RMAC", "M1", 40, 30, &m), SCH_MACRO_DONE);
+    CompType* t = sdb_find_component_type("RMAC");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->parts[0]->pins.size(), 2u);
+    const PinDef* out_def = t->parts[0]->pins[1];
+    ASSERT_EQ(out_def->texts[0], "OUT");
+    PinInstance* out_pin = nullptr;
+    for (PinInstance* q : m->placements[0]->pins)
+        if (q && q->def == out_def) out_pin = q;
+    ASSERT_NE(out_pin, nullptr);
+    Connection* out = sdb_signal_connection_on_page(signal("OUT"), page1_, 0);
+    ASSERT_NE(out, nullptr);
+    sdb_free_route_lists(out);
+    out->flags = static_cast<uint8_t>((out->flags & ~7) | 3);
+    schtest::add_route_leg(out, 0, 1, {41, 38, 41, 45}, out_pin);
+
+    ASSERT_TRUE(scmd_arrange_macro_pins(m, {out_def}));
+    EXPECT_EQ(out_def->x2, 2.0f);
+    EXPECT_EQ(out_def->y2, 8.0f);
+    std::vector<std::pair<float, float>> points;
+    ring_for_each<RouteLeg>(out->legs, [&](RouteLeg* leg) {
+        ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* q) { points.emplace_back(q->x, q->y); });
+    });
+    EXPECT_EQ(points, (std::vector<std::pair<float, float>>{{42, 38}, {41, 45}}));
+    EXPECT_EQ(out->flags & 7, 3);
+}
+
 TEST_F(MacroOps, DefinePartialRefusesAnEmptyBoxAndAClash) {
     EXPECT_EQ(scmd_macro_from_box(page1_, {}, "RMAC", "M1", 40, 30, nullptr), SCH_MACRO_NOTHING);
     EXPECT_EQ(last_line(), "No components enclosed.");
