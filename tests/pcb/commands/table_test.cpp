@@ -15,7 +15,9 @@
 #include "pcb/commands/pplane.h"
 #include "pcb/commands/ppower.h"
 #include "pcb/commands/ptext.h"
+#include "pcb/commands/pcleanup.h"
 #include "pcb/commands/pcomp.h"
+#include "pcb/commands/pratsnest.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pfile.h"
 #include "pcb/commands/pmovecmd.h"
@@ -78,6 +80,8 @@ Handler expected_handler(int item) {
         {56, pcmd_swap_track_layer},  {59, pcmd_unbend},       {78, pcmd_move_plane_point},
         {79, pcmd_move_plane_line},   {80, pcmd_make_point},   {81, pcmd_move_plane},
         {85, pcmd_swap_plane_layer},
+        {73, pchk_cleanup},           {91, pchk_plane_connect}, {92, pchk_plane_connect},
+        {93, pchk_show_plane_connections}, {65, pchk_rats_nest},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
@@ -166,8 +170,8 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         {2, 41, "Swap pins: not available yet."},
         {1, 7, "IDENTIFY: not available yet."},
         {1, 9, "GRPSAVE: not available yet."},
-        {3, 73, "Cleanup: not available yet."},
         {4, 82, "Copy: not available yet."},
+        {4, 83, "&Step: not available yet."},
     };
     for (const auto& k : cases) {
         const int32_t records = ws_record_count(board.s);
