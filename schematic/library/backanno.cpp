@@ -67,13 +67,13 @@ bool irp_read_field(IrpReader* r, IrpField* field) {
     bool quoted = false;
     while (r->pos < b.size()) {
         char c = b[r->pos];
-        if (line_end(c)) {
-            if (quoted) f.bad = true;   // a quote not closed on its line
-            break;
-        }
+        if (line_end(c)) break;
         if (quoted) {
             ++r->pos;
-            if (c == '"') break;
+            if (c == '"') {
+                quoted = false;
+                break;
+            }
             if (c != '\t') f.text += c;
             continue;
         }
@@ -98,6 +98,7 @@ bool irp_read_field(IrpReader* r, IrpField* field) {
         f.text += c;
         ++r->pos;
     }
+    if (quoted) f.bad = true;   // a quote not closed on its line
     *field = std::move(f);
     return true;
 }
