@@ -1,5 +1,6 @@
 // Back annotation: the layout editor's renames and pin and gate swaps applied to the design.
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/mem.h"
@@ -354,14 +355,13 @@ NetBackAnnotation net_apply_back_annotation(const std::vector<IrpChange>& change
     }
     sdb_free_ref_list(affected);
     // Renames may pass through a duplicate on their way (two identities exchanged); only those
-    // that stay duplicated are worth a word.
+    // that stay duplicated are worth a word. The identities are counted once, not per rename.
+    std::unordered_map<std::string, int> count;
+    ring_for_each<Component>(sdb_state().root_level->components, [&](Component* c) { ++count[c->identity]; });
     for (const std::string& id : renamed_to) {
-        bool reported = false;
-        for (const std::string& d : done.duplicated) reported = reported || d == id;
-        if (reported) continue;
-        int n = 0;
-        ring_for_each<Component>(sdb_state().root_level->components, [&](Component* c) { n += c->identity == id; });
+        int& n = count[id];
         if (n < 2) continue;
+        n = 0;   // reported once
         done.duplicated.push_back(id);
         reportf("\nWARNING, %s is the identity of more than one component.", id);
     }

@@ -119,11 +119,19 @@ std::vector<std::string> net_dump_file_names(const std::vector<std::string>& pag
         return false;
     };
     for (const std::string& page : page_names) {
-        std::string stem = "p" + ascii_lower_copy(page);
+        // Built by appending: GCC 12 warns wrongly about "p" + a string in optimised builds.
+        std::string stem = "p";
+        stem += ascii_lower_copy(page);
         for (char& c : stem)
             if (c == '/' || c == '\\' || c == ':') c = '_';
-        std::string name = stem + ".mf";
-        for (int n = 2; taken(name); ++n) name = stem + "~" + std::to_string(n) + ".mf";
+        std::string name = stem;
+        name += ".mf";
+        for (int n = 2; taken(name); ++n) {
+            name = stem;
+            name += '~';
+            name += std::to_string(n);
+            name += ".mf";
+        }
         out.push_back(name);
     }
     return out;
