@@ -893,30 +893,26 @@ TEST_F(FetchRun, DumpAllPagesThenTheLaserPlotterPrintsThePage) {
     EXPECT_EQ(r.exit_code, 0) << r.err;
     ASSERT_TRUE(exists("p1.mf"));
     ASSERT_TRUE(exists("p2.mf"));
-    testutil::RunOptions options;
-    options.cwd = dir_.path();
-    options.env = {{"CAE_CLOCK", testutil::kFixedClock}};
-    options.unset_env = {"CAE_PORT_LPT1"};
-    options.input = "\np1.mf\nquit\n";
-    auto plot = testutil::run_program("laserplot", {}, options);
+    // The printer port's file "lpt1.prn" receives the page.
+    testutil::RunOptions plotter;
+    plotter.input = "\np1.mf\nquit\n";
+    plotter.unset_env = {"CAE_PORT_LPT1"};
+    plotter.env = {{"CAE_CLOCK", testutil::kFixedClock}};
+    plotter.cwd = dir_.path();
+    auto plot = testutil::run_program("laserplot", {}, plotter);
     ASSERT_EQ(plot.exit_code, 0) << plot.out;
     EXPECT_EQ(plot.out.find("GKSM 500"), std::string::npos) << plot.out;
     std::vector<PclPage> pages;
-    std::string error;
-    const std::string prn = file("lpt1.prn");
-    ASSERT_TRUE(pcl_decode(reinterpret_cast<const uint8_t*>(prn.data()), prn.size(), &pages, &error)) << error;
+    std::string why;
+    const std::string printed = file("lpt1.prn");
+    ASSERT_TRUE(pcl_decode(reinterpret_cast<const uint8_t*>(printed.data()), printed.size(), &pages, &why)) << why;
     ASSERT_EQ(pages.size(), 1u);
+    ASSERT_GT(pages[0].dpi, 0);
     const PclPage& p = pages[0];
-    ASSERT_GT(p.dpi, 0);
-    auto bit = [&](size_t row, size_t x) {
-        const std::vector<uint8_t>& bytes = p.rows[row];
-        return x / 8 < bytes.size() && (bytes[x / 8] & (0x80 >> (x % 8))) != 0;
-    };
-    const size_t width = p.width_bytes() * 8;
     long left = -1;
     for (size_t row = 0; row < p.rows.size(); ++row)
-        for (size_t x = 0; x < width; ++x)
-            if (bit(row, x) && (left < 0 || static_cast<long>(x) < left)) left = static_cast<long>(x);
+        for (size_t x = 0; x < p.width_bytes() * 8; ++x)
+            if (p.bit(row, x) && (left < 0 || static_cast<long>(x) < left)) left = static_cast<long>(x);
     ASSERT_GE(left, 0);
     EXPECT_NEAR(left * 25.4 / p.dpi, 7.0, 0.5);
 }

@@ -28,10 +28,7 @@ protected:
     void SetUp() override {
         DemoOps::SetUp();
         schtest::set_menu_view();
-        const float window[4] = {0, 1909.188f, 2700, 2045};
-        const float viewport[4] = {0.0f, 0.59662f, 0.84375f, 0.63906f};
-        gk_set_window(SCH_VIEW_ANSWER, window);
-        gk_set_viewport(SCH_VIEW_ANSWER, viewport);
+        schtest::set_answer_view();
     }
     bool said(const std::string& text) {
         for (int k = 0; k < 16; ++k)
