@@ -321,3 +321,26 @@ TEST_F(DumpAll, EveryPageGetsItsOwnFileAndThePageAndMapComeBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Back annotation from the menu: "Rinf file = DEMO.irp" answered YES, the file applied and
+// added once to the files read (the next save offers to delete it), also when read twice.
+class BackAnnotateMenu : public NetFiles {
+protected:
+    BackAnnotateMenu() : NetFiles("key Y\nkey Y\n") {}
+};
+TEST_F(BackAnnotateMenu, TheFileIsAppliedAndJoinsTheFilesReadOnce) {
+    text_copy(sch_program().design, sizeof sch_program().design, "DEMO");
+    testutil::write_file("demo.irp", ".HEA\n.REN_COM\n             IC1                     IC9\n.END\n");
+    Component* ic1 = comp("IC1");
+    run(157);
+    EXPECT_EQ(ic1->identity, "IC9");
+    run(157);   // IC1 is missing now
+    EXPECT_TRUE(logged("TVK039 Missing component IC1, can't rename."));
+    std::vector<std::string> read;
+    ring_for_each<NameCell>(sdb_state().files_read, [&](NameCell* c) { read.push_back(c->text); });
+    EXPECT_EQ(read, std::vector<std::string>{"demo.irp"});
+}
+
+}  // namespace
