@@ -344,3 +344,68 @@ TEST_F(BackAnnotateMenu, TheFileIsAppliedAndJoinsTheFilesReadOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The route points of a signal's connections that hold the pin.
+int route_ends_at(const Signal* s, const PinInstance* pin) {
+    int n = 0;
+    ring_for_each<Connection>(s->connections, [&](Connection* c) {
+        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* l) {
+            ring_for_each<RoutePoint>(l->points, [&](RoutePoint* q) { n += q->pin == pin; });
+        });
+    });
+    return n;
+}
+
+// In MANUAL routing a swap routes nothing again: the routes that ran to a swapped pin let go of
+// it (none of them may keep a pin that is now on another net), and both signals are left
+// highlighted for the user.
+TEST_F(NetFiles, ASwappedPinLetsGoOfTheRoutesOfTheNetItLeft) {
+    sch_set_routing_mode(SCH_ROUTING_MANUAL);
+    Component* ic1 = comp("IC1");
+    PinInstance* a = pin_of(ic1->placements[0], -1);
+    PinInstance* b = pin_of(ic1->placements[1], -4);
+    Signal* in = signal("IN");
+    Signal* d0 = signal("D0");
+    ASSERT_GT(route_ends_at(in, a), 0);
+    ASSERT_GT(route_ends_at(d0, b), 0);
+    NetBackAnnotation done = apply(".SWA_GAT\n IC1 IC1\n " + a->def->texts[0] + " " + b->def->texts[0] + "\n");
+    EXPECT_EQ(done.swapped, 1);
+    ASSERT_EQ(a->signal, d0);
+    ASSERT_EQ(b->signal, in);
+    EXPECT_EQ(route_ends_at(in, a), 0);
+    EXPECT_EQ(route_ends_at(d0, b), 0);
+    EXPECT_NE(in->flags & 0x80, 0);
+    EXPECT_NE(d0->flags & 0x80, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A testpoint command on a design without a name: a typed name with a blank is refused (the
+// command ends, nothing is written and the design stays unnamed); the next, "demo.x", becomes
+// the design DEMO (extension dropped, upper case) and its file "demo.ntp".
+class TestpointDesignName : public NetFiles {
+protected:
+    TestpointDesignName()
+        : NetFiles(schtest::demo_page_pick(11, 25) + pick_answer() + "type my demo\n" + schtest::demo_page_pick(11, 25) +
+                   pick_answer() + "type demo.x\n" + kMenuPick) {}
+    static std::string pick_answer() {
+        return "pick " + std::to_string(std::lround(0.4 * 1023.0)) + " " + std::to_string(std::lround(0.62 * 767.0 / 0.75)) + "\n";
+    }
+};
+TEST_F(TestpointDesignName, ATypedDesignNameIsTakenAsExitTakesIt) {
+    text_copy(sch_program().design, sizeof sch_program().design, LIB_UNSPEC);
+    run(156);
+    EXPECT_TRUE(said("Space not allowed here."));
+    EXPECT_STREQ(sch_program().design, LIB_UNSPEC);
+    for (const auto& e : std::filesystem::directory_iterator("."))
+        EXPECT_NE(e.path().extension(), ".ntp") << e.path();
+    run(156);
+    EXPECT_STREQ(sch_program().design, "DEMO");
+    EXPECT_EQ(testutil::read_file("demo.ntp"), "TESTPOINTS\n0 CLK\n");
+}
+
+}  // namespace
