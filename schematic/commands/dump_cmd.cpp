@@ -148,6 +148,11 @@ int net_write_dump(const char* name, bool heading) {
     double w = v.window[2] - v.window[0], h = v.window[3] - v.window[1];
     double x, y;
     if (!page || !net_dump_viewport(w, h, &x, &y)) return -1;
+    // The file is made before anything claims to produce it; the picture workstation then
+    // writes into it.
+    PlatStream* made_file = plat_stream_open(name, PLAT_STREAM_WRITE);
+    if (!made_file || plat_stream_close(made_file) != 0) return 0;
+    show(text_format("\nProducing: %s", name));
     RecordFile* file = rf_new_sequential(name);
     if (!file) return 0;
     char screen[GK_WS_NAME] = "";
@@ -201,7 +206,6 @@ void net_dump_page() {
                 continue;
             }
         }
-        show(text_format("\nProducing: %s", name.c_str()));
         int made = net_write_dump(name.c_str(), heading);
         if (made < 0) {
             show(kTooNarrow);
@@ -254,7 +258,6 @@ void net_dump_all_pages() {
         // Routing the drawing may do on the way needs this page's map.
         sch_clear_routing_grid();
         sch_build_routing_grid();
-        show(text_format("\nProducing: %s", name));
         int made = net_write_dump(name, heading);
         if (made < 0) {
             sch_report(kTooNarrow);

@@ -68,8 +68,9 @@ std::vector<std::string> net_dump_file_names(const std::vector<std::string>& pag
 // True when a page-numbered text shows in a dump: its number n is not negative and its string
 // has a character at position n.
 bool net_dump_shows_numbered_text(int number, const std::string& string);
-// Dumps a page into a picture file (the page is the current page and set up): 1, or 0 when the
-// file cannot be opened, or -1 when the page window has no extent.
+// Dumps a page into a picture file (the page is the current page and set up), showing
+// "\nProducing: <name>" once the file is made: 1, or 0 when the file cannot be opened, or -1
+// when the page window has no extent.
 int net_write_dump(const char* name, bool heading);
 
 // ---- Testpoints -------------------------------------------------------------------------------

@@ -409,3 +409,20 @@ TEST_F(TestpointDesignName, ATypedDesignNameIsTakenAsExitTakesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dump file that cannot be created: "\nCan't open %s" and the questions again; nothing
+// claims to be producing it.
+class DumpUnopenable : public NetFiles {
+protected:
+    DumpUnopenable() : NetFiles("key Y\ntype nodir/x.mf\nkey Y\ntype\n") {}
+};
+TEST_F(DumpUnopenable, SaysOnlyThatItCannotOpenTheFile) {
+    run(154);
+    EXPECT_TRUE(said("Can't open nodir/x.mf"));
+    EXPECT_FALSE(said("Producing: nodir/x.mf"));
+    EXPECT_FALSE(testutil::file_exists("nodir/x.mf"));
+}
+
+}  // namespace
