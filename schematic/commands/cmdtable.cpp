@@ -7,6 +7,7 @@
 
 #include "schematic/commands/drawcmds.h"
 #include "schematic/commands/macrocmds.h"
+#include "schematic/commands/netimport.h"
 #include "schematic/commands/symedit.h"
 #include "schematic/commands/symdraw.h"
 #include "schematic/kernel/engine.h"
@@ -175,7 +176,7 @@ MenuItem g_items[SCH_ITEMS] = {
     {1350.0f, 2750.0f, "Dump all pages   ", sch_not_available_command, 1106, nullptr},  // 155
     {1300.0f, 2750.0f, "Testpoints       ", sch_not_available_command, 1103, "\nFirst pick signals. Then finish by picking in this area."},  // 156
     {1250.0f, 2750.0f, "Back annotation  ", sch_not_available_command, 1104, nullptr},  // 157
-    {1200.0f, 2750.0f, "Read netlist     ", sch_not_available_command, 1105, nullptr},  // 158
+    {1200.0f, 2750.0f, "Read netlist     ", net_read_tnl, 1105, nullptr},  // 158
     {1100.0f, 2750.0f, "Netlst-make", nullptr, 1107, nullptr},  // 159
     {1100.0f, col(12), "-edit", nullptr, 1108, nullptr},  // 160
     {1050.0f, 2750.0f, "Typlst-make", nullptr, 1109, nullptr},  // 161

@@ -15,6 +15,7 @@
 #include "schematic/commands/commands.h"
 #include "schematic/commands/drawcmds.h"
 #include "schematic/commands/macrocmds.h"
+#include "schematic/commands/netimport.h"
 #include "schematic/commands/symedit.h"
 #include "schematic/commands/symdraw.h"
 #include "schematic/kernel/editor.h"
@@ -129,6 +130,7 @@ Handler expected_handler(int i) {
     case 101: return scmd_page_new;
     case 102: return scmd_page_erase;
     case 103: return scmd_page_rename;
+    case 158: return net_read_tnl;
     case 13:
     case 109: return scmd_symbol_select;
     case 110: return scmd_symbol_unselect;
