@@ -118,6 +118,8 @@ TnlEventKind tnl_next(TnlReader& reader, TnlEvent& event) {
         if (reader.next >= reader.records.size()) {
             event.kind = reader.handed ? TNL_EVENT_END_OF_FILE : TNL_EVENT_NO_DATA;
             event.line = static_cast<long>(reader.records.size());
+            event.section = reader.section;
+            event.command = reader.command;
             return event.kind;
         }
         const size_t index = reader.next++;
