@@ -374,8 +374,7 @@ TEST_F(Dispatch, CommandsToComeSayTheyAreNotAvailable) {
         int item;
         const char* line;
     };
-    const Case cases[] = {{154, "Dump current page: not available yet."},
-                          {158, "Read netlist: not available yet."}};
+    const Case cases[] = {{154, "Dump current page: not available yet."}};
     for (const Case& c : cases) {
         menu_state().current_item = &sch_menu_items()[c.item];
         sch_menu_items()[c.item].handler();
