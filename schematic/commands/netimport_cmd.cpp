@@ -44,6 +44,8 @@ struct ImportState {
     const Level* names_level = nullptr;
     std::unordered_map<std::string, Component*> components;
     int generated = 0;       // the last number given to an unnamed signal
+    // The level's signals by name and the grid map left for one rebuild, over SIGNAL entries.
+    SchConnectRun connections;
 };
 ImportState g_import;
 
@@ -86,7 +88,8 @@ void remember_component(Component* c) {
 std::string generated_signal_name() {
     for (;;) {
         std::string name = text_format("_GEC%d_", ++g_import.generated);
-        if (!sdb_find_signal(level(), name)) return name;
+        if (g_import.connections.level != level()) scmd_index_signals(g_import.connections, level());
+        if (!scmd_run_signal(g_import.connections, name)) return name;
     }
 }
 
@@ -146,8 +149,11 @@ Status macro_inspect(const TnlEvent& e) {
         target = t->level;
     }
     if (target && target != level()) {
+        scmd_end_connect_run(g_import.connections);
         sdb_inspect_clear();
         scmd_show_level(target);
+        // Indexed afresh when the level's signals are next needed.
+        g_import.connections.level = nullptr;
     }
     return STATUS_GO_ON;
 }
@@ -363,7 +369,7 @@ Status signal_define(const TnlEvent& e) {
     if (!ring_is_empty(joined)) {
         // A new signal takes the entry's name, or joins the signal that has it.
         const std::string target = entry_signal ? entry_signal->name : name;
-        scmd_connect_pins(l, joined, target, nullptr);
+        scmd_connect_pins(l, joined, target, nullptr, &g_import.connections);
     }
     sdb_free_ref_list(joined);
     return STATUS_GO_ON;
@@ -377,6 +383,7 @@ Status sheet_new(const TnlEvent& e) {
     Page* p = scmd_add_page(level(), name, current_format());
     if (!p) return STATUS_GO_ON;
     if (p != page()) {
+        scmd_end_connect_run(g_import.connections);
         if (page()) sch_erase_page_segments(page(), 1);
         sch_show_page(p);
     }
@@ -391,7 +398,10 @@ Status format_entry(const TnlEvent& e) {
         error("\nFORMAT", e.line, "Undefined format (" + name + ")");
         return STATUS_ERROR;
     }
-    if (page() && f != page()->format && sch_set_page_format(f)) reset_cursor();
+    if (page() && f != page()->format) {
+        scmd_end_connect_run(g_import.connections);
+        if (sch_set_page_format(f)) reset_cursor();
+    }
     return STATUS_GO_ON;
 }
 
@@ -460,6 +470,7 @@ NetImportResult net_import_tnl(const std::string& file_name) {
             break;
     }
     const NetImportResult r = run_import(reader, file_name);
+    scmd_end_connect_run(g_import.connections);
     net_import_reset();
     return r;
 }

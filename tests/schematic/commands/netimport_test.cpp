@@ -19,6 +19,8 @@
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/format.h"
+#include "schematic/kernel/geometry.h"
+#include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/pages.h"
 #include "schematic/kernel/pageview.h"
 #include "schematic/kernel/router.h"
@@ -255,6 +257,45 @@ TEST_F(NetImport, OffGridPositionsAndCursorRowsAreRefused) {
     EXPECT_EQ(comp("U40")->placements[0]->grid_y, 84);
     EXPECT_EQ(comp("U5")->placements[0]->grid_x, 13);
     EXPECT_EQ(comp("U5")->placements[0]->grid_y, 36);
+}
+
+TEST_F(NetImport, TheGridMapAfterAnImportWithoutRoutingHoldsEveryNet) {
+    // Supply nets are drawn with symbols: their pins' free end cells become symbol cells (2).
+    const std::string text =
+        "TNL FILE\n%COMPONENT\n#DEFINE\n74LS00,IC1,1,10,20,0,0;\n74LS00,IC2,1,30,40,0,0;\n"
+        "%SIGNAL\n#DEFINE\nVCC,IC1,1,IC2,2;\nN1,IC1,3,IC2,1;\n%&\n";
+    EXPECT_EQ(import(text), NET_IMPORT_DONE);
+    Signal* vcc = sdb_find_signal(root_, "VCC");
+    ASSERT_NE(vcc, nullptr);
+    int ends = 0;
+    ring_for_each<ReferenceCell>(vcc->pins, [&](ReferenceCell* r) {
+        Point end{};
+        ASSERT_TRUE(sch_pin_point(static_cast<PinInstance*>(r->target), &end));
+        EXPECT_EQ(sch_grid_cell(sch_grid_unit(end.x), sch_grid_unit(end.y)), SCH_CELL_SYMBOL);
+        ++ends;
+    });
+    EXPECT_EQ(ends, 2);
+    // The whole map is the one built afresh from the page.
+    const RoutingGrid& grid = sch_grid();
+    ASSERT_NE(grid.words, nullptr);
+    const std::vector<uint16_t> after(grid.words, grid.words + grid.last_word + 1);
+    sch_clear_routing_grid();
+    sch_build_routing_grid();
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), sch_grid().words));
+}
+
+TEST_F(NetImport, AnUnnamedSignalTakesANameNoSignalHasYet) {
+    // "_GEC1_" is made by the first entry, so the unnamed one after it becomes "_GEC2_".
+    const std::string text =
+        "TNL FILE\n%COMPONENT\n#DEFINE\n74LS00,IC1,1,10,20,0,0;\n"
+        "%SIGNAL\n#DEFINE\n_GEC1_,IC1,1;\n ,IC1,2;\n%&\n";
+    EXPECT_EQ(import(text), NET_IMPORT_DONE);
+    Signal* first = sdb_find_signal(root_, "_GEC1_");
+    Signal* second = sdb_find_signal(root_, "_GEC2_");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ring_count(first->pins), 1);
+    EXPECT_EQ(ring_count(second->pins), 1);
 }
 
 TEST_F(NetImport, AFailedEntryDropsOnlyAComponentItMade) {
