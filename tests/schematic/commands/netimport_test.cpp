@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "schematic/commands/commands.h"
 #include "schematic/commands/netimport.h"
+#include "schematic/commands/netops.h"
 #include "schematic/commands/partops.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/conndraw.h"
@@ -296,6 +297,52 @@ TEST_F(NetImport, AnUnnamedSignalTakesANameNoSignalHasYet) {
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(ring_count(first->pins), 1);
     EXPECT_EQ(ring_count(second->pins), 1);
+}
+
+TEST_F(NetImport, AMacroPinThatCannotBeMadeIsReportedAndThePairSkipped) {
+    ASSERT_EQ(import("TNL FILE\n%MACRO\n#CREATE\nM1\n%&\n"), NET_IMPORT_DONE);
+    CompType* m1 = sdb_find_component_type("M1");
+    ASSERT_NE(m1, nullptr);
+    // One pin on each side at the ends of the 16-bit range: the output side is taken (as many
+    // inputs as outputs), and a pin numbered one beyond 32766 would leave the range.
+    ASSERT_NE(scmd_add_pin_definition(m1, 1, 32766, "HI"), nullptr);
+    ASSERT_NE(scmd_add_pin_definition(m1, 1, -32767, "LO"), nullptr);
+    const std::string text =
+        "TNL FILE\n%MACRO\n#INSPECT\nM1\n"                    // 1-4
+        "%COMPONENT\n#DEFINE\n74LS04,U5,1,10,10,0,0;\n"        // 5-7
+        "%SIGNAL\n#DEFINE\n"                                    // 8-9
+        "S1,MACRO_PIN,NEW,U5,1;\n"                              // 10
+        "%&\n";
+    EXPECT_EQ(import(text), NET_IMPORT_DONE);
+    EXPECT_EQ(logged(), std::vector<std::string>{"SIGNAL DEFINE: Error near line 10|Can't make macro pin NEW"});
+    ASSERT_EQ(sdb_state().current_level, m1->level);
+    EXPECT_EQ(m1->parts[0]->pins.size(), 2u);
+    // The entry's other pair still makes the signal.
+    Signal* s1 = sdb_find_signal(m1->level, "S1");
+    ASSERT_NE(s1, nullptr);
+    EXPECT_EQ(ring_count(s1->pins), 1);
+}
+
+TEST_F(NetImport, AMemberSignalThatNoBusListsIsJoinedAsAPlainNet) {
+    ASSERT_EQ(import("TNL FILE\n%COMPONENT\n#DEFINE\n74LS00,IC1,1,10,20,0,0;\n74LS00,IC2,1,30,40,0,0;\n%&\n"),
+              NET_IMPORT_DONE);
+    // D0 is marked a bus member, but no bus of the level lists its pin.
+    Signal* d0 = sdb_new_signal("D0");
+    ASSERT_NE(d0, nullptr);
+    ring_insert_before(d0, root_->signals);
+    d0->flags = 2;
+    PinInstance* first = sdb_find_component_pin(comp("IC1"), "1");
+    ASSERT_NE(first, nullptr);
+    sdb_connect_pin(d0, first);
+    EXPECT_EQ(import("TNL FILE\n%SIGNAL\n#DEFINE\nD0,IC2,1;\n%&\n"), NET_IMPORT_DONE);
+    // The lookup's own note of the missing bus is all that is logged.
+    for (const std::string& m : logged()) EXPECT_EQ(m, "TVK036 Missing bus connection.");
+    EXPECT_EQ(ring_count(root_->signals), 1);
+    EXPECT_EQ(ring_count(d0->pins), 2);
+    // Its connection on the page is its own.
+    Connection* c = sdb_signal_connection_on_page(d0, sdb_state().current_page, 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->signal, d0);
 }
 
 TEST_F(NetImport, AFailedEntryDropsOnlyAComponentItMade) {
