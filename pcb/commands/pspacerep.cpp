@@ -31,6 +31,16 @@ constexpr int32_t kCellSize = 256;      // grid index cells, in mils
 constexpr int32_t kMaxCoordinate = 40000;
 
 double distance(NumPoint a, NumPoint b) { return std::hypot(a.x - b.x, a.y - b.y); }
+double distance2(NumPoint a, NumPoint b) { return (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y); }
+
+// The box of a segment widened by grow on every side.
+struct Extent {
+    double x1, y1, x2, y2;
+};
+Extent extent(NumPoint a, NumPoint b, double grow) {
+    return {std::min(a.x, b.x) - grow, std::min(a.y, b.y) - grow, std::max(a.x, b.x) + grow, std::max(a.y, b.y) + grow};
+}
+bool extents_meet(const Extent& a, const Extent& b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
 
 NumPoint point(const PcbPoint& p) { return {double(p.x), double(p.y)}; }
 
@@ -83,6 +93,8 @@ struct Tested {
     std::vector<NumPoint> p;   // P0 .. Pn
     int32_t n = 0;             // segments
     double width = 0;
+    double margin = 0;         // the zone margin m
+    Extent box{};              // the box of its vertices
     std::vector<Zone> zone;    // zone[i] for segment i (1-based; zone[0] unused)
 };
 
@@ -202,10 +214,16 @@ public:
             for (const PcbPoint& p : d.outline.front()) outline_.push_back(point(p));
         const std::vector<int32_t> starts = pcb_element_starts(s);
         views_.resize(starts.size());
+        vertices_.resize(starts.size());
         std::vector<std::array<int32_t, 4>> boxes(starts.size());
         for (size_t i = 0; i < starts.size(); ++i) {
             PcbElementView& e = views_[i];
             pcb_element_view(s, starts[i], &e);
+            if (is_line_element(e.type)) {
+                const int32_t count = pcb_vertex_count(e);
+                vertices_[i].reserve(size_t(count));
+                for (int32_t k = 0; k < count; ++k) vertices_[i].push_back(point(pcb_vertex(s, e, k)));
+            }
             const int32_t grow = is_line_element(e.type) ? int32_t(num_round(e.w[17] * 0.5)) : 0;
             boxes[i] = {e.w[2] - grow, e.w[3] - grow, e.w[4] + grow, e.w[5] + grow};
             if (e.type < 0 || e.type > PCB_VIA || e.type == PCB_PAD_GROUP) boxes[i] = {1, 1, 0, 0};
@@ -244,12 +262,15 @@ private:
         t.type = e.type;
         t.identity = e.w[0];
         std::copy(e.w, e.w + WS_RECORD_WORDS, t.w);
-        const int32_t count = pcb_vertex_count(e);
-        for (int32_t k = 0; k < count; ++k) t.p.push_back(point(pcb_vertex(s_, e, k)));
-        t.n = count - 1;
+        t.p = vertices_[at];
+        t.n = int32_t(t.p.size()) - 1;
         if (t.n < 1) return;
         t.width = e.w[17];
         const double m = t.width * 0.5 + t_;
+        t.margin = m;
+        t.box = {1e9, 1e9, -1e9, -1e9};
+        for (const NumPoint& q : t.p)
+            t.box = {std::min(t.box.x1, q.x), std::min(t.box.y1, q.y), std::max(t.box.x2, q.x), std::max(t.box.y2, q.y)};
         t.zone.resize(size_t(t.n) + 1);
         for (int32_t i = 1; i <= t.n; ++i) t.zone[i] = make_zone(t.p[i - 1], t.p[i], m);
         const int32_t margin = int32_t(num_round(t.width * 0.5)) + t_;
@@ -271,7 +292,7 @@ private:
             case PCB_TRACK:
             case PCB_PLANE:
                 if (c.w[10] != e.w[10] || (!single && size_t(j) < at)) break;
-                test_line_element(t, c, search);
+                test_line_element(t, c, vertices_[size_t(j)], search);
                 break;
             case PCB_COMPONENT:
             case PCB_VIA: test_pads(t, c); break;
@@ -287,7 +308,7 @@ private:
         }
     }
 
-    void test_line_element(const Tested& t, const PcbElementView& c, const int32_t* search) {
+    void test_line_element(const Tested& t, const PcbElementView& c, const std::vector<NumPoint>& q, const int32_t* search) {
         const int32_t grow = int32_t(num_round(c.w[17] * 0.5));
         const int32_t box[4] = {c.w[2] - grow, c.w[3] - grow, c.w[4] + grow, c.w[5] + grow};
         if (!boxes_meet(box, search)) return;
@@ -297,13 +318,9 @@ private:
             if (c.w[8] == t.identity) o.v_start = c.w[12] & 0xFF;
             if (c.w[9] == t.identity) o.v_end = c.w[13] & 0xFF;
         }
-        const int32_t count = pcb_vertex_count(c);
-        NumPoint prev = point(pcb_vertex(s_, c, 0));
-        for (int32_t k = 1; k < count; ++k) {
-            const NumPoint next = point(pcb_vertex(s_, c, k));
-            o.index = k;
-            if (const int32_t i = pair_test(t, o, prev, next, c.w[17] * 0.5)) report(t, o, i);
-            prev = next;
+        for (size_t k = 1; k < q.size(); ++k) {
+            o.index = int32_t(k);
+            if (const int32_t i = pair_test(t, o, q[k - 1], q[k], c.w[17] * 0.5)) report(t, o, i);
         }
     }
 
@@ -342,10 +359,15 @@ private:
             } else {
                 centres.push_back({double(x), double(y)});
             }
+            // A point near a segment lies within the segment's box widened by the reach.
+            auto inside = [](const Extent& e, NumPoint q) { return q.x >= e.x1 && q.x <= e.x2 && q.y >= e.y1 && q.y <= e.y2; };
+            const Extent near_element{t.box.x1 - reach, t.box.y1 - reach, t.box.x2 + reach, t.box.y2 + reach};
+            if (std::none_of(centres.begin(), centres.end(), [&](NumPoint q) { return inside(near_element, q); })) continue;
             bool found = false;
             for (int32_t i = 1; i <= t.n && !found; ++i)
                 for (const NumPoint& q : centres)
-                    if (pchk_point_near_segment(q, t.p[i - 1], t.p[i], reach)) {
+                    if (inside(extent(t.p[i - 1], t.p[i], reach), q) &&
+                        pchk_point_near_segment(q, t.p[i - 1], t.p[i], reach)) {
                         report(t, other_of(c), i, pad);
                         found = true;
                         break;
@@ -409,35 +431,42 @@ private:
     // element's segments: the first tested segment too close to it, or 0.
     int32_t pair_test(const Tested& t, const Other& o, NumPoint q1, NumPoint q2, double b) {
         const int32_t n = t.n;
-        std::vector<char> out(size_t(n) + 1, 0);
+        const double reach = pchk_band_reach(t_, int32_t(t.width), b);
+        // Neither the band's ends nor its sides come near a tested element whose box, widened by
+        // the larger reach, lies apart from the band's box.
+        if (!extents_meet(extent(q1, q2, b + std::max(reach, t.margin) + 1), t.box)) return 0;
+        // Ends tied to the other leave out only the first and the last segment.
+        bool out_first = false, out_last = false;
         const NumPoint p0 = t.p.front(), pn = t.p.back();
         const int start_type = t.w[8] > 0 ? pcb_id_type(t.w[8]) : -1;
         const int end_type = t.w[9] > 0 ? pcb_id_type(t.w[9]) : -1;
+        const double near2 = kNearVertex * kNearVertex;
         if (is_line_element(start_type)) {
-            if (distance(q1, p0) < kNearVertex) out[1] = 1;
-            if (distance(q1, pn) < kNearVertex) out[n] = 1;
+            if (distance2(q1, p0) < near2) out_first = true;
+            if (distance2(q1, pn) < near2) out_last = true;
         }
         if (is_line_element(end_type)) {
-            if (distance(q2, p0) < kNearVertex) out[1] = 1;
-            if (distance(q2, pn) < kNearVertex) out[n] = 1;
+            if (distance2(q2, p0) < near2) out_first = true;
+            if (distance2(q2, pn) < near2) out_last = true;
         }
         if (o.line_element) {
-            if (t.w[8] == o.identity && t.w[12] == o.index) out[1] = 1;
-            if (t.w[9] == o.identity && t.w[13] == o.index) out[n] = 1;
+            if (t.w[8] == o.identity && t.w[12] == o.index) out_first = true;
+            if (t.w[9] == o.identity && t.w[13] == o.index) out_last = true;
         }
         if (o.box_of_pad_element) {
-            if (t.w[8] == o.identity) out[1] = 1;
-            if (t.w[9] == o.identity) out[n] = 1;
+            if (t.w[8] == o.identity) out_first = true;
+            if (t.w[9] == o.identity) out_last = true;
         }
         auto left_out = [&](int32_t i) {
-            if (out[i]) return true;
+            if ((i == 1 && out_first) || (i == n && out_last)) return true;
             for (const NumPoint& p : {t.p[i - 1], t.p[i]})
-                if (distance(p, q1) <= b || distance(p, q2) <= b) return true;
+                if (distance2(p, q1) <= b * b || distance2(p, q2) <= b * b) return true;
             for (int32_t v : {o.v_start, o.v_end})
                 if (v > 0 && (std::abs(i - v) < 2 || (v == 1 && i == n))) return true;
             return false;
         };
         Side band[2];
+        const Extent band_box = extent(q1, q2, b);
         offset_side(q1, q2, b, &band[0].a, &band[0].b);
         offset_side(q1, q2, -b, &band[1].a, &band[1].b);
         for (int32_t i = 1; i <= n; ++i) {
@@ -445,15 +474,17 @@ private:
             bool hit = false;
             if (i == 1) {
                 // The other's ends against the tested segments that take part in this pair.
-                const double reach = pchk_band_reach(t_, int32_t(t.width), b);
                 for (int32_t k = 1; k <= n && !hit; ++k) {
                     if (k != 1 && left_out(k)) continue;
                     hit = pchk_point_near_segment(q1, t.p[k - 1], t.p[k], reach) ||
                           pchk_point_near_segment(q2, t.p[k - 1], t.p[k], reach);
                 }
             }
+            // The zone lies within the segment's box widened by m, the band within its own box
+            // widened by b: boxes apart, no side can cross.
             const Zone& z = t.zone[size_t(i)];
-            for (int a = 0; a < 2 && !hit && z.valid; ++a)
+            const bool may_cross = z.valid && extents_meet(extent(t.p[i - 1], t.p[i], t.margin + 1), band_box);
+            for (int a = 0; a < 2 && !hit && may_cross; ++a)
                 for (int c = 0; c < 2 && !hit; ++c) hit = sides_cross(z.side[a], band[c]);
             if (hit) return i;
         }
@@ -475,6 +506,7 @@ private:
     bool draw_pad1_square_ = false;
     std::vector<NumPoint> outline_;
     std::vector<PcbElementView> views_;
+    std::vector<std::vector<NumPoint>> vertices_;   // of the tracks and planes, x by its absolute value
     BoxIndex index_;
     PchkSpaceResult result_;
 };
