@@ -73,17 +73,6 @@ uint8_t clocked(uint8_t d, int clock, const Async& a, bool edge, int previous_cl
     return d;
 }
 
-// The level a clock had before its newest transition. Where the group has a clock of its
-// own, a level remembered for the group (stimuli_set of SHIFTCOUNT makes it 0) stands in for
-// a clock without a known earlier level.
-int clock_before(Element* e, const FfFunction* f, const FfState* s, int group, int clock) {
-    int previous = elem_previous_pin_level(e, clock);
-    if (previous == X && (f->clocks == 1 || f->clocks == f->groups) && s->clock_level[group] <= LEVEL_HIGH) {
-        return s->clock_level[group];
-    }
-    return previous;
-}
-
 bool after_settling() { return sim_run().start_time > 0.0 && sqs_now() > sim_run().start_time; }
 
 // Input numbers of the data inputs of stage i: [first, first + count).
@@ -161,6 +150,14 @@ FfSetReset ff_set_reset(int r) {
         case 5: return {true, true, 1, 1};
         default: return {false, false, 0, 0};
     }
+}
+
+int ff_clock_before(Element* e, const FfFunction* f, const FfState* s, int group, int clock) {
+    int previous = elem_previous_pin_level(e, clock);
+    if (previous == X && (f->clocks == 1 || f->clocks == f->groups) && s->clock_level[group] <= LEVEL_HIGH) {
+        return s->clock_level[group];
+    }
+    return previous;
 }
 
 bool ff_layout(FfFunction* f, const char** why) {
@@ -292,7 +289,7 @@ void ff_evaluate(Element* e, const FfFunction* f, FfState* s, const uint8_t* dat
             group_clock = group_clock ? group_clock : ck;
             if (a.holding()) continue;
             int cl = elem_pin_level(e, ck);
-            int previous = clock_before(e, f, s, g, ck);
+            int previous = ff_clock_before(e, f, s, g, ck);
             uint8_t d = stage_data(f, data, i, s->level[output_index(f, i)]);
             bool loads = edge ? pin == ck && (cl == active || cl == X) : (cl == f->clock_mode || cl == X);
             if (master_slave) {
@@ -316,7 +313,7 @@ void ff_evaluate(Element* e, const FfFunction* f, FfState* s, const uint8_t* dat
         }
         if (clock_pin) {
             int cl = elem_pin_level(e, pin);
-            int previous = clock_before(e, f, s, g, pin);
+            int previous = ff_clock_before(e, f, s, g, pin);
             s->clock_level[g] = static_cast<uint8_t>(cl);
             if (cl == X) {
                 if (style == FF_WARN_FLIPFLOP) ff_warn(e, style, "transition at clock input to", true);

@@ -77,6 +77,12 @@ void ff_clear_state(const FfFunction* f, FfState* s);
 // 1..size loads one entry with value mod 2; causes become 0. 1, or 0 for another index.
 int ff_load_state(uint8_t* level, int32_t* cause, int size, int32_t index, int32_t value);
 
+// The level clock `clock` of group `group` had before its newest transition. Where the group
+// has a clock of its own, the level remembered for the group (stimuli_set makes it 0) stands
+// in for a clock without a known earlier level. Call it before ff_evaluate, which remembers
+// the clock's present level.
+int ff_clock_before(Element* e, const FfFunction* f, const FfState* s, int group, int clock);
+
 // Pins of the function.
 int ff_set_pin(const FfFunction* f, int group);
 int ff_reset_pin(const FfFunction* f, int group);

@@ -60,36 +60,43 @@ void read_model_parameters(Element* e, int count) {
     if (g->extra_kind > 0 && g->extra_count < kArchitectureFuses) {
         mg_refuse(e, "GAL: %d architecture fuses, the part needs %d", g->extra_count, kArchitectureFuses);
     }
-    // Every pin before the clock (-N) is a data pin of the register.
-    g->reg.data_first = 1;
-    g->reg.data_count = static_cast<int16_t>(pins - 1);
+    // The clock is pin -N. The engine sees no data pins: the set-up and hold of the pins
+    // before the clock are the race analysis's.
+    g->reg.data_first = static_cast<int16_t>(pins);
+    g->reg.data_count = 0;
     prog_layout_register(p, g, "GAL");
     prog_share_entry(p, count, pins, kMacrocells);
 }
 
 void read_user_parameters(Element* e) { prog_load_content(static_cast<ProgPart*>(e), decode); }
 
-uint8_t feedback(ProgPart* p, int m, const uint8_t* q) {
+// The level of input pin `pin` for array 1; pin -racing (0: none) at its level before its
+// newest transition.
+uint8_t level(ProgPart* p, int pin, int racing) {
+    return pin == -racing ? prog_previous_pin(p, pin) : prog_pin(p, pin);
+}
+
+uint8_t feedback(ProgPart* p, int m, const uint8_t* q, int racing) {
     int n = pins_of(p);
     bool end = m == 0 || m == kMacrocells - 1;
-    if (end && p->syn) return prog_pin(p, m == 0 ? -n : -(n - 1));
+    if (end && p->syn) return level(p, m == 0 ? -n : -(n - 1), racing);
     if (end || p->ac0) {
-        if (ac1(p, m)) return prog_pin(p, io_pin(p, m));
+        if (ac1(p, m)) return level(p, io_pin(p, m), racing);
         return p->ac0 ? prog_invert(q[m]) : L0;
     }
     int neighbour = m < 4 ? m - 1 : m + 1;
-    return ac1(p, neighbour) ? prog_pin(p, io_pin(p, neighbour)) : L0;
+    return ac1(p, neighbour) ? level(p, io_pin(p, neighbour), racing) : L0;
 }
 
-void fill_inputs(ProgPart* p, const uint8_t* q) {
+// Array 1's vector from the pins and the register `q` (its feedback); pin -racing (0: none)
+// is taken at its level before its newest transition.
+void fill_inputs(ProgPart* p, uint8_t* v, const uint8_t* q, int racing) {
     int inputs = p->array->inputs[0];
     for (int pos = 0; pos < inputs; ++pos) {
-        uint8_t v;
-        if (pos % 2 == 0) v = prog_pin(p, -(pos / 2 + 1));
-        else if (inputs == 20 && pos == 1) v = prog_pin(p, p->syn ? -20 : -22);
-        else if (inputs == 20 && pos == 19) v = prog_pin(p, p->syn ? -19 : -21);
-        else v = feedback(p, inputs == 20 ? (pos - 3) / 2 : pos / 2, q);
-        p->inputs[pos] = v;
+        if (pos % 2 == 0) v[pos] = level(p, -(pos / 2 + 1), racing);
+        else if (inputs == 20 && pos == 1) v[pos] = level(p, p->syn ? -20 : -22, racing);
+        else if (inputs == 20 && pos == 19) v[pos] = level(p, p->syn ? -19 : -21, racing);
+        else v[pos] = feedback(p, inputs == 20 ? (pos - 3) / 2 : pos / 2, q, racing);
     }
 }
 
@@ -99,12 +106,24 @@ uint8_t either(uint8_t a, uint8_t b) {
     return L0;
 }
 
-// The macrocells' values from array 1's outputs (p->next).
-void values(const ProgPart* p, uint8_t* v) {
+// The macrocells' values from array 1's outputs `terms`.
+void values(const ProgPart* p, const uint8_t* terms, uint8_t* v) {
     for (int m = 0; m < kMacrocells; ++m) {
-        uint8_t first = p->next[2 * m], others = p->next[2 * m + 1];
+        uint8_t first = terms[2 * m], others = terms[2 * m + 1];
         uint8_t value = p->ac0 && ac1(p, m) ? others : either(first, others);
         v[m] = (p->config[m] & kXor) ? prog_invert(value) : value;
+    }
+}
+
+// The race analysis's next values: those of the registered macrocells; the others are no
+// register bits.
+void next_values(ProgPart* p, const uint8_t* q, int racing, uint8_t* next) {
+    uint8_t terms[2 * kMacrocells];
+    fill_inputs(p, p->race_inputs, q, racing);
+    prog_run_cascade(p->array, p->race_inputs, 1, terms);
+    values(p, terms, next);
+    for (int m = 0; m < kMacrocells; ++m) {
+        if (!registered(p, m)) next[m] = L0;
     }
 }
 
@@ -116,19 +135,23 @@ void evaluate(Element* e) {
     uint8_t* q = p->state.level + r.output_at;
     uint8_t before[kMacrocells];
     std::memcpy(before, q, kMacrocells);
+    int clock = -pins_of(p);
+    bool edge = p->mode == 2 && prog_active_edge(p, clock);
     uint8_t v[kMacrocells];
-    fill_inputs(p, q);
+    fill_inputs(p, p->inputs, q, 0);
     prog_run_cascade(p->array, p->inputs, 1, p->next);
-    values(p, v);
+    values(p, p->next, v);
     uint8_t second[kMacrocells];
     std::memcpy(second, v, kMacrocells);
+    bool undefined = false;
     if (p->mode == 2) {
         ff_evaluate(e, &r, &p->state, v, p->work, FF_WARN_SHIFTCOUNT, g->clock_text);
+        undefined = prog_race_analysis(p, next_values, edge, pins_of(p) - 1, clock, before, q);
         // A register that changed feeds array 1 anew: the second pass.
         if (std::memcmp(before, q, kMacrocells) != 0) {
-            fill_inputs(p, q);
+            fill_inputs(p, p->inputs, q, 0);
             prog_run_cascade(p->array, p->inputs, 1, p->next);
-            values(p, second);
+            values(p, p->next, second);
         }
     }
     int oe_pin = -(pins_of(p) - 1 - d_of(p));
@@ -149,7 +172,8 @@ void evaluate(Element* e) {
         ProgPath path = PROG_PATH_COMBINATIONAL;
         if (registered(p, m) && q[m] != before[m]) path = PROG_PATH_CLOCKED;
         else if (!registered(p, m) && second[m] != v[m]) path = PROG_PATH_SECOND_PASS;
-        prog_drive(p, m + 1, shown, path);
+        if (undefined) prog_drive_violated(p, m + 1, shown, path);
+        else prog_drive(p, m + 1, shown, path);
     }
 }
 

@@ -68,7 +68,7 @@ void give_state(ProgPart* p, const ProgGroup* g) {
     p->previous = sim_run_blocks<uint8_t>(static_cast<size_t>(r.stages) + 1);
     std::memset(p->previous, LEVEL_X, static_cast<size_t>(r.stages));
     p->race_inputs = sim_run_blocks<uint8_t>(static_cast<size_t>(p->array->work_size) + 1);
-    p->race_next = sim_run_blocks<uint8_t>(static_cast<size_t>(p->array->work_size) + 1);
+    p->race_next = sim_run_blocks<uint8_t>(2 * static_cast<size_t>(r.stages) + 1);
     p->race_check = 1;
 }
 
@@ -149,14 +149,62 @@ void prog_drive_violated(ProgPart* p, int pin, uint8_t level, ProgPath path) {
 
 bool prog_checks(const Element* e) { return !sim_run().params.race_off && e->race_check; }
 
-bool prog_active_edge(Element* e, int clock, uint8_t clock_mode) {
-    return sim_run().current_pin == clock && elem_pin_level(e, clock) == clock_mode % 2 &&
-           elem_previous_pin_level(e, clock) <= LEVEL_HIGH;
+bool prog_active_edge(ProgPart* p, int clock) {
+    const FfFunction& r = p->group->reg;
+    return sim_run().current_pin == clock && elem_pin_level(p, clock) == r.clock_mode % 2 &&
+           ff_clock_before(p, &r, &p->state, 0, clock) <= LEVEL_HIGH;
 }
 
 uint8_t prog_previous_pin(Element* e, int pin) {
     int level = elem_previous_pin_level(e, pin);
     return static_cast<uint8_t>(level <= LEVEL_HIGH ? level : LEVEL_X);
+}
+
+namespace {
+
+const char* const kSetUp = "Set-up time violation";
+const char* const kHold = "Hold time violation";
+
+// Data pin `pin` (positive) checked against the clock with (a, b) as the check takes them,
+// when the next values over `q` with its earlier level differ from `next`, those over its
+// present level; a violation makes the differing bits X in `out`. Whether it did.
+bool race(ProgPart* p, ProgNextValues next_values, int pin, int a, int b, const char* title, const uint8_t* q,
+          const uint8_t* next, uint8_t* out) {
+    int n = p->group->stages;
+    uint8_t* racing = p->race_next + n;
+    next_values(p, q, pin, racing);
+    bool any = false;
+    for (int k = 0; k < n; ++k) any = any || racing[k] != next[k];
+    if (!any || !tim_check_timing(p, a, b, title)) return false;
+    for (int k = 0; k < n; ++k) {
+        if (racing[k] != next[k]) out[k] = LEVEL_X;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool prog_race_analysis(ProgPart* p, ProgNextValues next_values, bool edge, int data_pins, int clock,
+                        const uint8_t* before, uint8_t* q) {
+    int n = p->group->stages;
+    int pin = sim_run().current_pin;
+    bool checks = prog_checks(p);
+    uint8_t* next = p->race_next;
+    bool undefined = false;
+    if (edge) {
+        if (checks) {
+            next_values(p, before, 0, next);
+            for (int d = 1; d <= data_pins; ++d) {
+                undefined = race(p, next_values, d, -d, clock, kSetUp, before, next, q) || undefined;
+            }
+        }
+        std::memcpy(p->previous, before, static_cast<size_t>(n));
+    } else if (checks && pin < 0 && -pin <= data_pins) {
+        // What the edge loaded came from the register it found, which the kept copy holds.
+        next_values(p, p->previous, 0, next);
+        undefined = race(p, next_values, -pin, clock, pin, kHold, p->previous, next, q);
+    }
+    return undefined;
 }
 
 void prog_load_content(ProgPart* p, void (*decode)(ProgPart* p, const uint8_t* fuses, int count)) {
@@ -204,15 +252,8 @@ double prog_delay_mean(Element* e, int pin, int from, int to, int trigger, int t
 // arrays 1 .. N - 1 give the next register values; array N the output pins from the
 // register, the entries of the input-position list and the output-enable pin.
 //
-// Its timing checks are a race analysis of the data pins rather than the engine's: a data
-// pin's set-up (at the active clock edge) or hold (when it changes after the edge) is
-// checked only when a second next-value vector, built with that pin at its level before its
-// newest transition, differs from the first, and a violation makes X just the next values
-// that differ.
+// Its timing checks are the race analysis of its data pins (prog_race_analysis).
 namespace {
-
-const char* const kSetUp = "Set-up time violation";
-const char* const kHold = "Hold time violation";
 
 // Array 1's position (from 0) of register bit 0: the fuse-map columns 10 - n + 2k (16 inputs)
 // or 12 - n + 2k (20 inputs), counted from 1, hold register bit k.
@@ -243,55 +284,10 @@ void fill_inputs(ProgPart* p, uint8_t* v, const uint8_t* q, int racing) {
     }
 }
 
-// The race analysis of data pin `pin` (positive) over the register `q`: the next values with
-// the pin at its earlier level are compared with `next`, the ones with its present level;
-// racing[k] is set where they differ. Whether any differs.
-bool races(ProgPart* p, int pin, const uint8_t* q, const uint8_t* next, uint8_t* racing) {
+void next_values(ProgPart* p, const uint8_t* q, int racing, uint8_t* next) {
     LogicArray* la = p->array;
-    fill_inputs(p, p->race_inputs, q, pin);
-    prog_run_cascade(la, p->race_inputs, la->arrays - 1, p->race_next);
-    bool any = false;
-    for (int k = 0; k < p->group->stages; ++k) {
-        racing[k] = p->race_next[k] != next[k];
-        any = any || racing[k];
-    }
-    return any;
-}
-
-// At the active clock edge: every data pin whose change reaches a next value has its set-up
-// checked against the clock; a violation makes those values X in the register just loaded.
-// `before` is the register the edge found. Whether a value was made X.
-bool check_set_up(ProgPart* p, const uint8_t* before, uint8_t* q) {
-    int n = p->group->stages;
-    bool undefined = false;
-    uint8_t racing[8];
-    for (int pin = 1; pin <= data_pins(p); ++pin) {
-        if (!races(p, pin, before, p->next, racing)) continue;
-        if (!tim_check_timing(p, -pin, clock_pin(p), kSetUp)) continue;
-        for (int k = 0; k < n; ++k) {
-            if (racing[k]) q[k] = LEVEL_X;
-        }
-        undefined = true;
-    }
-    return undefined;
-}
-
-// A data pin changing after the edge: the next values that the edge worked out from the
-// register it found (`previous`) and this pin's earlier level are compared with those of its
-// new level; where they differ the hold check against the clock decides, and a violation
-// makes those register bits X. Whether a value was made X.
-bool check_hold(ProgPart* p, int pin, uint8_t* q) {
-    int n = p->group->stages;
-    LogicArray* la = p->array;
-    fill_inputs(p, p->inputs, p->previous, 0);
-    prog_run_cascade(la, p->inputs, la->arrays - 1, p->next);
-    uint8_t racing[8];
-    if (!races(p, pin, p->previous, p->next, racing)) return false;
-    if (!tim_check_timing(p, clock_pin(p), -pin, kHold)) return false;
-    for (int k = 0; k < n; ++k) {
-        if (racing[k]) q[k] = LEVEL_X;
-    }
-    return true;
+    fill_inputs(p, p->race_inputs, q, racing);
+    prog_run_cascade(la, p->race_inputs, la->arrays - 1, next);
 }
 
 void pal_read_model_parameters(Element* e, int count) {
@@ -333,24 +329,15 @@ void pal_evaluate(Element* e) {
     LogicArray* la = p->array;
     int n = g->stages;
     int last = la->arrays - 1;
-    int pin = sim_run().current_pin;
     uint8_t* q = p->state.level + r.output_at;
     uint8_t before[8];
     std::memcpy(before, q, static_cast<size_t>(n));
-    bool edge = prog_active_edge(e, clock_pin(p), g->clock_mode);
+    bool edge = prog_active_edge(p, clock_pin(p));
 
     fill_inputs(p, p->inputs, q, 0);
     prog_run_cascade(la, p->inputs, last, p->next);
     ff_evaluate(e, &r, &p->state, p->next, p->work, FF_WARN_SHIFTCOUNT, g->clock_text);
-    bool undefined = false;
-    if (edge) {
-        if (prog_checks(e)) undefined = check_set_up(p, before, q);
-        std::memcpy(p->previous, before, static_cast<size_t>(n));
-    } else if (prog_checks(e) && pin < 0 && -pin <= data_pins(p)) {
-        undefined = check_hold(p, -pin, q);
-        // The output pass reads array 1's vector of the present levels.
-        fill_inputs(p, p->inputs, q, 0);
-    }
+    bool undefined = prog_race_analysis(p, next_values, edge, data_pins(p), clock_pin(p), before, q);
 
     for (int k = 0; k < n; ++k) la->work[k] = q[k];
     for (int k = 0; k < g->list_length; ++k) la->work[n + k] = p->inputs[g->list[k] - 1];

@@ -56,7 +56,7 @@ struct ProgPart : Element {
     uint8_t* path;              // per output pin: the path of its last change (ProgPath)
     uint8_t* previous;          // the register as it was before the clock's last load
     uint8_t* race_inputs;       // array 1's vector of the race analysis
-    uint8_t* race_next;         // the next values worked out from it
+    uint8_t* race_next;         // the race analysis's two next-value vectors, side by side
     uint8_t reset_term;         // PAL22V10: the asynchronous-reset term of the last evaluation
     int16_t released_by;        // PAL22V10: the input pin whose change released it; 0 none
 };
@@ -89,10 +89,27 @@ void prog_drive_violated(ProgPart* p, int pin, uint8_t level, ProgPath path);
 // Whether the timing checks of the register run now: race calculations on, the IC's
 // race-check flag set.
 bool prog_checks(const Element* e);
-// Whether the current pin is `clock` changing from a known level to its active level c mod 2.
-bool prog_active_edge(Element* e, int clock, uint8_t clock_mode);
+// Whether the current pin is `clock` changing to its active level c mod 2 from a known level:
+// the level before its newest transition or, for a clock that never had one, the level that
+// stimuli_set left, as the register engine loads. Call it before ff_evaluate.
+bool prog_active_edge(ProgPart* p, int clock);
 // The level before the pin's newest transition, for an array: 0 or 1, else X.
 uint8_t prog_previous_pin(Element* e, int pin);
+
+// The next register values a model works out over the register `q` (n of them into `next`),
+// with input pin `racing` (positive; 0 none) taken at its level before its newest transition.
+// It must leave p->inputs and p->next alone, and give entries that are no register bit the
+// same value whatever the pins.
+using ProgNextValues = void (*)(ProgPart* p, const uint8_t* q, int racing, uint8_t* next);
+// The race analysis of the data pins -1 .. -data_pins against `clock`, after ff_evaluate.
+// At the active clock edge (`edge`) each data pin whose earlier level gives other next values
+// over `before` (the register the edge found) has its set-up checked, and `before` is kept
+// for later hold checks; when the current pin is a data pin changing after the edge, the
+// next values over that kept register decide in the same way whether its hold is checked. A
+// violation makes X in `q` just the register bits whose next values differ. The checks run
+// only when prog_checks allows. Whether a bit was made X.
+bool prog_race_analysis(ProgPart* p, ProgNextValues next_values, bool edge, int data_pins, int clock,
+                        const uint8_t* before, uint8_t* q);
 
 // read_user_parameters: loads the content and calls `decode` with the architecture fuses of
 // this IC (extra_count of them) before the shared layout is let go.

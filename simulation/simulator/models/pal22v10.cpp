@@ -146,6 +146,7 @@ void evaluate(Element* e) {
     uint8_t* q = p->state.level + r.output_at;
     uint8_t before[kMaxMacrocells];
     std::memcpy(before, q, static_cast<size_t>(n));
+    bool edge = prog_active_edge(p, -1);
 
     fill_inputs(p, q);
     prog_run_cascade(la, p->inputs, last, p->next);
@@ -161,7 +162,6 @@ void evaluate(Element* e) {
     int pin = sim_run().current_pin;
     ff_evaluate(e, &r, &p->state, data, p->work, FF_WARN_SHIFTCOUNT, g->clock_text);
     bool checks = prog_checks(e);
-    bool edge = prog_active_edge(e, -1, g->clock_mode);
     bool undefined = false;
     if (checks && edge) {
         undefined = check_set_up(p, q);

@@ -161,6 +161,47 @@ TEST_F(Pal22V10Test, ASetUpViolationMakesXTheMacrocellsReadingThatInput) {
     }
 }
 
+// After stimuli_set the register loads at the first rise of a clock (-1) that never had a
+// known level; pin -3 rising 2 before it violates its set-up of 5 there as at any other edge
+// and makes macrocell 0 X, while macrocell 1 loads pin -5.
+TEST_F(Pal22V10Test, TheFirstEdgeAfterStimuliSetIsChecked) {
+    Element* e = build("PAL22V10", group(), 22, 2, jedec("1010"), [] {
+        ComponentType* t = ctype_new(22, 2, 1, 1, 1, 1, 0);
+        t->constraint_table[0] = 3u << 23 | 1u << 15 | 1u << 8 | 2u << 5 | 1u << 2;
+        t->extra[0][1] = 5.0f;
+        return t;
+    });
+    start(e);
+    for (int k = 2; k <= 22; ++k) apply({{-k, 0}});
+    EXPECT_EQ(e->cls->stimuli_set(e, 0, 0), 1);
+    apply({{-2, 1}, {-2, 0}});
+    ASSERT_EQ(outputs(e), (std::vector<int>{0, 0}));
+    EXPECT_TRUE(reported({{-3, 1, 1.0}, {-5, 1, 1.0}, {-1, 1, 3.0}}, "Set-up time violation")) << simtest::messages();
+    EXPECT_EQ(outputs(e), (std::vector<int>{X, 1}));
+}
+
+// A rise of the clock from no known level is no edge: without stimuli_set a clock that never
+// had a level, or one that went to X, loads X at its rise, and pin -3 rising 2 before it has no
+// set-up checked.
+TEST_F(Pal22V10Test, ARiseFromNoKnownLevelIsNoEdge) {
+    const bool through_x[] = {false, true};
+    for (bool x : through_x) {
+        Element* e = build("PAL22V10", group(), 22, 2, jedec("1010"), [] {
+            ComponentType* t = ctype_new(22, 2, 1, 1, 1, 1, 0);
+            t->constraint_table[0] = 3u << 23 | 1u << 15 | 1u << 8 | 2u << 5 | 1u << 2;
+            t->extra[0][1] = 5.0f;
+            return t;
+        });
+        start(e);
+        for (int k = 2; k <= 22; ++k) apply({{-k, 0}});
+        if (x) apply({{-1, 0}, {-1, X}});
+        EXPECT_FALSE(reported({{-3, 1, 1.0}, {-5, 1, 1.0}, {-1, 1, 3.0}}, "Set-up time violation"))
+            << x << simtest::messages();
+        EXPECT_EQ(outputs(e), (std::vector<int>{X, X})) << x;
+        sim_reset_for_tests();
+    }
+}
+
 // The checks around the reset term (pin -7) and the clock (-1), each with a limit of 5: the
 // recovery of the reset term's release before the rising clock (7 before 1) and after it (1
 // before 7, the clock at 1), and the hold of pin -3 after the rising clock (1 before 3).

@@ -173,6 +173,36 @@ TEST_F(PalTest, AHoldViolationMakesXOnlyTheRegistersThatTheChangedPinReaches) {
     }
 }
 
+// After stimuli_set the register loads at the first rise of a clock (-13) that never had a
+// known level; pin -1 rising 2 before it violates its set-up of 5 there as at any other edge.
+TEST_F(PalTest, TheFirstEdgeAfterStimuliSetIsChecked) {
+    struct Case {
+        double lead;
+        std::vector<int> outs;
+        bool reported;
+    };
+    const Case cases[] = {{2.0, {X, 0, 0, 0}, true}, {10.0, {1, 0, 0, 0}, false}};
+    for (const Case& c : cases) {
+        Element* e = build("PAL", group(), 14, 4, kJedec, [] {
+            ComponentType* t = ctype_new(14, 4, 1, 1, 1, 1, 0);
+            t->constraint_table[0] = 1u << 23 | 13u << 15 | 1u << 8 | 2u << 5 | 1u << 2;
+            t->extra[0][1] = 5.0f;
+            return t;
+        });
+        start(e);
+        for (int k = 1; k <= 14; ++k) {
+            if (k != 13) apply({{-k, 0}});
+        }
+        EXPECT_EQ(e->cls->stimuli_set(e, 0, 0), 1);
+        apply({{-14, 1}, {-14, 0}});
+        ASSERT_EQ(outputs(e), (std::vector<int>{0, 0, 0, 0}));
+        bool violated = reported({{-1, 1, 1.0}, {-13, 1, 1.0 + c.lead}}, "Set-up time violation");
+        EXPECT_EQ(outputs(e), c.outs) << c.lead;
+        EXPECT_EQ(violated, c.reported) << c.lead << simtest::messages();
+        sim_reset_for_tests();
+    }
+}
+
 // A PAL16R8: 16 inputs, eight registers. The registers take array 1's positions 1, 3, .. 15
 // (from 0), the data pins -1 .. -8 the positions 0, 2, .. 14; the clock is pin -9, the
 // output enable pin -10. Array 1's two terms: pin -8 (position 14, fuse 28) into register 0,
