@@ -145,6 +145,21 @@ using Lines = std::vector<std::string>;
 
 class SpaceBoards : public edtest::EditorTest {};
 
+// One empty board of 4000 x 3000 as the editor's store.
+class SpaceBoard : public edtest::EditorTest {
+protected:
+    void SetUp() override {
+        edtest::EditorTest::SetUp();
+        edtest::use_board(b);
+    }
+    void TearDown() override {
+        pcb_editor().work_store = nullptr;
+        edtest::EditorTest::TearDown();
+    }
+    Board b{4000, 3000};
+    Maker m{b};
+};
+
 const int32_t kNearBox[4] = {1000, 480, 1200, 520};   // 20 above and below the track y = 500
 
 TEST_F(SpaceBoards, PairGeometry) {
@@ -289,38 +304,27 @@ TEST_F(SpaceBoards, PairGeometry) {
 // An outline read as the pairs of an old board stops at the header. Read on, a count of 251
 // points would take the via's words (record 12 on) as outline points, whose segments cross
 // T1's zone.
-TEST_F(SpaceBoards, OldOutlineCountStopsAtTheHeader) {
-    Board b(4000, 3000);
-    edtest::use_board(b);
+TEST_F(SpaceBoard, OldOutlineCountStopsAtTheHeader) {
     pcb_editor().old_board_mode = 2;
     b.put(3, 0, {100, 100, 3900, 100, 3900, 2900, 100, 2900, 100, 100});
     b.put(2, 11, {250});
-    Maker m{b};
     ASSERT_EQ(m.via(1, 2000, 1500), 12);
     m.track(1, {{1000, 1535}, {3000, 1535}});   // 35 from the via: clear of its reach 34
     EXPECT_EQ(run_check(b.s), Lines{});
     // The outline within the header holds: a track over its bottom edge.
     m.track(2, {{1000, 1000}, {1000, 50}});
     EXPECT_EQ(run_check(b.s), Lines{"\nT2,1C  (A) too close to  B1,1"});
-    pcb_editor().work_store = nullptr;
 }
 
 // A single run tests one element against every other, earlier ones too.
-TEST_F(SpaceBoards, SingleRunComparesEarlierElements) {
-    Board b(4000, 3000);
-    edtest::use_board(b);
-    Maker m{b};
+TEST_F(SpaceBoard, SingleRunComparesEarlierElements) {
     m.track(1, {{100, 500}, {1100, 500}});
     const int32_t t2 = m.track(2, {{600, 200}, {600, 800}}, "B");
     EXPECT_EQ(run_check(b.s, t2), Lines{"\nT2,1C  (B) too close to  T1,1 (A)"});
     EXPECT_EQ(run_check(b.s), Lines{"\nT1,1C  (A) too close to  T2,1 (B)"});
-    pcb_editor().work_store = nullptr;
 }
 
-TEST_F(SpaceBoards, ColourTraceMarksTheSegmentOnce) {
-    Board b(4000, 3000);
-    edtest::use_board(b);
-    Maker m{b};
+TEST_F(SpaceBoard, ColourTraceMarksTheSegmentOnce) {
     const int32_t t1 = m.track(1, {{100, 500}, {600, 500}, {1100, 500}});
     m.track(2, {{800, 200}, {800, 800}}, "B");
     b.s->modified = 0;
@@ -330,7 +334,6 @@ TEST_F(SpaceBoards, ColourTraceMarksTheSegmentOnce) {
     ASSERT_NE(ring, nullptr);
     EXPECT_EQ(ring->segments, std::vector<int32_t>{2});
     EXPECT_EQ(b.s->modified, 0);
-    pcb_editor().work_store = nullptr;
 }
 
 // ---- The command --------------------------------------------------------------------------------
