@@ -288,6 +288,9 @@ private:
         for (int32_t j : index_.query(search[0], search[1], search[2], search[3])) {
             if (size_t(j) == at) continue;
             const PcbElementView& c = views_[size_t(j)];
+            // The index answers by cells; only a box that meets the search box counts, so that
+            // where the cell borders fall changes nothing. Tracks and planes widen theirs first.
+            if (!is_line_element(c.type) && !boxes_meet(c.w + 2, search)) continue;
             switch (c.type) {
             case PCB_TRACK:
             case PCB_PLANE:

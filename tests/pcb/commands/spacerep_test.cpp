@@ -276,16 +276,29 @@ TEST_F(SpaceBoards, PairGeometry) {
         {"the oval kept to N, the track on C: a round pad 65 away",
          [&](Maker& m) { m.track(1, {{665, 300}, {665, 900}}, "A", 0), m.pad(1, 600, 600, 0x10 | 0x40 | 1, 120); },
          {}},
-        {"square pad 1: its corner (970, 970) 27 from the track",
+        {"square pad 1: its corner (970, 970) 21 from the track",
+         [&](Maker& m) {
+             pcb_editor().defaults.draw_pad1_square = 1;
+             m.track(1, {{949, 900}, {949, 1100}}), m.dil4(1, 1000, 1000);
+         },
+         {"\nT1,1C  (A) too close to  P1,1"}},
+        {"pad 1 round: its centre 51 away, beyond 30 + 6",
+         [&](Maker& m) {
+             pcb_editor().defaults.draw_pad1_square = 0;
+             m.track(1, {{949, 900}, {949, 1100}}), m.dil4(1, 1000, 1000);
+         },
+         {}},
+        {"square pad 1 with its corner 27 from the track: the component's box (x from 970) misses the "
+         "search box (x to 943 + 21)",
          [&](Maker& m) {
              pcb_editor().defaults.draw_pad1_square = 1;
              m.track(1, {{943, 900}, {943, 1100}}), m.dil4(1, 1000, 1000);
          },
-         {"\nT1,1C  (A) too close to  P1,1"}},
-        {"pad 1 round: its centre 57 away",
+         {}},
+        {"a copper text 25 from the track: its box (y from 525) misses the search box (y to 521)",
          [&](Maker& m) {
-             pcb_editor().defaults.draw_pad1_square = 0;
-             m.track(1, {{943, 900}, {943, 1100}}), m.dil4(1, 1000, 1000);
+             const int32_t box[4] = {1000, 525, 1200, 560};
+             t1(m), m.text(1, box, 0);
          },
          {}},
     };
