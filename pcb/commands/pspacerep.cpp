@@ -42,6 +42,11 @@ Extent extent(NumPoint a, NumPoint b, double grow) {
 }
 bool extents_meet(const Extent& a, const Extent& b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
 
+// Where a point the point test finds near the segment a-b can lie: the foot may lie up to the
+// reach beyond the segment's box, and the point up to the reach from the foot, so beyond the
+// end of a slanting segment the point may lie nearly twice the reach outside its box.
+Extent near_box(NumPoint a, NumPoint b, double reach) { return extent(a, b, 2 * reach); }
+
 NumPoint point(const PcbPoint& p) { return {double(p.x), double(p.y)}; }
 
 // A segment moved by d to the left of its direction (a point stays a point).
@@ -362,14 +367,14 @@ private:
             } else {
                 centres.push_back({double(x), double(y)});
             }
-            // A point near a segment lies within the segment's box widened by the reach.
             auto inside = [](const Extent& e, NumPoint q) { return q.x >= e.x1 && q.x <= e.x2 && q.y >= e.y1 && q.y <= e.y2; };
-            const Extent near_element{t.box.x1 - reach, t.box.y1 - reach, t.box.x2 + reach, t.box.y2 + reach};
+            const Extent near_element{t.box.x1 - 2 * reach, t.box.y1 - 2 * reach, t.box.x2 + 2 * reach,
+                                      t.box.y2 + 2 * reach};
             if (std::none_of(centres.begin(), centres.end(), [&](NumPoint q) { return inside(near_element, q); })) continue;
             bool found = false;
             for (int32_t i = 1; i <= t.n && !found; ++i)
                 for (const NumPoint& q : centres)
-                    if (inside(extent(t.p[i - 1], t.p[i], reach), q) &&
+                    if (inside(near_box(t.p[i - 1], t.p[i], reach), q) &&
                         pchk_point_near_segment(q, t.p[i - 1], t.p[i], reach)) {
                         report(t, other_of(c), i, pad);
                         found = true;
@@ -435,9 +440,10 @@ private:
     int32_t pair_test(const Tested& t, const Other& o, NumPoint q1, NumPoint q2, double b) {
         const int32_t n = t.n;
         const double reach = pchk_band_reach(t_, int32_t(t.width), b);
-        // Neither the band's ends nor its sides come near a tested element whose box, widened by
-        // the larger reach, lies apart from the band's box.
-        if (!extents_meet(extent(q1, q2, b + std::max(reach, t.margin) + 1), t.box)) return 0;
+        // The band's sides lie within its box widened by b, the zones within the element's box
+        // widened by m; an end near a segment lies within that segment's box widened by twice
+        // the reach (see near_box). Boxes apart by both, nothing can be found.
+        if (!extents_meet(extent(q1, q2, std::max(b + t.margin, 2 * reach) + 1), t.box)) return 0;
         // Ends tied to the other leave out only the first and the last segment.
         bool out_first = false, out_last = false;
         const NumPoint p0 = t.p.front(), pn = t.p.back();

@@ -301,6 +301,17 @@ TEST_F(SpaceBoards, PairGeometry) {
              t1(m), m.text(1, box, 0);
          },
          {}},
+        {"a via beyond the end of a diagonal track: its centre (2040, 2012) 19.8 from the foot (2026, "
+         "2026), which lies within 34 of the end",
+         [&](Maker& m) { m.track(1, {{1000, 1000}, {2000, 2000}}), m.via(1, 2040, 2012); },
+         {"\nT1,1C  (A) too close to  V1,1"}},
+        {"a track starting beyond the end of a diagonal track: (2038, 2014) 17 from the foot (2026, "
+         "2026), within 28; its last segment brings its box into the search box",
+         [&](Maker& m) {
+             m.track(1, {{1000, 1000}, {2000, 2000}});
+             m.track(2, {{2038, 2014}, {2300, 2014}, {2300, 1500}, {2015, 1500}}, "B");
+         },
+         {"\nT1,1C  (A) too close to  T2,1 (B)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
