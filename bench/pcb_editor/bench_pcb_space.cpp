@@ -2,6 +2,10 @@
 // components, each with a via and a track of 16 vertices, and hatched ground planes with holes):
 // every track and plane is measured against the copper whose boxes meet its search box, found
 // through the grid index, so the run grows with the board; the ratio of the two sizes shows it.
+// The generator's planes (one for every 50 components, each across the whole board width)
+// cover more of the larger board and overlap there, and a plane is measured against every pad
+// under it, so the ratio runs somewhat above the ratio of the sizes; without the planes, or
+// with as few as cover the same share of both boards, it stays close to that ratio.
 #include <benchmark/benchmark.h>
 
 #include "board_gen.h"
