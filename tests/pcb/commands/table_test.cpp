@@ -15,7 +15,9 @@
 #include "pcb/commands/pplane.h"
 #include "pcb/commands/ppower.h"
 #include "pcb/commands/ptext.h"
+#include "pcb/commands/pcleanup.h"
 #include "pcb/commands/pcomp.h"
+#include "pcb/commands/pratsnest.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pfile.h"
 #include "pcb/commands/pmovecmd.h"
@@ -74,6 +76,8 @@ Handler expected_handler(int item) {
         {71, pcmd_routing_area},      {72, pcmd_routing_area}, {84, pcmd_erase_area},
         {87, pcmd_assign_voltage},    {88, pcmd_show_hatch},   {89, pcmd_show_hatch},
         {90, pcmd_show_hatch},        {103, pcmd_modify_text}, {104, pcmd_erase_silk_item},
+        {73, pchk_cleanup},           {91, pchk_plane_connect}, {92, pchk_plane_connect},
+        {93, pchk_show_plane_connections}, {65, pchk_rats_nest},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
@@ -162,7 +166,7 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         {2, 41, "Swap pins: not available yet."},
         {1, 7, "IDENTIFY: not available yet."},
         {1, 9, "GRPSAVE: not available yet."},
-        {3, 73, "Cleanup: not available yet."},
+        {4, 83, "&Step: not available yet."},
         {4, 81, "MOVE entire: not available yet."},
     };
     for (const auto& k : cases) {
