@@ -2,6 +2,7 @@
 // layer through two vias, or given another width; the pieces keep the ties of the track.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -257,64 +258,60 @@ int ask_jumper_layer(int32_t from) {
     }
 }
 
-}  // namespace
-
-void pcmd_jumper() {
+// The loop of Jumper and Neck: the prompt, two picks on a track (pick_cut), then act with them,
+// until a menu pick, a Q or ended input; act returns false to end the command.
+void for_each_cut(const std::function<bool(const Cut&)>& act) {
+    const EditorState& e = pcb_editor();
     pcmd_show_prompt();
     for (;;) {
         Cut cut;
         const Picked picked = pick_cut(&cut);
         if (picked == Picked::Ended) return;
-        if (picked == Picked::Done) {
-            const int32_t n = cut.line.count();
-            if (cut.pos[0] <= 0 || cut.pos[1] >= n - 1) {
-                // A via at a track end would leave no piece to keep the end's tie.
-                pui_message("\nSorry, can't jumper at a track end.", 0);
-            } else if (const int layer = ask_jumper_layer(cut.line.layer); layer < 0) {
-                return;
-            } else {
-                // Both vias are tested as the via command tests them before the track changes.
-                int32_t via[2] = {0, 0};
-                const double at0[2] = {static_cast<double>(cut.x[0]), static_cast<double>(cut.y[0])};
-                const double at1[2] = {static_cast<double>(cut.x[1]), static_cast<double>(cut.y[1])};
-                if (pcmd_place_via(at0, 0, &via[0]) == PCMD_VIA_STORED) {
-                    if (pcmd_place_via(at1, 0, &via[1]) != PCMD_VIA_STORED) {
-                        erase_record(via[0]);
-                    } else if (!split(cut, layer, ws_peek(store(), cut.line.record, 17), via)) {
-                        erase_record(via[1]);
-                        erase_record(via[0]);
-                    }
-                }
-            }
-        }
-        if (pcb_editor().abort || pcb_editor().quit) return;
+        if (picked == Picked::Done && !act(cut)) return;
+        if (e.abort || e.quit) return;
         pcmd_show_prompt();
     }
 }
 
-void pcmd_neck() {
-    EditorState& e = pcb_editor();
-    pcmd_show_prompt();
-    for (;;) {
-        Cut cut;
-        const Picked picked = pick_cut(&cut);
-        if (picked == Picked::Ended) return;
-        if (picked == Picked::Done) {
-            const int32_t old_width = ws_peek(store(), cut.line.record, 17);
-            const std::string prompt = text_format("\nTrack width %s = ", pui_unit_text());
-            for (;;) {
-                double width = old_width;
-                if (!pui_edit_value(&width, PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX, prompt.c_str())) break;
-                const int32_t w = std::clamp<int32_t>(num_round_to_long(width), PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX);
-                if (w == old_width) {
-                    pui_message("\nNot the same width as before, please.", 0);
-                    continue;
-                }
-                split(cut, cut.line.layer, w, nullptr);
-                break;
-            }
+}  // namespace
+
+void pcmd_jumper() {
+    for_each_cut([](const Cut& cut) {
+        if (cut.pos[0] <= 0 || cut.pos[1] >= cut.line.count() - 1) {
+            // A via at a track end would leave no piece to keep the end's tie.
+            pui_message("\nSorry, can't jumper at a track end.", 0);
+            return true;
         }
-        if (e.abort || e.quit) return;
-        pcmd_show_prompt();
-    }
+        const int layer = ask_jumper_layer(cut.line.layer);
+        if (layer < 0) return false;
+        // Both vias are tested as the via command tests them before the track changes.
+        int32_t via[2] = {0, 0};
+        const double at0[2] = {static_cast<double>(cut.x[0]), static_cast<double>(cut.y[0])};
+        const double at1[2] = {static_cast<double>(cut.x[1]), static_cast<double>(cut.y[1])};
+        if (pcmd_place_via(at0, 0, &via[0]) != PCMD_VIA_STORED) return true;
+        if (pcmd_place_via(at1, 0, &via[1]) != PCMD_VIA_STORED) {
+            erase_record(via[0]);
+        } else if (!split(cut, layer, ws_peek(store(), cut.line.record, 17), via)) {
+            erase_record(via[1]);
+            erase_record(via[0]);
+        }
+        return true;
+    });
+}
+
+void pcmd_neck() {
+    for_each_cut([](const Cut& cut) {
+        const int32_t old_width = ws_peek(store(), cut.line.record, 17);
+        const std::string prompt = text_format("\nTrack width %s = ", pui_unit_text());
+        for (;;) {
+            double width = old_width;
+            if (!pui_edit_value(&width, PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX, prompt.c_str())) return true;
+            const int32_t w = std::clamp<int32_t>(num_round_to_long(width), PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX);
+            if (w != old_width) {
+                split(cut, cut.line.layer, w, nullptr);
+                return true;
+            }
+            pui_message("\nNot the same width as before, please.", 0);
+        }
+    });
 }
