@@ -236,3 +236,54 @@ TEST_F(Split, Neck) {
 }
 
 }  // namespace
+
+namespace {
+
+// A full store: the board is left as it was when the store takes the vias but not every piece.
+// A via takes one record, a piece of one or two segments two (32 words and 9 reserved vertices).
+// Jumper of T1 at (500, 1000) and (1200, 1000) stores two vias and two pieces, 6 records; Neck
+// stores two pieces, 4 records. One record less refuses; exactly enough succeeds.
+TEST_F(Split, AFullStoreLeavesTheBoardAsItWas) {
+    const struct {
+        const char* name;
+        int code;
+        void (*handler)();
+        std::string answer;
+        int32_t room;
+        bool done;
+    } cases[] = {
+        {"jumper, one record short", 312, pcmd_jumper, "type \n", 5, false},
+        {"jumper, room enough", 312, pcmd_jumper, "type \n", 6, true},
+        {"neck, one record short", 313, pcmd_neck, "type 0.03\n", 3, false},
+        {"neck, room enough", 313, pcmd_neck, "type 0.03\n", 4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        three_ties();
+        // A blocking area filling the store up to `room` records before its end.
+        const int32_t records = WS_MAX_RECORD - pcb_end_record(b_->s) - c.room;
+        std::vector<int32_t> outline(static_cast<size_t>((records - 1) * 32), 0);
+        const std::vector<int32_t> square = {3000, 2000, 3100, 2000, 3100, 2100, 3000, 2100, 3000, 2000};
+        std::copy(square.begin(), square.end(), outline.begin());
+        ASSERT_NE(b_->add({id(PCB_PLANE, 9), 0, 3000, 2000, 3100, 2100, 0, 0, 0, 0, LAYER_C, 4, 0, 1}, outline), 0);
+        ASSERT_EQ(WS_MAX_RECORD - pcb_end_record(b_->s), c.room);
+        start(at(500, 1000) + at(1200, 1000) + c.answer + menu_pick(), c.code);
+        pcb_editor_count_highest();
+        c.handler();
+        if (c.done) {
+            EXPECT_EQ(vertices(t1), (Points{100, 1000, -500, 1000}));
+            EXPECT_NE(find(id(PCB_TRACK, 5)), 0);
+        } else {
+            unchanged();
+            EXPECT_EQ(vertices(t2), (Points{1500, 2000, 1500, 1000}));
+            EXPECT_EQ(end_words(t2, 1), (Points{t1, id(PCB_TRACK, 1), 2, 0}));
+            EXPECT_EQ(end_words(t3, 1), (Points{t1, id(PCB_TRACK, 1), 1, 0}));
+            EXPECT_EQ(end_words(t1, 0), (Points{p1, id(PCB_COMPONENT, 1), 1, 0}));
+            EXPECT_EQ(w(t1, 17), 14);
+        }
+        EXPECT_EQ(board_faults(b_->s), std::vector<std::string>{});
+        EXPECT_EQ(tie_faults(), std::vector<std::string>{});
+    }
+}
+
+}  // namespace
