@@ -23,6 +23,7 @@
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/prename.h"
 #include "pcb/commands/psilk.h"
+#include "pcb/commands/pswap.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnet.h"
 #include "pcb/commands/pnewfp.h"
@@ -73,6 +74,8 @@ Handler expected_handler(int item) {
         {71, pcmd_routing_area},      {72, pcmd_routing_area}, {84, pcmd_erase_area},
         {87, pcmd_assign_voltage},    {88, pcmd_show_hatch},   {89, pcmd_show_hatch},
         {90, pcmd_show_hatch},        {103, pcmd_modify_text}, {104, pcmd_erase_silk_item},
+        {29, pcmd_rename},            {86, pcmd_rename},       {41, pcmd_swap_pins},
+        {42, pcmd_swap_gates},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
@@ -158,7 +161,7 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         int menu, item;
         const char* message;
     } cases[] = {
-        {2, 41, "Swap pins: not available yet."},
+        {3, 44, "Parallel: not available yet."},
         {1, 7, "IDENTIFY: not available yet."},
         {1, 9, "GRPSAVE: not available yet."},
         {3, 73, "Cleanup: not available yet."},
