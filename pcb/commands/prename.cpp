@@ -168,11 +168,20 @@ int pcmd_rename_component(int32_t record, const std::string& label) {
     if (pgeo_find_label(label.c_str(), record, &number)) return 0;
     const std::string old = ws_text_field(s, record, 6, 6);
     if (old == label) return 1;
+    // A part of the netlist not placed yet owns its label as well: taking it would give the
+    // schematic two components of one identity and the placement of that part this one's.
+    const bool netlist = e.netlist && e.netlist_loaded && e.netlist->parts;
+    bool taken = false;
+    if (netlist)
+        ring_for_each<DlibPart>(e.netlist->parts, [&](DlibPart* p) {
+            if (p->placed_record != record && p->label == label) taken = true;
+        });
+    if (taken) return 0;
     pui_irp_rename(old, label);
     ws_put_text(s, record, 6, label.c_str(), 6);
     relabel_text(s, record, label);
     // The netlist follows the board, as the schematic will once it reads the record.
-    if (e.netlist && e.netlist_loaded && e.netlist->parts)
+    if (netlist)
         ring_for_each<DlibPart>(e.netlist->parts, [&](DlibPart* p) {
             if (p->placed_record == record) p->label = label;
         });

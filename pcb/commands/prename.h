@@ -42,8 +42,8 @@ void pcmd_rename_all();
 // Gives the component, edge connector, pad group or flat pack at record the label: word 6, its
 // label text (new text and length, kept about its centre, drawn anew) and the netlist part
 // placed as it, and writes the ".REN_COM" record. 0, changing nothing, for an empty label or one
-// another component or pad carries (pgeo_find_label); 1 also when the label stays the same (no
-// record then).
+// another component or pad carries (pgeo_find_label) or another netlist part has, placed or not;
+// 1 also when the label stays the same (no record then).
 int pcmd_rename_component(int32_t record, const std::string& label);
 
 // Gives the track or ground plane at record the label (a hole: its plane, whose holes follow),

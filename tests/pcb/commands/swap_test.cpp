@@ -25,7 +25,8 @@ const std::string kHeader =
 // U7 (type GATE2, placed as P1): two func parts of three pins each, part 1 pins "1", "2", "3"
 // (pins -1, -2, 3) and part 2 pins "5", "6", "7" (pins -4, -5, 6); pins "1" and "2" carry the
 // equivalence classes given. U8 (type HALF, placed as P2): one func part, pins "1" and "2".
-// Signals: A on U7 1, B on U7 2, Y on U7 3, C on U7 5, D on U7 6, Z on U7 7, E on U8 1, F on U8 2.
+// U9 (type HALF) is in the netlist but not placed. Signals: A on U7 1, B on U7 2, Y on U7 3, C on
+// U7 5, D on U7 6, Z on U7 7, E on U8 1, F on U8 2.
 class Swap : public EmptyBoardTest {
 protected:
     void SetUp() override {
@@ -81,7 +82,7 @@ protected:
         gate2.pins.texts[1] = "TTL";
         TestType half = test_type("HALF", {{-1, "1"}, {2, "2"}});
         LibMacEntry root;
-        root.components = {test_component("U7", "GATE2"), test_component("U8", "HALF")};
+        root.components = {test_component("U7", "GATE2"), test_component("U8", "HALF"), test_component("U9", "HALF")};
         root.signals = {test_signal("A", {{1, 1, -1}}), test_signal("B", {{1, 1, -2}}), test_signal("Y", {{1, 1, 3}}),
                         test_signal("C", {{1, 2, -4}}), test_signal("D", {{1, 2, -5}}), test_signal("Z", {{1, 2, 6}}),
                         test_signal("E", {{2, 1, -1}}), test_signal("F", {{2, 1, 2}})};
@@ -271,6 +272,24 @@ TEST_F(Swap, RenameAsksAgainForALabelInUseAndAnnotates) {
     // A swap after the rename names the component by its new label.
     pcmd_swap_pin_pair(p1_, 1, pcmd_pins_at_pad(p1_, 1)[0], p1_, 2, pcmd_pins_at_pad(p1_, 2)[0]);
     EXPECT_NE(pui_backannotation_block().find(".SWA_PIN     R50\n"), std::string::npos);
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+}
+
+TEST_F(Swap, RenameRefusesTheLabelOfAPartNotYetPlaced) {
+    // U9 is still to be placed: a second U9 would leave the schematic two components of one
+    // identity and make the placement of U9 find U7's part.
+    load();
+    ASSERT_EQ(pcmd_rename_component(p1_, "U9"), 0);
+    start(at(1000, 1000) + "type u9\nkey ENTER\n" + menu_pick(), 206);
+    pcmd_rename();
+    EXPECT_TRUE(dialogue_has("Ambiguous label."));
+    EXPECT_EQ(ws_text_field(b_.s, p1_, 6, 6), "U7");
+    EXPECT_EQ(dlib_find_part("U7", net_.parts)->placed_record, p1_);
+    EXPECT_EQ(dlib_find_part("U9", net_.parts)->placed_record, 0);
+    EXPECT_EQ(pui_backannotation_block(), "");
+    // Its own netlist label is no conflict: renaming U7 to U7 changes nothing and writes nothing.
+    EXPECT_EQ(pcmd_rename_component(p1_, "U7"), 1);
+    EXPECT_EQ(pui_backannotation_block(), "");
     EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
 }
 
