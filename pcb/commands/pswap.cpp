@@ -287,6 +287,9 @@ int pcmd_swap_pin_pair(int32_t record_a, int32_t pad_a, const PcmdPin& a, int32_
                        const PcmdPin& b) {
     const DesignNetlist* net = loaded_netlist();
     if (!net || !a.def || !b.def || a.part != b.part) return 0;
+    // One name twice (the same pad picked twice) exchanges nothing; its record would make the
+    // schematic take the pin off its net.
+    if (pin_name(a) == pin_name(b)) return 1;
     if (!pcmd_swap_pad_copper({record_a, pad_a}, {record_b, pad_b})) return 0;
     // Every pin of the part named like one of the two moves to the other name: in its own func
     // part when that part has a pin of the other name, else to the picked pin.

@@ -47,8 +47,9 @@ bool pcmd_board_pad(int32_t record, int32_t pad, PcmdPadRef* out);
 
 // Swaps two pins of one part: the board copper of their pads, then in the netlist every pin of
 // the part named like the first takes the other's net and the reverse (pins of one name in
-// several func parts follow together), then the ".SWA_PIN" record. 0 when the copper could not
-// be exchanged (nothing changed).
+// several func parts follow together), then the ".SWA_PIN" record. Two pins of one name (one pad
+// picked twice) change nothing and give 1 without a record. 0 when the copper could not be
+// exchanged (nothing changed).
 int pcmd_swap_pin_pair(int32_t record_a, int32_t pad_a, const PcmdPin& a, int32_t record_b, int32_t pad_b,
                        const PcmdPin& b);
 

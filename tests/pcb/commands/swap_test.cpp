@@ -189,6 +189,20 @@ TEST_F(Swap, RefusalsLeaveBoardNetlistAndBlockAlone) {
     EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
 }
 
+TEST_F(Swap, OnePadPickedTwiceChangesNothingAndWritesNoRecord) {
+    // The schematic would read ".SWA_PIN U7 / 3 3" as taking pin 3 off its net and putting it on
+    // the net that pin 3 then has, which is none.
+    load();
+    const std::vector<int32_t> before = record_words(b_.s, p1_, 0, 63);
+    start(at(1200, 1000) + at(1200, 1000) + menu_pick(), 229);
+    pcmd_swap_pins();
+    EXPECT_EQ(record_words(b_.s, p1_, 0, 63), before);
+    EXPECT_EQ(w(t1_, 12), 3);
+    EXPECT_EQ(net_of(p1_, 3), "Y");
+    EXPECT_EQ(pui_backannotation_block(), "");
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+}
+
 TEST_F(Swap, WithoutANetlistNoPadHasALogicalConnection) {
     start(at(1200, 1000) + menu_pick(), 229);
     pcmd_swap_pins();
