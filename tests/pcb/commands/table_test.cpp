@@ -15,7 +15,9 @@
 #include "pcb/commands/pplane.h"
 #include "pcb/commands/ppower.h"
 #include "pcb/commands/ptext.h"
+#include "pcb/commands/pcleanup.h"
 #include "pcb/commands/pcomp.h"
+#include "pcb/commands/pratsnest.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pfile.h"
 #include "pcb/commands/pmovecmd.h"
@@ -76,6 +78,8 @@ Handler expected_handler(int item) {
         {90, pcmd_show_hatch},        {103, pcmd_modify_text}, {104, pcmd_erase_silk_item},
         {29, pcmd_rename},            {86, pcmd_rename},       {41, pcmd_swap_pins},
         {42, pcmd_swap_gates},
+        {73, pchk_cleanup},           {91, pchk_plane_connect}, {92, pchk_plane_connect},
+        {93, pchk_show_plane_connections}, {65, pchk_rats_nest},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
@@ -164,7 +168,7 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         {3, 44, "Parallel: not available yet."},
         {1, 7, "IDENTIFY: not available yet."},
         {1, 9, "GRPSAVE: not available yet."},
-        {3, 73, "Cleanup: not available yet."},
+        {4, 83, "&Step: not available yet."},
         {4, 81, "MOVE entire: not available yet."},
     };
     for (const auto& k : cases) {
