@@ -159,7 +159,7 @@ int pcmd_relabel_joined_copper(int32_t record, const char* old_label, const char
     const PcmdChain c;
     if (!c.s || !copper_at(c, record) || !new_label || !new_label[0]) return 0;
     const std::string from = old_label ? old_label : "";
-    const CopperNet net(c);
+    const PcmdCopperNet net(c);
     if (joined) *joined = !net.neighbours(record).empty();
     auto relabel = [&](int32_t r) {
         const std::string theirs = ws_text_field(c.s, r, 20, 8);
