@@ -8,6 +8,7 @@
 #include "schematic/commands/drawcmds.h"
 #include "schematic/commands/macrocmds.h"
 #include "schematic/commands/netfiles.h"
+#include "schematic/commands/netimport.h"
 #include "schematic/commands/symedit.h"
 #include "schematic/commands/symdraw.h"
 #include "schematic/kernel/engine.h"
@@ -176,7 +177,7 @@ MenuItem g_items[SCH_ITEMS] = {
     {1350.0f, 2750.0f, "Dump all pages   ", net_dump_all_pages, 1106, nullptr},  // 155
     {1300.0f, 2750.0f, "Testpoints       ", net_write_testpoints, 1103, "\nFirst pick signals. Then finish by picking in this area."},  // 156
     {1250.0f, 2750.0f, "Back annotation  ", net_back_annotate, 1104, nullptr},  // 157
-    {1200.0f, 2750.0f, "Read netlist     ", sch_not_available_command, 1105, nullptr},  // 158
+    {1200.0f, 2750.0f, "Read netlist     ", net_read_tnl, 1105, nullptr},  // 158
     {1100.0f, 2750.0f, "Netlst-make", nullptr, 1107, nullptr},  // 159
     {1100.0f, col(12), "-edit", nullptr, 1108, nullptr},  // 160
     {1050.0f, 2750.0f, "Typlst-make", nullptr, 1109, nullptr},  // 161
@@ -229,8 +230,3 @@ const MenuRange* sch_menu_ranges() { return g_ranges; }
 
 SchCommandTable sch_command_table() { return SchCommandTable{g_items, SCH_ITEMS, g_ranges, SCH_MENUS}; }
 
-void sch_not_available_command() {
-    const std::string message = menu_not_available_message();
-    sch_flush_prompt();
-    sch_show_prompt(message.c_str());
-}

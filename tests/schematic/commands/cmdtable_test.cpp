@@ -16,6 +16,7 @@
 #include "schematic/commands/drawcmds.h"
 #include "schematic/commands/macrocmds.h"
 #include "schematic/commands/netfiles.h"
+#include "schematic/commands/netimport.h"
 #include "schematic/commands/symedit.h"
 #include "schematic/commands/symdraw.h"
 #include "schematic/kernel/editor.h"
@@ -130,6 +131,7 @@ Handler expected_handler(int i) {
     case 101: return scmd_page_new;
     case 102: return scmd_page_erase;
     case 103: return scmd_page_rename;
+    case 158: return net_read_tnl;
     case 13:
     case 109: return scmd_symbol_select;
     case 110: return scmd_symbol_unselect;
@@ -370,19 +372,6 @@ TEST_F(Dispatch, TitleRowShowsTheBanner) {
     text_copy(sch_program().banner, sizeof sch_program().banner, "schematic-editor 2.2.3");
     sch_install_menus(sch_command_table());
     EXPECT_STREQ(sch_menu_items()[0].label, "schematic-editor");
-}
-
-TEST_F(Dispatch, CommandsToComeSayTheyAreNotAvailable) {
-    struct Case {
-        int item;
-        const char* line;
-    };
-    const Case cases[] = {{158, "Read netlist: not available yet."}};
-    for (const Case& c : cases) {
-        menu_state().current_item = &sch_menu_items()[c.item];
-        sch_menu_items()[c.item].handler();
-        EXPECT_STREQ(tw_line_text(0), c.line) << "item " << c.item;
-    }
 }
 
 TEST_F(Dispatch, XyMonitorTellsItsStateAndRefusesPlacesWhileOff) {
