@@ -3,6 +3,7 @@
 
 #include "graphics/editor/pui_menu.h"
 #include "pcb/commands/pfile.h"
+#include "pcb/commands/pgroupfile.h"
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnewfp.h"
@@ -45,8 +46,8 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {2100.0f, 2750.0f, "BOARD IDENT      ", pcmd_board_ident, 1, ""},   // 6
     {2050.0f, 2750.0f, "IDENTIFY         ", pcmd_not_available, 1, "\nPick object to identify."},   // 7
     {2000.0f, 2750.0f, "FIND             ", pcmd_find, 1, "\nIdentity = "},   // 8
-    {1950.0f, 2750.0f, "GRPSAVE", pcmd_not_available, 1, "\nGroup file name = "},   // 9
-    {1950.0f, 2951.455f, "GRPRECALL", pcmd_not_available, 1, "\nGroup file name = "},   // 10
+    {1950.0f, 2750.0f, "GRPSAVE", pfile_groups, 1, "\nGroup file name = "},   // 9
+    {1950.0f, 2951.455f, "GRPRECALL", pfile_groups, 1, "\nGroup file name = "},   // 10
     {1900.0f, 2750.0f, "EXIT             ", pfile_exit_item, 1, ""},   // 11
     {1800.0f, 2750.0f, "COMPONENT        ", pui_open_submenu, 2, ""},   // 12
     {1750.0f, 2750.0f, "CONNECTION       ", pui_open_submenu, 3, ""},   // 13
