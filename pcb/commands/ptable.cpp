@@ -9,6 +9,7 @@
 #include "pcb/commands/pnewfp.h"
 #include "pcb/commands/pmain.h"
 #include "pcb/commands/pcomp.h"
+#include "pcb/commands/pcopy.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pmovecmd.h"
 #include "pcb/commands/pnet.h"
@@ -89,8 +90,8 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1250.0f, 2750.0f, "MOVE-point", pcmd_not_available, 303, "\nPick a vertex"},   // 47
     {1250.0f, 3027.0f, "-line ", pcmd_not_available, 340, "\nPick a track to move"},   // 48
     {1200.0f, 2750.0f, "Make point       ", pcmd_not_available, 339, "\nPick a track"},   // 49
-    {1150.0f, 2750.0f, "Copy      ", pcmd_not_available, 316, "\nPick a track on the net you want to copy"},   // 50
-    {1150.0f, 3027.0f, "&Step ", pcmd_not_available, 335, "\nPick a track on the net you want to copy"},   // 51
+    {1150.0f, 2750.0f, "Copy      ", pcmd_copy_net, 316, "\nPick a track on the net you want to copy"},   // 50
+    {1150.0f, 3027.0f, "&Step ", pcmd_copy_net, 335, "\nPick a track on the net you want to copy"},   // 51
     {1100.0f, 2750.0f, "Erase-1", pcmd_erase_track, 332, "\nPick the track to erase"},   // 52
     {1100.0f, 2951.455f, "-net", pcmd_erase_net, 309, "\nPick the net to erase"},   // 53
     {1100.0f, 3077.364f, "-grp", pcmd_erase_track_group, 310, "\nDefine the boundary for track erasure"},   // 54
@@ -122,8 +123,8 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1250.0f, 3027.0f, "-line ", pcmd_not_available, 404, "\nPick a vector."},   // 79
     {1200.0f, 2750.0f, "MAKE-point", pcmd_not_available, 415, "\nPick a vector."},   // 80
     {1150.0f, 2750.0f, "MOVE entire      ", pcmd_not_available, 411, "\nPick the ground plane you wish to move."},   // 81
-    {1100.0f, 2750.0f, "Copy      ", pcmd_not_available, 405, "\nPick the ground plane to copy."},   // 82
-    {1100.0f, 3027.0f, "&Step ", pcmd_not_available, 414, "\nPick the ground plane to copy."},   // 83
+    {1100.0f, 2750.0f, "Copy      ", pcmd_copy_plane, 405, "\nPick the ground plane to copy."},   // 82
+    {1100.0f, 3027.0f, "&Step ", pcmd_copy_plane, 414, "\nPick the ground plane to copy."},   // 83
     {1050.0f, 2750.0f, "Erase            ", pcmd_erase_area, 402, "\nPick the ground plane to erase."},   // 84
     {1000.0f, 2750.0f, "Swap layer       ", pcmd_not_available, 406, "\nPick the ground plane to swap."},   // 85
     {950.0f, 2750.0f, "Rename           ", pcmd_not_available, 407, "\nPick a network to rename."},   // 86

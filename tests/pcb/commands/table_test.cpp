@@ -16,6 +16,8 @@
 #include "pcb/commands/ppower.h"
 #include "pcb/commands/ptext.h"
 #include "pcb/commands/pcomp.h"
+#include "pcb/commands/pcopy.h"
+#include "pcb/commands/pgroupfile.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pfile.h"
 #include "pcb/commands/pmovecmd.h"
@@ -73,6 +75,9 @@ Handler expected_handler(int item) {
         {71, pcmd_routing_area},      {72, pcmd_routing_area}, {84, pcmd_erase_area},
         {87, pcmd_assign_voltage},    {88, pcmd_show_hatch},   {89, pcmd_show_hatch},
         {90, pcmd_show_hatch},        {103, pcmd_modify_text}, {104, pcmd_erase_silk_item},
+        {9, pfile_groups},            {10, pfile_groups},
+        {50, pcmd_copy_net},          {51, pcmd_copy_net},     {82, pcmd_copy_plane},
+        {83, pcmd_copy_plane},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
