@@ -730,7 +730,13 @@ void group_save() {
     if (!pcmd_next_pick(&px, &py)) return;
     int32_t pad = 0;
     double rx = px, ry = py;
-    if (!pcb_pick_element(PCB_ANY_PAD, 0, &pad, &rx, &ry, px, py, PCB_SCOPE_ACTIVE) || pad < 1) {
+    int32_t cx = 0, cy = 0;
+    WordStore* s = e.work_store;
+    if (pcb_pick_element(PCB_ANY_PAD, 0, &pad, &rx, &ry, px, py, PCB_SCOPE_ACTIVE) && pad >= 1 &&
+        pcb_pad_position_at(s, s->buffer_record, type_of(s, s->buffer_record), pad, &cx, &cy)) {
+        rx = cx;
+        ry = cy;
+    } else {
         rx = px;
         ry = py;
         pcb_snap_to_grid(&rx, &ry);

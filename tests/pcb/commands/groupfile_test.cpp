@@ -1,0 +1,360 @@
+// Group files: the .sub layout written by GRPSAVE, the checks of a file, and GRPRECALL placing a
+// group turned by quarter turns with its references remapped, its tracks tied again by the track
+// rules and the board left sound.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "command_util.h"
+#include "pcb/commands/pgroupfile.h"
+#include "pcb/editor/pdialog.h"
+
+using namespace edtest;
+using namespace cmdtest;
+
+namespace {
+
+class GroupFile : public EmptyBoardTest {
+protected:
+    testutil::TempDir dir_{true};
+    void TearDown() override {
+        ws_free(g_);
+        EmptyBoardTest::TearDown();
+    }
+    int32_t via(int32_t number, int32_t x, int32_t y) {
+        return b_.add({id(PCB_VIA, number), 0, x - 28, y - 28, x + 28, y + 28, 0, 0, 0, 0, 0, 1, x, y, x - 28, y - 28,
+                       x + 28, y + 28});
+    }
+    // A copper track on layer 0 with free ends.
+    int32_t track(int32_t number, std::vector<int32_t> xy, const char* label) {
+        int32_t x1 = INT32_MAX, y1 = INT32_MAX, x2 = 0, y2 = 0;
+        for (size_t i = 0; i < xy.size(); i += 2) {
+            x1 = std::min(x1, xy[i]);
+            x2 = std::max(x2, xy[i]);
+            y1 = std::min(y1, xy[i + 1]);
+            y2 = std::max(y2, xy[i + 1]);
+        }
+        const int32_t n = static_cast<int32_t>(xy.size() / 2) - 1;
+        xy.resize(2 * 9, 0);   // the room a stored track reserves
+        const int32_t r = b_.add({id(PCB_TRACK, number), 0, x1, y1, x2, y2, 0, 0, 0, 0, 0, n, 0, 0, 0, 0, 7, 14}, xy);
+        ws_put_text(b_.s, r, 20, label, 8);
+        return r;
+    }
+    // A one-pad component labelled, with a label text above it naming it.
+    int32_t component(int32_t number, int32_t x, int32_t y, const char* label, int32_t* text) {
+        const int32_t r = b_.add({id(PCB_COMPONENT, number), 0, x - 28, y - 28, x + 28, y + 28, 0, 0, 0, 28, 39, 1, x, y,
+                                  x - 28, y - 28, x + 28, y + 28},
+                                 std::vector<int32_t>(32, 0));
+        ws_put_text(b_.s, r, 6, label, 6);
+        ws_put_text(b_.s, r, 29, label, 6);
+        // A text of 2 characters, size 100, at (x, y + 50): box (x, y + 50)-(x + 167, y + 150).
+        *text = b_.add({id(PCB_TEXT, number), 0, x, y + 50, x + 167, y + 150, 0, 0, 0, 2, 0, 100, x, y + 50}, {}, label);
+        b_.put(*text, 24, {r});
+        b_.put(r, 24, {*text});
+        return r;
+    }
+    // The elements of a type on the working store, by record.
+    std::vector<int32_t> of_type(int type) {
+        std::vector<int32_t> out;
+        for (int32_t r : pcb_element_starts(b_.s))
+            if (pcb_id_type(ws_peek(b_.s, r, 0)) == type) out.push_back(r);
+        return out;
+    }
+    // The group of the box around the via V1 at (1000, 1000) and the track from (1100, 1000).
+    void collect(const int32_t rect[4], int32_t rx = 1000, int32_t ry = 1000) {
+        ws_free(g_);
+        g_ = ws_new("grp.sub");
+        stored_ = pfile_collect_group(g_, rx, ry, rect);
+    }
+    // Runs the recall with a plan and ties the tracks.
+    PfileRecall recall(int quadrant, int32_t x, int32_t y, bool strip = false) {
+        start("", 1);
+        menu_state().current_item = &pcb_menu_items()[10];
+        pcb_editor_count_highest();   // the elements were built behind the editor's back
+        PfileRecallPlan plan;
+        plan.quadrant = quadrant;
+        plan.x = x;
+        plan.y = y;
+        plan.strip = strip;
+        tracks_.clear();
+        const PfileRecall how = pfile_place_group(g_, plan, &tracks_);
+        pfile_tie_recalled_tracks(tracks_);
+        return how;
+    }
+    WordStore* g_ = nullptr;
+    int32_t stored_ = 0;
+    std::vector<int32_t> tracks_;
+};
+
+std::vector<unsigned char> file_bytes(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+int32_t le16(const std::vector<unsigned char>& b, size_t at) {
+    return static_cast<int16_t>(b[at] | (b[at + 1] << 8));
+}
+
+TEST_F(GroupFile, SubBytesHoldHeaderAndElementsInsideTheRectangle) {
+    via(1, 1000, 1000);
+    const int32_t t1 = track(1, {1000, 1000, 1200, 1000}, "A");
+    track(2, {1200, 1000, 2500, 1000}, "A");   // cut by the rectangle: not stored
+    (void)t1;
+    const int32_t rect[4] = {900, 900, 1300, 1100};
+    collect(rect);
+    EXPECT_EQ(stored_, 2);
+    ASSERT_EQ(ws_save(g_, WS_KEEP_PAGES), WS_SAVED);
+    const std::vector<unsigned char> b = file_bytes("grp.sub");
+    // Records 1-4, the via (1 record), the track (1 + 9 vertices = 2 records), the end record and
+    // the long-text count: 8 records and 4 bytes.
+    ASSERT_EQ(b.size(), 8u * 64 + 4);
+    const std::vector<int32_t> header = {1, 5, 972, 972, 1028, 1028, 6, 0, 0, 0, 0, 0, 1000, 1000};
+    for (size_t k = 0; k < header.size(); ++k) EXPECT_EQ(le16(b, 2 * k), header[k]) << "word " << k;
+    EXPECT_EQ(le16(b, 4 * 64 + 0), id(PCB_VIA, 1));
+    EXPECT_EQ(le16(b, 4 * 64 + 2), 6);   // the link to the track
+    EXPECT_EQ(le16(b, 5 * 64 + 0), id(PCB_TRACK, 1));
+    EXPECT_EQ(le16(b, 5 * 64 + 2), 8);
+    EXPECT_EQ(le16(b, 5 * 64 + 40), ('A' << 8));   // the label, word 20
+    EXPECT_EQ(le16(b, 6 * 64 + 0), 1000);          // vertex 0 (x, y), board coordinates
+    EXPECT_EQ(le16(b, 6 * 64 + 2), 1000);
+    EXPECT_EQ(le16(b, 6 * 64 + 4), 1200);
+    for (size_t at = 7 * 64; at < b.size(); ++at) EXPECT_EQ(b[at], 0) << at;
+
+    // Read back, the file is a legal group file.
+    WordStore* back = ws_open("grp.sub", "grp.sub", WS_LOAD);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(pfile_group_file_is_legal(back), 1);
+    ws_free(back);
+}
+
+TEST_F(GroupFile, NothingStoredLeavesTheExtentZero) {
+    via(1, 1000, 1000);
+    const int32_t rect[4] = {2000, 2000, 2500, 2500};
+    collect(rect);
+    EXPECT_EQ(stored_, 0);
+    EXPECT_EQ(record_words(g_, 1, 0, 6), (std::vector<int32_t>{1, 5, 0, 0, 0, 0, 6}));
+    EXPECT_EQ(recall(0, 1000, 1000), PFILE_RECALL_EMPTY);
+}
+
+// A via at (+100, 0) from the reference point and a track from it to (+100, +200), recalled about
+// the new reference point (2000, 1500) at each orientation.
+struct Turn {
+    int quadrant;
+    int32_t via_x, via_y;     // the via's new origin
+    int32_t end_x, end_y;     // the track's far vertex
+};
+class GroupTurn : public GroupFile, public ::testing::WithParamInterface<Turn> {};
+
+TEST_P(GroupTurn, ViaAndTrackLandTurnedAndTiedTogether) {
+    const Turn t = GetParam();
+    via(1, 1100, 1000);
+    track(1, {1100, 1000, 1100, 1200}, "#1");
+    const int32_t rect[4] = {1000, 900, 1300, 1300};
+    collect(rect);
+    ASSERT_EQ(stored_, 2);
+    ASSERT_EQ(recall(t.quadrant, 2000, 1500), PFILE_RECALLED);
+    const std::vector<int32_t> vias = of_type(PCB_VIA), tracks = of_type(PCB_TRACK);
+    ASSERT_EQ(vias.size(), 2u);
+    ASSERT_EQ(tracks.size(), 2u);
+    const int32_t v = vias[1], r = tracks[1];
+    EXPECT_EQ(ws_peek(b_.s, v, 0), id(PCB_VIA, 2));
+    EXPECT_EQ(record_words(b_.s, v, 12, 13), (std::vector<int32_t>{t.via_x, t.via_y}));
+    EXPECT_EQ(record_words(b_.s, v, 2, 5), (std::vector<int32_t>{t.via_x - 28, t.via_y - 28, t.via_x + 28, t.via_y + 28}));
+    EXPECT_EQ(record_words(b_.s, r, 32, 35), (std::vector<int32_t>{t.via_x, t.via_y, t.end_x, t.end_y}));
+    // The track's start was tied to the recalled via by the tie-up.
+    EXPECT_EQ(ws_peek(b_.s, r, 6), v);
+    EXPECT_EQ(ws_peek(b_.s, r, 8), id(PCB_VIA, 2));
+    EXPECT_EQ(ws_peek(b_.s, v, 28), r);
+    EXPECT_EQ(ws_peek(b_.s, r, 7), 0);
+    // A generated label is never taken over: it would merge with the board's own net "#1".
+    EXPECT_NE(ws_text_field(b_.s, r, 20, 8), "#1");
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Orientations, GroupTurn,
+                         ::testing::Values(Turn{0, 2100, 1500, 2100, 1700}, Turn{1, 2000, 1600, 1800, 1600},
+                                           Turn{2, 1900, 1500, 1900, 1300}, Turn{3, 2000, 1400, 2200, 1400}));
+
+TEST_F(GroupFile, LabelsTextsAndSecondRecall) {
+    int32_t text = 0;
+    const int32_t p1 = component(1, 1000, 1000, "U1", &text);
+    const int32_t rect[4] = {900, 900, 1300, 1300};
+    collect(rect);
+    ASSERT_EQ(stored_, 2);
+    // In the file the component's label word is 0 and its text names the component's file record.
+    EXPECT_EQ(ws_peek(g_, 5, 24), 0);
+    EXPECT_EQ(ws_peek(g_, 7, 24), 5);
+    // The board's U1 is renamed, so the first recall keeps the label; the second loses it.
+    ws_put_text(b_.s, p1, 6, "X9", 6);
+    ASSERT_EQ(recall(0, 2000, 1000), PFILE_RECALLED);
+    ASSERT_EQ(recall(0, 3000, 1000), PFILE_RECALLED);
+    const std::vector<int32_t> parts = of_type(PCB_COMPONENT), texts = of_type(PCB_TEXT);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(ws_text_field(b_.s, parts[1], 6, 6), "U1");
+    EXPECT_EQ(ws_text_field(b_.s, parts[2], 6, 6), "");
+    // The first copy's label text came along and names it; the second copy has none.
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(ws_peek(b_.s, parts[1], 24), texts[1]);
+    EXPECT_EQ(ws_peek(b_.s, texts[1], 24), parts[1]);
+    EXPECT_EQ(record_words(b_.s, texts[1], 2, 5), (std::vector<int32_t>{2000, 1050, 2167, 1150}));
+    EXPECT_EQ(ws_peek(b_.s, parts[2], 24), 0);
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+}
+
+TEST_F(GroupFile, PlaneSavedWithItsHolesAndRecalledWithTheChainRemapped) {
+    const int32_t g1 = b_.add({id(PCB_PLANE, 1), 0, 1000, 1000, 1400, 1400, 0, 0, 0, 0, 0, 4},
+                              {1000, 1000, 1400, 1000, 1400, 1400, 1000, 1400, 1000, 1000, 0, 0, 0, 0, 0, 0, 0, 0});
+    const int32_t g2 = b_.add({id(PCB_PLANE, 2), 0, 1100, 1100, 1200, 1200, 0, 0, 0, 0, 0, 3},
+                              {1100, 1100, 1200, 1100, 1200, 1200, 1100, 1100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    b_.put(g1, 26, {g2});
+    b_.put(g2, 24, {g1, id(PCB_PLANE, 1)});
+    // The hole alone inside the rectangle is not saved without its plane.
+    const int32_t hole_only[4] = {1050, 1050, 1250, 1250};
+    collect(hole_only);
+    EXPECT_EQ(stored_, 0);
+    const int32_t rect[4] = {900, 900, 1500, 1500};
+    collect(rect);
+    ASSERT_EQ(stored_, 2);
+    ASSERT_EQ(recall(0, 2000, 2000), PFILE_RECALLED);
+    const std::vector<int32_t> planes = of_type(PCB_PLANE);
+    ASSERT_EQ(planes.size(), 4u);
+    const int32_t plane = planes[2], hole = planes[3];
+    EXPECT_EQ(ws_peek(b_.s, plane, 26), hole);
+    EXPECT_EQ(ws_peek(b_.s, hole, 24), plane);
+    EXPECT_EQ(ws_peek(b_.s, hole, 25), ws_peek(b_.s, plane, 0));
+    EXPECT_EQ(record_words(b_.s, hole, 2, 5), (std::vector<int32_t>{2100, 2100, 2200, 2200}));
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+}
+
+TEST_F(GroupFile, NoRoomStoresNothing) {
+    via(1, 1100, 1000);
+    track(1, {1100, 1000, 1100, 1200}, "A");
+    const int32_t rect[4] = {1000, 900, 1300, 1300};
+    collect(rect);
+    const int32_t end = pcb_end_record(b_.s);
+    // The track's far vertex would land at y 3100, beyond the board's 3000.
+    EXPECT_EQ(recall(0, 2000, 2900), PFILE_RECALL_NO_ROOM);
+    EXPECT_EQ(pcb_end_record(b_.s), end);
+    EXPECT_EQ(of_type(PCB_VIA).size(), 1u);
+}
+
+TEST_F(GroupFile, DifferentRealLabelsAreNeverTied) {
+    // The recalled track "A" ends on a via whose track carries "B": its end stays free.
+    via(1, 1100, 1000);
+    track(1, {1100, 1000, 1100, 1200}, "A");
+    const int32_t rect[4] = {1000, 990, 1300, 1300};   // the track alone: the via's box reaches below
+    collect(rect);
+    ASSERT_EQ(stored_, 1);
+    const int32_t v2 = via(2, 2100, 2000);
+    const int32_t t2 = track(2, {2100, 2000, 2500, 2000}, "B");
+    b_.put(t2, 6, {v2});
+    b_.put(t2, 8, {id(PCB_VIA, 2)});
+    b_.put(t2, 12, {1});
+    b_.put(v2, 28, {t2});
+    ASSERT_EQ(recall(0, 2000, 2000), PFILE_RECALLED);
+    ASSERT_EQ(tracks_.size(), 1u);
+    EXPECT_EQ(ws_peek(b_.s, tracks_[0], 6), 0);
+    EXPECT_EQ(ws_text_field(b_.s, tracks_[0], 20, 8), "A");
+    EXPECT_EQ(ws_peek(b_.s, v2, 29), 0);
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+}
+
+// Damaged headers and chains: each is refused whole.
+struct Damage {
+    const char* what;
+    int32_t record, word, value;
+    int32_t record2 = 0, word2 = 0, value2 = 0;   // a second word, when record2 is not 0
+};
+class GroupDamage : public GroupFile, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(GroupDamage, IsIllegal) {
+    const Damage d = GetParam();
+    via(1, 1100, 1000);
+    track(1, {1100, 1000, 1100, 1200}, "A");
+    const int32_t rect[4] = {1000, 900, 1300, 1300};
+    collect(rect);
+    ASSERT_EQ(pfile_group_file_is_legal(g_), 1);
+    ws_seek(g_, d.record, d.word);
+    ws_put_word(g_, d.value);
+    if (d.record2) {
+        ws_seek(g_, d.record2, d.word2);
+        ws_put_word(g_, d.value2);
+    }
+    EXPECT_EQ(pfile_group_file_is_legal(g_), 0) << d.what;
+    // The recall refuses it too, with the board unchanged.
+    const int32_t end = pcb_end_record(b_.s);
+    EXPECT_EQ(recall(0, 2000, 1500), PFILE_RECALL_NO_ROOM) << d.what;
+    EXPECT_EQ(pcb_end_record(b_.s), end);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, GroupDamage,
+                         ::testing::Values(Damage{"word 0", 1, 0, 0}, Damage{"first element", 1, 1, 4},
+                                           Damage{"version", 1, 6, 7}, Damage{"backward link", 6, 1, 5},
+                                           Damage{"link past the file", 5, 1, 400}, Damage{"type 9", 5, 0, 9 * 4096 + 1},
+                                           Damage{"vertices beyond the span", 6, 11, 40},
+                                           Damage{"hole without a plane", 6, 0, 5 * 4096 + 1, 6, 24, 5},
+                                           Damage{"member without a group", 5, 0, 2 * 4096 + 1, 5, 6, -1},
+                                           Damage{"text naming a track", 5, 0, 1, 5, 24, 6}));
+
+TEST_F(GroupFile, RecallCommandRefusesABackwardLinkFileWithoutAHang) {
+    via(1, 1100, 1000);
+    track(1, {1100, 1000, 1100, 1200}, "A");
+    const int32_t rect[4] = {1000, 900, 1300, 1300};
+    collect(rect);
+    ws_seek(g_, 6, 1);
+    ws_put_word(g_, 5);   // the track links back to the via
+    // Written as it stands (the store's own save refuses a chain that does not rise).
+    std::vector<unsigned char> bytes;
+    for (int32_t r = 1; r <= ws_record_count(g_); ++r)
+        for (int k = 0; k < 32; ++k) {
+            const int32_t w = ws_peek(g_, r, k);
+            bytes.push_back(static_cast<unsigned char>(w & 0xFF));
+            bytes.push_back(static_cast<unsigned char>((w >> 8) & 0xFF));
+        }
+    bytes.insert(bytes.end(), 4, 0);
+    const int32_t end = pcb_end_record(b_.s);
+    start("type bad.x\n", 1);
+    menu_state().current_item = &pcb_menu_items()[10];
+    std::ofstream("bad.sub", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                      static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(std::ifstream("bad.sub").good());
+    pfile_groups();
+    // The store's reader refuses a chain that does not rise.
+    EXPECT_TRUE(dialogue_has("Can't open bad.sub"));
+    EXPECT_EQ(pcb_end_record(b_.s), end);
+}
+
+TEST_F(GroupFile, SaveAndRecallThroughTheCommand) {
+    via(1, 1100, 1000);
+    track(1, {1100, 1000, 1100, 1200}, "A");
+    // GRPSAVE: the name, the reference point on the via (snapped to its centre), the rectangle.
+    // GRPRECALL: orientation 5 is refused, 1 taken; the new reference point; no stripping.
+    pcb_editor_count_highest();
+    start("type part.x\n" + at(1105, 1003) + at(1000, 900) + at(1300, 1300) + "type part\ntype 5\ntype 1\n" +
+              at(2000, 2000) + "key N\n",
+          1);
+    menu_state().current_item = &pcb_menu_items()[9];
+    pfile_groups();
+    WordStore* g = ws_open("part.sub", "part.sub", WS_LOAD);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(record_words(g, 1, 12, 13), (std::vector<int32_t>{1100, 1000}));
+    ws_free(g);
+    menu_state().current_item = &pcb_menu_items()[10];
+    pfile_groups();
+    EXPECT_TRUE(dialogue_has("0, 1, 2 or 3, please"));
+    const std::vector<int32_t> vias = of_type(PCB_VIA);
+    ASSERT_EQ(vias.size(), 2u);
+    EXPECT_EQ(record_words(b_.s, vias[1], 12, 13), (std::vector<int32_t>{2000, 2000}));
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+    EXPECT_TRUE(pcb_editor().design_modified);
+}
+
+TEST(GroupFileName, ExtensionReplaced) {
+    EXPECT_EQ(pfile_group_file_name("part"), "part.sub");
+    EXPECT_EQ(pfile_group_file_name("part.pcb"), "part.sub");
+}
+
+}  // namespace
