@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "graphics/gk.h"
 #include "pcb/board/board.h"
+#include "pcb/board/pads.h"
 #include "pcb/commands/pelement.h"
 #include "pcb/commands/pposition.h"
 #include "pcb/commands/pservice.h"
@@ -90,6 +91,11 @@ bool contact_of_type(int type, double px, double py, TrackEnd* end, double* x, d
         int32_t pad = 0;
         if (!pcb_pick_element(type, 0, &pad, x, y, px, py, PCB_SCOPE_WORK) || pad < 1) return false;
         end->index = pad;
+        int32_t cx = 0, cy = 0;
+        if (pcb_pad_position_at(s, s->buffer_record, type, pad, &cx, &cy)) {
+            *x = cx;
+            *y = cy;
+        }
     } else if (type == PCB_TRACK || type == PCB_PLANE) {
         PcbLineHit hit{};
         if (!pcmd_pick_line_element(type, 0, px, py, x, y, PCB_SCOPE_WORK, &hit)) return false;
