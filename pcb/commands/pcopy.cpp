@@ -235,6 +235,20 @@ bool track_layer_allowed() {
     return pgeo_check_layer_active() != 0;
 }
 
+// Shows the item's prompt and picks the line element of a type (a track or a plane) to copy: its
+// record, 0 after "\nYou missed.", or -1 when the command ends (a menu pick, ended input). The
+// picked point goes to (*px, *py).
+int32_t pick_source(int type, double* px, double* py) {
+    pcmd_show_prompt();
+    if (!pcmd_next_pick(px, py)) return -1;
+    double x = *px, y = *py;
+    if (!pcmd_pick_line_element(type, 0, *px, *py, &x, &y, PCB_SCOPE_ACTIVE)) {
+        pui_message("\nYou missed.", 0);
+        return 0;
+    }
+    return store()->buffer_record;
+}
+
 }  // namespace
 
 int pcmd_supply_voltage(const char* label, int32_t* volts) {
@@ -327,16 +341,10 @@ void pcmd_copy_net() {
     const bool stepping_command = pui_current_code() == kTrackStep;
     int32_t rx[PCMD_COPY_VERTICES], ry[PCMD_COPY_VERTICES];
     for (;;) {
-        pcmd_show_prompt();
         double px = 0, py = 0;
-        if (!pcmd_next_pick(&px, &py)) return;
-        double x = px, y = py;
-        PcbLineHit hit{};
-        if (!pcmd_pick_line_element(PCB_TRACK, 0, px, py, &x, &y, PCB_SCOPE_ACTIVE, &hit)) {
-            pui_message("\nYou missed.", 0);
-            continue;
-        }
-        const int32_t source = s->buffer_record;
+        const int32_t source = pick_source(PCB_TRACK, &px, &py);
+        if (source < 0) return;
+        if (source == 0) continue;
         if (ws_peek(s, source, 10) >= LAYER_SC) {
             pui_message("\nSorry, not a track. It's a line in silk screen layer", 0);
             continue;
@@ -386,32 +394,45 @@ void pcmd_copy_net() {
 
 namespace {
 
-// A point for the next copy of a series: digitised (snapped, whole mils) after the prompt, or the
-// previous one plus the step. `pass_menu` hands a menu pick to the command loop. False ends the
-// command.
-bool next_position(bool stepping, const char* prompt, bool pass_menu, int32_t* x, int32_t* y) {
-    if (stepping) return true;
-    EditorState& e = pcb_editor();
-    pui_message(prompt, 0);
-    for (;;) {
-        int view = -1;
-        double px = 0, py = 0;
-        const int key = pui_read_event(&view, &px, &py);
-        if (key == 0 || e.abort) return false;
-        if (view == PCB_VIEW_MENU) {
-            if (pass_menu) pui_pass_pick_to_main_loop();
-            return false;
+// The position of the copies of one plane series: digitised for the first copy (snapped, whole
+// mils; the step is the point minus the picked point), the previous one plus the step after.
+struct PlaneSeries {
+    int32_t picked_x, picked_y;
+    int32_t at_x, at_y;
+    int32_t step_x = 0, step_y = 0;
+    int32_t count = 0;
+    bool stepping = false;
+    // The next position; `pass_menu` hands a menu pick to the command loop. False ends the command.
+    bool advance(const char* prompt, bool pass_menu) {
+        if (stepping) {
+            at_x += step_x;
+            at_y += step_y;
+            return true;
         }
-        if (view != PCB_VIEW_DRAWING) {
-            gk_bell(1);
-            continue;
+        EditorState& e = pcb_editor();
+        pui_message(prompt, 0);
+        for (;;) {
+            int view = -1;
+            double px = 0, py = 0;
+            const int key = pui_read_event(&view, &px, &py);
+            if (key == 0 || e.abort) return false;
+            if (view == PCB_VIEW_MENU) {
+                if (pass_menu) pui_pass_pick_to_main_loop();
+                return false;
+            }
+            if (view != PCB_VIEW_DRAWING) {
+                gk_bell(1);
+                continue;
+            }
+            pcb_snap_to_grid(&px, &py);
+            at_x = num_round_to_long(px);
+            at_y = num_round_to_long(py);
+            step_x = at_x - picked_x;
+            step_y = at_y - picked_y;
+            return true;
         }
-        pcb_snap_to_grid(&px, &py);
-        *x = num_round_to_long(px);
-        *y = num_round_to_long(py);
-        return true;
     }
-}
+};
 
 // The layer a plane is copied to: its own, or one typed after "Copy to another layer". -1 ends.
 int plane_layer(int own) {
@@ -466,60 +487,40 @@ void pcmd_copy_plane() {
     const bool stepping_command = pui_current_code() == kPlaneStep;
     int32_t rx[PCMD_COPY_VERTICES], ry[PCMD_COPY_VERTICES];
     for (;;) {
-        pcmd_show_prompt();
         double px = 0, py = 0;
-        if (!pcmd_next_pick(&px, &py)) return;
-        double x = px, y = py;
-        if (!pcmd_pick_line_element(PCB_PLANE, 0, px, py, &x, &y, PCB_SCOPE_ACTIVE)) {
-            pui_message("\nYou missed.", 0);
-            continue;
-        }
-        const int32_t source = s->buffer_record;
+        const int32_t source = pick_source(PCB_PLANE, &px, &py);
+        if (source < 0) return;
+        if (source == 0) continue;
         PcbPoint first{};
         const int32_t n = relative_vertices(source, rx, ry, &first);
         if (n < 1) continue;
         const int32_t picked_x = num_round_to_long(px), picked_y = num_round_to_long(py);
         const int32_t grab_x = picked_x - first.x, grab_y = picked_y - first.y;
-        int32_t at_x = picked_x, at_y = picked_y, step_x = 0, step_y = 0, count = 0;
-        bool stepping = false;
+        PlaneSeries series{picked_x, picked_y, picked_x, picked_y};
         int32_t box[4];
         if (ws_peek(s, source, 24) > 0) {
             // A hole: copies within its own plane, on its own layer.
             const int32_t owner = ws_peek(s, source, 24), owner_id = ws_peek(s, source, 25);
             const int layer = ws_peek(s, source, 10);
             for (;;) {
-                int32_t nx = at_x + step_x, ny = at_y + step_y;
-                if (!stepping) {
-                    if (!next_position(false, "Digitise new position of hole.\n", true, &nx, &ny)) return;
-                    step_x = nx - picked_x;
-                    step_y = ny - picked_y;
-                }
-                at_x = nx;
-                at_y = ny;
+                if (!series.advance("Digitise new position of hole.\n", true)) return;
                 ws_read_record(s, source);
-                const PcmdPlaneCopy made =
-                    pcmd_store_plane_copy(owner, owner_id, PCB_PLANE, n, at_x - grab_x, at_y - grab_y, layer, box, rx, ry);
-                if (!next_count(stepping_command, &stepping, &count)) return;
-                if (made != PCMD_PLANE_STORED || (stepping_command && count == 0)) break;
+                const PcmdPlaneCopy made = pcmd_store_plane_copy(owner, owner_id, PCB_PLANE, n, series.at_x - grab_x,
+                                                                 series.at_y - grab_y, layer, box, rx, ry);
+                if (!next_count(stepping_command, &series.stepping, &series.count)) return;
+                if (made != PCMD_PLANE_STORED || (stepping_command && series.count == 0)) break;
             }
             continue;
         }
         const int layer = plane_layer(ws_peek(s, source, 10));
         if (layer < 0) return;
         for (;;) {
-            int32_t nx = at_x + step_x, ny = at_y + step_y;
-            if (!stepping) {
-                if (!next_position(false, "Digitise new position of Ground Plane.\n", false, &nx, &ny)) return;
-                step_x = nx - picked_x;
-                step_y = ny - picked_y;
-            }
-            at_x = nx;
-            at_y = ny;
+            if (!series.advance("Digitise new position of Ground Plane.\n", false)) return;
             char answer[64];
             pui_prompt_line(answer, sizeof answer, "\nLabel = ", TEXT_TRIM_BOTH);
             if (e.abort) return;
             text_upper(answer);
-            const int32_t ox = at_x - grab_x, oy = at_y - grab_y;
+            const int32_t ox = series.at_x - grab_x, oy = series.at_y - grab_y;
             ws_read_record(s, source);
             if (pcmd_store_plane_copy(0, 0, PCB_PLANE, n, ox, oy, layer, box, rx, ry) != PCMD_PLANE_STORED) break;
             const int32_t plane = s->buffer_record, plane_id = ws_peek(s, plane, 0);
@@ -544,8 +545,8 @@ void pcmd_copy_plane() {
                 ws_put_text(s, s->buffer_record, 20, answer, 8);
             }
             if (ws_peek(s, source, 28)) pcb_redraw(source, 1, 0, 0, PCB_COLOUR_BY_LAYER);
-            if (!next_count(stepping_command, &stepping, &count)) return;
-            if (failed || !stepping || count == 0) break;
+            if (!next_count(stepping_command, &series.stepping, &series.count)) return;
+            if (failed || !series.stepping || series.count == 0) break;
         }
     }
 }

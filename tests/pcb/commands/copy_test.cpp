@@ -26,7 +26,9 @@ TEST_P(SupplyVoltage, FromTheAliases) {
     const Supply s = GetParam();
     int32_t volts = -99;
     EXPECT_EQ(pcmd_supply_voltage(s.label, &volts), s.found) << s.label;
-    if (s.found) EXPECT_EQ(volts, s.volts) << s.label;
+    if (s.found) {
+        EXPECT_EQ(volts, s.volts) << s.label;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, SupplyVoltage,
@@ -146,12 +148,8 @@ TEST_F(Copy, SilkAndVoltageWorkingLayersAreRefused) {
 }
 
 TEST_F(Copy, PlaneCopiedWithItsHoleAndANewLabel) {
-    const int32_t g1 = b_.add({id(PCB_PLANE, 1), 0, 1000, 1000, 1400, 1400, 0, 0, 0, 0, 0, 4},
-                              {1000, 1000, 1400, 1000, 1400, 1400, 1000, 1400, 1000, 1000, 0, 0, 0, 0, 0, 0, 0, 0});
-    const int32_t g2 = b_.add({id(PCB_PLANE, 2), 0, 1100, 1100, 1200, 1200, 0, 0, 0, 0, 0, 3},
-                              {1100, 1100, 1200, 1100, 1200, 1200, 1100, 1100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    b_.put(g1, 26, {g2});
-    b_.put(g2, 24, {g1, id(PCB_PLANE, 1)});
+    int32_t g1 = 0, g2 = 0;
+    plane_with_hole(b_, &g1, &g2);
     pcb_editor_count_highest();
     // Picked on its left edge at (1000, 1200), kept on its layer, placed 1000 to the right.
     start(at(1000, 1200) + "key N\n" + at(2000, 1200) + "type g9\n" + menu_pick(), 405);

@@ -70,6 +70,14 @@ protected:
         g_ = ws_new("grp.sub");
         stored_ = pfile_collect_group(g_, rx, ry, rect);
     }
+    // The via V1 at (1100, 1000) and the track T1 from it to (1100, 1200), labelled, collected as a
+    // group about (1000, 1000).
+    void via_and_track(const char* label) {
+        via(1, 1100, 1000);
+        track(1, {1100, 1000, 1100, 1200}, label);
+        const int32_t rect[4] = {1000, 900, 1300, 1300};
+        collect(rect);
+    }
     // Runs the recall with a plan and ties the tracks.
     PfileRecall recall(int quadrant, int32_t x, int32_t y, bool strip = false) {
         start("", 1);
@@ -150,10 +158,7 @@ class GroupTurn : public GroupFile, public ::testing::WithParamInterface<Turn> {
 
 TEST_P(GroupTurn, ViaAndTrackLandTurnedAndTiedTogether) {
     const Turn t = GetParam();
-    via(1, 1100, 1000);
-    track(1, {1100, 1000, 1100, 1200}, "#1");
-    const int32_t rect[4] = {1000, 900, 1300, 1300};
-    collect(rect);
+    via_and_track("#1");
     ASSERT_EQ(stored_, 2);
     ASSERT_EQ(recall(t.quadrant, 2000, 1500), PFILE_RECALLED);
     const std::vector<int32_t> vias = of_type(PCB_VIA), tracks = of_type(PCB_TRACK);
@@ -205,12 +210,8 @@ TEST_F(GroupFile, LabelsTextsAndSecondRecall) {
 }
 
 TEST_F(GroupFile, PlaneSavedWithItsHolesAndRecalledWithTheChainRemapped) {
-    const int32_t g1 = b_.add({id(PCB_PLANE, 1), 0, 1000, 1000, 1400, 1400, 0, 0, 0, 0, 0, 4},
-                              {1000, 1000, 1400, 1000, 1400, 1400, 1000, 1400, 1000, 1000, 0, 0, 0, 0, 0, 0, 0, 0});
-    const int32_t g2 = b_.add({id(PCB_PLANE, 2), 0, 1100, 1100, 1200, 1200, 0, 0, 0, 0, 0, 3},
-                              {1100, 1100, 1200, 1100, 1200, 1200, 1100, 1100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    b_.put(g1, 26, {g2});
-    b_.put(g2, 24, {g1, id(PCB_PLANE, 1)});
+    int32_t g1 = 0, g2 = 0;
+    plane_with_hole(b_, &g1, &g2);
     // The hole alone inside the rectangle is not saved without its plane.
     const int32_t hole_only[4] = {1050, 1050, 1250, 1250};
     collect(hole_only);
@@ -230,10 +231,7 @@ TEST_F(GroupFile, PlaneSavedWithItsHolesAndRecalledWithTheChainRemapped) {
 }
 
 TEST_F(GroupFile, NoRoomStoresNothing) {
-    via(1, 1100, 1000);
-    track(1, {1100, 1000, 1100, 1200}, "A");
-    const int32_t rect[4] = {1000, 900, 1300, 1300};
-    collect(rect);
+    via_and_track("A");
     const int32_t end = pcb_end_record(b_.s);
     // The track's far vertex would land at y 3100, beyond the board's 3000.
     EXPECT_EQ(recall(0, 2000, 2900), PFILE_RECALL_NO_ROOM);
@@ -272,10 +270,7 @@ class GroupDamage : public GroupFile, public ::testing::WithParamInterface<Damag
 
 TEST_P(GroupDamage, IsIllegal) {
     const Damage d = GetParam();
-    via(1, 1100, 1000);
-    track(1, {1100, 1000, 1100, 1200}, "A");
-    const int32_t rect[4] = {1000, 900, 1300, 1300};
-    collect(rect);
+    via_and_track("A");
     ASSERT_EQ(pfile_group_file_is_legal(g_), 1);
     ws_seek(g_, d.record, d.word);
     ws_put_word(g_, d.value);
@@ -300,10 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Headers, GroupDamage,
                                            Damage{"text naming a track", 5, 0, 1, 5, 24, 6}));
 
 TEST_F(GroupFile, RecallCommandRefusesABackwardLinkFileWithoutAHang) {
-    via(1, 1100, 1000);
-    track(1, {1100, 1000, 1100, 1200}, "A");
-    const int32_t rect[4] = {1000, 900, 1300, 1300};
-    collect(rect);
+    via_and_track("A");
     ws_seek(g_, 6, 1);
     ws_put_word(g_, 5);   // the track links back to the via
     // Written as it stands (the store's own save refuses a chain that does not rise).
