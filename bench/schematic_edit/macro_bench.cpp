@@ -1,6 +1,8 @@
 // MACRO Expand of one instance of a macro of a thousand (and of four thousand) gates: the
 // level is copied through maps from old to new records and spliced into the root in the
 // instance's place, its nets chained gate to gate and the first one leaving through a macro pin.
+// A second run gives the nets generated names ("_GEC%d_"), each of which takes the next free
+// generated name of the root.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,8 +24,9 @@ using bench_sheet::numbered;
 
 // The root page with one instance "X1" of macro MAC, whose page holds `gates` gates on a
 // lattice, gate i's pin C joined to gate i + 1's pin A; the first net also reaches the macro's
-// own pin P, which the instance's pin ties to the root net IN.
-Component* generate(int gates) {
+// own pin P, which the instance's pin ties to the root net IN. Unnamed nets carry generated
+// names.
+Component* generate(int gates, bool unnamed) {
     sch_program_reset();
     gk_reset_for_tests();
     SheetFormat* f = bench_sheet::fresh_database(400, 600);
@@ -38,7 +41,7 @@ Component* generate(int gates) {
         Component* k = sdb_add_component(inner, gate, numbered("U", i + 1));
         sdb_place(k->placements[0], page, 6 + (i / 60) * 6, 10 + (i % 60) * 9, 0, 0);
         if (previous) {
-            Signal* s = sdb_new_signal(numbered("N", i));
+            Signal* s = sdb_new_signal(unnamed ? "_GEC" + std::to_string(i) + "_" : numbered("N", i));
             ring_insert_before(s, inner->signals);
             sdb_connect_pin(s, previous->placements[0]->pins[2]);
             sdb_connect_pin(s, k->placements[0]->pins[0]);
@@ -56,14 +59,14 @@ Component* generate(int gates) {
     return x1;
 }
 
-void BM_ExpandMacro(benchmark::State& state) {
+void expand(benchmark::State& state, bool unnamed) {
     const int gates = static_cast<int>(state.range(0));
     sch_set_routing_mode(SCH_ROUTING_OFF);
     sch_defaults().merge = SCH_MERGE_NO;
     int64_t expanded = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Component* x1 = generate(gates);
+        Component* x1 = generate(gates, unnamed);
         state.ResumeTiming();
         if (scmd_expand_macro(x1) == SCH_MACRO_DONE) ++expanded;
         benchmark::DoNotOptimize(x1);
@@ -71,6 +74,12 @@ void BM_ExpandMacro(benchmark::State& state) {
     if (expanded != static_cast<int64_t>(state.iterations())) state.SkipWithError("an expansion was refused");
     state.counters["components"] = static_cast<double>(gates);
 }
+
+void BM_ExpandMacro(benchmark::State& state) { expand(state, false); }
 BENCHMARK(BM_ExpandMacro)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+
+// The same macro with every net unnamed: the generated names go on from the last one given.
+void BM_ExpandMacroUnnamedNets(benchmark::State& state) { expand(state, true); }
+BENCHMARK(BM_ExpandMacroUnnamedNets)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -90,6 +90,33 @@ void show_inspect_prompt() {
     show(prompt);
 }
 
+// The pins of a new macro's instance picked one by one: each goes to the next free place of
+// its side, the pins not yet picked following in their order, until a menu pick ends it (or
+// every pin has been picked).
+void pick_macro_pins(Component* instance) {
+    Placement* p = instance->placements.empty() ? nullptr : instance->placements[0];
+    if (!p) return;
+    const size_t pins = static_cast<size_t>(std::count_if(p->pins.begin(), p->pins.end(),
+                                                          [](const PinInstance* pin) { return pin && pin->def; }));
+    if (pins == 0) return;
+    show("\nPick the pins of " + instance->type->name + " in their new order.");
+    std::vector<const PinDef*> picked;
+    double row, column, x, y;
+    while (picked.size() < pins && next_page_point(&row, &column, &x, &y)) {
+        PinInstance* pin = sch_pick_pin(x, y);
+        if (!pin || pin->placement != p || !pin->def) {
+            show("\nYou missed!");
+            continue;
+        }
+        if (std::find(picked.begin(), picked.end(), pin->def) != picked.end()) {
+            show("\nYou have already picked this pin.");
+            continue;
+        }
+        picked.push_back(pin->def);
+        scmd_arrange_macro_pins(instance, picked);
+    }
+}
+
 }  // namespace
 
 void scmd_macro_create() {
@@ -146,7 +173,10 @@ void scmd_macro_define_partial() {
         column = std::min<int>(column, p->grid_y);
     }
     Component* instance = nullptr;
-    scmd_macro_from_box(sdb_state().current_page, parts, name, identity, row, column, &instance);
+    if (scmd_macro_from_box(sdb_state().current_page, parts, name, identity, row, column, &instance) ==
+            SCH_MACRO_DONE &&
+        instance)
+        pick_macro_pins(instance);
 }
 
 void scmd_macro_expand() {

@@ -423,13 +423,29 @@ std::vector<Signal*> outer_signals(const Component* c, const std::vector<const P
     return out;
 }
 
-// The first generated name "_GEC%d_" free in the level and among the names planned.
-std::string free_generated_name(Level* level, const std::unordered_set<std::string>& planned) {
-    for (int n = 1;; ++n) {
-        std::string name = "_GEC" + std::to_string(n) + "_";
-        if (!sdb_find_signal(level, name) && !planned.count(name)) return name;
+// The signal names of a level, each naming the first signal of that name in ring order (as
+// sdb_find_signal finds it), and the generated names "_GEC%d_" handed out during one expansion.
+// Names only ever become taken while an expansion is planned, so the next free generated name
+// is never below the last one given: the count goes on from there instead of from 1.
+struct LevelNames {
+    std::unordered_map<std::string, Signal*> signals;
+    int next_generated = 1;
+
+    explicit LevelNames(Level* level) {
+        ring_for_each<Signal>(level->signals, [&](Signal* s) { signals.emplace(s->name, s); });
     }
-}
+    Signal* find(const std::string& name) const {
+        auto at = signals.find(name);
+        return at == signals.end() ? nullptr : at->second;
+    }
+    // The first generated name free in the level and among the names planned.
+    std::string free_generated(const std::unordered_set<std::string>& planned) {
+        for (;; ++next_generated) {
+            std::string name = "_GEC" + std::to_string(next_generated) + "_";
+            if (!signals.count(name) && !planned.count(name)) return name;
+        }
+    }
+};
 
 // Checks a name the expansion generates: valid, and new in the level and among those planned.
 bool generated_name_ok(const std::string& name, bool taken, std::unordered_set<std::string>& planned) {
@@ -478,6 +494,7 @@ SchMacroResult scmd_expand_macro(Component*& c) {
         });
     });
     const int merge_mode = sch_defaults().merge;
+    LevelNames names(level);
     ring_for_each<Signal>(macro->signals, [&](Signal* s) {
         if (!ok) return;
         SignalPlan p{s, nullptr, std::string()};
@@ -486,10 +503,10 @@ SchMacroResult scmd_expand_macro(Component*& c) {
         if (!outer.empty()) {
             p.into = outer[0];
         } else if (sch_is_generated_name(s->name)) {
-            p.name = free_generated_name(level, signals);
+            p.name = names.free_generated(signals);
             signals.insert(p.name);
         } else {
-            Signal* same = is_bus(s) ? nullptr : sdb_find_signal(level, s->name);
+            Signal* same = is_bus(s) ? nullptr : names.find(s->name);
             bool join = merge_mode != SCH_MERGE_NO && same && !is_bus(same);
             if (join && merge_mode == SCH_MERGE_QUE) {
                 char question[200];
@@ -501,7 +518,7 @@ SchMacroResult scmd_expand_macro(Component*& c) {
             else if (merge_mode != SCH_MERGE_NO && !same && !signals.count(s->name) && !is_bus(s)) p.name = s->name;
             else p.name = id + ">" + s->name;
             if (!p.into)
-                ok = generated_name_ok(p.name, p.name != s->name && sdb_find_signal(level, p.name) != nullptr, signals);
+                ok = generated_name_ok(p.name, p.name != s->name && names.find(p.name) != nullptr, signals);
         }
         plan.push_back(p);
     });

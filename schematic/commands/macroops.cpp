@@ -41,14 +41,39 @@ void redisplay(Page* page) {
     sch_show_page(page);
 }
 
-// The symbol of a macro's func part: a box six columns wide with the inputs (negative pin
-// numbers) on its left side and the outputs on its right, one row apart in pin order, each pin
-// two columns long; the type text below the box and the identity above it.
+constexpr float kMacroSymbolWidth = 6.0f;
+
+// Lays the pins of a macro's func part out on its box `height` rows high: inputs (negative pin
+// numbers) on the left side, outputs on the right, one row apart from the top, each pin two
+// columns long. The pins of `first` take the top places of their side in that order; the
+// others follow in pin order.
+void lay_out_macro_pins(FuncPart* f, float height, const std::vector<const PinDef*>& first) {
+    std::vector<PinDef*> order;
+    auto take = [&](PinDef* d) {
+        if (d && std::find(order.begin(), order.end(), d) == order.end()) order.push_back(d);
+    };
+    for (const PinDef* d : first)
+        for (PinDef* e : f->pins)
+            if (e == d) take(e);
+    for (PinDef* d : f->pins) take(d);
+    int left = 0, right = 0;
+    for (PinDef* d : order) {
+        const bool input = d->number < 0;
+        const float row = height - static_cast<float>(input ? ++left : ++right);
+        d->x1 = row;
+        d->y1 = input ? 0.0f : kMacroSymbolWidth;
+        d->x2 = row;
+        d->y2 = input ? -2.0f : kMacroSymbolWidth + 2.0f;
+    }
+}
+
+// The symbol of a macro's func part: a box six columns wide with its pins laid out by
+// lay_out_macro_pins in pin order; the type text below the box and the identity above it.
 Symbol* macro_symbol(FuncPart* f, const std::string& name) {
     int inputs = 0, outputs = 0;
     for (PinDef* d : f->pins)
         if (d) ++(d->number < 0 ? inputs : outputs);
-    const float width = 6.0f;
+    const float width = kMacroSymbolWidth;
     const float height = static_cast<float>(std::max({inputs, outputs, 1}) + 1);
     Symbol* s = sdb_new_symbol(1.0);
     if (!s) return nullptr;
@@ -56,16 +81,7 @@ Symbol* macro_symbol(FuncPart* f, const std::string& name) {
     s->height = height;
     const float box[] = {0, 0, height, 0, height, width, 0, width, 0, 0};
     if (Polyline* l = sdb_new_polyline(1, 0.0, box, 10)) ring_insert_before(l, s->polylines);
-    int left = 0, right = 0;
-    for (PinDef* d : f->pins) {
-        if (!d) continue;
-        const bool input = d->number < 0;
-        const float row = height - static_cast<float>(input ? ++left : ++right);
-        d->x1 = row;
-        d->y1 = input ? 0.0f : width;
-        d->x2 = row;
-        d->y2 = input ? -2.0f : width + 2.0f;
-    }
+    lay_out_macro_pins(f, height, {});
     const struct {
         float row;
         int carried;
@@ -396,6 +412,19 @@ SchMacroResult scmd_macro_from_box(Page* page, const std::vector<Placement*>& en
     sch_mark_modified();
     if (instance) *instance = c;
     return SCH_MACRO_DONE;
+}
+
+bool scmd_arrange_macro_pins(Component* instance, const std::vector<const PinDef*>& first) {
+    CompType* t = instance ? instance->type : nullptr;
+    FuncPart* f = t && !t->parts.empty() ? t->parts[0] : nullptr;
+    if (!f || !f->symbol || !t->level) return false;
+    lay_out_macro_pins(f, f->symbol->height, first);
+    // Placed again where it stands, the instance takes its routes to the new pin ends.
+    for (Placement* p : instance->placements)
+        if (p && p->page) scmd_move_part(p, p->page, p->grid_x, p->grid_y);
+    t->own |= 1;
+    sch_mark_modified();
+    return true;
 }
 
 // ---- Moving between levels ----------------------------------------------------------------

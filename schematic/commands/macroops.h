@@ -65,6 +65,13 @@ SchMacroResult scmd_macro_from_box(Page* page, const std::vector<Placement*>& en
                                          const std::string& name, const std::string& identity, int row,
                                          int column, Component** instance);
 
+// Define partial's pin pick: lays the pins of the instance's macro type out again on its
+// symbol, the pins of `first` taking the top places of their side (inputs left, outputs right)
+// in that order and the others following in pin order, then places the instance again where
+// it stands so that its connections reach the new pin ends. False for a component that is no
+// macro with a symbol.
+bool scmd_arrange_macro_pins(Component* instance, const std::vector<const PinDef*>& first);
+
 // The eleven PIN texts of a new macro pin named `name` from the internal pins on its net: the
 // first and the sixth text are the name; for an input (no internal driver) the second and third
 // are the sums of the internal inputs' values (read with "%lf"; "#" when any is "#" or no

@@ -71,6 +71,12 @@ void rebuild_grid_and_update(const std::vector<Signal*>& signals) {
     if (ring) sch_update_signal_list(ring, true);
 }
 
+// False for a pin whose definition gives no symbolic name (its sixth PIN text empty or "#"):
+// Move leaves the connection at such a pin as it is on the pin's page.
+bool has_symbolic_name(const PinInstance* pin) {
+    return !pin->def || (!pin->def->texts[5].empty() && pin->def->texts[5] != "#");
+}
+
 // The pin of a placement with that name (first PIN text), or null.
 PinInstance* pin_named(Placement* p, const std::string& name) {
     if (!p || name.empty()) return nullptr;
@@ -578,10 +584,19 @@ bool scmd_move_part(Placement* p, Page* page, int row, int column) {
     if (!p || !p->page || !page) return false;
     Page* old = p->page;
     const bool same_page = old == page;
+    // On its page a pin without symbolic name keeps its connection as it is, and a supply net
+    // (drawn with symbols) is re-routed, never stretched. A part going to another page takes
+    // every connection along: a pin left out there would leave its signal's connection on a
+    // page it no longer reaches and none where it now lies.
     std::vector<Signal*> listed;
     for (PinInstance* pin : p->pins)
-        if (pin && pin->signal) list_signal(listed, scmd_pin_page_signal(old->level, pin));
-    std::vector<SchAttachedRoute> attached = same_page ? scmd_attach_routes(p, true) : std::vector<SchAttachedRoute>{};
+        if (pin && pin->signal && (!same_page || has_symbolic_name(pin)))
+            list_signal(listed, scmd_pin_page_signal(old->level, pin));
+    std::vector<SchAttachedRoute> attached;
+    if (same_page)
+        for (const SchAttachedRoute& a : scmd_attach_routes(p, true))
+            if (has_symbolic_name(a.pin) && !(a.connection->signal && (a.connection->signal->flags & 4)))
+                attached.push_back(a);
     for (Signal* s : listed) {
         Connection* c = sdb_signal_connection_on_page(s, old, 0);
         if (c && (!same_page || !manually_routed(c))) sdb_unroute_connection(c);

@@ -127,8 +127,11 @@ bool scmd_place_part(Placement* placement, Page* page, int row, int column);
 // deleted (placement becomes null either way). Returns the message "\n%s[, part %d] removed".
 std::string scmd_erase_placement(Placement*& placement);
 // Moves a placed part to a grid point of a page (the current page, or another page of the
-// level): attached manual routes are stretched on the same page; on another page every
-// connection of its pins is unrouted and made anew there. False when it cannot be placed.
+// level). On the same page, pins without symbolic name (sixth PIN text empty or "#") keep their
+// connections untouched; the others' automatically routed connections are routed again and
+// their manual routes stretched, except a supply net's (signal flag 4), whose manual route
+// stays as it is. On another page every connection of its pins is unrouted and made anew there.
+// False when it cannot be placed.
 bool scmd_move_part(Placement* placement, Page* page, int row, int column);
 // Flips the mirror bit of a placed part, keeping its routes (see Mirror).
 void scmd_mirror_part(Placement* placement);

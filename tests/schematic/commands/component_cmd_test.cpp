@@ -1,11 +1,12 @@
 // The COMPONENT, CONNECTION and PAGE handlers run from scripts of picks and typed lines on the
 // demo design, the design then saved and its library decoded: types picked in the macro and
 // source-library lists, a part chosen among the lined-up ones, a connector given a second
-// part, parts and groups moved to another page, a connection drawn by hand with RIP-UP, and
-// pages picked in the page list.
+// part, parts and groups moved to another page, a connection drawn by hand with RIP-UP, pages
+// picked in the page list, and the pins of a macro made by MACRO Define partial arranged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ using schtest::list_entry_pick;
 using schtest::pick_ndc;
 
 // Items of the command table.
-constexpr int kDefine = 17, kMove = 20, kMoveGroup = 21, kMake = 59, kPageErase = 102, kPageRename = 103;
+constexpr int kDefine = 17, kMove = 20, kMoveGroup = 21, kMake = 59, kDefinePartial = 92, kPageErase = 102,
+              kPageRename = 103;
 
 const std::string kMenuPick = "pick 980 400\n";
 const std::string kAnswerPick = pick_ndc(0.4, 0.62);
@@ -420,6 +422,88 @@ TEST_F(MakeWithMacroPins, PinsPickedInTheMacroPinListAreConnected) {
     for (const LibPinRef& p : mac.signals[0].pins) macro_refs += p.component == 0;
     EXPECT_EQ(mac.signals[0].pins.size(), 4u);
     EXPECT_EQ(macro_refs, 2);
+}
+
+// ---- MACRO Define partial: the pins of the new symbol picked ------------------------------
+
+// R1 (at (40, 30)) enclosed by the outline (38, 28) (38, 32) (42, 32) (42, 28), made the macro
+// RMAC with the instance M1 in R1's place. GND and OUT cross the box, both driven by R1: the
+// outputs 1 (GND) and 2 (OUT) on the right of a box 3 rows high. Laid out in pin order, GND
+// ends at symbol point (2, 8) and OUT at (1, 8), on the page (42, 38) and (41, 38).
+const std::string kEncloseR1 = demo_page_pick(38, 28) + demo_page_pick(38, 32) + demo_page_pick(42, 32) +
+                               demo_page_pick(42, 28) + demo_page_pick(38, 28) + "type RMAC\ntype M1\n";
+
+// True when a line of the dialogue window shows the text.
+bool shown(const std::string& text) {
+    for (int k = 0; k < 40; ++k)
+        if (tw_line_text(k) && text == tw_line_text(k)) return true;
+    return false;
+}
+
+// OUT is picked first at (41, 38) and takes the top place, (42, 38); GND, moved down to
+// (41, 38), is picked there second. Every pin being picked ends the command.
+class DefinePartialPinsPicked : public Scripted {
+protected:
+    DefinePartialPinsPicked() : Scripted(kEncloseR1 + demo_page_pick(41, 38) + demo_page_pick(41, 38)) {}
+};
+
+TEST_F(DefinePartialPinsPicked, ThePinsTakeThePlacesOfTheirSideInTheOrderPicked) {
+    run(kDefinePartial);
+    Component* m1 = comp("M1");
+    ASSERT_NE(m1, nullptr);
+    EXPECT_EQ(m1->placements[0]->grid_x, 40);
+    EXPECT_EQ(m1->placements[0]->grid_y, 30);
+    EXPECT_TRUE(shown("Pick the pins of RMAC in their new order."));
+    // OUT's route reaches its pin's new end from U1's OUT at (51, 54).
+    Connection* out = sdb_signal_connection_on_page(signal("OUT"), page1_, 0);
+    ASSERT_NE(out, nullptr);
+    bool reaches = false;
+    ring_for_each<RouteLeg>(out->legs, [&](RouteLeg* leg) {
+        ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* q) {
+            reaches = reaches || (std::fabs(q->x - 42) < 0.01 && std::fabs(q->y - 38) < 0.01);
+        });
+    });
+    EXPECT_TRUE(reaches);
+    ASSERT_TRUE(schtest::save_design("EDIT"));
+    LibSymEntry sym = saved_entry<LibSymEntry>("EDIT", "RMAC", LIB_SYM, lib_decode_symbols);
+    ASSERT_EQ(sym.symbols.size(), 1u);
+    std::vector<LibPinLine> lines = sym.symbols[0].pin_lines;
+    std::sort(lines.begin(), lines.end(), [](const LibPinLine& a, const LibPinLine& b) { return a.number < b.number; });
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].number, 1);   // GND, second picked: one row down
+    EXPECT_EQ(lines[0].x1, 1.0f);
+    EXPECT_EQ(lines[0].y1, 6.0f);
+    EXPECT_EQ(lines[0].x2, 1.0f);
+    EXPECT_EQ(lines[0].y2, 8.0f);
+    EXPECT_EQ(lines[1].number, 2);   // OUT, picked first: the top place
+    EXPECT_EQ(lines[1].x1, 2.0f);
+    EXPECT_EQ(lines[1].y1, 6.0f);
+    EXPECT_EQ(lines[1].x2, 2.0f);
+    EXPECT_EQ(lines[1].y2, 8.0f);
+}
+
+// A pick beside the pins misses; OUT is picked (at (41, 38)); a menu pick ends the command and
+// GND keeps the place after it.
+class DefinePartialPickEndedByMenu : public Scripted {
+protected:
+    DefinePartialPickEndedByMenu() : Scripted(kEncloseR1 + demo_page_pick(30, 60) + demo_page_pick(41, 38) + kMenuPick) {}
+};
+
+TEST_F(DefinePartialPickEndedByMenu, TheMenuPickEndsItAndThePinsNotPickedFollow) {
+    run(kDefinePartial);
+    EXPECT_TRUE(menu_state().input_pending);
+    CompType* t = sdb_find_component_type("RMAC");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->parts[0]->pins.size(), 2u);
+    const PinDef* gnd = t->parts[0]->pins[0];
+    const PinDef* out = t->parts[0]->pins[1];
+    EXPECT_EQ(gnd->texts[0], "GND");
+    EXPECT_EQ(out->texts[0], "OUT");
+    EXPECT_EQ(out->x2, 2.0f);
+    EXPECT_EQ(out->y2, 8.0f);
+    EXPECT_EQ(gnd->x2, 1.0f);
+    EXPECT_EQ(gnd->y2, 8.0f);
+    EXPECT_TRUE(shown("You missed!"));
 }
 
 }  // namespace

@@ -291,6 +291,39 @@ TEST_F(MacroOps, DefinePartialMovesEnclosedPartsAndMakesAPinPerCrossingSignal) {
     EXPECT_NE(std::find(names.begin(), names.end(), std::string("RESISTOR")), names.end());
 }
 
+TEST_F(MacroOps, ArrangingTheNewMacroPinsStretchesAHandRoutedWireToTheNewPinEnd) {
+    // M1 stands at (40, 30) on RMAC's box 3 rows high, its outputs GND and OUT on the right in
+    // the level's order: GND ends at (40 + 2, 30 + 8), OUT one row lower at (41, 38). A hand-
+    // drawn OUT wire from (41, 38) to (41, 45) is tied to OUT's pin; OUT put first takes the
+    // top place, (42, 38), and the wire's end goes with it, the route staying manual.
+    Component* m = nullptr;
+    ASSERT_EQ(scmd_macro_from_box(page1_, {part("R1")}, "RMAC", "M1", 40, 30, &m), SCH_MACRO_DONE);
+    CompType* t = sdb_find_component_type("RMAC");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->parts[0]->pins.size(), 2u);
+    const PinDef* out_def = t->parts[0]->pins[1];
+    ASSERT_EQ(out_def->texts[0], "OUT");
+    PinInstance* out_pin = nullptr;
+    for (PinInstance* q : m->placements[0]->pins)
+        if (q && q->def == out_def) out_pin = q;
+    ASSERT_NE(out_pin, nullptr);
+    Connection* out = sdb_signal_connection_on_page(signal("OUT"), page1_, 0);
+    ASSERT_NE(out, nullptr);
+    sdb_free_route_lists(out);
+    out->flags = static_cast<uint8_t>((out->flags & ~7) | 3);
+    schtest::add_route_leg(out, 0, 1, {41, 38, 41, 45}, out_pin);
+
+    ASSERT_TRUE(scmd_arrange_macro_pins(m, {out_def}));
+    EXPECT_EQ(out_def->x2, 2.0f);
+    EXPECT_EQ(out_def->y2, 8.0f);
+    std::vector<std::pair<float, float>> points;
+    ring_for_each<RouteLeg>(out->legs, [&](RouteLeg* leg) {
+        ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* q) { points.emplace_back(q->x, q->y); });
+    });
+    EXPECT_EQ(points, (std::vector<std::pair<float, float>>{{42, 38}, {41, 45}}));
+    EXPECT_EQ(out->flags & 7, 3);
+}
+
 TEST_F(MacroOps, DefinePartialRefusesAnEmptyBoxAndAClash) {
     EXPECT_EQ(scmd_macro_from_box(page1_, {}, "RMAC", "M1", 40, 30, nullptr), SCH_MACRO_NOTHING);
     EXPECT_EQ(last_line(), "No components enclosed.");
@@ -504,6 +537,30 @@ TEST_F(ExpandMerge, NetsLeftWithoutPinsAreFreed) {
     EXPECT_EQ(sdb_find_signal(root_, "U1>IN"), nullptr);
     EXPECT_EQ(pin_owners(signal("IN")), (std::vector<std::string>{"IC1 -1"}));
     EXPECT_EQ(pin_owners(signal("OUT")), (std::vector<std::string>{"R1 -1", "R1 1", "U1>U1 2"}));
+}
+
+TEST_F(ExpandMerge, UnnamedNetsTakeTheNextFreeGeneratedNamesOfTheLevel) {
+    // The root has "_GEC1_" and "_GEC3_"; inside BLOCK three unnamed nets follow IN and OUT.
+    auto add = [](Level* level, const char* name, PinInstance* pin) {
+        Signal* s = sdb_new_signal(name);
+        ring_insert_before(s, level->signals);
+        sdb_connect_pin(s, pin);
+    };
+    add(root_, "_GEC1_", pin_of(comp("IC1")->placements[1], 6));
+    add(root_, "_GEC3_", pin_of(comp("IC2")->placements[0], 5));
+    Component* inv = sdb_find_component(block_->level, "U1");
+    add(block_->level, "_GEC1_", pin_of(inv->placements[1], -3));
+    add(block_->level, "_GEC2_", pin_of(inv->placements[1], 4));
+    add(block_->level, "_GEC5_", pin_of(inv->placements[2], -5));
+    sch_defaults().merge = SCH_MERGE_YES;   // generated names never merge by name
+    expand();
+    // In the macro's order: "_GEC2_", then "_GEC4_" (3 is taken), then "_GEC5_".
+    EXPECT_EQ(pin_owners(signal("_GEC1_")), (std::vector<std::string>{"IC1 6"}));
+    EXPECT_EQ(pin_owners(signal("_GEC2_")), (std::vector<std::string>{"U1>U1 -3"}));
+    EXPECT_EQ(pin_owners(signal("_GEC3_")), (std::vector<std::string>{"IC2 5"}));
+    EXPECT_EQ(pin_owners(signal("_GEC4_")), (std::vector<std::string>{"U1>U1 4"}));
+    EXPECT_EQ(pin_owners(signal("_GEC5_")), (std::vector<std::string>{"U1>U1 -5"}));
+    EXPECT_EQ(signal("_GEC6_"), nullptr);
 }
 
 TEST_F(MacroOps, ExpandChecksEveryNameBeforeChangingAnything) {

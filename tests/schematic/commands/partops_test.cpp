@@ -18,6 +18,7 @@
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/fetch.h"
 #include "schematic/kernel/format.h"
+#include "schematic/kernel/geometry.h"
 #include "schematic/kernel/group.h"
 #include "schematic/kernel/pages.h"
 #include "schematic/kernel/partdraw.h"
@@ -134,6 +135,121 @@ TEST_F(DemoOps, MovingAPartToAnotherPageKeepsOneConnectionPerPage) {
     EXPECT_EQ(connections_on(in, page2_), 0);
     EXPECT_EQ(gate->grid_x, 12);
     EXPECT_EQ(gate->grid_y, 20);
+}
+
+// The routing state and every route point of a connection, leg by leg.
+std::vector<float> route_of(const Connection* c) {
+    std::vector<float> out{static_cast<float>(c->flags)};
+    ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+        out.push_back(static_cast<float>(leg->byte));
+        ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* q) {
+            out.push_back(q->x);
+            out.push_back(q->y);
+        });
+    });
+    return out;
+}
+
+bool route_touches(const Connection* c, double row, double column) {
+    bool found = false;
+    ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+        ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* q) {
+            found = found || (std::fabs(q->x - row) < 0.01 && std::fabs(q->y - column) < 0.01);
+        });
+    });
+    return found;
+}
+
+TEST_F(DemoOps, MovingOnThePageLeavesConnectionsAtPinsWithoutSymbolicNameAsTheyAre) {
+    // J1 is a CONN4, whose PIN records end their sixth text at once (",": empty); U1 is the
+    // design's BLOCK, whose pins carry "#" there. DBUS (routed automatically through its stubs
+    // to J1's pins 1 and 2), GND (J1 pin 4), OUT (routed automatically from U1's OUT) and IN
+    // (not routed) would all be routed again after a move of a part with named pins.
+    struct Case {
+        const char* part;
+        int row, column;
+        std::vector<const char*> signals;
+    };
+    const Case cases[] = {
+        {"J1", 10, 90, {"DBUS", "GND"}},
+        {"U1", 30, 80, {"OUT", "IN"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<float>> before;
+        for (const char* name : c.signals) {
+            Connection* k = sdb_signal_connection_on_page(signal(name), page1_, 0);
+            ASSERT_NE(k, nullptr) << name;
+            before.push_back(route_of(k));
+        }
+        Placement* p = comp(c.part)->placements[0];
+        ASSERT_TRUE(scmd_move_part(p, page1_, c.row, c.column)) << c.part;
+        EXPECT_EQ(p->page, page1_);
+        EXPECT_EQ(p->grid_x, c.row);
+        EXPECT_EQ(p->grid_y, c.column);
+        for (size_t i = 0; i < c.signals.size(); ++i) {
+            Connection* k = sdb_signal_connection_on_page(signal(c.signals[i]), page1_, 0);
+            ASSERT_NE(k, nullptr) << c.signals[i];
+            EXPECT_EQ(route_of(k), before[i]) << c.part << " " << c.signals[i];
+        }
+    }
+    // The DBUS stubs still start at J1's old pin ends, as drawn in the fixture.
+    Connection* bus = sdb_signal_connection_on_page(signal("DBUS"), page1_, 0);
+    EXPECT_TRUE(route_touches(bus, 10.5, 62));
+    EXPECT_TRUE(route_touches(bus, 11.5, 62));
+}
+
+TEST_F(DemoOps, MovingToAnotherPageTakesEveryConnectionAlongPinsWithoutSymbolicNameToo) {
+    // J1's pins have empty sixth texts, yet the part leaves page 1: DBUS, whose pins are all
+    // J1's, goes with it; GND keeps R1's pins on page 1 and gains J1's pin 4 on page 2.
+    Placement* j1 = comp("J1")->placements[0];
+    ASSERT_TRUE(scmd_move_part(j1, page2_, 10, 60));
+    EXPECT_EQ(j1->page, page2_);
+    EXPECT_EQ(connections_on(signal("DBUS"), page1_), 0);
+    EXPECT_EQ(connections_on(signal("DBUS"), page2_), 1);
+    EXPECT_EQ(connections_on(signal("GND"), page1_), 1);
+    EXPECT_EQ(connections_on(signal("GND"), page2_), 1);
+}
+
+TEST_F(DemoOps, MovingOnThePageStretchesManualRoutesButNotASupplyNets) {
+    // R1's pins are named ("1" and "2"). OUT and GND are made manual, GND with a wire from R1's
+    // pin 2 end.
+    Placement* r1 = comp("R1")->placements[0];
+    Connection* out = sdb_signal_connection_on_page(signal("OUT"), page1_, 0);
+    Connection* gnd = sdb_signal_connection_on_page(signal("GND"), page1_, 0);
+    ASSERT_NE(out, nullptr);
+    ASSERT_NE(gnd, nullptr);
+    // The wire's end at R1's pin 1 (40.5, 29) is tied to the pin, as a hand-drawn route is.
+    PinInstance* pin1 = pin_of(r1, 1);
+    RoutePoint* end = nullptr;
+    ring_for_each<RouteLeg>(out->legs, [&](RouteLeg* leg) {
+        ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* q) {
+            if (std::fabs(q->x - 40.5) < 0.01 && std::fabs(q->y - 29) < 0.01) end = q;
+        });
+    });
+    ASSERT_NE(end, nullptr);
+    end->pin = pin1;
+    out->flags = static_cast<uint8_t>((out->flags & ~7) | 3);
+    PinInstance* pin2 = pin_of(r1, 2);
+    double row2, column2;
+    ASSERT_EQ(sch_pin_position(&row2, &column2, pin2, r1->grid_x, r1->grid_y), 1);
+    gnd->flags = static_cast<uint8_t>((gnd->flags & ~7) | 3);
+    schtest::add_route_leg(gnd, 0, 1,
+                           {static_cast<float>(row2), static_cast<float>(column2), static_cast<float>(row2) + 3,
+                            static_cast<float>(column2)},
+                           pin2);
+    const std::vector<float> gnd_before = route_of(gnd);
+
+    ASSERT_TRUE(scmd_move_part(r1, page1_, 60, 80));
+    // Pin 1 ends half a row above and a column left of R1's place: the OUT wire's end follows
+    // from (40.5, 29) to (60.5, 79) and its leg turns dotted; the route stays manual.
+    EXPECT_EQ(out->flags & 7, 3);
+    EXPECT_TRUE(route_touches(out, 60.5, 79));
+    EXPECT_FALSE(route_touches(out, 40.5, 29));
+    bool dotted = false;
+    ring_for_each<RouteLeg>(out->legs, [&](RouteLeg* leg) { dotted = dotted || (leg->byte & 15) == 3; });
+    EXPECT_TRUE(dotted);
+    // GND is a supply net: listed, but its hand-made wire is not stretched.
+    EXPECT_EQ(route_of(gnd), gnd_before);
 }
 
 TEST_F(DemoOps, ReallocateSwapsPartsAndTheirParameterBits) {
