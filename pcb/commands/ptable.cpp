@@ -8,6 +8,8 @@
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnewfp.h"
 #include "pcb/commands/pmain.h"
+#include "pcb/commands/pcleanup.h"
+#include "pcb/commands/pratsnest.h"
 #include "pcb/commands/pcomp.h"
 #include "pcb/commands/pcopy.h"
 #include "pcb/commands/perase.h"
@@ -105,7 +107,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {850.0f, 2750.0f, "Rename    ", pcmd_rename_net, 319, "\nPick a track to rename."},   // 62
     {850.0f, 3027.0f, "  -1  ", pcmd_rename_net, 321, "\nPick a single track to rename."},   // 63
     {800.0f, 2750.0f, "Highlight        ", pcmd_highlight_net, 329, "\nPick a track or a pad"},   // 64
-    {750.0f, 2750.0f, "Rats nest ", pcmd_not_available, 320, "All nets"},   // 65
+    {750.0f, 2750.0f, "Rats nest ", pchk_rats_nest, 320, "All nets"},   // 65
     {750.0f, 3027.0f, "View  ", pui_connection_view, 337, ""},   // 66
     {700.0f, 2750.0f, "BLOCK-set", pcmd_plane_outline, 336, "\nDefine the blocking area"},   // 67
     {700.0f, 3027.0f, "-clear", pcmd_erase_area, 338, "\nPick the blocking area to remove"},   // 68
@@ -113,7 +115,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {650.0f, 3027.0f, "-group", pcmd_fix_group, 306, "\nDefine the boundary for fixing tracks"},   // 70
     {600.0f, 2750.0f, "ROUTE-part", pcmd_routing_area, 330, "\nDefine the area of the board to connect"},   // 71
     {600.0f, 3027.0f, "-all  ", pcmd_routing_area, 331, "\n The whole board will be connected"},   // 72
-    {550.0f, 2750.0f, "Cleanup          ", pcmd_not_available, 323, ""},   // 73
+    {550.0f, 2750.0f, "Cleanup          ", pchk_cleanup, 323, ""},   // 73
     // menu 4
     {1350.0f, 2750.0f, "Make ", pcmd_plane_outline, 401, "\nDefine the ground plane outline."},   // 74
     {1350.0f, 2901.091f, "Hole ", pcmd_plane_outline, 408, "\nPick ground plane."},   // 75
@@ -132,9 +134,9 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {850.0f, 2750.0f, "SHOW-1 ", pcmd_show_hatch, 412, "\nPick the ground plane to hatch."},   // 88
     {850.0f, 2951.455f, "-all ", pcmd_show_hatch, 413, "All layers"},   // 89
     {850.0f, 3102.545f, "OFF", pcmd_show_hatch, 417, ""},   // 90
-    {800.0f, 2750.0f, "Connect-1  ", pcmd_not_available, 418, "\nPick the pads to connect."},   // 91
-    {800.0f, 3052.182f, "-all ", pcmd_not_available, 419, "Connect pads in ground planes"},   // 92
-    {750.0f, 2750.0f, "Show connections ", pcmd_not_available, 420, "\nPick ground plane."},   // 93
+    {800.0f, 2750.0f, "Connect-1  ", pchk_plane_connect, 418, "\nPick the pads to connect."},   // 91
+    {800.0f, 3052.182f, "-all ", pchk_plane_connect, 419, "Connect pads in ground planes"},   // 92
+    {750.0f, 2750.0f, "Show connections ", pchk_show_plane_connections, 420, "\nPick ground plane."},   // 93
     // menu 6
     {1350.0f, 2750.0f, "Distance         ", pcmd_not_available, 601, "\nDigitise 2 points"},   // 94
     {1300.0f, 2750.0f, "Show position    ", pcmd_not_available, 602, "\nDigitise point"},   // 95

@@ -15,7 +15,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Limits of a track's width in mils.
 constexpr int32_t PCMD_TRACK_WIDTH_MIN = 1;
@@ -32,6 +35,34 @@ struct TrackEnd {
     int32_t voltage_flag;  // 1 when the copper at the end carries a voltage
     int32_t voltage;
     std::string label;     // its net label ("" while not known)
+};
+
+struct PcmdChain;
+
+// The copper of the working store and what ties it together, taken once for a walk over many
+// elements: track ends tied to copper (by record and identity), planes and their holes, and
+// pads with the copper their connection words name (tracks and the planes they are tied to).
+// Walks built on it keep a set of visited elements; the map itself never recurses.
+class PcmdCopperNet {
+public:
+    using PadKey = std::pair<int32_t, int32_t>;   // element record, pad number
+    explicit PcmdCopperNet(const PcmdChain& c);
+    // The copper tied to r directly (track ends, plane and hole).
+    const std::vector<int32_t>& links(int32_t r) const;
+    // The pads copper r is tied to, and the copper tied to a pad.
+    const std::vector<PadKey>& pads_of(int32_t r) const;
+    const std::vector<int32_t>& on_pad(int32_t element, int32_t pad) const;
+    // The copper tied to r, directly or through a pad.
+    std::vector<int32_t> neighbours(int32_t r) const;
+    // The copper on every pad of a pad-like element.
+    std::vector<int32_t> on_element(int32_t element) const;
+
+private:
+    std::map<int32_t, std::vector<int32_t>> links_;
+    std::map<PadKey, std::vector<int32_t>> pads_;
+    std::map<int32_t, std::vector<PadKey>> pads_of_;
+    void link(int32_t a, int32_t b);
+    void pad(int32_t copper, int32_t element, int32_t number);
 };
 
 // 1 when the element at record is copper (see above).

@@ -15,9 +15,11 @@
 #include "pcb/commands/pplane.h"
 #include "pcb/commands/ppower.h"
 #include "pcb/commands/ptext.h"
+#include "pcb/commands/pcleanup.h"
 #include "pcb/commands/pcomp.h"
 #include "pcb/commands/pcopy.h"
 #include "pcb/commands/pgroupfile.h"
+#include "pcb/commands/pratsnest.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pfile.h"
 #include "pcb/commands/pmovecmd.h"
@@ -78,6 +80,8 @@ Handler expected_handler(int item) {
         {9, pfile_groups},            {10, pfile_groups},
         {50, pcmd_copy_net},          {51, pcmd_copy_net},     {82, pcmd_copy_plane},
         {83, pcmd_copy_plane},
+        {73, pchk_cleanup},           {91, pchk_plane_connect}, {92, pchk_plane_connect},
+        {93, pchk_show_plane_connections}, {65, pchk_rats_nest},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
@@ -166,7 +170,7 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         {2, 41, "Swap pins: not available yet."},
         {1, 7, "IDENTIFY: not available yet."},
         {4, 85, "Swap layer: not available yet."},
-        {3, 73, "Cleanup: not available yet."},
+        {3, 47, "MOVE-point: not available yet."},
         {4, 81, "MOVE entire: not available yet."},
     };
     for (const auto& k : cases) {
