@@ -3,7 +3,6 @@
 #include "pcb/commands/pcopy.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "pcb/board/pads.h"
 #include "pcb/commands/pelement.h"
 #include "pcb/commands/pposition.h"
+#include "pcb/commands/pratsnest.h"
 #include "pcb/commands/pservice.h"
 #include "pcb/commands/ptrack.h"
 #include "pcb/editor/pdialog.h"
@@ -252,23 +252,10 @@ int32_t pick_source(int type, double* px, double* py) {
 }  // namespace
 
 int pcmd_supply_voltage(const char* label, int32_t* volts) {
-    if (!label || !label[0]) return 0;
-    // The number the label carries, if any: the voltage of "+12V", "P5V", "-5V".
-    std::vector<int32_t> candidates = {5, 0};
-    for (const char* p = label; *p; ++p) {
-        if (*p < '0' || *p > '9') continue;
-        const bool negative = p > label && p[-1] == '-';
-        const long n = std::strtol(p, nullptr, 10);
-        if (n <= SHRT_MAX) candidates.push_back(static_cast<int32_t>(negative ? -n : n));
-        break;
-    }
-    for (int32_t n : candidates) {
-        if (pcb_net_labels_match(label, text_format("%ldV", static_cast<long>(n)).c_str())) {
-            *volts = n;
-            return 1;
-        }
-    }
-    return 0;
+    const int32_t v = pchk_supply_voltage(label ? label : "");
+    if (v == PCMD_NO_VOLTAGE) return 0;
+    *volts = v;
+    return 1;
 }
 
 int pcmd_shift_copy_vertices(int type, int32_t n, int32_t ox, int32_t oy, int32_t box[4], const int32_t* rx,

@@ -32,8 +32,8 @@ enum PcmdPlaneCopy : int {
 PcmdPlaneCopy pcmd_store_plane_copy(int32_t owner, int32_t owner_identity, int type, int32_t n, int32_t ox,
                                     int32_t oy, int layer, int32_t box[4], const int32_t* rx, const int32_t* ry);
 
-// The voltage of a supply's net label: N when the label names the same net as "NV" (VCC 5, GND 0,
-// P5V 5, +12V 12). 0 when the label is no supply.
+// The voltage a supply's net label spells, by the rule of pchk_supply_voltage (VCC 5, GND 0, P5V 5,
+// +12V 12, P-12V -12) into *volts; returns 1, or 0 when the label spells none.
 int pcmd_supply_voltage(const char* label, int32_t* volts);
 
 // The handlers: CONNECTION "Copy" (316) and "&Step" (335); GROUND PLANE "Copy" (405) and "&Step"

@@ -34,8 +34,9 @@ TEST_P(SupplyVoltage, FromTheAliases) {
 INSTANTIATE_TEST_SUITE_P(Labels, SupplyVoltage,
                          ::testing::Values(Supply{"VCC", 1, 5}, Supply{"GND", 1, 0}, Supply{"P5V", 1, 5},
                                            Supply{"+12V", 1, 12}, Supply{"p12v", 1, 12}, Supply{"0V", 1, 0},
-                                           Supply{"5V", 1, 5}, Supply{"DATA5", 0, 0}, Supply{"CLK", 0, 0},
-                                           Supply{"", 0, 0}));
+                                           Supply{"5V", 1, 5}, Supply{"P-12V", 1, -12}, Supply{"-5V", 1, -5},
+                                           Supply{"P05V", 1, 5}, Supply{"DATA5", 0, 0}, Supply{"CLK", 0, 0},
+                                           Supply{"5V0", 0, 0}, Supply{"", 0, 0}));
 
 class Copy : public EmptyBoardTest {
 protected:
