@@ -209,6 +209,42 @@ TEST_F(GroupFile, LabelsTextsAndSecondRecall) {
     EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
 }
 
+TEST_F(GroupFile, KeyContactsAndPlainHolesAreBlockedAgainOnRecall) {
+    // The edge connector E1 of 4 contacts (type 0, component side, pitch 100) at (1000, 1000), its
+    // key on contact 2 (connection words 36-39 hold -1), and the plain-hole component P1 (word 9 =
+    // -1, one pad: words 32-63 hold -1) at (1200, 1050).
+    const int32_t e1 = b_.add({id(PCB_EDGE, 1), 0, 1000, 1000, 1300, 1100, 0, 0, 0, 100, 0, 4, 1000, 1000, 1000, 1000,
+                               1300, 1100, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100},
+                              std::vector<int32_t>(32, 0));
+    ws_put_text(b_.s, e1, 6, "J1", 6);
+    b_.put(e1, 36, {-1, -1, -1, -1});
+    const int32_t p1 = b_.add({id(PCB_COMPONENT, 1), 0, 1172, 1022, 1228, 1078, 0, 0, 0, -1, 39, 1, 1200, 1050, 1172,
+                               1022, 1228, 1078},
+                              std::vector<int32_t>(32, -1));
+    ws_put_text(b_.s, p1, 6, "H1", 6);
+    const int32_t rect[4] = {900, 900, 1500, 1200};
+    collect(rect);
+    ASSERT_EQ(stored_, 2);
+    // A quarter turn about the new reference point (2000, 2000): (x, y) from the reference point
+    // becomes (-y, x).
+    ASSERT_EQ(recall(1, 2000, 2000), PFILE_RECALLED);
+    const std::vector<int32_t> edges = of_type(PCB_EDGE), parts = of_type(PCB_COMPONENT);
+    ASSERT_EQ(edges.size(), 2u);
+    ASSERT_EQ(parts.size(), 2u);
+    const int32_t e2 = edges[1], p2 = parts[1];
+    EXPECT_EQ(record_words(b_.s, e2, 12, 13), (std::vector<int32_t>{2000, 2000}));
+    EXPECT_EQ(w(e2, 25) & 3, 1);
+    // Contact 2 keeps its key; the others are free.
+    EXPECT_EQ(record_words(b_.s, e2, 32, 47), (std::vector<int32_t>{0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // (200, 50) from the reference point turns to (-50, 200); the box (172, 22)-(228, 78) to
+    // (-78, 172)-(-22, 228).
+    EXPECT_EQ(record_words(b_.s, p2, 12, 13), (std::vector<int32_t>{1950, 2200}));
+    EXPECT_EQ(record_words(b_.s, p2, 2, 5), (std::vector<int32_t>{1922, 2172, 1978, 2228}));
+    EXPECT_EQ(w(p2, 9), -1);
+    EXPECT_EQ(record_words(b_.s, p2, 32, 63), std::vector<int32_t>(32, -1));
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+}
+
 TEST_F(GroupFile, PlaneSavedWithItsHolesAndRecalledWithTheChainRemapped) {
     int32_t g1 = 0, g2 = 0;
     plane_with_hole(b_, &g1, &g2);
