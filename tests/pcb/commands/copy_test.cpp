@@ -179,4 +179,36 @@ TEST_F(Copy, PlaneCopiedWithItsHoleAndANewLabel) {
     EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
 }
 
+TEST_F(Copy, HoleCopyWritesItsLongLabelAnewAndStartsWithoutHighlight) {
+    int32_t g1 = 0, g2 = 0;
+    plane_with_hole(b_, &g1, &g2);
+    // The hole carries a label of the long form and a highlight ring (words 29-30).
+    ws_put_text(b_.s, g2, 20, "GROUNDNET1", 8);
+    const uint32_t ring = ws_ring_new(b_.s);
+    ASSERT_NE(ring, 0u);
+    b_.put(g2, 29, {static_cast<int32_t>(ring >> 16), static_cast<int32_t>(ring & 0xFFFF)});
+    pcb_editor_count_highest();
+    // Picked on its right edge at (1200, 1150), the copy digitised at (1300, 1200): about 100 to
+    // the right and 50 up, within the plane.
+    start(at(1200, 1150) + at(1300, 1200) + menu_pick(), 405);
+    pcmd_copy_plane();
+    std::vector<int32_t> planes;
+    for (int32_t r : pcb_element_starts(b_.s))
+        if (pcb_id_type(w(r, 0)) == PCB_PLANE) planes.push_back(r);
+    ASSERT_EQ(planes.size(), 3u);
+    const int32_t copy = planes[2];
+    EXPECT_NEAR(w(copy, 2), 1200, 5);
+    EXPECT_NEAR(w(copy, 3), 1150, 5);
+    // Linked in at the front of the plane's hole chain.
+    EXPECT_EQ(w(g1, 26), copy);
+    EXPECT_EQ(w(copy, 26), g2);
+    EXPECT_EQ(w(copy, 24), g1);
+    EXPECT_EQ(record_words(b_.s, copy, 29, 30), (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(ws_text_field(b_.s, copy, 20, 8), "GROUNDNET1");
+    // The copy's label is its own: clearing the source's (which frees its long text) leaves it.
+    ws_clear_text(b_.s, g2, 20);
+    EXPECT_EQ(ws_text_field(b_.s, copy, 20, 8), "GROUNDNET1");
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+}
+
 }  // namespace
