@@ -380,6 +380,79 @@ TEST_F(GroupFile, SaveAndRecallThroughTheCommand) {
     EXPECT_TRUE(pcb_editor().design_modified);
 }
 
+// allkinds.pcb: the pad group J1 (R21-R22, label "U5", origin (3000, 2000), outline points
+// (-2950, 1950) (pen up) and (3050, 1950)) with its members P2 (R23) at (2950, 2000) and P3
+// (R24) at (3050, 2000).
+class GroupAllkinds : public AllkindsTest {
+protected:
+    testutil::TempDir dir_{true};
+    void TearDown() override {
+        ws_free(g_);
+        AllkindsTest::TearDown();
+    }
+    int32_t collect(const int32_t rect[4]) {
+        ws_free(g_);
+        g_ = ws_new("grp.sub");
+        return pfile_collect_group(g_, 3000, 2000, rect);
+    }
+    WordStore* g_ = nullptr;
+};
+
+TEST_F(GroupAllkinds, PadGroupTravelsWithItsMembersAndIsChainedAnewOnRecall) {
+    // A member alone is not saved.
+    const int32_t member_only[4] = {2900, 1960, 2990, 2040};
+    EXPECT_EQ(collect(member_only), 0);
+    const int32_t rect[4] = {2900, 1900, 3100, 2100};
+    ASSERT_EQ(collect(rect), 3);
+    // In the file: J1 at records 5-6, P2 at 7, P3 at 8, the end record at 9; references name
+    // file records.
+    EXPECT_EQ(record_words(g_, 1, 2, 5), (std::vector<int32_t>{2922, 1950, 3078, 2028}));
+    EXPECT_EQ(ws_peek(g_, 5, 0), id(PCB_PAD_GROUP, 1));
+    EXPECT_EQ(ws_peek(g_, 5, 1), 7);
+    EXPECT_EQ(ws_peek(g_, 5, 26), 7);
+    EXPECT_EQ(ws_peek(g_, 5, 28), 9);
+    EXPECT_EQ(ws_peek(g_, 5, 24), 0);
+    EXPECT_EQ(record_words(g_, 7, 0, 1), (std::vector<int32_t>{id(PCB_COMPONENT, 2), 8}));
+    EXPECT_EQ(ws_peek(g_, 7, 8), 5);
+    EXPECT_EQ(ws_peek(g_, 7, 26), 8);
+    EXPECT_EQ(ws_peek(g_, 8, 8), 5);
+    EXPECT_EQ(ws_peek(g_, 8, 26), 0);
+    EXPECT_EQ(pfile_group_file_is_legal(g_), 1);
+
+    // Recalled half a turn about (1000, 2500): (x, y) from the reference point becomes (-x, -y).
+    start("", 1);
+    const int32_t end = pcb_end_record(s_);
+    PfileRecallPlan plan;
+    plan.quadrant = 2;
+    plan.x = 1000;
+    plan.y = 2500;
+    std::vector<int32_t> tracks;
+    ASSERT_EQ(pfile_place_group(g_, plan, &tracks), PFILE_RECALLED);
+    const int32_t j = end, p2 = end + 2, p3 = end + 3;
+    EXPECT_EQ(ws_peek(s_, j, 0), id(PCB_PAD_GROUP, 2));
+    EXPECT_EQ(ws_peek(s_, p2, 0), id(PCB_COMPONENT, 4));
+    EXPECT_EQ(ws_peek(s_, p3, 0), id(PCB_COMPONENT, 5));
+    // The board's J1 holds "U5": the copy's label is cleared.
+    EXPECT_EQ(ws_text_field(s_, j, 6, 6), "");
+    EXPECT_EQ(record_words(s_, j, 2, 5), (std::vector<int32_t>{922, 2472, 1078, 2550}));
+    EXPECT_EQ(record_words(s_, j, 12, 13), (std::vector<int32_t>{1000, 2500}));
+    EXPECT_EQ(ws_peek(s_, j, 25) & 3, 2);
+    // (-50, -50) turns to (50, 50), its pen-up mark kept; (50, -50) to (-50, 50).
+    EXPECT_EQ(record_words(s_, j, 32, 35), (std::vector<int32_t>{-1050, 2550, 950, 2550}));
+    EXPECT_EQ(ws_peek(s_, j, 26), p2);
+    EXPECT_EQ(ws_peek(s_, j, 28), p3 + 1);
+    EXPECT_EQ(record_words(s_, p2, 7, 8), (std::vector<int32_t>{id(PCB_PAD_GROUP, 2), j}));
+    EXPECT_EQ(ws_peek(s_, p2, 26), p3);
+    EXPECT_EQ(record_words(s_, p2, 12, 13), (std::vector<int32_t>{1050, 2500}));
+    EXPECT_EQ(record_words(s_, p3, 7, 8), (std::vector<int32_t>{id(PCB_PAD_GROUP, 2), j}));
+    EXPECT_EQ(ws_peek(s_, p3, 26), 0);
+    EXPECT_EQ(record_words(s_, p3, 12, 13), (std::vector<int32_t>{950, 2500}));
+    // The board's own group is as it was.
+    EXPECT_EQ(ws_peek(s_, 21, 26), 23);
+    EXPECT_EQ(ws_peek(s_, 23, 8), 21);
+    EXPECT_EQ(board_faults(s_), std::vector<std::string>{});
+}
+
 TEST(GroupFileName, ExtensionReplaced) {
     EXPECT_EQ(pfile_group_file_name("part"), "part.sub");
     EXPECT_EQ(pfile_group_file_name("part.pcb"), "part.sub");
