@@ -183,6 +183,46 @@ INSTANTIATE_TEST_SUITE_P(Orientations, GroupTurn,
                          ::testing::Values(Turn{0, 2100, 1500, 2100, 1700}, Turn{1, 2000, 1600, 1800, 1600},
                                            Turn{2, 1900, 1500, 1900, 1300}, Turn{3, 2000, 1400, 2200, 1400}));
 
+// Two free texts of 2 characters, size 100 (167 long): A on the component side starting at
+// (0, +100) from the reference point (1000, 1000), B on the non-component side (read mirrored,
+// so its box runs left of its start) at (0, +300); recalled about (2000, 1500). Each new box is
+// the old one turned with the board; B's quadrant turns the other way.
+struct TextTurn {
+    int quadrant;
+    int32_t a[7];   // start x, y, quadrant, box x1, y1, x2, y2
+    int32_t b[7];
+};
+class GroupTextTurn : public GroupFile, public ::testing::WithParamInterface<TextTurn> {};
+
+TEST_P(GroupTextTurn, TextsTurnWithTheGroup) {
+    const TextTurn t = GetParam();
+    b_.add({id(PCB_TEXT, 1), 0, 1000, 1100, 1167, 1200, 0, 0, 0, 2, 0, 100, 1000, 1100}, {}, "AB");
+    b_.add({id(PCB_TEXT, 2), 0, 833, 1300, 1000, 1400, 0, 0, 0, 2, 1, 100, 1000, 1300}, {}, "CD");
+    const int32_t rect[4] = {800, 1050, 1300, 1450};
+    collect(rect);
+    ASSERT_EQ(stored_, 2);
+    ASSERT_EQ(recall(t.quadrant, 2000, 1500), PFILE_RECALLED);
+    const std::vector<int32_t> texts = of_type(PCB_TEXT);
+    ASSERT_EQ(texts.size(), 4u);
+    for (int k = 0; k < 2; ++k) {
+        const int32_t r = texts[2 + static_cast<size_t>(k)];
+        const int32_t* want = k == 0 ? t.a : t.b;
+        EXPECT_EQ(record_words(b_.s, r, 12, 13), (std::vector<int32_t>{want[0], want[1]})) << k;
+        EXPECT_EQ(w(r, 25) & 3, want[2]) << k;
+        EXPECT_EQ(record_words(b_.s, r, 2, 5), (std::vector<int32_t>(want + 3, want + 7))) << k;
+        EXPECT_EQ(ws_text_field(b_.s, r, 28, 8), k == 0 ? "AB" : "CD");
+    }
+    EXPECT_EQ(board_faults(b_.s), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orientations, GroupTextTurn,
+    ::testing::Values(TextTurn{0, {2000, 1600, 0, 2000, 1600, 2167, 1700}, {2000, 1800, 0, 1833, 1800, 2000, 1900}},
+                      TextTurn{1, {1900, 1500, 1, 1800, 1500, 1900, 1667}, {1700, 1500, 3, 1600, 1333, 1700, 1500}},
+                      TextTurn{2, {2000, 1400, 2, 1833, 1300, 2000, 1400}, {2000, 1200, 2, 2000, 1100, 2167, 1200}},
+                      TextTurn{3, {2100, 1500, 3, 2100, 1333, 2200, 1500}, {2300, 1500, 1, 2300, 1500, 2400, 1667}}),
+    [](const ::testing::TestParamInfo<TextTurn>& info) { return "quadrant" + std::to_string(info.param.quadrant); });
+
 TEST_F(GroupFile, LabelsTextsAndSecondRecall) {
     int32_t text = 0;
     const int32_t p1 = component(1, 1000, 1000, "U1", &text);
