@@ -140,6 +140,13 @@ int pfile_group_file_is_legal(const WordStore* g) {
         }
         if (type == PCB_TEXT && w[24] != 0 && (!is_start(w[24]) || !labelled_type(type_of(g, w[24]))))
             return 0;
+        if (type == PCB_EDGE) {
+            // The key contact and the contact opposite it name contacts of the connector; only a
+            // keyed connector of types 1-3 has the opposite one.
+            const int32_t key = w[18], opposite = w[19];
+            if (key < 0 || key > w[11] || opposite < 0 || opposite > w[11]) return 0;
+            if (opposite != 0 && (key == 0 || w[10] / 2 == 0 || opposite == key)) return 0;
+        }
     }
     for (int32_t r : starts) {
         const int type = type_of(g, r);

@@ -30,7 +30,9 @@ std::string pfile_group_file_name(const char* typed);
 // vertices of tracks and planes (at most 101) and the point pairs of pad groups and flat packs
 // within the element's records; every pad group followed by the members its word 26 chains (word
 // 19 of them, each naming the group in word 8), every hole (a plane with word 24 set) in the hole
-// chain of a plane of the file, every label text naming an element of the file. Else 0.
+// chain of a plane of the file, every label text naming an element of the file, an edge
+// connector's key words (18, 19) naming its contacts, word 19 only beside a key on types 1-3.
+// Else 0.
 int pfile_group_file_is_legal(const WordStore* g);
 
 // Builds the group file in the empty store g from the working store: the header with the

@@ -370,6 +370,37 @@ INSTANTIATE_TEST_SUITE_P(Headers, GroupDamage,
                                            Damage{"member without a group", 5, 0, 2 * 4096 + 1, 5, 6, -1},
                                            Damage{"text naming a track", 5, 0, 1, 5, 24, 6}));
 
+TEST_F(GroupFile, EdgeConnectorKeyWordsBeyondItsContactsAreIllegal) {
+    // The edge connector E1 of 4 contacts (type 0), no key, saved alone: its words 18 and 19 are
+    // damaged in the file.
+    const int32_t e1 = b_.add({id(PCB_EDGE, 1), 0, 1000, 1000, 1300, 1100, 0, 0, 0, 100, 0, 4, 1000, 1000, 1000, 1000,
+                               1300, 1100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100},
+                              std::vector<int32_t>(32, 0));
+    (void)e1;
+    const int32_t rect[4] = {900, 900, 1500, 1200};
+    const struct {
+        const char* what;
+        int32_t key, opposite;
+        int legal;
+    } cases[] = {{"key on contact 4", 4, 0, 1},
+                 {"key past the contacts", 5, 0, 0},
+                 {"negative key", -2, 0, 0},
+                 {"opposite past the contacts", 1, 24672, 0},
+                 {"opposite on a type 0 connector", 1, 3, 0}};
+    for (const auto& k : cases) {
+        collect(rect);
+        ASSERT_EQ(stored_, 1);
+        ws_seek(g_, 5, 18);
+        ws_put_word(g_, k.key);
+        ws_put_word(g_, k.opposite);
+        EXPECT_EQ(pfile_group_file_is_legal(g_), k.legal) << k.what;
+        if (k.legal) continue;
+        const int32_t end = pcb_end_record(b_.s);
+        EXPECT_EQ(recall(0, 2000, 1500), PFILE_RECALL_NO_ROOM) << k.what;
+        EXPECT_EQ(pcb_end_record(b_.s), end) << k.what;
+    }
+}
+
 TEST_F(GroupFile, RecallCommandRefusesABackwardLinkFileWithoutAHang) {
     via_and_track("A");
     ws_seek(g_, 6, 1);
