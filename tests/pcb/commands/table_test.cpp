@@ -26,7 +26,9 @@
 #include "pcb/commands/pplace.h"
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/prename.h"
+#include "pcb/commands/preshape.h"
 #include "pcb/commands/psilk.h"
+#include "pcb/commands/pspacerep.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnet.h"
 #include "pcb/commands/pnewfp.h"
@@ -61,7 +63,7 @@ Handler expected_handler(int item) {
         {52, pcmd_erase_track},       {53, pcmd_erase_net},    {54, pcmd_erase_track_group},
         {105, pcmd_erase_silk_group}, {23, pcmd_swap_side},  {24, pcmd_copy_component},
         {25, pcmd_copy_component},    {36, pcmd_hole_size},    {37, pcmd_polarity},
-        {39, pcmd_space_outline},     {118, pcmd_report_hidden_pads}, {21, plib_define_component},
+        {39, pcmd_space_outline},     {118, pcmd_report_hidden_pads}, {113, pchk_space_violations}, {21, plib_define_component},
         {121, plib_add_library},      {122, plib_remove_library}, {123, plib_list_libraries},
         {124, plib_list_content},     {31, pcmd_new_pad},      {32, pcmd_new_pad},
         {33, pcmd_new_pad},           {34, pcmd_new_flatpack}, {35, pcmd_new_edge_connector}, {38, pcmd_power_connect}, {67, pcmd_plane_outline},
@@ -80,6 +82,10 @@ Handler expected_handler(int item) {
         {9, pfile_groups},            {10, pfile_groups},
         {50, pcmd_copy_net},          {51, pcmd_copy_net},     {82, pcmd_copy_plane},
         {83, pcmd_copy_plane},
+        {47, pcmd_move_track_point},  {48, pcmd_move_track_line}, {49, pcmd_make_point},
+        {56, pcmd_swap_track_layer},  {59, pcmd_unbend},       {78, pcmd_move_plane_point},
+        {79, pcmd_move_plane_line},   {80, pcmd_make_point},   {81, pcmd_move_plane},
+        {85, pcmd_swap_plane_layer},
         {73, pchk_cleanup},           {91, pchk_plane_connect}, {92, pchk_plane_connect},
         {93, pchk_show_plane_connections}, {65, pchk_rats_nest},
     };
@@ -169,9 +175,9 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
     } cases[] = {
         {2, 41, "Swap pins: not available yet."},
         {1, 7, "IDENTIFY: not available yet."},
-        {4, 85, "Swap layer: not available yet."},
-        {3, 47, "MOVE-point: not available yet."},
-        {4, 81, "MOVE entire: not available yet."},
+        {3, 44, "Parallel: not available yet."},
+        {3, 57, "Jumper: not available yet."},
+        {4, 86, "Rename: not available yet."},
     };
     for (const auto& k : cases) {
         const int32_t records = ws_record_count(board.s);
