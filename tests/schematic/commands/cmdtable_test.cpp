@@ -177,7 +177,7 @@ Handler expected_handler(int i) {
         if (i >= 133 && i <= 143) return scmd_symbol_line_attributes;
         if (i >= 163 && i <= 172) return scmd_text_commands;
         if (i >= 177 && i <= 187) return scmd_line_attributes;
-        return sch_not_available_command;
+        return nullptr;
     }
 }
 
