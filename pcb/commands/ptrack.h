@@ -107,6 +107,15 @@ int pcmd_join_track_ends(int32_t track, TrackEnd* start, TrackEnd* end);
 // pads, no free connection word ("\nNo more connections to that pad."), or a refused join.
 int32_t pcmd_store_track(int count, TrackEnd* start, TrackEnd* end);
 
+// The contact under a pick as Make takes it: a pad of a pad component or via on any side, of an
+// edge connector or flat pack on the working layer (index the pad, (*x, *y) its centre), else a
+// track or plane of copper on the working layer (index the vertex or segment the end takes,
+// (*x, *y) the point on it). Fills record, index and identity of *end, clearing the rest; 0
+// when nothing is there.
+int pcmd_track_contact(double px, double py, TrackEnd* end, double* x, double* y);
+// The free connection words of a pad; *plain is 1 when every word of the pad is -1 (a plain hole).
+int pcmd_pad_free_words(int32_t record, int32_t pad, int* plain);
+
 // How pcmd_place_via ended.
 enum PcmdVia : int {
     PCMD_VIA_MENU = 0,      // asking for a position, a menu pick (or ended input) ended it

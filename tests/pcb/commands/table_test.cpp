@@ -24,6 +24,7 @@
 #include "pcb/commands/pplace.h"
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/prename.h"
+#include "pcb/commands/preshape.h"
 #include "pcb/commands/psilk.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnet.h"
@@ -75,6 +76,10 @@ Handler expected_handler(int item) {
         {71, pcmd_routing_area},      {72, pcmd_routing_area}, {84, pcmd_erase_area},
         {87, pcmd_assign_voltage},    {88, pcmd_show_hatch},   {89, pcmd_show_hatch},
         {90, pcmd_show_hatch},        {103, pcmd_modify_text}, {104, pcmd_erase_silk_item},
+        {47, pcmd_move_track_point},  {48, pcmd_move_track_line}, {49, pcmd_make_point},
+        {56, pcmd_swap_track_layer},  {59, pcmd_unbend},       {78, pcmd_move_plane_point},
+        {79, pcmd_move_plane_line},   {80, pcmd_make_point},   {81, pcmd_move_plane},
+        {85, pcmd_swap_plane_layer},
         {73, pchk_cleanup},           {91, pchk_plane_connect}, {92, pchk_plane_connect},
         {93, pchk_show_plane_connections}, {65, pchk_rats_nest},
     };
@@ -165,8 +170,8 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         {2, 41, "Swap pins: not available yet."},
         {1, 7, "IDENTIFY: not available yet."},
         {1, 9, "GRPSAVE: not available yet."},
+        {4, 82, "Copy: not available yet."},
         {4, 83, "&Step: not available yet."},
-        {4, 81, "MOVE entire: not available yet."},
     };
     for (const auto& k : cases) {
         const int32_t records = ws_record_count(board.s);

@@ -15,6 +15,7 @@
 #include "schematic/commands/commands.h"
 #include "schematic/commands/drawcmds.h"
 #include "schematic/commands/macrocmds.h"
+#include "schematic/commands/netfiles.h"
 #include "schematic/commands/symedit.h"
 #include "schematic/commands/symdraw.h"
 #include "schematic/kernel/editor.h"
@@ -158,6 +159,10 @@ Handler expected_handler(int i) {
     case 174: return scmd_circle;
     case 175: return scmd_arc;
     case 176: return scmd_spline;   // code 1228, as the text rotation "+1" of item 171
+    case 154: return net_dump_page;
+    case 155: return net_dump_all_pages;
+    case 156: return net_write_testpoints;
+    case 157: return net_back_annotate;
     case 188: return scmd_text_commands;
     case 189:
     case 190: return scmd_item_move;
@@ -372,8 +377,7 @@ TEST_F(Dispatch, CommandsToComeSayTheyAreNotAvailable) {
         int item;
         const char* line;
     };
-    const Case cases[] = {{154, "Dump current page: not available yet."},
-                          {158, "Read netlist: not available yet."}};
+    const Case cases[] = {{158, "Read netlist: not available yet."}};
     for (const Case& c : cases) {
         menu_state().current_item = &sch_menu_items()[c.item];
         sch_menu_items()[c.item].handler();
