@@ -178,7 +178,7 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
     } cases[] = {
         {3, 44, "Parallel: not available yet."},
         {1, 7, "IDENTIFY: not available yet."},
-        {3, 57, "Jumper: not available yet."},
+        {6, 94, "Distance: not available yet."},
     };
     for (const auto& k : cases) {
         const int32_t records = ws_record_count(board.s);
