@@ -244,7 +244,7 @@ bool split(const Cut& cut, int32_t mid_layer, int32_t mid_width, const int32_t* 
 }
 
 // "\nNew layer /%s/ = ": the other surface layer offered; a copper layer other than the track's
-// and no voltage layer. -1 when a Q or ended input ended the question.
+// and no voltage layer, the offer taken by an empty answer included. -1 when a Q or ended input ended the question.
 int ask_jumper_layer(int32_t from) {
     const EditorState& e = pcb_editor();
     const int offer = from == LAYER_NC ? LAYER_C : LAYER_NC;
@@ -253,6 +253,11 @@ int ask_jumper_layer(int32_t from) {
         int layer = pcmd_ask_copper_layer(prompt.c_str(), "\nIllegal layer.", "\nSorry, that is a voltage layer.");
         if (e.abort || e.quit) return -1;
         if (layer < 0) layer = offer;
+        if (voltage_layer(layer)) {
+            // The offer is not checked by the question: C and N can be voltage layers too.
+            pui_message("\nSorry, that is a voltage layer.", 0);
+            continue;
+        }
         if (layer != from) return layer;
         pui_message("\nIllegal layer.", 0);
     }

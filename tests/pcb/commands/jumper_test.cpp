@@ -152,6 +152,22 @@ TEST_F(Split, Jumper) {
              EXPECT_TRUE(dialogue_has("Illegal layer."));
              EXPECT_EQ(w(find(id(PCB_TRACK, 4)), 10), LAYER_NC);
          }},
+        {"the offered layer N used as a voltage layer: an empty answer is refused, then 3",
+         [&] {
+             three_ties();
+             VoltageLayerTable v{};
+             pcb_read_voltage_table(b_->s, &v);
+             v.flag[LAYER_NC] = 1;
+             pcb_write_voltage_table(b_->s, &v);
+         },
+         [&] { return at(500, 1000) + at(1200, 1000) + "type \n" + "type 3\n"; }, "Sorry, that is a voltage layer.",
+         [&] {
+             const int32_t t4 = find(id(PCB_TRACK, 4));
+             ASSERT_NE(t4, 0);
+             EXPECT_EQ(w(t4, 10), 3);
+             EXPECT_EQ(w(t1, 10), LAYER_C);
+             EXPECT_EQ(vias(), 2);
+         }},
         {"a pick at the end of the track",
          [&] { three_ties(); }, [&] { return at(100, 1000) + at(200, 1000); }, "Sorry, can't jumper at a track end.",
          [&] { unchanged(); }},
