@@ -17,6 +17,8 @@
 #include "pcb/commands/ptext.h"
 #include "pcb/commands/pcleanup.h"
 #include "pcb/commands/pcomp.h"
+#include "pcb/commands/pcopy.h"
+#include "pcb/commands/pgroupfile.h"
 #include "pcb/commands/pratsnest.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pfile.h"
@@ -27,6 +29,7 @@
 #include "pcb/commands/preshape.h"
 #include "pcb/commands/psilk.h"
 #include "pcb/commands/pspacerep.h"
+#include "pcb/commands/pswap.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnet.h"
 #include "pcb/commands/pnewfp.h"
@@ -77,6 +80,11 @@ Handler expected_handler(int item) {
         {71, pcmd_routing_area},      {72, pcmd_routing_area}, {84, pcmd_erase_area},
         {87, pcmd_assign_voltage},    {88, pcmd_show_hatch},   {89, pcmd_show_hatch},
         {90, pcmd_show_hatch},        {103, pcmd_modify_text}, {104, pcmd_erase_silk_item},
+        {29, pcmd_rename},            {86, pcmd_rename},       {41, pcmd_swap_pins},
+        {42, pcmd_swap_gates},
+        {9, pfile_groups},            {10, pfile_groups},
+        {50, pcmd_copy_net},          {51, pcmd_copy_net},     {82, pcmd_copy_plane},
+        {83, pcmd_copy_plane},
         {47, pcmd_move_track_point},  {48, pcmd_move_track_line}, {49, pcmd_make_point},
         {56, pcmd_swap_track_layer},  {59, pcmd_unbend},       {78, pcmd_move_plane_point},
         {79, pcmd_move_plane_line},   {80, pcmd_make_point},   {81, pcmd_move_plane},
@@ -168,11 +176,9 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         int menu, item;
         const char* message;
     } cases[] = {
-        {2, 41, "Swap pins: not available yet."},
+        {3, 44, "Parallel: not available yet."},
         {1, 7, "IDENTIFY: not available yet."},
-        {1, 9, "GRPSAVE: not available yet."},
-        {4, 82, "Copy: not available yet."},
-        {4, 83, "&Step: not available yet."},
+        {3, 57, "Jumper: not available yet."},
     };
     for (const auto& k : cases) {
         const int32_t records = ws_record_count(board.s);
