@@ -22,6 +22,7 @@
 #include "pcb/commands/pplace.h"
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/prename.h"
+#include "pcb/commands/preports.h"
 #include "pcb/commands/psilk.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnet.h"
@@ -73,6 +74,9 @@ Handler expected_handler(int item) {
         {71, pcmd_routing_area},      {72, pcmd_routing_area}, {84, pcmd_erase_area},
         {87, pcmd_assign_voltage},    {88, pcmd_show_hatch},   {89, pcmd_show_hatch},
         {90, pcmd_show_hatch},        {103, pcmd_modify_text}, {104, pcmd_erase_silk_item},
+        {7, pchk_identify},           {94, pchk_measure},      {95, pchk_measure},
+        {96, pchk_measure},           {114, pchk_components_report}, {115, pchk_label_report},
+        {116, pchk_track_ends_report}, {117, pchk_power_connections_report},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
