@@ -163,7 +163,7 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         const char* message;
     } cases[] = {
         {2, 41, "Swap pins: not available yet."},
-        {1, 7, "IDENTIFY: not available yet."},
+        {3, 44, "Parallel: not available yet."},
         {1, 9, "GRPSAVE: not available yet."},
         {3, 73, "Cleanup: not available yet."},
         {4, 81, "MOVE entire: not available yet."},
