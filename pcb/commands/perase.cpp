@@ -391,6 +391,10 @@ void pcmd_detach_tracks(int32_t record, int32_t identity) {
 
 void pcmd_release_track_end(int32_t track, int end) {
     const PcmdChain c;
+    pcmd_release_track_end(c, track, end);
+}
+
+void pcmd_release_track_end(const PcmdChain& c, int32_t track, int end) {
     if (!c.is_start(track) || c.type(track) != PCB_TRACK || end < 0 || end > 1) return;
     const int32_t at = c.word(track, 6 + end);
     if (!c.is_start(at) || !pcb_is_pad_type(c.type(at))) return;

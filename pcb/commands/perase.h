@@ -56,6 +56,9 @@ void pcmd_detach_tracks(int32_t record, int32_t identity);
 // words of a pad-like element that name the track become 0. (A track tied to another track
 // holds nothing on that track but its junction mark, which stays.)
 void pcmd_release_track_end(int32_t track, int end);
+// The same with the chain of a pass over many tracks (taken once).
+struct PcmdChain;
+void pcmd_release_track_end(const PcmdChain& c, int32_t track, int end);
 // Takes a track being erased off an element it ends on: on a track, the start reference
 // (words 6, 8, 12, 18) when word 6 names it and the end reference (7, 9, 13, 19) when word 7
 // does; on a via, the first of words 28-31 naming it, and the via is erased as well when no

@@ -1,6 +1,7 @@
 // Storing and joining tracks: the net of connected tracks, planes and pads, the label and
 // voltage carried over it, the ties of a new track's ends and a pad's net in the netlist.
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <set>
 #include <string>
@@ -30,79 +31,84 @@ bool copper_at(const PcmdChain& c, int32_t r) {
     return type == PCB_PLANE && c.word(r, 13) != 1;
 }
 
-// The copper of the store and what ties it together, taken once for a walk.
-class CopperNet {
-public:
-    explicit CopperNet(const PcmdChain& c) : c_(c) {
-        for (int32_t r : c.starts) {
-            const int type = c.type(r);
-            if (type == PCB_TRACK && copper_at(c, r)) {
-                for (int end = 0; end < 2; ++end) {
-                    const int32_t at = c.word(r, 6 + end), id = c.word(r, 8 + end);
-                    if (id <= 0 || !c.is_start(at) || c.word(at, 0) != id) continue;
-                    if (copper_at(c, at)) {
-                        link(r, at);
-                    } else if (pcb_is_pad_type(c.type(at))) {
-                        pad(r, at, c.word(r, 12 + end));
-                    }
+}  // namespace
+
+PcmdCopperNet::PcmdCopperNet(const PcmdChain& c) {
+    for (int32_t r : c.starts) {
+        const int type = c.type(r);
+        if (type == PCB_TRACK && copper_at(c, r)) {
+            for (int end = 0; end < 2; ++end) {
+                const int32_t at = c.word(r, 6 + end), id = c.word(r, 8 + end);
+                if (id <= 0 || !c.is_start(at) || c.word(at, 0) != id) continue;
+                if (copper_at(c, at)) {
+                    link(r, at);
+                } else if (pcb_is_pad_type(c.type(at))) {
+                    pad(r, at, c.word(r, 12 + end));
                 }
-            } else if (type == PCB_PLANE && copper_at(c, r)) {
-                // A plane's holes follow it through word 26; a hole names its plane in word 24.
-                PcbGroupWalk walk;
-                pcb_group_walk_begin(&walk, c.s, r);
-                for (int32_t h = pcb_group_walk_next(&walk, r); h > 0; h = pcb_group_walk_next(&walk, h))
-                    if (c.type(h) == PCB_PLANE && copper_at(c, h)) link(r, h);
-                const int32_t owner = c.word(r, 24);
-                if (owner != r && copper_at(c, owner) && c.type(owner) == PCB_PLANE) link(r, owner);
-            } else if (pcb_is_pad_type(type)) {
-                for (const PcmdConnection& k : pcmd_connections(c, r)) {
-                    const int32_t v = c.word(r, k.word);
-                    if (v > 0 && copper_at(c, v)) pad(v, r, k.pad);
-                }
+            }
+        } else if (type == PCB_PLANE && copper_at(c, r)) {
+            // A plane's holes follow it through word 26; a hole names its plane in word 24.
+            PcbGroupWalk walk;
+            pcb_group_walk_begin(&walk, c.s, r);
+            for (int32_t h = pcb_group_walk_next(&walk, r); h > 0; h = pcb_group_walk_next(&walk, h))
+                if (c.type(h) == PCB_PLANE && copper_at(c, h)) link(r, h);
+            const int32_t owner = c.word(r, 24);
+            if (owner != r && copper_at(c, owner) && c.type(owner) == PCB_PLANE) link(r, owner);
+        } else if (pcb_is_pad_type(type)) {
+            for (const PcmdConnection& k : pcmd_connections(c, r)) {
+                const int32_t v = c.word(r, k.word);
+                if (v > 0 && copper_at(c, v)) pad(v, r, k.pad);
             }
         }
     }
+}
 
-    // The copper tied to r, directly or through a pad.
-    std::vector<int32_t> neighbours(int32_t r) const {
-        std::vector<int32_t> out;
-        if (auto it = links_.find(r); it != links_.end()) out = it->second;
-        if (auto it = pads_of_.find(r); it != pads_of_.end())
-            for (const PadKey& k : it->second) {
-                const std::vector<int32_t>& on = pads_.at(k);
-                out.insert(out.end(), on.begin(), on.end());
-            }
-        return out;
+std::vector<int32_t> PcmdCopperNet::neighbours(int32_t r) const {
+    std::vector<int32_t> out = links(r);
+    for (const PadKey& k : pads_of(r)) {
+        const std::vector<int32_t>& on = on_pad(k.first, k.second);
+        out.insert(out.end(), on.begin(), on.end());
     }
-    // The copper on every pad of a pad-like element.
-    std::vector<int32_t> on_element(int32_t element) const {
-        std::vector<int32_t> out;
-        for (const auto& [k, on] : pads_)
-            if (k.first == element) out.insert(out.end(), on.begin(), on.end());
-        return out;
-    }
+    return out;
+}
 
-private:
-    using PadKey = std::pair<int32_t, int32_t>;
-    const PcmdChain& c_;
-    std::map<int32_t, std::vector<int32_t>> links_;
-    std::map<PadKey, std::vector<int32_t>> pads_;
-    std::map<int32_t, std::vector<PadKey>> pads_of_;
+std::vector<int32_t> PcmdCopperNet::on_element(int32_t element) const {
+    std::vector<int32_t> out;
+    for (auto it = pads_.lower_bound({element, INT32_MIN}); it != pads_.end() && it->first.first == element; ++it)
+        out.insert(out.end(), it->second.begin(), it->second.end());
+    return out;
+}
 
-    void link(int32_t a, int32_t b) {
-        links_[a].push_back(b);
-        links_[b].push_back(a);
-    }
-    void pad(int32_t copper, int32_t element, int32_t number) {
-        const PadKey k{element, number};
-        std::vector<int32_t>& on = pads_[k];
-        if (std::find(on.begin(), on.end(), copper) == on.end()) on.push_back(copper);
-        std::vector<PadKey>& keys = pads_of_[copper];
-        if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
-    }
-};
+const std::vector<int32_t>& PcmdCopperNet::links(int32_t r) const {
+    static const std::vector<int32_t> none;
+    const auto it = links_.find(r);
+    return it == links_.end() ? none : it->second;
+}
 
-}  // namespace
+const std::vector<PcmdCopperNet::PadKey>& PcmdCopperNet::pads_of(int32_t r) const {
+    static const std::vector<PadKey> none;
+    const auto it = pads_of_.find(r);
+    return it == pads_of_.end() ? none : it->second;
+}
+
+const std::vector<int32_t>& PcmdCopperNet::on_pad(int32_t element, int32_t pad) const {
+    static const std::vector<int32_t> none;
+    const auto it = pads_.find({element, pad});
+    return it == pads_.end() ? none : it->second;
+}
+
+void PcmdCopperNet::link(int32_t a, int32_t b) {
+    links_[a].push_back(b);
+    links_[b].push_back(a);
+}
+
+void PcmdCopperNet::pad(int32_t copper, int32_t element, int32_t number) {
+    const PadKey k{element, number};
+    std::vector<int32_t>& on = pads_[k];
+    if (std::find(on.begin(), on.end(), copper) == on.end()) on.push_back(copper);
+    std::vector<PadKey>& keys = pads_of_[copper];
+    if (std::find(keys.begin(), keys.end(), k) == keys.end()) keys.push_back(k);
+}
 
 int pcmd_is_copper(int32_t record) {
     const PcmdChain c;
@@ -114,7 +120,7 @@ int pcmd_spread_net_attributes(int32_t record, const char* label, int32_t voltag
     if (!c.s || !c.is_start(record)) return 0;
     const std::string text = label ? label : "";
     const bool with_voltage = voltage != PCMD_NO_VOLTAGE;
-    const CopperNet net(c);
+    const PcmdCopperNet net(c);
     auto carries = [&](int32_t r) {
         if (!text.empty() && ws_text_field(c.s, r, 20, 8) != text) return false;
         return !with_voltage || ((c.word(r, 14) & 1) && c.word(r, 15) == voltage);

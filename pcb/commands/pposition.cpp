@@ -136,6 +136,16 @@ int pcmd_next_pick(double* x, double* y) {
     }
 }
 
+bool pcmd_digitise_point(const char* prompt, int32_t* x, int32_t* y) {
+    pui_message(prompt, 0);
+    double px = 0, py = 0;
+    if (!pcmd_next_pick(&px, &py)) return false;
+    pcb_snap_to_grid(&px, &py);
+    *x = num_round_to_long(px);
+    *y = num_round_to_long(py);
+    return true;
+}
+
 int32_t pcmd_pick_at(int type, double x, double y, const char* missed) {
     int32_t index = 0;
     double px = 0, py = 0;

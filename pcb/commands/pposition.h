@@ -52,6 +52,9 @@ int pcmd_confirm();
 // when the command ends (a pick in the menus, handed to the command loop, or ended input).
 // Inputs in other views ring the bell.
 int pcmd_next_pick(double* x, double* y);
+// Shows the prompt and reads a pick in the drawing view as pcmd_next_pick does, snapped to the
+// grid into (*x, *y) in whole mils; false when a menu pick or ended input ends the command.
+bool pcmd_digitise_point(const char* prompt, int32_t* x, int32_t* y);
 // The loop of a command that acts on picked elements: shows the current item's prompt, then for
 // every pick in the drawing view finds the element of the pick type (pcmd_pick_at, `missed`
 // shown on a miss) and calls act with its record, showing the prompt again afterwards; act

@@ -69,18 +69,6 @@ private:
     bool show_;
 };
 
-// One digitised point of Circle or Arc after its prompt, snapped to the grid; false when a menu
-// pick (handed to the command loop) or the end of input ends the command.
-bool digitise_point(const char* prompt, int32_t* x, int32_t* y) {
-    pui_message(prompt, 0);
-    double px = 0, py = 0;
-    if (!pcmd_next_pick(&px, &py)) return false;
-    pcb_snap_to_grid(&px, &py);
-    *x = num_round_to_long(px);
-    *y = num_round_to_long(py);
-    return true;
-}
-
 // Stores vertices 0..count-1 of the vertex buffer as a silk line on the working layer. False
 // when the store refused it (the store has said why).
 bool store_silk_line(int count) {
@@ -428,8 +416,8 @@ void pcmd_silk_circle() {
     pcmd_use_silk_layer();
     for (;;) {
         int32_t cx = 0, cy = 0, px = 0, py = 0;
-        if (!digitise_point("\nDigitize the center!", &cx, &cy)) return;
-        if (!digitise_point("\nDigitize a point on the circumference!", &px, &py)) return;
+        if (!pcmd_digitise_point("\nDigitize the center!", &cx, &cy)) return;
+        if (!pcmd_digitise_point("\nDigitize a point on the circumference!", &px, &py)) return;
         const double r = pcb_distance(cx, cy, px, py);
         if (r < g_silk.width) {
             pui_message("\nToo small circle.", 0);
@@ -455,9 +443,9 @@ void pcmd_silk_arc() {
     pcmd_use_silk_layer();
     for (;;) {
         int32_t x[3], y[3];
-        if (!digitise_point("\nDigitize the start point!", &x[0], &y[0])) return;
-        if (!digitise_point("\nDigitize the middle point!", &x[1], &y[1])) return;
-        if (!digitise_point("\nDigitize the end point!", &x[2], &y[2])) return;
+        if (!pcmd_digitise_point("\nDigitize the start point!", &x[0], &y[0])) return;
+        if (!pcmd_digitise_point("\nDigitize the middle point!", &x[1], &y[1])) return;
+        if (!pcmd_digitise_point("\nDigitize the end point!", &x[2], &y[2])) return;
         int32_t ax[kArcPoints], ay[kArcPoints];
         int n = 0;
         double sweep = 0;

@@ -7,6 +7,8 @@
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnewfp.h"
 #include "pcb/commands/pmain.h"
+#include "pcb/commands/pcleanup.h"
+#include "pcb/commands/pratsnest.h"
 #include "pcb/commands/pcomp.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pmovecmd.h"
@@ -16,6 +18,7 @@
 #include "pcb/commands/ppower.h"
 #include "pcb/commands/prename.h"
 #include "pcb/commands/preports.h"
+#include "pcb/commands/preshape.h"
 #include "pcb/commands/psilk.h"
 #include "pcb/commands/ptext.h"
 #include "pcb/commands/ptrack.h"
@@ -86,25 +89,25 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1350.0f, 2875.909f, "Parallel", pcmd_not_available, 333, "\nPick the first contact"},   // 44
     {1350.0f, 3102.545f, "Via", pcmd_via_command, 334, "\nPick location for via"},   // 45
     {1300.0f, 2750.0f, "Assign voltage   ", pcmd_assign_voltage, 315, "\nPick track to assign voltage"},   // 46
-    {1250.0f, 2750.0f, "MOVE-point", pcmd_not_available, 303, "\nPick a vertex"},   // 47
-    {1250.0f, 3027.0f, "-line ", pcmd_not_available, 340, "\nPick a track to move"},   // 48
-    {1200.0f, 2750.0f, "Make point       ", pcmd_not_available, 339, "\nPick a track"},   // 49
+    {1250.0f, 2750.0f, "MOVE-point", pcmd_move_track_point, 303, "\nPick a vertex"},   // 47
+    {1250.0f, 3027.0f, "-line ", pcmd_move_track_line, 340, "\nPick a track to move"},   // 48
+    {1200.0f, 2750.0f, "Make point       ", pcmd_make_point, 339, "\nPick a track"},   // 49
     {1150.0f, 2750.0f, "Copy      ", pcmd_not_available, 316, "\nPick a track on the net you want to copy"},   // 50
     {1150.0f, 3027.0f, "&Step ", pcmd_not_available, 335, "\nPick a track on the net you want to copy"},   // 51
     {1100.0f, 2750.0f, "Erase-1", pcmd_erase_track, 332, "\nPick the track to erase"},   // 52
     {1100.0f, 2951.455f, "-net", pcmd_erase_net, 309, "\nPick the net to erase"},   // 53
     {1100.0f, 3077.364f, "-grp", pcmd_erase_track_group, 310, "\nDefine the boundary for track erasure"},   // 54
     {1050.0f, 2750.0f, "Auto erase       ", pcmd_auto_erase_tracks, 341, "\nPick tracks to erase (only highlighted tracks)"},   // 55
-    {1000.0f, 2750.0f, "Swap      ", pcmd_not_available, 311, "\nPick the track you want to swap"},   // 56
+    {1000.0f, 2750.0f, "Swap      ", pcmd_swap_track_layer, 311, "\nPick the track you want to swap"},   // 56
     {1000.0f, 3027.0f, "Jumper", pcmd_not_available, 312, "\nPick 2 points on the track to jumper"},   // 57
     {950.0f, 2750.0f, "Neck      ", pcmd_not_available, 313, "\nPick 2 points on the track to neck"},   // 58
-    {950.0f, 3027.0f, "Unbend", pcmd_not_available, 314, "\nPick two points on the track to unbend"},   // 59
+    {950.0f, 3027.0f, "Unbend", pcmd_unbend, 314, "\nPick two points on the track to unbend"},   // 59
     {900.0f, 2750.0f, "Width-1   ", pcmd_width_one, 307, "\nPick the track you want to change."},   // 60
     {900.0f, 3027.0f, "-group", pcmd_width_group, 308, "\nDefine the boundary for change of width"},   // 61
     {850.0f, 2750.0f, "Rename    ", pcmd_rename_net, 319, "\nPick a track to rename."},   // 62
     {850.0f, 3027.0f, "  -1  ", pcmd_rename_net, 321, "\nPick a single track to rename."},   // 63
     {800.0f, 2750.0f, "Highlight        ", pcmd_highlight_net, 329, "\nPick a track or a pad"},   // 64
-    {750.0f, 2750.0f, "Rats nest ", pcmd_not_available, 320, "All nets"},   // 65
+    {750.0f, 2750.0f, "Rats nest ", pchk_rats_nest, 320, "All nets"},   // 65
     {750.0f, 3027.0f, "View  ", pui_connection_view, 337, ""},   // 66
     {700.0f, 2750.0f, "BLOCK-set", pcmd_plane_outline, 336, "\nDefine the blocking area"},   // 67
     {700.0f, 3027.0f, "-clear", pcmd_erase_area, 338, "\nPick the blocking area to remove"},   // 68
@@ -112,28 +115,28 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {650.0f, 3027.0f, "-group", pcmd_fix_group, 306, "\nDefine the boundary for fixing tracks"},   // 70
     {600.0f, 2750.0f, "ROUTE-part", pcmd_routing_area, 330, "\nDefine the area of the board to connect"},   // 71
     {600.0f, 3027.0f, "-all  ", pcmd_routing_area, 331, "\n The whole board will be connected"},   // 72
-    {550.0f, 2750.0f, "Cleanup          ", pcmd_not_available, 323, ""},   // 73
+    {550.0f, 2750.0f, "Cleanup          ", pchk_cleanup, 323, ""},   // 73
     // menu 4
     {1350.0f, 2750.0f, "Make ", pcmd_plane_outline, 401, "\nDefine the ground plane outline."},   // 74
     {1350.0f, 2901.091f, "Hole ", pcmd_plane_outline, 408, "\nPick ground plane."},   // 75
     {1350.0f, 3052.182f, "Slot ", pcmd_plane_outline, 416, "\nDefine the slot outline."},   // 76
     {1300.0f, 2750.0f, "Round corner     ", pcmd_plane_outline, 410, "\nPick the ground plane corner."},   // 77
-    {1250.0f, 2750.0f, "MOVE-point", pcmd_not_available, 403, "\nPick a vertex."},   // 78
-    {1250.0f, 3027.0f, "-line ", pcmd_not_available, 404, "\nPick a vector."},   // 79
-    {1200.0f, 2750.0f, "MAKE-point", pcmd_not_available, 415, "\nPick a vector."},   // 80
-    {1150.0f, 2750.0f, "MOVE entire      ", pcmd_not_available, 411, "\nPick the ground plane you wish to move."},   // 81
+    {1250.0f, 2750.0f, "MOVE-point", pcmd_move_plane_point, 403, "\nPick a vertex."},   // 78
+    {1250.0f, 3027.0f, "-line ", pcmd_move_plane_line, 404, "\nPick a vector."},   // 79
+    {1200.0f, 2750.0f, "MAKE-point", pcmd_make_point, 415, "\nPick a vector."},   // 80
+    {1150.0f, 2750.0f, "MOVE entire      ", pcmd_move_plane, 411, "\nPick the ground plane you wish to move."},   // 81
     {1100.0f, 2750.0f, "Copy      ", pcmd_not_available, 405, "\nPick the ground plane to copy."},   // 82
     {1100.0f, 3027.0f, "&Step ", pcmd_not_available, 414, "\nPick the ground plane to copy."},   // 83
     {1050.0f, 2750.0f, "Erase            ", pcmd_erase_area, 402, "\nPick the ground plane to erase."},   // 84
-    {1000.0f, 2750.0f, "Swap layer       ", pcmd_not_available, 406, "\nPick the ground plane to swap."},   // 85
+    {1000.0f, 2750.0f, "Swap layer       ", pcmd_swap_plane_layer, 406, "\nPick the ground plane to swap."},   // 85
     {950.0f, 2750.0f, "Rename           ", pcmd_not_available, 407, "\nPick a network to rename."},   // 86
     {900.0f, 2750.0f, "Assign voltage   ", pcmd_assign_voltage, 409, "\nPick the network to assign voltage."},   // 87
     {850.0f, 2750.0f, "SHOW-1 ", pcmd_show_hatch, 412, "\nPick the ground plane to hatch."},   // 88
     {850.0f, 2951.455f, "-all ", pcmd_show_hatch, 413, "All layers"},   // 89
     {850.0f, 3102.545f, "OFF", pcmd_show_hatch, 417, ""},   // 90
-    {800.0f, 2750.0f, "Connect-1  ", pcmd_not_available, 418, "\nPick the pads to connect."},   // 91
-    {800.0f, 3052.182f, "-all ", pcmd_not_available, 419, "Connect pads in ground planes"},   // 92
-    {750.0f, 2750.0f, "Show connections ", pcmd_not_available, 420, "\nPick ground plane."},   // 93
+    {800.0f, 2750.0f, "Connect-1  ", pchk_plane_connect, 418, "\nPick the pads to connect."},   // 91
+    {800.0f, 3052.182f, "-all ", pchk_plane_connect, 419, "Connect pads in ground planes"},   // 92
+    {750.0f, 2750.0f, "Show connections ", pchk_show_plane_connections, 420, "\nPick ground plane."},   // 93
     // menu 6
     {1350.0f, 2750.0f, "Distance         ", pchk_measure, 601, "\nDigitise 2 points"},   // 94
     {1300.0f, 2750.0f, "Show position    ", pchk_measure, 602, "\nDigitise point"},   // 95

@@ -248,6 +248,16 @@ struct MakeRun {
 
 }  // namespace
 
+int pcmd_track_contact(double px, double py, TrackEnd* end, double* x, double* y) {
+    return contact_at(px, py, end, x, y) ? 1 : 0;
+}
+
+int pcmd_pad_free_words(int32_t record, int32_t pad, int* plain) {
+    const PadWords p = pad_words_of(record, pad);
+    *plain = p.plain ? 1 : 0;
+    return p.free;
+}
+
 PcmdVia pcmd_place_via(const double* at, int accept_violation, int32_t* record) {
     EditorState& e = pcb_editor();
     *record = 0;

@@ -15,7 +15,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Limits of a track's width in mils.
 constexpr int32_t PCMD_TRACK_WIDTH_MIN = 1;
@@ -32,6 +35,34 @@ struct TrackEnd {
     int32_t voltage_flag;  // 1 when the copper at the end carries a voltage
     int32_t voltage;
     std::string label;     // its net label ("" while not known)
+};
+
+struct PcmdChain;
+
+// The copper of the working store and what ties it together, taken once for a walk over many
+// elements: track ends tied to copper (by record and identity), planes and their holes, and
+// pads with the copper their connection words name (tracks and the planes they are tied to).
+// Walks built on it keep a set of visited elements; the map itself never recurses.
+class PcmdCopperNet {
+public:
+    using PadKey = std::pair<int32_t, int32_t>;   // element record, pad number
+    explicit PcmdCopperNet(const PcmdChain& c);
+    // The copper tied to r directly (track ends, plane and hole).
+    const std::vector<int32_t>& links(int32_t r) const;
+    // The pads copper r is tied to, and the copper tied to a pad.
+    const std::vector<PadKey>& pads_of(int32_t r) const;
+    const std::vector<int32_t>& on_pad(int32_t element, int32_t pad) const;
+    // The copper tied to r, directly or through a pad.
+    std::vector<int32_t> neighbours(int32_t r) const;
+    // The copper on every pad of a pad-like element.
+    std::vector<int32_t> on_element(int32_t element) const;
+
+private:
+    std::map<int32_t, std::vector<int32_t>> links_;
+    std::map<PadKey, std::vector<int32_t>> pads_;
+    std::map<int32_t, std::vector<PadKey>> pads_of_;
+    void link(int32_t a, int32_t b);
+    void pad(int32_t copper, int32_t element, int32_t number);
 };
 
 // 1 when the element at record is copper (see above).
@@ -75,6 +106,15 @@ int pcmd_join_track_ends(int32_t track, TrackEnd* start, TrackEnd* end);
 // points left, more than 100 segments ("\nToo many bends in Track"), a pad beyond the element's
 // pads, no free connection word ("\nNo more connections to that pad."), or a refused join.
 int32_t pcmd_store_track(int count, TrackEnd* start, TrackEnd* end);
+
+// The contact under a pick as Make takes it: a pad of a pad component or via on any side, of an
+// edge connector or flat pack on the working layer (index the pad, (*x, *y) its centre), else a
+// track or plane of copper on the working layer (index the vertex or segment the end takes,
+// (*x, *y) the point on it). Fills record, index and identity of *end, clearing the rest; 0
+// when nothing is there.
+int pcmd_track_contact(double px, double py, TrackEnd* end, double* x, double* y);
+// The free connection words of a pad; *plain is 1 when every word of the pad is -1 (a plain hole).
+int pcmd_pad_free_words(int32_t record, int32_t pad, int* plain);
 
 // How pcmd_place_via ended.
 enum PcmdVia : int {

@@ -15,7 +15,9 @@
 #include "pcb/commands/pplane.h"
 #include "pcb/commands/ppower.h"
 #include "pcb/commands/ptext.h"
+#include "pcb/commands/pcleanup.h"
 #include "pcb/commands/pcomp.h"
+#include "pcb/commands/pratsnest.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pfile.h"
 #include "pcb/commands/pmovecmd.h"
@@ -23,6 +25,7 @@
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/prename.h"
 #include "pcb/commands/preports.h"
+#include "pcb/commands/preshape.h"
 #include "pcb/commands/psilk.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnet.h"
@@ -77,6 +80,12 @@ Handler expected_handler(int item) {
         {7, pchk_identify},           {94, pchk_measure},      {95, pchk_measure},
         {96, pchk_measure},           {114, pchk_components_report}, {115, pchk_label_report},
         {116, pchk_track_ends_report}, {117, pchk_power_connections_report},
+        {47, pcmd_move_track_point},  {48, pcmd_move_track_line}, {49, pcmd_make_point},
+        {56, pcmd_swap_track_layer},  {59, pcmd_unbend},       {78, pcmd_move_plane_point},
+        {79, pcmd_move_plane_line},   {80, pcmd_make_point},   {81, pcmd_move_plane},
+        {85, pcmd_swap_plane_layer},
+        {73, pchk_cleanup},           {91, pchk_plane_connect}, {92, pchk_plane_connect},
+        {93, pchk_show_plane_connections}, {65, pchk_rats_nest},
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
@@ -165,8 +174,8 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         {2, 41, "Swap pins: not available yet."},
         {3, 44, "Parallel: not available yet."},
         {1, 9, "GRPSAVE: not available yet."},
-        {3, 73, "Cleanup: not available yet."},
-        {4, 81, "MOVE entire: not available yet."},
+        {4, 82, "Copy: not available yet."},
+        {4, 83, "&Step: not available yet."},
     };
     for (const auto& k : cases) {
         const int32_t records = ws_record_count(board.s);
