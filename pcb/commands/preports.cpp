@@ -117,6 +117,26 @@ void finish_report(BufferedFile* report, const std::vector<std::string>& lines) 
     menu_hide_frame(2);
 }
 
+// A report without questions: the lines of the board written under the title.
+void write_report(const char* title, std::vector<std::string> (*lines)()) {
+    if (!pcb_editor().work_store) return;
+    BufferedFile* report = nullptr;
+    if (open_report(&report, title)) finish_report(report, lines());
+}
+
+// The entries after the head, `per_line` to a line; each further line begins with `more`.
+void wrap_entries(std::vector<std::string>* lines, std::string head, const std::vector<std::string>& entries,
+                  size_t per_line, const char* more) {
+    for (size_t k = 0; k < entries.size(); ++k) {
+        if (k > 0 && k % per_line == 0) {
+            lines->push_back(head);
+            head = more;
+        }
+        head += entries[k];
+    }
+    lines->push_back(head);
+}
+
 }  // namespace
 
 // ---- Components used ---------------------------------------------------------------------------
@@ -199,12 +219,7 @@ std::vector<std::string> pchk_components_lines() {
     return lines;
 }
 
-void pchk_components_report() {
-    if (!pcb_editor().work_store) return;
-    BufferedFile* report = nullptr;
-    if (!open_report(&report, "Component")) return;
-    finish_report(report, pchk_components_lines());
-}
+void pchk_components_report() { write_report("Component", pchk_components_lines); }
 
 // ---- Conn. status ------------------------------------------------------------------------------
 
@@ -237,18 +252,14 @@ std::vector<std::string> pchk_track_end_lines(PchkEndKind kind, const std::vecto
     const char* name = kind == PCHK_ENDS_FLOATING ? "floating" : "unconnected";
     if (tracks.empty()) return {text_format("\nNo %s track ends detected.", name)};
     const PcmdChain c;
-    std::vector<std::string> lines;
-    std::string line = text_format("\nThe following tracks have %s ends :", name);
-    for (size_t k = 0; k < tracks.size(); ++k) {
-        if (k > 0 && k % 12 == 0) {
-            lines.push_back(line);
-            line = "\n";
-        }
+    std::vector<std::string> entries;
+    for (int32_t r : tracks) {
         char tag[4];
-        pcmd_layer_code(PCB_TRACK, c.word(tracks[k], 10), tag, sizeof tag);
-        line += text_format(" T%ld", static_cast<long>(pcb_id_number(c.word(tracks[k], 0)))) + tag;
+        pcmd_layer_code(PCB_TRACK, c.word(r, 10), tag, sizeof tag);
+        entries.push_back(text_format(" T%ld", static_cast<long>(pcb_id_number(c.word(r, 0)))) + tag);
     }
-    lines.push_back(line);
+    std::vector<std::string> lines;
+    wrap_entries(&lines, text_format("\nThe following tracks have %s ends :", name), entries, 12, "\n");
     return lines;
 }
 
@@ -300,15 +311,7 @@ std::vector<std::string> pchk_power_lines(bool only_voltage, int32_t voltage,
             lines.push_back(line + "is unconnected.");
             continue;
         }
-        line += "is connected to :";
-        for (size_t k = 0; k < entries.size(); ++k) {
-            if (k > 0 && k % 8 == 0) {
-                lines.push_back(line);
-                line = "\n          ";
-            }
-            line += entries[k];
-        }
-        lines.push_back(line);
+        wrap_entries(&lines, line + "is connected to :", entries, 8, "\n          ");
     }
     return lines;
 }
@@ -414,9 +417,4 @@ std::vector<std::string> pchk_label_lines() {
     return lines;
 }
 
-void pchk_label_report() {
-    if (!pcb_editor().work_store) return;
-    BufferedFile* report = nullptr;
-    if (!open_report(&report, "Component Label")) return;
-    finish_report(report, pchk_label_lines());
-}
+void pchk_label_report() { write_report("Component Label", pchk_label_lines); }
