@@ -196,8 +196,8 @@ struct WorkstationOps {
     int (*read_key)();                                                              // 44
     void (*after_input)();                                                          // 45
     void (*message_output)(const char* message);                                    // 46
-    void (*unused_47)();                                                            // 47
-    void (*unused_48)();                                                            // 48
+    int (*design_notice)(const char* name);                                         // 47: answers 1 or 0
+    void (*design_notice_value)(int value);                                         // 48
     void (*bell)(int times);                                                        // 49
     void (*unused_50)();                                                            // 50
     void (*unused_51)();                                                            // 51
@@ -544,5 +544,9 @@ int gk_key_pressed();
 void gk_push_or_cancel(int value);
 // Rings the bell times times.
 void gk_bell(int times);
+// Hands the name of a design's process file ("<design>.pid") to the current workstation:
+// when its slot 47 answers 1, slot 48 is called with the value 16. The workstations of this
+// system leave both slots empty, so nothing happens with them.
+void gk_notify_design(const char* name);
 // Device point of the current transformation's recomputed echo items (after selection).
 void gk_update_echo_items(int n);

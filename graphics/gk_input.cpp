@@ -365,3 +365,8 @@ void gk_bell(int times) {
     WorkstationOps* o = ops();
     if (o && o->bell) o->bell(times);
 }
+
+void gk_notify_design(const char* name) {
+    WorkstationOps* o = ops();
+    if (o && o->design_notice && o->design_notice(name) == 1 && o->design_notice_value) o->design_notice_value(16);
+}

@@ -4,7 +4,7 @@ A3         6*  27
 A4         32
 %
 %A3 landscape, title block with an area block
-#11 0 0 10
+#11 420 297 10
 4.00 2.00 2.00
 80 116 4 8
 9
@@ -30,7 +30,7 @@ texts shown on the page of their number
 1
 82.00 0.00 1.20 0.80 0.25 64 0 0 14    1MAIN SHEET
 %A4 landscape, small title
-#11 0 0 10
+#11 297 210 10
 3.00 2.00 2.00
 56 80 4 8
 4

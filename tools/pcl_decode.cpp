@@ -10,6 +10,12 @@
 #include "platform/files.h"
 #include "platform/raster/raster.h"
 
+bool PclPage::bit(size_t row, size_t x) const {
+    if (row >= rows.size()) return false;
+    const std::vector<uint8_t>& bytes = rows[row];
+    return x / 8 < bytes.size() && (bytes[x / 8] & (0x80 >> (x % 8))) != 0;
+}
+
 size_t PclPage::width_bytes() const {
     size_t w = 0;
     for (const auto& r : rows) w = std::max(w, r.size());

@@ -15,6 +15,7 @@ struct PclPage {
     bool all_packbits = true;                  // every row was sent with compression 2
     int dpi = 0;                               // the last resolution set (0: none)
     size_t width_bytes() const;                // the longest row
+    bool bit(size_t row, size_t x) const;      // dot x of a row is set (false beyond the row)
 };
 
 // Decodes PackBits data into out (appended). False when a count runs past the data.

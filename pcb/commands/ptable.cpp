@@ -20,6 +20,7 @@
 #include "pcb/commands/preports.h"
 #include "pcb/commands/preshape.h"
 #include "pcb/commands/psilk.h"
+#include "pcb/commands/pspacerep.h"
 #include "pcb/commands/ptext.h"
 #include "pcb/commands/ptrack.h"
 #include "pcb/editor/pdialog.h"
@@ -159,7 +160,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1100.0f, 3127.727f, "Arc", pcmd_silk_arc, 914, ""},   // 111
     {1050.0f, 2750.0f, "Line width      ", pcmd_silk_line_width, 915, ""},   // 112
     // menu 10
-    {1350.0f, 2750.0f, "Space violation  ", pcmd_not_available, 1009, "\nReport file = "},   // 113
+    {1350.0f, 2750.0f, "Space violation  ", pchk_space_violations, 1009, "\nReport file = "},   // 113
     {1300.0f, 2750.0f, "Components used  ", pchk_components_report, 1010, "\nReport file = "},   // 114
     {1250.0f, 2750.0f, "Label changes    ", pchk_label_report, 1015, "\nReport file = "},   // 115
     {1200.0f, 2750.0f, "Conn. status     ", pchk_track_ends_report, 1002, "\nReport file = "},   // 116

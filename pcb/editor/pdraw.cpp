@@ -125,6 +125,29 @@ void draw_text_words(const PcbElementView& e, int colour) {
         &mirror);
 }
 
+// The segments in the element's highlight ring (the space violation report fills it), drawn
+// again over the element in the highlight colour at the highlight width.
+void draw_ring_segments(const PcbElementView& e) {
+    const int hw = pcb_highlight_word(e.type);
+    if (hw < 0) return;
+    const uint32_t handle = ws_handle_of(e.w[hw], e.w[hw + 1]);
+    const WsHighlightRing* ring = handle ? ws_ring(store(), handle) : nullptr;
+    if (!ring || ring->segments.empty()) return;
+    const int32_t n = pcb_vertex_count(e);
+    gk_set_linewidth(3.0);
+    for (int32_t k : ring->segments) {
+        if (k < 1 || k >= n) continue;
+        const PcbPoint a = pcb_vertex(store(), e, k - 1), b = pcb_vertex(store(), e, k);
+        if (e.type == PCB_TRACK) {
+            pcmd_draw_track_segment(a.x, a.y, b.x, b.y, e.w[17], PCB_COLOUR_HIGHLIGHT);
+        } else {
+            set_colour(PCB_COLOUR_HIGHLIGHT);
+            line(a.x, a.y, b.x, b.y);
+        }
+    }
+    gk_set_linewidth(1.0);
+}
+
 void draw_track_words(const PcbElementView& e, int colour) {
     const int layer = e.w[10];
     if (!pcb_layer_active(layer)) return;
@@ -141,6 +164,7 @@ void draw_track_words(const PcbElementView& e, int colour) {
         const PcbPoint a = pcb_vertex(store(), e, i), b = pcb_vertex(store(), e, i + 1);
         pcmd_draw_track_segment(a.x, a.y, b.x, b.y, e.w[17], c);
     }
+    if (colour < 0) draw_ring_segments(e);
 }
 
 void hatch_line(int32_t y, int32_t x1, int32_t x2, void*) { line(x1, y, x2, y); }
@@ -150,6 +174,8 @@ void draw_plane_words(const PcbElementView& e, int colour) {
     if (!pcb_layer_active(layer)) return;
     set_colour(colour < 0 ? pcb_layer_colour(layer) : colour);
     draw_marked_points(store(), e.record, WS_RECORD_WORDS, pcb_vertex_count(e));
+    if (colour < 0) draw_ring_segments(e);
+    set_colour(colour < 0 ? pcb_layer_colour(layer) : colour);
     if (e.w[24] != 0 || e.w[28] == 0) return;
     // A repaint of one element reads the board outline and the chain here.
     DrawPass local;

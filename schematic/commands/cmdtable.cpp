@@ -7,6 +7,8 @@
 
 #include "schematic/commands/drawcmds.h"
 #include "schematic/commands/macrocmds.h"
+#include "schematic/commands/netfiles.h"
+#include "schematic/commands/netimport.h"
 #include "schematic/commands/symedit.h"
 #include "schematic/commands/symdraw.h"
 #include "schematic/kernel/engine.h"
@@ -171,11 +173,11 @@ MenuItem g_items[SCH_ITEMS] = {
     {1050.0f, 2750.0f, "Lock", scmd_symbol_modes, 929, nullptr},  // 151
     {1050.0f, col(10), "Unlock ", scmd_symbol_modes, 930, nullptr},  // 152
     {1000.0f, 2750.0f, "Snap grid        ", scmd_symbol_modes, 942, nullptr},  // 153
-    {1400.0f, 2750.0f, "Dump current page", sch_not_available_command, 1101, nullptr},  // 154
-    {1350.0f, 2750.0f, "Dump all pages   ", sch_not_available_command, 1106, nullptr},  // 155
-    {1300.0f, 2750.0f, "Testpoints       ", sch_not_available_command, 1103, "\nFirst pick signals. Then finish by picking in this area."},  // 156
-    {1250.0f, 2750.0f, "Back annotation  ", sch_not_available_command, 1104, nullptr},  // 157
-    {1200.0f, 2750.0f, "Read netlist     ", sch_not_available_command, 1105, nullptr},  // 158
+    {1400.0f, 2750.0f, "Dump current page", net_dump_page, 1101, nullptr},  // 154
+    {1350.0f, 2750.0f, "Dump all pages   ", net_dump_all_pages, 1106, nullptr},  // 155
+    {1300.0f, 2750.0f, "Testpoints       ", net_write_testpoints, 1103, "\nFirst pick signals. Then finish by picking in this area."},  // 156
+    {1250.0f, 2750.0f, "Back annotation  ", net_back_annotate, 1104, nullptr},  // 157
+    {1200.0f, 2750.0f, "Read netlist     ", net_read_tnl, 1105, nullptr},  // 158
     {1100.0f, 2750.0f, "Netlst-make", nullptr, 1107, nullptr},  // 159
     {1100.0f, col(12), "-edit", nullptr, 1108, nullptr},  // 160
     {1050.0f, 2750.0f, "Typlst-make", nullptr, 1109, nullptr},  // 161
@@ -228,8 +230,3 @@ const MenuRange* sch_menu_ranges() { return g_ranges; }
 
 SchCommandTable sch_command_table() { return SchCommandTable{g_items, SCH_ITEMS, g_ranges, SCH_MENUS}; }
 
-void sch_not_available_command() {
-    const std::string message = menu_not_available_message();
-    sch_flush_prompt();
-    sch_show_prompt(message.c_str());
-}

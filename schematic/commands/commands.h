@@ -8,6 +8,7 @@
 #include "schematic/kernel/editor.h"
 
 struct Connection;
+struct SheetFormat;
 
 constexpr int SCH_ITEMS = 193;
 constexpr int SCH_MENUS = 12;
@@ -27,6 +28,11 @@ void sch_exit_command();
 void sch_working_defaults_command();
 // Main menu: FORMAT, another sheet format for the current page.
 void sch_format_command();
+// The current page takes the format (read when needed): the page is set up on it, its
+// page-numbered texts made anew, the grid map rebuilt and the page redrawn; the design is
+// marked modified. False, with "\nBad format specification %s: %s" reported, when the format
+// cannot be read, and without a current page.
+bool sch_set_page_format(SheetFormat* format);
 // SET menu: XY_Monitor, ON and OFF (codes 829-831).
 void sch_xy_monitor_command();
 // SET menu: XY_origin and XY_display (codes 832, 833).
@@ -95,5 +101,3 @@ void scmd_page_new();
 void scmd_page_rename();
 void scmd_page_erase();
 
-// Every command that a later part of the editor provides: shows "<label>: not available yet."
-void sch_not_available_command();

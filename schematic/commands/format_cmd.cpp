@@ -42,19 +42,16 @@ SheetFormat* choose_format() {
 
 }  // namespace
 
-void sch_format_command() {
-    sch_flush_prompt();
-    SchematicDatabase& db = sdb_state();
-    Page* page = db.current_page;
-    SheetFormat* format = choose_format();
-    if (!format || !page) return;
+bool sch_set_page_format(SheetFormat* format) {
+    Page* page = sdb_state().current_page;
+    if (!format || !page) return false;
     std::string error;
     if (!sch_read_format(format, &error)) {
         std::string message = "\nBad format specification " + format->name + ": " + error;
         sch_report(message.c_str());
-        return;
+        return false;
     }
-    if (format == page->format) return;
+    if (format == page->format) return true;
     gk_clear_viewport(SCH_VIEW_PAGE);
     sch_erase_page_segments(page, 1);
     page->format = format;
@@ -66,4 +63,11 @@ void sch_format_command() {
     sch_build_routing_grid();
     sch_redraw_all();
     sch_mark_modified();
+    return true;
+}
+
+void sch_format_command() {
+    sch_flush_prompt();
+    if (!sdb_state().current_page) return;
+    if (SheetFormat* format = choose_format()) sch_set_page_format(format);
 }

@@ -118,20 +118,57 @@ bool scmd_connect_macro_pin(Level* level, RingNode* pins, const std::string& nam
     return found;
 }
 
-SchNetResult scmd_connect_pins(Level* level, RingNode* pins, const std::string& name, Signal** out) {
+void scmd_index_signals(SchConnectRun& run, Level* level) {
+    run.names.clear();
+    run.level = level;
+    if (level) ring_for_each<Signal>(level->signals, [&](Signal* s) { run.names.emplace(s->name, s); });
+}
+
+Signal* scmd_run_signal(const SchConnectRun& run, const std::string& name) {
+    auto it = run.names.find(name);
+    return it == run.names.end() ? nullptr : it->second;
+}
+
+void scmd_end_connect_run(SchConnectRun& run) {
+    if (run.grid_stale) rebuild_grid();
+    run.grid_stale = false;
+}
+
+namespace {
+
+void unindex_signal(SchConnectRun* run, const Signal* s) {
+    if (!run || !s) return;
+    auto [first, last] = run->names.equal_range(s->name);
+    for (auto it = first; it != last; ++it)
+        if (it->second == s) {
+            run->names.erase(it);
+            return;
+        }
+}
+
+}  // namespace
+
+SchNetResult scmd_connect_pins(Level* level, RingNode* pins, const std::string& name, Signal** out,
+                               SchConnectRun* run) {
     if (out) *out = nullptr;
     if (!level || !pins || ring_is_empty(pins)) {
         show("\nFirst pick some pins, please!");
         return SCH_NET_NO_PINS;
     }
-    int named = 0;
+    if (run && run->level != level) scmd_index_signals(*run, level);
+    size_t named = 0;
     Signal* target = nullptr;
-    ring_for_each<Signal>(level->signals, [&](Signal* s) {
-        if (s->name == name) {
-            ++named;
-            target = s;
-        }
-    });
+    if (run) {
+        named = run->names.count(name);
+        target = scmd_run_signal(*run, name);
+    } else {
+        ring_for_each<Signal>(level->signals, [&](Signal* s) {
+            if (s->name == name) {
+                ++named;
+                target = s;
+            }
+        });
+    }
     if (named > 1) {
         show("\nAmbiguous identity.");
         return SCH_NET_AMBIGUOUS;
@@ -158,6 +195,7 @@ SchNetResult scmd_connect_pins(Level* level, RingNode* pins, const std::string& 
         if (!target) return SCH_NET_REFUSED;
         ring_insert_before(target, level->signals);
         set_supply_flag(target);
+        if (run) run->names.emplace(target->name, target);
     }
     std::vector<PinInstance*> list;
     ring_for_each<ReferenceCell>(pins, [&](ReferenceCell* r) { list.push_back(static_cast<PinInstance*>(r->target)); });
@@ -165,16 +203,28 @@ SchNetResult scmd_connect_pins(Level* level, RingNode* pins, const std::string& 
         if (!pin || pin->signal == target) continue;
         if (pin->signal) {
             Signal* from = pin->signal;
+            unindex_signal(run, from);
             sdb_merge_signals(target, from, true);
         } else {
             sdb_connect_pin(target, pin);
         }
     }
     Page* page = sdb_state().current_page;
-    if (is_member(target) && bus && page && page->level == level) join_member_to_bus(bus, target);
+    const bool through_bus = is_member(target) && bus && page && page->level == level;
+    // Outside automatic routing nothing reads the map until the run ends, except a bus's stubs.
+    const bool defer = run && sch_routing_mode() != SCH_ROUTING_AUTOMATIC && !through_bus;
+    if (through_bus) {
+        if (run && run->grid_stale) rebuild_grid();
+        join_member_to_bus(bus, target);
+    }
     if (page && page->level == level) {
         sdb_signal_connection_on_page(is_member(target) && bus ? bus : target, page, 0x10 | SCH_ROUTE_UNROUTED);
-        rebuild_grid();
+        if (defer) {
+            run->grid_stale = true;
+        } else {
+            rebuild_grid();
+            if (run) run->grid_stale = false;
+        }
         sch_update_signal(is_member(target) && bus ? bus : target, true);
     }
     if (out) *out = target;

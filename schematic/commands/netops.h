@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "schematic/kernel/sdb.h"
@@ -36,13 +37,33 @@ enum SchNetResult : int {
     SCH_NET_REFUSED = 7,        // an invalid name or no memory
 };
 
+// What a run of many connections on one level (netlist import) shares between its calls of
+// scmd_connect_pins: an index of the level's signals by name in place of a scan of them, and,
+// outside the AUTOMATIC routing mode, where nothing routes on the grid map between the calls,
+// the current page's map left out of date until the run ends (scmd_end_connect_run) or a bus
+// needs it. scmd_connect_pins keeps the index up to date for the signals it makes and merges
+// away; whoever changes the level's signals in another way indexes the level again.
+struct SchConnectRun {
+    Level* level = nullptr;                               // the level indexed (null: none yet)
+    std::unordered_multimap<std::string, Signal*> names;  // its signals by name
+    bool grid_stale = false;                              // the page's map waits for a rebuild
+};
+// (Re)builds the run's index from the level's signals.
+void scmd_index_signals(SchConnectRun& run, Level* level);
+// The indexed signal of that name (any one of them when the name is ambiguous), or null.
+Signal* scmd_run_signal(const SchConnectRun& run, const std::string& name);
+// Ends a run: the current page's grid map is rebuilt when the run left it out of date.
+void scmd_end_connect_run(SchConnectRun& run);
+
 // Connects the pins of the list (ReferenceCell -> PinInstance) into the signal of that name
 // (CONNECTION Make, steps 4 to 6): an existing signal of the level is joined, else a new one
 // made (flag 4 set for a supply name); signals the pins belong to are merged into it; a pin on
 // a bus keeps its bus. Pins of members of two different buses are refused (nothing changed).
 // The connection on the current page is routed under the routing mode. *signal gets the
-// signal on success.
-SchNetResult scmd_connect_pins(Level* level, RingNode* pins, const std::string& name, Signal** signal);
+// signal on success. With a run (indexed for this level, else indexed first) the name is
+// looked up in its index and the grid map is left to the run's end outside AUTOMATIC routing.
+SchNetResult scmd_connect_pins(Level* level, RingNode* pins, const std::string& name, Signal** signal,
+                               SchConnectRun* run = nullptr);
 // A point of a route digitised during CONNECTION Make: a page point, at a pin's connection
 // end when pin is set.
 struct SchDigitisedPoint {

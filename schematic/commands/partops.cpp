@@ -535,7 +535,7 @@ bool scmd_place_part(Placement* p, Page* page, int row, int column) {
     return true;
 }
 
-std::string scmd_erase_placement(Placement*& p) {
+std::string scmd_erase_placement(Placement* p) {
     if (!p) return std::string();
     Component* c = sdb_owner_component(p);
     Page* page = p->page;

@@ -124,8 +124,9 @@ bool scmd_place_part(Placement* placement, Page* page, int row, int column);
 // Erases one placed part (COMPONENT Erase): its routes are detached and its pins taken off
 // their signals, signals left without pins freed, the others re-routed on the page; a
 // "_GEC" connector loses the func part, and a component of which nothing stays placed is
-// deleted (placement becomes null either way). Returns the message "\n%s[, part %d] removed".
-std::string scmd_erase_placement(Placement*& placement);
+// deleted: the caller's pointer may be left dangling, so it is taken by value (a component's
+// own slot may be passed). Returns the message "\n%s[, part %d] removed".
+std::string scmd_erase_placement(Placement* placement);
 // Moves a placed part to a grid point of a page (the current page, or another page of the
 // level). On the same page, pins without symbolic name (sixth PIN text empty or "#") keep their
 // connections untouched; the others' automatically routed connections are routed again and

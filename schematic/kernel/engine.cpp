@@ -147,6 +147,10 @@ int sch_ask_design_name(char* name, size_t cap) {
     }
     char answer[81];
     if (sch_read_line("\nDesign = ", answer, sizeof answer) == 0) return 0;
+    return sch_take_design_name(answer, name, cap);
+}
+
+int sch_take_design_name(const char* answer, char* name, size_t cap) {
     char base[81];
     text_strip_extension(base, sizeof base, answer);
     text_upper(base);

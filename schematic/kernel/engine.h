@@ -40,6 +40,9 @@ int sch_ask_yes_no_hook(const char* question);
 // upper-cased. 1 with the name in name (cap bytes), 0 when the answer was empty or the name is
 // not a valid design name.
 int sch_ask_design_name(char* name, size_t cap);
+// A typed design name as sch_ask_design_name takes it: the extension dropped, upper-cased, one
+// field ("\nSpace not allowed here." otherwise). 1 with the name in name, else 0.
+int sch_take_design_name(const char* answer, char* name, size_t cap);
 
 // The first "%s%d" of prefix and n = (components of the level), n + 1, ... that no component
 // of the level has.

@@ -147,7 +147,7 @@ void sch_draw_polyline(const Polyline* p) {
 void sch_redraw_page(const Page* page, int dump, int texts) {
     if (!page) return;
     SheetFormat* f = page->format;
-    gk_select_transformation(SCH_VIEW_PAGE);
+    gk_select_transformation(g_draw.view > 0 ? static_cast<int>(g_draw.view) : static_cast<int>(SCH_VIEW_PAGE));
     if (f) {
         begin_segment(f->segment);
         const SchPageView& v = sch_page_view();
@@ -167,7 +167,7 @@ void sch_redraw_page(const Page* page, int dump, int texts) {
         gk_set_line_colour(colour(SCH_COLOUR_FORMAT));
         char shown[128];
         ring_for_each<Text>(f->texts, [&](Text* t) {
-            if (t->flags & SCH_TEXT_PAGE_NUMBERED) return;
+            if ((t->flags & SCH_TEXT_PAGE_NUMBERED) || (dump && !texts)) return;
             sch_draw_text(t, 0, 0, sch_format_text_shown(t, page, shown, sizeof shown));
         });
         ring_for_each<Polyline>(f->polylines, [&](Polyline* p) {
@@ -176,9 +176,10 @@ void sch_redraw_page(const Page* page, int dump, int texts) {
         });
         // The page's own copies of the format's page-numbered texts (pages.h) belong to the
         // frame.
-        ring_for_each<Text>(page->texts, [&](Text* t) {
-            if (t->flags & SCH_TEXT_PAGE_NUMBERED) sch_draw_text(t, 0, 0);
-        });
+        if (!dump)
+            ring_for_each<Text>(page->texts, [&](Text* t) {
+                if (t->flags & SCH_TEXT_PAGE_NUMBERED) sch_draw_text(t, 0, 0);
+            });
         end_segment(f->segment);
         sch_mark_format_areas(f);
     }

@@ -14,6 +14,8 @@ struct Polyline;
 struct SchDrawState {
     int16_t page_segment;     // the page's texts and polylines
     const Page* drawn_page;   // the page the segments show
+    int16_t view;             // the transformation pages are drawn through (0: the page view;
+                              // a page dump draws through its picture's own)
 };
 SchDrawState& sch_draw_state();
 void sch_draw_reset();
@@ -21,8 +23,9 @@ void sch_draw_reset();
 // Draws a page: the format's page border, grid frame (dotted), snap grid, texts (title-block
 // fields filled in: "*#*DATE*#*" today's date, "*#*NAME*#*" the page name, "*#*DESIGN*#*"
 // the design name; page-numbered ones left out) and polylines (with dump set, those flagged
-// SCH_LINE_NOT_DUMPED are left out, and the border, frame and grid are not drawn); then the
-// page's page-numbered texts (pages.h) with the frame; then, unless dumping or without texts,
+// SCH_LINE_NOT_DUMPED are left out, the border, frame and grid are not drawn, and the
+// title-block texts only with texts set); then, unless dumping, the page's page-numbered texts
+// (pages.h) with the frame (a dump draws them itself); then, unless dumping or without texts,
 // the page's other texts and its polylines. The format's area blocks are closed in the routing
 // grid map afterwards. Parts and connections are drawn apart (partdraw.h, conndraw.h).
 void sch_redraw_page(const Page* page, int dump, int texts);

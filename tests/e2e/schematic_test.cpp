@@ -16,6 +16,7 @@
 #include "schematic/library/libcodec.h"
 #include "schematic/library/libfiles.h"
 #include "testutil/testutil.h"
+#include "tools/pcl_decode.h"
 
 namespace {
 
@@ -878,3 +879,42 @@ TEST_F(FetchRun, MacrosAreMadeInspectedFilledAndTheRootDefinedThenSavedAndReadBa
     EXPECT_EQ(r.exit_code, 0) << r.err;
     expect_library_unchanged();
 }
+
+namespace {
+
+// Dump all pages of the fetched design, then the laser plotter prints page 1: the picture is
+// found whole (its sheet record), and scaled to the A3 paper of 420 mm over the page window's
+// 120 columns (-2 to 118): the leftmost ink, page 1's page-numbered text at column 0, lies
+// 2 / 120 x 420 = 7 mm from the picture's left edge.
+TEST_F(FetchRun, DumpAllPagesThenTheLaserPlotterPrintsThePage) {
+    const std::string kInputOutput = menu(1500);
+    const std::string kDumpAll = menu(1350);
+    auto r = run(kBackupNo + fetch_demo + kInputOutput + kDumpAll + "key Y\n" + kExit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_TRUE(exists("p1.mf"));
+    ASSERT_TRUE(exists("p2.mf"));
+    // The printer port's file "lpt1.prn" receives the page.
+    testutil::RunOptions plotter;
+    plotter.input = "\np1.mf\nquit\n";
+    plotter.unset_env = {"CAE_PORT_LPT1"};
+    plotter.env = {{"CAE_CLOCK", testutil::kFixedClock}};
+    plotter.cwd = dir_.path();
+    auto plot = testutil::run_program("laserplot", {}, plotter);
+    ASSERT_EQ(plot.exit_code, 0) << plot.out;
+    EXPECT_EQ(plot.out.find("GKSM 500"), std::string::npos) << plot.out;
+    std::vector<PclPage> pages;
+    std::string why;
+    const std::string printed = file("lpt1.prn");
+    ASSERT_TRUE(pcl_decode(reinterpret_cast<const uint8_t*>(printed.data()), printed.size(), &pages, &why)) << why;
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_GT(pages[0].dpi, 0);
+    const PclPage& p = pages[0];
+    long left = -1;
+    for (size_t row = 0; row < p.rows.size(); ++row)
+        for (size_t x = 0; x < p.width_bytes() * 8; ++x)
+            if (p.bit(row, x) && (left < 0 || static_cast<long>(x) < left)) left = static_cast<long>(x);
+    ASSERT_GE(left, 0);
+    EXPECT_NEAR(left * 25.4 / p.dpi, 7.0, 0.5);
+}
+
+}  // namespace

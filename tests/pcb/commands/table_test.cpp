@@ -27,6 +27,7 @@
 #include "pcb/commands/preports.h"
 #include "pcb/commands/preshape.h"
 #include "pcb/commands/psilk.h"
+#include "pcb/commands/pspacerep.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnet.h"
 #include "pcb/commands/pnewfp.h"
@@ -61,7 +62,7 @@ Handler expected_handler(int item) {
         {52, pcmd_erase_track},       {53, pcmd_erase_net},    {54, pcmd_erase_track_group},
         {105, pcmd_erase_silk_group}, {23, pcmd_swap_side},  {24, pcmd_copy_component},
         {25, pcmd_copy_component},    {36, pcmd_hole_size},    {37, pcmd_polarity},
-        {39, pcmd_space_outline},     {118, pcmd_report_hidden_pads}, {21, plib_define_component},
+        {39, pcmd_space_outline},     {118, pcmd_report_hidden_pads}, {113, pchk_space_violations}, {21, plib_define_component},
         {121, plib_add_library},      {122, plib_remove_library}, {123, plib_list_libraries},
         {124, plib_list_content},     {31, pcmd_new_pad},      {32, pcmd_new_pad},
         {33, pcmd_new_pad},           {34, pcmd_new_flatpack}, {35, pcmd_new_edge_connector}, {38, pcmd_power_connect}, {67, pcmd_plane_outline},

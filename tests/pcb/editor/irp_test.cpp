@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "editor_test_util.h"
 #include "pcb/editor/pirp.h"
+#include "schematic/library/backanno.h"
 
 using namespace edtest;
 
@@ -118,6 +120,52 @@ TEST_F(BackAnnotation, FileThatCannotBeWrittenIsReported) {
     EXPECT_EQ(pui_close_backannotation("design"), PUI_IRP_FAILED);
     EXPECT_NE(testutil::read_file(dir_.file("cae.err")).find("Can't write design.irp"), std::string::npos);
     EXPECT_EQ(pui_backannotation_block(), "");
+}
+
+// Two runs' blocks in the file, read back by the schematic's reader: every change in order,
+// every name as it was given, the escaped ones included; a name with a blank comes back refused
+// (no identity or pin of the schematic holds one).
+TEST_F(BackAnnotation, TheSchematicReadsBackWhatTheBlocksHold) {
+    const std::string longest = "ABCDEFGHIJKLMNOPQRSTUVWX";
+    ASSERT_EQ(pui_irp_rename("50%", ".C5"), 1);
+    ASSERT_EQ(pui_irp_rename(longest, "Q\"4"), 1);
+    ASSERT_EQ(pui_irp_swap_pins("U7", "\xe9t\xe9", "5"), 1);
+    ASSERT_EQ(pui_close_backannotation("design"), PUI_IRP_WRITTEN);
+    ASSERT_EQ(pui_irp_swap_gates("U1", longest, {{"1", "4"}, {"2", "R 2"}}), 1);
+    ASSERT_EQ(pui_irp_rename("IC12", "IC3"), 1);
+    ASSERT_EQ(pui_close_backannotation("design"), PUI_IRP_WRITTEN);
+
+    const std::vector<IrpChange> c = irp_parse(testutil::read_file(dir_.file("design.irp")));
+    ASSERT_EQ(c.size(), 5u);
+    const IrpChangeKind kinds[] = {IRP_RENAME, IRP_RENAME, IRP_SWAP_PINS, IRP_SWAP_GATES, IRP_RENAME};
+    for (size_t i = 0; i < c.size(); ++i) EXPECT_EQ(c[i].kind, kinds[i]) << i;
+    struct Pair {
+        size_t change, pair;
+        std::string first, second;
+        bool second_bad;
+    };
+    const Pair pairs[] = {
+        {0, 0, "50%", ".C5", false},
+        {1, 0, longest, "Q\"4", false},
+        {2, 0, "\xe9t\xe9", "5", false},
+        {3, 0, "1", "4", false},
+        {3, 1, "2", "R%00322", true},
+        {4, 0, "IC12", "IC3", false},
+    };
+    for (const Pair& p : pairs) {
+        ASSERT_LT(p.pair, c[p.change].pairs.size()) << p.first;
+        const IrpPair& got = c[p.change].pairs[p.pair];
+        EXPECT_EQ(got.first.text, p.first);
+        EXPECT_FALSE(got.first.bad) << p.first;
+        EXPECT_FALSE(got.first.keyword) << p.first;
+        EXPECT_EQ(got.second.text, p.second);
+        EXPECT_EQ(got.second.bad, p.second_bad) << p.second;
+        EXPECT_FALSE(got.second.keyword) << p.second;
+    }
+    for (size_t i = 0; i < c.size(); ++i) EXPECT_EQ(c[i].pairs.size(), i == 3 ? 2u : 1u) << i;
+    EXPECT_EQ(c[2].first.text, "U7");
+    EXPECT_EQ(c[3].first.text, "U1");
+    EXPECT_EQ(c[3].second.text, longest);
 }
 
 }  // namespace

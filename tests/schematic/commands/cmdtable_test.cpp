@@ -15,6 +15,8 @@
 #include "schematic/commands/commands.h"
 #include "schematic/commands/drawcmds.h"
 #include "schematic/commands/macrocmds.h"
+#include "schematic/commands/netfiles.h"
+#include "schematic/commands/netimport.h"
 #include "schematic/commands/symedit.h"
 #include "schematic/commands/symdraw.h"
 #include "schematic/kernel/editor.h"
@@ -129,6 +131,7 @@ Handler expected_handler(int i) {
     case 101: return scmd_page_new;
     case 102: return scmd_page_erase;
     case 103: return scmd_page_rename;
+    case 158: return net_read_tnl;
     case 13:
     case 109: return scmd_symbol_select;
     case 110: return scmd_symbol_unselect;
@@ -158,6 +161,10 @@ Handler expected_handler(int i) {
     case 174: return scmd_circle;
     case 175: return scmd_arc;
     case 176: return scmd_spline;   // code 1228, as the text rotation "+1" of item 171
+    case 154: return net_dump_page;
+    case 155: return net_dump_all_pages;
+    case 156: return net_write_testpoints;
+    case 157: return net_back_annotate;
     case 188: return scmd_text_commands;
     case 189:
     case 190: return scmd_item_move;
@@ -170,7 +177,7 @@ Handler expected_handler(int i) {
         if (i >= 133 && i <= 143) return scmd_symbol_line_attributes;
         if (i >= 163 && i <= 172) return scmd_text_commands;
         if (i >= 177 && i <= 187) return scmd_line_attributes;
-        return sch_not_available_command;
+        return nullptr;
     }
 }
 
@@ -365,20 +372,6 @@ TEST_F(Dispatch, TitleRowShowsTheBanner) {
     text_copy(sch_program().banner, sizeof sch_program().banner, "schematic-editor 2.2.3");
     sch_install_menus(sch_command_table());
     EXPECT_STREQ(sch_menu_items()[0].label, "schematic-editor");
-}
-
-TEST_F(Dispatch, CommandsToComeSayTheyAreNotAvailable) {
-    struct Case {
-        int item;
-        const char* line;
-    };
-    const Case cases[] = {{154, "Dump current page: not available yet."},
-                          {158, "Read netlist: not available yet."}};
-    for (const Case& c : cases) {
-        menu_state().current_item = &sch_menu_items()[c.item];
-        sch_menu_items()[c.item].handler();
-        EXPECT_STREQ(tw_line_text(0), c.line) << "item " << c.item;
-    }
 }
 
 TEST_F(Dispatch, XyMonitorTellsItsStateAndRefusesPlacesWhileOff) {

@@ -80,8 +80,9 @@ TEST_F(DemoOps, ErasingAPartTellsWhichAndTheLastPartDeletesTheComponent) {
     Placement* gate = comp("IC1")->placements[0];
     PinInstance* y = pin_of(gate, 3);
     EXPECT_EQ(scmd_erase_placement(gate), "\nIC1, part 1 removed");
-    EXPECT_EQ(gate, nullptr);
     ASSERT_NE(comp("IC1"), nullptr);
+    EXPECT_EQ(comp("IC1")->placements[0], gate);
+    EXPECT_EQ(gate->page, nullptr);
     // CLK keeps IC2's pin on page 2 and loses its connection on page 1.
     Signal* clk = signal("CLK");
     ASSERT_NE(clk, nullptr);
@@ -537,7 +538,7 @@ TEST_F(DemoOps, ErasingAMacroPartDropsItFromTheInspectPath) {
     ASSERT_TRUE(sdb_inspect_push(gate, root_));   // a step through another part stays
     ASSERT_TRUE(sdb_inspect_push(u1, block));
     scmd_erase_placement(u1);
-    EXPECT_EQ(u1, nullptr);
+    EXPECT_EQ(comp("U1"), nullptr);
     InspectEntry* last = sdb_inspect_last();
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->placement, gate);
@@ -673,6 +674,24 @@ TEST_F(DemoOps, ErasingAConnectorPartTakesTheFuncPartOutOfItsType) {
     }
     EXPECT_EQ(sdb_find_component(root_, "P1"), nullptr);
     EXPECT_EQ(sdb_find_component_type("_GEC1_"), nullptr);
+}
+
+TEST_F(DemoOps, APartErasedThroughItsComponentsOwnSlotLeavesTheOtherPartsWhole) {
+    // The part is named by the component's own slot, which the erase changes under it: a
+    // connector's slots close up over the erased part, and the last part takes the component.
+    Component* j1 = connector(root_, page1_, "_GEC1_", "P1", {"1", "2", "3"});
+    ASSERT_EQ(j1->placements.size(), 3u);
+    Placement* third = j1->placements[2];
+    EXPECT_EQ(scmd_erase_placement(j1->placements[1]), "\nP1, part 2 removed");
+    ASSERT_EQ(j1->placements.size(), 2u);
+    EXPECT_EQ(j1->placements[1], third);
+    EXPECT_EQ(pin_names(j1), (std::vector<std::string>{"1", "3"}));
+    scmd_erase_placement(j1->placements[0]);
+    scmd_erase_placement(j1->placements[0]);
+    EXPECT_EQ(sdb_find_component(root_, "P1"), nullptr);
+    // A one-part component goes with its part; nothing of it is left behind (ASan's leak check).
+    scmd_erase_placement(comp("R1")->placements[0]);
+    EXPECT_EQ(comp("R1"), nullptr);
 }
 
 TEST_F(DemoOps, ATypedIdentityOfAnotherLevelNamesItsMacro) {

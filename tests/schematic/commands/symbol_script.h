@@ -50,7 +50,7 @@ protected:
     // Runs the handler of the menu item with the code (the first that has one).
     void run(int code) {
         for (int i = 0; i < SCH_ITEMS; ++i)
-            if (sch_menu_items()[i].code == code && sch_menu_items()[i].handler != sch_not_available_command) {
+            if (sch_menu_items()[i].code == code && sch_menu_items()[i].handler) {
                 menu_state().current_item = &sch_menu_items()[i];
                 sch_menu_items()[i].handler();
                 return;

@@ -229,4 +229,11 @@ void set_menu_view() {
     gk_set_viewport(SCH_VIEW_MENU, viewport);
 }
 
+void set_answer_view() {
+    const float window[4] = {0, 1909.188f, 2700, 2045};
+    const float viewport[4] = {0.0f, 0.59662f, 0.84375f, 0.63906f};
+    gk_set_window(SCH_VIEW_ANSWER, window);
+    gk_set_viewport(SCH_VIEW_ANSWER, viewport);
+}
+
 }  // namespace schtest

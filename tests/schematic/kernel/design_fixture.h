@@ -50,6 +50,9 @@ std::string demo_page_pick(double row, double column);
 // Gives the menu view (view 1) its window and viewport at the right of the screen, as the
 // program's menus have them, so that a pick there ("pick 980 400") is a menu pick.
 void set_menu_view();
+// Gives the answer field above the page (view 3) its window and viewport, as the program has
+// them, so that a pick there asks for a typed line or finishes a command.
+void set_answer_view();
 
 // The nine file names of a design library, lower-cased, in file order.
 std::string design_file(const std::string& name, int file);

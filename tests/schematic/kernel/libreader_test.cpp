@@ -162,7 +162,8 @@ TEST_F(ReaderTest, OldNetlistsAndPagesReadWithTheirDefaults) {
         const char* text;
     };
     const Case cases[] = {
-        {"#6 1 1 0 0 1 IC1 1 10 20 90 0 0 0", 90, 0, ""},
+        // Version 6 names the format by its two numbers, which A3 gives as 420 297 (its paper).
+        {"#6 1 1 420 297 1 IC1 1 10 20 90 0 0 0", 90, 0, ""},
         {"#8 1 1 A3 1 1 1 10 20 0 0 0 0", 0, 0, ""},
         {"#13 1 1 A3 1 1 1 10 20 180 1 R7 0 0 0", 180, 1, "R7"},
     };
