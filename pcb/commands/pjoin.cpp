@@ -154,6 +154,36 @@ int pcmd_spread_net_attributes(int32_t record, const char* label, int32_t voltag
     return changed;
 }
 
+int pcmd_relabel_joined_copper(int32_t record, const char* old_label, const char* new_label, bool* joined) {
+    if (joined) *joined = false;
+    const PcmdChain c;
+    if (!c.s || !copper_at(c, record) || !new_label || !new_label[0]) return 0;
+    const std::string from = old_label ? old_label : "";
+    const PcmdCopperNet net(c);
+    if (joined) *joined = !net.neighbours(record).empty();
+    auto relabel = [&](int32_t r) {
+        const std::string theirs = ws_text_field(c.s, r, 20, 8);
+        return theirs.empty() || (!from.empty() && pcb_net_labels_match(theirs.c_str(), from.c_str()));
+    };
+    std::vector<int32_t> stack{record};
+    std::set<int32_t> visited;
+    int changed = 0;
+    while (!stack.empty()) {
+        const int32_t r = stack.back();
+        stack.pop_back();
+        if (!visited.insert(r).second) continue;
+        if (r != record && ws_text_field(c.s, r, 20, 8) != new_label) {
+            if (!relabel(r)) continue;
+            ws_put_text(c.s, r, 20, new_label, 8);
+            ++changed;
+        }
+        for (int32_t n : net.neighbours(r))
+            if (!visited.count(n)) stack.push_back(n);
+    }
+    if (changed) pcb_mark_modified();
+    return changed;
+}
+
 namespace {
 
 bool generated(const std::string& label) { return !label.empty() && label[0] == '#'; }

@@ -96,7 +96,9 @@ public:
             if (type == PCB_TRACK)
                 for (int end = 0; end < 2; ++end)
                     if (c_.word(r, 8 + end) < 0) ++result.floating;
-            if ((type == PCB_TRACK || type == PCB_PLANE) && pcmd_is_copper(r) && (c_.word(r, 14) & 1)) {
+            // The voltage flag first: the copper test walks the board, so it is asked only of
+            // the few elements that carry a voltage.
+            if ((type == PCB_TRACK || type == PCB_PLANE) && (c_.word(r, 14) & 1) && pcmd_is_copper(r)) {
                 const int32_t layer = c_.word(r, 10);
                 if (layer != LAYER_C && layer != LAYER_NC) continue;
                 std::vector<int32_t>& table = rails_[layer == LAYER_C ? 0 : 1];
@@ -390,8 +392,8 @@ bool nearest_rail(int32_t voltage, int32_t layer, int32_t x, int32_t y, int32_t*
     bool found = false;
     for (int32_t r : c.starts) {
         const int type = c.type(r);
-        if ((type != PCB_TRACK && type != PCB_PLANE) || !pcmd_is_copper(r) || !(c.word(r, 14) & 1) ||
-            c.word(r, 15) != voltage || c.word(r, 10) != layer)
+        if ((type != PCB_TRACK && type != PCB_PLANE) || !(c.word(r, 14) & 1) || c.word(r, 15) != voltage ||
+            c.word(r, 10) != layer || !pcmd_is_copper(r))
             continue;
         PcbElementView v;
         pcb_element_view(c.s, r, &v);
@@ -436,8 +438,11 @@ void pad_end(int32_t record, int32_t pad, int32_t* at, int32_t* identity, int32_
     *identity = id;
 }
 
-// Stores one link as a rats-nest track; 1 when stored.
-int store_link(const RatsConnection& k) {
+// Stores one link as a rats-nest track; 1 when stored. The chain serves only to read the types
+// and connection words of the link's end elements, which were on the board before any link, so
+// one chain taken before the first link serves them all (a chain per link walked the board
+// once a link).
+int store_link(const PcmdChain& c, const RatsConnection& k) {
     EditorState& e = pcb_editor();
     WordStore* s = e.work_store;
     int32_t ends[2][4] = {};   // record, identity, index, slot
@@ -478,7 +483,6 @@ int store_link(const RatsConnection& k) {
     const int32_t record = s->buffer_record;
     e.vertex_count = 0;
     ws_put_text(s, record, 20, k.name.c_str(), 8);
-    const PcmdChain c;
     for (int end = 0; end < 2; ++end) {
         const int32_t at = ends[end][0];
         if (at <= 0 || ends[end][1] <= 0) continue;
@@ -539,7 +543,8 @@ RatsResult pchk_run_rats_nest(const RatsOptions& options) {
         pui_message(text_format("\n%s not found.", options.single.c_str()).c_str(), 0);
         return out;
     }
-    for (const RatsConnection& k : run.links) out.links += store_link(k);
+    const PcmdChain before_links;
+    for (const RatsConnection& k : run.links) out.links += store_link(before_links, k);
     pchk_check_consistency(PCHK_QUICK);
     auto plural = [](int32_t n) { return n == 1 ? "" : "s"; };
     std::string text = text_format("\n%4ld network%s.", static_cast<long>(out.networks), plural(out.networks));

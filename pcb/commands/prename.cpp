@@ -1,4 +1,5 @@
-// Rename all: the reading order of the components and their new labels.
+// Renaming components and networks: Rename-1, Rename all with its reading order, and the
+// GROUND PLANE Rename.
 #include "pcb/commands/prename.h"
 
 #include <algorithm>
@@ -7,11 +8,19 @@
 #include <string>
 
 #include "base/num.h"
+#include "base/ring.h"
+#include "base/text.h"
+#include "graphics/gk.h"
 #include "pcb/board/pads.h"
+#include "pcb/commands/pelement.h"
+#include "pcb/commands/pposition.h"
+#include "pcb/commands/ptrack.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/peditor.h"
 #include "pcb/editor/pirp.h"
+#include "pcb/editor/ppick.h"
+#include "pcb/editor/pstore.h"
 #include "platform/ascii.h"
 
 namespace {
@@ -144,4 +153,127 @@ void pcmd_rename_all() {
         if (e.quit || e.abort) return;
     }
     pcmd_rename_components(PcbRenameOrder{answers[1], answers[2], answers[3]}, answers[0]);
+}
+
+int pcmd_rename_component(int32_t record, const std::string& label) {
+    EditorState& e = pcb_editor();
+    WordStore* s = e.work_store;
+    const PcmdChain c;
+    if (!s || label.empty() || !c.is_start(record)) return 0;
+    const int type = c.type(record);
+    if (!(type == PCB_COMPONENT || type == PCB_EDGE || type == PCB_PAD_GROUP || type == PCB_FLAT_PACK) ||
+        pcmd_is_member(c, record))
+        return 0;
+    int32_t number = 0;
+    if (pgeo_find_label(label.c_str(), record, &number)) return 0;
+    const std::string old = ws_text_field(s, record, 6, 6);
+    if (old == label) return 1;
+    // A part of the netlist not placed yet owns its label as well: taking it would give the
+    // schematic two components of one identity and the placement of that part this one's.
+    const bool netlist = e.netlist && e.netlist_loaded && e.netlist->parts;
+    bool taken = false;
+    if (netlist)
+        ring_for_each<DlibPart>(e.netlist->parts, [&](DlibPart* p) {
+            if (p->placed_record != record && p->label == label) taken = true;
+        });
+    if (taken) return 0;
+    pui_irp_rename(old, label);
+    ws_put_text(s, record, 6, label.c_str(), 6);
+    relabel_text(s, record, label);
+    // The netlist follows the board, as the schematic will once it reads the record.
+    if (netlist)
+        ring_for_each<DlibPart>(e.netlist->parts, [&](DlibPart* p) {
+            if (p->placed_record == record) p->label = label;
+        });
+    pcb_mark_modified();
+    return 1;
+}
+
+int pcmd_rename_network(int32_t record, const std::string& label) {
+    WordStore* s = pcb_editor().work_store;
+    const PcmdChain c;
+    if (!s || label.empty() || !c.is_start(record) || !pcmd_is_copper(record)) return -1;
+    if (c.type(record) == PCB_PLANE && c.word(record, 24) != 0 && c.is_start(c.word(record, 24)) &&
+        c.type(c.word(record, 24)) == PCB_PLANE)
+        record = c.word(record, 24);
+    const std::string old = ws_text_field(s, record, 20, 8);
+    ws_put_text(s, record, 20, label.c_str(), 8);
+    if (c.type(record) == PCB_PLANE) pgeo_copy_net_attributes(PGEO_COPY_LABEL, record);
+    pcb_mark_modified();
+    bool joined = false;
+    const long n = pcmd_relabel_joined_copper(record, old.c_str(), label.c_str(), &joined);
+    if (joined) pui_message(text_format("%4ld new label%s.\n", n, n > 1 ? "s" : "").c_str(), 0);
+    return static_cast<int>(n);
+}
+
+namespace {
+
+// The component, edge connector, pad group or flat pack under a pick (a member: its group).
+int32_t picked_component(double x, double y) {
+    for (int type : {PCB_COMPONENT, PCB_EDGE, PCB_FLAT_PACK}) {
+        int32_t index = 0;
+        double px = 0, py = 0;
+        if (!pcb_pick_element(type, 0, &index, &px, &py, x, y, PCB_SCOPE_ACTIVE)) continue;
+        const int32_t r = pcb_editor().work_store->buffer_record;
+        const PcmdChain c;
+        if (const int32_t group = pcmd_group_of(c, r)) return group;
+        return pcmd_is_member(c, r) ? 0 : r;
+    }
+    return 0;
+}
+
+std::string ask_upper(const std::string& prompt) {
+    char answer[81] = {};
+    pui_prompt_line(answer, sizeof answer, prompt.c_str(), TEXT_TRIM_BOTH);
+    if (pcb_editor().abort) return "";
+    return ascii_upper_copy(answer);
+}
+
+void rename_picked_component(double x, double y) {
+    const int32_t r = picked_component(x, y);
+    if (!r) {
+        pui_message("\nYou missed.", 0);
+        return;
+    }
+    WordStore* s = pcb_editor().work_store;
+    for (;;) {
+        const std::string label =
+            ask_upper(text_format("\nOld label = %s, New label = ", ws_text_field(s, r, 6, 6).c_str()));
+        if (label.empty()) return;
+        if (pcmd_rename_component(r, label)) return;
+        pui_message("\nAmbiguous label.", 0);
+    }
+}
+
+void rename_picked_network(double x, double y) {
+    double px = 0, py = 0;
+    if (pcb_editor().work_layer > LAYER_NC || pcmd_pick_line_element(PCB_PICK_COPPER, 0, x, y, &px, &py, PCB_SCOPE_WORK) <= 0) {
+        pui_message("\nYou missed.", 0);
+        return;
+    }
+    WordStore* s = pcb_editor().work_store;
+    const int32_t r = s->buffer_record;
+    const bool plane = pcb_id_type(ws_peek(s, r, 0)) == PCB_PLANE;
+    const std::string label = ask_upper(text_format("\nOld label = %s, New %s label = ",
+                                                    ws_text_field(s, r, 20, 8).c_str(), plane ? "Ground Plane" : "Track"));
+    if (label.empty()) return;
+    pcmd_rename_network(r, label);
+}
+
+}  // namespace
+
+void pcmd_rename() {
+    EditorState& e = pcb_editor();
+    if (!e.work_store) return;
+    const bool network = pui_current_code() == 407;
+    pcmd_show_prompt();
+    double x = 0, y = 0;
+    while (pcmd_next_pick(&x, &y)) {
+        if (network)
+            rename_picked_network(x, y);
+        else
+            rename_picked_component(x, y);
+        if (e.abort) return;
+        pcmd_show_prompt();
+    }
 }

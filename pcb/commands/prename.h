@@ -1,5 +1,7 @@
-// Rename all: COMPONENT "-all   " (code 217) numbers the component labels anew in reading
-// order and reports every changed label to the schematic through the back-annotation block.
+// Renaming: COMPONENT "Rename-1 " (206) relabels one component and "-all   " (217) numbers the
+// component labels anew in reading order, each change reported to the schematic through the
+// back-annotation block; GROUND PLANE "Rename" (407) relabels a network of tracks and planes,
+// which is not annotated.
 #pragma once
 
 #include <cstddef>
@@ -36,3 +38,22 @@ int pcmd_rename_components(const PcbRenameOrder& order, bool by_type);
 // The handler: asks "Number by type", "Left to right", "Top to bottom" and "Priority in
 // horizontal direction" (a Q abandons), then renames the components (pcmd_rename_components).
 void pcmd_rename_all();
+
+// Gives the component, edge connector, pad group or flat pack at record the label: word 6, its
+// label text (new text and length, kept about its centre, drawn anew) and the netlist part
+// placed as it, and writes the ".REN_COM" record. 0, changing nothing, for an empty label or one
+// another component or pad carries (pgeo_find_label) or another netlist part has, placed or not;
+// 1 also when the label stays the same (no record then).
+int pcmd_rename_component(int32_t record, const std::string& label);
+
+// Gives the track or ground plane at record the label (a hole: its plane, whose holes follow),
+// then relabels the copper joined to it that carried its old label or none
+// (pcmd_relabel_joined_copper), showing "%4ld new label%s.\n" when anything is joined. Returns
+// the number of elements relabelled besides record and its holes; -1 for no copper.
+int pcmd_rename_network(int32_t record, const std::string& label);
+
+// The handler of "Rename-1 " (206) and GROUND PLANE "Rename" (407): picks until a menu pick; a
+// component pick asks "\nOld label = %s, New label = " (again after "\nAmbiguous label."), a
+// track or plane on the working layer "\nOld label = %s, New %s label = " ("Track" or "Ground
+// Plane"); labels are upper-cased and an empty answer leaves the element as it was.
+void pcmd_rename();

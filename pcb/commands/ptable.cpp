@@ -3,6 +3,7 @@
 
 #include "graphics/editor/pui_menu.h"
 #include "pcb/commands/pfile.h"
+#include "pcb/commands/pgroupfile.h"
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnewfp.h"
@@ -10,6 +11,7 @@
 #include "pcb/commands/pcleanup.h"
 #include "pcb/commands/pratsnest.h"
 #include "pcb/commands/pcomp.h"
+#include "pcb/commands/pcopy.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pmovecmd.h"
 #include "pcb/commands/pnet.h"
@@ -21,6 +23,7 @@
 #include "pcb/commands/preshape.h"
 #include "pcb/commands/psilk.h"
 #include "pcb/commands/pspacerep.h"
+#include "pcb/commands/pswap.h"
 #include "pcb/commands/ptext.h"
 #include "pcb/commands/ptrack.h"
 #include "pcb/editor/pdialog.h"
@@ -50,8 +53,8 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {2100.0f, 2750.0f, "BOARD IDENT      ", pcmd_board_ident, 1, ""},   // 6
     {2050.0f, 2750.0f, "IDENTIFY         ", pchk_identify, 1, "\nPick object to identify."},   // 7
     {2000.0f, 2750.0f, "FIND             ", pcmd_find, 1, "\nIdentity = "},   // 8
-    {1950.0f, 2750.0f, "GRPSAVE", pcmd_not_available, 1, "\nGroup file name = "},   // 9
-    {1950.0f, 2951.455f, "GRPRECALL", pcmd_not_available, 1, "\nGroup file name = "},   // 10
+    {1950.0f, 2750.0f, "GRPSAVE", pfile_groups, 1, "\nGroup file name = "},   // 9
+    {1950.0f, 2951.455f, "GRPRECALL", pfile_groups, 1, "\nGroup file name = "},   // 10
     {1900.0f, 2750.0f, "EXIT             ", pfile_exit_item, 1, ""},   // 11
     {1800.0f, 2750.0f, "COMPONENT        ", pui_open_submenu, 2, ""},   // 12
     {1750.0f, 2750.0f, "CONNECTION       ", pui_open_submenu, 3, ""},   // 13
@@ -71,7 +74,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1150.0f, 2750.0f, "Erase-1  ", pcmd_erase_one_component, 205, "\nPick component to erase"},   // 26
     {1150.0f, 3001.818f, "-group ", pcmd_erase_component_group, 216, "\nDefine group boundary"},   // 27
     {1100.0f, 2750.0f, "Auto erase       ", pcmd_auto_erase, 228, "\nPick components to erase (only highlighted components)"},   // 28
-    {1050.0f, 2750.0f, "Rename-1 ", pcmd_not_available, 206, "\nPick component to rename"},   // 29
+    {1050.0f, 2750.0f, "Rename-1 ", pcmd_rename, 206, "\nPick component to rename"},   // 29
     {1050.0f, 3001.818f, "-all   ", pcmd_rename_all, 217, ""},   // 30
     {1000.0f, 2750.0f, "NEW_pad-1", pcmd_new_pad, 220, ""},   // 31
     {1000.0f, 3027.0f, "-2", pcmd_new_pad, 221, ""},   // 32
@@ -83,8 +86,8 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {750.0f, 2750.0f, "Power connect    ", pcmd_power_connect, 227, "\nVoltage level to connect/disconnect pads"},   // 38
     {700.0f, 2750.0f, "Space outline    ", pcmd_space_outline, 209, "\nPick the component you want to change"},   // 39
     {650.0f, 2750.0f, "Socket ON/OFF    ", pcmd_toggle_socket, 210, "\nPick the pad layout you want a socket installed/removed"},   // 40
-    {600.0f, 2750.0f, "Swap pins        ", pcmd_not_available, 229, "\nPick the first pad"},   // 41
-    {550.0f, 2750.0f, "Swap gates       ", pcmd_not_available, 230, "\nPick a pad in the first gate"},   // 42
+    {600.0f, 2750.0f, "Swap pins        ", pcmd_swap_pins, 229, "\nPick the first pad"},   // 41
+    {550.0f, 2750.0f, "Swap gates       ", pcmd_swap_gates, 230, "\nPick a pad in the first gate"},   // 42
     // menu 3
     {1350.0f, 2750.0f, "Make", pcmd_make_track, 302, "\nPick the first contact"},   // 43
     {1350.0f, 2875.909f, "Parallel", pcmd_not_available, 333, "\nPick the first contact"},   // 44
@@ -93,8 +96,8 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1250.0f, 2750.0f, "MOVE-point", pcmd_move_track_point, 303, "\nPick a vertex"},   // 47
     {1250.0f, 3027.0f, "-line ", pcmd_move_track_line, 340, "\nPick a track to move"},   // 48
     {1200.0f, 2750.0f, "Make point       ", pcmd_make_point, 339, "\nPick a track"},   // 49
-    {1150.0f, 2750.0f, "Copy      ", pcmd_not_available, 316, "\nPick a track on the net you want to copy"},   // 50
-    {1150.0f, 3027.0f, "&Step ", pcmd_not_available, 335, "\nPick a track on the net you want to copy"},   // 51
+    {1150.0f, 2750.0f, "Copy      ", pcmd_copy_net, 316, "\nPick a track on the net you want to copy"},   // 50
+    {1150.0f, 3027.0f, "&Step ", pcmd_copy_net, 335, "\nPick a track on the net you want to copy"},   // 51
     {1100.0f, 2750.0f, "Erase-1", pcmd_erase_track, 332, "\nPick the track to erase"},   // 52
     {1100.0f, 2951.455f, "-net", pcmd_erase_net, 309, "\nPick the net to erase"},   // 53
     {1100.0f, 3077.364f, "-grp", pcmd_erase_track_group, 310, "\nDefine the boundary for track erasure"},   // 54
@@ -126,11 +129,11 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1250.0f, 3027.0f, "-line ", pcmd_move_plane_line, 404, "\nPick a vector."},   // 79
     {1200.0f, 2750.0f, "MAKE-point", pcmd_make_point, 415, "\nPick a vector."},   // 80
     {1150.0f, 2750.0f, "MOVE entire      ", pcmd_move_plane, 411, "\nPick the ground plane you wish to move."},   // 81
-    {1100.0f, 2750.0f, "Copy      ", pcmd_not_available, 405, "\nPick the ground plane to copy."},   // 82
-    {1100.0f, 3027.0f, "&Step ", pcmd_not_available, 414, "\nPick the ground plane to copy."},   // 83
+    {1100.0f, 2750.0f, "Copy      ", pcmd_copy_plane, 405, "\nPick the ground plane to copy."},   // 82
+    {1100.0f, 3027.0f, "&Step ", pcmd_copy_plane, 414, "\nPick the ground plane to copy."},   // 83
     {1050.0f, 2750.0f, "Erase            ", pcmd_erase_area, 402, "\nPick the ground plane to erase."},   // 84
     {1000.0f, 2750.0f, "Swap layer       ", pcmd_swap_plane_layer, 406, "\nPick the ground plane to swap."},   // 85
-    {950.0f, 2750.0f, "Rename           ", pcmd_not_available, 407, "\nPick a network to rename."},   // 86
+    {950.0f, 2750.0f, "Rename           ", pcmd_rename, 407, "\nPick a network to rename."},   // 86
     {900.0f, 2750.0f, "Assign voltage   ", pcmd_assign_voltage, 409, "\nPick the network to assign voltage."},   // 87
     {850.0f, 2750.0f, "SHOW-1 ", pcmd_show_hatch, 412, "\nPick the ground plane to hatch."},   // 88
     {850.0f, 2951.455f, "-all ", pcmd_show_hatch, 413, "All layers"},   // 89

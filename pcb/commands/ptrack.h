@@ -78,6 +78,15 @@ int pcmd_is_copper(int32_t record);
 // elements changed.
 int pcmd_spread_net_attributes(int32_t record, const char* label, int32_t voltage);
 
+// Gives new_label to the copper joined to the copper element at record (not to record itself)
+// that carries old_label (compared as supply aliases) or no label, walking on through what it
+// relabels and what carries new_label already; copper of another label is left as it is and not
+// walked through. Returns
+// the number of elements relabelled; *joined (when given) tells whether any copper is joined to
+// record at all.
+int pcmd_relabel_joined_copper(int32_t record, const char* old_label, const char* new_label,
+                               bool* joined = nullptr);
+
 // The net of pad `pad` of the element at record in the editor's netlist: the signal of the pin
 // of the part placed as the element (a pad-group member: as its group, the pad counted in the
 // group) whose number text is the pad number, else the supply of the type's power pin on that

@@ -28,7 +28,7 @@ using namespace pcbscript;
 // x 0..6299 by y -224.4..4161.4): the world point of EXIT's label in the menu view.
 const char* kBoardAtExit = "pick 398 356\n";
 
-// An item not built yet: Swap pins (code 229) of the COMPONENT menu.
+// An item of the COMPONENT menu: Swap pins (code 229), which waits for its first pad.
 const std::string kSwapPins = item(600, 2750);
 
 // A help page of topic c229 that fills the page box (0.1, 0.1)-(0.3, 0.3); the page's
@@ -61,12 +61,12 @@ bool rgb_near(const std::vector<uint8_t>& rgb, int x, int y, const std::vector<i
     return false;
 }
 
-TEST_F(Pcblayout, StartsAnswersAnItemNotBuiltShowsItsHelpAndExits) {
+TEST_F(Pcblayout, StartsRunsAnItemShowsItsHelpAndExits) {
     auto r = run(std::string(kBackupNo) + kComponent + kSwapPins + "snap placed.png\n" + help_strip(600) +
                  "snap help.png\n" + kHelpQuit + kExitWithoutSaving);
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("\nLoading source libraries (OK)"), std::string::npos) << r.out;
-    EXPECT_NE(dialogue().find("\nSwap pins: not available yet."), std::string::npos) << dialogue();
+    EXPECT_NE(dialogue().find("\nPick the first pad"), std::string::npos) << dialogue();
     EXPECT_EQ(read_file(dir_.file("def1.tmp")), "%DESIGN\r\n<unspec>\r\n%&\r\n");
     EXPECT_FALSE(exists("bku1.tmp"));
     EXPECT_FALSE(exists("cae.err")) << read_file(dir_.file("cae.err"));

@@ -84,6 +84,18 @@ inline std::string form_ok_pick() {
     return ndc_box_pick(box);
 }
 
+// The ground plane G1 (layer 0, (1000, 1000)-(1400, 1400)) with the hole G2 ((1100, 1100)-(1200,
+// 1200)) in its hole chain, both with room for 9 vertices.
+inline void plane_with_hole(edtest::Board& b, int32_t* g1, int32_t* g2) {
+    using edtest::id;
+    *g1 = b.add({id(PCB_PLANE, 1), 0, 1000, 1000, 1400, 1400, 0, 0, 0, 0, 0, 4},
+                {1000, 1000, 1400, 1000, 1400, 1400, 1000, 1400, 1000, 1000, 0, 0, 0, 0, 0, 0, 0, 0});
+    *g2 = b.add({id(PCB_PLANE, 2), 0, 1100, 1100, 1200, 1200, 0, 0, 0, 0, 0, 3},
+                {1100, 1100, 1200, 1100, 1200, 1200, 1100, 1100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    b.put(*g1, 26, {*g2});
+    b.put(*g2, 24, {*g1, id(PCB_PLANE, 1)});
+}
+
 // The part of a label in the editor's netlist.
 inline DlibPart* part_labelled(const char* label) { return dlib_find_part(label, pcb_netlist().parts); }
 

@@ -17,6 +17,8 @@
 #include "pcb/commands/ptext.h"
 #include "pcb/commands/pcleanup.h"
 #include "pcb/commands/pcomp.h"
+#include "pcb/commands/pcopy.h"
+#include "pcb/commands/pgroupfile.h"
 #include "pcb/commands/pratsnest.h"
 #include "pcb/commands/perase.h"
 #include "pcb/commands/pfile.h"
@@ -28,6 +30,7 @@
 #include "pcb/commands/preshape.h"
 #include "pcb/commands/psilk.h"
 #include "pcb/commands/pspacerep.h"
+#include "pcb/commands/pswap.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnet.h"
 #include "pcb/commands/pnewfp.h"
@@ -81,6 +84,11 @@ Handler expected_handler(int item) {
         {7, pchk_identify},           {94, pchk_measure},      {95, pchk_measure},
         {96, pchk_measure},           {114, pchk_components_report}, {115, pchk_label_report},
         {116, pchk_track_ends_report}, {117, pchk_power_connections_report},
+        {29, pcmd_rename},            {86, pcmd_rename},       {41, pcmd_swap_pins},
+        {42, pcmd_swap_gates},
+        {9, pfile_groups},            {10, pfile_groups},
+        {50, pcmd_copy_net},          {51, pcmd_copy_net},     {82, pcmd_copy_plane},
+        {83, pcmd_copy_plane},
         {47, pcmd_move_track_point},  {48, pcmd_move_track_line}, {49, pcmd_make_point},
         {56, pcmd_swap_track_layer},  {59, pcmd_unbend},       {78, pcmd_move_plane_point},
         {79, pcmd_move_plane_line},   {80, pcmd_make_point},   {81, pcmd_move_plane},
@@ -172,11 +180,8 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         int menu, item;
         const char* message;
     } cases[] = {
-        {2, 41, "Swap pins: not available yet."},
         {3, 44, "Parallel: not available yet."},
-        {1, 9, "GRPSAVE: not available yet."},
-        {4, 82, "Copy: not available yet."},
-        {4, 83, "&Step: not available yet."},
+        {3, 57, "Jumper: not available yet."},
     };
     for (const auto& k : cases) {
         const int32_t records = ws_record_count(board.s);
