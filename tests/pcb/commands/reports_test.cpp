@@ -191,6 +191,17 @@ TEST_F(Reports, IntegratedCircuitKindsBeyondTheTableCountAsUnidentified) {
     EXPECT_EQ(pchk_components_lines(), expected);
 }
 
+TEST_F(Reports, EdgeConnectorKindsBeyondTheTableCountAsUnidentified) {
+    // 119 connectors of 1..119 contacts, all on the component side: 118 kinds are listed, the
+    // connector of 119 contacts is not.
+    for (int32_t n = 1; n <= PCHK_EDGE_KINDS + 1; ++n) edge(n, "CON", n, 0, 0, 0, 0);
+    use(b_.s);
+    std::vector<std::string> expected;
+    for (long n = 1; n <= PCHK_EDGE_KINDS; ++n) expected.push_back(text_format("\n  1%3ld pin Edge connector", n));
+    expected.push_back("\n  1 Unidentified component");
+    EXPECT_EQ(pchk_components_lines(), expected);
+}
+
 TEST_F(Reports, DoubleSidedTypeZeroPairCountsOnce) {
     edge(1, "CON1", 20, 0, 0, 0, 0);
     edge(2, "CON1N", 20, 0, 1, 0, 0);   // the other face at the same point and edge
