@@ -19,6 +19,7 @@
 #include "pcb/commands/pplane.h"
 #include "pcb/commands/ppower.h"
 #include "pcb/commands/prename.h"
+#include "pcb/commands/preports.h"
 #include "pcb/commands/preshape.h"
 #include "pcb/commands/psilk.h"
 #include "pcb/commands/pspacerep.h"
@@ -50,7 +51,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {2200.0f, 2750.0f, "WORKING DEFAULTS ", pcmd_working_defaults, 1, ""},   // 4
     {2150.0f, 2750.0f, "POWER PLANES     ", pcmd_power_planes, 1, ""},   // 5
     {2100.0f, 2750.0f, "BOARD IDENT      ", pcmd_board_ident, 1, ""},   // 6
-    {2050.0f, 2750.0f, "IDENTIFY         ", pcmd_not_available, 1, "\nPick object to identify."},   // 7
+    {2050.0f, 2750.0f, "IDENTIFY         ", pchk_identify, 1, "\nPick object to identify."},   // 7
     {2000.0f, 2750.0f, "FIND             ", pcmd_find, 1, "\nIdentity = "},   // 8
     {1950.0f, 2750.0f, "GRPSAVE", pfile_groups, 1, "\nGroup file name = "},   // 9
     {1950.0f, 2951.455f, "GRPRECALL", pfile_groups, 1, "\nGroup file name = "},   // 10
@@ -141,9 +142,9 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {800.0f, 3052.182f, "-all ", pchk_plane_connect, 419, "Connect pads in ground planes"},   // 92
     {750.0f, 2750.0f, "Show connections ", pchk_show_plane_connections, 420, "\nPick ground plane."},   // 93
     // menu 6
-    {1350.0f, 2750.0f, "Distance         ", pcmd_not_available, 601, "\nDigitise 2 points"},   // 94
-    {1300.0f, 2750.0f, "Show position    ", pcmd_not_available, 602, "\nDigitise point"},   // 95
-    {1250.0f, 2750.0f, "Angle            ", pcmd_not_available, 603, "\nDigitize 3 points (Start, Apex, Finish)"},   // 96
+    {1350.0f, 2750.0f, "Distance         ", pchk_measure, 601, "\nDigitise 2 points"},   // 94
+    {1300.0f, 2750.0f, "Show position    ", pchk_measure, 602, "\nDigitise point"},   // 95
+    {1250.0f, 2750.0f, "Angle            ", pchk_measure, 603, "\nDigitize 3 points (Start, Apex, Finish)"},   // 96
     {1200.0f, 2750.0f, "XY_Monitor", pui_xy_monitor, 604, ""},   // 97
     {1200.0f, 3027.0f, "ON", pui_xy_monitor, 605, ""},   // 98
     {1200.0f, 3102.545f, "OFF", pui_xy_monitor, 606, ""},   // 99
@@ -163,10 +164,10 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1050.0f, 2750.0f, "Line width      ", pcmd_silk_line_width, 915, ""},   // 112
     // menu 10
     {1350.0f, 2750.0f, "Space violation  ", pchk_space_violations, 1009, "\nReport file = "},   // 113
-    {1300.0f, 2750.0f, "Components used  ", pcmd_not_available, 1010, "\nReport file = "},   // 114
-    {1250.0f, 2750.0f, "Label changes    ", pcmd_not_available, 1015, "\nReport file = "},   // 115
-    {1200.0f, 2750.0f, "Conn. status     ", pcmd_not_available, 1002, "\nReport file = "},   // 116
-    {1150.0f, 2750.0f, "Power connections", pcmd_not_available, 1006, "\nReport file = "},   // 117
+    {1300.0f, 2750.0f, "Components used  ", pchk_components_report, 1010, "\nReport file = "},   // 114
+    {1250.0f, 2750.0f, "Label changes    ", pchk_label_report, 1015, "\nReport file = "},   // 115
+    {1200.0f, 2750.0f, "Conn. status     ", pchk_track_ends_report, 1002, "\nReport file = "},   // 116
+    {1150.0f, 2750.0f, "Power connections", pchk_power_connections_report, 1006, "\nReport file = "},   // 117
     {1100.0f, 2750.0f, "Hidden pads      ", pcmd_report_hidden_pads, 1008, "\nReport file = "},   // 118
     {1050.0f, 2750.0f, "Print report     ", pui_print_report, 1017, "\nReport file = "},   // 119
     {1000.0f, 2750.0f, "Display report   ", pui_print_report, 1018, "\nReport file = "},   // 120

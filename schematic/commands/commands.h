@@ -31,8 +31,14 @@ void sch_format_command();
 // The current page takes the format (read when needed): the page is set up on it, its
 // page-numbered texts made anew, the grid map rebuilt and the page redrawn; the design is
 // marked modified. False, with "\nBad format specification %s: %s" reported, when the format
-// cannot be read, and without a current page.
-bool sch_set_page_format(SheetFormat* format);
+// cannot be read, and without a current page. With SCH_POLYLINES_FROM_TOP (netlist import's
+// FORMAT) the first coordinate of every point of the page's polylines moves by the difference
+// of the two formats' row counts, so each point keeps its distance from the row-count edge.
+enum SchPolylineRows : int {
+    SCH_POLYLINES_STAY = 0,
+    SCH_POLYLINES_FROM_TOP = 1,
+};
+bool sch_set_page_format(SheetFormat* format, SchPolylineRows polylines = SCH_POLYLINES_STAY);
 // SET menu: XY_Monitor, ON and OFF (codes 829-831).
 void sch_xy_monitor_command();
 // SET menu: XY_origin and XY_display (codes 832, 833).

@@ -42,7 +42,7 @@ SheetFormat* choose_format() {
 
 }  // namespace
 
-bool sch_set_page_format(SheetFormat* format) {
+bool sch_set_page_format(SheetFormat* format, SchPolylineRows polylines) {
     Page* page = sdb_state().current_page;
     if (!format || !page) return false;
     std::string error;
@@ -54,6 +54,17 @@ bool sch_set_page_format(SheetFormat* format) {
     if (format == page->format) return true;
     gk_clear_viewport(SCH_VIEW_PAGE);
     sch_erase_page_segments(page, 1);
+    if (polylines == SCH_POLYLINES_FROM_TOP && page->format) {
+        // Mirrored about the old row count, then back about the new one (as a double).
+        const float old_rows = page->format->rows;
+        const double new_rows = format->rows;
+        ring_for_each<Polyline>(page->polylines, [&](Polyline* q) {
+            for (size_t k = 0; k < q->points.size(); k += 2) {
+                const float from_top = old_rows - q->points[k];
+                q->points[k] = static_cast<float>(new_rows - from_top);
+            }
+        });
+    }
     page->format = format;
     sch_remake_page_texts(page);
     sch_format_state().current = format;

@@ -228,7 +228,9 @@ Status component_define(const TnlEvent& e) {
         return STATUS_GO_ON;
     }
     if (!c) {
-        if (scmd_define_component(level(), type, identity, &c) != SCH_DEFINE_NEW) return STATUS_GO_ON;
+        // The import's table of the level's identities has just said the identity is new.
+        if (scmd_define_component(level(), type, identity, &c, SCH_DEFINE_KNOWN_NEW) != SCH_DEFINE_NEW)
+            return STATUS_GO_ON;
         fresh = true;
         remember_component(c);
     }
@@ -369,7 +371,12 @@ Status signal_define(const TnlEvent& e) {
     if (!ring_is_empty(joined)) {
         // A new signal takes the entry's name, or joins the signal that has it.
         const std::string target = entry_signal ? entry_signal->name : name;
-        scmd_connect_pins(l, joined, target, nullptr, &g_import.connections);
+        if (g_import.connections.level != l) scmd_index_signals(g_import.connections, l);
+        const bool existed = entry_signal || scmd_run_signal(g_import.connections, target);
+        Signal* made = nullptr;
+        scmd_connect_pins(l, joined, target, &made, &g_import.connections);
+        // A new signal next to a highlighted one through a macro pin is highlighted with it.
+        if (made && !existed) scmd_highlight_through_macro_pins(made);
     }
     sdb_free_ref_list(joined);
     return STATUS_GO_ON;
@@ -400,7 +407,7 @@ Status format_entry(const TnlEvent& e) {
     }
     if (page() && f != page()->format) {
         scmd_end_connect_run(g_import.connections);
-        if (sch_set_page_format(f)) reset_cursor();
+        if (sch_set_page_format(f, SCH_POLYLINES_FROM_TOP)) reset_cursor();
     }
     return STATUS_GO_ON;
 }

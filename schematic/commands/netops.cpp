@@ -384,6 +384,39 @@ SchNetResult scmd_merge_signals(Signal* main, Signal*& second) {
     return SCH_NET_DONE;
 }
 
+namespace {
+
+// The signals joined to s through macro pins, one level in or out: for a pin of a macro's
+// instance, the macro level's own pin of that name; for a level's own pin, the namesake pin of
+// every instance of its type.
+void macro_pin_neighbours(Signal* s, std::vector<Signal*>& out) {
+    ring_for_each<ReferenceCell>(s->pins, [&](ReferenceCell* r) {
+        auto* pin = static_cast<PinInstance*>(r->target);
+        if (!pin || !pin->placement || !pin->def) return;
+        const std::string& pin_name = pin->def->texts[0];
+        PartOwner* owner = pin->placement->component;
+        if (!owner) return;
+        if (owner->kind & SDB_KIND_COMPONENT) {
+            Level* inside = static_cast<Component*>(owner)->macro_level;
+            if (!inside) return;
+            for (Placement* p : inside->placements)
+                if (p)
+                    for (PinInstance* q : p->pins)
+                        if (q && q->def && q->def->texts[0] == pin_name && q->signal) out.push_back(q->signal);
+        } else {
+            Level* inside = static_cast<Level*>(owner);
+            if (!inside->type) return;
+            ring_for_each<ReferenceCell>(inside->type->instances, [&](ReferenceCell* ir) {
+                auto* k = static_cast<Component*>(ir->target);
+                if (PinInstance* q = k ? sdb_find_component_pin(k, pin_name) : nullptr)
+                    if (q->signal) out.push_back(q->signal);
+            });
+        }
+    });
+}
+
+}  // namespace
+
 int scmd_highlight_signal(Signal* start) {
     if (!start) return 0;
     std::unordered_set<Signal*> visited;
@@ -396,33 +429,21 @@ int scmd_highlight_signal(Signal* start) {
         s->flags = static_cast<uint8_t>(s->flags ^ 128);
         sch_highlight_connection(s);
         ++count;
-        ring_for_each<ReferenceCell>(s->pins, [&](ReferenceCell* r) {
-            auto* pin = static_cast<PinInstance*>(r->target);
-            if (!pin || !pin->placement || !pin->def) return;
-            const std::string& pin_name = pin->def->texts[0];
-            PartOwner* owner = pin->placement->component;
-            if (!owner) return;
-            if (owner->kind & SDB_KIND_COMPONENT) {
-                // Into the macro: its own pin of the same name.
-                Level* inside = static_cast<Component*>(owner)->macro_level;
-                if (!inside) return;
-                for (Placement* p : inside->placements)
-                    if (p)
-                        for (PinInstance* q : p->pins)
-                            if (q && q->def && q->def->texts[0] == pin_name && q->signal) todo.push_back(q->signal);
-            } else {
-                // Out of the macro: the namesake pin of every instance of its type.
-                Level* inside = static_cast<Level*>(owner);
-                if (!inside->type) return;
-                ring_for_each<ReferenceCell>(inside->type->instances, [&](ReferenceCell* ir) {
-                    auto* k = static_cast<Component*>(ir->target);
-                    if (PinInstance* q = k ? sdb_find_component_pin(k, pin_name) : nullptr)
-                        if (q->signal) todo.push_back(q->signal);
-                });
-            }
-        });
+        macro_pin_neighbours(s, todo);
     }
     return count;
+}
+
+bool scmd_highlight_through_macro_pins(Signal* signal) {
+    if (!signal || (signal->flags & 128) || sch_group_state().highlighted_connections <= 0) return false;
+    std::vector<Signal*> joined;
+    macro_pin_neighbours(signal, joined);
+    const bool reached = std::any_of(joined.begin(), joined.end(),
+                                     [&](const Signal* q) { return q != signal && (q->flags & 128); });
+    if (!reached) return false;
+    signal->flags = static_cast<uint8_t>(signal->flags | 128);
+    sch_highlight_connection(signal);
+    return true;
 }
 
 void scmd_reroute_page(bool all) {

@@ -93,6 +93,10 @@ SchNetResult scmd_merge_signals(Signal* main, Signal*& second);
 // Flips the highlight of a signal and of every signal joined to it through macro pins on any
 // level (each visited once), and shows them. The number of signals flipped.
 int scmd_highlight_signal(Signal* signal);
+// A signal that is not highlighted while highlighted connections exist is highlighted (and its
+// connections counted) when a signal joined to it through a macro pin, one level in or out, is
+// highlighted, as a signal made next to a highlighted one is. True when it was highlighted.
+bool scmd_highlight_through_macro_pins(Signal* signal);
 // Re-routes the current page: -ALL (all set) every connection, -all all but those in state 2.
 void scmd_reroute_page(bool all);
 

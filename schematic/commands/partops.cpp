@@ -283,7 +283,8 @@ bool scmd_macro_hierarchy_loops(const CompType* type) {
     return loops_below(type->level, path, done);
 }
 
-SchDefineResult scmd_define_component(Level* level, CompType* type, const std::string& identity, Component** out) {
+SchDefineResult scmd_define_component(Level* level, CompType* type, const std::string& identity, Component** out,
+                                      SchDefineLookup lookup) {
     *out = nullptr;
     char message[200];
     if (scmd_macro_would_recurse(level, type)) {
@@ -292,7 +293,7 @@ SchDefineResult scmd_define_component(Level* level, CompType* type, const std::s
         sdb_report(message);
         return SCH_DEFINE_RECURSIVE;
     }
-    if (Component* c = sdb_find_component(level, identity)) {
+    if (Component* c = lookup == SCH_DEFINE_KNOWN_NEW ? nullptr : sdb_find_component(level, identity)) {
         if (c->type != type) {
             std::snprintf(message, sizeof message, "\n%s already exists, but is a different type.", identity.c_str());
             sch_show_prompt(message);

@@ -74,12 +74,20 @@ bool scmd_macro_would_recurse(const Level* level, const CompType* type);
 // True when the hierarchy below the type's internal description comes back to a level it
 // passed (a design read from a file can hold such a loop): such a macro is not expanded.
 bool scmd_macro_hierarchy_loops(const CompType* type);
+// How scmd_define_component learns whether the identity exists: by a scan of the level, or
+// from a caller that keeps the level's identities itself and knows the identity is new.
+enum SchDefineLookup : int {
+    SCH_DEFINE_SCAN_LEVEL = 0,
+    SCH_DEFINE_KNOWN_NEW = 1,
+};
 // Finds or makes the component of that identity of the type on the level (Define's step 6);
 // *component is set for NEW and EXISTING. The message of a refusal is shown (RECURSIVE's is
 // logged too). A new component
-// without parts is dropped again with its type when the type has no other instance.
+// without parts is dropped again with its type when the type has no other instance. With
+// SCH_DEFINE_KNOWN_NEW the level is not searched: the caller must be sure that no component of
+// the level has the identity, or the level ends up with two.
 SchDefineResult scmd_define_component(Level* level, CompType* type, const std::string& identity,
-                                      Component** component);
+                                      Component** component, SchDefineLookup lookup = SCH_DEFINE_SCAN_LEVEL);
 // The type name Define gives a generated connector of the typed prefix (beginning "_GEC"):
 // the prefix, the first number n = 1, 2, ... for which no type name begins with
 // "<prefix><n>_", and that underscore; the identity follows when the connector exists

@@ -507,7 +507,19 @@ bool sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int ori
     placement->flags = static_cast<int16_t>(flags);
     // A page that cannot reference the part would leave it pointing at the page after the
     // page is gone: the part stays unplaced then.
-    placement->page = page && sdb_add_unique_ref(page->placements, placement) != SDB_REF_FAILED ? page : nullptr;
+    // A page lists a placement exactly when the placement names that page, so only a part
+    // placed again on its own page can be listed already; any other is appended without a
+    // search of the page's list (which made placing a page full of parts quadratic).
+    bool listed = false;
+    if (page && placement->page == page) {
+        listed = sdb_add_unique_ref(page->placements, placement) != SDB_REF_FAILED;
+    } else if (page) {
+        if (ReferenceCell* cell = sdb_new_ref_cell(placement)) {
+            ring_insert_before(cell, page->placements);
+            listed = true;
+        }
+    }
+    placement->page = listed ? page : nullptr;
     return placement->page == page;
 }
 

@@ -26,6 +26,7 @@
 #include "pcb/commands/pplace.h"
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/prename.h"
+#include "pcb/commands/preports.h"
 #include "pcb/commands/preshape.h"
 #include "pcb/commands/psilk.h"
 #include "pcb/commands/pspacerep.h"
@@ -80,6 +81,9 @@ Handler expected_handler(int item) {
         {71, pcmd_routing_area},      {72, pcmd_routing_area}, {84, pcmd_erase_area},
         {87, pcmd_assign_voltage},    {88, pcmd_show_hatch},   {89, pcmd_show_hatch},
         {90, pcmd_show_hatch},        {103, pcmd_modify_text}, {104, pcmd_erase_silk_item},
+        {7, pchk_identify},           {94, pchk_measure},      {95, pchk_measure},
+        {96, pchk_measure},           {114, pchk_components_report}, {115, pchk_label_report},
+        {116, pchk_track_ends_report}, {117, pchk_power_connections_report},
         {29, pcmd_rename},            {86, pcmd_rename},       {41, pcmd_swap_pins},
         {42, pcmd_swap_gates},
         {9, pfile_groups},            {10, pfile_groups},
@@ -177,8 +181,6 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         const char* message;
     } cases[] = {
         {3, 44, "Parallel: not available yet."},
-        {1, 7, "IDENTIFY: not available yet."},
-        {6, 94, "Distance: not available yet."},
     };
     for (const auto& k : cases) {
         const int32_t records = ws_record_count(board.s);

@@ -13,6 +13,7 @@
 #include "dialogue_support.h"
 #include "graphics/tw.h"
 #include "platform/files.h"
+#include "schematic/commands/busops.h"
 #include "schematic/commands/commands.h"
 #include "schematic/commands/netimport.h"
 #include "schematic/commands/netops.h"
@@ -21,6 +22,7 @@
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/geometry.h"
+#include "schematic/kernel/group.h"
 #include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/pages.h"
 #include "schematic/kernel/pageview.h"
@@ -85,6 +87,7 @@ protected:
         return out;
     }
     Component* comp(const char* identity) { return sdb_find_component(root_, identity); }
+    Page* page() { return sdb_state().current_page; }
     std::string last_line() { return tw_line_text(0) ? tw_line_text(0) : ""; }
 
     dlgtest::Display screen_;
@@ -465,6 +468,106 @@ TEST_F(NetImport, AMacroCannotBePlacedInsideItself) {
     EXPECT_EQ(sdb_state().current_level, m1->level);
     EXPECT_TRUE(ring_is_empty(m1->level->components));
     EXPECT_EQ(logged(), std::vector<std::string>{"TVK041 M1 can't be placed inside its own description."});
+}
+
+TEST_F(NetImport, ANewSignalThroughAHighlightedMacroPinIsHighlighted) {
+    // M1's pins A and B are both on its inner net IN; on the top level X1's pin A is on OUTER.
+    const std::string text =
+        "TNL FILE\n%MACRO\n#CREATE\nM1\n#INSPECT\nM1\n"
+        "%COMPONENT\n#DEFINE\n74LS04,U5,1,10,10,0,0;\n"
+        "%SIGNAL\n#DEFINE\nIN,U5,1,MACRO_PIN,A,MACRO_PIN,B;\n"
+        "%MACRO\n#INSPECT\nTOP\n"
+        "%COMPONENT\n#DEFINE\nM1,X1,1,10,10,0,0;\n74LS00,IC1,1,10,60,0,0;\n"
+        "%SIGNAL\n#DEFINE\nOUTER,X1,A,IC1,1;\n%&\n";
+    ASSERT_EQ(import(text), NET_IMPORT_DONE);
+    ASSERT_EQ(sdb_state().current_level, root_);
+    Signal* outer = sdb_find_signal(root_, "OUTER");
+    ASSERT_NE(outer, nullptr);
+    // Highlighting OUTER reaches IN through pin A.
+    EXPECT_EQ(scmd_highlight_signal(outer), 2);
+    Signal* in = sdb_find_signal(sdb_find_component_type("M1")->level, "IN");
+    ASSERT_NE(in, nullptr);
+    EXPECT_NE(in->flags & 128, 0);
+    const int shown = sch_group_state().highlighted_connections;
+    ASSERT_GT(shown, 0);
+    // NEW reaches IN through pin B; LONE, on IC1 alone, reaches nothing highlighted.
+    ASSERT_EQ(import("TNL FILE\n%SIGNAL\n#DEFINE\nNEW,X1,B,IC1,2;\nLONE,IC1,3;\n%&\n"), NET_IMPORT_DONE);
+    Signal* fresh = sdb_find_signal(root_, "NEW");
+    Signal* lone = sdb_find_signal(root_, "LONE");
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(lone, nullptr);
+    EXPECT_NE(fresh->flags & 128, 0);
+    EXPECT_EQ(lone->flags & 128, 0);
+    // NEW's one connection on the page is counted.
+    EXPECT_EQ(sch_group_state().highlighted_connections, shown + 1);
+}
+
+TEST_F(NetImport, APinJoiningABusMemberIsSavedInTheBusWithItsBreakout) {
+    ASSERT_EQ(import("TNL FILE\n%COMPONENT\n#DEFINE\n74LS00,IC1,1,10,20,0,0;\n74LS00,IC2,1,30,40,0,0;\n"
+                     "%SIGNAL\n#DEFINE\nD0,IC1,1;\nD1,IC1,2;\n%&\n"),
+              NET_IMPORT_DONE);
+    Signal* bus = nullptr;
+    ASSERT_EQ(scmd_make_bus(root_, {sdb_find_signal(root_, "D0"), sdb_find_signal(root_, "D1")}, "DBUS", &bus),
+              SCH_BUS_DONE);
+    Connection* c = sdb_signal_connection_on_page(bus, page(), 0);
+    ASSERT_NE(c, nullptr);
+    auto breakouts = [&]() {
+        std::vector<PinInstance*> pins;
+        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+            if (!scmd_is_breakout(leg)) return;
+            ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* q) {
+                if (q->pin) pins.push_back(q->pin);
+            });
+        });
+        return pins;
+    };
+    EXPECT_EQ(breakouts().size(), 2u);
+    // The entry's pin joins D0 and, through it, the bus, with a breakout of its own.
+    ASSERT_EQ(import("TNL FILE\n%SIGNAL\n#DEFINE\nD0,IC2,1;\n%&\n"), NET_IMPORT_DONE);
+    PinInstance* ic2 = sdb_find_component_pin(comp("IC2"), "1");
+    ASSERT_NE(ic2, nullptr);
+    const std::vector<PinInstance*> after = breakouts();
+    EXPECT_EQ(after.size(), 3u);
+    EXPECT_EQ(std::count(after.begin(), after.end(), ic2), 1);
+    Signal* d0 = sdb_find_signal(root_, "D0");
+    ASSERT_NE(d0, nullptr);
+    EXPECT_EQ(d0->flags & 3, 2);
+    // D0's own connection carries no wires: it is drawn through the bus.
+    if (Connection* own = sdb_signal_connection_on_page(d0, page(), 0)) {
+        EXPECT_TRUE(ring_is_empty(own->legs));
+    }
+
+    ASSERT_TRUE(schtest::save_design("BUS"));
+    const LibMacEntry top = saved_macro("BUS", sdb_state().root_type);
+    const int one = sdb_find_component_pin(comp("IC1"), "1")->def->number;
+    const int two = sdb_find_component_pin(comp("IC1"), "2")->def->number;
+    const LibMacSignal* saved_d0 = nullptr;
+    const LibMacSignal* saved_bus = nullptr;
+    for (const LibMacSignal& k : top.signals) {
+        if (k.name == "D0") saved_d0 = &k;
+        if (k.name == "DBUS") saved_bus = &k;
+    }
+    ASSERT_NE(saved_d0, nullptr);
+    ASSERT_NE(saved_bus, nullptr);
+    EXPECT_EQ(sorted(saved_d0->pins), sorted({{1, 1, one}, {2, 1, one}}));
+    EXPECT_EQ(sorted(saved_bus->pins), sorted({{1, 1, one}, {1, 1, two}, {2, 1, one}}));
+    EXPECT_EQ(saved_d0->flags & 3, 2);
+    EXPECT_EQ(saved_bus->flags & 3, 1);
+}
+
+TEST_F(NetImport, AFormatChangeKeepsPolylinePointsTheirDistanceFromTheTopRow) {
+    // A3 has 80 rows, A4 56: a point 10 rows below the top of A3 (row 70) is 10 below A4's
+    // top (row 46); row 30 becomes 6, row 80 becomes 56. The columns stay.
+    const float points[] = {70.0f, 12.0f, 30.0f, 40.5f, 80.0f, 3.0f};
+    Polyline* line = sdb_new_polyline(1, 0.0, points, 6);
+    ASSERT_NE(line, nullptr);
+    ring_insert_before(line, page()->polylines);
+    ASSERT_EQ(import("TNL FILE\n%FORMAT\n A4 \n%&\n"), NET_IMPORT_DONE);
+    EXPECT_EQ(page()->format, sch_find_format("A4"));
+    EXPECT_EQ(line->points, (std::vector<float>{46.0f, 12.0f, 6.0f, 40.5f, 56.0f, 3.0f}));
+    // The same format again moves nothing.
+    ASSERT_EQ(import("TNL FILE\n%FORMAT\nA4\n%&\n"), NET_IMPORT_DONE);
+    EXPECT_EQ(line->points, (std::vector<float>{46.0f, 12.0f, 6.0f, 40.5f, 56.0f, 3.0f}));
 }
 
 }  // namespace

@@ -95,6 +95,27 @@ TEST_F(SdbTest, OrientationIsDegreesAndMirroringOnlyAFlag) {
     EXPECT_EQ(ring_count(p->placements), 1);   // placed once however often it moves
 }
 
+TEST_F(SdbTest, APageListsAPartExactlyWhileThePartNamesIt) {
+    CompType* t = two_pin_type("G", 1);
+    Component* c = sdb_add_component(sdb_state().root_level, t, "U1");
+    Placement* part = c->placements[0];
+    Page* p1 = sdb_new_page("1", nullptr, sdb_state().root_level);
+    Page* p2 = sdb_new_page("2", nullptr, sdb_state().root_level);
+    // Each step: the page the part is put on (null: taken off), then how many times each
+    // page lists it.
+    struct Step { Page* to; int on_p1; int on_p2; };
+    const Step steps[] = {{p1, 1, 0}, {p2, 0, 1}, {p1, 1, 0}, {p1, 1, 0}, {nullptr, 0, 0},
+                          {p1, 1, 0}, {nullptr, 0, 0}, {p2, 0, 1}, {p2, 0, 1}, {p1, 1, 0}};
+    int n = 0;
+    for (const Step& k : steps) {
+        EXPECT_EQ(sdb_place(part, k.to, 3, 4, 0, 0), true) << n;
+        EXPECT_EQ(part->page, k.to) << n;
+        EXPECT_EQ(ring_count(p1->placements), k.on_p1) << n;
+        EXPECT_EQ(ring_count(p2->placements), k.on_p2) << n;
+        ++n;
+    }
+}
+
 TEST_F(SdbTest, TypeWithoutFuncPartsHasEmptyPlacementArrays) {
     CompType* t = sdb_new_component_type("BARE", 0);
     ring_insert_before(t, sdb_state().types);
