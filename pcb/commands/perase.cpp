@@ -398,8 +398,29 @@ void pcmd_release_track_end(const PcmdChain& c, int32_t track, int end) {
     if (!c.is_start(track) || c.type(track) != PCB_TRACK || end < 0 || end > 1) return;
     const int32_t at = c.word(track, 6 + end);
     if (!c.is_start(at) || !pcb_is_pad_type(c.type(at))) return;
-    for (const PcmdConnection& k : pcmd_connections(c, at))
-        if (c.word(at, k.word) == track) pcmd_put(c.s, at, k.word, 0);
+    const std::vector<PcmdConnection> words = pcmd_connections(c, at);
+    // The word an end holds: that of its pad and slot when it names the track, else none.
+    auto held = [&](int e) -> int32_t {
+        const int32_t pad = c.word(track, 12 + e), slot = c.word(track, 18 + e);
+        int32_t k = 0;
+        for (const PcmdConnection& w : words) {
+            if (w.pad != pad) continue;
+            if (k++ == slot) return c.word(at, w.word) == track ? w.word : 0;
+        }
+        return 0;
+    };
+    // With both ends on this element, the word of the other end stays: its own, or (its slot
+    // stale) one naming the track that is not this end's.
+    int32_t keep = 0;
+    const int other = 1 - end;
+    if (c.word(track, 6 + other) == at && c.word(track, 8 + other) > 0) {
+        keep = held(other);
+        const int32_t mine = held(end);
+        for (const PcmdConnection& k : words)
+            if (!keep && k.word != mine && c.word(at, k.word) == track) keep = k.word;
+    }
+    for (const PcmdConnection& k : words)
+        if (k.word != keep && c.word(at, k.word) == track) pcmd_put(c.s, at, k.word, 0);
 }
 
 int pcmd_unlink_erased_track(int32_t element, int32_t track) {

@@ -228,6 +228,56 @@ int32_t pcmd_hit_vertex(const PcmdPolyline& l, const PcbLineHit& hit, double px,
     return pcb_distance(px, py, l.x[k - 1], l.y[k - 1]) <= pcb_distance(px, py, l.x[k], l.y[k]) ? k - 1 : k;
 }
 
+double pcmd_pick_place(const PcmdPolyline& l, const PcbLineHit& hit, double px, double py, int32_t* x, int32_t* y) {
+    const int32_t n = l.count();
+    if (hit.vertex) {
+        const int32_t i = std::clamp<int32_t>(hit.index - 1, 0, n - 1);
+        *x = l.x[i];
+        *y = l.y[i];
+        return i;
+    }
+    const int32_t k = pcmd_hit_segment(hit, n);
+    return k - 1 + point_on_segment(l, k, px, py, x, y);
+}
+
+double pcmd_end_place(const PcmdPolyline& l, const PcmdTiedEnd& e) {
+    const int32_t k = std::clamp<int32_t>(e.index, 0, l.count() - 1);
+    if ((l.x[k] == e.x && l.y[k] == e.y) || k == 0) return k;
+    return k - 1 + fraction_on(l, k, e.x, e.y);
+}
+
+void PcmdStretch::add(int32_t x, int32_t y, double at) {
+    if (!line.x.empty() && line.x.back() == x && line.y.back() == y) return;
+    line.x.push_back(x);
+    line.y.push_back(y);
+    line.hidden.push_back(false);
+    place.push_back(at);
+}
+
+void PcmdStretch::append(const PcmdStretch& other) {
+    for (int32_t j = 0; j < other.line.count(); ++j) add(other.line.x[j], other.line.y[j], other.place[j]);
+}
+
+int32_t PcmdStretch::index_at(double p) const {
+    for (int32_t j = 0; j < line.count(); ++j)
+        if (place[j] >= p) return j;
+    return line.count() - 1;
+}
+
+PcmdStretch pcmd_stretch(const PcmdPolyline& l, double from, int32_t fx, int32_t fy, double to, int32_t tx,
+                         int32_t ty) {
+    PcmdStretch st;
+    st.line = l;
+    st.line.x.clear();
+    st.line.y.clear();
+    st.line.hidden.clear();
+    st.add(fx, fy, from);
+    for (int32_t i = 0; i < l.count(); ++i)
+        if (i > from && i < to) st.add(l.x[i], l.y[i], i);
+    st.add(tx, ty, to);
+    return st;
+}
+
 void pcmd_for_each_polyline_pick(int type, const std::function<bool(const PcmdLinePick&)>& act) {
     pcmd_show_prompt();
     double x = 0, y = 0;
@@ -531,17 +581,7 @@ void pcmd_unbend() {
         // Each pick as a place along the track and its point.
         double pos[2];
         int32_t qx[2], qy[2];
-        for (int k = 0; k < 2; ++k) {
-            if (hit[k].vertex) {
-                const int32_t i = std::clamp<int32_t>(hit[k].index - 1, 0, n - 1);
-                pos[k] = i;
-                qx[k] = line.x[i];
-                qy[k] = line.y[i];
-            } else {
-                const int32_t seg = pcmd_hit_segment(hit[k], n);
-                pos[k] = seg - 1 + point_on_segment(line, seg, px[k], py[k], &qx[k], &qy[k]);
-            }
-        }
+        for (int k = 0; k < 2; ++k) pos[k] = pcmd_pick_place(line, hit[k], px[k], py[k], &qx[k], &qy[k]);
         if (pos[0] > pos[1]) {
             std::swap(pos[0], pos[1]);
             std::swap(qx[0], qx[1]);
@@ -553,46 +593,24 @@ void pcmd_unbend() {
         std::vector<double> at;
         bool attached = false;
         for (const PcmdTiedEnd& e : ends) {
-            const int32_t k = std::clamp<int32_t>(e.index, 0, n - 1);
-            double p = k;
-            if (!(line.x[k] == e.x && line.y[k] == e.y) && k > 0) p = k - 1 + fraction_on(line, k, e.x, e.y);
-            at.push_back(p);
-            attached = attached || (p > pos[0] && p < pos[1]);
+            at.push_back(pcmd_end_place(line, e));
+            attached = attached || (at.back() > pos[0] && at.back() < pos[1]);
         }
         if (attached) {
             pui_message("\nTracks still attached.", 0);
             continue;
         }
         // The new list: the vertices before the stretch, its two ends, the vertices after it.
-        PcmdPolyline after = line;
-        after.x.clear();
-        after.y.clear();
-        after.hidden.clear();
-        std::vector<double> place;
-        auto add = [&](int32_t vx, int32_t vy, double p) {
-            if (!after.x.empty() && after.x.back() == vx && after.y.back() == vy) return;
-            after.x.push_back(vx);
-            after.y.push_back(vy);
-            after.hidden.push_back(false);
-            place.push_back(p);
-        };
-        for (int32_t i = 0; i < n && i < pos[0]; ++i) add(line.x[i], line.y[i], i);
-        add(qx[0], qy[0], pos[0]);
-        add(qx[1], qy[1], pos[1]);
-        for (int32_t i = 0; i < n; ++i)
-            if (i > pos[1]) add(line.x[i], line.y[i], i);
+        PcmdStretch joined = pcmd_stretch(line, 0, line.x[0], line.y[0], pos[0], qx[0], qy[0]);
+        joined.append(pcmd_stretch(line, pos[1], qx[1], qy[1], n - 1, line.x[n - 1], line.y[n - 1]));
+        const PcmdPolyline& after = joined.line;
         if (after.count() > line.room || after.count() > kMaxVertices) {
             pui_message("\nToo many bends.", 0);
             continue;
         }
         // Each end takes the vertex at its place, else the segment it lies on.
         for (size_t k = 0; k < ends.size(); ++k) {
-            int32_t index = after.count() - 1;
-            for (int32_t j = 0; j < after.count(); ++j)
-                if (place[j] >= at[k]) {
-                    index = j;
-                    break;
-                }
+            const int32_t index = joined.index_at(at[k]);
             if (index != ends[k].index) pcmd_put(store(), ends[k].track, 12 + ends[k].end, index);
         }
         pgeo_draw_element_chain(track, 0);

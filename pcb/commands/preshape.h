@@ -1,6 +1,7 @@
 // Reshaping copper: the CONNECTION and GROUND PLANE commands that move vertices and straight
 // pieces of tracks and planes, add vertices, straighten a stretch of track, move a whole plane
-// and put a track or plane on another layer.
+// and put a track or plane on another layer, put a stretch of track on another layer or give it
+// another width.
 //
 // Every command keeps the track rules of ptrack.h (docs/layout-editing.md, "Track rules" and
 // "Reshaping tracks and planes"): a track or plane keeps its records, so its vertex list grows
@@ -68,6 +69,32 @@ bool pcmd_reshape(const PcmdPolyline& before, const PcmdPolyline& after);
 // closed plane outline are one corner and move together.
 void pcmd_move_vertex(int32_t record, int32_t i, int32_t x, int32_t y);
 
+// Places along a track: vertex i at i, a point on segment k (vertices k - 1 and k) at k - 1
+// plus its fraction of the segment. pcmd_pick_place: the place of a pick (a vertex hit its
+// vertex; a segment hit snapped to the grid and brought back onto the segment) and its point in
+// (*x, *y). pcmd_end_place: the place of an end tied to the line.
+double pcmd_pick_place(const PcmdPolyline& line, const PcbLineHit& hit, double px, double py, int32_t* x, int32_t* y);
+double pcmd_end_place(const PcmdPolyline& line, const PcmdTiedEnd& e);
+
+// A stretch of a track between two places: the point at `from`, every vertex lying strictly
+// between, the point at `to` (a point repeating the one before is dropped), with the place of
+// each vertex. Appending a stretch to another joins them the same way.
+struct PcmdStretch {
+    PcmdPolyline line;   // record, type, layer and room of the track it was cut from
+    std::vector<double> place;
+    void add(int32_t x, int32_t y, double at);
+    void append(const PcmdStretch& other);
+    // The vertex an end at place p takes: the first at or beyond p, else the last.
+    int32_t index_at(double p) const;
+};
+PcmdStretch pcmd_stretch(const PcmdPolyline& line, double from, int32_t fx, int32_t fy, double to, int32_t tx,
+                         int32_t ty);
+
+// Asks for a copper layer with the prompt until one is given: a letter that is no layer C, N or
+// 1-6 shows `illegal`, a voltage layer `voltage`, and the question is asked again. -1 for an
+// empty answer, a Q or ended input (the editor's quit or abort flag then tells which).
+int pcmd_ask_copper_layer(const char* prompt, const char* illegal, const char* voltage);
+
 // The picks of the reshaping commands. pcmd_pick_polyline: the track (type 1) or plane (5)
 // under (x, y) on an active layer, the hit and the point on it in *px, *py; 0 with "\nYou
 // missed." or, for a silk-screen line, "\nSorry, not a track. It's a line in silk screen
@@ -104,3 +131,6 @@ void pcmd_move_plane_point();
 void pcmd_move_plane_line();
 void pcmd_move_plane();
 void pcmd_swap_plane_layer();
+// CONNECTION "Jumper" (312) and "Neck" (313).
+void pcmd_jumper();
+void pcmd_neck();

@@ -44,9 +44,9 @@ void untie(int32_t track, int end) {
     for (int32_t w : {6, 8, 12, 18}) pcmd_put(store(), track, w + end, 0);
 }
 
-// Asks a copper layer with the prompt until one is given: -1 for an empty answer, a Q or ended
-// input.
-int ask_layer(const char* prompt, const char* illegal, const char* voltage) {
+}  // namespace
+
+int pcmd_ask_copper_layer(const char* prompt, const char* illegal, const char* voltage) {
     EditorState& e = pcb_editor();
     VoltageLayerTable table;
     pcb_read_voltage_table(store(), &table);
@@ -67,8 +67,6 @@ int ask_layer(const char* prompt, const char* illegal, const char* voltage) {
         return layer;
     }
 }
-
-}  // namespace
 
 void pcmd_move_plane_point() {
     pcmd_for_each_polyline_pick(PCB_PLANE, [](const PcmdLinePick& pick) {
@@ -119,7 +117,7 @@ void pcmd_move_plane() {
 void pcmd_swap_track_layer() {
     pcmd_for_each_polyline_pick(PCB_TRACK, [](const PcmdLinePick& pick) {
         const int32_t track = pick.line.record;
-        const int layer = ask_layer("\nLayer to swap to (C, N or 1 ... 6) = ", "\nIllegal layer.",
+        const int layer = pcmd_ask_copper_layer("\nLayer to swap to (C, N or 1 ... 6) = ", "\nIllegal layer.",
                                     "\nSorry, that is a voltage layer.");
         if (pcb_editor().quit || pcb_editor().abort) return false;
         const PcmdChain c;
@@ -173,7 +171,7 @@ void pcmd_swap_track_layer() {
 void pcmd_swap_plane_layer() {
     pcmd_for_each_polyline_pick(PCB_PLANE, [](const PcmdLinePick& pick) {
         int32_t plane = pick.line.record;
-        const int layer = ask_layer("\nLayer to swap to (C, N or Layer no.) = ", "\nIllegal layer",
+        const int layer = pcmd_ask_copper_layer("\nLayer to swap to (C, N or Layer no.) = ", "\nIllegal layer",
                                     "\nSorry, can't swap to a voltage layer");
         if (pcb_editor().quit || pcb_editor().abort) return false;
         if (layer < 0) return true;

@@ -103,8 +103,8 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {1100.0f, 3077.364f, "-grp", pcmd_erase_track_group, 310, "\nDefine the boundary for track erasure"},   // 54
     {1050.0f, 2750.0f, "Auto erase       ", pcmd_auto_erase_tracks, 341, "\nPick tracks to erase (only highlighted tracks)"},   // 55
     {1000.0f, 2750.0f, "Swap      ", pcmd_swap_track_layer, 311, "\nPick the track you want to swap"},   // 56
-    {1000.0f, 3027.0f, "Jumper", pcmd_not_available, 312, "\nPick 2 points on the track to jumper"},   // 57
-    {950.0f, 2750.0f, "Neck      ", pcmd_not_available, 313, "\nPick 2 points on the track to neck"},   // 58
+    {1000.0f, 3027.0f, "Jumper", pcmd_jumper, 312, "\nPick 2 points on the track to jumper"},   // 57
+    {950.0f, 2750.0f, "Neck      ", pcmd_neck, 313, "\nPick 2 points on the track to neck"},   // 58
     {950.0f, 3027.0f, "Unbend", pcmd_unbend, 314, "\nPick two points on the track to unbend"},   // 59
     {900.0f, 2750.0f, "Width-1   ", pcmd_width_one, 307, "\nPick the track you want to change."},   // 60
     {900.0f, 3027.0f, "-group", pcmd_width_group, 308, "\nDefine the boundary for change of width"},   // 61

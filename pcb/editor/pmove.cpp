@@ -65,6 +65,7 @@ void tie(int32_t record, int end, int32_t segment, int32_t x, int32_t y, MovedVe
     const int32_t index = end == 0 ? segment - 1 : segment;
     if (index < 0 || index >= n || !moved->insert({record, index}).second) return;
     const bool junction = pcb_vertex_marked(s, v, index) != 0;
+    const PcbPoint was = pcb_vertex(s, v, index);
     // The segments that meet at the vertex, 1-based.
     std::vector<int32_t> touched;
     if (index >= 1) touched.push_back(index);
@@ -93,21 +94,28 @@ void tie(int32_t record, int end, int32_t segment, int32_t x, int32_t y, MovedVe
     pgeo_update_bounding_box(s, record);
     pcb_mark_modified();
     if (!junction) return;
-    // The tracks whose start or end lies on the moved segment follow it.
+    // The tracks whose start or end lies on the moved vertex or on a segment at it follow: an
+    // end holds the vertex k it lies on, or the segment k that ends at vertex k. An end at the
+    // vertex goes with it; an end on segment `index` or `index + 1` goes to the point of that
+    // segment nearest to where it was.
+    const PcbPoint next = index + 1 < n ? pcb_vertex(s, v, index + 1) : PcbPoint{};
     for (int32_t r = pcb_first_element(s); r > 0; r = pcb_next_element(s, r)) {
         if (r == record || pcb_id_type(ws_peek(s, r, 0)) != PCB_TRACK) continue;
         for (int other_end = 0; other_end < 2; ++other_end) {
-            if (ws_peek(s, r, 6 + other_end) != record || ws_peek(s, r, 8 + other_end) <= 0 ||
-                ws_peek(s, r, 12 + other_end) != segment)
-                continue;
+            const int32_t k = ws_peek(s, r, 12 + other_end);
+            if (ws_peek(s, r, 6 + other_end) != record || ws_peek(s, r, 8 + other_end) <= 0) continue;
+            if (k != index && !(k == index + 1 && k < n)) continue;
             PcbElementView t;
             pcb_element_view(s, r, &t);
             const int32_t count = pcb_vertex_count(t);
             if (count < 1) continue;
             const PcbPoint p = pcb_vertex(s, t, other_end == 0 ? 0 : count - 1);
-            ws_read_record(s, record);
-            int32_t nx = p.x, ny = p.y;
-            if (pcb_nearest_point_on_track_segment(s, segment, 0, p.x, p.y, &nx, &ny) < 0) continue;
+            int32_t nx = x, ny = y;
+            if (k == index + 1 && p.x == next.x && p.y == next.y) continue;   // at a vertex that stays
+            if (!(k == index && ((p.x == was.x && p.y == was.y) || k == 0))) {
+                ws_read_record(s, record);
+                if (pcb_nearest_point_on_track_segment(s, k, 0, p.x, p.y, &nx, &ny) < 0) continue;
+            }
             tie(r, other_end, other_end == 0 ? 1 : count - 1, nx, ny, moved);
         }
     }

@@ -23,9 +23,10 @@ void pgeo_update_highlight_marks(int32_t record, int32_t segment, PgeoHighlight 
 // junction mark (a negative stored x). On an active layer the segments at the vertex are
 // erased before (at their highlight width) and drawn after in the layer colour, losing their
 // highlight marks; the bounding box is recomputed. When the vertex carries a junction mark,
-// the ends of other tracks tied to this track on that segment move onto the moved segment
-// (its point nearest to them); a vertex moves once, however the tracks are tied. The record
-// buffer is as before.
+// the ends of other tracks tied to this track there follow: an end at the vertex (its index
+// the vertex's) goes to (x, y), an end on one of the two segments at the vertex goes to the
+// point of that segment nearest to it; a vertex moves once, however the tracks are tied. The
+// record buffer is as before.
 void pcmd_tie_to_track(int32_t record, int end, int32_t segment, int32_t x, int32_t y);
 
 // Moves, turns and mirrors the element at record and every element of its group chain: each

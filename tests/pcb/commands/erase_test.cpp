@@ -237,6 +237,45 @@ TEST_F(Erase, DetachingAndReleasingTrackEnds) {
     EXPECT_EQ(w(17, 6), 14);
 }
 
+// A track with both ends on one via: releasing one end frees the word of that end only; the
+// word the other end holds stays, also when the released end's slot is stale. With the other
+// end elsewhere, every word naming the track is freed, as before.
+class ReleaseEnd : public EmptyBoardTest {};
+
+TEST_F(ReleaseEnd, FreesOnlyTheWordOfTheEndReleased) {
+    const struct {
+        const char* name;
+        bool both_on_via;
+        int32_t slot[2];             // words 18, 19 of the track
+        std::vector<int32_t> words;  // via words 28-31 before, 1 standing for the track
+        int end;
+        std::vector<int32_t> after;
+    } cases[] = {
+        {"start of two", true, {0, 1}, {1, 1, 0, 0}, 0, {0, 1, 0, 0}},
+        {"end of two", true, {0, 1}, {1, 1, 0, 0}, 1, {1, 0, 0, 0}},
+        {"stale slot of the end", true, {0, 3}, {1, 0, 1, 0}, 1, {1, 0, 0, 0}},
+        {"stale slot of the start", true, {2, 1}, {1, 1, 0, 0}, 0, {0, 1, 0, 0}},
+        {"other end free", false, {0, 0}, {1, 1, 0, 0}, 0, {0, 0, 0, 0}},
+    };
+    int32_t number = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t y = 300 * number;
+        const int32_t via = b_.add({id(PCB_VIA, number), 0, 972, y - 28, 1028, y + 28, 0, 0, 0, 0, 0, 1, 1000, y, 972,
+                                    y - 28, 1028, y + 28});
+        const int32_t t = b_.add({id(PCB_TRACK, number), 0, 1000, y, 1500, y + 100, via, c.both_on_via ? via : 0,
+                                  id(PCB_VIA, number), c.both_on_via ? id(PCB_VIA, number) : 0, 0, 2, 1,
+                                  c.both_on_via ? 1 : 0, 0, 0, 7, 14, c.slot[0], c.slot[1]},
+                                 {1000, y, 1500, y + 100, 1000, y});
+        ++number;
+        for (int k = 0; k < 4; ++k) b_.put(via, 28 + k, {c.words[k] ? t : 0});
+        pcmd_release_track_end(t, c.end);
+        std::vector<int32_t> got;
+        for (int k = 0; k < 4; ++k) got.push_back(w(via, 28 + k) == t ? 1 : w(via, 28 + k));
+        EXPECT_EQ(got, c.after);
+    }
+}
+
 TEST_F(Erase, SwapLayerMode) {
     const struct {
         int32_t record;

@@ -92,7 +92,7 @@ Handler expected_handler(int item) {
         {47, pcmd_move_track_point},  {48, pcmd_move_track_line}, {49, pcmd_make_point},
         {56, pcmd_swap_track_layer},  {59, pcmd_unbend},       {78, pcmd_move_plane_point},
         {79, pcmd_move_plane_line},   {80, pcmd_make_point},   {81, pcmd_move_plane},
-        {85, pcmd_swap_plane_layer},
+        {85, pcmd_swap_plane_layer},  {57, pcmd_jumper},       {58, pcmd_neck},
         {73, pchk_cleanup},           {91, pchk_plane_connect}, {92, pchk_plane_connect},
         {93, pchk_show_plane_connections}, {65, pchk_rats_nest},
     };
@@ -181,7 +181,6 @@ TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
         const char* message;
     } cases[] = {
         {3, 44, "Parallel: not available yet."},
-        {3, 57, "Jumper: not available yet."},
     };
     for (const auto& k : cases) {
         const int32_t records = ws_record_count(board.s);

@@ -396,6 +396,42 @@ TEST_F(ElementStore, TracksTiedToEachOtherMoveEachVertexOnce) {
     EXPECT_EQ(ws_peek(s(), b, 33), 200);
 }
 
+// A track tied at the very vertex that moves goes with it to the new place: at vertex 0 it holds
+// index 0 (not the segment number 1 the move is given), and at the last vertex it goes to the
+// vertex, not to the point of the turned segment nearest to where it was.
+TEST_F(ElementStore, TracksTiedAtAMovedEndVertexGoWithIt) {
+    const struct {
+        const char* name;
+        int end;             // the end of A that moves to (x, y)
+        int32_t held;        // the index B's end holds on A
+        std::vector<int32_t> a, b;
+        int32_t x, y;
+        std::vector<int32_t> b_after;
+    } cases[] = {
+        // A (100, 100)-(500, 100); its start goes to (100, 300), B ends at A's vertex 0.
+        {"start", 0, 0, {-100, 100, 500, 100}, {100, 500, 100, 100}, 100, 300, {100, 500, 100, 300}},
+        // A (100, 1000)-(500, 1000); its end goes to (500, 1200), B ends at A's vertex 1 (the
+        // nearest point of the turned segment would be (420, 1160)).
+        {"end", 1, 1, {100, 1000, -500, 1000}, {500, 1500, 500, 1000}, 500, 1200, {500, 1500, 500, 1200}},
+    };
+    int32_t number = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t a = board_.add({id(PCB_TRACK, number), 0, 0, 0, 0, 0, 0, 0, 0, 0, LAYER_C, 1, 0, 0, 0, 0, 0, 14},
+                                     c.a);
+        const int32_t b = board_.add({id(PCB_TRACK, number + 1), 0, 0, 0, 0, 0, 0, a, 0, id(PCB_TRACK, number), LAYER_C,
+                                      1, 0, c.held, 0, 0, 0, 14},
+                                     c.b);
+        number += 2;
+        pcmd_tie_to_track(a, c.end, 1, c.x, c.y);
+        EXPECT_EQ(ws_peek(s(), a, 32 + 2 * c.end), -c.x);   // the mark stays
+        EXPECT_EQ(ws_peek(s(), a, 33 + 2 * c.end), c.y);
+        std::vector<int32_t> got;
+        for (int32_t k = 32; k < 36; ++k) got.push_back(ws_peek(s(), b, k));
+        EXPECT_EQ(got, c.b_after);
+    }
+}
+
 TEST_F(ElementStore, HighlightMarksFollowRedrawnSegments) {
     const int32_t t = board_.add({id(PCB_TRACK, 1), 0, 100, 100, 500, 100, 0, 0, 0, 0, LAYER_C, 2},
                                  {100, 100, 300, 100, 500, 100});

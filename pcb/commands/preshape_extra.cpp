@@ -1,0 +1,322 @@
+// CONNECTION Jumper and Neck: a stretch of a track cut out between two picks and put on another
+// layer through two vias, or given another width; the pieces keep the ties of the track.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/num.h"
+#include "base/text.h"
+#include "pcb/board/board.h"
+#include "pcb/board/pads.h"
+#include "pcb/commands/pelement.h"
+#include "pcb/commands/perase.h"
+#include "pcb/commands/pposition.h"
+#include "pcb/commands/preshape.h"
+#include "pcb/commands/ptrack.h"
+#include "pcb/editor/pdialog.h"
+#include "pcb/editor/pdraw.h"
+#include "pcb/editor/peditor.h"
+#include "pcb/editor/pgeom.h"
+#include "pcb/editor/pinput.h"
+#include "pcb/editor/pmove.h"
+#include "pcb/editor/ppick.h"
+#include "pcb/editor/pstore.h"
+
+namespace {
+
+constexpr double kMinSpan = 80;   // the two picks of Jumper and Neck
+
+WordStore* store() { return pcb_editor().work_store; }
+
+// The two picks of Jumper and Neck on one track, ordered along it.
+struct Cut {
+    PcmdPolyline line;
+    double pos[2] = {0, 0};
+    int32_t x[2] = {0, 0}, y[2] = {0, 0};
+};
+
+enum class Picked { Ended, Again, Done };
+
+bool voltage_layer(int32_t layer) {
+    VoltageLayerTable table;
+    pcb_read_voltage_table(store(), &table);
+    return layer >= LAYER_C && layer <= LAYER_NC && table.flag[layer];
+}
+
+// The first pick, then "\nDigitise the 2:nd point" until a second pick on the same track lies
+// far enough from the first. Refuses a track on a voltage layer and a track with another track
+// ending inside the stretch.
+Picked pick_cut(Cut* cut) {
+    double x = 0, y = 0;
+    if (!pcmd_next_pick(&x, &y)) return Picked::Ended;
+    PcbLineHit hit[2];
+    double px[2] = {0, 0}, py[2] = {0, 0};
+    const int32_t track = pcmd_pick_polyline(PCB_TRACK, x, y, &hit[0], &px[0], &py[0]);
+    if (!track || !pcmd_read_polyline(track, &cut->line)) return Picked::Again;
+    if (voltage_layer(cut->line.layer)) {
+        pui_message("\nSorry, that is a voltage layer.", 0);
+        return Picked::Again;
+    }
+    const PcmdPolyline& line = cut->line;
+    cut->pos[0] = pcmd_pick_place(line, hit[0], px[0], py[0], &cut->x[0], &cut->y[0]);
+    for (;;) {
+        pui_message("\nDigitise the 2:nd point", 0);
+        if (!pcmd_next_pick(&x, &y)) return Picked::Ended;
+        PcbLineHit h{};
+        double qx = 0, qy = 0;
+        EditorState& e = pcb_editor();
+        if (!pcmd_pick_line_element(PCB_TRACK, 0, x, y, &qx, &qy, PCB_SCOPE_ACTIVE, &h)) {
+            pui_message("\nYou missed.", 0);
+            continue;
+        }
+        if (e.work_store->buffer_record != track) {
+            pui_message("\nNot the same track, try again.", 0);
+            continue;
+        }
+        cut->pos[1] = pcmd_pick_place(line, h, qx, qy, &cut->x[1], &cut->y[1]);
+        if (pcb_distance(cut->x[0], cut->y[0], cut->x[1], cut->y[1]) < kMinSpan || cut->pos[0] == cut->pos[1]) {
+            pui_message("\nPoints too close, try again.", 0);
+            continue;
+        }
+        break;
+    }
+    if (cut->pos[0] > cut->pos[1]) {
+        std::swap(cut->pos[0], cut->pos[1]);
+        std::swap(cut->x[0], cut->x[1]);
+        std::swap(cut->y[0], cut->y[1]);
+    }
+    for (const PcmdTiedEnd& e : pcmd_tied_ends(track)) {
+        const double p = pcmd_end_place(line, e);
+        if (p > cut->pos[0] && p < cut->pos[1]) {
+            pui_message("\nTracks still attached.", 0);
+            return Picked::Again;
+        }
+    }
+    return Picked::Done;
+}
+
+// One piece of the cut track: its vertices and places, and the record it is stored at.
+struct Piece {
+    PcmdStretch st;
+    int32_t record = 0;
+    int32_t layer = 0;
+    int32_t width = 0;
+};
+
+// Stores a new piece as a track of the old one's net, its ends free; 0 when the store refuses.
+int32_t store_piece(const Piece& p, const std::string& label, int32_t voltage_flag, int32_t voltage) {
+    EditorState& e = pcb_editor();
+    WordStore* s = e.work_store;
+    const ElementId id = pcb_new_element_id(s, PCB_TRACK, &e.highest[PCB_TRACK]);
+    if (!id) return 0;
+    const int32_t n = p.st.line.count();
+    for (int32_t i = 0; i < n; ++i) {
+        e.vertex_x[i] = p.st.line.x[i];
+        e.vertex_y[i] = p.st.line.y[i];
+    }
+    e.vertex_count = n;
+    pcmd_clear_buffer();
+    s->record_buffer[1] = id;
+    const int32_t words[][2] = {{10, p.layer},          {11, n - 1},         {14, voltage_flag}, {15, voltage},
+                                {16, pcb_width_code(p.width)}, {17, p.width}};
+    for (const auto& [word, value] : words) pcmd_buffer_word(word) = value;
+    if (!pgeo_insert_line_element(PGEO_LINE_COMMAND, PGEO_AT_END)) return 0;
+    const int32_t record = s->buffer_record;
+    ws_put_text(s, record, 20, label.c_str(), 8);
+    pgeo_update_bounding_box(s, record);
+    e.vertex_count = 0;
+    return record;
+}
+
+void erase_record(int32_t record) {
+    ws_read_record(store(), record);
+    pcmd_erase_element(PCMD_ERASE);
+}
+
+// Ties one end of a track to a via in its next free connection word.
+void tie_to_via(int32_t track, int end, int32_t via) {
+    WordStore* s = store();
+    int32_t slot = 0;
+    if (pgeo_find_free_pad_slot(via, 1, &slot) || slot < 0) return;
+    int32_t first = 0;
+    pcb_pad_connection_words(PCB_VIA, ws_peek(s, via, 6), ws_peek(s, via, 11), 1, &first);
+    pcmd_put(s, via, first + slot, track);
+    pcmd_put(s, track, 6 + end, via);
+    pcmd_put(s, track, 8 + end, ws_peek(s, via, 0));
+    pcmd_put(s, track, 12 + end, 1);
+    pcmd_put(s, track, 18 + end, slot);
+}
+
+// Ties the start of a track to vertex `index` of another.
+void tie_to_track(int32_t track, int32_t host, int32_t index) {
+    WordStore* s = store();
+    pcmd_put(s, track, 6, host);
+    pcmd_put(s, track, 8, ws_peek(s, host, 0));
+    pcmd_put(s, track, 12, index);
+    pcmd_put(s, track, 18, 0);
+}
+
+// Cuts the track at the two points into the piece before, the stretch between (on mid_layer,
+// mid_width) and the piece after; a piece of no length is left out. The track keeps its
+// record as the first piece. The ends of the track go to the first and last piece, the ends
+// tied to it to the piece that holds the place they lie at (at a cut, the outer piece). With
+// vias, the stretch ends on them; else each piece starts on the last vertex of the one before.
+// False when the store takes no new piece; nothing has changed then.
+bool split(const Cut& cut, int32_t mid_layer, int32_t mid_width, const int32_t* via) {
+    WordStore* s = store();
+    const PcmdPolyline& line = cut.line;
+    const int32_t r = line.record, n = line.count();
+    const int32_t width = ws_peek(s, r, 17);
+    Piece pieces[3];
+    pieces[0].st = pcmd_stretch(line, 0, line.x[0], line.y[0], cut.pos[0], cut.x[0], cut.y[0]);
+    pieces[1].st = pcmd_stretch(line, cut.pos[0], cut.x[0], cut.y[0], cut.pos[1], cut.x[1], cut.y[1]);
+    pieces[2].st = pcmd_stretch(line, cut.pos[1], cut.x[1], cut.y[1], n - 1, line.x[n - 1], line.y[n - 1]);
+    for (int k = 0; k < 3; ++k) {
+        pieces[k].layer = k == 1 ? mid_layer : line.layer;
+        pieces[k].width = k == 1 ? mid_width : width;
+    }
+    std::vector<Piece*> kept;
+    for (Piece& p : pieces)
+        if (p.st.line.count() >= 2) kept.push_back(&p);
+    if (pieces[1].st.line.count() < 2) return false;
+    const std::string label = ws_text_field(s, r, 20, 8);
+    kept[0]->record = r;
+    for (size_t k = 1; k < kept.size(); ++k) {
+        kept[k]->record = store_piece(*kept[k], label, ws_peek(s, r, 14), ws_peek(s, r, 15));
+        if (kept[k]->record) continue;
+        for (size_t j = 1; j < k; ++j) erase_record(kept[j]->record);
+        return false;
+    }
+    pgeo_draw_element_chain(r, 0);
+    for (int32_t sg = 1; sg < n; ++sg) pgeo_update_highlight_marks(r, sg, PGEO_HIGHLIGHT_REMOVE);
+    // The ends tied to the track, each to its piece.
+    for (const PcmdTiedEnd& e : pcmd_tied_ends(r)) {
+        const double p = pcmd_end_place(line, e);
+        Piece* to = &pieces[1];
+        if (p <= cut.pos[0] && pieces[0].record) to = &pieces[0];
+        else if (p >= cut.pos[1] && pieces[2].record) to = &pieces[2];
+        pcmd_put(s, e.track, 6 + e.end, to->record);
+        pcmd_put(s, e.track, 8 + e.end, ws_peek(s, to->record, 0));
+        pcmd_put(s, e.track, 12 + e.end, to->st.index_at(p));
+    }
+    // The end of the track goes to the last piece, its pad's word with it.
+    const int32_t last = kept.back()->record;
+    if (last != r) {
+        for (int32_t w : {7, 9, 13, 19}) {
+            pcmd_put(s, last, w, ws_peek(s, r, w));
+            pcmd_put(s, r, w, 0);
+        }
+        const int32_t at = ws_peek(s, last, 7);
+        if (at && ws_peek(s, last, 9) > 0 && pcb_is_pad_type(pcb_id_type(ws_peek(s, at, 0)))) {
+            int32_t first = 0;
+            const int32_t words = pcb_pad_connection_words(pcb_id_type(ws_peek(s, at, 0)), ws_peek(s, at, 6),
+                                                           ws_peek(s, at, 11), ws_peek(s, last, 13), &first);
+            const int32_t slot = ws_peek(s, last, 19);
+            if (slot >= 0 && slot < words && ws_peek(s, at, first + slot) == r) pcmd_put(s, at, first + slot, last);
+        }
+    }
+    // The joints.
+    if (via) {
+        tie_to_via(pieces[0].record, 1, via[0]);
+        tie_to_via(pieces[1].record, 0, via[0]);
+        tie_to_via(pieces[1].record, 1, via[1]);
+        tie_to_via(pieces[2].record, 0, via[1]);
+    } else {
+        for (size_t k = 1; k < kept.size(); ++k)
+            tie_to_track(kept[k]->record, kept[k - 1]->record, kept[k - 1]->st.line.count() - 1);
+    }
+    // The track itself becomes the first piece.
+    PcmdPolyline first = kept[0]->st.line;
+    first.record = r;
+    first.room = line.room;
+    pcmd_put(s, r, 10, kept[0]->layer);
+    pcmd_put(s, r, 16, pcb_width_code(kept[0]->width));
+    pcmd_put(s, r, 17, kept[0]->width);
+    pcmd_write_polyline(first);
+    for (Piece* p : kept) {
+        pcmd_refresh_junction_marks(p->record);
+        pgeo_draw_element_chain(p->record, 1);
+    }
+    pcb_mark_modified();
+    return true;
+}
+
+// "\nNew layer /%s/ = ": the other surface layer offered; a copper layer other than the track's
+// and no voltage layer, the offer taken by an empty answer included. -1 when a Q or ended input ended the question.
+int ask_jumper_layer(int32_t from) {
+    const EditorState& e = pcb_editor();
+    const int offer = from == LAYER_NC ? LAYER_C : LAYER_NC;
+    const std::string prompt = text_format("\nNew layer /%s/ = ", pcb_layer_name(offer));
+    for (;;) {
+        int layer = pcmd_ask_copper_layer(prompt.c_str(), "\nIllegal layer.", "\nSorry, that is a voltage layer.");
+        if (e.abort || e.quit) return -1;
+        if (layer < 0) layer = offer;
+        if (voltage_layer(layer)) {
+            // The offer is not checked by the question: C and N can be voltage layers too.
+            pui_message("\nSorry, that is a voltage layer.", 0);
+            continue;
+        }
+        if (layer != from) return layer;
+        pui_message("\nIllegal layer.", 0);
+    }
+}
+
+// The loop of Jumper and Neck: the prompt, two picks on a track (pick_cut), then act with them,
+// until a menu pick, a Q or ended input; act returns false to end the command.
+void for_each_cut(const std::function<bool(const Cut&)>& act) {
+    const EditorState& e = pcb_editor();
+    pcmd_show_prompt();
+    for (;;) {
+        Cut cut;
+        const Picked picked = pick_cut(&cut);
+        if (picked == Picked::Ended) return;
+        if (picked == Picked::Done && !act(cut)) return;
+        if (e.abort || e.quit) return;
+        pcmd_show_prompt();
+    }
+}
+
+}  // namespace
+
+void pcmd_jumper() {
+    for_each_cut([](const Cut& cut) {
+        if (cut.pos[0] <= 0 || cut.pos[1] >= cut.line.count() - 1) {
+            // A via at a track end would leave no piece to keep the end's tie.
+            pui_message("\nSorry, can't jumper at a track end.", 0);
+            return true;
+        }
+        const int layer = ask_jumper_layer(cut.line.layer);
+        if (layer < 0) return false;
+        // Both vias are tested as the via command tests them before the track changes.
+        int32_t via[2] = {0, 0};
+        const double at0[2] = {static_cast<double>(cut.x[0]), static_cast<double>(cut.y[0])};
+        const double at1[2] = {static_cast<double>(cut.x[1]), static_cast<double>(cut.y[1])};
+        if (pcmd_place_via(at0, 0, &via[0]) != PCMD_VIA_STORED) return true;
+        if (pcmd_place_via(at1, 0, &via[1]) != PCMD_VIA_STORED) {
+            erase_record(via[0]);
+        } else if (!split(cut, layer, ws_peek(store(), cut.line.record, 17), via)) {
+            erase_record(via[1]);
+            erase_record(via[0]);
+        }
+        return true;
+    });
+}
+
+void pcmd_neck() {
+    for_each_cut([](const Cut& cut) {
+        const int32_t old_width = ws_peek(store(), cut.line.record, 17);
+        const std::string prompt = text_format("\nTrack width %s = ", pui_unit_text());
+        for (;;) {
+            double width = old_width;
+            if (!pui_edit_value(&width, PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX, prompt.c_str())) return true;
+            const int32_t w = std::clamp<int32_t>(num_round_to_long(width), PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX);
+            if (w != old_width) {
+                split(cut, cut.line.layer, w, nullptr);
+                return true;
+            }
+            pui_message("\nNot the same width as before, please.", 0);
+        }
+    });
+}
