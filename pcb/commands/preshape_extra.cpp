@@ -461,8 +461,9 @@ int contact_side(const std::vector<Vec>& p, const Contact& c) {
 // contact's, else the left). Each segment moves parallel to itself; consecutive offset segments
 // meet at their intersection while the route turns by 5 to 90 degrees. A turn below 5 degrees
 // (nearly parallel offsets, whose intersection is ill-conditioned) takes the vertex offset by d
-// along the mean normal; a turn sharper than 90 degrees is cut off by the two vertices offset
-// along each segment's normal, so that no corner runs out far beyond the route.
+// along the mean normal; a turn sharper than 90 degrees is cut off on its outside by the two
+// vertices offset along each segment's normal, so that no corner runs out far beyond the route,
+// while on its inside (up to a fold of 5 degrees) the offset segments meet at their intersection.
 std::vector<Vec> offset_route(const PcmdPolyline& route, double d, const Contact& a, const Contact& b) {
     std::vector<Vec> p;
     for (int32_t i = 0; i < route.count(); ++i) {
@@ -487,11 +488,16 @@ std::vector<Vec> offset_route(const PcmdPolyline& route, double d, const Contact
         const Vec& nb = n[k];
         const double c = u[k - 1].x * u[k].x + u[k - 1].y * u[k].y;   // cosine of the turn
         const Vec m{na.x + nb.x, na.y + nb.y};
+        // The route turns towards the offset side: its left (side 1) on a left turn.
+        const double turn = u[k - 1].x * u[k].y - u[k - 1].y * u[k].x;
+        const bool inside = turn * side > 0;
         if (c > nearly_parallel) {
             const double len = std::hypot(m.x, m.y);
             q.push_back({p[k].x + d * m.x / len, p[k].y + d * m.y / len});
-        } else if (c >= 0) {
-            // Where the two offset lines cross: d (na + nb) / (1 + cos) from the vertex.
+        } else if (c >= 0 || (inside && c > -nearly_parallel)) {
+            // Where the two offset lines cross: d (na + nb) / (1 + cos) from the vertex. On the
+            // inside of a sharp turn the corner must be cut there too: the vertex moved along
+            // each normal would fold back across the route.
             q.push_back({p[k].x + d * m.x / (1 + c), p[k].y + d * m.y / (1 + c)});
         } else {
             q.push_back({p[k].x + d * na.x, p[k].y + d * na.y});

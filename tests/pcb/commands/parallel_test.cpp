@@ -131,6 +131,69 @@ TEST_F(Parallel, Table) {
              ASSERT_NE(t2, 0);
              EXPECT_EQ(vertices(t2), (Points{300, 900, 1500, 900, 1571, 1071, 571, 2071, 400, 1800}));
          }},
+        {"nearly parallel at a full inch: the offset vertex, kept by the contacts' bends, not the intersection",
+         [&] {
+             board();
+             // A turn of 4.57 degrees at (1500, 1000): direction (1000, 80) after it.
+             t1 = track(1, 0, {500, 1000, 1500, 1000, 2500, 1080}, "A");
+             p1 = pad(1, 100, 2030);
+             p2 = pad(2, 2620, 2093);
+         },
+         // Offsets by 1000 to the left: (500, 2000); at the corner the mean normal
+         // (-0.0399, 0.9992) gives (1460.10, 1999.20), where the intersection would be
+         // (1460.06, 2000.00); the end (2500 - 79.7, 1080 + 996.8) = (2420, 2077). The corner check
+         // drops (500, 2000) (a bend of 4.2 degrees from P1) and (2420, 2077) (0.1 degrees), and
+         // keeps the corner, bent by 5.9 degrees between P1 and P2.
+         [&] { return at(100, 2030) + at(2620, 2093) + at(1000, 1000) + "type 1\n" + "type c\n"; }, "",
+         [&] {
+             t2 = find(id(PCB_TRACK, 2));
+             ASSERT_NE(t2, 0);
+             EXPECT_EQ(vertices(t2), (Points{100, 2030, 1460, 1999, 2620, 2093}));
+         }},
+        {"a turn sharper than 90 degrees, offset on its inside, meets at the intersection; from a via",
+         [&] {
+             board();
+             // The route of the case above, the new track on its left: inside the 135-degree turn.
+             t1 = track(1, 0, {500, 1000, 1500, 1000, 500, 2000}, "A");
+             p1 = b_->add({id(PCB_VIA, 1), 0, 272, 1072, 328, 1128, 0, 0, 0, 0, 0, 1, 300, 1100, 272, 1072, 328, 1128});
+             p2 = pad(2, 300, 2058);
+         },
+         // Offsets by 100: y = 1100 and x + y = 2500 - 141.42 meet at (1258.58, 1100); the end
+         // (500 - 70.71, 2000 - 70.71) = (429, 1929), in line with P2 at (300, 2058) and dropped,
+         // as is (500, 1100) in line with the via. Moving the vertex along each normal instead,
+         // (1500, 1100) then (1429, 929), would cross the route at (1458, 1000).
+         [&] { return at(300, 1100) + at(300, 2058) + at(1000, 1000) + "type 0.1\n" + "type c\n"; },
+         "Track starts at VIA",
+         [&] {
+             t2 = find(id(PCB_TRACK, 2));
+             ASSERT_NE(t2, 0);
+             EXPECT_EQ(vertices(t2), (Points{300, 1100, 1259, 1100, 300, 2058}));
+             EXPECT_EQ(w(t2, 6), p1);
+             EXPECT_EQ(w(t2, 8), id(PCB_VIA, 1));
+             EXPECT_EQ(w(t2, 7), p2);
+             EXPECT_EQ(vertices(t1), (Points{500, 1000, 1500, 1000, 500, 2000}));
+         }},
+        {"a route of 100 segments gives a track of 102: refused",
+         [&] {
+             board();
+             // A staircase of 101 vertices, steps of 20 right then up, from (100, 1000) to (1100, 2000).
+             Points v;
+             for (int32_t i = 0; i <= 100; ++i) {
+                 v.push_back(100 + 20 * ((i + 1) / 2));
+                 v.push_back(1000 + 20 * (i / 2));
+             }
+             t1 = track(1, 0, v, "A");
+             p1 = pad(1, 100, 700);
+             p2 = pad(2, 1400, 2000);
+         },
+         // Offset by 24 to the right (below the first step) every corner turns by 90 degrees and
+         // stays: 101 points, and the two contacts bent off them, 102 segments.
+         [&] { return at(100, 700) + at(1400, 2000) + at(110, 1000) + "type 0\n"; }, "Too many bends in Track.",
+         [&] {
+             EXPECT_EQ(find(id(PCB_TRACK, 2)), 0);
+             EXPECT_EQ(w(p1, 32), 0);
+             EXPECT_EQ(w(p2, 32), 0);
+         }},
         {"contacts of different nets are refused",
          [&] {
              board();
