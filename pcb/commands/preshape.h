@@ -134,3 +134,7 @@ void pcmd_swap_plane_layer();
 // CONNECTION "Jumper" (312) and "Neck" (313).
 void pcmd_jumper();
 void pcmd_neck();
+// CONNECTION "Parallel" (333): a new track on the working layer from a first contact to an end
+// contact (pads or copper as Make takes them), running beside a picked track at a distance
+// asked for; the contacts must be of one net.
+void pcmd_parallel_track();

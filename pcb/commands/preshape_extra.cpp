@@ -1,5 +1,5 @@
-// CONNECTION Jumper and Neck: a stretch of a track cut out between two picks and put on another
-// layer through two vias, or given another width; the pieces keep the ties of the track.
+// CONNECTION Jumper, Neck and Parallel: a stretch of a track cut out between two picks and put on
+// another layer through two vias, or given another width; a new track run beside an existing one.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -8,6 +8,7 @@
 
 #include "base/num.h"
 #include "base/text.h"
+#include "platform/ascii.h"
 #include "pcb/board/board.h"
 #include "pcb/board/pads.h"
 #include "pcb/commands/pelement.h"
@@ -319,4 +320,267 @@ void pcmd_neck() {
             pui_message("\nNot the same width as before, please.", 0);
         }
     });
+}
+
+// ---- Parallel ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kMaxBends = 100;
+
+// A contact of Parallel: the end as Make takes it and the point the track starts or ends at.
+struct Contact {
+    TrackEnd end{};
+    int32_t x = 0, y = 0;
+};
+
+// The net a contact brings: a pad's schematic net, else the label of the copper on the pad; the
+// label of a track or plane.
+std::string contact_label(const TrackEnd& t) {
+    WordStore* s = store();
+    if (!pcb_is_pad_type(pcb_id_type(t.identity))) return ws_text_field(s, t.record, 20, 8);
+    std::string label;
+    if (pcmd_schematic_net_of_pad(t.record, t.index, &label) && !label.empty()) return label;
+    char text[64];
+    pgeo_pad_net_label(text, sizeof text, t.record, t.index);
+    return text;
+}
+
+// "\nTrack starts at VIA", "\nTrack start: %s, pad %ld" or "\nAttached to old track %s".
+void show_first_contact(const TrackEnd& t) {
+    const PcmdChain c;
+    if (!pcb_is_pad_type(pcb_id_type(t.identity))) {
+        pui_message(text_format("\nAttached to old track %s", t.label.c_str()).c_str(), 0);
+    } else if (c.type(t.record) == PCB_VIA) {
+        pui_message("\nTrack starts at VIA", 0);
+    } else {
+        int32_t owner = t.record, pad = t.index;
+        if (const int32_t group = pcmd_group_of(c, t.record)) {
+            owner = group;
+            pad += -c.word(t.record, 6) - 1;
+        }
+        pui_message(text_format("\nTrack start: %s, pad %ld", ws_text_field(c.s, owner, 6, 6).c_str(),
+                                static_cast<long>(pad)).c_str(),
+                    0);
+    }
+}
+
+// Reads picks until one lands on a contact that takes a track: a miss, a plain hole and a full
+// pad (for the end contact on the first's pad: a pad without two free words) are answered and
+// picked again, as is an end contact whose net differs from the first's. False when the
+// command ends.
+bool pick_contact(Contact* c, const Contact* first) {
+    for (;;) {
+        double px = 0, py = 0;
+        if (!pcmd_next_pick(&px, &py)) return false;
+        double x = px, y = py;
+        c->end = TrackEnd{};
+        if (!pcmd_track_contact(px, py, &c->end, &x, &y)) {
+            pui_message("\nYou missed", 0);
+            continue;
+        }
+        TrackEnd& t = c->end;
+        if (pcb_is_pad_type(pcb_id_type(t.identity))) {
+            int plain = 0;
+            const int free = pcmd_pad_free_words(t.record, t.index, &plain);
+            const bool same = first && first->end.record == t.record && first->end.index == t.index;
+            if (plain) {
+                pui_message("\nSorry, this is a plain hole.", 0);
+                continue;
+            }
+            if (free < (same ? 2 : 1)) {
+                pui_message("\nSorry, no more connections to that pad.", 0);
+                continue;
+            }
+        }
+        t.label = contact_label(t);
+        if (first) {
+            // Generated labels join anything; two real ones must be one net.
+            const std::string& a = first->end.label;
+            if (!a.empty() && !t.label.empty() && a[0] != '#' && t.label[0] != '#' &&
+                !pcb_net_labels_match(a.c_str(), t.label.c_str())) {
+                pui_message(text_format("\nSorry, different connection labels (%s and %s)", a.c_str(), t.label.c_str())
+                                .c_str(),
+                            0);
+                continue;
+            }
+        }
+        c->x = num_round_to_long(x);
+        c->y = num_round_to_long(y);
+        if (!first) show_first_contact(t);
+        return true;
+    }
+}
+
+// The route: a track (not a silk-screen line) under a pick. False when the command ends.
+bool pick_route(PcmdPolyline* route) {
+    for (;;) {
+        double px = 0, py = 0, x = 0, y = 0;
+        if (!pcmd_next_pick(&px, &py)) return false;
+        PcbLineHit hit{};
+        if (!pcmd_pick_line_element(PCB_TRACK, 0, px, py, &x, &y, PCB_SCOPE_ACTIVE, &hit)) {
+            pui_message("\nYou missed", 0);
+            continue;
+        }
+        const int32_t record = store()->buffer_record;
+        if (ws_peek(store(), record, 10) >= LAYER_SC) {
+            pui_message("\nSorry, not a track. It's a line in silk screen layer", 0);
+            continue;
+        }
+        if (pcmd_read_polyline(record, route)) return true;
+    }
+}
+
+struct Vec {
+    double x, y;
+};
+
+// The side of the line from a to b that p lies on: 1 left, -1 right, 0 on it.
+int side_of(const Vec& a, const Vec& b, double px, double py) {
+    const double cross = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+    return cross > 0 ? 1 : cross < 0 ? -1 : 0;
+}
+
+double segment_distance(double px, double py, const Vec& a, const Vec& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0, 1.0) : 0;
+    return std::hypot(px - a.x - t * dx, py - a.y - t * dy);
+}
+
+// The side of the route a contact lies on, against the segment nearest to it.
+int contact_side(const std::vector<Vec>& p, const Contact& c) {
+    double best = -1;
+    int side = 0;
+    for (size_t i = 1; i < p.size(); ++i) {
+        const double d = segment_distance(c.x, c.y, p[i - 1], p[i]);
+        if (best < 0 || d < best) {
+            best = d;
+            side = side_of(p[i - 1], p[i], c.x, c.y);
+        }
+    }
+    return side;
+}
+
+// The route offset sideways by d towards the contacts (the first contact's side, else the end
+// contact's, else the left). Each segment moves parallel to itself; consecutive offset segments
+// meet at their intersection while the route turns by 5 to 90 degrees. A turn below 5 degrees
+// (nearly parallel offsets, whose intersection is ill-conditioned) takes the vertex offset by d
+// along the mean normal; a turn sharper than 90 degrees is cut off on its outside by the two
+// vertices offset along each segment's normal, so that no corner runs out far beyond the route,
+// while on its inside (up to a fold of 5 degrees) the offset segments meet at their intersection.
+std::vector<Vec> offset_route(const PcmdPolyline& route, double d, const Contact& a, const Contact& b) {
+    std::vector<Vec> p;
+    for (int32_t i = 0; i < route.count(); ++i) {
+        const Vec v{static_cast<double>(route.x[i]), static_cast<double>(route.y[i])};
+        if (p.empty() || p.back().x != v.x || p.back().y != v.y) p.push_back(v);
+    }
+    if (p.size() < 2) return {};
+    int side = contact_side(p, a);
+    if (!side) side = contact_side(p, b);
+    if (!side) side = 1;
+    std::vector<Vec> u, n;   // unit direction and the normal towards the side of each segment
+    for (size_t i = 1; i < p.size(); ++i) {
+        const double dx = p[i].x - p[i - 1].x, dy = p[i].y - p[i - 1].y, len = std::hypot(dx, dy);
+        u.push_back({dx / len, dy / len});
+        n.push_back({-side * dy / len, side * dx / len});
+    }
+    std::vector<Vec> q;
+    q.push_back({p[0].x + d * n[0].x, p[0].y + d * n[0].y});
+    const double nearly_parallel = std::cos(5 * kPi / 180);
+    for (size_t k = 1; k + 1 < p.size(); ++k) {
+        const Vec& na = n[k - 1];
+        const Vec& nb = n[k];
+        const double c = u[k - 1].x * u[k].x + u[k - 1].y * u[k].y;   // cosine of the turn
+        const Vec m{na.x + nb.x, na.y + nb.y};
+        // The route turns towards the offset side: its left (side 1) on a left turn.
+        const double turn = u[k - 1].x * u[k].y - u[k - 1].y * u[k].x;
+        const bool inside = turn * side > 0;
+        if (c > nearly_parallel) {
+            const double len = std::hypot(m.x, m.y);
+            q.push_back({p[k].x + d * m.x / len, p[k].y + d * m.y / len});
+        } else if (c >= 0 || (inside && c > -nearly_parallel)) {
+            // Where the two offset lines cross: d (na + nb) / (1 + cos) from the vertex. On the
+            // inside of a sharp turn the corner must be cut there too: the vertex moved along
+            // each normal would fold back across the route.
+            q.push_back({p[k].x + d * m.x / (1 + c), p[k].y + d * m.y / (1 + c)});
+        } else {
+            q.push_back({p[k].x + d * na.x, p[k].y + d * na.y});
+            q.push_back({p[k].x + d * nb.x, p[k].y + d * nb.y});
+        }
+    }
+    q.push_back({p.back().x + d * n.back().x, p.back().y + d * n.back().y});
+    // The first contact joins the end of the offset route nearer to it.
+    auto dist = [](const Contact& c, const Vec& v) { return std::hypot(c.x - v.x, c.y - v.y); };
+    if (dist(a, q.back()) + dist(b, q.front()) < dist(a, q.front()) + dist(b, q.back())) std::reverse(q.begin(), q.end());
+    return q;
+}
+
+// Builds and stores the parallel track; refusals are answered and change nothing.
+void run_parallel(Contact* a, Contact* b, const PcmdPolyline& route, double typed) {
+    EditorState& e = pcb_editor();
+    const int32_t width = std::clamp(e.defaults.track_width, PCMD_TRACK_WIDTH_MIN, PCMD_TRACK_WIDTH_MAX);
+    // Half the two widths rounded up, so that the gap is never less than the tolerance.
+    const int32_t least = (width + ws_peek(store(), route.record, 17) + 1) / 2 + e.defaults.space_tolerance;
+    const int32_t d = std::max<int32_t>(num_round_to_long(typed), least);
+    const std::vector<Vec> q = offset_route(route, d, *a, *b);
+    if (q.empty()) return;
+    PcmdPolyline line;
+    line.x.push_back(a->x);
+    line.y.push_back(a->y);
+    for (const Vec& v : q) {
+        line.x.push_back(num_round_to_long(v.x));
+        line.y.push_back(num_round_to_long(v.y));
+    }
+    line.x.push_back(b->x);
+    line.y.push_back(b->y);
+    if (!pcmd_polyline_on_board(line)) return;
+    int n = line.count();
+    if (n > PCB_VERTEX_BUFFER + 2) {
+        pui_message("\nToo many bends in Track.", 0);
+        return;
+    }
+    pgeo_check_outline_corners(line.x.data(), line.y.data(), &n);
+    pgeo_simplify_vertices(line.x.data(), line.y.data(), &n);
+    if (n - 1 > kMaxBends) {
+        pui_message("\nToo many bends in Track.", 0);
+        return;
+    }
+    if (a->end.label.empty() && b->end.label.empty()) {
+        char answer[64];
+        if (pui_prompt_line(answer, sizeof answer, "\nLabel = ", TEXT_TRIM_BOTH) > 0) {
+            for (char* c = answer; *c; ++c) *c = ascii_upper(*c);
+            a->end.label = answer;
+        }
+        if (e.abort) return;
+    }
+    for (int i = 0; i < n; ++i) {
+        e.vertex_x[i] = line.x[i];
+        e.vertex_y[i] = line.y[i];
+    }
+    e.vertex_count = n;
+    const int32_t record = pcmd_store_track(n, &a->end, &b->end);
+    e.vertex_count = 0;
+    if (record) pgeo_draw_element_chain(record, 1);
+}
+
+}  // namespace
+
+void pcmd_parallel_track() {
+    EditorState& e = pcb_editor();
+    const std::string distance = text_format("\nTrack centre to centre distance (0 for minimum) %s = ", pui_unit_text());
+    for (;;) {
+        pcmd_show_prompt();
+        Contact a, b;
+        if (!pick_contact(&a, nullptr)) return;
+        pui_message("\nPick the end contact", 0);
+        if (!pick_contact(&b, &a)) return;
+        pui_message("\nPick the track route you wish to run your new track parallel to", 0);
+        PcmdPolyline route;
+        if (!pick_route(&route)) return;
+        double typed = 0;
+        if (pui_edit_value(&typed, -1, 2000, distance.c_str())) run_parallel(&a, &b, route, typed);
+        e.refused = false;
+        if (e.abort || e.quit) return;
+    }
 }

@@ -90,7 +90,7 @@ MenuItem g_items[PCB_MENU_ITEMS] = {
     {550.0f, 2750.0f, "Swap gates       ", pcmd_swap_gates, 230, "\nPick a pad in the first gate"},   // 42
     // menu 3
     {1350.0f, 2750.0f, "Make", pcmd_make_track, 302, "\nPick the first contact"},   // 43
-    {1350.0f, 2875.909f, "Parallel", pcmd_not_available, 333, "\nPick the first contact"},   // 44
+    {1350.0f, 2875.909f, "Parallel", pcmd_parallel_track, 333, "\nPick the first contact"},   // 44
     {1350.0f, 3102.545f, "Via", pcmd_via_command, 334, "\nPick location for via"},   // 45
     {1300.0f, 2750.0f, "Assign voltage   ", pcmd_assign_voltage, 315, "\nPick track to assign voltage"},   // 46
     {1250.0f, 2750.0f, "MOVE-point", pcmd_move_track_point, 303, "\nPick a vertex"},   // 47

@@ -93,6 +93,7 @@ Handler expected_handler(int item) {
         {56, pcmd_swap_track_layer},  {59, pcmd_unbend},       {78, pcmd_move_plane_point},
         {79, pcmd_move_plane_line},   {80, pcmd_make_point},   {81, pcmd_move_plane},
         {85, pcmd_swap_plane_layer},  {57, pcmd_jumper},       {58, pcmd_neck},
+        {44, pcmd_parallel_track},
         {73, pchk_cleanup},           {91, pchk_plane_connect}, {92, pchk_plane_connect},
         {93, pchk_show_plane_connections}, {65, pchk_rats_nest},
     };
