@@ -1,4 +1,4 @@
-// The layout editor's command table and the handlers that stand in for commands not built.
+// The layout editor's command table, and the FETCH DESIGN and EXIT items that run through hooks.
 #include "pcb/commands/ptable.h"
 
 #include "graphics/editor/pui_menu.h"

@@ -1,7 +1,7 @@
 // The layout editor's command table: the 125 menu items of the main menu and its submenus,
 // the menu ranges, and the menu configuration that hands them to the menu framework.
 //
-// Items whose commands are not built yet run pcmd_not_available. FETCH DESIGN and EXIT run
+// Every item runs its command. FETCH DESIGN and EXIT run
 // through hooks that start-up fills with the design-file commands (pcb/commands/pfile.h);
 // without them FETCH DESIGN is not available and EXIT hands over to the main menu program
 // without saving.
@@ -34,8 +34,8 @@ struct PcbCommandHooks {
 // Sets the hooks (null members: the stand-ins above).
 void pcb_set_command_hooks(const PcbCommandHooks& hooks);
 
-// The handler of every command not built yet: shows "<label>: not available yet." (the
-// label without its trailing blanks) and changes nothing.
+// The answer of an item whose command is missing (FETCH DESIGN without its hook): shows
+// "<label>: not available yet." (the label without its trailing blanks) and changes nothing.
 void pcmd_not_available();
 
 // The handlers of the FETCH DESIGN and EXIT items (they call the hooks).

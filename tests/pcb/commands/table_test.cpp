@@ -99,7 +99,7 @@ Handler expected_handler(int item) {
     };
     if (item == 0) return nullptr;
     auto it = built.find(item);
-    return it == built.end() ? pcmd_not_available : it->second;
+    return it == built.end() ? nullptr : it->second;
 }
 
 class TableTest : public edtest::EditorTest {
@@ -167,38 +167,6 @@ TEST_F(TableTest, EveryItemIsReachedAndRunsItsHandler) {
         }
     }
     EXPECT_EQ(items, 125);
-}
-
-TEST_F(TableTest, ItemNotBuiltShowsItsLabelAndChangesNothing) {
-    edtest::Screen screen;
-    ASSERT_TRUE(screen.ok);
-    edtest::Board board(4000, 3000);
-    edtest::use_board(board);
-    menu_install(pcb_menu_configuration());
-    const MenuConfig* c = pcb_menu_configuration();
-    board.s->modified = 0;
-    const struct {
-        int menu, item;
-        const char* message;
-    } cases[] = {
-        {3, 44, "Parallel: not available yet."},
-    };
-    for (const auto& k : cases) {
-        const int32_t records = ws_record_count(board.s);
-        std::vector<int32_t> words;
-        for (int32_t r = 1; r <= records; ++r)
-            for (int w = 0; w < 32; ++w) words.push_back(ws_peek(board.s, r, w));
-        menu_state().current_submenu = static_cast<int16_t>(k.menu == 1 ? 0 : k.menu);
-        const MenuItem& item = c->items[k.item];
-        ASSERT_EQ(menu_dispatch_pick(k.menu, PCB_VIEW_MENU, item.column + 5.0, item.row + 10.0, 1), MENU_HIT);
-        EXPECT_STREQ(tw_line_text(0), k.message);
-        EXPECT_EQ(menu_state().current_submenu, k.menu == 1 ? 0 : k.menu) << "the open submenu stays";
-        EXPECT_EQ(board.s->modified, 0);
-        std::vector<int32_t> after;
-        for (int32_t r = 1; r <= records; ++r)
-            for (int w = 0; w < 32; ++w) after.push_back(ws_peek(board.s, r, w));
-        EXPECT_EQ(after, words) << k.message;
-    }
 }
 
 int g_fetches = 0;
