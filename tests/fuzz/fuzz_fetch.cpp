@@ -111,11 +111,7 @@ bool fetch_and_save(const std::string& design, const std::string& saved, bool lo
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     fuzz::enter_scratch();
-    static bool display = false;
-    if (!display) {
-        if (!fuzz::open_display("")) return 0;
-        display = true;
-    }
+    if (!fuzz::open_display_once()) return 0;
     lgn_reset_for_tests();
     mem_reset_for_tests();
     mem_enable_warnings(0);

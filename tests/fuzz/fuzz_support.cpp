@@ -94,6 +94,12 @@ bool open_display(const std::string& script) {
     return testutil::open_headless_display("fuzz");
 }
 
+bool open_display_once() {
+    static bool open = false;
+    if (!open) open = open_display("");
+    return open;
+}
+
 void split(const uint8_t* data, size_t size, const std::string& separator, std::string* first,
            std::string* second) {
     std::string all(reinterpret_cast<const char*>(data), size);

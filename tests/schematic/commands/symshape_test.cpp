@@ -311,53 +311,49 @@ TEST(SymbolPinRing, StartMovesTwoUnitsAndBackShortPinsRefused) {
 }
 
 // R1 drawn 1.5 times its size at (40, 30): page row 42 is symbol x 1.333 and row 45 is 3.333.
+// Both grid scripts: R1 drawn at 1.5 times its size, the symbol grid at 1, PIN-make from the
+// script's two picks; the new pin (number "3") is compared with the line (x1, 0) -> (x2, 0).
+class SymbolGridScript : public SymbolScript {
+protected:
+    using SymbolScript::SymbolScript;
+    void make_pin_and_expect(float x1, float x2) {
+        Placement* r1 = comp("R1")->placements[0];
+        r1->scale = 1.5f;
+        sch_program().symbol_snap[0] = 1.0;
+        sch_program().symbol_snap[1] = 1.0;
+        edit(r1);
+        run(908);
+        ASSERT_EQ(r1->part->pins.size(), 5u);
+        const PinDef* d = nullptr;
+        for (const PinDef* p : r1->part->pins)
+            if (p->texts[0] == "3") d = p;
+        ASSERT_NE(d, nullptr);
+        EXPECT_FLOAT_EQ(d->x1, x1);
+        EXPECT_FLOAT_EQ(d->y1, 0.0f);
+        EXPECT_FLOAT_EQ(d->x2, x2);
+        EXPECT_FLOAT_EQ(d->y2, 0.0f);
+    }
+};
+
 // With the symbol grid at 1, PIN-make from page (42, 30) to (45, 30) makes the pin line
 // (1, 0) -> (3, 0): the grid counts from the symbol's origin in symbol units.
-class SymbolGrid : public SymbolScript {
+class SymbolGrid : public SymbolGridScript {
 protected:
-    SymbolGrid() : SymbolScript(schtest::demo_page_pick(42, 30) + schtest::demo_page_pick(45, 30) + kMenuPick) {}
+    SymbolGrid() : SymbolGridScript(schtest::demo_page_pick(42, 30) + schtest::demo_page_pick(45, 30) + kMenuPick) {}
 };
 TEST_F(SymbolGrid, DigitisedPointsSnapInSymbolUnitsFromTheOrigin) {
-    Placement* r1 = comp("R1")->placements[0];
-    r1->scale = 1.5f;
-    sch_program().symbol_snap[0] = 1.0;
-    sch_program().symbol_snap[1] = 1.0;
-    edit(r1);
-    run(908);
-    ASSERT_EQ(r1->part->pins.size(), 5u);
-    const PinDef* d = nullptr;
-    for (const PinDef* p : r1->part->pins)
-        if (p->texts[0] == "3") d = p;
-    ASSERT_NE(d, nullptr);
-    EXPECT_FLOAT_EQ(d->x1, 1.0f);
-    EXPECT_FLOAT_EQ(d->y1, 0.0f);
-    EXPECT_FLOAT_EQ(d->x2, 3.0f);
-    EXPECT_FLOAT_EQ(d->y2, 0.0f);
+    make_pin_and_expect(1.0f, 3.0f);
 }
 
 // The same part: page row 42.4 is symbol x 1.6, which the grid of 1 takes to 2 (not to 1, as
 // when the pick were first put on a grid of the page and then on the symbol's). PIN-make from
 // (42.4, 30) to (45, 30) makes the pin line (2, 0) -> (3, 0).
-class SymbolGridOnce : public SymbolScript {
+class SymbolGridOnce : public SymbolGridScript {
 protected:
-    SymbolGridOnce() : SymbolScript(schtest::demo_page_pick(42.4, 30) + schtest::demo_page_pick(45, 30) + kMenuPick) {}
+    SymbolGridOnce() : SymbolGridScript(schtest::demo_page_pick(42.4, 30) + schtest::demo_page_pick(45, 30) + kMenuPick) {}
 };
 TEST_F(SymbolGridOnce, APointIsSnappedOnlyOnTheSymbolGrid) {
-    Placement* r1 = comp("R1")->placements[0];
-    r1->scale = 1.5f;
-    sch_program().symbol_snap[0] = 1.0;
-    sch_program().symbol_snap[1] = 1.0;
-    edit(r1);
-    run(908);
-    ASSERT_EQ(r1->part->pins.size(), 5u);
-    const PinDef* d = nullptr;
-    for (const PinDef* p : r1->part->pins)
-        if (p->texts[0] == "3") d = p;
-    ASSERT_NE(d, nullptr);
-    EXPECT_FLOAT_EQ(d->x1, 2.0f);
-    EXPECT_FLOAT_EQ(d->y1, 0.0f);
-    EXPECT_FLOAT_EQ(d->x2, 3.0f);
-    EXPECT_FLOAT_EQ(d->y2, 0.0f);
+    make_pin_and_expect(2.0f, 3.0f);
 }
 
 // SELECT of R1 (picked inside its box at (40.5, 31)) with a second, unplaced RESISTOR R2 in
