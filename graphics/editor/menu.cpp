@@ -7,6 +7,7 @@
 
 #include "graphics/help.h"
 #include "platform/ascii.h"
+#include "platform/raster/raster.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ int menu_loop_step() {
     const MenuConfig* c = g_menu.config;
     if (!c) return MENU_INPUT_ENDED;
     if (!g_menu.input_pending) {
+        ras_note_command_loop();
         int view = g_menu.preferred_view;
         double x = g_menu.last_event.x, y = g_menu.last_event.y;
         int key = editor_read_event(c->read_event, &view, &x, &y);

@@ -31,6 +31,7 @@ struct RasterState {
     int pointer_y = 0;
     int confine[4] = {0, 0, -1, -1};
     bool crosshair = false;
+    long events_taken = 0;
 };
 
 RasterState g_ras;
@@ -412,6 +413,7 @@ bool ras_crosshair_shown() { return g_ras.crosshair; }
 bool ras_wait_event(RasEvent* event, int timeout_ms) {
     if (!g_ras.driver) return false;
     if (!g_ras.driver->wait_event(event, timeout_ms)) return false;
+    ++g_ras.events_taken;
     follow_event(event);
     return true;
 }
@@ -424,6 +426,7 @@ bool ras_peek_event(RasEvent* event) {
 bool ras_poll_event(RasEvent* event) {
     if (!ras_peek_event(event)) return false;
     g_ras.driver->take_event();
+    ++g_ras.events_taken;
     follow_event(event);
     return true;
 }
@@ -465,6 +468,18 @@ void ras_confine_pointer_screen() {
     g_ras.confine[2] = g_ras.width - 1;
     g_ras.confine[3] = g_ras.height - 1;
     clamp_pointer();
+}
+
+long ras_events_taken() { return g_ras.events_taken; }
+
+void ras_note_command_loop() {
+    const char* path = std::getenv("CAE_LOOP_LOG");
+    if (!path || !*path) return;
+    // Opened for each line so that the file is complete whenever the program ends.
+    FILE* f = std::fopen(path, "a");
+    if (!f) return;
+    std::fprintf(f, "command loop %ld\n", g_ras.events_taken);
+    std::fclose(f);
 }
 
 int64_t ras_clock_ms() { return g_ras.driver ? g_ras.driver->clock_ms() : 0; }

@@ -18,6 +18,7 @@
 //                                  (virtual clock); without a wait it comes 500 ms after it,
 //                                  so "wait 0" or "wait 100" between two picks makes a chord
 //   snap FILE.png                  writes the screen as PNG when the program next waits
+//   close                          the window's close box
 // When the program waits for input after the last line, "input script ended" is written to
 // stderr and the program ends with exit code 3.
 #pragma once
@@ -120,6 +121,13 @@ void ras_warp_pointer(int x, int y);
 // Keeps the pointer inside a box (inclusive); ras_confine_pointer_screen releases it.
 void ras_confine_pointer(int x1, int y1, int x2, int y2);
 void ras_confine_pointer_screen();
+// The number of input events taken so far (waited for or polled), from the driver's start.
+long ras_events_taken();
+// Called by a program each time its command loop waits for the next command. With
+// $CAE_LOOP_LOG naming a file, appends the line "command loop <n>" to it, n being
+// ras_events_taken(): scripted tests see when a command was left, and window tests when the
+// program first listens. Nothing happens without the variable.
+void ras_note_command_loop();
 // Driver clock in milliseconds: virtual for headless (it moves only by waits), real for SDL.
 int64_t ras_clock_ms();
 void ras_sleep_ms(int ms);

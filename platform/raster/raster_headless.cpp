@@ -123,6 +123,8 @@ void read_ahead(bool allow_snap) {
             if (!ok) complain(line_no, line);
             else if (word == "pick") push(RAS_EVENT_BUTTON, static_cast<int>(x), static_cast<int>(y), button, 0);
             else push(RAS_EVENT_MOVE, static_cast<int>(x), static_cast<int>(y), 0, 0);
+        } else if (word == "close" && rest.empty()) {
+            push(RAS_EVENT_QUIT, 0, 0, 0, 0);
         } else if (word == "key") {
             int code = key_code(rest);
             if (code < 0) complain(line_no, line);

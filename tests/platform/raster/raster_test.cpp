@@ -219,6 +219,26 @@ TEST_F(RasterTest, ScriptGivesPicksMovesAndKeys) {
     }
 }
 
+// The loop log counts every event taken, polled ones too; "close" is the window's close box.
+TEST_F(RasterTest, CloseLineAndLoopLogCountTheEventsTaken) {
+    env_.set("CAE_LOOP_LOG", dir_.file("loop.log"));
+    open_with_script("key a\nclose\nwait 0\npick 3 4\n");
+    ras_note_command_loop();
+    RasEvent ev;
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    EXPECT_EQ(ev.kind, RAS_EVENT_QUIT);
+    ras_note_command_loop();
+    ASSERT_TRUE(ras_poll_event(&ev));
+    EXPECT_EQ(ev.kind, RAS_EVENT_BUTTON);
+    EXPECT_EQ(ras_events_taken(), 3);
+    ras_note_command_loop();
+    EXPECT_EQ(testutil::read_file(dir_.file("loop.log")), "command loop 0\ncommand loop 2\ncommand loop 3\n");
+    env_.unset("CAE_LOOP_LOG");
+    ras_note_command_loop();   // without the variable nothing is written anywhere
+    EXPECT_EQ(testutil::read_file(dir_.file("loop.log")), "command loop 0\ncommand loop 2\ncommand loop 3\n");
+}
+
 TEST_F(RasterTest, WaitsMoveTheVirtualClock) {
     open_with_script("pick 1 1\nwait 100\npick 2 2 right\nwait 300\nkey a\n");
     RasEvent ev;
