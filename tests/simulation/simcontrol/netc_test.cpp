@@ -210,8 +210,8 @@ TEST_F(NetcTest, ExampleOfTheLayoutNote) {
     ASSERT_EQ(save("note"), 1);
     stimuli("note", {{1, "IN"}});
     ASSERT_TRUE(compile("note")) << g_fatal;
-    std::string doc = testutil::read_file(fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() /
-                                          "docs" / "simulator-parameter-layout.md");
+    // Found from the fixtures, as __FILE__ may be a path relative to the build (ccache).
+    std::string doc = testutil::read_file(testutil::fixtures_dir() + "/../../docs/simulator-parameter-layout.md");
     size_t at = doc.find("    LAST ACCESS: 1991-10-08,13:53:39\n");
     ASSERT_NE(at, std::string::npos);
     std::string example;
