@@ -7,6 +7,7 @@
 
 #include "base/bfile.h"
 #include "base/cfg.h"
+#include "base/elog.h"
 #include "base/lgn.h"
 #include "base/text.h"
 #include "platform/ascii.h"
@@ -36,6 +37,22 @@ bool ho_is_window_terminal(const char* terminal_type) {
     if (!terminal_type) return false;
     return std::strncmp(terminal_type, "GPR", 3) == 0 || std::strncmp(terminal_type, "XWINDOW", 7) == 0 ||
            std::strncmp(terminal_type, "DWINDOWC", 8) == 0 || std::strncmp(terminal_type, "ABC1600L", 8) == 0;
+}
+
+bool ho_instance_ok(const char* instance) {
+    if (!instance) return false;
+    size_t n = std::strlen(instance);
+    if (n == 0 || n > HO_MAX_INSTANCE) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char c = instance[i];
+        if (!ascii_is_letter(c) && !(c >= '0' && c <= '9') && c != '-' && c != '_') return false;
+    }
+    return true;
+}
+
+void ho_refuse_instance(const char* instance) {
+    elog_write(text_format("Illegal instance \"%.20s\": 1 to %zu letters, digits, '-' or '_'", instance ? instance : "",
+                           HO_MAX_INSTANCE).c_str());
 }
 
 void ho_file_name(char* out, size_t out_cap, const char* instance) {

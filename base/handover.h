@@ -6,6 +6,17 @@
 // Window terminal types ("GPR", "XWINDOW", "DWINDOWC", "ABC1600L" as prefixes).
 bool ho_is_window_terminal(const char* terminal_type);
 
+// Longest instance a command line may give. The instance goes into file names (the hand-over
+// file, the backup journal, working stores), so it is kept short and plain.
+constexpr size_t HO_MAX_INSTANCE = 8;
+// True for an instance of 1 to HO_MAX_INSTANCE letters, digits, '-' or '_': no path can be
+// named through it. Every program that takes an instance refuses any other before it
+// writes anything.
+bool ho_instance_ok(const char* instance);
+// Logs the refusal of an instance (the error log and the message hook), for a program that
+// then ends with exit code 1.
+void ho_refuse_instance(const char* instance);
+
 // The hand-over file name of an instance: "def<instance>.tmp".
 void ho_file_name(char* out, size_t out_cap, const char* instance);
 

@@ -7,7 +7,10 @@
 // the simulation control to start the simulator), it reads the command line of the batch
 // file, deletes the file and runs that program with its arguments directly; after a batch
 // file was run it starts the program of the logical name "CAD" when one exists. The exit
-// code is that of the first program.
+// code is that of the first of the program and the programs of the batch files that failed,
+// in the order they ran (127 when one cannot be started), and 0 when all ended with 0: a
+// simulator that fails after `cae simcontrol` fails the whole command. The program of "CAD"
+// is where the user goes next; its ending is not the command's.
 #include <string>
 #include <vector>
 
@@ -104,17 +107,21 @@ int run(const std::string& program, const std::vector<std::string>& args) {
     return code;
 }
 
-// Runs what a batch file names. The file is deleted first, so that a program it starts
-// (another cae, for instance) does not find it again.
-void run_batch(const char* batch) {
+// The exit code of a program as the launcher reports it: 127 when it could not be started.
+int reported(int code) { return code < 0 ? 127 : code; }
+
+// Runs what a batch file names and returns its exit code (0 when it names nothing). The file
+// is deleted first, so that a program it starts (another cae, for instance) does not find it
+// again.
+int run_batch(const char* batch) {
     Command cmd;
     bool found = read_command(batch, cmd);
     if (plat_remove(batch) != 0) {
         std::string msg = std::string("\ncae: can't delete ") + batch;
         elog_write(msg.c_str());
-        return;
+        return 0;
     }
-    if (found) run(cmd.program, cmd.args);
+    return found ? reported(run(cmd.program, cmd.args)) : 0;
 }
 
 void run_cad() {
@@ -133,15 +140,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::vector<std::string> args(argv + 2, argv + argc);
-    int code = run(argv[1], args);
-    if (code < 0) code = 127;
+    int code = reported(run(argv[1], args));
+    // The first failure is the one reported; what runs after it does not hide it.
+    auto keep_first_failure = [&code](int next) {
+        if (code == 0) code = next;
+    };
     bool chained = false;
     if (plat_exists("NXTPRG.BAT")) {
-        run_batch("NXTPRG.BAT");
+        keep_first_failure(run_batch("NXTPRG.BAT"));
         chained = true;
     }
     if (plat_exists("NXTPRG2.BAT")) {
-        run_batch("NXTPRG2.BAT");
+        keep_first_failure(run_batch("NXTPRG2.BAT"));
         chained = true;
     }
     if (chained) run_cad();

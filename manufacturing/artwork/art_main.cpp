@@ -134,6 +134,10 @@ int art_main(int argc, char** argv) {
     char device[64];
     text_copy(device, sizeof device, argc > 1 ? argv[1] : "");
     a.instance = argc > 2 ? argv[2] : "1";
+    if (!ho_instance_ok(a.instance.c_str())) {
+        ho_refuse_instance(a.instance.c_str());
+        return 1;
+    }
     char handover[64];
     ho_file_name(handover, sizeof handover, a.instance.c_str());
     a.handover_file = handover;

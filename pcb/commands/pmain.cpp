@@ -27,7 +27,6 @@
 #include "pcb/editor/pscreen.h"
 #include "pcb/editor/pview.h"
 #include "pcb/netlist/dlib.h"
-#include "platform/ascii.h"
 #include "platform/process.h"
 
 namespace {
@@ -40,8 +39,6 @@ constexpr int32_t kNewBoardRevision = 0;
 constexpr int kFirstFreeSegment = 4999;
 // Where the continuous-backup question stands (NDC).
 constexpr float kBackupViewport[4] = {0.25f, 0.30f, 0.75f, 0.45f};
-
-bool instance_char(char c) { return ascii_is_letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '_'; }
 
 void show_on_dialogue(const char* text) { pui_message(text, 0); }
 
@@ -105,10 +102,7 @@ PcbArgumentResult pcb_parse_arguments(int argc, const char* const* argv, PcbArgu
     const char* second = argc > 2 && argv[2] ? argv[2] : nullptr;
     const bool old_board = second && std::strcmp(second, "-old") == 0;
     const char* instance = second && !old_board ? second : "1";
-    const size_t n = std::strlen(instance);
-    if (n == 0 || n > PCB_MAX_INSTANCE) return PCB_BAD_INSTANCE;
-    for (size_t i = 0; i < n; ++i)
-        if (!instance_char(instance[i])) return PCB_BAD_INSTANCE;
+    if (!ho_instance_ok(instance)) return PCB_BAD_INSTANCE;
     text_copy(out->device, sizeof out->device, device);
     text_copy(out->instance, sizeof out->instance, instance);
     out->old_board = old_board;
@@ -135,8 +129,7 @@ int pcb_main(int argc, char** argv) {
                                argv[1]).c_str());
         return 1;
     case PCB_BAD_INSTANCE:
-        elog_write(text_format("Illegal instance \"%.20s\": 1 to %zu letters, digits, '-' or '_'",
-                               argv[2], PCB_MAX_INSTANCE).c_str());
+        ho_refuse_instance(argv[2]);
         return 1;
     case PCB_ARGUMENTS_OK:
         break;

@@ -3,12 +3,14 @@
 
 #include <cstddef>
 
+#include "base/handover.h"
+
 // The version shown after the program's name in its banner.
 constexpr char PCB_VERSION[] = "2.2.4";
 // Longest device-file name and instance accepted on the command line (the instance goes
 // into the names of the hand-over file, the backup journal and the working store).
 constexpr size_t PCB_MAX_DEVICE = 31;
-constexpr size_t PCB_MAX_INSTANCE = 8;
+constexpr size_t PCB_MAX_INSTANCE = HO_MAX_INSTANCE;
 
 enum PcbArgumentResult : int {
     PCB_ARGUMENTS_OK = 0,

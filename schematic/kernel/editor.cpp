@@ -146,6 +146,10 @@ int sch_start_files(int argc, char** argv) {
             console("\nInstance number too long.\n");
             return SCH_EXIT_START_FAILED;
         }
+        if (!ho_instance_ok(argv[2])) {
+            ho_refuse_instance(argv[2]);
+            return SCH_EXIT_START_FAILED;
+        }
         text_copy(p.instance, sizeof p.instance, argv[2]);
     }
     char key[4] = "N";

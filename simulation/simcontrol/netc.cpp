@@ -260,6 +260,7 @@ void netc_reset() {
     free_ring<StimulusConnection>(c.stimuli);
     free_ring<ComponentModule>(c.modules);
     c.file_name.clear();
+    c.refusal.clear();
 }
 
 std::string netc_model_name(const LibTypeEntry& entry) {
@@ -304,6 +305,7 @@ static bool compile(NetworkCompiler& c, const std::string& design) {
         if (file_missing(library->file_names[n.file])) {
             simctl_report(text_format(n.format, library->file_names[n.file].c_str()));
             simctl_state().error = 1;
+            if (c.refusal.empty()) c.refusal = library->file_names[n.file] + " is missing";
         }
     if (!dlib_open_library_file(net, library, LIB_LIB)) {
         simctl_fatal(text_format("\n%s can't be opened.", design.c_str()));
@@ -343,7 +345,10 @@ static bool compile(NetworkCompiler& c, const std::string& design) {
     bool model_pin_error = false;
     std::vector<std::string> records = netc_network_records(c, stamp, model_pin_error);
     if (!netc_write_records(c.file_name, records)) return false;
-    if (model_pin_error) simctl_state().error = 1;
+    if (model_pin_error) {
+        simctl_state().error = 1;
+        if (c.refusal.empty()) c.refusal = "a component pin has no pin of the simulator's model";
+    }
     simctl_show(" (OK)\n");
     return true;
 }

@@ -101,12 +101,17 @@ struct NetworkCompiler {
     RingNode* stimuli = nullptr;      // StimulusConnection
     RingNode* modules = nullptr;      // ComponentModule
     std::string file_name;            // "<design>.xr", lower case
+    // Why the run cannot go on although the compile went to its end (it goes on past a
+    // missing library file or a pin without a model number, so that every one is reported):
+    // the first such fault, "" when there was none.
+    std::string refusal;
 };
 
 // Compiles the current design (simctl_state().design) into its network file. On any
 // failure the error flag of simctl_state() is set to 1 and the old network file stays;
 // on success the flag is left as it was. A model pin of 0 (TVK228) and a missing pin,
-// parameter or macro file (TVK229 - TVK231) set the flag too, but the file is written.
+// parameter or macro file (TVK229 - TVK231) set the flag too, but the file is written; the
+// compiler's refusal then says why the run cannot go on.
 void netc_write_network_file();
 
 NetworkCompiler& netc_state();

@@ -24,9 +24,21 @@ void on_show(const char* text) {
     tw_show(1);
     tw_print(text, 1);
 }
-void on_fatal(const char* text) { sc_message(text); }
+// A message starts on a line of its own: a progress line that is still open ("Loading X",
+// "Preparing simulator input") is ended first. The message and the error log keep their
+// texts.
+void end_open_line(const char* text) {
+    if (text[0] != '\n' && tw_line_text(0)[0] != '\0') tw_print("\n", 1);
+}
+void on_fatal(const char* text) {
+    end_open_line(text);
+    sc_message(text);
+}
 // Logged messages stay in the dialogue window.
-void on_logged(const char* text) { sc_message(text, false); }
+void on_logged(const char* text) {
+    end_open_line(text);
+    sc_message(text, false);
+}
 void on_begin() {
     tw_clear();
     tw_show(1);
@@ -57,6 +69,11 @@ int sc_main(int argc, char** argv) {
     char device[64];
     text_copy(device, sizeof device, argc > 1 ? argv[1] : "");
     if (argc > 2 && argv[2][0]) s.instance = argv[2];
+    // The instance names the hand-over file: nothing but a plain short name is taken.
+    if (!ho_instance_ok(s.instance.c_str())) {
+        ho_refuse_instance(s.instance.c_str());
+        return 1;
+    }
     sc_find_programs();
     char handover[128];
     ho_file_name(handover, sizeof handover, s.instance.c_str());

@@ -57,7 +57,12 @@ ScRunResult sc_run_simulator(ScRunMode /*mode*/) {
     }
     std::string sys = s.design + ".sys";
     netc_write_network_file();
-    if (s.error) return SC_RUN_STOPPED;
+    if (s.error) {
+        // A fault the compile went on after has been reported on its own; the run ends here.
+        const std::string& why = netc_state().refusal;
+        if (!why.empty()) simctl_fatal(text_format("\nSimulation not started: %s.\n", why.c_str()));
+        return SC_RUN_STOPPED;
+    }
     sc_write_system_parameters(sys);
     if (s.error) return SC_RUN_STOPPED;
 

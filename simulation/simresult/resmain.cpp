@@ -115,6 +115,10 @@ int res_main(int argc, char** argv) {
     char device[64];
     text_copy(device, sizeof device, argc > 1 ? argv[1] : "");
     if (argc > 2 && argv[2][0]) p.instance = argv[2];
+    if (!ho_instance_ok(p.instance.c_str())) {
+        ho_refuse_instance(p.instance.c_str());
+        return 1;
+    }
     char handover[128];
     ho_file_name(handover, sizeof handover, p.instance.c_str());
     p.handover = handover;

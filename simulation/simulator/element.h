@@ -76,6 +76,8 @@ struct Element {
     uint8_t loop_free;            // 1 (set by the builder): no chain of links leads from the
                                   // element back to itself, so no cause of its transitions
                                   // is a transition of its own
+    uint8_t initiated;            // connections: 1 once a transition of the net has taken
+                                  // place (the statistics name those still at 0)
 };
 
 // Index of a pin in the pin arrays.

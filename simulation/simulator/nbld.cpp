@@ -155,7 +155,7 @@ void link_connections() {
         Element* c = sim_element(number);
         int level = sim_supply_level(name_of(c));
         if (level >= 0) {
-            c->net_code = 3;
+            net_mark_supply(c);
             sim_initial_level(level, number, 0);
         }
         std::string where = text_format("connection %d (%s)", number, name_of(c));

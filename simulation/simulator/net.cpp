@@ -41,16 +41,22 @@ SignalProcess* slot_newest(Element* e, int pin) {
     return elem_has_slot(e, pin) ? e->newest[elem_pin_index(e, pin)] : nullptr;
 }
 
-// The level to send: a level placed on pin 0 wins over the computed one.
+NetElement* as_net(Element* e);
+
+// The level to send: a level placed on pin 0 wins over the computed one. A supply net sends
+// nothing but that level, so what its drivers do before it has come is not passed on
+// either: kNothing then.
+constexpr int kNothing = -1;
 int sent_level(Element* e, int level) {
-    SignalProcess* forced = slot_newest(e, 0);
-    return forced ? sig_level(forced) : level;
+    if (SignalProcess* forced = slot_newest(e, 0)) return sig_level(forced);
+    NetElement* n = as_net(e);
+    return n && n->supply ? kNothing : level;
 }
 
 // Sends a level to the receivers through pin 1 unless the net has it already.
 void send(Element* e, int level) {
     level = sent_level(e, level);
-    if (level == slot_level(e, 1)) return;
+    if (level == kNothing || level == slot_level(e, 1)) return;
     e->cls->drive_output(e, 1, level);
 }
 
@@ -137,7 +143,7 @@ void plain_evaluate(Element* e) {
     int level = slot_level(e, sim_run().current_pin);
     if (level == LEVEL_Z && e->net_cmos) return;
     level = sent_level(e, level);
-    if (level == slot_level(e, 1)) return;
+    if (level == kNothing || level == slot_level(e, 1)) return;
     for (int q = 1; q <= e->outputs; ++q) e->cls->drive_output(e, q, level);
 }
 
@@ -273,6 +279,11 @@ Element* net_new_plain() {
     n->net_cmos = is_cmos_model(sim_run().build_model) ? 1 : 0;
     n->race_check = 1;
     return n;
+}
+
+void net_mark_supply(Element* c) {
+    c->net_code = 3;
+    if (NetElement* n = as_net(c)) n->supply = 1;
 }
 
 void net_install_hooks() {

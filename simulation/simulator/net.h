@@ -23,6 +23,7 @@ struct NetElement : Element {
     uint8_t driver_type;          // column of the resolution table, 0-3
     uint8_t has_drivers;          // set by the wired set-up: open driver pins count as Z
     uint8_t visiting;             // the resistance walk is passing through this net
+    uint8_t supply;               // a supply net: it sends only the level of its pin 0
     uint8_t* strength;            // wired nets: per driver pin p at [-p] (index 0 unused)
 };
 
@@ -31,6 +32,11 @@ struct NetElement : Element {
 Element* net_new_single();
 Element* net_new_wired();
 Element* net_new_plain();
+
+// Makes connection c a supply net (net code 3): it keeps the constant level that its pin 0
+// receives (sim_initial_level) whatever its drivers do, and passes nothing of theirs on
+// before that level has come.
+void net_mark_supply(Element* c);
 
 // The level of a wired net that has `so_far` when a driver of equal strength brings
 // `driver`, by the net's driver type: type 1 makes 0 dominant (wired AND), type 3 makes 1

@@ -12,7 +12,6 @@
 #include "simulation/simulator/sim_library.h"
 #include "simulation/simulator/sim_result.h"
 #include "simulation/simulator/sim_run.h"
-#include "simulation/simulator/signal_process.h"
 
 namespace {
 
@@ -67,8 +66,6 @@ void message(void*, const char* text) {
     write_text(g_out.messages, text);
 }
 
-bool has_taken_place(SignalProcess* s) { return s && !tim_is_pending(s); }
-
 }  // namespace
 
 void sim_message_file_open() {
@@ -104,25 +101,7 @@ int32_t sim_connections_not_initiated(std::vector<std::string>* names) {
     int32_t count = 0;
     for (int32_t i = run.ic_count + 1; i <= run.element_count; ++i) {
         Element* c = sim_element(i);
-        if (!c || c->outputs < 1) continue;
-        int index = elem_pin_index(c, 1);
-        Element* receiver = c->peer_element[index];
-        SignalProcess* reached = nullptr;
-        if (receiver && elem_has_pin(receiver, c->peer_pin[index])) {
-            reached = receiver->newest[elem_pin_index(receiver, c->peer_pin[index])];
-        } else if (!receiver) {
-            reached = c->newest[index];
-            // Without a connection delay a single-driver net that is not CMOS passes its
-            // driver's transitions on without one of its own: the driver's is the net's.
-            if (!reached && c->net_code == 1 && !c->net_cmos && run.params.connection_delay == 0.0 &&
-                c->inputs >= 1) {
-                int from = elem_pin_index(c, -1);
-                Element* driver = c->peer_element[from];
-                if (driver && elem_has_pin(driver, c->peer_pin[from]))
-                    reached = driver->newest[elem_pin_index(driver, c->peer_pin[from])];
-            }
-        }
-        if (has_taken_place(reached)) continue;
+        if (!c || c->outputs < 1 || c->initiated) continue;
         count += 1;
         if (names) names->push_back(c->instance_name ? c->instance_name : "");
     }

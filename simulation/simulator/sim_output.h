@@ -19,12 +19,12 @@ void sim_statistics_create();
 // Closes the statistics file unwritten (a run given up; tests).
 void sim_statistics_close();
 
-// The connections that were never initiated. A connection is initiated when a transition
-// has reached its first receiver (the element linked to its pin 1) or, for a connection
-// without a receiver, when a transition has taken place at its own pin 1 (or, on a
-// single-driver net that is not CMOS and has no connection delay, at its driver's output,
-// which such a net passes on without a transition of its own). With names, the instance
-// names of those connections are added in network order.
+// The connections that were never initiated: no transition of the net has taken place at
+// its pin 1 (towards its first receiver, or at the pin itself when it has none), nor, on a
+// net that hands its driver's transitions straight to its receivers (a single-driver net
+// that is not CMOS, without connection delay), has such a transition reached it. A net
+// whose last transition is still pending at the end stays initiated by the earlier ones.
+// With names, the instance names of those connections are added in network order.
 int32_t sim_connections_not_initiated(std::vector<std::string>* names);
 
 // The end of a run's output, in this order: every IC's final report, the result header of

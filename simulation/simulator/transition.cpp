@@ -108,6 +108,19 @@ void count_transition(SignalProcess* s) {
     }
 }
 
+// A net is initiated once a transition of its own has taken place at its pin 1 (towards
+// its first receiver, or at the pin itself when it has none), or once a driver's transition
+// that it hands straight on has reached its receivers. Later transitions still pending at
+// the end of a run do not undo that.
+void note_initiated(const SignalProcess* s) {
+    const TransitionRecord* r = s->transition;
+    if (r && r->source_pin == 1 && sim_is_connection_number(r->source_element)) {
+        sim_element(r->source_element)->initiated = 1;
+    } else if (s->element && s->state == SIGNAL_ALL_RECEIVERS && r && r->source_element != s->element->number) {
+        s->element->initiated = 1;   // an IC's transition handed straight on
+    }
+}
+
 }  // namespace
 
 // ---- Packed words ------------------------------------------------------------------------
@@ -236,6 +249,7 @@ void tim_write_result(SignalProcess* s) {
 void transition_event_actions(Process* p) {
     auto* s = static_cast<SignalProcess*>(p);
     tim_write_result(s);
+    note_initiated(s);
     Element* target = s->element;
     if (target) {
         count_transition(s);

@@ -214,4 +214,20 @@ TEST_F(HandOverTest, AKeyStandingForNoProgramDeletesTheHandOverFile) {
     EXPECT_EXIT(ho_leave_to_program("O", "", "FLASH", "1"), ::testing::ExitedWithCode(0), "");
 }
 
+// The instance goes into file names: 1 to 8 letters, digits, '-' or '_', nothing else.
+TEST(InstanceRule, PlainShortNamesOnly) {
+    struct Case {
+        const char* instance;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"1", true},          {"12345678", true}, {"Run-2_b", true},  {"-", true},
+        {"", false},          {"123456789", false}, {"../x", false},  {"sub/2", false},
+        {"a.b", false},       {"a b", false},       {"c:x", false},   {"x\\y", false},
+        {"\xe9", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ho_instance_ok(c.instance), c.ok) << c.instance;
+    EXPECT_FALSE(ho_instance_ok(nullptr));
+}
+
 }  // namespace

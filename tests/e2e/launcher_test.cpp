@@ -84,6 +84,46 @@ TEST_F(LauncherTest, EndsWithTheExitCodeOfTheFirstProgram) {
     }
 }
 
+// A program that a batch file starts and that fails makes the launcher fail with its code,
+// unless a program before it failed already: the first failure is the one reported. The
+// program of "CAD" that follows is not the command's.
+TEST_F(LauncherTest, EndsWithTheExitCodeOfTheFirstProgramThatFailed) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> first;
+        std::string batch1;   // the command of NXTPRG.BAT ("": none)
+        std::string batch2;   // the command of NXTPRG2.BAT ("": none)
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"the simulator fails after the simulation control", {"true"}, "", "exit1", 1},
+        {"a stimuli error", {"true"}, "", "exit2", 2},
+        {"the program of the second batch file cannot start", {"true"}, "", "/no/such/program", 127},
+        {"the first failure wins", {"false"}, "", "exit2", 1},
+        {"the hand-over's program fails first", {"true"}, "exit3", "exit4", 3},
+        {"the second batch file's program fails", {"true"}, "true", "exit4", 4},
+        {"all succeed", {"true"}, "true", "true", 0},
+    };
+    // Programs that end with their code, named by their path in the batch files.
+    for (int code = 1; code <= 4; ++code) {
+        std::string name = dir_.file("exit" + std::to_string(code));
+        write_file(name, "#!/bin/sh\nexit " + std::to_string(code) + "\n");
+        std::filesystem::permissions(name, std::filesystem::perms::owner_all);
+    }
+    auto command = [&](const std::string& c) { return c.rfind("exit", 0) == 0 ? dir_.file(c) : c; };
+    // "CAD" names a program that fails: what the user does next is not the command's result.
+    write_file(dir_.file("cae.lgn"), "%LOGICAL NAMES\r\ncad false\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.batch1.empty()) write_file(dir_.file("NXTPRG.BAT"), batch2(command(c.batch1)));
+        if (!c.batch2.empty()) write_file(dir_.file("NXTPRG2.BAT"), batch2(command(c.batch2)));
+        auto r = run_program("cae", c.first, options());
+        EXPECT_EQ(c.code, r.exit_code) << r.err;
+        EXPECT_FALSE(exists("NXTPRG.BAT"));
+        EXPECT_FALSE(exists("NXTPRG2.BAT"));
+    }
+}
+
 TEST_F(LauncherTest, HandOverBatchRunsItsProgramThenTheSecondBatch) {
     write_file(dir_.file("NXTPRG.BAT"), batch1(touch_program(), "FLASH"));
     write_file(dir_.file("NXTPRG2.BAT"), batch2(touch_program() + " second"));

@@ -13,6 +13,7 @@
 #include "base/text.h"
 #include "platform/ascii.h"
 #include "platform/console.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -44,6 +45,10 @@ void txt_reset_for_tests() {
 void txd_program_start(int argc, char** argv, const char* key, const char* version,
                        TxdProgramStart& start) {
     text_copy(start.device, sizeof start.device, argc > 1 ? argv[1] : "");
+    if (argc > 2 && argv[2][0] && !ho_instance_ok(argv[2])) {
+        ho_refuse_instance(argv[2]);
+        plat_exit(1);
+    }
     int instance = 1;
     if (argc > 2) std::sscanf(argv[2], "%d", &instance);
     std::snprintf(start.instance, sizeof start.instance, "%d", instance);

@@ -32,7 +32,8 @@ struct TxdProgramStart {
     char title[160];      // the program of the key in "%PROGRAMS" (raw), a blank, the version
 };
 // Fills start from argv[1] (device file) and argv[2] (instance number, read with "%d"), both
-// optional, and the program table entry of key.
+// optional, and the program table entry of key. An instance that ho_instance_ok refuses is
+// logged and ends the program with exit code 1.
 void txd_program_start(int argc, char** argv, const char* key, const char* version,
                        TxdProgramStart& start);
 

@@ -50,7 +50,9 @@ int word_level(const PromWords* words, int32_t w, int data_bits, int out) {
 }
 
 // Opening and closing the content file, the same for both models: the run opens it at its
-// start (resume) and closes it at its end (final report); the user group names it.
+// start (resume) and closes it at its end (final report); the user group names it. A part
+// whose user group is missing names none: at its initial evaluation, before the run, that
+// ends the run as a file that cannot be opened does.
 template <typename T>
 void content_resume(Element* e) {
     auto* m = static_cast<T*>(e);
@@ -145,6 +147,7 @@ double prom_delay_mean(Element* e, int pin, int from, int to, int trigger, int t
 }
 
 void prom_initial_evaluation(Element* e) {
+    content_resume<Prom>(e);
     auto* p = static_cast<Prom*>(e);
     p->enable = LEVEL_X;
     p->enable_pin = 0;
@@ -287,6 +290,7 @@ void rprom_evaluate(Element* e) {
 }
 
 void rprom_initial_evaluation(Element* e) {
+    content_resume<Rprom>(e);
     auto* r = static_cast<Rprom*>(e);
     for (int k = 0; k < r->data_bits; ++k) {
         r->reg[k] = LEVEL_X;

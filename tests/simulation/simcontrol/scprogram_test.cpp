@@ -70,12 +70,14 @@ protected:
         o.env["CAE_CLOCK"] = testutil::kFixedClock;
         o.env["FG_DISPLAY"] = "headless";
         o.env["CAE_INPUT"] = dir.file("script.txt");
+        o.env["CAE_DIALOGUE_LOG"] = dir.file("dialogue.log");
         std::vector<std::string> a = args;
         if (program == "cae") a.insert(a.begin(), "simcontrol");
         return testutil::run_program(program, a, o);
     }
     bool exists(const std::string& name) const { return file_exists(dir.file(name)); }
     std::string file(const std::string& name) const { return read_file(dir.file(name)); }
+    std::string dialogue() const { return exists("dialogue.log") ? file("dialogue.log") : std::string(); }
     testutil::TempDir dir{true};
 };
 
@@ -191,6 +193,86 @@ TEST_F(ScProgramTest, AMissingHelpPageIsLogged) {
     EXPECT_EQ(file("cae.err"), "1991-10-08,13:53:39\r\n\r\nCan't open nohelp/exe27.p1\r\n");
 }
 
+// The compile goes on past a missing parameter file, to report every fault, but the run
+// cannot start: it ends with a line that says so instead of stopping without a word.
+TEST_F(ScProgramTest, AMissingParameterFileEndsTheRunWithItsReason) {
+    fs::remove(dir.file("demo.par"));
+    auto r = run(answer(SC_DESIGN, "demo") + answer(SC_SIM_TIME, "100") + pick(SC_RUN));
+    EXPECT_EQ(r.exit_code, 3) << r.err;   // still in the form when the script ends
+    std::string said = dialogue();
+    size_t missing = said.find("\nTVK230  Can't find DEMO.par");
+    size_t prepared = said.find("\nPreparing simulator input (OK)\n");
+    size_t closing = said.find("\nSimulation not started: DEMO.par is missing.\n");
+    ASSERT_NE(missing, std::string::npos) << said;
+    ASSERT_NE(prepared, std::string::npos) << said;
+    ASSERT_NE(closing, std::string::npos) << said;
+    EXPECT_LT(missing, prepared);
+    EXPECT_LT(prepared, closing);
+    for (const char* f : {"demo.sys", "NXTPRG2.BAT", "demo.ex"}) EXPECT_FALSE(exists(f)) << f;
+    EXPECT_EQ(file("cae.err"), "1991-10-08,13:53:39\r\n\r\nTVK230  Can't find DEMO.par\r\n");
+}
+
+// A message that comes while a progress line is open starts on a line of its own; its text
+// and the error log stay as they are. Shown (fatal) and logged messages alike.
+TEST_F(ScProgramTest, AMessageAfterAnOpenProgressLineStartsOnANewLine) {
+    // The stimuli connection count is no number: TVK208 after "Preparing simulator input".
+    write_file(dir.file("demo.et"), "1991-10-08,13:50:00\n%STIMULI DATA\nSTIMULI STIMULI 0 2 0 100 0.001 1 1\n"
+                                    "%STIMULI CONNECTIONS\nx 2\n");
+    auto r = run(answer(SC_DESIGN, "demo") + answer(SC_SIM_TIME, "100") + pick(SC_RUN));
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    EXPECT_NE(dialogue().find("\nPreparing simulator input\nTVK208 Error in demo.et. Bad stimuli connection count "
+                              "or entry.\n"),
+              std::string::npos)
+        << dialogue();
+    EXPECT_FALSE(exists("NXTPRG2.BAT"));
+
+    // A pin that the simulator's model cannot number: TVK228 is logged while the network
+    // file is written, after "Preparing simulator input"; the design has no parameter file
+    // either, which is what the closing line names.
+    fs::remove(dir.file("dialogue.log"));
+    ndesign::start();
+    CompType* odd = ndesign::own_type("ODD", {{-1, "A"}, {2, "Y"}}, false);
+    odd->pin_texts[1] = "TTL";
+    odd->parts[0]->pins[0]->value = 1;
+    Level* root = sdb_state().root_level;
+    Component* u1 = ndesign::add(root, odd, "U1");
+    ndesign::net(root, "IN", {{u1, 1, -1}});
+    ndesign::net(root, "OUT", {{u1, 1, 2}});
+    ASSERT_EQ(ndesign::save("odd"), 1);
+    ndesign::stimuli("odd", {{1, "IN"}});
+    ndesign::finish();
+    fs::remove(dir.file("cae.err"));
+    auto odd_run = run(answer(SC_DESIGN, "odd") + answer(SC_SIM_TIME, "100") + pick(SC_RUN));
+    EXPECT_EQ(odd_run.exit_code, 3) << odd_run.err;
+    std::string said = dialogue();
+    EXPECT_NE(said.find("\nPreparing simulator input\nTVK228 Model index = 0 for ODD. Can't simulate it."),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("\nSimulation not started: ODD.par is missing.\n"), std::string::npos) << said;
+    EXPECT_EQ(file("cae.err"),
+              "1991-10-08,13:53:39\r\n\r\nTVK230  Can't find ODD.par\r\n"
+              "1991-10-08,13:53:39\r\nTVK228 Model index = 0 for ODD. Can't simulate it.\r\n");
+    EXPECT_FALSE(exists("NXTPRG2.BAT"));
+}
+
+// The instance names the hand-over file "def<instance>.tmp": one that could name a path
+// (folders "def.." and "defsub" exist, so "../x" would reach a file beside the working
+// directory's parent) is refused at once with exit code 1, and nothing is written.
+TEST_F(ScProgramTest, AnInstanceOutsideTheRuleIsRefusedBeforeAnythingIsWritten) {
+    for (const char* folder : {"def..", "defsub"}) fs::create_directory(dir.file(folder));
+    for (const char* bad : {"../../x", "../x", "sub/2", "123456789", "a.b"}) {
+        auto r = run(answer(SC_DESIGN, "demo") + pick(SC_QUIT), "simcontrol", {"device.ini", bad});
+        EXPECT_EQ(r.exit_code, 1) << bad;
+        EXPECT_NE(r.err.find("Illegal instance"), std::string::npos) << bad << ": " << r.err;
+        EXPECT_EQ(dialogue(), "") << bad;
+    }
+    for (const char* written : {"def1.tmp", "x.tmp", "def../x.tmp", "defsub/2.tmp", "defa.b.tmp"})
+        EXPECT_FALSE(exists(written)) << written;
+    auto good = run(answer(SC_DESIGN, "demo") + pick(SC_QUIT), "simcontrol", {"device.ini", "Run-2_b"});
+    EXPECT_EQ(good.exit_code, 0) << good.err;
+    EXPECT_EQ(file("defRun-2_b.tmp"), "%DESIGN\r\nDEMO\r\n%&\r\n");
+}
+
 TEST_F(ScProgramTest, AMissingDeviceFileEndsTheProgram) {
     auto r = run("", "simcontrol", {"nodevice.ini"});
     EXPECT_EQ(r.exit_code, 1);
@@ -218,6 +300,16 @@ TEST_F(ScProgramTest, TheLauncherRunsTheBatchFileThatStartsTheSimulator) {
                                     "Number of connections = 4\r\nAll connections initiated.\r\n"),
               std::string::npos)
         << file("demo.sta");
+}
+
+// The simulator started through the batch file fails (its stimuli program is empty: a
+// fatal stop): the launcher ends with its exit code, not with simcontrol's 0.
+TEST_F(ScProgramTest, TheLauncherEndsWithTheCodeOfAFailingSimulator) {
+    ASSERT_EQ(file("demo.sif"), "");
+    auto r = run(answer(SC_DESIGN, "demo") + answer(SC_SIM_TIME, "100") + pick(SC_RUN), "cae");
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("Execution terminated due to call of error procedure"), std::string::npos) << r.out;
+    EXPECT_FALSE(exists("NXTPRG2.BAT"));
 }
 
 // The same program in an SDL2 window on an X server of its own (Xvfb): it opens the

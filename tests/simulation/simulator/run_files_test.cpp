@@ -225,7 +225,7 @@ TEST_F(RunFiles, StatisticsComeAfterTheFinalReports) {
     Element* b = make_element("ZTTL", 3, 0, 1, false, nullptr, "B", "CONNECTION");
     link(a, 1, ic, -1);
     link(b, 1, ic, -2);
-    put_level(ic, -1, LEVEL_HIGH, 5.0);   // A has reached U1; B has not
+    drive(a, 1, LEVEL_HIGH, 5.0, 0.0);   // A reaches U1 at 5.0; B never does
     run.start_time = 100.0;
     run_until(200.0);
     run.counters.transitions = 7;
@@ -276,31 +276,41 @@ TEST_F(RunFiles, StatisticsComeAfterTheFinalReports) {
     res_file_close(f);
 }
 
-// The rule for initiated connections: a transition that has taken place at the first
-// receiver, or at the connection's own pin 1 when it has no receiver; a pending one does
-// not count.
-TEST_F(RunFiles, ConnectionsInitiatedByTheirFirstReceiver) {
-    fresh_run(5, 4);
+// The rule for initiated connections: a transition of the net that has taken place at its
+// pin 1 (towards the first receiver, or at the pin itself when it has none); a pending one
+// does not count, nor does a transition at another receiver, and a net whose newest
+// transition is still pending stays initiated by the one before.
+TEST_F(RunFiles, ConnectionsInitiatedAtTheirPinOne) {
+    fresh_run(6, 5);
     Element* ic = make_element("RCV", 1, 2, 0, true, nullptr, "U1", "T");
     Element* a = make_element("ZTTL", 2, 0, 1, false, nullptr, "A", "CONNECTION");
     Element* b = make_element("ZTTL", 3, 0, 2, false, nullptr, "B", "CONNECTION");
     Element* c = make_element("ZTTL", 4, 0, 1, false, nullptr, "C", "CONNECTION");
     Element* d = make_element("ZTTL", 5, 0, 1, false, nullptr, "D", "CONNECTION");
-    d->net_code = 1;
+    Element* e = make_element("ZTTL", 6, 0, 1, false, nullptr, "E", "CONNECTION");
+    for (Element* n : {a, b, c, d, e}) n->net_code = 1;
     link(a, 1, ic, -1);
-    link(b, 2, ic, -2);           // B's pin 1 has no receiver, its pin 2 has
-    put_level(ic, -1, LEVEL_LOW, 1.0);
-    put_level(ic, -2, LEVEL_LOW, 1.0);
-    put_level(c, 1, LEVEL_HIGH, 1.0);   // C: its own pin 1
-    drive(d, 1, LEVEL_HIGH, 100.0, 0.0); // D: still pending
+    link(b, 2, ic, -2);                    // B's pin 1 has no receiver, its pin 2 has
+    drive(a, 1, LEVEL_LOW, 1.0, 0.0);      // A: towards its receiver
+    drive(b, 2, LEVEL_LOW, 1.0, 0.0);      // B: only at its second receiver
+    drive(c, 1, LEVEL_HIGH, 1.0, 0.0);     // C: its own pin 1
+    drive(d, 1, LEVEL_HIGH, 100.0, 0.0);   // D: still pending at the end
+    drive(e, 1, LEVEL_HIGH, 1.0, 0.0);     // E: one taken place, the next one pending
+    run_until(10.0);
+    drive(e, 1, LEVEL_LOW, 100.0, 0.0);
+    run_until(50.0);
+    ASSERT_NE(elem_newest(e, 1), nullptr);
+    EXPECT_TRUE(tim_is_pending(elem_newest(e, 1)));
     std::vector<std::string> names;
     EXPECT_EQ(sim_connections_not_initiated(&names), 2);
     EXPECT_EQ(names, (std::vector<std::string>{"B", "D"}));
 }
 
-// A single-driver net without a receiver and without connection delay gets no transition
-// of its own (its driver's is handed on): it is initiated by its driver's output, unless it
-// is CMOS, which sees every transition itself. With a connection delay its own pin counts.
+// A single-driver net without connection delay gets no transition of its own (its
+// driver's is handed on to its receivers): it is initiated by its driver's output, unless
+// it is CMOS, which sees every transition itself. With a connection delay, or as a wired
+// net, only its own pin counts, and a driver's transition that has reached the net without
+// being passed on yet does not.
 TEST_F(RunFiles, ANetPassedStraightThroughIsInitiatedByItsDriver) {
     struct Case {
         const char* model;
@@ -323,7 +333,8 @@ TEST_F(RunFiles, ANetPassedStraightThroughIsInitiatedByItsDriver) {
         n->net_code = static_cast<int16_t>(k.net_code);
         n->net_cmos = k.cmos ? 1 : 0;
         link(ic, 1, n, -1);
-        if (k.driver_moved) put_level(ic, 1, LEVEL_HIGH, 1.0);
+        if (k.driver_moved) drive(ic, 1, LEVEL_HIGH, 1.0, 0.0);
+        run_until(10.0);
         EXPECT_EQ(sim_connections_not_initiated(nullptr), k.expected) << k.model << " " << k.connection_delay;
         sim_reset_for_tests();
     }
