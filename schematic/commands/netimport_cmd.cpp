@@ -195,9 +195,12 @@ CompType* entry_type(const std::string& name) {
     return lib_read_component(name, "", nullptr);
 }
 
+// A type asks for parameter values when its library gives it a special-data entry (a ".spc"
+// record, or a ".spc" key); a special-data name alone, such as a connector's EDGE that only
+// names its model, asks for nothing.
 bool has_special_data(const CompType* t) {
-    const std::string& kind = t->symbol_kind;
-    return !kind.empty() && kind != "#" && kind != "SYMBOL";
+    const std::string& key = t->keys[LIB_SPC];
+    return t->records[LIB_SPC] > 0 || (!key.empty() && key != "#");
 }
 
 Status component_define(const TnlEvent& e) {
