@@ -97,13 +97,20 @@ Component* FamilyRun::part(CompType* t, const std::string& label) {
 
 void FamilyRun::net(const std::string& name, const std::vector<std::pair<Component*, int>>& pins) {
     std::vector<ndesign::PinOf> of;
-    for (const auto& [c, pin] : pins) of.push_back({c, 1, pin});
+    for (const auto& [c, pin] : pins) {
+        // The func part that holds the pin.
+        int part = 1;
+        for (size_t p = 0; p < c->type->parts.size(); ++p)
+            for (const PinDef* d : c->type->parts[p]->pins)
+                if (d->number == pin) part = static_cast<int>(p + 1);
+        of.push_back({c, part, pin});
+    }
     ndesign::net(sdb_state().root_level, name, of);
 }
 
 void FamilyRun::values(Component* c, const std::vector<std::string>& answers) {
     lib_special_data_begin_command();
-    ASSERT_EQ(lib_read_special_data(c->placements[0], &answers), LIB_SPECIAL_STORED) << c->label;
+    ASSERT_EQ(lib_read_special_data(c->placements[0], &answers), LIB_SPECIAL_STORED) << c->identity;
 }
 
 void FamilyRun::install_content(const std::string& name) {
@@ -113,7 +120,7 @@ void FamilyRun::install_content(const std::string& name) {
 }
 
 void FamilyRun::simulate(const std::string& design, const std::vector<Wave>& waves, double sim_time,
-                         const std::string& label, Run* run) {
+                         const std::string& label, Outcome* run) {
     ASSERT_EQ(ndesign::save(design), 1);
 
     // The stimuli as the stimuli editor saves them.
@@ -171,6 +178,8 @@ void FamilyRun::simulate(const std::string& design, const std::vector<Wave>& wav
     run->statistics = testutil::read_file(argv[1] + ".sta");
     run->messages = testutil::file_exists(argv[1] + ".mes") ? testutil::read_file(argv[1] + ".mes") : "";
 }
+
+void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
 
 void expect_changes(const std::vector<Change>& got, const std::vector<Change>& expected) {
     std::ostringstream all;

@@ -44,7 +44,7 @@ Wave level(const std::string& name, int value);
 Wave steps(const std::string& name, std::vector<std::pair<double, int>> at);
 
 // What a run left behind.
-struct Run {
+struct Outcome {
     ResultHeader header{};
     std::vector<Change> changes;   // of the element asked for, at the start or later, by time
     std::string statistics;        // the .sta text
@@ -77,13 +77,15 @@ public:
     // (simulated time `sim_time`, no wire delay) and the simulator program that its batch file
     // names. The changes of component `label` are read into run.
     void simulate(const std::string& design, const std::vector<Wave>& waves, double sim_time,
-                  const std::string& label, Run* run);
+                  const std::string& label, Outcome* run);
 
     // A net of the top level joining pins (component, pin number) of part 1.
     void net(const std::string& name, const std::vector<std::pair<Component*, int>>& pins);
 
     testutil::TempDir dir{true};
 };
+
+void PrintTo(const Family& f, std::ostream* os);
 
 // Compares transitions with the expected ones, times within 1e-3.
 void expect_changes(const std::vector<Change>& got, const std::vector<Change>& expected);
