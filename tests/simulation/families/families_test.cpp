@@ -319,8 +319,8 @@ void rprom_27s25(FamilyRun& f) {
                                                 family::steps("INIT", {{0, 1}, {300, 0}, {350, 1}})},
                                        700, "U1", &run));
     const int w0 = 0x81, w1 = 0x42, preset = 0xE7;
+    // E1 tied to GND enables the outputs while the run settles: they show the register, X.
     std::vector<Change> expected;
-    for (int b = 0; b < 8; ++b) expected.push_back({b + 1, 2, 3, 15.0});               // on, the register X
     for (int b = 0; b < 8; ++b) expected.push_back({b + 1, (w0 >> b) & 1, 2, 115.0});   // word 0
     count_step(expected, 8, w0, w1, 200.0, 15.0, 15.0);                                  // word 1
     count_step(expected, 8, w1, preset, 300.0, 15.0, 15.0);                              // the preset word
@@ -425,9 +425,12 @@ void counter_593(FamilyRun& f) {
 // comes back at its end while there is room, and stays 0 once the sixteenth is in; a
 // seventeenth shift at 1700 is refused. The first word falls through to the outputs at once.
 // Then sixteen shifts out from 1800: output ready falls at each, and at its end the next word
-// is shown with output ready back at 1; the first shift out gives input ready back. Rises
-// after 28, falls after 32.
+// is shown with output ready back at 1; the first shift out gives input ready back. The
+// table gives rises 28 and falls 32; the outputs drive no input, so each has (0 - 15) / 5 =
+// -3 load steps of the type's coefficients (rising 0.4 and 0.02, falling 0.2 and 0.01):
+// rises take 28 - 3 x ((-3 + 6) x 0.02 + 0.4) = 26.62, falls 32 - 3 x (3 x 0.01 + 0.2) = 31.31.
 void fifo_16x4(FamilyRun& f) {
+    const double rise = 26.62, fall = 31.31;
     Component* u = f.part(f.type("FIFO16X4"), "U1");
     f.net("MR", {{u, -1}});
     f.net("SI", {{u, -2}});
@@ -446,22 +449,22 @@ void fifo_16x4(FamilyRun& f) {
     }
     Outcome run;
     ASSERT_NO_FATAL_FAILURE(f.simulate("fifo", waves, 3500, "U1", &run));
-    std::vector<Change> expected = {{1, 1, 2, 28.0}, {2, 0, 2, 32.0}};
-    for (int b = 3; b <= 6; ++b) expected.push_back({b, 0, 2, 32.0});
+    std::vector<Change> expected = {{1, 1, 2, rise}, {2, 0, 2, fall}};
+    for (int b = 3; b <= 6; ++b) expected.push_back({b, 0, 2, fall});
     for (int i = 0; i < 16; ++i) {
         double t = 100.0 + 100 * i;
-        expected.push_back({1, 0, 1, t + 32.0});
-        if (i < 15) expected.push_back({1, 1, 0, t + 50.0 + 28.0});
+        expected.push_back({1, 0, 1, t + fall});
+        if (i < 15) expected.push_back({1, 1, 0, t + 50.0 + rise});
     }
-    expected.push_back({2, 1, 0, 128.0});
+    expected.push_back({2, 1, 0, 100.0 + rise});
     for (int j = 0; j < 16; ++j) {
         double t = 1800.0 + 100 * j;
-        expected.push_back({2, 0, 1, t + 32.0});
-        if (j == 0) expected.push_back({1, 1, 0, t + 50.0 + 28.0});
+        expected.push_back({2, 0, 1, t + fall});
+        if (j == 0) expected.push_back({1, 1, 0, t + 50.0 + rise});
         if (j < 15) {
-            expected.push_back({2, 1, 0, t + 50.0 + 28.0});
+            expected.push_back({2, 1, 0, t + 50.0 + rise});
             std::vector<Change> word;
-            count_step(word, 4, j, j + 1, t + 50.0, 28.0, 32.0);
+            count_step(word, 4, j, j + 1, t + 50.0, rise, fall);
             for (Change c : word) {
                 c.pin += 2;
                 expected.push_back(c);

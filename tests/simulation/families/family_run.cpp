@@ -2,6 +2,7 @@
 #include "family_run.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -182,15 +183,18 @@ void FamilyRun::simulate(const std::string& design, const std::vector<Wave>& wav
 void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }
 
 void expect_changes(const std::vector<Change>& got, const std::vector<Change>& expected) {
-    std::ostringstream all;
-    for (const Change& c : got) all << " (" << c.pin << " " << c.level << "<-" << c.previous << " @" << c.time << ")";
-    ASSERT_EQ(got.size(), expected.size()) << all.str();
-    for (size_t k = 0; k < got.size(); ++k) {
-        EXPECT_EQ(got[k].pin, expected[k].pin) << k << all.str();
-        EXPECT_EQ(got[k].level, expected[k].level) << k << all.str();
-        EXPECT_EQ(got[k].previous, expected[k].previous) << k << all.str();
-        EXPECT_NEAR(got[k].time, expected[k].time, 1e-3) << k << all.str();
+    bool same = got.size() == expected.size();
+    for (size_t k = 0; same && k < got.size(); ++k) {
+        same = got[k].pin == expected[k].pin && got[k].level == expected[k].level &&
+               got[k].previous == expected[k].previous && std::fabs(got[k].time - expected[k].time) <= 1e-3;
     }
+    if (same) return;
+    auto list = [](const std::vector<Change>& v) {
+        std::ostringstream out;
+        for (const Change& c : v) out << " (" << c.pin << " " << c.level << "<-" << c.previous << " @" << c.time << ")";
+        return out.str();
+    };
+    ADD_FAILURE() << "changes (pin level<-previous @time)\n got:     " << list(got) << "\n expected:" << list(expected);
 }
 
 std::vector<Change> of_pin(const std::vector<Change>& changes, int pin) {
