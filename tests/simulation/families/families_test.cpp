@@ -645,6 +645,39 @@ void usart_8251a(FamilyRun& f) {
     family::expect_changes(family::of_pin(run.changes, 11), txd);
 }
 
+// ---- PLA8X4 with the content file its special data name by default ------------------------
+// pla8x4.cnt: a 2-to-4 decoder of I1 and I2 enabled by I3, O1 .. O4 for the codes 0 .. 3. The
+// code runs 0, 1, 3, 2 (one input changing at a time) with I3 at 1, then I3 falls. The table
+// gives rises 15 and falls 18; the outputs drive no input, so each has (0 - 15) / 5 = -3
+// load steps of the type's coefficients: rises take 15 - 3 x ((-3 + 6) x 0.02 + 0.4) = 13.62,
+// falls 18 - 3 x (3 x 0.01 + 0.2) = 17.31.
+void pla_default_content(FamilyRun& f) {
+    const double rise = 13.62, fall = 17.31;
+    ASSERT_NO_FATAL_FAILURE(f.install_content("pla8x4.cnt"));
+    Component* u = f.part(f.type("PLA8X4"), "U1");
+    f.values(u, {"pla8x4.cnt", "TALVEK"});
+    f.net("I1", {{u, -1}});
+    f.net("I2", {{u, -2}});
+    f.net("I3", {{u, -3}});
+    f.net("GND", {{u, -4}, {u, -5}, {u, -6}, {u, -8}, {u, -9}});
+    for (int k = 1; k <= 4; ++k) f.net("O" + std::to_string(k), {{u, 9 + k}});
+    Outcome run;
+    ASSERT_NO_FATAL_FAILURE(f.simulate("pla", {family::steps("I1", {{0, 0}, {100, 1}, {300, 0}}),
+                                              family::steps("I2", {{0, 0}, {200, 1}}),
+                                              family::steps("I3", {{0, 1}, {400, 0}})},
+                                       500, "U1", &run));
+    const std::vector<Change> expected = {
+        {2, 0, 2, fall}, {3, 0, 2, fall}, {4, 0, 2, fall}, {1, 1, 2, rise},
+        {2, 1, 0, 100 + rise}, {1, 0, 1, 100 + fall},
+        {4, 1, 0, 200 + rise}, {2, 0, 1, 200 + fall},
+        {3, 1, 0, 300 + rise}, {4, 0, 1, 300 + fall},
+        {3, 0, 1, 400 + fall},
+    };
+    std::vector<Change> sorted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    family::expect_changes(run.changes, sorted);
+}
+
 const family::Family kFamilies[] = {
     {"ShiftcountCounts", counter_161},
     {"PromFromPromgen", prom_288},
@@ -665,6 +698,7 @@ const family::Family kFamilies[] = {
     {"Timer8254CountsInModeZero", timer_8254},
     {"Pic8259aAcknowledgesARequest", pic_8259a},
     {"Usart8251aSendsACharacter", usart_8251a},
+    {"PlaFromItsDefaultContent", pla_default_content},
 };
 
 TEST_P(FamilyRun, RunsAsWorkedByHand) { GetParam().run(*this); }
