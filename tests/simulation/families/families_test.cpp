@@ -56,18 +56,24 @@ void counter_161(FamilyRun& f) {
     family::expect_changes(run.changes, expected);
 }
 
+// A PROM file made by the PROM generator, answered as a user types: the file's name, the
+// number of words, decimal addresses, binary data, the bits of a word, the words, "exit".
+void promgen(FamilyRun& f, const std::string& answers) {
+    testutil::RunOptions o;
+    o.cwd = f.dir.path();
+    o.env["CAE_CLOCK"] = testutil::kFixedClock;
+    o.input = answers;
+    testutil::write_file("device.ini", "%TERMINAL\nVGA\n%&\n");
+    auto r = testutil::run_program("promgen", {}, o);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+}
+
 // ---- 74S288: PROM from a file made by the PROM generator ----------------------------------
 // promgen writes words 0 .. 3 (the other 28 stay all ones); the address runs 0, 1, 3, 2 (one
 // input changing at a time) with G at 0. Output k shows bit k - 1 of the word, the last
 // character of its record for output 1; every change after 25.
 void prom_288(FamilyRun& f) {
-    testutil::RunOptions o;
-    o.cwd = f.dir.path();
-    o.env["CAE_CLOCK"] = testutil::kFixedClock;
-    o.input = "rom.prm\n32\nn\nn\n8\n10100101\n01011010\n11110000\n00001111\nexit\n";
-    testutil::write_file("device.ini", "%TERMINAL\nVGA\n%&\n");
-    auto r = testutil::run_program("promgen", {}, o);
-    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    ASSERT_NO_FATAL_FAILURE(promgen(f, "rom.prm\n32\nn\nn\n8\n10100101\n01011010\n11110000\n00001111\nexit\n"));
     Component* u = f.part(f.type("74S288"), "U1");
     f.values(u, {"rom.prm"});
     f.net("A0", {{u, -10}});
@@ -295,13 +301,7 @@ std::vector<Wave> byte_waves(const std::string& prefix, const std::vector<std::p
 // 300; ES (latched at the clock) goes to 1 at 450 and E2 to 0 at 600, which turns the
 // outputs off. Output k shows register bit k - 1; every change after 15.
 void rprom_27s25(FamilyRun& f) {
-    testutil::RunOptions o;
-    o.cwd = f.dir.path();
-    o.env["CAE_CLOCK"] = testutil::kFixedClock;
-    o.input = "rp.prm\n513\nn\nn\n8\n10000001\n01000010\nj 512\n11100111\nexit\n";
-    testutil::write_file("device.ini", "%TERMINAL\nVGA\n%&\n");
-    auto r = testutil::run_program("promgen", {}, o);
-    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    ASSERT_NO_FATAL_FAILURE(promgen(f, "rp.prm\n513\nn\nn\n8\n10000001\n01000010\nj 512\n11100111\nexit\n"));
     Component* u = f.part(f.type("AM27S25"), "U1");
     f.values(u, {"rp.prm"});
     f.net("A0", {{u, -1}});
@@ -678,6 +678,51 @@ void pla_default_content(FamilyRun& f) {
     family::expect_changes(run.changes, sorted);
 }
 
+// ---- RFIFO512X8: RAMFIFO in single-device mode, two words written and read -----------------
+// XI at 0, FL/RT at 1; RS resets until 50 (EF 0, FF 1, HF 1, the data outputs Z). A5 is
+// written by W from 100 to 150 and 3C from 200 to 250; the first write clears EF, whose pad
+// gives the part its read token. R reads A5 from 400 to 450 and 3C from 500 to 550, the
+// second read finding the buffer empty (EF back to 0); between reads the data outputs float.
+// The table gives rises 35 and falls 40; outputs that drive no input have (0 - 15) / 5 = -3
+// load steps (rises 35 - 3 x 0.46 = 33.62, falls 40 - 3 x 0.23 = 39.31), EF and FF, which
+// drive the part's own read and write enables (load 5), -2 (rises 35 - 2 x 0.48 = 34.04,
+// falls 40 - 2 x 0.24 = 39.52).
+void ramfifo_512x8(FamilyRun& f) {
+    const double rise = 33.62, fall = 39.31, flag_rise = 34.04, flag_fall = 39.52;
+    Component* u = f.part(f.type("RFIFO512X8"), "U1");
+    for (int b = 0; b < 8; ++b) f.net("D" + std::to_string(b), {{u, -(2 + b)}});
+    f.net("W", {{u, -1}});
+    f.net("R", {{u, -25}});
+    f.net("RS", {{u, -23}});
+    f.net("GND", {{u, -10}});
+    f.net("FLRT", {{u, -24}});
+    f.net("EF", {{u, -21}, {u, 21}});
+    f.net("FF", {{u, -11}, {u, 11}});
+    f.net("HF", {{u, 22}});
+    const int qpads[8] = {12, 13, 15, 16, 17, 18, 19, 20};
+    for (int b = 0; b < 8; ++b) f.net("Q" + std::to_string(b), {{u, qpads[b]}});
+    std::vector<Wave> waves = byte_waves("D", {{0, 0xA5}, {180, 0x3C}});
+    waves.push_back(family::steps("W", {{0, 1}, {100, 0}, {150, 1}, {200, 0}, {250, 1}}));
+    waves.push_back(family::steps("R", {{0, 1}, {400, 0}, {450, 1}, {500, 0}, {550, 1}}));
+    waves.push_back(family::steps("RS", {{0, 0}, {50, 1}}));
+    waves.push_back(family::level("FLRT", 1));
+    Outcome run;
+    ASSERT_NO_FATAL_FAILURE(f.simulate("ramfifo", waves, 700, "U1", &run));
+    std::vector<Change> expected = {{9, 0, 2, flag_fall}, {10, 1, 2, flag_rise}, {11, 1, 2, rise}, {9, 1, 0, 150 + flag_rise},
+                                    {9, 0, 1, 500 + flag_fall}};
+    const int words[2] = {0xA5, 0x3C};
+    for (int b = 0; b < 8; ++b) {
+        expected.push_back({b + 1, 3, 2, rise});
+        for (int k = 0; k < 2; ++k) {
+            int v = (words[k] >> b) & 1;
+            expected.push_back({b + 1, v, 3, 400 + 100 * k + fall});
+            expected.push_back({b + 1, 3, v, 450 + 100 * k + (v ? fall : rise)});
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    family::expect_changes(run.changes, expected);
+}
+
 const family::Family kFamilies[] = {
     {"ShiftcountCounts", counter_161},
     {"PromFromPromgen", prom_288},
@@ -693,6 +738,7 @@ const family::Family kFamilies[] = {
     {"DpdramWrittenAndRead", vram_44c251},
     {"Ls593CountsAndLoads", counter_593},
     {"FifoFilledAndEmptied", fifo_16x4},
+    {"RamfifoWrittenAndRead", ramfifo_512x8},
     {"Clock82284ReleasesReset", clock_82284},
     {"Busctl82288MemoryRead", busctl_82288},
     {"Timer8254CountsInModeZero", timer_8254},

@@ -178,6 +178,16 @@ void FamilyRun::simulate(const std::string& design, const std::vector<Wave>& wav
     std::sort(run->changes.begin(), run->changes.end());
     run->statistics = testutil::read_file(argv[1] + ".sta");
     run->messages = testutil::file_exists(argv[1] + ".mes") ? testutil::read_file(argv[1] + ".mes") : "";
+
+    // The statistics count every part of the design and no error.
+    int parts = 0;
+    ring_for_each<Component>(sdb_state().root_level->components, [&](Component*) { ++parts; });
+    const std::string count = "Number of IC = " + std::to_string(parts);
+    size_t at = run->statistics.find(count);
+    EXPECT_TRUE(at != std::string::npos && (run->statistics[at + count.size()] == '\r' ||
+                                            run->statistics[at + count.size()] == '\n'))
+        << run->statistics;
+    EXPECT_NE(run->statistics.find("No error messages."), std::string::npos) << run->statistics << run->messages;
 }
 
 void PrintTo(const Family& f, std::ostream* os) { *os << f.name; }

@@ -9,25 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
+#include "../simcontrol/caestd_run.h"
 #include "../simcontrol/design.h"
 #include "simulation/common/result_file.h"
 #include "testutil/testutil.h"
 
 namespace family {
 
-// One transition of an element's output: pin, new and previous level, time after the start
-// of the run.
-struct Change {
-    int pin;
-    int level;
-    int previous;
-    double time;
-    bool operator<(const Change& o) const { return std::tie(time, pin) < std::tie(o.time, o.pin); }
-};
+// One transition of an element's output: pin, new and previous level, time (here: after the
+// start of the run).
+using Change = caestd_run::Change;
 
 // A stimulus: its name and its (time, level) steps; the first is at 0.
 struct Wave {
