@@ -195,14 +195,6 @@ CompType* entry_type(const std::string& name) {
     return lib_read_component(name, "", nullptr);
 }
 
-// A type asks for parameter values when its library gives it a special-data entry (a ".spc"
-// record, or a ".spc" key); a special-data name alone, such as a connector's EDGE that only
-// names its model, asks for nothing.
-bool has_special_data(const CompType* t) {
-    const std::string& key = t->keys[LIB_SPC];
-    return t->records[LIB_SPC] > 0 || (!key.empty() && key != "#");
-}
-
 Status component_define(const TnlEvent& e) {
     static const char* const title = "\nCOMPONENT DEFINE";
     std::vector<TnlField> f = e.fields;
@@ -261,7 +253,7 @@ Status component_define(const TnlEvent& e) {
                                          static_cast<long>(row), static_cast<long>(column)));
         return fail();
     }
-    if (fresh && has_special_data(c->type)) {
+    if (fresh && lib_type_has_special_data(c->type)) {
         if (lib_read_special_data(p, &values) != LIB_SPECIAL_STORED) return fail();
     }
     if (fresh && !read_library_macros(c)) return fail();
