@@ -723,6 +723,39 @@ void ramfifo_512x8(FamilyRun& f) {
     family::expect_changes(run.changes, expected);
 }
 
+// ---- MUX4X2: MUDEM selecting ------------------------------------------------------------
+// 1D0 .. 1D3 = 0 1 1 0 (1D2 falls at 400), 2D0 .. 2D3 = 1 0 0 1; the select code S1 S0 runs
+// 0, 1 (100), 3 (200), 2 (300), then S0 goes to X at 500 and back to 0 at 600. With S0 at X
+// a half whose two candidate inputs are both 0 stays 0 (no term is true), and one whose
+// candidates differ gives X. Each output drives three inputs of a 74LS04 (load 15, its own),
+// so a change takes the table's mean: 12 to 1 or X from 0 or X, 14 otherwise.
+void mux_4x2(FamilyRun& f) {
+    Component* u = f.part(f.type("MUX4X2"), "U1");
+    Component* g = f.part(f.type("74LS04"), "U2");
+    f.net("S0", {{u, -1}});
+    f.net("S1", {{u, -2}});
+    f.net("D12", {{u, -5}});
+    f.net("HIGH", {{u, -4}, {u, -10}, {u, -13}});
+    f.net("GND", {{u, -3}, {u, -6}, {u, -11}, {u, -12}});
+    f.net("Y1", {{u, 8}, {g, -1}, {g, -3}, {g, -5}});
+    f.net("Y2", {{u, 9}, {g, -9}, {g, -11}, {g, -13}});
+    Outcome run;
+    ASSERT_NO_FATAL_FAILURE(f.simulate("mux", {family::steps("S0", {{0, 0}, {100, 1}, {300, 0}, {500, 2}, {600, 0}}),
+                                              family::steps("S1", {{0, 0}, {200, 1}}), family::steps("D12", {{0, 1}, {400, 0}}),
+                                              family::level("HIGH", 1)},
+                                       800, "U1", &run));
+    const std::vector<Change> expected = {
+        {2, 1, 2, 12.0}, {1, 0, 2, 14.0},       // code 0: 1D0, 2D0
+        {1, 1, 0, 112.0}, {2, 0, 1, 114.0},     // code 1
+        {2, 1, 0, 212.0}, {1, 0, 1, 214.0},     // code 3
+        {1, 1, 0, 312.0}, {2, 0, 1, 314.0},     // code 2
+        {1, 0, 1, 414.0},                       // 1D2 falls
+        {2, 2, 0, 512.0},                       // S0 at X: 2D2 0, 2D3 1
+        {2, 0, 2, 614.0},                       // code 2 again
+    };
+    family::expect_changes(run.changes, expected);
+}
+
 const family::Family kFamilies[] = {
     {"ShiftcountCounts", counter_161},
     {"PromFromPromgen", prom_288},
@@ -745,6 +778,7 @@ const family::Family kFamilies[] = {
     {"Pic8259aAcknowledgesARequest", pic_8259a},
     {"Usart8251aSendsACharacter", usart_8251a},
     {"PlaFromItsDefaultContent", pla_default_content},
+    {"MudemSelects", mux_4x2},
 };
 
 TEST_P(FamilyRun, RunsAsWorkedByHand) { GetParam().run(*this); }
