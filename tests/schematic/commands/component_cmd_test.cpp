@@ -184,6 +184,7 @@ TEST_F(DefineChosenPartTakesTheSpecialData, TheValuesGoWithThePartPlaced) {
     CompType* gate = sdb_find_component_type("74LS00");
     ASSERT_NE(gate, nullptr);
     gate->symbol_kind = "RESISTOR";
+    gate->keys[LIB_SPC] = "RESISTOR";   // the .spc key a library gives a type with special data
     gate->library = sdb_find_source_library("caestd");
     run(kDefine);
     Component* ic7 = comp("IC7");
