@@ -124,8 +124,7 @@ bool place_next_part(Component*& c, bool fresh) {
     if (!scmd_first_unplaced(c)) return true;
     Placement* p = choose_unplaced_part(c);
     // The special data go with the part chosen, before it is dragged.
-    const std::string& kind = c->type->symbol_kind;
-    if (p && fresh && !kind.empty() && kind != "#" && kind != "SYMBOL") {
+    if (p && fresh && lib_type_has_special_data(c->type)) {
         if (lib_read_special_data(p, nullptr) == LIB_SPECIAL_CANCELLED) {
             scmd_drop_defined_component(c);
             return true;
@@ -517,8 +516,7 @@ void edit_part(Placement* p, int code) {
         }
     }
     case 209: {   // Change parameter
-        const std::string& kind = c && c->type ? c->type->symbol_kind : std::string();
-        if (!kind.empty() && kind != "#" && kind != "SYMBOL") {
+        if (c && lib_type_has_special_data(c->type)) {
             LibSpecialResult r = lib_read_special_data(p, nullptr);
             if (r != LIB_SPECIAL_FAILED) {
                 if (r == LIB_SPECIAL_STORED) sch_draw_part(p, 1);

@@ -195,11 +195,6 @@ CompType* entry_type(const std::string& name) {
     return lib_read_component(name, "", nullptr);
 }
 
-bool has_special_data(const CompType* t) {
-    const std::string& kind = t->symbol_kind;
-    return !kind.empty() && kind != "#" && kind != "SYMBOL";
-}
-
 Status component_define(const TnlEvent& e) {
     static const char* const title = "\nCOMPONENT DEFINE";
     std::vector<TnlField> f = e.fields;
@@ -258,7 +253,7 @@ Status component_define(const TnlEvent& e) {
                                          static_cast<long>(row), static_cast<long>(column)));
         return fail();
     }
-    if (fresh && has_special_data(c->type)) {
+    if (fresh && lib_type_has_special_data(c->type)) {
         if (lib_read_special_data(p, &values) != LIB_SPECIAL_STORED) return fail();
     }
     if (fresh && !read_library_macros(c)) return fail();

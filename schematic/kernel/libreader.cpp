@@ -328,6 +328,12 @@ bool lib_scale_unit_value(const std::string& text, const std::string& type_name,
     return true;
 }
 
+bool lib_type_has_special_data(const CompType* type) {
+    if (!type) return false;
+    const std::string& key = type->keys[LIB_SPC];
+    return type->records[LIB_SPC] > 0 || (!key.empty() && key != "#");
+}
+
 LibSpecialResult lib_read_special_data(Placement* placement, const std::vector<std::string>* answers) {
     Component* component = sdb_owner_component(placement);
     CompType* type = component ? component->type : nullptr;

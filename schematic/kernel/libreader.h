@@ -62,6 +62,11 @@ CompType* lib_read_root_type(Library* library, bool* found = nullptr);
 // file of the library and appended to the list. Null when neither has it.
 SpecialData* lib_find_special_data(const std::string& name, Library* library);
 
+// True when the type asks for parameter values through its special data: its library gives it
+// a ".spc" record, or a ".spc" key that is neither "#" nor empty. A special-data name alone
+// (a connector's EDGE, which only names its model) asks for nothing.
+bool lib_type_has_special_data(const CompType* type);
+
 // The results of lib_read_special_data.
 enum LibSpecialResult : int {
     LIB_SPECIAL_FAILED = 0,     // no special data found

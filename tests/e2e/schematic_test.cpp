@@ -880,6 +880,26 @@ TEST_F(FetchRun, MacrosAreMadeInspectedFilledAndTheRootDefinedThenSavedAndReadBa
     expect_library_unchanged();
 }
 
+// A connector's special-data name (CONN4's EDGE) only names its model: COMPONENT Define asks
+// it for no values, so it is placed without a warning about special data it does not have.
+TEST_F(FetchRun, ATypeWithoutSpecialDataIsDefinedWithoutAWarning) {
+    auto r = run(kBackupNo + fetch_demo + define_typed("CONN4", 60, 80) + kExit + "key Y\nkey Y\nkey Y\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_FALSE(exists("cae.err")) << file("cae.err");
+    LibImage lib, mac;
+    ASSERT_EQ(lib_load_image(dir_.file("demo.lib").c_str(), lib), 1);
+    ASSERT_EQ(lib_load_image(dir_.file("demo.mac").c_str(), mac), 1);
+    LibDecoder d;
+    LibTypeEntry root;
+    ASSERT_TRUE(lib_entry_decoder(lib, lib_find_entry(lib, LIB_ROOT_TYPE), LIB_ROOT_TYPE, d) && lib_decode_type(d, root));
+    LibMacEntry level;
+    ASSERT_TRUE(lib_entry_decoder(mac, root.keys[LIB_MAC].record, root.keys[LIB_MAC].key, d) && lib_decode_macro(d, level))
+        << d.error;
+    int connectors = 0;
+    for (const auto& c : level.components) connectors += c.type_name == "CONN4";
+    EXPECT_EQ(connectors, 2);   // the demo's J1 and the one defined
+}
+
 namespace {
 
 // Dump all pages of the fetched design, then the laser plotter prints page 1: the picture is

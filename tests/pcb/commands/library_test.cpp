@@ -199,7 +199,7 @@ TEST_F(Library, InstalledLibraryIsCurrentAndListsItsTypes) {
     ASSERT_TRUE(plib_content_names(plib_state().current, &names));
     // The installed library grows with the suite: its index is sorted and holds at least the
     // types the layout tests place from it.
-    EXPECT_EQ(names.front(), "74LS00");
+    EXPECT_EQ(names.front(), "41256");   // the lowest name of its index
     EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
     for (const char* type : {"74LS00", "74LS04", "74LS74", "CONN4", "RESISTOR"})
         EXPECT_NE(std::find(names.begin(), names.end(), type), names.end()) << type;

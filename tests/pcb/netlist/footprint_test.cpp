@@ -217,7 +217,7 @@ TEST(Footprint, CaestdDilFootprintsAreTheStandardPatterns) {
     const struct {
         const char* name;
         int32_t pads, row;
-    } cases[] = {{"DIL14", 14, 300}, {"DIL16", 16, 300}, {"DIL18", 18, 300}, {"DIL24", 24, 600},
+    } cases[] = {{"DIL14", 14, 300}, {"DIL16", 16, 300}, {"DIL18", 18, 300}, {"DIL20", 20, 300}, {"DIL24", 24, 600},
                  {"DIL28", 28, 600}, {"DIL40", 40, 600}, {"DIL64", 64, 900}};
     for (const auto& k : cases) {
         Footprint fp;

@@ -134,14 +134,14 @@ protected:
 
 // 74LS00 picked in the macro list, identity IC7: its four gates line up at column 111 from row
 // 70 downward (70, 61, 52, 43; each 2.0 high); a pick beside them misses, a pick on the third
-// (rows 52-54) chooses it, and it goes to (60, 80). Then MUX4X2, a type the design lacks, from
-// caestd's list of types (the libraries DEMO and caestd; caestd's eleventh type) as J5 at
+// (rows 52-54) chooses it, and it goes to (60, 80). Then 74LS245, a type the design lacks, from
+// caestd's list of types (the libraries DEMO and caestd; caestd's eighth type) as J5 at
 // (60, 10).
 class DefineFromLists : public Scripted {
 protected:
     DefineFromLists()
         : Scripted(macro_entry(0) + "type ic7\n" + demo_page_pick(30, 100) + demo_page_pick(53, 112) +
-                   demo_page_pick(60, 80) + library_entry(1) + library_type_entry(10) + "type J5\n" +
+                   demo_page_pick(60, 80) + library_entry(1) + library_type_entry(7) + "type J5\n" +
                    demo_page_pick(60, 10) + kMenuPick) {}
 };
 
@@ -155,7 +155,7 @@ TEST_F(DefineFromLists, TypesPickedInTheListsArePlacedAndTheChosenPartOfSeveral)
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(ic7->placements[i]->page, i == 2 ? page1_ : nullptr) << i;
     Component* j5 = comp("J5");
     ASSERT_NE(j5, nullptr);
-    EXPECT_EQ(j5->type->name, "MUX4X2");   // read from caestd for this Define
+    EXPECT_EQ(j5->type->name, "74LS245");   // read from caestd for this Define
     EXPECT_EQ(j5->placements[0]->page, page1_);
     // The lists are shown only while Define runs.
     EXPECT_EQ(sch_pick_lists().macros->form, nullptr);
@@ -184,6 +184,7 @@ TEST_F(DefineChosenPartTakesTheSpecialData, TheValuesGoWithThePartPlaced) {
     CompType* gate = sdb_find_component_type("74LS00");
     ASSERT_NE(gate, nullptr);
     gate->symbol_kind = "RESISTOR";
+    gate->keys[LIB_SPC] = "RESISTOR";   // the .spc key a library gives a type with special data
     gate->library = sdb_find_source_library("caestd");
     run(kDefine);
     Component* ic7 = comp("IC7");

@@ -51,8 +51,12 @@ TEST(SourceLibrary, InstalledLibraryRegistersAndEveryEntryDecodes) {
         ASSERT_EQ(s.symbols.size(), 1u);
         EXPECT_EQ(lib_find_entry(*pins, t.keys[LIB_PIN].key), t.keys[LIB_PIN].record);
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"74LS00", "74LS04", "74LS123", "74LS74", "AM2910", "AM29520", "AM29C983", "AMDPORT",
-                                                "CONN4", "FIFO16X4", "MUX4X2", "PAL20R4", "PLA8X4", "RESISTOR", "RFIFO512X8"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"41256",    "7489",       "74F74",     "74LS00",   "74LS04",   "74LS123",
+                                                "74LS161",  "74LS245",    "74LS593",   "74LS74",   "74S288",   "82284",
+                                                "82288",    "8251A",      "8254",      "8259A",    "AM27S25",  "AM2910",
+                                                "AM29520",  "AM29C983",   "AMDPORT",   "CAPACITOR", "CONN4",   "FIFO16X4",
+                                                "GAL16V8",  "MUX4X2",     "PAL20R4",   "PAL22V10", "PLA8X4",   "RESISTOR",
+                                                "RFIFO512X8", "TGATE",    "TMS44C251"}));
     LibImage* spc = lib_library_image(lib, LIB_SPC);
     ASSERT_NE(spc, nullptr);
     LibDecoder d;

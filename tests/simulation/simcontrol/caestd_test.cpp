@@ -125,6 +125,28 @@ const std::map<std::string, BufferGroup> kBuffers = {
     {"AM29520", {{0}, 14, 8}},         {"AM29C983", {{}, 56, 36}},         {"AM2910", {{}, 22, 16}},
 };
 
+// The memories, the counter with registers, the peripheral chips and the switches: 74S288
+// (PROM: 5 address inputs, 8 outputs, one enable, disabled at 1, no inverted enable, off at 1
+// to Z), AM27S25 (RPROM: 9 address inputs, 8 outputs, one synchronous and two asynchronous
+// enables, -10 and -11 inverted, on at 1, a preset input that loads at once), 41256 (DYNRAM:
+// the eight nibble-mode limits), TMS44C251 (DPDRAM: the three substitute limits), 74LS245
+// (TRANSCEIVER: not inverting, enabled at 0); the rest without a group, with the pin counts
+// their models check.
+const std::map<std::string, BufferGroup> kFixedParts = {
+    {"PROM", {{5, 8, 1, 1, 0, 7}, 6, 8}},
+    {"RPROM", {{9, 8, 1, 2, 1, -10, 1, -11, 3, 1}, 14, 8}},
+    {"DYNRAM", {{40, 40, 40, 10, 10, 0, 20, 20}, 13, 1}},
+    {"DPDRAM", {{10, 15, 0}, 23, 8}},
+    {"TRANSCEIVER", {{0, 0}, 18, 16}},
+    {"LS593", {{}, 15, 8}},
+    {"8251A", {{}, 19, 14}},
+    {"8254", {{}, 19, 11}},
+    {"82284", {{}, 13, 4}},
+    {"I8259A", {{}, 22, 13}},
+    {"I82288", {{}, 11, 9}},
+    {"TGATE", {{}, 4, 2}},
+};
+
 // The flip-flops: 74LS74, two D stages with an inverted output each, no common input, a
 // clock per stage rising, set and reset per stage, both active low. Inputs D (2), set (2),
 // reset (2), clocks (2); outputs Q (2), QN (2); vector 8 + 2 + 2 + 4.
@@ -142,7 +164,7 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
     ASSERT_EQ(lib_load_image((dir + "caestd.par").c_str(), par), 1);
     LibFileHead head;
     ASSERT_TRUE(lib_read_head(lib, head));
-    std::vector<std::string> gates, arrays, buffers, flipflops, monostables;
+    std::vector<std::string> gates, arrays, buffers, flipflops, monostables, fixed_parts;
     for (const LibIndexEntry& ix : head.index) {
         SCOPED_TRACE(ix.key);
         LibDecoder d;
@@ -154,7 +176,9 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
         EXPECT_TRUE(model == "#" || model == "GATE" || model == "EDGE" || model == "RESISTOR" || model == "PLA" ||
                     model == "MUDEM" || model == "FIFO" || model == "RAMFIFO" || model == "AMDPORT" ||
                     model == "AM29520" || model == "AM29C983" || model == "AM2910" || model == "FLIPFLOP" ||
-                    model == "MONOFLIPFLOP" || model == "PAL")
+                    model == "MONOFLIPFLOP" || model == "PAL" || model == "PAL22V10" || model == "GAL" ||
+                    model == "MCEFLIPFLOP" || model == "SHIFTCOUNT" || model == "STATRAM" || model == "CAPACITOR" ||
+                    kFixedParts.count(model) == 1)
             << model;
         LibPinTypeEntry p;
         ASSERT_TRUE(lib_entry_decoder(pin, t.keys[LIB_PIN].record, t.keys[LIB_PIN].key, d));
@@ -165,7 +189,7 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
             values.push_back(r.value);
         }
         std::vector<int16_t> model_pins = sim_model_pins(numbers, values);
-        if (model == "RESISTOR") {
+        if (model == "RESISTOR" || model == "CAPACITOR") {
             // Two pads, each both an input and an output of the model: input -1 and output 2
             // on pad 1, input -2 and output 1 on pad 2.
             std::vector<std::pair<std::string, int16_t>> pads;
@@ -195,9 +219,11 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
             EXPECT_EQ(g.inputs, 18);
             EXPECT_EQ(g.outputs, 4);
         }
-        if (model == "PLA" || model == "MUDEM" || model == "PAL") {
-            // The logic-array groups are read by the simulator itself (the PLA, MUDEM and PAL
-            // runs).
+        if (model == "PLA" || model == "MUDEM" || model == "PAL" || model == "PAL22V10" || model == "GAL" ||
+            model == "SHIFTCOUNT" || model == "STATRAM" || model == "MCEFLIPFLOP") {
+            // The logic-array groups (and the flip-flop with its load coefficients) are read by
+            // the simulator itself (the PLA, MUDEM and PAL runs, and the runs of every family
+            // in tests/simulation/families).
             ASSERT_GT(amp, record);
             EXPECT_EQ(par.records[static_cast<size_t>(amp - 1)].substr(0, model.size() + 2), "&" + model + " ");
             arrays.push_back(ix.key);
@@ -239,6 +265,9 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
         } else if (auto ff = kFlipFlops.find(model); ff != kFlipFlops.end()) {
             fixed = &ff->second;
             flipflops.push_back(ix.key);
+        } else if (auto fp = kFixedParts.find(model); fp != kFixedParts.end()) {
+            fixed = &fp->second;
+            fixed_parts.push_back(ix.key);
         }
         if (fixed) {
             // The buffers, bit-slice parts and flip-flops: the group the model reads, and the
@@ -299,7 +328,10 @@ TEST(Caestd, EveryGroupFollowsTheLayoutAndFitsItsPins) {
             }
     }
     EXPECT_EQ(gates, (std::vector<std::string>{"74LS00", "74LS04"}));
-    EXPECT_EQ(arrays, (std::vector<std::string>{"MUX4X2", "PAL20R4", "PLA8X4"}));
+    EXPECT_EQ(arrays, (std::vector<std::string>{"7489", "74F74", "74LS161", "GAL16V8", "MUX4X2", "PAL20R4", "PAL22V10",
+                                                "PLA8X4"}));
+    EXPECT_EQ(fixed_parts, (std::vector<std::string>{"41256", "74LS245", "74LS593", "74S288", "82284", "82288", "8251A",
+                                                     "8254", "8259A", "AM27S25", "TGATE", "TMS44C251"}));
     EXPECT_EQ(buffers, (std::vector<std::string>{"AM2910", "AM29520", "AM29C983", "AMDPORT", "FIFO16X4", "RFIFO512X8"}));
     EXPECT_EQ(flipflops, (std::vector<std::string>{"74LS74"}));
     EXPECT_EQ(monostables, (std::vector<std::string>{"74LS123"}));
@@ -331,7 +363,26 @@ TEST(Caestd, PinEntriesCarryPowerThenFamilyAndPinNumbersAsNames) {
                     {"PAL20R4", "90", "TTL"},
                     {"RESISTOR", "#", "#"},
                     {"FIFO16X4", "250", "TTL"},
-                    {"RFIFO512X8", "400", "TTL"}};
+                    {"RFIFO512X8", "400", "TTL"},
+                    // The figures of the parts' data sheets, as typical supply currents x 5 V.
+                    {"PAL22V10", "450", "TTL"},
+                    {"GAL16V8", "450", "TTL"},
+                    {"74F74", "58", "TTL"},
+                    {"74LS161", "93", "TTL"},
+                    {"74LS593", "300", "TTL"},
+                    {"74S288", "550", "TTL"},
+                    {"AM27S25", "925", "TTL"},
+                    {"7489", "375", "TTL"},
+                    {"41256", "350", "TTL"},
+                    {"TMS44C251", "400", "TTL"},
+                    {"8251A", "500", "TTL"},
+                    {"8254", "500", "TTL"},
+                    {"82284", "550", "TTL"},
+                    {"8259A", "425", "TTL"},
+                    {"82288", "500", "TTL"},
+                    {"TGATE", "1", "CMOS"},
+                    {"74LS245", "300", "TTL"},
+                    {"CAPACITOR", "#", "#"}};
     for (const auto& x : expected) {
         SCOPED_TRACE(x.type);
         LibDecoder d;
