@@ -31,6 +31,14 @@ const char* const PICK_GO = "pick 420 48\n";
 const char* const PICK_QUIT = "pick 580 48\n";
 const char* const PICK_NEXT = "pick 100 48\n";
 const char* const PICK_UNIT = "pick 900 48\n";
+// The lines of a text (LF ends).
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 // Row j of a page is picked at y = 582 - 32 j.
 std::string pick_row(int j) { return "pick 400 " + std::to_string(582 - 32 * j) + "\n"; }
 
@@ -252,9 +260,7 @@ TEST_F(ArtworkSession, LengthsTypedOutsideWhatABoardCanUseAreRefusedOnThePages) 
     // The via hole kept 0.040 inch: the drill documents are the hand-worked ones.
     EXPECT_EQ(file("twolayer.doc"), read_file(fixture("artwork/expected/twolayer/twolayer.doc")));
     EXPECT_EQ(file("twolayer.hoc"), read_file(fixture("artwork/expected/twolayer/twolayer.hoc")));
-    std::vector<std::string> lines;
-    std::istringstream pba(file("twolayer.pba"));
-    for (std::string line; std::getline(pba, line);) lines.push_back(line);
+    const std::vector<std::string> lines = lines_of(file("twolayer.pba"));
     ASSERT_GT(lines.size(), 47u);
     EXPECT_EQ(lines[1 + 45], "0.040");
     EXPECT_EQ(lines[1 + 26], "0.000");
@@ -264,10 +270,7 @@ TEST_F(ArtworkSession, LengthsTypedOutsideWhatABoardCanUseAreRefusedOnThePages) 
 // its default; the file is read on and used.
 TEST_F(ArtworkSession, LengthsInTheParameterFileOutsideWhatABoardCanUseKeepTheirDefaults) {
     board("twolayer");
-    std::string pba = read_file(fixture("artwork/twolayer.pba"));
-    std::vector<std::string> lines;
-    std::istringstream in(pba);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::vector<std::string> lines = lines_of(read_file(fixture("artwork/twolayer.pba")));
     ASSERT_EQ(lines[1 + 45], "0.040");
     lines[1 + 45] = "-5";
     lines[1 + 34] = "inf";
@@ -285,9 +288,7 @@ TEST_F(ArtworkSession, LengthsInTheParameterFileOutsideWhatABoardCanUseKeepTheir
     EXPECT_NE(log.find("\ntwolayer.pba line 36: Diameter of glue spot inf refused ("), std::string::npos) << log;
     // The default via hole of 0.039 inch is 1.00 mm in the drill table, as 0.040 was.
     EXPECT_EQ(file("twolayer.doc"), read_file(fixture("artwork/expected/twolayer/twolayer.doc")));
-    std::vector<std::string> written;
-    std::istringstream out(file("twolayer.pba"));
-    for (std::string line; std::getline(out, line);) written.push_back(line);
+    const std::vector<std::string> written = lines_of(file("twolayer.pba"));
     ASSERT_GT(written.size(), 49u);
     EXPECT_EQ(written[1 + 45], "0.039");
     EXPECT_EQ(written[1 + 34], "0.020");
