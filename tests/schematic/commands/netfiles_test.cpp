@@ -93,6 +93,18 @@ TEST_F(NetFiles, ARefusedNameSkipsItsPairWithTheLine) {
     EXPECT_TRUE(logged("Bad name in line 3 of demo.irp."));
 }
 
+// A control character in a name, raw or escaped, makes the name bad: the rename is skipped
+// with its line, and no name with a NUL or a line end reaches the drawing.
+TEST_F(NetFiles, ControlCharactersRawOrEscapedSkipTheirPairWithTheLine) {
+    NetBackAnnotation done = apply(std::string(".REN_COM\n IC1 X") + '\0' + "Y\n IC2 A%0010B\n IC1 C%0127\n");
+    EXPECT_NE(comp("IC1"), nullptr);
+    EXPECT_NE(comp("IC2"), nullptr);
+    EXPECT_EQ(done.skipped, 3);
+    EXPECT_TRUE(logged("Bad name in line 2 of demo.irp."));
+    EXPECT_TRUE(logged("Bad name in line 3 of demo.irp."));
+    EXPECT_TRUE(logged("Bad name in line 4 of demo.irp."));
+}
+
 TEST_F(NetFiles, APinSwapMovesTheBusListToThePinThatTookThePlace) {
     Component* j1 = comp("J1");
     PinInstance* p1 = pin_of(j1->placements[0], 1);
