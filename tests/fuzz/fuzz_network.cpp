@@ -10,24 +10,11 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "simulation/common/sysblock.h"
 #include "simulator_run.h"
 
 namespace {
 
 const char* const kFiles[] = {"design.xr", "design.par", "design.pin", "design.et", "design.ed", "design.sys"};
-
-// The parameter block of an input without one: 1000 after settling, k = 2, connection delay
-// 1.0, queue length 4 (so that cause chains are cut), every report on.
-std::string default_block() {
-    SystemParameters b;
-    b.sim_time = 1000.0;
-    b.quality = 2.0;
-    b.wire_delay = 1.0;
-    b.queue_length = 4;
-    b.notes = b.corrections = b.warnings = 1;
-    return sys_block_encode(b);
-}
 
 }  // namespace
 
@@ -44,7 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         more = at != std::string::npos;
         if (more) rest.erase(0, at + 4);
     }
-    if (parts < std::size(kFiles)) fuzz::write_file("design.sys", default_block());
+    if (parts < std::size(kFiles)) {
+        // 1000 after settling, k = 2, connection delay 1.0, queue length 4 (so that cause
+        // chains are cut).
+        fuzz::write_file("design.sys", fuzz::parameter_block(1000.0, 2.0, 1.0, 4));
+    }
     // A run that schedules without end is cut off after a bounded number of steps.
     fuzz::run_simulator(200000);
     return 0;

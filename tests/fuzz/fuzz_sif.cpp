@@ -9,22 +9,11 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "simulation/common/sysblock.h"
 #include "simulator_run.h"
 
 namespace {
 
 const char* const kFiles[] = {"design.xr", "design.par", "design.pin", "design.et"};
-
-// 2000 after settling, k = 3, no connection delay, reports on.
-std::string parameter_block() {
-    SystemParameters b;
-    b.sim_time = 2000.0;
-    b.quality = 3.0;
-    b.queue_length = 8;
-    b.notes = b.corrections = b.warnings = 1;
-    return sys_block_encode(b);
-}
 
 }  // namespace
 
@@ -37,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rest = at == std::string::npos ? std::string() : rest.substr(at + 4);
     }
     fuzz::write_file("design.sif", rest);
-    fuzz::write_file("design.sys", parameter_block());
+    // 2000 after settling, k = 3, no connection delay.
+    fuzz::write_file("design.sys", fuzz::parameter_block(2000.0, 3.0, 0.0, 8));
     // A program that waits without end is cut off after a bounded number of steps.
     fuzz::run_simulator(100000);
     return 0;

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdlib>
+#include <string>
 
 #include "base/mem.h"
 #include "fuzz_support.h"
+#include "simulation/common/sysblock.h"
 #include "simulation/simulator/models/models.h"
 #include "simulation/simulator/nbld.h"
 #include "simulation/simulator/sim_control.h"
@@ -18,6 +20,18 @@
 #include "simulation/simulator/sqs.h"
 
 namespace fuzz {
+
+// A parameter block with every report on: the simulated time after settling, the quality
+// factor k, the connection delay and the queue length.
+inline std::string parameter_block(double sim_time, double quality, double wire_delay, int queue_length) {
+    SystemParameters b;
+    b.sim_time = sim_time;
+    b.quality = quality;
+    b.wire_delay = wire_delay;
+    b.queue_length = static_cast<int16_t>(queue_length);
+    b.notes = b.corrections = b.warnings = 1;
+    return sys_block_encode(b);
+}
 
 // Runs the simulator on "design" until the run control ends the program (trapped) or, for a
 // run that schedules without end, for at most `steps` scheduler steps. A network too large
