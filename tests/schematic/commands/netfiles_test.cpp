@@ -355,6 +355,20 @@ TEST_F(BackAnnotateMenu, TheFileIsAppliedAndJoinsTheFilesReadOnce) {
     EXPECT_EQ(read, std::vector<std::string>{"demo.irp"});
 }
 
+// Read from the menu, a name holding a raw NUL or an escaped line end skips its rename with its
+// line; the good rename after them is made.
+TEST_F(BackAnnotateMenu, ControlCharactersInTheFileSkipTheirRenames) {
+    text_copy(sch_program().design, sizeof sch_program().design, "DEMO");
+    testutil::write_file("demo.irp", std::string(".HEA\n.REN_COM\n IC1 X") + '\0' + "Y\n IC2 A%0010B\n IC1 IC9\n.END\n");
+    Component* ic1 = comp("IC1");
+    Component* ic2 = comp("IC2");
+    run(157);
+    EXPECT_TRUE(logged("Bad name in line 3 of demo.irp."));
+    EXPECT_TRUE(logged("Bad name in line 4 of demo.irp."));
+    EXPECT_EQ(ic1->identity, "IC9");
+    EXPECT_EQ(ic2->identity, "IC2");
+}
+
 }  // namespace
 
 namespace {
