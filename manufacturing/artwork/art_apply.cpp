@@ -40,7 +40,9 @@ void art_load_parameters() {
     std::string bytes;
     if (!plat_exists(name.c_str()) || plat_read_file(name.c_str(), bytes) != 0) return;
     art_message("\n**** Reading contents of parameter file %s ****", name.c_str());
-    a.pba_version = art_parse_parameter_file(bytes, a.rows, &a.pba_drills);
+    std::vector<std::string> refusals;
+    a.pba_version = art_parse_parameter_file(bytes, a.rows, &a.pba_drills, &refusals);
+    for (const std::string& r : refusals) art_message("\n%s %s", name.c_str(), r.c_str());
     art_message(" (Ok)\n");
 }
 

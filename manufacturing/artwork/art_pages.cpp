@@ -149,8 +149,17 @@ void edit_parameter(int i) {
         return;
     }
     double inches = 0;
-    if (art_parse_length(answer.c_str(), a.display_mm, &inches)) r.value = inches;
-    else art_message("\nIllegal value.");
+    if (!art_parse_length(answer.c_str(), a.display_mm, &inches)) {
+        art_message("\nIllegal value.");
+        return;
+    }
+    // A length no board house can use is refused; the row keeps its value.
+    const std::string why = art_length_refusal(i, inches, a.display_mm);
+    if (!why.empty()) {
+        art_message("\n%s: %s refused (%s).", r.label, answer.c_str(), why.c_str());
+        return;
+    }
+    r.value = inches + 0.0;   // "-0" is 0
 }
 
 }  // namespace

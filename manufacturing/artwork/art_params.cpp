@@ -87,7 +87,8 @@ bool parse_real(const char* text, double* out) {
     double v = std::strtod(text, &end);
     if (end == text) return false;
     while (*end == ' ' || *end == '\t') ++end;
-    if (*end != '\0' || !std::isfinite(v)) return false;
+    // "nan" and "inf" read as numbers here; art_length_refusal refuses them with the reason.
+    if (*end != '\0') return false;
     *out = v;
     return true;
 }
@@ -111,8 +112,22 @@ void art_default_parameters(ArtworkParameter rows[ART_ROWS]) {
     }
 }
 
+namespace {
+
+// A line of the parameter file as a message quotes it: trimmed, and cut when long.
+std::string quoted_line(const std::string& line) {
+    char buf[48];
+    text_trim(buf, sizeof buf, line.c_str(), TEXT_TRIM_BOTH, ' ');
+    return buf;
+}
+
+}  // namespace
+
 int art_parse_parameter_file(const std::string& bytes, ArtworkParameter rows[ART_ROWS],
-                             std::vector<ArtPbaDrill>* drills) {
+                             std::vector<ArtPbaDrill>* drills, std::vector<std::string>* refusals) {
+    auto refuse = [&](const std::string& text) {
+        if (refusals) refusals->push_back(text);
+    };
     std::vector<std::string> lines = text_split_lines(bytes);
     size_t next = 0;
     int version = 0;
@@ -137,9 +152,22 @@ int art_parse_parameter_file(const std::string& bytes, ArtworkParameter rows[ART
                 rows[i].value = static_cast<unsigned char>(line[0]);
                 break;
             default: {
+                const int number = static_cast<int>(next);   // the 1-based line of this row
                 double real = 0;
-                if (!parse_real(line.c_str(), &real)) return version;
-                rows[i].value = real;
+                if (!parse_real(line.c_str(), &real)) {
+                    refuse(text_format("line %d: %s \"%s\" is no number; the rows from here keep their defaults.",
+                                       number, rows[i].label, quoted_line(line).c_str()));
+                    return version;
+                }
+                const std::string why = art_length_refusal(i, real, false);
+                if (!why.empty()) {
+                    // The value is refused, not the file: the row keeps its default.
+                    refuse(text_format("line %d: %s %s refused (%s); the default %s is kept.", number,
+                                       rows[i].label, quoted_line(line).c_str(), why.c_str(),
+                                       art_row_value_text(rows[i], i, false).c_str()));
+                    break;
+                }
+                rows[i].value = real + 0.0;   // "-0.000" reads as 0
                 break;
             }
         }
@@ -217,6 +245,26 @@ bool art_parse_length(const char* text, bool millimetre, double* inches) {
     if (n == 0 || !parse_real(buf, &v)) return false;
     *inches = inch ? v : v / 25.4;
     return true;
+}
+
+std::string art_length_refusal(int row, double inches, bool millimetre) {
+    const double units = inches * 1000.0;
+    const bool diameter = row == ROW_GLUE_DIAMETER || row == ROW_VIA_DRILL;
+    const bool land = row == ROW_VIA_LAND || row == ROW_VIA_LAND_INNER;
+    // A length is a signed 16-bit word of the board; NaN fails every comparison.
+    // A diameter must come to one board unit at least (less is no hole and no spot). The
+    // hair by which decimal inches miss a whole unit in binary is forgiven at both ends, as
+    // the settings' own truncation forgives it, so that what the file holds reads back.
+    constexpr double HAIR = 1e-7;
+    const double least = diameter ? 1.0 - HAIR : 0.0;
+    const bool usable = units <= ART_MAX_LENGTH_UNITS + HAIR && units >= least;
+    if (usable) return "";
+    const char* most = millimetre ? "832.2818 mm" : "32.767 inch";
+    if (diameter)
+        return text_format("a diameter must be at least %s and at most %s", millimetre ? "0.0254 mm" : "0.001 inch",
+                           most);
+    if (land) return text_format("a land may not be negative or above %s; 0 is the standard land", most);
+    return text_format("a clearance may not be negative or above %s", most);
 }
 
 double art_mm_value(int32_t units, int decimals) {

@@ -136,9 +136,13 @@ void art_default_parameters(ArtworkParameter rows[ART_ROWS]);
 // rows; returns the file's version (0 when the first line is not "#" and a number, in which
 // case that line is read as row 0). Rows 47 and 48 are read only from versions 4 and 5 on;
 // drill rows until a -1 or 21 rows, the plain flag from version 4 on. Reading stops at the
-// first line that cannot be read; the rows after it keep their defaults.
+// first line that cannot be read; the rows after it keep their defaults. A length that
+// art_length_refusal refuses leaves its row at the default and reading goes on. Each
+// refused length, and a real row that is no number, adds a message naming the line and the
+// row to refusals (when given), e.g. "line 47: Diameter of standard hole for vias -5 refused
+// (...); the default 0.039 is kept."
 int art_parse_parameter_file(const std::string& bytes, ArtworkParameter rows[ART_ROWS],
-                             std::vector<ArtPbaDrill>* drills);
+                             std::vector<ArtPbaDrill>* drills, std::vector<std::string>* refusals = nullptr);
 
 // The parameter file's text: "#5" and the 49 rows, each line ended by a line feed.
 std::string art_parameter_file_text(const ArtworkParameter rows[ART_ROWS]);
@@ -148,6 +152,16 @@ std::string art_drill_rows_text(const std::vector<ArtPbaDrill>& drills);
 // The value of a row as the pages show it: "Yes"/"No" ("Excellon"/"Generic " for row 41),
 // the character, or the real with "%f" trimmed, times 25.4 in millimetre mode.
 std::string art_row_value_text(const ArtworkParameter& row, int number, bool millimetre);
+
+// The longest length a row may hold, in board units: the board's signed 16-bit word.
+constexpr double ART_MAX_LENGTH_UNITS = 32767.0;
+
+// Why a length (in inches) cannot be taken for real row `row`, as the reason of a message
+// with the limits in the display unit; empty when it can. What a board house can use:
+// the via hole and the glue spot at least one board unit, via lands and clearances not
+// negative (zero clearance is none, a zero land stands for the standard land), nothing
+// beyond ART_MAX_LENGTH_UNITS, and no NaN or infinity.
+std::string art_length_refusal(int row, double inches, bool millimetre);
 
 // Parses a typed length: a plain number is millimetres in millimetre mode, else inches; a
 // trailing '"' or letter I marks inches. False (value unchanged) when it is no number.

@@ -306,8 +306,18 @@ void ras_fill_box(int x1, int y1, int x2, int y2) {
     if (g_ras.pixels.empty()) return;
     int box[4];
     ordered_box_within(x1, y1, x2, y2, g_ras.clip, box);
-    for (int y = box[1]; y <= box[3]; ++y)
-        for (int x = box[0]; x <= box[2]; ++x) plot(x, y);
+    if (box[0] > box[2]) return;
+    // The box lies within the clip, and so on the screen: each row is one run of bytes (a
+    // cleared viewport is most of the screen, filled many times a session).
+    const auto colour = static_cast<uint8_t>(g_ras.colour);
+    for (int y = box[1]; y <= box[3]; ++y) {
+        uint8_t* row = g_ras.pixels.data() + static_cast<size_t>(g_ras.height - 1 - y) * g_ras.width;
+        if (!g_ras.xor_mode) {
+            std::fill(row + box[0], row + box[2] + 1, colour);
+            continue;
+        }
+        for (int x = box[0]; x <= box[2]; ++x) row[x] = static_cast<uint8_t>(row[x] ^ colour);
+    }
 }
 
 void ras_span(int x1, int x2, int y) { ras_fill_box(x1, y, x2, y); }

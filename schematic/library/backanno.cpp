@@ -14,8 +14,12 @@ void take_line_end(IrpReader* r) {
     ++r->line;
 }
 
+// A byte that no name of the schematic holds: a control character or DEL.
+bool control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
 // The byte an escape "%dddd" at pos spells, or -1 when it is refused: fewer than four digits
-// on the line, or a value that no name of the schematic holds (NUL, tab, blank, above 255).
+// on the line, or a value that no name of the schematic holds (a control character, a blank,
+// DEL, above 255).
 int escape_value(const std::string& b, size_t pos) {
     int v = 0;
     for (size_t i = 1; i <= 4; ++i) {
@@ -24,7 +28,7 @@ int escape_value(const std::string& b, size_t pos) {
         if (c < '0' || c > '9') return -1;
         v = v * 10 + (c - '0');
     }
-    if (v == 0 || v == '\t' || v == ' ' || v > 255) return -1;
+    if (control(static_cast<unsigned char>(v)) || v == ' ' || v > 255) return -1;
     return v;
 }
 
@@ -74,7 +78,9 @@ bool irp_read_field(IrpReader* r, IrpField* field) {
                 quoted = false;
                 break;
             }
-            if (c != '\t') f.text += c;
+            if (c == '\t') continue;
+            if (control(static_cast<unsigned char>(c))) f.bad = true;
+            f.text += c;
             continue;
         }
         if (separator(c)) break;
@@ -95,6 +101,7 @@ bool irp_read_field(IrpReader* r, IrpField* field) {
             r->pos += 5;
             continue;
         }
+        if (control(static_cast<unsigned char>(c))) f.bad = true;
         f.text += c;
         ++r->pos;
     }

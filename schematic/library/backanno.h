@@ -6,9 +6,10 @@
 // CR LF or a lone CR; a line may be of any length). A field beginning with '.' is a keyword
 // (the '.' dropped); "%dddd" stands for the byte whose decimal value the four digits spell; a
 // double quote opens a part that the next double quote on the same line ends (tabs inside are
-// dropped, blanks kept). A field whose escape is no four digits or spells NUL, a tab, a blank
-// or a value above 255, or whose quote is not closed on its line, is kept but marked bad: such
-// a name can be no identity or pin of the schematic, and the change it belongs to is skipped.
+// dropped, blanks kept). A field whose escape is no four digits or spells a control character,
+// a blank, DEL or a value above 255, that holds a raw control character or DEL, or whose quote
+// is not closed on its line, is kept but marked bad: such a name can be no identity or pin of
+// the schematic, and the change it belongs to is skipped.
 #pragma once
 
 #include <cstdint>

@@ -12,10 +12,13 @@
 
 namespace {
 
-// A field never holds a line end, and a field that is not bad holds no NUL.
+// A field never holds a line end, and a field that is not bad holds no control character
+// or DEL (the names of the schematic hold none).
 void check(const IrpField& f) {
     if (f.text.find_first_of("\r\n") != std::string::npos) std::abort();
-    if (!f.bad && f.text.find('\0') != std::string::npos) std::abort();
+    if (!f.bad)
+        for (char c : f.text)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) std::abort();
     if (f.line < 1) std::abort();
 }
 

@@ -8,9 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/elog.h"
+#include "base/ring.h"
+#include "graphics/gk.h"
 #include "testutil/exit_trap.h"
 #include "testutil/graphics_session.h"
 
@@ -94,10 +98,33 @@ bool open_display(const std::string& script) {
     return testutil::open_headless_display("fuzz");
 }
 
+namespace {
+
+// The segments of the display as it was opened (the dialogue window's among them).
+std::set<int> g_opened_segments;
+
+std::vector<int> segment_numbers() {
+    std::vector<int> numbers;
+    for (Segment* seg = ring_first_as<Segment>(gk_state().segments); seg; seg = ring_first_as<Segment>(seg))
+        numbers.push_back(seg->number);
+    return numbers;
+}
+
+}  // namespace
+
 bool open_display_once() {
     static bool open = false;
-    if (!open) open = open_display("");
-    return open;
+    if (!open) {
+        open = open_display("");
+        if (open)
+            for (int n : segment_numbers()) g_opened_segments.insert(n);
+        return open;
+    }
+    // What the input before drew goes: left behind, every later input would walk it (and
+    // the display grow) on each segment it looks up.
+    for (int n : segment_numbers())
+        if (!g_opened_segments.count(n)) gk_delete_segment(n);
+    return true;
 }
 
 void split(const uint8_t* data, size_t size, const std::string& separator, std::string* first,

@@ -37,7 +37,8 @@ int run_trapped(Body& body) {
 // as a program leaves it. script is the display's input script. False when it cannot open.
 bool open_display(const std::string& script);
 // The display of a harness that keeps one session for every input: opened without a script
-// on the first call and left open. False when it cannot open.
+// on the first call and left open; each later call deletes the segments that the inputs
+// before made. False when it cannot open.
 bool open_display_once();
 // Resets every graphics module (closing the display).
 void close_display();

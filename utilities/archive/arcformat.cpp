@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "base/rfile.h"
 #include "base/text.h"
 #include "platform/files.h"
 
@@ -282,6 +281,18 @@ bool arc_parse(const std::string& bytes, Archive& a, std::string* error) {
         v.end = i;
         a.versions.push_back(v);
     }
+    // A directory record without its section (an archive cut short) or a section that the
+    // directory does not list would be carried on by every later store or delete.
+    for (const ArcDirectoryRecord& d : a.directory)
+        if (!arc_find_version(a, d.id)) {
+            set_error(error, at_record(d.record, "version " + d.id + " is listed but its section is missing"));
+            return false;
+        }
+    for (const ArcVersion& v : a.versions)
+        if (!arc_find_directory(a, v.id)) {
+            set_error(error, at_record(v.record, "the section of version " + v.id + " is not in the directory"));
+            return false;
+        }
     return true;
 }
 
@@ -358,27 +369,36 @@ bool arc_restore_bytes(const Archive& a, const ArcStoredFile& f, std::string& by
 
 bool arc_write(const char* name, const char* temp_name, const std::vector<std::string>& records,
               std::string* error) {
-    RecordFile* f = rf_new_sequential(temp_name);
-    char* buffer = f ? rf_new_buffer(ARC_RECORD_LENGTH) : nullptr;
-    if (!f || !buffer || !rf_open(f, buffer, ARC_RECORD_LENGTH)) {
-        if (f) rf_free(f);
+    // The records as a sequential record file of length 80 writes them: cut at 80, trailing
+    // blanks removed, CR LF. Every write is checked here, so that a full disk or a file-size
+    // limit ends in a message and the old archive rather than in a record-file failure.
+    std::string bytes;
+    for (const std::string& r : records) {
+        bytes += trim_trailing(r.substr(0, ARC_RECORD_LENGTH));
+        bytes += "\r\n";
+    }
+    // A new file gets a lower-case name, as the suite's record files do.
+    std::string temp = temp_name;
+    text_lower(temp.data());
+    const int handle = plat_open(temp.c_str(), PLAT_WRITE | PLAT_CREATE | PLAT_TRUNCATE);
+    if (handle < 0) {
         set_error(error, std::string("can't create ") + temp_name);
         return false;
     }
-    for (const std::string& r : records) {
-        rf_set_column(f, 1);
-        rf_put_string(f, r.c_str());
-        rf_write_record(f);
+    const bool written = plat_write(handle, bytes.data(), bytes.size()) == static_cast<long>(bytes.size()) &&
+                         plat_sync(handle) == 0;
+    const bool closed = plat_close(handle) == 0;
+    if (!written || !closed) {
+        plat_remove(temp.c_str());
+        set_error(error, std::string("can't write ") + temp_name);
+        return false;
     }
-    int closed = rf_close(f);
-    rf_free(f);
-    // The archive that was read is replaced; a new one gets a lower-case name, as the
-    // record file under temp_name did.
+    // The archive that was read is replaced; a new one gets a lower-case name.
     std::string target = name;
     if (!plat_exists(name)) text_lower(target.data());
-    if (!closed || plat_rename(temp_name, target.c_str()) != 0) {
-        plat_remove(temp_name);
-        set_error(error, std::string("can't write ") + name);
+    if (plat_rename(temp.c_str(), target.c_str()) != 0) {
+        plat_remove(temp.c_str());
+        set_error(error, std::string("can't replace ") + name);
         return false;
     }
     return true;

@@ -116,8 +116,9 @@ struct Archive {
 // Reads the layout of an archive from its bytes (lines end at LF, CR LF or a lone CR).
 // False, with the reason and record number in error, for a record longer than 80 columns,
 // a first record without "LAST ACCESS: ", a directory without its "$$$$$" end or with an
-// empty record, a section without its "$$$$$" record, or a file header that does not read.
-// The contents of stored files are checked only when restored (arc_restore_bytes).
+// empty record, a section without its "$$$$$" record, a file header that does not read, a
+// directory record whose version has no section (an archive cut short) or a section that
+// the directory does not list. The contents of stored files are checked only when restored (arc_restore_bytes).
 bool arc_parse(const std::string& bytes, Archive& a, std::string* error);
 enum ArcLoadResult {
     ARC_LOADED = 1,
@@ -138,9 +139,9 @@ const ArcVersion* arc_find_version(const Archive& a, const std::string& id);
 bool arc_restore_bytes(const Archive& a, const ArcStoredFile& f, std::string& bytes,
                        std::string* error);
 
-// Writes records as the archive file: a new file under temp_name is written and closed,
-// then renamed over name (lower-cased when no case variant of it exists); a failure removes
-// it and leaves the old archive. False when the file could not be written (error says which
-// step failed).
+// Writes records as the archive file: a new file under temp_name (lower-cased) is written,
+// synced and closed, then renamed over name (lower-cased when no case variant of it exists).
+// Any failure, a short write included, removes the new file and leaves the old archive as
+// it was. False when the archive was not replaced (error says which step failed).
 bool arc_write(const char* name, const char* temp_name, const std::vector<std::string>& records,
               std::string* error);

@@ -114,12 +114,16 @@ bool remove_old_temp(ArchiveState& s) {
     return false;
 }
 
-void write_archive(ArchiveState& s, const std::vector<std::string>& records) {
+// Writes the new archive; when that fails, says in a sentence what did not happen (what,
+// e.g. "Version V2 was not stored") and that the archive is as it was.
+void write_archive(ArchiveState& s, const std::vector<std::string>& records, const std::string& what) {
     std::string error;
-    if (arc_write(s.archive_name.c_str(), s.temp_name.c_str(), records, &error))
+    if (arc_write(s.archive_name.c_str(), s.temp_name.c_str(), records, &error)) {
         s.archive_exists = true;
-    else
-        say(s, "Can't write " + s.archive_name + " (" + error + ")\n");
+        return;
+    }
+    say(s, what + " (" + error + "); " +
+               (s.archive_exists ? s.archive_name + " is unchanged.\n" : std::string("no archive was made.\n")));
 }
 
 // Creates the directories of a relative name that do not exist yet.
@@ -218,7 +222,7 @@ void archive_store(ArchiveState& s) {
         say(s, "WAIT!\n");
         records.insert(records.end(), old.records.begin() + old.sections, old.records.end());
     }
-    write_archive(s, records);
+    write_archive(s, records, "Version " + id + " was not stored");
 }
 
 // ---- DEL ---------------------------------------------------------------------------------------
@@ -250,7 +254,7 @@ void archive_delete(ArchiveState& s) {
     std::vector<std::string> records;
     for (size_t i = 0; i < a.records.size(); ++i)
         if (!dropped[i]) records.push_back(a.records[i]);
-    write_archive(s, records);
+    write_archive(s, records, "Version " + id + " was not deleted");
 }
 
 // ---- RET ---------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -121,8 +123,9 @@ TEST(ArtParameterFile, OneMillimetreTypedForTheViaHoleIsWrittenAs0039) {
 }
 
 TEST(ArtParameterFile, AHugeTypedValueKeepsItsLineAndTheRowsAfterIt) {
-    // A length typed as 1e70 inches prints as 75 characters: the line must still end there,
-    // or every later row of the file is read one line off.
+    // A length of 1e70 inches prints as 75 characters: the line must still end there, or
+    // every later row of the file is read one line off. Read back, the value is refused
+    // (beyond a board) and its row keeps the default.
     ArtworkParameter rows[ART_ROWS];
     art_default_parameters(rows);
     ASSERT_TRUE(art_parse_length("1e70", false, &rows[ROW_RESIST_CLEARANCE].value));
@@ -134,12 +137,99 @@ TEST(ArtParameterFile, AHugeTypedValueKeepsItsLineAndTheRowsAfterIt) {
     ArtworkParameter back[ART_ROWS];
     art_default_parameters(back);
     std::vector<ArtPbaDrill> drills;
-    EXPECT_EQ(art_parse_parameter_file(text, back, &drills), 5);
-    EXPECT_DOUBLE_EQ(back[ROW_RESIST_CLEARANCE].value, 1e70);
+    std::vector<std::string> refusals;
+    EXPECT_EQ(art_parse_parameter_file(text, back, &drills, &refusals), 5);
+    EXPECT_DOUBLE_EQ(back[ROW_RESIST_CLEARANCE].value, 0.0);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].rfind("line 28: Solder resist clearance 1", 0), 0u) << refusals[0];
     EXPECT_EQ(back[ROW_PASTE_C].value, 1);
     EXPECT_DOUBLE_EQ(back[ROW_MARGIN].value, 0.059);
     // The page shows the whole number too.
     EXPECT_EQ(art_row_value_text(rows[ROW_RESIST_CLEARANCE], ROW_RESIST_CLEARANCE, false).size(), 71u);
+}
+
+// The lengths a board house can use: diameters of at least one board unit, lands and
+// clearances not negative, nothing beyond the board's 16-bit word, no NaN or infinity.
+TEST(ArtLengthRefusal, DiametersLandsAndClearancesWithinTheBoardsWord) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        int row;
+        double inches;
+        bool usable;
+    } cases[] = {
+        {ROW_VIA_DRILL, 0.039, true},        {ROW_VIA_DRILL, -1, false},
+        {ROW_VIA_DRILL, 0, false},           {ROW_VIA_DRILL, 0.0009, false},   // below one unit
+        {ROW_VIA_DRILL, 0.001, true},        {ROW_VIA_DRILL, 32.767, true},
+        {ROW_VIA_DRILL, 32.768, false},      {ROW_VIA_DRILL, 1e30, false},
+        {ROW_VIA_DRILL, std::nan(""), false}, {ROW_VIA_DRILL, inf, false},
+        {ROW_GLUE_DIAMETER, 0.001, true},    {ROW_GLUE_DIAMETER, 0.0009, false},  // truncates to 0
+        {ROW_GLUE_DIAMETER, -0.02, false},
+        {ROW_VIA_LAND, 0, true},             {ROW_VIA_LAND, -0.056, false},
+        {ROW_VIA_LAND_INNER, 0.078, true},   {ROW_VIA_LAND_INNER, -inf, false},
+        {ROW_RESIST_CLEARANCE, 0, true},     {ROW_RESIST_CLEARANCE, -0.001, false},
+        {ROW_RESIST_CLEARANCE, 40, false},   {ROW_MARGIN, 0.059, true},
+        {ROW_MARGIN, -0.059, false},         {ROW_MARGIN, std::nan(""), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(art_length_refusal(c.row, c.inches, false).empty(), c.usable) << c.row << " " << c.inches;
+    EXPECT_EQ(art_length_refusal(ROW_VIA_DRILL, -1, false),
+              "a diameter must be at least 0.001 inch and at most 32.767 inch");
+    EXPECT_EQ(art_length_refusal(ROW_VIA_DRILL, 1e30, true),
+              "a diameter must be at least 0.0254 mm and at most 832.2818 mm");
+    EXPECT_EQ(art_length_refusal(ROW_RESIST_CLEARANCE, -1, false),
+              "a clearance may not be negative or above 32.767 inch");
+}
+
+// A parameter file's refused lengths keep their rows' defaults and are named by line and row;
+// the rows after them are read all the same.
+TEST(ArtParameterFile, RefusedLengthsKeepTheirDefaultsAndTheRowsAfterThemAreRead) {
+    std::string text = default_file();
+    auto set_line = [&](int row, const std::string& value) {
+        size_t at = 0;
+        for (int line = 0; line <= row; ++line) at = text.find('\n', at) + 1;
+        text.replace(at, text.find('\n', at) - at, value);
+    };
+    set_line(ROW_RESIST_CLEARANCE, "-0.010");
+    set_line(ROW_GLUE_DIAMETER, "nan");
+    set_line(ROW_VIA_DRILL, "-5");
+    set_line(ROW_VIA_LAND, "0.000");      // a zero land stands for the standard land
+    set_line(ROW_VIA_LAND_INNER, "1e30");
+    set_line(ROW_MARGIN, "0.100");
+    text += "36\n65\n0\n";
+    ArtworkParameter rows[ART_ROWS];
+    art_default_parameters(rows);
+    std::vector<ArtPbaDrill> drills;
+    std::vector<std::string> refusals;
+    EXPECT_EQ(art_parse_parameter_file(text, rows, &drills, &refusals), 5);
+    EXPECT_DOUBLE_EQ(rows[ROW_RESIST_CLEARANCE].value, 0.0);
+    EXPECT_DOUBLE_EQ(rows[ROW_GLUE_DIAMETER].value, 0.02);
+    EXPECT_DOUBLE_EQ(rows[ROW_VIA_DRILL].value, 0.039);
+    EXPECT_DOUBLE_EQ(rows[ROW_VIA_LAND].value, 0.0);
+    EXPECT_DOUBLE_EQ(rows[ROW_VIA_LAND_INNER].value, 0.078);
+    EXPECT_DOUBLE_EQ(rows[ROW_MARGIN].value, 0.1);
+    ASSERT_EQ(drills.size(), 1u);
+    EXPECT_EQ(drills[0].size, 36);
+    const std::vector<std::string> want = {
+        "line 28: Solder resist clearance -0.010 refused (a clearance may not be negative or above 32.767 inch); "
+        "the default 0 is kept.",
+        "line 36: Diameter of glue spot nan refused (a diameter must be at least 0.001 inch and at most 32.767 inch); "
+        "the default 0.02 is kept.",
+        "line 47: Diameter of standard hole for vias -5 refused (a diameter must be at least 0.001 inch and at most "
+        "32.767 inch); the default 0.039 is kept.",
+        "line 49: Diameter of land for vias on internal layers 1e30 refused (a land may not be negative or above "
+        "32.767 inch; 0 is the standard land); the default 0.078 is kept.",
+    };
+    EXPECT_EQ(refusals, want);
+
+    // A real row that is no number ends the reading, with a message.
+    set_line(ROW_VIA_DRILL, "big");
+    art_default_parameters(rows);
+    refusals.clear();
+    art_parse_parameter_file(text, rows, &drills, &refusals);
+    ASSERT_EQ(refusals.size(), 3u);
+    EXPECT_EQ(refusals[2], "line 47: Diameter of standard hole for vias \"big\" is no number; the rows from here "
+                           "keep their defaults.");
+    EXPECT_DOUBLE_EQ(rows[ROW_MARGIN].value, 0.059);
 }
 
 TEST(ArtParameterFile, OlderVersionsLeaveLaterRowsAtTheirDefaults) {

@@ -31,6 +31,14 @@ const char* const PICK_GO = "pick 420 48\n";
 const char* const PICK_QUIT = "pick 580 48\n";
 const char* const PICK_NEXT = "pick 100 48\n";
 const char* const PICK_UNIT = "pick 900 48\n";
+// The lines of a text (LF ends).
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
 // Row j of a page is picked at y = 582 - 32 j.
 std::string pick_row(int j) { return "pick 400 " + std::to_string(582 - 32 * j) + "\n"; }
 
@@ -55,7 +63,8 @@ protected:
         options.cwd = dir_.path();
         options.env = {{"CAE_CLOCK", testutil::kFixedClock},
                        {"FG_DISPLAY", "headless"},
-                       {"CAE_INPUT", dir_.file("input.txt")}};
+                       {"CAE_INPUT", dir_.file("input.txt")},
+                       {"CAE_DIALOGUE_LOG", dir_.file("dialogue.log")}};
         options.timeout_seconds = 60;
         RunResult r = testutil::run_program("artwork", {}, options);
         EXPECT_NE(r.exit_code, 137) << "artwork did not end";
@@ -80,7 +89,7 @@ protected:
         if (std::system(command.c_str()) != 0) return out;
         std::istringstream in(read_file(dir_.file(".ls")));
         for (std::string line; std::getline(in, line);)
-            if (!inputs.count(line) && line != ".ls") out.insert(line);
+            if (!inputs.count(line) && line != ".ls" && line != "dialogue.log") out.insert(line);
         return out;
     }
 };
@@ -220,6 +229,70 @@ TEST_F(ArtworkSession, DrillTablePagesSetTheCategoryAndLeaveUnplottedSizesOut) {
     const std::string drt = file("twolayer.drt");
     EXPECT_NE(drt.find("GKSM 13 0.02306 0.09222 1 X\n"), std::string::npos) << drt;
     EXPECT_EQ(drt.find(" 1 D\n"), std::string::npos) << drt;
+}
+
+// Lengths no board house can use are refused on the pages with a message naming the row;
+// the row keeps its value, so the drill documents never show a negative or absurd drill.
+TEST_F(ArtworkSession, LengthsTypedOutsideWhatABoardCanUseAreRefusedOnThePages) {
+    board("twolayer");
+    parameters("twolayer", "twolayer.pba");
+    // Page 3 row 13 is row 45 (the via hole, 0.040 in the file); page 2 row 10 is row 26
+    // (the resist clearance, 0.004): zero clearance is taken, a negative one is not.
+    std::string script = "type twolayer\n";
+    script += std::string(PICK_NEXT) + PICK_NEXT;
+    for (const char* typed : {"-1I", "0", "1e30", "nan", "inf"}) script += pick_row(13) + "type " + typed + "\n";
+    script += std::string("pick 260 48\n") + pick_row(10) + "type 0\n" + pick_row(10) + "type -0.1I\n";
+    script += std::string(PICK_GO) + PICK_GO;
+    RunResult r = run(script);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string log = file("dialogue.log");
+    size_t refused = 0;
+    for (size_t at = log.find("\nDiameter of standard hole for vias: "); at != std::string::npos;
+         at = log.find("\nDiameter of standard hole for vias: ", at + 1)) {
+        EXPECT_NE(log.find(" refused (a diameter must be at least ", at), std::string::npos) << log;
+        ++refused;
+    }
+    EXPECT_EQ(refused, 5u) << log;
+    EXPECT_NE(log.find("\nDiameter of standard hole for vias: -1I refused ("), std::string::npos) << log;
+    EXPECT_NE(log.find("\nSolder resist clearance: -0.1I refused (a clearance may not be negative"),
+              std::string::npos)
+        << log;
+    // The via hole kept 0.040 inch: the drill documents are the hand-worked ones.
+    EXPECT_EQ(file("twolayer.doc"), read_file(fixture("artwork/expected/twolayer/twolayer.doc")));
+    EXPECT_EQ(file("twolayer.hoc"), read_file(fixture("artwork/expected/twolayer/twolayer.hoc")));
+    const std::vector<std::string> lines = lines_of(file("twolayer.pba"));
+    ASSERT_GT(lines.size(), 47u);
+    EXPECT_EQ(lines[1 + 45], "0.040");
+    EXPECT_EQ(lines[1 + 26], "0.000");
+}
+
+// From the parameter file a refused length is named with its line and row and the row keeps
+// its default; the file is read on and used.
+TEST_F(ArtworkSession, LengthsInTheParameterFileOutsideWhatABoardCanUseKeepTheirDefaults) {
+    board("twolayer");
+    std::vector<std::string> lines = lines_of(read_file(fixture("artwork/twolayer.pba")));
+    ASSERT_EQ(lines[1 + 45], "0.040");
+    lines[1 + 45] = "-5";
+    lines[1 + 34] = "inf";
+    lines[1 + 48] = "0.100";   // read after the refused rows
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    write_file(dir_.file("twolayer.pba"), text);
+    RunResult r = run(std::string("type twolayer\n") + PICK_GO + PICK_GO);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string log = file("dialogue.log");
+    EXPECT_NE(log.find("\ntwolayer.pba line 47: Diameter of standard hole for vias -5 refused (a diameter must be "
+                       "at least 0.001 inch and at most 32.767 inch); the default 0.039 is kept."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\ntwolayer.pba line 36: Diameter of glue spot inf refused ("), std::string::npos) << log;
+    // The default via hole of 0.039 inch is 1.00 mm in the drill table, as 0.040 was.
+    EXPECT_EQ(file("twolayer.doc"), read_file(fixture("artwork/expected/twolayer/twolayer.doc")));
+    const std::vector<std::string> written = lines_of(file("twolayer.pba"));
+    ASSERT_GT(written.size(), 49u);
+    EXPECT_EQ(written[1 + 45], "0.039");
+    EXPECT_EQ(written[1 + 34], "0.020");
+    EXPECT_EQ(written[1 + 48], "0.100");
 }
 
 // ---- Outside readers --------------------------------------------------------------------

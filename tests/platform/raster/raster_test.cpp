@@ -1,6 +1,7 @@
 // The raster layer: drawing into the framebuffer, PNG output and the headless driver.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -116,6 +117,48 @@ TEST_F(RasterTest, ClipBoxLimitsEveryDrawing) {
     ras_line(-2000000, 300, 2000000, 300);
     EXPECT_EQ(ras_get_pixel(0, 300), 4);
     EXPECT_EQ(ras_get_pixel(1023, 300), 4);
+}
+
+// A filled box sets what plotting each of its pixels sets, in both modes, whatever the order
+// of its corners and however it meets the clip box and the screen's edges.
+TEST_F(RasterTest, BoxFillMatchesPlottingEveryPixel) {
+    ASSERT_TRUE(ras_open());
+    struct Case {
+        int x1, y1, x2, y2;
+    } cases[] = {
+        {10, 10, 12, 11},     {12, 11, 10, 10},   {50, 60, 50, 60},       // any corner order; one pixel
+        {-40, -30, 1100, 800}, {90, 140, 300, 20}, {0, 767, 1023, 767},   // beyond the screen; across the clip
+        {-50, -50, -1, -1},   {150, 0, 160, 767},                         // off the screen; a column
+    };
+    const int clips[][4] = {{0, 0, 1023, 767}, {100, 100, 199, 149}, {200, 5, 200, 700}};
+    // A background of many colours, none of them the fill's, so that both modes change every
+    // pixel they reach.
+    std::vector<uint8_t> background(1024 * 768);
+    for (size_t k = 0; k < background.size(); ++k) background[k] = static_cast<uint8_t>((k * 7 + k / 1024 * 3) & 0x3F);
+    auto screen = [] { return std::vector<uint8_t>(ras_framebuffer(), ras_framebuffer() + 1024 * 768); };
+    int drawn = 0;
+    for (const int* clip : clips)
+        for (bool xor_mode : {false, true})
+            for (const Case& c : cases) {
+                ras_set_xor(xor_mode);
+                ras_set_colour(0xC5);
+                ras_set_clip(clip[0], clip[1], clip[2], clip[3]);
+                ras_write_rect(0, 0, 1023, 767, background.data());
+                const std::vector<uint8_t> before = screen();
+                ras_fill_box(c.x1, c.y1, c.x2, c.y2);
+                const std::vector<uint8_t> filled = screen();
+                // The same box plotted pixel by pixel over the same background.
+                ras_write_rect(0, 0, 1023, 767, background.data());
+                for (int y = std::min(c.y1, c.y2); y <= std::max(c.y1, c.y2); ++y)
+                    for (int x = std::min(c.x1, c.x2); x <= std::max(c.x1, c.x2); ++x) ras_set_pixel(x, y);
+                EXPECT_EQ(filled, screen()) << "box " << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2
+                                            << " clip " << clip[0] << "," << clip[1] << " xor " << xor_mode;
+                if (filled != before) ++drawn;
+            }
+    // Boxes that meet the clip: all but the one off the screen within the whole screen; the
+    // box beyond the screen, the one across and the column within the small clip; the box
+    // beyond the screen and the one across within the one-pixel column. In both modes.
+    EXPECT_EQ(drawn, 2 * (7 + 3 + 2));
 }
 
 TEST_F(RasterTest, XorPolylineDrawnTwiceLeavesTheScreenUnchanged) {

@@ -93,6 +93,18 @@ TEST_F(NetFiles, ARefusedNameSkipsItsPairWithTheLine) {
     EXPECT_TRUE(logged("Bad name in line 3 of demo.irp."));
 }
 
+// A control character in a name, raw or escaped, makes the name bad: the rename is skipped
+// with its line, and no name with a NUL or a line end reaches the drawing.
+TEST_F(NetFiles, ControlCharactersRawOrEscapedSkipTheirPairWithTheLine) {
+    NetBackAnnotation done = apply(std::string(".REN_COM\n IC1 X") + '\0' + "Y\n IC2 A%0010B\n IC1 C%0127\n");
+    EXPECT_NE(comp("IC1"), nullptr);
+    EXPECT_NE(comp("IC2"), nullptr);
+    EXPECT_EQ(done.skipped, 3);
+    EXPECT_TRUE(logged("Bad name in line 2 of demo.irp."));
+    EXPECT_TRUE(logged("Bad name in line 3 of demo.irp."));
+    EXPECT_TRUE(logged("Bad name in line 4 of demo.irp."));
+}
+
 TEST_F(NetFiles, APinSwapMovesTheBusListToThePinThatTookThePlace) {
     Component* j1 = comp("J1");
     PinInstance* p1 = pin_of(j1->placements[0], 1);
@@ -341,6 +353,20 @@ TEST_F(BackAnnotateMenu, TheFileIsAppliedAndJoinsTheFilesReadOnce) {
     std::vector<std::string> read;
     ring_for_each<NameCell>(sdb_state().files_read, [&](NameCell* c) { read.push_back(c->text); });
     EXPECT_EQ(read, std::vector<std::string>{"demo.irp"});
+}
+
+// Read from the menu, a name holding a raw NUL or an escaped line end skips its rename with its
+// line; the good rename after them is made.
+TEST_F(BackAnnotateMenu, ControlCharactersInTheFileSkipTheirRenames) {
+    text_copy(sch_program().design, sizeof sch_program().design, "DEMO");
+    testutil::write_file("demo.irp", std::string(".HEA\n.REN_COM\n IC1 X") + '\0' + "Y\n IC2 A%0010B\n IC1 IC9\n.END\n");
+    Component* ic1 = comp("IC1");
+    Component* ic2 = comp("IC2");
+    run(157);
+    EXPECT_TRUE(logged("Bad name in line 3 of demo.irp."));
+    EXPECT_TRUE(logged("Bad name in line 4 of demo.irp."));
+    EXPECT_EQ(ic1->identity, "IC9");
+    EXPECT_EQ(ic2->identity, "IC2");
 }
 
 }  // namespace

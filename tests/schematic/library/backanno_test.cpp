@@ -55,6 +55,39 @@ TEST(IrpFields, EscapesQuotesAndKeywords) {
     }
 }
 
+// Control characters and DEL make a field bad whether they stand raw or as an escape; a
+// refused escape stays as it was written, so no field ever holds a line end.
+TEST(IrpFields, ControlCharactersRawOrEscapedMakeTheFieldBad) {
+    struct Case {
+        std::string input;
+        std::string text;
+        bool bad;
+    };
+    const Case cases[] = {
+        {std::string("A\0B", 3), std::string("A\0B", 3), true},
+        {"A\x01", "A\x01", true},
+        {"\x1f", "\x1f", true},
+        {"DEL\x7f", "DEL\x7f", true},
+        {"\"Q\x02\"", "Q\x02", true},
+        {"A%0010B", "A%0010B", true},
+        {"A%0013", "A%0013", true},
+        {"A%0001", "A%0001", true},
+        {"A%0031", "A%0031", true},
+        {"A%0127", "A%0127", true},
+        // The neighbours stay good: '!' (33), '~' (126) and 128.
+        {"A%0033", "A!", false},
+        {"A%0126", "A~", false},
+        {"A%0128", "A\x80", false},
+        {"A\x80\xff", "A\x80\xff", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<IrpField> f = fields(c.input);
+        ASSERT_EQ(f.size(), 1u) << c.input;
+        EXPECT_EQ(f[0].text, c.text) << c.input;
+        EXPECT_EQ(f[0].bad, c.bad) << c.input;
+    }
+}
+
 TEST(IrpFields, RunOnOverLineEndsOfEveryKindAndCountLines) {
     std::vector<IrpField> f = fields("A\tB\r\nC\rD\n\n  E");
     ASSERT_EQ(f.size(), 5u);

@@ -219,6 +219,100 @@ TEST_F(ArchiveSession, LeftoverTemporaryFileIsRemovedOrStopsTheStore) {
     EXPECT_EQ(file("demo.arc"), read_file(fixture("archive/demo-v1.arc")));
 }
 
+// A store or delete whose new archive cannot be written (here a file-size limit, as a full
+// disk would) says so in a sentence, leaves the archive as it was and no temporary file.
+TEST_F(ArchiveSession, AWriteFailureLeavesTheArchiveAndNoTemporaryFile) {
+    store_demo_versions();
+    const std::string before = file("demo.arc");
+    ASSERT_LT(before.size(), 4096u);
+    // 64 KB of text lines: the new archive outgrows a limit of 16 KB that the old one meets.
+    std::string big;
+    for (int i = 0; i < 1024; ++i) big += "line " + std::to_string(i) + " of a long further file, stored as text\r\n";
+    write_file(in("big.txt"), big);
+    auto limited = [&](const std::string& input) {
+        RunOptions options;
+        options.cwd = work_;
+        options.env = {{"CAE_CLOCK", CLOCK_2}};
+        options.input = input;
+        // A write past the limit fails with EFBIG instead of ending the program.
+        return testutil::run_program("/bin/bash", {"-c", "trap '' XFSZ; ulimit -f 16; exec archive"}, options);
+    };
+    RunResult r = limited("\nARC\n\nV3\n$\nbig.txt\n\nDIR\nEXI\n");
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("WAIT!\nVersion V3 was not stored (can't write DEMO.tmp); DEMO.arc is unchanged.\n"
+                         "A>Different versions of this design:\nV2 stored"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.out.find("CXE"), std::string::npos) << r.out;
+    EXPECT_EQ(file("demo.arc"), before);
+    EXPECT_FALSE(exists("demo.tmp"));
+
+    // The big version stored without the limit; deleting the small one cannot be written
+    // within the limit.
+    ASSERT_EQ(run("\nARC\n\nV3\n$\nbig.txt\n\nEXI\n", CLOCK_2).exit_code, 0);
+    const std::string with_big = file("demo.arc");
+    ASSERT_GT(with_big.size(), 16u * 1024u);
+    r = limited("\nDEL\nV1\nEXI\n");
+    EXPECT_NE(r.out.find("WAIT!\nVersion V1 was not deleted (can't write DEMO.tmp); DEMO.arc is unchanged.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(file("demo.arc"), with_big);
+    EXPECT_FALSE(exists("demo.tmp"));
+
+    // The first version of a new archive: nothing is made.
+    std::filesystem::remove(in("demo.arc"));
+    r = limited("\nARC\n\nV1\n$\n$\nbig.txt\n\nEXI\n");
+    EXPECT_NE(r.out.find("Version V1 was not stored (can't write DEMO.tmp); no archive was made.\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_FALSE(exists("demo.arc"));
+    EXPECT_FALSE(exists("demo.tmp"));
+}
+
+// An archive cut short after a version's directory record but before its section: every
+// command that reads it says which version and record are damaged, and neither a store nor
+// a delete carries the damage on.
+TEST_F(ArchiveSession, AnArchiveCutBeforeAVersionsSectionIsDamagedForEveryCommand) {
+    store_demo_versions();
+    std::string whole = file("demo.arc");
+    // Records: LAST ACCESS, V2's and V1's directory records, ...; V1's section is the last.
+    const size_t cut = whole.find("%%%%%V1\r\n");
+    ASSERT_NE(cut, std::string::npos);
+    const std::string damaged = whole.substr(0, cut);
+    write_file(in("demo.arc"), damaged);
+    const std::string reason = "DEMO.arc is damaged (record 3: version V1 is listed but its section is missing)\n";
+    struct Case {
+        const char* input;
+        const char* before;   // what comes before the message
+    } cases[] = {
+        {"\nDIR\nEXI\n", "A>"},
+        {"\nINS\n\nEXI\n", "Version (All) : "},
+        {"\nRET\nV1\nEXI\n", "Version:  : "},
+        {"\nRET\nV2\nEXI\n", "Version:  : "},
+        {"\nARC\n\nV3\nEXI\n", "Version:  : "},
+        {"\nDEL\nV1\nEXI\n", "Version:  : "},
+        {"\nDEL\nV2\nEXI\n", "Version:  : "},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run(c.input, CLOCK_2);
+        EXPECT_NE(r.out.find(std::string(c.before) + reason + "A>"), std::string::npos) << c.input << r.out;
+        EXPECT_EQ(r.out.find("No version"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Retrieving"), std::string::npos) << r.out;
+        EXPECT_EQ(file("demo.arc"), damaged) << c.input;
+        EXPECT_FALSE(exists("demo.tmp"));
+    }
+    // A section that the directory does not list (its directory record cut out).
+    std::string unlisted = whole;
+    const std::string v1 = "V1 1991-10-08,13:53:39\r\n";
+    ASSERT_NE(unlisted.find(v1), std::string::npos);
+    unlisted.erase(unlisted.find(v1), v1.size());
+    write_file(in("demo.arc"), unlisted);
+    RunResult r = run("\nDEL\nV2\nEXI\n", CLOCK_2);
+    EXPECT_NE(r.out.find("DEMO.arc is damaged (record "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": the section of version V1 is not in the directory)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(file("demo.arc"), unlisted);
+}
+
 // ---- Listing, comments, design ---------------------------------------------------------------
 
 TEST_F(ArchiveSession, ListAndShowComments) {
