@@ -12,6 +12,7 @@
 #include "base/text.h"
 #include "graphics/fonts.h"
 #include "platform/raster/raster.h"
+#include "resscript.h"
 #include "ressupport.h"
 #include "testutil/png_read.h"
 
@@ -20,38 +21,10 @@ namespace {
 using restest::Scratch;
 using testutil::file_exists;
 
-// A point of the screen (4095 units across, 3071.25 high) as a device pixel of the 1024 x
-// 768 screen.
-long px(double x) { return std::lround(x * 1023.0 / 4095.0); }
-long py(double y) { return std::lround(y * 767.0 / 3071.25); }
+using namespace restest;
+
 // A screen coordinate as a picture file writes it.
 std::string ndc(double v) { return text_format("%.6f", v / 4095.0); }
-std::string pick(double x, double y) { return "pick " + std::to_string(px(x)) + " " + std::to_string(py(y)) + "\n"; }
-// The middle of an item whose box starts at x, and its help strip.
-std::string item(double x) { return pick(x + 150, 85); }
-std::string help_strip(double x) { return pick(x - 20, 130); }
-
-const std::string kQuit = item(300);
-const std::string kSpecial = item(640);
-const std::string kCalculations = item(980);
-const std::string kLogicTiming = item(1320);
-const std::string kSelectSignals = item(1660);
-const std::string kEditScreen = item(2000);
-// The commands of an open list stand at 2440, 2770, 3100 and 3430.
-const std::string kShowTime = item(2440);
-const std::string kTraceEvent = item(3100);
-const std::string kInsertSignal = item(2440);
-const std::string kZoom = item(2770);
-const std::string kPan = item(3100);
-const std::string kDiagramBottom = item(3430);
-const std::string kTimeMargin = item(2440);
-const std::string kSaveDiagram = item(2440);
-const std::string kMakeStimuli = item(2770);
-const std::string kStoreTestpoint = item(3100);
-const std::string kReadTestpoint = item(3430);
-
-const char* const kLocalNames =
-    "%LOGICAL NAMES\r\ncad cadmenu\r\n%PROGRAMS\r\ncadmenu M\r\nsimresult T\r\n%&\r\n";
 
 const std::string kTextStatistics = std::string(restest::kDemoStatistics) + " \nPress ENTER to continue";
 
