@@ -15,6 +15,7 @@
 #include "resscript.h"
 #include "ressupport.h"
 #include "testutil/png_read.h"
+#include "testutil/walk.h"
 
 namespace {
 
@@ -287,6 +288,31 @@ TEST_F(SimresultProgram, ACancelledFirstPickReadsTheDesignsTestpointsAgain) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(s.read("demo.tx"),
               "DEFAULT VALUES 1\n0.000000 1000.000000 0.000000 1000.000000 0.000000 1000.000000 1 942 5\n");
+}
+
+// The first command item after start-up moves the diagram's lower edge to 942 and gives
+// the dialogue window 5 lines: the screen shows the new layout at once, as Redraw screen
+// draws it, whatever the command does next.
+TEST_F(SimresultProgram, TheFirstCommandShowsTheNewLayoutAtOnce) {
+    s.write("demo.ntp", "TESTPOINTS\r\n0 A\r\n0 Y\r\n");
+    struct Case {
+        const char* what;
+        std::string command;
+    };
+    const Case cases[] = {
+        {"Pan, waiting for its pick", kEditScreen + kPan},
+        {"Store testpoint, ended by an empty name", kSpecial + kStoreTestpoint + "type\n"},
+        {"Insert bus, ended by an empty name", kSelectSignals + kInsertBus + pick(2000, 2800) + "type\n"},
+    };
+    for (const Case& c : cases) {
+        auto r = run("type demo\ntype\n" + c.command + kEditScreen + "snap command.png\n" + kRedrawScreen +
+                     "snap redrawn.png\n");
+        ASSERT_EQ(r.exit_code, 3) << c.what << r.err;
+        std::vector<uint8_t> command = testutil::read_png_rgb(s.dir.file("command.png"));
+        std::vector<uint8_t> redrawn = testutil::read_png_rgb(s.dir.file("redrawn.png"));
+        testutil::ScreenDiff d = testutil::screen_diff(command, redrawn, {0, static_cast<int>(py(942)) + 1, 1023, 767});
+        EXPECT_EQ(d.count, 0) << c.what << ": first difference at " << d.x << ", " << d.y;
+    }
 }
 
 // Time margin refuses a margin that is no number and ends on an empty one.
