@@ -406,22 +406,30 @@ TEST_F(SimresultProgram, AMissingDeviceFileEndsTheProgram) {
 }
 
 // The program in an SDL2 window on an X server of its own: the design and the ENTER after
-// the statistics are typed into the window, then QUIT is clicked until the program ends
-// (a click that comes before the menu is up is no pick on it).
+// the statistics are typed into the window once the program has asked for them, then QUIT
+// is clicked, once the command loop waits, until the program ends.
 TEST_F(SimresultProgram, InAWindowUnderXvfbTheResultLoadsAndAClickOnQuitEndsIt) {
     if (!ras_have_sdl()) GTEST_SKIP() << "built without SDL2: no window driver to try";
     if (!file_exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     if (!file_exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed: nothing can type or click in the window";
     // Window pixels count from the top left; the device's from the bottom left.
     long x = px(450), y = 767 - py(85);
+    // The script waits for what the program says (its dialogue transcript and loop log)
+    // before each input it gives, polling while the program runs.
     s.write("window.sh",
-            "#!/bin/sh\n\"$1\" & pid=$!\ni=0\nwid=''\n"
-            "while [ $i -lt 100 ] && [ -z \"$wid\" ]; do\n"
+            "#!/bin/sh\n\"$1\" & pid=$!\n"
+            "wait_for() {\n  i=0\n"
+            "  while [ $i -lt 300 ] && ! grep -q \"$2\" \"$1\" 2>/dev/null; do\n"
+            "    kill -0 $pid 2>/dev/null || return 1\n    sleep 0.1\n    i=$((i+1))\n  done\n}\n"
+            "i=0\nwid=''\n"
+            "while [ $i -lt 300 ] && [ -z \"$wid\" ]; do\n"
             "  wid=$(xdotool search --onlyvisible --name '^CAE$' 2>/dev/null | head -1)\n"
-            "  sleep 0.2\n  i=$((i+1))\ndone\n"
-            "sleep 0.5\n"
-            "xdotool type --window \"$wid\" demo\nxdotool key --window \"$wid\" Return\nsleep 0.5\n"
+            "  sleep 0.1\n  i=$((i+1))\ndone\n"
+            "wait_for dialogue.log 'Design file'\n"
+            "xdotool type --window \"$wid\" demo\nxdotool key --window \"$wid\" Return\n"
+            "wait_for dialogue.log 'Press ENTER'\n"
             "xdotool key --window \"$wid\" Return\n"
+            "wait_for loop.log 'command loop'\n"
             "i=0\nwhile [ $i -lt 100 ] && kill -0 $pid 2>/dev/null; do\n"
             "  xdotool mousemove --window \"$wid\" " + std::to_string(x) + " " + std::to_string(y) +
                 " click 1 2>/dev/null\n"
@@ -431,7 +439,7 @@ TEST_F(SimresultProgram, InAWindowUnderXvfbTheResultLoadsAndAClickOnQuitEndsIt) 
     o.cwd = s.dir.path();
     // The X libraries under SDL keep a few blocks to the end: not ours to check.
     o.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"},
-             {"CAE_DIALOGUE_LOG", s.dir.file("dialogue.log")}};
+             {"CAE_DIALOGUE_LOG", s.dir.file("dialogue.log")}, {"CAE_LOOP_LOG", s.dir.file("loop.log")}};
     o.unset_env = {"CAE_INPUT"};
     auto r = testutil::run_program("/usr/bin/xvfb-run",
                                    {"-a", "/bin/sh", s.dir.file("window.sh"), testutil::bin_dir() + "/simresult"}, o);
