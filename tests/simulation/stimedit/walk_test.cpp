@@ -121,15 +121,22 @@ std::map<int, Walk> walks() {
     return w;
 }
 
+// The menu (1 the main menu, 2 to SE_MENUS the submenus) whose range holds an item.
+int menu_of(int index) {
+    const MenuRange* ranges = se_menu_ranges();
+    for (int m = 1; m <= SE_MENUS; ++m)
+        if (index >= ranges[m - 1].first && index <= ranges[m - 1].last) return m;
+    return 0;
+}
+
 // The opener of the submenu that holds an item (0 for the main menu's items).
 int opener_of(int index) {
     const MenuItem* items = se_menu_items();
     const MenuRange* ranges = se_menu_ranges();
-    for (int m = 2; m <= SE_MENUS; ++m) {
-        if (index < ranges[m - 1].first || index > ranges[m - 1].last) continue;
-        for (int i = ranges[0].first; i <= ranges[0].last; ++i)
-            if (items[i].code == m) return i;
-    }
+    int m = menu_of(index);
+    if (m < 2) return 0;
+    for (int i = ranges[0].first; i <= ranges[0].last; ++i)
+        if (items[i].code == m) return i;
     return 0;
 }
 
@@ -139,7 +146,9 @@ struct Prepared {
     long leave_event;
 };
 
-TEST(StimeditWalk, EveryItemIsReachedAnsweredAndLeft) {
+// The walk over the items of the menus first_menu .. last_menu: one table for all, run in
+// two parts so that each stays short on a busy machine.
+void walk_menus(int first_menu, int last_menu) {
     const MenuItem* items = se_menu_items();
     const std::map<int, Walk> table = walks();
     const std::string demo = testutil::read_file(testutil::fixture("simulation/stimedit/demo.gsd"));
@@ -152,6 +161,9 @@ TEST(StimeditWalk, EveryItemIsReachedAnsweredAndLeft) {
     for (int i = 1; i < SE_MENU_ITEMS; ++i) {
         const MenuItem& it = items[i];
         if (it.code <= 0) continue;
+        const int m = menu_of(i);
+        EXPECT_NE(m, 0) << "item " << i << " \"" << it.label << "\" lies in no menu's range";
+        if (m < first_menu || m > last_menu) continue;
         auto found = table.find(i);
         Walk w = found == table.end() ? Walk{} : found->second;
         std::string reach = w.before;
@@ -201,5 +213,9 @@ TEST(StimeditWalk, EveryItemIsReachedAnsweredAndLeft) {
                                       : std::string());
     }
 }
+
+TEST(StimeditWalk, EveryItemOfTheMainStimuliAndSignalMenusIsReachedAnsweredAndLeft) { walk_menus(1, 3); }
+
+TEST(StimeditWalk, EveryItemOfTheTransitionUtilitiesAndGridMenusIsReachedAnsweredAndLeft) { walk_menus(4, SE_MENUS); }
 
 }  // namespace
