@@ -71,11 +71,13 @@ struct Prepared {
     long first_leave, last_leave;
 };
 
-TEST(SimcontrolWalk, EveryFieldAndHelpPageIsReachedAnsweredAndLeft) {
+// The walk over the fields first .. last: one table for all, run in two parts so that each
+// stays short on a busy machine.
+void walk_fields(int first, int last) {
     const std::map<int, std::string> typed = answers();
     std::vector<Prepared> prepared;
     std::vector<walkbatch::Job> jobs;
-    for (int item = SC_DESIGN; item < SC_ITEMS; ++item) {
+    for (int item = first; item <= last; ++item) {
         // The next field: a button of the form that does nothing.
         const int next = item == kIdleButton ? kIdleButton + 1 : kIdleButton;
         auto found = typed.find(item);
@@ -120,6 +122,16 @@ TEST(SimcontrolWalk, EveryFieldAndHelpPageIsReachedAnsweredAndLeft) {
         EXPECT_EQ(d.count, 0) << name << ": " << d.count << " pixels differ from the redrawn form's, the first at " << d.x
                               << ", " << d.y;
     }
+}
+
+// The design, the run's time and quality, and the batch parameters.
+TEST(SimcontrolWalk, EveryFieldBeforeTheTogglesAndItsHelpPagesAreReachedAnsweredAndLeft) {
+    walk_fields(SC_DESIGN, SC_RACE - 1);
+}
+
+// The toggles, sliders and the buttons.
+TEST(SimcontrolWalk, EveryFieldFromTheTogglesOnAndItsHelpPagesAreReachedAnsweredAndLeft) {
+    walk_fields(SC_RACE, SC_ITEMS - 1);
 }
 
 }  // namespace

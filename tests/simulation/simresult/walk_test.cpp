@@ -113,7 +113,9 @@ struct Prepared {
 // The middle of an item's box.
 std::string item_pick(const ResMenuItem* i) { return pick((i->box[0] + i->box[1]) / 2, (i->box[2] + i->box[3]) / 2); }
 
-TEST(SimresultWalk, EveryItemIsReachedAnsweredAndLeft) {
+// The walk over the items of the lists first_list .. last_list (1 the titles): one table for
+// all, run in two parts so that each stays short on a busy machine.
+void walk_lists(int first_list, int last_list) {
     res_build_menu();
     const ResMenu& menu = res_menu();
     const std::map<int, Walk> table = walks();
@@ -129,7 +131,7 @@ TEST(SimresultWalk, EveryItemIsReachedAnsweredAndLeft) {
 
     std::vector<Prepared> prepared;
     std::vector<walkbatch::Job> jobs;
-    for (int k = 1; k <= RES_MENU_LISTS; ++k)
+    for (int k = first_list; k <= last_list; ++k)
         ring_for_each<ResMenuItem>(menu.lists[k], [&](ResMenuItem* i) {
             // A command is reached through its title, whose code is the list's number.
             std::string reach;
@@ -180,6 +182,14 @@ TEST(SimresultWalk, EveryItemIsReachedAnsweredAndLeft) {
                               << ", " << d.y << (*w.why_kept ? std::string(" (kept: ") + w.why_kept + ")" : "");
     }
     resmenu_free();
+}
+
+// The titles, "Logic & timing" and "Select signals".
+TEST(SimresultWalk, EveryItemOfTheTitlesTimingAndSelectionListsIsReachedAnsweredAndLeft) { walk_lists(1, 3); }
+
+// "Edit screen", "Calculations" and "Special in/out".
+TEST(SimresultWalk, EveryItemOfTheScreenCalculationAndFileListsIsReachedAnsweredAndLeft) {
+    walk_lists(4, RES_MENU_LISTS);
 }
 
 }  // namespace
