@@ -96,10 +96,10 @@ std::map<int, Walk> walks() {
     w[401].kept = {mark_of(100.5, 1), mark_of(170.8, 4)};
     w[401].why_kept = marks;
     set(402, "type\n", "All signals visible. Type carriage return to continue.");
-    // Special in/out: each file by name.
-    set(501, "type diag.pic\n", "\nProducing: diag.pic (OK)\n");
-    set(502, "type out\n", "\nProducing out.sti (OK)\n");
-    set(504, "type stored.lst\n", "\nProducing stored.lst (OK)\n");
+    // Special in/out: each file by name, over an old file of that name (superseded).
+    set(501, "type diag.pic\ntype y\n", "\ndiag.pic already exists. Supersede it?\n\nProducing: diag.pic (OK)\n");
+    set(502, "type out\ntype y\n", "\nout.sti already exists, supersede it?\n\nProducing out.sti (OK)\n");
+    set(504, "type stored.lst\ntype y\n", "\nstored.lst already exists, supersede it?\n\nProducing stored.lst (OK)\n");
     set(505, "type more.lst\n", "A is already a testpoint\n");
     return w;
 }
@@ -150,6 +150,7 @@ void walk_lists(int first_list, int last_list) {
             // The testpoints, and the layout that the first command gives anyway.
             testutil::write_file(p.dir->file("demo.tx"), kDefaults);
             testutil::write_file(p.dir->file("more.lst"), "TESTPOINTS\n0 A\n");
+            for (const char* old : {"diag.pic", "out.sti", "stored.lst"}) testutil::write_file(p.dir->file(old), "old\n");
             EXPECT_LE(testutil::script_events(answers + item_pick(leave)), 20) << resmenu_label(i);
             jobs.push_back({p.dir->path(), "simresult", {},
                             script + "snap command.png\n" + item_pick(redraw) + "snap redrawn.png\n"});
