@@ -339,6 +339,9 @@ void sc_form_draw_item(int item) {
     if (!g_form.form || item < 0 || item >= SC_ITEMS || is_button(item)) return;
     FormField* f = g_form.fields[item];
     if (!f) return;
+    // The fields have no box of their own to clear: the old value (or the slider's marker)
+    // is taken off the screen before the new one is drawn.
+    if (g_form.form->shown && gk_segment_exists(f->segment)) gk_set_visibility(f->segment, 0);
     const ScFieldLayout& l = g_layout[item];
     if (is_slider(item)) {
         form_set_field_text(f, sc_slider_marker(static_cast<ScItem>(item)), l.y, 0, sc_item_text(item).c_str());

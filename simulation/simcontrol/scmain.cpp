@@ -13,6 +13,7 @@
 #include "graphics/tw.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "platform/raster/raster.h"
 #include "simulation/simcontrol/scdefaults.h"
 #include "simulation/simcontrol/scform.h"
 #include "simulation/simcontrol/scvalues.h"
@@ -110,6 +111,7 @@ int sc_main(int argc, char** argv) {
     if (!refused.empty()) sc_message(sc_refusal_text(SC_DESIGN, SC_BAD_DESIGN_NAME, refused).c_str());
 
     for (;;) {
+        ras_note_command_loop();
         int t = -1;
         double x = 0, y = 0;
         int key = gk_request_locator(&t, &x, &y);

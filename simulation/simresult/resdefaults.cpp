@@ -21,16 +21,33 @@ bool real_field(const std::string& f, double* v) {
     return true;
 }
 
-// Line 2: the values up to the first one that does not read.
-void read_values(const std::string& line, ResDisplay& d) {
-    std::vector<std::string> f = text_split_words(line);
+// The values of line 2, in the order written.
+struct Values {
+    double reals[6];      // time window, second window, shown window: start, stop each
+    int32_t integers[3];  // layout set, lower edge, dialogue lines
+};
+
+Values values_of(const ResDisplay& d) {
+    return {{d.window[0], d.window[1], d.second[0], d.second[1], d.shown[0], d.shown[1]},
+            {d.layout_set, d.bottom, d.dialogue_lines}};
+}
+
+void apply(const Values& v, ResDisplay& d) {
     double* reals[6] = {&d.window[0], &d.window[1], &d.second[0], &d.second[1], &d.shown[0], &d.shown[1]};
-    int32_t* integers[3] = {&d.layout_set, &d.bottom, &d.dialogue_lines};
+    for (int k = 0; k < 6; ++k) *reals[k] = v.reals[k];
+    d.layout_set = v.integers[0];
+    d.bottom = v.integers[1];
+    d.dialogue_lines = v.integers[2];
+}
+
+// Line 2: the values up to the first one that does not read.
+void read_values(const std::string& line, Values& v) {
+    std::vector<std::string> f = text_split_words(line);
     size_t k = 0;
     for (; k < 6 && k < f.size(); ++k)
-        if (!real_field(f[k], reals[k])) return;
+        if (!real_field(f[k], &v.reals[k])) return;
     for (; k < 9 && k < f.size(); ++k)
-        if (!text_to_int32(f[k].c_str(), integers[k - 6])) return;
+        if (!text_to_int32(f[k].c_str(), &v.integers[k - 6])) return;
 }
 
 void clip_window(double* w, double span) {
@@ -56,7 +73,16 @@ int resdefaults_load(const std::string& file, double span, const ResultNetwork& 
     std::vector<std::string> lines = text_split_lines(bytes);
     int version = 0;
     if (lines.empty() || std::sscanf(lines[0].c_str(), "DEFAULT VALUES %d", &version) != 1) return 1;
-    if (lines.size() > 1) read_values(lines[1], d);
+    Values v = values_of(d);
+    if (lines.size() > 1) read_values(lines[1], v);
+    // A window that ends before it starts is no set-up of ours: the file is not used.
+    for (int k = 0; k < 6; k += 2)
+        if (v.reals[k] > v.reals[k + 1]) {
+            res_showf("\n%s: a time window ends before it starts; the display defaults are not used.\n",
+                      file.c_str());
+            return 1;
+        }
+    apply(v, d);
     clip_window(d.window, span);
     clip_window(d.second, span);
     clip_window(d.shown, span);

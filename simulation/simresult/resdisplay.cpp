@@ -3,6 +3,7 @@
 
 #include "base/mem.h"
 #include "base/text.h"
+#include "graphics/gk.h"
 #include "simulation/simresult/resrun.h"
 
 namespace {
@@ -26,6 +27,10 @@ ResTestpoint* insert(ResDisplay& d, const std::string& name, ResTestpoint* place
 }
 
 void free_testpoint(ResTestpoint* t) {
+    // Its name goes with it: a segment left behind would come back with every redraw of the
+    // stored segments, over the rows of other testpoints.
+    if (t->segment > 0 && gk_segment_exists(t->segment)) gk_delete_segment(t->segment);
+    t->segment = 0;
     resdisplay_clear_waves(t);
     if (t->waves) mem_dispose(t->waves);
     ring_unlink(t);

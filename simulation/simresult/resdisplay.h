@@ -101,7 +101,8 @@ ResTestpoint* resdisplay_add_output(ResDisplay& d, const ResultNetwork& net, con
 // A bus of signal elements (bits[k] bit k); at least one bit.
 ResTestpoint* resdisplay_add_bus(ResDisplay& d, const ResultNetwork& net, const std::string& name,
                                  const std::vector<int32_t>& bits, ResTestpoint* place = nullptr);
-// Unlinks and frees a testpoint (its name segment is deleted by the caller's redraw).
+// Unlinks and frees a testpoint with its name segment (the name stays on the screen until
+// the next redraw).
 void resdisplay_remove(ResDisplay& d, ResTestpoint* t);
 // Frees the loaded transitions of a testpoint.
 void resdisplay_clear_waves(ResTestpoint* t);

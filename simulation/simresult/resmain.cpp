@@ -14,6 +14,7 @@
 #include "graphics/tw.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "platform/raster/raster.h"
 #include "simulation/simresult/rescommands.h"
 #include "simulation/simresult/resdefaults.h"
 #include "simulation/simresult/resdialog.h"
@@ -35,6 +36,14 @@ void on_logged(const char* text) {
     tw_print(text, 1);
     size_t n = std::strlen(text);
     if (n == 0 || text[n - 1] != '\n') tw_print("\n", 1);
+}
+
+// The result and the testpoints are given back at every end, also when the input ends in
+// the middle of a command: the network's tables would otherwise go with the program's
+// static data and leave their records behind.
+void release_at_exit() {
+    res_unload();
+    resdisplay_free(res_display());
 }
 
 void close_graphics() {
@@ -71,6 +80,7 @@ void ask_for_design() {
     for (;;) {
         double x = 0, y = 0;
         if (!res_take_pick(&x, &y)) {
+            ras_note_command_loop();
             int t = -1;
             int key = gk_request_locator(&t, &x, &y);
             if (key == 0) res_end();   // the window was closed
@@ -141,6 +151,7 @@ int res_main(int argc, char** argv) {
     p.terminal = device;
     p.windowed = ho_is_window_terminal(device);
     elog_set_output_hook(on_logged);
+    plat_at_exit(release_at_exit);
     gk_set_segment_counter(4999);
 
     ResultAnalysis& a = res_analysis();

@@ -151,16 +151,21 @@ int more_info() {
 }
 
 // The first command item after start-up: the dialogue window takes 5 lines and the
-// diagram's lower edge comes above them, counted as set by the user.
+// diagram's lower edge comes above them, counted as set by the user. A layout that changes
+// so is shown at once: the rows the command picks on are those of the new layout.
 void start_commands() {
     if (g_menu.commands_started) return;
     g_menu.commands_started = true;
     ResDisplay& d = res_display();
+    const int32_t layout[3] = {d.layout_set, d.bottom, d.dialogue_lines};
     d.dialogue_lines = 5;
     d.bottom = static_cast<int32_t>((5.0 * tw_window().line_spacing + 0.13) * RES_SCREEN_WIDTH);
     d.layout_set = 1;
     tw_set_visible_lines(d.dialogue_lines);
-    tw_redraw(1);
+    if (layout[0] != d.layout_set || layout[1] != d.bottom || layout[2] != d.dialogue_lines)
+        res_update(true);
+    else
+        tw_redraw(1);
 }
 
 }  // namespace

@@ -55,7 +55,9 @@ Answer take_names(const std::string& answer, ResTestpoint* place, bool* added) {
         }
         if (name.empty()) continue;
         any = true;
-        if (!res_define_testpoints(name, place)) return ANSWER_FAILED;
+        // The counted bus form takes its bits from the names that follow in the answer.
+        if (!resselect_define(res_display(), res_analysis().net, name, place, &names, RES_TP_REPORT))
+            return ANSWER_FAILED;
         *added = true;
     }
     return any ? ANSWER_DONE : ANSWER_EMPTY;

@@ -139,14 +139,21 @@ Form counted_form(ResDisplay& d, const ResultNetwork& net, std::string name, Res
     for (int64_t k = width - 1; k >= 0; --k) {
         std::string bit;
         char end = 0;
-        if (!more || !resnames_next(*more, &bit, &end) || bit.empty()) return FORM_FAILED;
+        if (!more || !resnames_next(*more, &bit, &end) || bit.empty()) {
+            r.say(text_format("%s: no name for bit %lld", name.c_str(), static_cast<long long>(k)));
+            return FORM_FAILED;
+        }
         int32_t e = resnet_find_signal(net, bit);
         if (!e) {
             r.say(text_format("%s not found", bit.c_str()));
             return FORM_FAILED;
         }
         bits[static_cast<size_t>(k)] = e;
-        if (end != ',' && k > 0) return FORM_FAILED;   // the answer ended before the last bit
+        if (end != ',' && k > 0) {
+            // The answer ended before the last bit.
+            r.say(text_format("%s: no name for bit %lld", name.c_str(), static_cast<long long>(k - 1)));
+            return FORM_FAILED;
+        }
     }
     return resdisplay_add_bus(d, net, bus, bits, place) ? FORM_ADDED : FORM_FAILED;
 }

@@ -1,7 +1,6 @@
 // Testpoint files: reading their lines, Store testpoint, Read testpoint and the design's file.
 #include "simulation/simresult/restpfile.h"
 
-
 #include "base/text.h"
 #include "graphics/gk.h"
 #include "platform/files.h"
@@ -24,14 +23,42 @@ std::string ask_name() {
 
 }  // namespace
 
-void restp_read_lines(const std::vector<std::string>& lines, size_t at, const ResultNetwork& net, ResDisplay& d,
-                      ResTestpointReport report) {
+std::vector<RestpEntry> restp_entries(const std::vector<std::string>& lines, size_t at, const ResultNetwork& net,
+                                      std::string* cut) {
+    std::vector<RestpEntry> out;
+    if (cut) cut->clear();
     while (at < lines.size()) {
         std::vector<std::string> f = text_split_words(lines[at++]);
         int32_t highest = 0;
         if (f.size() < 2 || !text_to_int32(f[0].c_str(), &highest)) continue;
-        const std::string& name = f[1];
+        RestpEntry e;
+        e.name = f[1];
         if (highest == 0) {
+            out.push_back(e);
+            continue;
+        }
+        // A bus of fewer than one bit or more bits than the network has signals names no bus
+        // of it: its line is passed over alone.
+        if (highest < 0 || highest >= net.signals) continue;
+        e.bus = true;
+        for (int32_t b = highest; b >= 0; --b) {
+            if (at >= lines.size()) {
+                if (cut) *cut = e.name;
+                return out;
+            }
+            std::vector<std::string> bit = text_split_words(lines[at++]);
+            e.bits.push_back(bit.empty() ? std::string() : bit[0]);
+        }
+        out.push_back(e);
+    }
+    return out;
+}
+
+void restp_add_entries(const std::vector<RestpEntry>& entries, const ResultNetwork& net, ResDisplay& d,
+                       ResTestpointReport report) {
+    for (const RestpEntry& entry : entries) {
+        const std::string& name = entry.name;
+        if (!entry.bus) {
             int32_t e = resnet_find_signal(net, name);
             if (!e) {
                 resselect_define(d, net, name, nullptr, nullptr, report);
@@ -42,17 +69,15 @@ void restp_read_lines(const std::vector<std::string>& lines, size_t at, const Re
             }
             continue;
         }
-        // A bus of fewer than one bit or more bits than the network has signals names no bus
-        // of it: its line is passed over alone.
-        if (highest < 0 || highest >= net.signals) continue;
-        std::vector<int32_t> bits(static_cast<size_t>(highest) + 1, 0);
+        // The bits are listed from the highest down.
+        size_t width = entry.bits.size();
+        std::vector<int32_t> bits(width, 0);
         std::string missing;
-        for (int32_t b = highest; b >= 0; --b) {
-            if (at >= lines.size()) return;
-            std::vector<std::string> bit = text_split_words(lines[at++]);
-            int32_t e = bit.empty() ? 0 : resnet_find_signal(net, bit[0]);
-            if (!e && missing.empty()) missing = bit.empty() ? std::string("?") : bit[0];
-            bits[static_cast<size_t>(b)] = e;
+        for (size_t k = 0; k < width; ++k) {
+            const std::string& bit = entry.bits[k];
+            int32_t e = bit.empty() ? 0 : resnet_find_signal(net, bit);
+            if (!e && missing.empty()) missing = bit.empty() ? std::string("?") : bit;
+            bits[width - 1 - k] = e;
         }
         if (!missing.empty()) {
             resselect_say(report, text_format("%s not found", missing.c_str()));
@@ -64,6 +89,25 @@ void restp_read_lines(const std::vector<std::string>& lines, size_t at, const Re
     }
 }
 
+void restp_read_lines(const std::vector<std::string>& lines, size_t at, const ResultNetwork& net, ResDisplay& d,
+                      ResTestpointReport report) {
+    restp_add_entries(restp_entries(lines, at, net, nullptr), net, d, report);
+}
+
+bool restp_read_file(const std::string& name, const std::string& bytes, const ResultNetwork& net, ResDisplay& d,
+                     ResTestpointReport report) {
+    std::string cut;
+    std::vector<RestpEntry> entries = restp_entries(text_split_lines(bytes), 1, net, &cut);
+    if (!cut.empty()) {
+        // A file that ends inside a bus was cut short: none of it is taken.
+        gk_bell(1);
+        res_showf("\n%s ends inside the bits of bus %s; nothing read.\n", name.c_str(), cut.c_str());
+        return false;
+    }
+    restp_add_entries(entries, net, d, report);
+    return true;
+}
+
 std::string restp_file_text(const ResDisplay& d) { return "TESTPOINTS\n" + resdisplay_testpoint_lines(d); }
 
 void res_load_design_testpoints() {
@@ -73,7 +117,7 @@ void res_load_design_testpoints() {
     text_lower(name.data());
     std::string bytes;
     if (!plat_exists(name.c_str()) || plat_read_file(name.c_str(), bytes) != 0) return;
-    restp_read_lines(text_split_lines(bytes), 1, a.net, res_display(), RES_TP_QUIET);
+    restp_read_file(name, bytes, a.net, res_display(), RES_TP_QUIET);
 }
 
 void res_store_testpoints() {
@@ -103,6 +147,5 @@ void res_read_testpoints() {
         res_showf("\nCan't open %s.Try another file name.\n", name.c_str());
         return;
     }
-    restp_read_lines(text_split_lines(bytes), 1, res_analysis().net, res_display(), RES_TP_REPORT);
-    res_update(true);
+    if (restp_read_file(name, bytes, res_analysis().net, res_display(), RES_TP_REPORT)) res_update(true);
 }

@@ -16,7 +16,7 @@ namespace {
 
 // Hands a menu pick back to the command loop.
 void end_with(const SePick& p) {
-    tw_clear();
+    se_clear_messages();
     menu_pass_event(p.area, p.key, p.x, p.y);
 }
 

@@ -21,7 +21,8 @@ namespace {
 constexpr float kMain = 2750.0f;
 
 MenuItem g_items[SE_MENU_ITEMS] = {
-    {2350, kMain, "                 ", nullptr, 1, ""},       // 0
+    // The title row: off the first column by a hair, so that no help mark stands beside it.
+    {2350, kMain + 0.1f, "                 ", nullptr, 1, ""},  // 0
     {2300, kMain, "REDRAW", se_redraw_all, 1, ""},              // 1
     {2300, 2976.64f, "Redraw", se_redraw_drawing, 1, ""},       // 2
     {2250, kMain, "WORKING DEFAULTS", se_working_defaults, 1, ""},
@@ -119,7 +120,7 @@ MenuConfig make_config() {
     c.busy_y = 2350.0;
     c.background_colour = 0;
     c.label_colour = 1;
-    c.help_box_colour = 8;
+    c.help_box_colour = 12;   // white on dark blue, as the other editors' help marks
     c.help_text_colour = 1;
     c.marker_colour = 1;
     c.busy_colour = 1;

@@ -21,7 +21,13 @@ constexpr int kYesNoSegment = 17;
 
 void se_message(const char* text, bool bell) {
     tw_print(text, 1);
+    if (!tw_window().shown) tw_show(1);
     if (bell) gk_bell(1);
+}
+
+void se_clear_messages() {
+    tw_clear();
+    tw_show(0);
 }
 
 void se_say(bool bell, const char* format, const std::string& text) {
@@ -33,6 +39,7 @@ void se_say(bool bell, const char* format, const std::string& text) {
 int se_read_string(const char* prompt, char* out, size_t cap) {
     if (!out || cap == 0) return 0;
     menu_show_busy(0);
+    if (!tw_window().shown) tw_show(1);
     int n = tw_read_line(out, cap, prompt, TEXT_TRIM_BOTH);
     if (se_editor().busy) menu_show_busy(1);
     return n;

@@ -13,12 +13,16 @@ constexpr double SE_QUESTION_Y = 0.75;
 constexpr double SE_QUESTION_HEIGHT = 0.01296;
 constexpr double SE_QUESTION_SPACING = 0.00296;
 
-// Prints a text in the dialogue window, with the bell when asked.
+// Prints a text in the dialogue window, with the bell when asked; a window hidden by
+// se_clear_messages comes back with the text.
 void se_message(const char* text, bool bell);
+// Empties the dialogue window and takes it off the screen until the next message or prompt:
+// an empty window would stand there as a frame around nothing.
+void se_clear_messages();
 // Prints a message formed from a format with one %s and the text.
 void se_say(bool bell, const char* format, const std::string& text);
-// Reads one line in the dialogue window after the prompt, blanks trimmed at both ends;
-// "BUSY" is hidden meanwhile. Returns the length (0 for an empty answer or ended input).
+// Reads one line in the dialogue window after the prompt (the window shown), blanks trimmed
+// at both ends; "BUSY" is hidden meanwhile. Returns the length (0 for an empty answer or ended input).
 int se_read_string(const char* prompt, char* out, size_t cap);
 // Asks a yes/no question in a box at the top of the drawing area; true for yes.
 bool se_ask_yes_no(const char* question);

@@ -28,7 +28,7 @@ constexpr const char* kVersion = "2.2.3";
 constexpr int kFirstFreeSegment = 50;
 constexpr float kBackupViewport[4] = {0.25f, 0.30f, 0.75f, 0.45f};
 
-void show_message(const char* message) { tw_print(message, 1); }
+void show_message(const char* message) { se_message(message, false); }
 
 }  // namespace
 
@@ -40,13 +40,14 @@ bool se_open_display() {
     if (!gk_read_device_ini(e.terminal, sizeof e.terminal, "stimedit", &settings)) return false;
     e.colour = settings.capabilities[0] != 0;
     gk_set_segment_counter(kFirstFreeSegment);
-    // The dialogue window: two of forty lines of 80 characters in the dialogue strip.
+    // The dialogue window: two of forty lines of 80 characters in the dialogue strip. Its
+    // frame, two line pitches and a margin high, ends below the control panel's frame.
     tw_set_line_length(80);
     tw_set_visible_lines(2);
     tw_set_line_count(40);
     tw_allocate_lines(1);
     tw_set_position(0.004, 0.6846);
-    tw_set_char_size(0.0131868, 0.0017094, 0.0185);
+    tw_set_char_size(0.0131868, 0.0017094, 0.0176);
     tw_clear();
 
     se_setup_areas();

@@ -27,8 +27,7 @@ void se_redraw_all() {
     se_hide_grid();
     gk_redraw_segments(gk_state().current->name);
     se_draw_waveforms(true);
-    tw_clear();
-    tw_show(1);
+    se_clear_messages();
 }
 
 void se_redraw_drawing() {

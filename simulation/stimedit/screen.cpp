@@ -22,6 +22,18 @@ constexpr double kWindowLabelsBottom = 0.09067;
 constexpr double kScaleBottom = 0.0544;
 constexpr double kOverviewBottom = 0.02267;
 
+// One device pixel in NDC across and up. Areas whose edges meet share a row or column of
+// pixels; the area that is not drawn to its edge gives it up, so that clearing one area
+// never erases the outline of its neighbour.
+double pixel_x() {
+    const WorkstationDescription* ws = gk_state().current;
+    return ws && ws->scale_x > 1.0f ? 1.0 / ws->scale_x : 1.0 / 1023.0;
+}
+double pixel_y() {
+    const WorkstationDescription* ws = gk_state().current;
+    return ws && ws->scale_y > 1.0f ? 1.0 / ws->scale_y : 1.0 / 1022.67;
+}
+
 }  // namespace
 
 void se_setup_areas() {
@@ -44,17 +56,22 @@ void se_lower_drawing_area() { gk_set_input_priority(SE_AREA_DRAWING, -1, 0); }
 void se_set_viewports() {
     double split = se_editor().split;
     double waves_left = split + SE_MARKS_WIDTH;
-    viewport(SE_AREA_NAMES, 0, SE_SIGNALS_BOTTOM, split, SE_SIGNALS_TOP);
-    viewport(SE_AREA_MARKS, split, SE_SIGNALS_BOTTOM, waves_left, SE_SIGNALS_TOP);
+    double px = pixel_x(), py = pixel_y();
+    // The waveforms keep their whole viewport (times map onto it); the names, the marks
+    // and the stimuli name box end a pixel before their right-hand neighbour, the scroll
+    // strip begins a pixel after the waveforms, and the window labels end a pixel below
+    // the signal areas.
+    viewport(SE_AREA_NAMES, 0, SE_SIGNALS_BOTTOM, split - px, SE_SIGNALS_TOP);
+    viewport(SE_AREA_MARKS, split, SE_SIGNALS_BOTTOM, waves_left - px, SE_SIGNALS_TOP);
     viewport(SE_AREA_WAVES, waves_left, SE_SIGNALS_BOTTOM, SE_WAVES_RIGHT, SE_SIGNALS_TOP);
-    viewport(SE_AREA_SCROLL, SE_WAVES_RIGHT, SE_SIGNALS_BOTTOM, SE_DRAWING_RIGHT, SE_SIGNALS_TOP);
-    viewport(SE_AREA_WINDOW_LABELS, split, kWindowLabelsBottom, SE_DRAWING_RIGHT, SE_SIGNALS_BOTTOM);
+    viewport(SE_AREA_SCROLL, SE_WAVES_RIGHT + px, SE_SIGNALS_BOTTOM, SE_DRAWING_RIGHT, SE_SIGNALS_TOP);
+    viewport(SE_AREA_WINDOW_LABELS, split, kWindowLabelsBottom, SE_DRAWING_RIGHT, SE_SIGNALS_BOTTOM - py);
     viewport(SE_AREA_SCALE, split, kScaleBottom, SE_DRAWING_RIGHT, kWindowLabelsBottom);
     viewport(SE_AREA_OVERVIEW, split, kOverviewBottom, SE_DRAWING_RIGHT, kScaleBottom);
     viewport(SE_AREA_OVERVIEW_LABELS, split, 0, SE_DRAWING_RIGHT, kOverviewBottom);
-    viewport(SE_AREA_NAME_BOX, 0, 0, split, kScaleBottom);
+    viewport(SE_AREA_NAME_BOX, 0, 0, split - px, kScaleBottom);
     // The label lines keep the scale of their viewports.
-    window(SE_AREA_WINDOW_LABELS, 0, 0, SE_DRAWING_RIGHT - split, SE_LABEL_HEIGHT);
+    window(SE_AREA_WINDOW_LABELS, 0, 0, SE_DRAWING_RIGHT - split, SE_LABEL_HEIGHT - py);
     window(SE_AREA_OVERVIEW_LABELS, 0, 0, SE_DRAWING_RIGHT - split, SE_LABEL_HEIGHT);
 }
 
@@ -70,7 +87,7 @@ void se_set_windows() {
     window(SE_AREA_MARKS, 0, first, 1, last);
     // The names keep the shape of their characters: the window's width follows its
     // viewport's proportions.
-    double w = (last - first) * split / (SE_SIGNALS_TOP - SE_SIGNALS_BOTTOM);
+    double w = (last - first) * (split - pixel_x()) / (SE_SIGNALS_TOP - SE_SIGNALS_BOTTOM);
     window(SE_AREA_NAMES, 0, first, w, last);
     window(SE_AREA_SCROLL, 0, 0, 5, n);
     SeSpan scale = se_widen(0, end - start, waves_left, SE_WAVES_RIGHT, split, SE_DRAWING_RIGHT);

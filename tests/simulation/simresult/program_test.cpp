@@ -12,46 +12,20 @@
 #include "base/text.h"
 #include "graphics/fonts.h"
 #include "platform/raster/raster.h"
+#include "resscript.h"
 #include "ressupport.h"
 #include "testutil/png_read.h"
+#include "testutil/walk.h"
 
 namespace {
 
 using restest::Scratch;
 using testutil::file_exists;
 
-// A point of the screen (4095 units across, 3071.25 high) as a device pixel of the 1024 x
-// 768 screen.
-long px(double x) { return std::lround(x * 1023.0 / 4095.0); }
-long py(double y) { return std::lround(y * 767.0 / 3071.25); }
+using namespace restest;
+
 // A screen coordinate as a picture file writes it.
 std::string ndc(double v) { return text_format("%.6f", v / 4095.0); }
-std::string pick(double x, double y) { return "pick " + std::to_string(px(x)) + " " + std::to_string(py(y)) + "\n"; }
-// The middle of an item whose box starts at x, and its help strip.
-std::string item(double x) { return pick(x + 150, 85); }
-std::string help_strip(double x) { return pick(x - 20, 130); }
-
-const std::string kQuit = item(300);
-const std::string kSpecial = item(640);
-const std::string kCalculations = item(980);
-const std::string kLogicTiming = item(1320);
-const std::string kSelectSignals = item(1660);
-const std::string kEditScreen = item(2000);
-// The commands of an open list stand at 2440, 2770, 3100 and 3430.
-const std::string kShowTime = item(2440);
-const std::string kTraceEvent = item(3100);
-const std::string kInsertSignal = item(2440);
-const std::string kZoom = item(2770);
-const std::string kPan = item(3100);
-const std::string kDiagramBottom = item(3430);
-const std::string kTimeMargin = item(2440);
-const std::string kSaveDiagram = item(2440);
-const std::string kMakeStimuli = item(2770);
-const std::string kStoreTestpoint = item(3100);
-const std::string kReadTestpoint = item(3430);
-
-const char* const kLocalNames =
-    "%LOGICAL NAMES\r\ncad cadmenu\r\n%PROGRAMS\r\ncadmenu M\r\nsimresult T\r\n%&\r\n";
 
 const std::string kTextStatistics = std::string(restest::kDemoStatistics) + " \nPress ENTER to continue";
 
@@ -316,6 +290,31 @@ TEST_F(SimresultProgram, ACancelledFirstPickReadsTheDesignsTestpointsAgain) {
               "DEFAULT VALUES 1\n0.000000 1000.000000 0.000000 1000.000000 0.000000 1000.000000 1 942 5\n");
 }
 
+// The first command item after start-up moves the diagram's lower edge to 942 and gives
+// the dialogue window 5 lines: the screen shows the new layout at once, as Redraw screen
+// draws it, whatever the command does next.
+TEST_F(SimresultProgram, TheFirstCommandShowsTheNewLayoutAtOnce) {
+    s.write("demo.ntp", "TESTPOINTS\r\n0 A\r\n0 Y\r\n");
+    struct Case {
+        const char* what;
+        std::string command;
+    };
+    const Case cases[] = {
+        {"Pan, waiting for its pick", kEditScreen + kPan},
+        {"Store testpoint, ended by an empty name", kSpecial + kStoreTestpoint + "type\n"},
+        {"Insert bus, ended by an empty name", kSelectSignals + kInsertBus + pick(2000, 2800) + "type\n"},
+    };
+    for (const Case& c : cases) {
+        auto r = run("type demo\ntype\n" + c.command + kEditScreen + "snap command.png\n" + kRedrawScreen +
+                     "snap redrawn.png\n");
+        ASSERT_EQ(r.exit_code, 3) << c.what << r.err;
+        std::vector<uint8_t> command = testutil::read_png_rgb(s.dir.file("command.png"));
+        std::vector<uint8_t> redrawn = testutil::read_png_rgb(s.dir.file("redrawn.png"));
+        testutil::ScreenDiff d = testutil::screen_diff(command, redrawn, {0, static_cast<int>(py(942)) + 1, 1023, 767});
+        EXPECT_EQ(d.count, 0) << c.what << ": first difference at " << d.x << ", " << d.y;
+    }
+}
+
 // Time margin refuses a margin that is no number and ends on an empty one.
 TEST_F(SimresultProgram, TimeMarginRefusals) {
     const std::string two = pick(340 + 100.5 * 3.655, 2800) + pick(340 + 170.8 * 3.655, 2640);
@@ -407,22 +406,30 @@ TEST_F(SimresultProgram, AMissingDeviceFileEndsTheProgram) {
 }
 
 // The program in an SDL2 window on an X server of its own: the design and the ENTER after
-// the statistics are typed into the window, then QUIT is clicked until the program ends
-// (a click that comes before the menu is up is no pick on it).
+// the statistics are typed into the window once the program has asked for them, then QUIT
+// is clicked, once the command loop waits, until the program ends.
 TEST_F(SimresultProgram, InAWindowUnderXvfbTheResultLoadsAndAClickOnQuitEndsIt) {
     if (!ras_have_sdl()) GTEST_SKIP() << "built without SDL2: no window driver to try";
     if (!file_exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     if (!file_exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed: nothing can type or click in the window";
     // Window pixels count from the top left; the device's from the bottom left.
     long x = px(450), y = 767 - py(85);
+    // The script waits for what the program says (its dialogue transcript and loop log)
+    // before each input it gives, polling while the program runs.
     s.write("window.sh",
-            "#!/bin/sh\n\"$1\" & pid=$!\ni=0\nwid=''\n"
-            "while [ $i -lt 100 ] && [ -z \"$wid\" ]; do\n"
+            "#!/bin/sh\n\"$1\" & pid=$!\n"
+            "wait_for() {\n  i=0\n"
+            "  while [ $i -lt 300 ] && ! grep -q \"$2\" \"$1\" 2>/dev/null; do\n"
+            "    kill -0 $pid 2>/dev/null || return 1\n    sleep 0.1\n    i=$((i+1))\n  done\n}\n"
+            "i=0\nwid=''\n"
+            "while [ $i -lt 300 ] && [ -z \"$wid\" ]; do\n"
             "  wid=$(xdotool search --onlyvisible --name '^CAE$' 2>/dev/null | head -1)\n"
-            "  sleep 0.2\n  i=$((i+1))\ndone\n"
-            "sleep 0.5\n"
-            "xdotool type --window \"$wid\" demo\nxdotool key --window \"$wid\" Return\nsleep 0.5\n"
+            "  sleep 0.1\n  i=$((i+1))\ndone\n"
+            "wait_for dialogue.log 'Design file'\n"
+            "xdotool type --window \"$wid\" demo\nxdotool key --window \"$wid\" Return\n"
+            "wait_for dialogue.log 'Press ENTER'\n"
             "xdotool key --window \"$wid\" Return\n"
+            "wait_for loop.log 'command loop'\n"
             "i=0\nwhile [ $i -lt 100 ] && kill -0 $pid 2>/dev/null; do\n"
             "  xdotool mousemove --window \"$wid\" " + std::to_string(x) + " " + std::to_string(y) +
                 " click 1 2>/dev/null\n"
@@ -432,7 +439,7 @@ TEST_F(SimresultProgram, InAWindowUnderXvfbTheResultLoadsAndAClickOnQuitEndsIt) 
     o.cwd = s.dir.path();
     // The X libraries under SDL keep a few blocks to the end: not ours to check.
     o.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"},
-             {"CAE_DIALOGUE_LOG", s.dir.file("dialogue.log")}};
+             {"CAE_DIALOGUE_LOG", s.dir.file("dialogue.log")}, {"CAE_LOOP_LOG", s.dir.file("loop.log")}};
     o.unset_env = {"CAE_INPUT"};
     auto r = testutil::run_program("/usr/bin/xvfb-run",
                                    {"-a", "/bin/sh", s.dir.file("window.sh"), testutil::bin_dir() + "/simresult"}, o);

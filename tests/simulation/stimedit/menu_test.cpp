@@ -24,7 +24,8 @@ TEST(StimeditMenu, TheTable) {
         const char* label;
         int code;
     } rows[] = {
-        {0, 2350, 2750, "                 ", 1}, {1, 2300, 2750, "REDRAW", 1},
+        // The title row stands off the first column, which keeps a help mark from it.
+        {0, 2350, 2750.1f, "                 ", 1}, {1, 2300, 2750, "REDRAW", 1},
         {2, 2300, 2976.64f, "Redraw", 1},       {3, 2250, 2750, "WORKING DEFAULTS", 1},
         {4, 2200, 2750, "EXIT", 1},             {5, 2050, 2750, "STIMULI", 2},
         {9, 1850, 2750, "GRID", 6},             {10, 1650, 2750, "Load", 201},
