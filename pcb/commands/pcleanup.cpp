@@ -515,7 +515,8 @@ void pchk_cleanup() {
         pui_message("\nPick track", 0);
         int view = -1;
         double x = 0, y = 0;
-        if (ends_command(pui_read_event(&view, &x, &y), view)) return;
+        const int key = pui_read_event(&view, &x, &y);   // sets view: read it after the call
+        if (ends_command(key, view)) return;
         const int32_t track = picked_line(PCB_TRACK, x, y);
         if (!track) continue;
         {
@@ -652,7 +653,8 @@ void pchk_plane_connect() {
         pcmd_show_prompt();
         int view = -1;
         double x = 0, y = 0;
-        if (ends_command(pui_read_event(&view, &x, &y), view)) return;
+        const int key = pui_read_event(&view, &x, &y);   // sets view: read it after the call
+        if (ends_command(key, view)) return;
         int32_t pad = 0, element = 0;
         double px = 0, py = 0;
         for (int type : {PCB_COMPONENT, PCB_VIA}) {
@@ -671,7 +673,8 @@ void pchk_plane_connect() {
         pui_message(text_format("\nOK, you got %s, pin %ld. Pick the ground plane", label.c_str(), static_cast<long>(pad)).c_str(),
                     0);
         view = -1;
-        if (ends_command(pui_read_event(&view, &x, &y), view)) return;
+        const int key = pui_read_event(&view, &x, &y);   // sets view: read it after the call
+        if (ends_command(key, view)) return;
         if (const int32_t plane = picked_line(PCB_PLANE, x, y))
             pchk_connect_pad_to_plane(element, pad, plane, true, false, true);
     }
@@ -684,7 +687,8 @@ void pchk_show_plane_connections() {
         pcmd_show_prompt();
         int view = -1;
         double x = 0, y = 0;
-        if (ends_command(pui_read_event(&view, &x, &y), view)) return;
+        const int key = pui_read_event(&view, &x, &y);   // sets view: read it after the call
+        if (ends_command(key, view)) return;
         const int32_t plane = picked_line(PCB_PLANE, x, y);
         if (!plane) continue;
         const PcmdChain c;

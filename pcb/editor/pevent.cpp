@@ -42,6 +42,7 @@ bool form_owns(int t) {
 int read_plain(int* view, double* x, double* y) {
     menu_show_busy(0);
     const int key = gk_request_locator(view, x, y);
+    ++pcb_editor().events_read;
     menu_show_busy(1);
     if (key == 0) pcb_editor().abort = true;
     return key;
