@@ -581,6 +581,36 @@ void pcb_redraw_area(const int32_t area[4]) {
     pui_select_view(saved);
 }
 
+void pcb_element_area(int32_t record, int32_t area[4]) {
+    WordStore* s = store();
+    area[0] = area[1] = area[2] = area[3] = 0;
+    if (!s || pcb_element_records(s, record) <= 0) return;
+    constexpr int32_t kReach = 130;
+    int32_t x1 = std::min(ws_peek(s, record, 2), ws_peek(s, record, 4));
+    int32_t y1 = std::min(ws_peek(s, record, 3), ws_peek(s, record, 5));
+    int32_t x2 = std::max(ws_peek(s, record, 2), ws_peek(s, record, 4));
+    int32_t y2 = std::max(ws_peek(s, record, 3), ws_peek(s, record, 5));
+    const int type = pcb_id_type(ws_peek(s, record, 0));
+    if (type == PCB_COMPONENT || type == PCB_EDGE || type == PCB_VIA) {
+        x1 = std::min({x1, ws_peek(s, record, 14), ws_peek(s, record, 16)});
+        y1 = std::min({y1, ws_peek(s, record, 15), ws_peek(s, record, 17)});
+        x2 = std::max({x2, ws_peek(s, record, 14), ws_peek(s, record, 16)});
+        y2 = std::max({y2, ws_peek(s, record, 15), ws_peek(s, record, 17)});
+    }
+    area[0] = x1 - kReach;
+    area[1] = y1 - kReach;
+    area[2] = x2 + kReach;
+    area[3] = y2 + kReach;
+}
+
+void pcb_redraw_element_area(int32_t record) {
+    WordStore* s = store();
+    if (!s || pcb_element_records(s, record) <= 0) return;
+    int32_t area[4];
+    pcb_element_area(record, area);
+    pcb_redraw_area(area);
+}
+
 void pcmd_redraw_screen() {
     gk_clear_workstation(1);
     if (gk_state().current) gk_redraw_segments(gk_state().current->name);

@@ -7,6 +7,8 @@
 // the data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -34,25 +36,88 @@ constexpr double kBoardW = 4000, kBoardH = 3000;
 std::string on_board(double x, double y) { return board_pick(x, y, kBoardW, kBoardH); }
 
 // One answer of each kind: a pick on IC1's pad 1 (an element of nearly every kind lies there:
-// the pad, the track's end, the plane), a typed value, and a yes.
-const std::string kAnswers = on_board(1000, 1000) + "type 0.5\n" + "key Y\n";
+// the pad, the track's end, the plane), a yes, a typed value and an empty line (it leaves a
+// prompt that asks again after a value it refuses). Before each key the cursor moves off the
+// board onto the message strip: the command loop puts the cursor back on the item last run, so
+// a key typed there once the command is over would run it again.
+const std::string kOffBoard = "move 700 690\n";
+const std::string kAnswers =
+    on_board(1000, 1000) + kOffBoard + "key Y\n" + kOffBoard + "type 0.5\n" + kOffBoard + "key ENTER\n";
+
+// The same without the empty line, for commands where a key on the message strip asks for a
+// net's name: the line would open that question again.
+const std::string kAnswersNoEmptyLine = on_board(1000, 1000) + kOffBoard + "key Y\n" + kOffBoard + "type 0.5\n";
+// A yes for each of n questions asked one after the other.
+std::string yes_times(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "key Y\n";
+    return s;
+}
+
+// Two corners of a box around IC1, its track and the via, then a yes (to "Are you sure"), a
+// value and an empty line: the group commands and the measures of two points.
+const std::string kBox = on_board(900, 850) + on_board(1600, 1400) + kOffBoard + "key Y\n" + kOffBoard +
+                         "type 0.5\n" + kOffBoard + "key ENTER\n";
 
 // Items whose walk differs from the rest, and why.
 struct Rule {
     const char* label;      // the item's label without trailing blanks
     int code;               // with the label, names the item
-    std::string answers;    // in place of kAnswers
+    std::string answers;    // in place of kAnswers (empty: kAnswers)
     bool run = true;        // false: the item is not walked
     std::vector<PixelBox> kept;   // board pixels the command may leave unlike a redraw
     const char* why;
 };
 
-// Place's choice area shows U1 (ODD, 100 x 100 with its margin) in the top left slot.
+// Screen boxes that a running command keeps over the drawing until the leaving pick closes
+// them (forms and lists give back what lay under them when they close).
+constexpr PixelBox kFormArea = {100, 70, 565, 663};     // the forms of the settings and footprints
+constexpr PixelBox kNameList = {632, 120, 841, 575};    // LIBRARY's lists and Define's
+constexpr PixelBox kFormatList = {305, 465, 535, 565};  // FORMAT's three formats
+constexpr PixelBox kWholeDrawing = {0, 64, 862, 664};
+
 const std::vector<Rule>& rules() {
     static const std::vector<Rule> r = {
         {"EXIT", 1, "", false, {}, "ends the program; its questions are walked by the files tests"},
-        {"Place", 213, "key Y\n" + choice_pick(89, 14961) + choice_pick(89, 14961), true, {},
-         "a pick on a slot of the choice area places that part (U1's footprint has no known kind)"},
+        {"WORKING DEFAULTS", 1, "", true, {kFormArea}, "its form stays open until the leaving pick"},
+        {"POWER PLANES", 1, "", true, {kFormArea}, "its form stays open until the leaving pick"},
+        {"BOARD IDENT", 1, "", true, {kFormArea}, "its form stays open until the leaving pick"},
+        {"FORMAT", 7, "", true, {kFormatList}, "its list stays open until the leaving pick"},
+        {"Place", 213, "key Y\n" + choice_pick(89, 14911) + choice_pick(89, 14911), true, {kWholeDrawing},
+         "a pick on a slot of the choice area places that part (U1's footprint has no known kind); the drawing "
+         "stays narrowed beside the choice area until the command ends"},
+        {"Define", 201, on_board(1000, 1000) + "key N\ntype NOSUCH\n", true, {kFormArea, kNameList},
+         "a key opens the prompt for a name; its form and list stay open until the leaving pick"},
+        {"TEXT-new", 901,
+         on_board(1000, 1000) + "pick 700 690\ntype 0.5\ntype 3.0, 1.0\n" + on_board(3000, 1000) + "key Y\n", true,
+         {}, "a pick on the message strip asks for a free text, placed at typed coordinates"},
+        {"NEW_pad-1", 220, "", true, {kFormArea}, "its form stays open until the leaving pick"},
+        {"-2", 221, "", true, {kFormArea}, "its form stays open until the leaving pick"},
+        {"-n", 222, "", true, {kFormArea}, "its form stays open until the leaving pick"},
+        {"NEW_flatpack", 223, "", true, {kFormArea}, "its form stays open until the leaving pick"},
+        {"NEW_edgeconnector", 226, "", true, {kFormArea}, "its form stays open until the leaving pick"},
+        {"-all", 217, yes_times(4), true, {}, "four questions on the order of numbering"},
+        {"-net", 309, kAnswersNoEmptyLine, true, {}, "a key asks for the net's label"},
+        {"Rename", 319, kAnswersNoEmptyLine, true, {}, "a key asks for the old identity"},
+        {"Highlight", 329, kAnswersNoEmptyLine, true, {}, "a key asks for the net's name"},
+        {"Cleanup", 323, "key Y\nkey N\n" + on_board(1250, 1000), true, {},
+         "a full check, then the \"Pick track\" mode, answered with a pick on the track"},
+        {"Conn. status", 1002, "key N\nkey Y\n", true, {},
+         "no to \"Colour trace\" (its colours show the report and go at a redraw), yes to the report file"},
+        {"Power connections", 1006, "key N\nkey Y\n", true, {},
+         "no to \"Colour trace\" (its colours show the report and go at a redraw), yes to the report file"},
+        {"-group", 216, kBox, true, {}, "a box of two corners"},
+        {"Auto erase", 228, "", true, {kWholeDrawing},
+         "the components it may erase stay highlighted while it waits for picks"},
+        {"-grp", 310, kBox, true, {}, "a box of two corners"},
+        {"-group", 308, kBox, true, {}, "a box of two corners"},
+        {"-group", 306, kBox, true, {}, "a box of two corners"},
+        {"ROUTE-part", 330, kBox, true, {}, "a box of two corners"},
+        {"-group", 910, kBox, true, {}, "a box of two corners"},
+        {"Distance", 601, kBox, true, {}, "two points"},
+        {"Angle", 603, on_board(900, 850) + kBox, true, {}, "three points"},
+        {"LIST-all", 1103, "", true, {kNameList}, "its list stays open until the leaving pick"},
+        {"-content", 1104, "", true, {kNameList}, "its list stays open until the leaving pick"},
     };
     return r;
 }
@@ -104,6 +169,12 @@ TEST_F(PcblayoutWalk, EveryMenuItemIsReachedAnsweredAndLeft) {
     const MenuItem& redraw = items[2];
     ASSERT_EQ(trimmed(redraw.label), "REDRAW");
 
+    // CAE_WALK_ITEMS="4,22" walks only those items of the table (while mending one).
+    std::vector<int> only;
+    if (const char* v = std::getenv("CAE_WALK_ITEMS")) {
+        std::stringstream in(v);
+        for (std::string n; std::getline(in, n, ',');) only.push_back(std::stoi(n));
+    }
     int walked = 0;
     for (int m = 1; m <= PCB_MENUS; ++m) {
         const MenuRange range = ranges[m - 1];
@@ -114,6 +185,7 @@ TEST_F(PcblayoutWalk, EveryMenuItemIsReachedAnsweredAndLeft) {
             if (it.code <= 0 || label.empty() || &it == &redraw) continue;
             const Rule* rule = rule_for(it);
             if (rule && !rule->run) continue;
+            if (!only.empty() && std::find(only.begin(), only.end(), i) == only.end()) continue;
             SCOPED_TRACE("item " + std::to_string(i) + " \"" + label + "\" (" + std::to_string(it.code) + ")");
             std::string script = kBackupNo;
             if (m > 1) {
@@ -149,7 +221,7 @@ TEST_F(PcblayoutWalk, EveryMenuItemIsReachedAnsweredAndLeft) {
     int left_out = 1;   // REDRAW, the leaving pick of every run
     for (const Rule& r : rules())
         if (!r.run) ++left_out;
-    EXPECT_EQ(walked, items_with_labels - left_out);
+    if (only.empty()) EXPECT_EQ(walked, items_with_labels - left_out);
 }
 
 }  // namespace
