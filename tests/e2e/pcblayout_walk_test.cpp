@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -112,7 +113,15 @@ const std::vector<Rule>& rules() {
         {"-grp", 310, kBox, true, {}, "a box of two corners"},
         {"-group", 308, kBox, true, {}, "a box of two corners"},
         {"-group", 306, kBox, true, {}, "a box of two corners"},
-        {"ROUTE-part", 330, kBox, true, {}, "a box of two corners"},
+        {"ROUTE-part", 330, kBox, true, {{208, 231, 354, 347}},
+         "a box of two corners; the routing area stays marked in XOR while the command runs"},
+        {"Polygon", 912,
+         on_board(500, 2000) + on_board(800, 2000) + on_board(800, 2300) + kOffBoard + "key Y\n" + kOffBoard +
+             "type 0.5\n" + kOffBoard + "key ENTER\n" + "move " + std::to_string(std::lround(863.16 * 974.26 / 4308.52)) +
+             " " + std::to_string(std::lround(63.92 + 600.82 * 2320.0 / 3000.0)) + "\n",
+         true, {{125, 458, 220, 535}},
+         "three points; the line's edges and the rubber band to the cursor (moved next to the last point) are "
+         "drawn in XOR until the leaving pick stores the line"},
         {"-group", 910, kBox, true, {}, "a box of two corners"},
         {"Distance", 601, kBox, true, {}, "two points"},
         {"Angle", 603, on_board(900, 850) + kBox, true, {}, "three points"},
