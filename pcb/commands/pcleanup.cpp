@@ -294,6 +294,15 @@ int32_t pchk_tie_all_floating_ends() {
 
 namespace {
 
+// A track lets go of everything at its ends and is erased.
+void drop_track(const PcmdChain& c, int32_t r) {
+    pcmd_release_track_end(c, r, 0);
+    pcmd_release_track_end(c, r, 1);
+    pcmd_detach_tracks(r, c.word(r, 0));
+    ws_read_record(c.s, r);
+    pcmd_erase_element(PCMD_ERASE);
+}
+
 // A track or plane whose segment count (low byte of word 11) asks for more vertices than its
 // records hold gets the count of what is stored, so that no reader of the saved board runs
 // into the next element. A track with fewer than two vertices stored lets go of its ends and
@@ -313,11 +322,7 @@ int32_t cap_segment_counts(const PcmdChain& c) {
             continue;
         }
         pcmd_put(c.s, r, 11, w11 & ~0xFF);
-        pcmd_release_track_end(c, r, 0);
-        pcmd_release_track_end(c, r, 1);
-        pcmd_detach_tracks(r, c.word(r, 0));
-        ws_read_record(c.s, r);
-        pcmd_erase_element(PCMD_ERASE);
+        drop_track(c, r);
         ++removed;
     }
     return removed;
@@ -330,11 +335,7 @@ int32_t erase_zero_tracks(const PcmdChain& c) {
         if (c.type(r) != PCB_TRACK || (c.word(r, 11) & 0xFF) != 1) continue;
         PcbPoint a{}, b{};
         if (!vertex_at(c.s, r, 0, &a) || !vertex_at(c.s, r, 1, &b) || a.x != b.x || a.y != b.y) continue;
-        pcmd_release_track_end(c, r, 0);
-        pcmd_release_track_end(c, r, 1);
-        pcmd_detach_tracks(r, c.word(r, 0));
-        ws_read_record(c.s, r);
-        pcmd_erase_element(PCMD_ERASE);
+        drop_track(c, r);
         ++removed;
     }
     return removed;

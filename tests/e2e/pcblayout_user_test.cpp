@@ -65,13 +65,7 @@ protected:
     std::string dialogue() const { return read_file(dir_.file("dialogue.log")); }
     std::vector<uint8_t> screen(const std::string& name) const { return testutil::read_png_rgb(dir_.file(name)); }
     // The design "board" of the schematic fixtures with a board file of tests/fixtures/pcb.
-    void design(const std::string& board_fixture) {
-        for (const char* ext : {".lib", ".pin", ".par", ".sym", ".mac", ".sch", ".pcs", ".cif", ".spc"})
-            std::filesystem::copy_file(testutil::fixture(std::string("schematic/board/board") + ext),
-                                       dir_.file(std::string("board") + ext));
-        write_file(dir_.file("board.pcb"), read_file(testutil::fixture("pcb/" + board_fixture)));
-        write_file(dir_.file("def1.tmp"), handover("board"));
-    }
+    void design(const std::string& board_fixture) { lay_out_board_design(dir_, board_fixture); }
     // A design of parts U1, U2, ... of the types, their footprints from the library `library`.
     void footprint_design(const std::string& name, const TestFootprints& types, const std::string& library) {
         const std::filesystem::path here = std::filesystem::current_path();
