@@ -230,7 +230,9 @@ TEST_F(PcblayoutWalk, EveryMenuItemIsReachedAnsweredAndLeft) {
     int left_out = 1;   // REDRAW, the leaving pick of every run
     for (const Rule& r : rules())
         if (!r.run) ++left_out;
-    if (only.empty()) EXPECT_EQ(walked, items_with_labels - left_out);
+    if (only.empty()) {
+        EXPECT_EQ(walked, items_with_labels - left_out);
+    }
 }
 
 }  // namespace
