@@ -8,10 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,24 +132,103 @@ const std::vector<Rule>& rules() {
     return r;
 }
 
-const Rule* rule_for(const MenuItem& item) {
-    std::string label = item.label ? item.label : "";
-    while (!label.empty() && label.back() == ' ') label.pop_back();
-    for (const Rule& r : rules())
-        if (label == r.label && item.code == r.code) return &r;
-    return nullptr;
-}
-
 std::string trimmed(const char* label) {
     std::string s = label ? label : "";
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
 }
 
+const Rule* rule_for(const MenuItem& item) {
+    const std::string label = trimmed(item.label);
+    for (const Rule& r : rules())
+        if (label == r.label && item.code == r.code) return &r;
+    return nullptr;
+}
+
+// The item every walk leaves by.
+constexpr int kRedrawItem = 2;
+
+// The items of the table that the walk runs: every item with a label and a code, but REDRAW
+// (the leaving pick of every run) and those the rules leave out, in table order.
+std::vector<int> walked_items(int menu) {
+    const MenuItem* items = pcb_menu_items();
+    const MenuRange range = pcb_menu_ranges()[menu - 1];
+    std::vector<int> out;
+    if (menu > 1 && range.first == 0 && range.last == 0) return out;   // an empty menu
+    for (int i = range.first; i <= range.last; ++i) {
+        const MenuItem& it = items[i];
+        if (it.code <= 0 || trimmed(it.label).empty() || i == kRedrawItem) continue;
+        const Rule* rule = rule_for(it);
+        if (rule && !rule->run) continue;
+        out.push_back(i);
+    }
+    return out;
+}
+
+// The main item that opens menu m (2..PCB_MENUS), or -1. FORMAT carries the code 7 of an
+// empty menu and opens none.
+int opener_of(int menu) {
+    const MenuItem* items = pcb_menu_items();
+    const MenuRange main = pcb_menu_ranges()[0];
+    for (int i = main.first; i <= main.last; ++i)
+        if (items[i].code == menu && menu != 7) return i;
+    return -1;
+}
+
+// One shard of the walk: the items of one menu, a long menu cut into parts of at most
+// kShardItems items, so that ctest runs the parts side by side and each part stays short.
+constexpr size_t kShardItems = 12;
+struct Shard {
+    std::string name;   // the menu's opener ("Main" for the main menu), with the part's number
+    int menu;
+    std::vector<int> items;
+};
+
+// How gtest (and ctest's list of tests) shows a shard: the table numbers of its items.
+void PrintTo(const Shard& s, std::ostream* os) {
+    *os << "items";
+    for (int i : s.items) *os << ' ' << i;
+}
+
+std::string test_name(const std::string& label) {
+    std::string out;
+    for (char c : label) out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return out;
+}
+
+std::vector<Shard> shards() {
+    std::vector<Shard> out;
+    for (int m = 1; m <= PCB_MENUS; ++m) {
+        const std::vector<int> items = walked_items(m);
+        if (items.empty()) continue;
+        const int opener = m == 1 ? -1 : opener_of(m);
+        const std::string menu = m == 1 ? "Main" : opener < 0 ? "Menu" + std::to_string(m)
+                                                              : test_name(trimmed(pcb_menu_items()[opener].label));
+        const size_t parts = (items.size() + kShardItems - 1) / kShardItems;
+        for (size_t p = 0; p < parts; ++p) {
+            Shard s;
+            s.name = parts == 1 ? menu : menu + "_" + std::to_string(p + 1);
+            s.menu = m;
+            // Parts of nearly equal size, in table order.
+            for (size_t k = p * items.size() / parts; k < (p + 1) * items.size() / parts; ++k) s.items.push_back(items[k]);
+            out.push_back(s);
+        }
+    }
+    return out;
+}
+
 // The drawing area of the screen (README, "The layout editor's screen").
 constexpr PixelBox kDrawing = {0, 64, 862, 664};
 
-class PcblayoutWalk : public ::testing::Test {
+// A rule that excludes the whole drawing leaves nothing to compare: no snapshot is taken.
+bool compares_screen(const Rule* rule) {
+    if (!rule) return true;
+    for (const PixelBox& b : rule->kept)
+        if (b.x1 <= kDrawing.x1 && b.y1 <= kDrawing.y1 && b.x2 >= kDrawing.x2 && b.y2 >= kDrawing.y2) return false;
+    return true;
+}
+
+class PcblayoutWalk : public ::testing::TestWithParam<Shard> {
 protected:
     void SetUp() override {
         const std::filesystem::path here = std::filesystem::current_path();
@@ -168,15 +248,13 @@ protected:
     testutil::TempDir template_;
 };
 
-TEST_F(PcblayoutWalk, EveryMenuItemIsReachedAnsweredAndLeft) {
+TEST_P(PcblayoutWalk, EveryMenuItemIsReachedAnsweredAndLeft) {
+    const Shard& shard = GetParam();
     const MenuItem* items = pcb_menu_items();
-    const MenuRange* ranges = pcb_menu_ranges();
-    // The main item that opens each submenu.
-    std::map<int, const MenuItem*> opener;
-    for (int i = ranges[0].first; i <= ranges[0].last; ++i)
-        if (items[i].code >= 2 && items[i].code <= PCB_MENUS && items[i].code != 7) opener[items[i].code] = &items[i];
-    const MenuItem& redraw = items[2];
+    const MenuItem& redraw = items[kRedrawItem];
     ASSERT_EQ(trimmed(redraw.label), "REDRAW");
+    const int opener = shard.menu == 1 ? -1 : opener_of(shard.menu);
+    ASSERT_TRUE(shard.menu == 1 || opener >= 0) << "no item opens menu " << shard.menu;
 
     // CAE_WALK_ITEMS="4,22" walks only those items of the table (while mending one).
     std::vector<int> only;
@@ -184,54 +262,62 @@ TEST_F(PcblayoutWalk, EveryMenuItemIsReachedAnsweredAndLeft) {
         std::stringstream in(v);
         for (std::string n; std::getline(in, n, ',');) only.push_back(std::stoi(n));
     }
-    int walked = 0;
-    for (int m = 1; m <= PCB_MENUS; ++m) {
-        const MenuRange range = ranges[m - 1];
-        if (m > 1 && range.first == 0 && range.last == 0) continue;   // an empty menu
-        for (int i = range.first; i <= range.last; ++i) {
-            const MenuItem& it = items[i];
-            const std::string label = trimmed(it.label);
-            if (it.code <= 0 || label.empty() || &it == &redraw) continue;
-            const Rule* rule = rule_for(it);
-            if (rule && !rule->run) continue;
-            if (!only.empty() && std::find(only.begin(), only.end(), i) == only.end()) continue;
-            SCOPED_TRACE("item " + std::to_string(i) + " \"" + label + "\" (" + std::to_string(it.code) + ")");
-            std::string script = kBackupNo;
-            if (m > 1) {
-                ASSERT_TRUE(opener.count(m)) << "no item opens menu " << m;
-                script += item(opener[m]->row, opener[m]->column);
-            }
-            script += item(it.row, it.column);
-            script += rule && !rule->answers.empty() ? rule->answers : kAnswers;
-            script += "snap after.png\n";
-            script += item(redraw.row, redraw.column);
-            const long leave = testutil::script_events(script);
-            script += "snap redraw.png\n";
+    for (int i : shard.items) {
+        if (!only.empty() && std::find(only.begin(), only.end(), i) == only.end()) continue;
+        const MenuItem& it = items[i];
+        const Rule* rule = rule_for(it);
+        SCOPED_TRACE("item " + std::to_string(i) + " \"" + trimmed(it.label) + "\" (" + std::to_string(it.code) + ")");
+        const bool compare = compares_screen(rule);
+        std::string script = kBackupNo;
+        if (opener >= 0) script += item(items[opener].row, items[opener].column);
+        script += item(it.row, it.column);
+        script += rule && !rule->answers.empty() ? rule->answers : kAnswers;
+        if (compare) script += "snap after.png\n";
+        script += item(redraw.row, redraw.column);
+        const long leave = testutil::script_events(script);
+        if (compare) script += "snap redraw.png\n";
 
-            testutil::TempDir dir;
-            lay_out(dir);
-            const testutil::WalkRun w = testutil::run_walk(dir, "pcblayout", {}, script, {}, 30);
-            ++walked;
-            const std::string failure = testutil::walk_failure(w, leave);
-            EXPECT_EQ(failure, "") << "dialogue tail: " << w.dialogue.substr(w.dialogue.size() > 600 ? w.dialogue.size() - 600 : 0);
-            if (!failure.empty()) continue;
-            const std::vector<uint8_t> after = testutil::read_png_rgb(dir.file("after.png"));
-            const std::vector<uint8_t> rebuilt = testutil::read_png_rgb(dir.file("redraw.png"));
-            const testutil::ScreenDiff d =
-                testutil::screen_diff(after, rebuilt, kDrawing, rule ? rule->kept : std::vector<PixelBox>{});
-            EXPECT_EQ(d.count, 0) << "the board after the command differs from its redraw at (" << d.x << ", " << d.y
-                                  << ")";
-        }
+        testutil::TempDir dir;
+        lay_out(dir);
+        const testutil::WalkRun w = testutil::run_walk(dir, "pcblayout", {}, script, {}, 30);
+        const std::string failure = testutil::walk_failure(w, leave);
+        EXPECT_EQ(failure, "") << "dialogue tail: " << w.dialogue.substr(w.dialogue.size() > 600 ? w.dialogue.size() - 600 : 0);
+        if (!failure.empty() || !compare) continue;
+        const std::vector<uint8_t> after = testutil::read_png_rgb(dir.file("after.png"));
+        const std::vector<uint8_t> rebuilt = testutil::read_png_rgb(dir.file("redraw.png"));
+        const testutil::ScreenDiff d =
+            testutil::screen_diff(after, rebuilt, kDrawing, rule ? rule->kept : std::vector<PixelBox>{});
+        EXPECT_EQ(d.count, 0) << "the board after the command differs from its redraw at (" << d.x << ", " << d.y
+                              << ")";
     }
-    // Every item of the table but the title, REDRAW and those the rules leave out was walked.
-    int items_with_labels = 0;
-    for (int i = 0; i < PCB_MENU_ITEMS; ++i)
-        if (items[i].code > 0 && !trimmed(items[i].label).empty()) ++items_with_labels;
-    int left_out = 1;   // REDRAW, the leaving pick of every run
-    for (const Rule& r : rules())
-        if (!r.run) ++left_out;
-    if (only.empty()) {
-        EXPECT_EQ(walked, items_with_labels - left_out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Menus, PcblayoutWalk, ::testing::ValuesIn(shards()),
+                         [](const ::testing::TestParamInfo<Shard>& info) { return info.param.name; });
+
+// The shards together take every item of the table once, but the title, REDRAW and the items
+// the rules leave out; every rule names an item of the table.
+TEST(PcblayoutWalkTable, ShardsTakeEveryItemOnceAndEveryRuleNamesAnItem) {
+    const MenuItem* items = pcb_menu_items();
+    std::vector<int> sharded;
+    for (const Shard& s : shards()) {
+        EXPECT_LE(s.items.size(), kShardItems) << s.name;
+        sharded.insert(sharded.end(), s.items.begin(), s.items.end());
+    }
+    std::vector<int> expected;
+    for (int i = 0; i < PCB_MENU_ITEMS; ++i) {
+        if (items[i].code <= 0 || trimmed(items[i].label).empty() || i == kRedrawItem) continue;
+        const Rule* rule = rule_for(items[i]);
+        if (rule && !rule->run) continue;
+        expected.push_back(i);
+    }
+    std::sort(sharded.begin(), sharded.end());
+    EXPECT_EQ(sharded, expected);
+    for (const Rule& r : rules()) {
+        bool found = false;
+        for (int i = 0; i < PCB_MENU_ITEMS; ++i)
+            if (trimmed(items[i].label) == r.label && items[i].code == r.code) found = true;
+        EXPECT_TRUE(found) << "no item \"" << r.label << "\" (" << r.code << ")";
     }
 }
 
