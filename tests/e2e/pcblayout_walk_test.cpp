@@ -177,7 +177,7 @@ int opener_of(int menu) {
 
 // One shard of the walk: the items of one menu, a long menu cut into parts of at most
 // kShardItems items, so that ctest runs the parts side by side and each part stays short.
-constexpr size_t kShardItems = 12;
+constexpr size_t kShardItems = 8;
 struct Shard {
     std::string name;   // the menu's opener ("Main" for the main menu), with the part's number
     int menu;
