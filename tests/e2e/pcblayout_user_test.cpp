@@ -177,6 +177,19 @@ TEST_F(PcblayoutUser, PlaceCountsAFootprintOfNoKnownKindAsPlaced) {
     EXPECT_EQ(d.find(message, first + 1), std::string::npos) << d;
 }
 
+// That part stays placed after the command: a later Place does not count it among the
+// unplaced components.
+TEST_F(PcblayoutUser, AFootprintOfNoKnownKindStaysPlacedForTheNextPlace) {
+    footprint_design("odd", {{"ODDT", {"ODD"}}, {"DIPT", {"DIL8"}}}, "fplib");
+    std::filesystem::copy_file(testutil::fixture("pcb/fplib.pcs"), dir_.file("fplib.pcs"));
+    auto r = run(std::string(kBackupNo) + kComponent + kPlace + "key Y\n" + choice_pick(89, 14911) + kRedraw +
+                 kComponent + kPlace + "key N\ntype U1\n" + kRedraw);
+    ASSERT_EQ(r.exit_code, 3) << r.err;
+    const std::string d = dialogue();
+    ASSERT_NE(d.find("\nPcb symbol ODD is of an unknown kind (9)."), std::string::npos) << d;
+    EXPECT_NE(d.find("\nNo more unplaced components with prefix U1"), std::string::npos) << d;
+}
+
 // A component footprint whose first two outline points share an x has no body to test
 // clearances against; Place refuses it with the reason and stores nothing.
 TEST_F(PcblayoutUser, PlaceRefusesAFootprintOfAFlatBodyBox) {
