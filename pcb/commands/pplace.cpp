@@ -371,7 +371,7 @@ std::vector<DlibPart*> qualifying(const std::string& prefix) {
     EditorState& e = pcb_editor();
     if (!e.netlist || !e.netlist->parts) return parts;
     ring_for_each<DlibPart>(e.netlist->parts, [&](DlibPart* p) {
-        if (p->placed_record) return;
+        if (p->placed_record || p->placed_without_element) return;
         if (!prefix.empty() && p->label.compare(0, prefix.size(), prefix) != 0) return;
         parts.push_back(p);
     });
@@ -466,6 +466,9 @@ void pcmd_place() {
         }
         if (result == PCMD_PLACED) {
             slot->taken = true;
+            // A footprint of no known kind stored nothing; the part still counts as placed
+            // until the design is fetched again.
+            if (!part->placed_record) part->placed_without_element = true;
             draw_slot(*slot, kPlacedColour);
             --remaining;
             continue;
