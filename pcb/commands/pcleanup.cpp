@@ -375,7 +375,7 @@ void free_stale_ends(const PcmdChain& c) {
         for (int end = 0; end < 2; ++end) {
             const int32_t at = c.word(r, 6 + end), id = c.word(r, 8 + end);
             if (at == 0 && id == 0) continue;
-                // An end tied to its own track (a damaged board) ties nothing: it is freed too.
+            // An end tied to its own track (a damaged board) ties nothing: it is freed too.
             if (id > 0 && at != r && end_names_element(c, r, end)) continue;
             clear_end(c.s, r, end);
         }

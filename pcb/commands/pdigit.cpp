@@ -72,7 +72,7 @@ void show_button(int segment, const float* b, const char* label) {
     gk_set_text_precision(1);
     gk_set_text_size(kLabelHeight, kLabelExpansion, kLabelSpacing, 0);
     gk_set_text_colour(PCB_COLOUR_TEXT);
-    const double cell = 0.5454545 * kLabelHeight * kLabelExpansion + kLabelSpacing;
+    const double cell = FONT_WIDTH_RATIO * kLabelHeight * kLabelExpansion + kLabelSpacing;
     const double width = cell * static_cast<double>(std::strlen(label)) - kLabelSpacing;
     gk_text(b[0] + (b[2] - b[0] - width) / 2.0, b[1] + (b[3] - b[1] - kLabelHeight) / 2.0, label);
     gk_close_segment();
