@@ -372,17 +372,20 @@ WordStore* ws_open(const char* save_name, const char* load_name, WsOpenMode mode
         if (!s) g_module.last_open_failure = WS_OPEN_MEMORY;
         return s;
     }
+    g_module.last_open_reason.clear();
     std::vector<unsigned char> bytes;
     bool too_large = false;
     if (!plat_exists(load_name) || plat_is_directory(load_name) ||
         !read_whole_file(load_name, &bytes, &too_large)) {
         ws_message("\nCan't open file : %s", load_name);
         g_module.last_open_failure = WS_OPEN_MISSING;
+        g_module.last_open_reason = std::string("Can't open file : ") + load_name;
         return nullptr;
     }
     if (too_large) {
         ws_message("\nCan't load %s: the file is too large for a board.", load_name);
         g_module.last_open_failure = WS_OPEN_BAD;
+        g_module.last_open_reason = std::string("Can't load ") + load_name + ": the file is too large for a board.";
         return nullptr;
     }
     WordStore* s = ws_new(save_name);
@@ -395,6 +398,7 @@ WordStore* ws_open(const char* save_name, const char* load_name, WsOpenMode mode
     if (status == LOAD_BAD) {
         ws_message("\nCan't load %s: %s.", load_name, why);
         g_module.last_open_failure = WS_OPEN_BAD;
+        g_module.last_open_reason = std::string("Can't load ") + load_name + ": " + why + ".";
         ws_free(s);
         return nullptr;
     }

@@ -116,6 +116,8 @@ struct WordStoreModule {
     WsMessageHook message_hook;
     const WsLayout* layout;
     int last_open_failure;  // WsOpenFailure of the last ws_open
+    std::string last_open_reason;  // why the last ws_open failed, as it was shown without the
+                                   // leading line feed (empty after a good open)
     // The next reference handle. Handles are unique over all stores of the program, so
     // words copied from one store into another (group files, the board) never name a
     // text or ring of the other store; there they read as no reference.
@@ -148,7 +150,8 @@ enum WsOpenMode : int {
 // element record below 5 or past the file, links not rising or past the file, a long-text
 // table that does not fit the bytes left or a text without its NUL, a chain that ends while
 // a whole record of data follows the end record and the table) shows why and returns
-// null; a good one shows " (OK)". ws_state().last_open_failure tells which. The store is
+// null; a good one shows " (OK)". ws_state().last_open_failure tells which, and
+// last_open_reason keeps the reason for a log. The store is
 // positioned at record 1 word 0 when it has pages.
 WordStore* ws_open(const char* save_name, const char* load_name, WsOpenMode mode);
 

@@ -294,6 +294,40 @@ int32_t pchk_tie_all_floating_ends() {
 
 namespace {
 
+// A track lets go of everything at its ends and is erased.
+void drop_track(const PcmdChain& c, int32_t r) {
+    pcmd_release_track_end(c, r, 0);
+    pcmd_release_track_end(c, r, 1);
+    pcmd_detach_tracks(r, c.word(r, 0));
+    ws_read_record(c.s, r);
+    pcmd_erase_element(PCMD_ERASE);
+}
+
+// A track or plane whose segment count (low byte of word 11) asks for more vertices than its
+// records hold gets the count of what is stored, so that no reader of the saved board runs
+// into the next element. A track with fewer than two vertices stored lets go of its ends and
+// is erased. Returns the number of elements erased.
+int32_t cap_segment_counts(const PcmdChain& c) {
+    int32_t removed = 0;
+    for (int32_t r : c.starts) {
+        const int type = c.type(r);
+        if (type != PCB_TRACK && type != PCB_PLANE) continue;
+        PcbElementView v;
+        pcb_element_view(c.s, r, &v);
+        const int32_t w11 = c.word(r, 11);
+        const int32_t stored = pcb_vertex_count(v);
+        if (stored >= (w11 & 0xFF) + 1) continue;
+        if (stored >= 2 || type == PCB_PLANE) {
+            pcmd_put(c.s, r, 11, (w11 & ~0xFF) | std::max(stored - 1, 0));
+            continue;
+        }
+        pcmd_put(c.s, r, 11, w11 & ~0xFF);
+        drop_track(c, r);
+        ++removed;
+    }
+    return removed;
+}
+
 // Zero-length one-segment tracks let go of everything at their ends and are erased.
 int32_t erase_zero_tracks(const PcmdChain& c) {
     int32_t removed = 0;
@@ -301,11 +335,7 @@ int32_t erase_zero_tracks(const PcmdChain& c) {
         if (c.type(r) != PCB_TRACK || (c.word(r, 11) & 0xFF) != 1) continue;
         PcbPoint a{}, b{};
         if (!vertex_at(c.s, r, 0, &a) || !vertex_at(c.s, r, 1, &b) || a.x != b.x || a.y != b.y) continue;
-        pcmd_release_track_end(c, r, 0);
-        pcmd_release_track_end(c, r, 1);
-        pcmd_detach_tracks(r, c.word(r, 0));
-        ws_read_record(c.s, r);
-        pcmd_erase_element(PCMD_ERASE);
+        drop_track(c, r);
         ++removed;
     }
     return removed;
@@ -345,7 +375,8 @@ void free_stale_ends(const PcmdChain& c) {
         for (int end = 0; end < 2; ++end) {
             const int32_t at = c.word(r, 6 + end), id = c.word(r, 8 + end);
             if (at == 0 && id == 0) continue;
-            if (id > 0 && end_names_element(c, r, end)) continue;
+            // An end tied to its own track (a damaged board) ties nothing: it is freed too.
+            if (id > 0 && at != r && end_names_element(c, r, end)) continue;
             clear_end(c.s, r, end);
         }
     }
@@ -417,7 +448,8 @@ int32_t pchk_check_consistency(PchkForm form) {
     int32_t removed = 0;
     {
         const PcmdChain c;
-        removed = erase_zero_tracks(c);
+        removed = cap_segment_counts(c);
+        removed += erase_zero_tracks(c);
         clear_stale_pad_words(c);
         free_stale_ends(c);
         detach_lost_holes(c);
@@ -515,7 +547,8 @@ void pchk_cleanup() {
         pui_message("\nPick track", 0);
         int view = -1;
         double x = 0, y = 0;
-        if (ends_command(pui_read_event(&view, &x, &y), view)) return;
+        const int key = pui_read_event(&view, &x, &y);   // sets view: read it after the call
+        if (ends_command(key, view)) return;
         const int32_t track = picked_line(PCB_TRACK, x, y);
         if (!track) continue;
         {
@@ -652,7 +685,8 @@ void pchk_plane_connect() {
         pcmd_show_prompt();
         int view = -1;
         double x = 0, y = 0;
-        if (ends_command(pui_read_event(&view, &x, &y), view)) return;
+        const int key = pui_read_event(&view, &x, &y);   // sets view: read it after the call
+        if (ends_command(key, view)) return;
         int32_t pad = 0, element = 0;
         double px = 0, py = 0;
         for (int type : {PCB_COMPONENT, PCB_VIA}) {
@@ -671,7 +705,8 @@ void pchk_plane_connect() {
         pui_message(text_format("\nOK, you got %s, pin %ld. Pick the ground plane", label.c_str(), static_cast<long>(pad)).c_str(),
                     0);
         view = -1;
-        if (ends_command(pui_read_event(&view, &x, &y), view)) return;
+        const int plane_key = pui_read_event(&view, &x, &y);
+        if (ends_command(plane_key, view)) return;
         if (const int32_t plane = picked_line(PCB_PLANE, x, y))
             pchk_connect_pad_to_plane(element, pad, plane, true, false, true);
     }
@@ -684,7 +719,8 @@ void pchk_show_plane_connections() {
         pcmd_show_prompt();
         int view = -1;
         double x = 0, y = 0;
-        if (ends_command(pui_read_event(&view, &x, &y), view)) return;
+        const int key = pui_read_event(&view, &x, &y);   // sets view: read it after the call
+        if (ends_command(key, view)) return;
         const int32_t plane = picked_line(PCB_PLANE, x, y);
         if (!plane) continue;
         const PcmdChain c;

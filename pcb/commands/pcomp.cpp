@@ -395,10 +395,13 @@ void pcmd_space_outline() {
             pcmd_show_prompt();
             continue;
         }
+        int32_t before[4];
+        pcb_element_area(r, before);
         pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BACKGROUND);
         ws_seek(c.s, r, 14);
         for (int k = 0; k < 4; ++k) ws_put_word(c.s, box[k]);
-        pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BY_LAYER);
+        pcb_redraw_area(before);
+        pcb_redraw_element_area(r);
         pcb_mark_modified();
         pcmd_show_prompt();
     }
@@ -443,7 +446,7 @@ void pcmd_swap_side() {
         }
         pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BACKGROUND);
         pcmd_put(c.s, r, 10, c.word(r, 10) ^ 1);
-        pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BY_LAYER);
+        pcb_redraw_element_area(r);
         pcb_mark_modified();
     }
 }

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "base/num.h"
+#include "graphics/fonts.h"
 #include "graphics/gk.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
@@ -51,7 +53,13 @@ int32_t whole(double v) { return num_round_to_long(v); }
 
 namespace {
 
-// A button of the message strip: its frame and label in a segment of its own.
+// The buttons' labels in the stroke text of the menus (the message strip has the menu
+// view's scale, so the labels read as the items do).
+constexpr double kLabelHeight = 35.0;
+constexpr double kLabelExpansion = 0.9;
+constexpr double kLabelSpacing = 8.0;
+
+// A button of the message strip: its frame and label, centred, in a segment of its own.
 void show_button(int segment, const float* b, const char* label) {
     const int saved = saved_view();
     pui_select_view(PCB_VIEW_MESSAGE);
@@ -60,14 +68,19 @@ void show_button(int segment, const float* b, const char* label) {
     gk_set_line_colour(PCB_COLOUR_TEXT);
     const float xy[10] = {b[0], b[1], b[2], b[1], b[2], b[3], b[0], b[3], b[0], b[1]};
     gk_polyline(5, xy);
-    gk_text(b[0] + 30.0, b[1] + 35.0, label);
+    gk_select_font(1);
+    gk_set_text_precision(1);
+    gk_set_text_size(kLabelHeight, kLabelExpansion, kLabelSpacing, 0);
+    gk_set_text_colour(PCB_COLOUR_TEXT);
+    const double cell = FONT_WIDTH_RATIO * kLabelHeight * kLabelExpansion + kLabelSpacing;
+    const double width = cell * static_cast<double>(std::strlen(label)) - kLabelSpacing;
+    gk_text(b[0] + (b[2] - b[0] - width) / 2.0, b[1] + (b[3] - b[1] - kLabelHeight) / 2.0, label);
     gk_close_segment();
     if (saved) pui_select_view(saved);
 }
 
-void remove_button(int segment) {
-    if (gk_find_segment(segment)) gk_delete_segment(segment);
-}
+// Takes a button off the screen (undrawn, not only forgotten) and drops its segment.
+void remove_button(int segment) { pgeo_drop_segment(segment); }
 
 int button_hit(const float* b, int view, double x, double y) {
     return view == PCB_VIEW_MESSAGE && x >= b[0] && x <= b[2] && y >= b[1] && y <= b[3];

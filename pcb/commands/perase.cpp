@@ -175,6 +175,9 @@ private:
             if (type >= 0 && type <= PCB_VIA && number == e.highest[type]) lowered[type] = true;
             pcb_erase_element(s, r);
         }
+        // What lay under the erased elements (a plane's hatch, tracks across them) is painted
+        // again; an erased element keeps its box.
+        for (int32_t r : list_) pcb_redraw_element_area(r);
         if (e.netlist && e.netlist->parts)
             ring_for_each<DlibPart>(e.netlist->parts, [&](DlibPart* p) {
                 if (p->placed_record && has(p->placed_record)) p->placed_record = 0;
@@ -256,9 +259,11 @@ void pcmd_unhighlight_element(int32_t record) {
     if (!c.is_start(record)) return;
     const int type = c.type(record);
     const int single = type == PCB_PAD_GROUP || type == PCB_PLANE ? 0 : 1;
-    // Drawn over in the background first: the highlight colour may cover what the layers show.
+    // Drawn over in the background first: the highlight colour may cover what the layers show;
+    // then the board around it is painted again, which gives back what lay under it too.
     pcb_redraw(record, single, 0, 0, PCB_COLOUR_BACKGROUND);
     pcb_redraw(record, single, 0, 0, PCB_COLOUR_BY_LAYER);
+    pcb_redraw_element_area(record);
 }
 
 namespace {

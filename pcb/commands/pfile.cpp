@@ -153,10 +153,14 @@ void pfile_fetch_design() {
     ws_temp_file_name(store_name, sizeof store_name, "pcb", e.instance.c_str());
     WordStore* loaded = ws_open(store_name, board.c_str(), WS_LOAD);
     if (!loaded) {
-        // The store said why; the board on the screen stays, and EXIT will not write over
-        // the file without asking.
+        // The store said why on the screen; the log keeps the reason too. The board on the
+        // screen stays, and EXIT will not write over the file without asking.
         e.unloaded_board = name;
-        log_text("\n%s could not be read; the board on the screen is kept.", board.c_str());
+        const std::string& why = ws_state().last_open_reason;
+        if (why.empty())
+            log_text("\n%s could not be read; the board on the screen is kept.", board.c_str());
+        else
+            log_text("\n%s could not be read; the board on the screen is kept. %s", board.c_str(), why.c_str());
         return;
     }
     take_board(loaded);

@@ -138,6 +138,8 @@ int pcmd_set_text(int32_t record, const std::string& text) {
     const PcmdChain c;
     if (!c.is_start(record) || c.type(record) != PCB_TEXT || text.empty()) return 0;
     const int32_t n = static_cast<int32_t>(text.size());
+    int32_t before[4];
+    pcb_element_area(record, before);
     pcb_redraw(record, 1, 0, 0, PCB_COLOUR_BACKGROUND);
     ws_put_text(c.s, record, 28, text.c_str(), 8);
     pcmd_put(c.s, record, 9, n);
@@ -145,7 +147,8 @@ int pcmd_set_text(int32_t record, const std::string& text) {
     pcmd_text_box(n, c.word(record, 11), c.word(record, 12), c.word(record, 13), c.word(record, 25) & 3,
                   c.word(record, 10) ? -1 : 1, box);
     for (int k = 0; k < 4; ++k) pcmd_put(c.s, record, 2 + k, box[k]);
-    pcb_redraw(record, 1, 0, 0, PCB_COLOUR_BY_LAYER);
+    pcb_redraw_area(before);
+    pcb_redraw_element_area(record);
     pcb_mark_modified();
     return 1;
 }

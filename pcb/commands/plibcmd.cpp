@@ -1,5 +1,6 @@
 // The LIBRARY menu (Add, Remove, LIST-all, -content) and COMPONENT Define: the source
 // libraries of the run and components placed from them under new labels.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,12 @@
 
 namespace {
 
-// The name lists over the drawing (NDC): 12 rows of 12 characters.
+// The name lists over the drawing (NDC): 12 rows of 12 characters. A shorter list keeps the
+// row height and the top edge, so a few names read as a full page of them does.
 const float kListBox[4] = {0.62f, 0.12f, 0.82f, 0.56f};
 constexpr int kListRows = 12;
 constexpr int kListWidth = 12;
+constexpr double kListMargin = 0.02;   // NDC the list adds to its rows (lists.h)
 
 DesignNetlist& net() { return pcb_netlist(); }
 
@@ -37,8 +40,11 @@ ListWindow* show_names(std::vector<std::string>& names, std::vector<char*>& entr
     if (names.empty()) return nullptr;
     entries.clear();
     for (std::string& n : names) entries.push_back(n.data());
-    ListWindow* list = list_create(kListBox[0], kListBox[1], kListBox[2], kListBox[3],
-                                   static_cast<int>(entries.size()), kListWidth, kListRows, entries.data());
+    const int rows = std::min<int>(kListRows, static_cast<int>(entries.size()));
+    const double row_height = (kListBox[3] - kListBox[1] - kListMargin) / kListRows;
+    const double bottom = kListBox[3] - kListMargin - rows * row_height;
+    ListWindow* list = list_create(kListBox[0], bottom, kListBox[2], kListBox[3], static_cast<int>(entries.size()),
+                                   kListWidth, kListRows, entries.data());
     if (!list) return nullptr;
     list->modal = 0;
     list_select(list);
@@ -59,7 +65,12 @@ void show_until_menu_pick(ListWindow* list) {
     if (list) list_delete(list);
 }
 
-void begin_command() {
+// The LIBRARY items leave their submenu open: their prompts and lists lie outside the menu
+// column, so its items stay ready for the next pick. Define opens a form of the COMPONENT
+// menu's kind and closes the submenu as the form commands do.
+void begin_library_command() { pui_clear_dialogue(); }
+
+void begin_define() {
     pui_close_submenu(&menu_state().current_submenu);
     pui_clear_dialogue();
 }
@@ -100,7 +111,7 @@ bool plib_content_names(LibraryFiles* library, std::vector<std::string>* names) 
 }
 
 void plib_add_library() {
-    begin_command();
+    begin_library_command();
     const std::string name = ask_upper(pui_current_prompt());
     if (name.empty()) {
         pui_clear_dialogue();
@@ -125,7 +136,7 @@ void plib_add_library() {
 }
 
 void plib_remove_library() {
-    begin_command();
+    begin_library_command();
     PlibState& p = plib_state();
     for (;;) {
         const std::string name = ask_upper(pui_current_prompt());
@@ -165,7 +176,7 @@ void plib_next_library() {
 }
 
 void plib_list_libraries() {
-    begin_command();
+    begin_library_command();
     std::vector<std::string> names = lgn_library_names();
     if (names.empty()) {
         pui_message("\nNo libraries specified in the LGN file", 0);
@@ -176,7 +187,7 @@ void plib_list_libraries() {
 }
 
 void plib_list_content() {
-    begin_command();
+    begin_library_command();
     LibraryFiles* library = plib_state().current;
     if (!library) {
         pui_message("\nSorry, you have no source library.", 0);
@@ -277,7 +288,7 @@ DefineStep define_one(const std::string& name) {
 }  // namespace
 
 void plib_define_component() {
-    begin_command();
+    begin_define();
     EditorState& e = pcb_editor();
     if (!plib_state().current) {
         pui_message("\nSorry, you have no source library.", 0);

@@ -87,10 +87,49 @@ std::vector<int32_t> own_elements(const PcmdChain& c, const Moving& m) {
 
 bool has_test_box(int type) { return type == PCB_COMPONENT || type == PCB_EDGE || type == PCB_VIA; }
 
+// A box of board units (x1, y1, x2, y2, in any order).
+struct Box {
+    int32_t v[4];
+};
+Box box_of(const PcmdChain& c, int32_t r) { return {{c.word(r, 2), c.word(r, 3), c.word(r, 4), c.word(r, 5)}}; }
+
+// The boxes of the picture of a moving element: its own, its members', partner's and label
+// text's, and those of the tracks tied to their pads, which move along. Undrawing paints the
+// background over them, so whatever lay under the old picture loses those pixels.
+std::vector<Box> old_image(const PcmdChain& c, const std::vector<int32_t>& own) {
+    std::vector<Box> boxes;
+    for (int32_t r : own) {
+        boxes.push_back(box_of(c, r));
+        if (!pcb_is_pad_type(c.type(r))) continue;
+        for (const PcmdConnection& k : pcmd_connections(c, r)) {
+            const int32_t t = c.word(r, k.word);
+            if (t > 0 && c.is_start(t) && c.type(t) == PCB_TRACK) boxes.push_back(box_of(c, t));
+        }
+    }
+    return boxes;
+}
+
+// Paints the board again where the old picture lay (each box widened by what wide tracks and
+// lands reach past it), so that the planes' hatch and the copper under it come back as a
+// redraw shows them.
+void redraw_under(const std::vector<Box>& boxes) {
+    constexpr int32_t kReach = 130;
+    for (const Box& b : boxes) {
+        const int32_t area[4] = {std::min(b.v[0], b.v[2]) - kReach, std::min(b.v[1], b.v[3]) - kReach,
+                                 std::max(b.v[0], b.v[2]) + kReach, std::max(b.v[1], b.v[3]) + kReach};
+        pcb_redraw_area(area);
+    }
+}
+
 // The element (with its members or partner) to (nx, ny) in quadrant q: words rewritten, drawn
 // again, its label text shifted, the track ends on its pads moved along.
 void apply(const Moving& m, int32_t nx, int32_t ny, int q) {
     EditorState& e = pcb_editor();
+    std::vector<Box> under;
+    {
+        const PcmdChain before;
+        under = old_image(before, own_elements(before, m));
+    }
     draw(m.record, 0);
     if (m.partner) draw(m.partner, 0);
     pgeo_transform_element_group(m.record, m.ref_x, m.ref_y, nx, ny, q, m.quadrant, m.mirror);
@@ -107,6 +146,11 @@ void apply(const Moving& m, int32_t nx, int32_t ny, int q) {
         retie(after, m.record);
     }
     if (m.partner) retie(after, m.partner);
+    // The new picture was drawn over whatever lies there; the board's order puts some of that
+    // (a plane's hatch) over it, as a redraw would.
+    const std::vector<Box> over = old_image(after, own_elements(after, m));
+    under.insert(under.end(), over.begin(), over.end());
+    redraw_under(under);
     e.last_point[0] = nx;
     e.last_point[1] = ny;
     pcb_mark_modified();

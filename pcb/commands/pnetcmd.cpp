@@ -69,11 +69,14 @@ int pcmd_copper_track(int32_t record) {
 int pcmd_set_track_width(int32_t record, int32_t width) {
     const PcmdChain c;
     if (!copper(c, record) || width < PCMD_TRACK_WIDTH_MIN || width > PCMD_TRACK_WIDTH_MAX) return 0;
+    int32_t before[4];
+    pcb_element_area(record, before);
     pcb_redraw(record, 1, 0, 0, PCB_COLOUR_BACKGROUND);
     pcmd_put(c.s, record, 16, pcb_width_code(width));
     pcmd_put(c.s, record, 17, width);
     pgeo_update_bounding_box(c.s, record);
-    pcb_redraw(record, 1, 0, 0, PCB_COLOUR_BY_LAYER);
+    pcb_redraw_area(before);
+    pcb_redraw_element_area(record);
     pcb_mark_modified();
     return 1;
 }
@@ -307,7 +310,7 @@ void pcmd_toggle_socket() {
         if (c.type(r) != PCB_COMPONENT || pcmd_is_member(c, r)) return true;
         pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BACKGROUND);
         pcmd_put(c.s, r, 25, c.word(r, 25) ^ kSocketFlag);
-        pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BY_LAYER);
+        pcb_redraw_element_area(r);
         pcb_mark_modified();
         return true;
     });

@@ -184,11 +184,12 @@ PcmdPlaceResult pcmd_place_footprint(const PcmdPlaceAs& as) {
     case PSYM_BAD: return PCMD_NOT_PLACED;
     }
     if (fp.kind != FP_COMPONENT && fp.kind != FP_PAD_GROUP && fp.kind != FP_FLAT_PACK) {
+        // Nothing to build: the component is done with, so Place does not offer it again.
         pui_message(text_format("\nPcb symbol %s is of an unknown kind (%ld).", fp.name.c_str(),
                                 static_cast<long>(fp.kind))
                         .c_str(),
                     0);
-        return PCMD_NOT_PLACED;
+        return PCMD_PLACED;
     }
     if (!psym_ask_dimensions(fp)) return PCMD_PLACE_ENDED;
     switch (fp.kind) {
@@ -219,6 +220,7 @@ struct Slot {
     double box[4];            // in the choice area
     std::vector<FpPoint> outline;
     int32_t min_x, min_y;     // the outline's lower left
+    bool taken = false;       // placed in this command (also a footprint that places nothing)
 };
 
 // One step of the staircase: from x to the next step's x the area is free below level.
@@ -369,7 +371,7 @@ std::vector<DlibPart*> qualifying(const std::string& prefix) {
     EditorState& e = pcb_editor();
     if (!e.netlist || !e.netlist->parts) return parts;
     ring_for_each<DlibPart>(e.netlist->parts, [&](DlibPart* p) {
-        if (p->placed_record) return;
+        if (p->placed_record || p->placed_without_element) return;
         if (!prefix.empty() && p->label.compare(0, prefix.size(), prefix) != 0) return;
         parts.push_back(p);
     });
@@ -441,17 +443,18 @@ void pcmd_place() {
             set_choice_window(area.window_bottom);
             clear_choice();
             for (const Slot& slot : area.slots)
-                if (!slot.part->placed_record) draw_slot(slot, kChoiceColour);
+                if (!slot.taken && !slot.part->placed_record) draw_slot(slot, kChoiceColour);
             continue;
         }
         Slot* slot = area.at(x, y);
-        if (!slot || slot->part->placed_record) {
+        if (!slot || slot->taken || slot->part->placed_record) {
             gk_bell(1);
             continue;
         }
         DlibPart* part = slot->part;
         pui_message(text_format("\nPlacing %s", part->label.c_str()).c_str(), 0);
         draw_slot(*slot, kPlacingColour);
+        const long read_before = e.events_read;
         PcmdPlaceResult result = pcmd_place_component(part);
         while (result == PCMD_NEXT_SHAPE && !e.abort) {
             psym_next(part->type);
@@ -462,6 +465,10 @@ void pcmd_place() {
             result = pcmd_place_component(part);
         }
         if (result == PCMD_PLACED) {
+            slot->taken = true;
+            // A footprint of no known kind stored nothing; the part still counts as placed
+            // until the design is fetched again.
+            if (!part->placed_record) part->placed_without_element = true;
             draw_slot(*slot, kPlacedColour);
             --remaining;
             continue;
@@ -471,8 +478,11 @@ void pcmd_place() {
             if (menu_state().last_event.view == PCB_VIEW_MENU && !e.abort) pui_pass_pick_to_main_loop();
             break;
         }
-        // A pick in the choice area that ended the positioning is the next input.
-        if (menu_state().last_event.view == PCB_VIEW_CHOICE && !e.quit) e.event_carried = true;
+        // A pick in the choice area that ended the positioning is the next input; when the
+        // engine read nothing (a footprint missing from its library), the slot pick stays
+        // answered and the loop waits for new input.
+        if (e.events_read != read_before && menu_state().last_event.view == PCB_VIEW_CHOICE && !e.quit)
+            e.event_carried = true;
     }
 
     // The choice area goes; the drawing takes its whole viewport again.

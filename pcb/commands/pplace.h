@@ -30,7 +30,7 @@ constexpr double PCMD_CHOICE_SHOWN = PCMD_CHOICE_WIDTH * (0.65 - 0.0625) / (0.84
 
 // What placing one component came to.
 enum PcmdPlaceResult : int {
-    PCMD_PLACED = 0,
+    PCMD_PLACED = 0,        // stored; or a footprint of an unknown kind, which places nothing
     PCMD_NOT_PLACED = 1,    // refused, abandoned by an input in the choice area, an empty typed
                             // answer or a Q; or the footprint cannot be read
     PCMD_NEXT_SHAPE = 2,    // an input from another view than the drawing and the choice area:

@@ -64,6 +64,8 @@ void relabel_text(WordStore* s, int32_t record, const std::string& label) {
     const int32_t t = ws_peek(s, record, 24);
     if (t <= 1 || t > ws_record_count(s) || pcb_element_records(s, t) <= 0) return;
     if (pcb_id_type(ws_peek(s, t, 0)) != PCB_TEXT || ws_peek(s, t, 24) != record) return;
+    int32_t before[4];
+    pcb_element_area(t, before);
     pcb_redraw(t, 1, 0, 0, PCB_COLOUR_BACKGROUND);
     const int32_t old_count = ws_peek(s, t, 9);
     const int32_t new_count = static_cast<int32_t>(label.size());
@@ -84,7 +86,9 @@ void relabel_text(WordStore* s, int32_t record, const std::string& label) {
     ws_put_word(s, ws_peek(s, t, 12) - dx * half);
     ws_put_word(s, ws_peek(s, t, 13) - dy * half);
     ws_put_text(s, t, 28, label.c_str(), 8);
-    pcb_redraw(t, 1, 0, 0, PCB_COLOUR_BY_LAYER);
+    // The board where the old text lay and where the new one lies is painted again.
+    pcb_redraw_area(before);
+    pcb_redraw_element_area(t);
 }
 
 }  // namespace

@@ -153,6 +153,8 @@ void rewrite_text(int32_t r, const int32_t box[4], int32_t x, int32_t y, int qua
     WordStore* s = store();
     PcbElementView v;
     pcb_element_view(s, r, &v);
+    int32_t before[4];
+    pcb_element_area(r, before);
     pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BACKGROUND);
     for (int k = 0; k < 4; ++k) pcmd_put(s, r, 2 + k, box[k]);
     if (v.w[8] == (v.w[25] & 3)) pcmd_put(s, r, 8, quadrant);
@@ -161,7 +163,8 @@ void rewrite_text(int32_t r, const int32_t box[4], int32_t x, int32_t y, int qua
     pcmd_put(s, r, 13, y);
     pcmd_put(s, r, 18, (v.w[18] & ~1) | silk);
     pcmd_put(s, r, 25, (v.w[25] & ~3) | quadrant);
-    pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BY_LAYER);
+    pcb_redraw_area(before);
+    pcb_redraw_element_area(r);
     pcb_mark_modified();
 }
 
@@ -249,13 +252,16 @@ Step move_line(int32_t r, double gx, double gy) {
             pgeo_remove_highlight();
             continue;
         }
+        int32_t before[4];
+        pcb_element_area(r, before);
         pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BACKGROUND);
         for (int32_t k = 0; k < n; ++k) {
             pcmd_put(s, r, 32 + 2 * k, points[k].x + dx);
             pcmd_put(s, r, 33 + 2 * k, points[k].y + dy);
         }
         pgeo_update_bounding_box(s, r);
-        pcb_redraw(r, 1, 0, 0, PCB_COLOUR_BY_LAYER);
+        pcb_redraw_area(before);
+        pcb_redraw_element_area(r);
         pcb_mark_modified();
         return STEP_NEXT;
     }

@@ -8,6 +8,7 @@
 
 #include "base/num.h"
 #include "base/text.h"
+#include "graphics/editor/event.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "pcb/board/board.h"
@@ -156,10 +157,17 @@ void pcmd_text_new() {
             return;
         }
         if (view == PCB_VIEW_MESSAGE) {
-            // Any input there asks for a free text; the key itself only chose the strip.
+            // Any input there asks for a free text. A letter typed there (a pick on the strip
+            // may have gone to scrolling the dialogue window, so the user starts typing) is the
+            // text's first character, not lost: it stands after the prompt and the line goes on.
+            std::string first;
+            if (!editor_is_pick(key) && key > ' ' && key < 0x7F) first.assign(1, static_cast<char>(key));
+            const std::string prompt = "\nText = " + first;
             char answer[kTextMax + 1] = {};
-            if (pui_prompt_line(answer, sizeof answer, "\nText = ", TEXT_TRIM_BOTH) <= 0) return;
-            if (!place_text(answer, 0, e.board_width / 2.0, e.board_height / 2.0)) return;
+            const int n = pui_prompt_line(answer, sizeof answer - first.size(), prompt.c_str(),
+                                          first.empty() ? TEXT_TRIM_BOTH : TEXT_TRIM_TRAILING);
+            if (e.abort || (n <= 0 && first.empty())) return;
+            if (!place_text(first + answer, 0, e.board_width / 2.0, e.board_height / 2.0)) return;
             continue;
         }
         if (view != PCB_VIEW_DRAWING || x < 0 || y < 0 || x > e.board_width || y > e.board_height) {

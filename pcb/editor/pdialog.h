@@ -49,15 +49,15 @@ bool pui_form_alive(const Form* form);
 // What an input meant to a form that a command keeps open.
 enum PuiFormInput : int {
     PUI_FORM_PICK = 0,    // a pick on the form: its field ran and gave *result (0: no field hit)
-    PUI_FORM_MENU = 1,    // an input in the menu view (the last event, for the command loop)
+    PUI_FORM_MENU = 1,    // a pick in the menu view (the last event, for the command loop)
     PUI_FORM_ENDED = 2,   // the input ended (the abort flag is set)
-    PUI_FORM_KEY = 3,     // a key (not a pick) outside the menus, left as the last event
+    PUI_FORM_KEY = 3,     // a key (not a pick) wherever the cursor is, left as the last event
 };
 // Reads inputs for a form that a command keeps open until one is a pick on the form (it goes to
-// the form's fields) or an input in the menu view; any other input rings the bell.
+// the form's fields) or a pick in the menu view; any other input rings the bell.
 PuiFormInput pui_form_event(const Form* form, int* result);
 // The same for several forms (null entries are passed over), except that a key that is no pick
-// outside the menus is returned (PUI_FORM_KEY) instead of ringing the bell: *which is the
+// is returned (PUI_FORM_KEY) instead of ringing the bell: *which is the
 // index of the form picked (-1 otherwise) and *result its field's result.
 PuiFormInput pui_forms_event(const Form* const* forms, int count, int* which, int* result);
 

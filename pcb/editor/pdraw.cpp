@@ -528,6 +528,89 @@ void pcb_redraw(int32_t first_record, int single, int clear, int grid, int colou
     pui_select_view(saved);
 }
 
+void pcb_redraw_area(const int32_t area[4]) {
+    EditorState& e = pcb_editor();
+    WordStore* s = store();
+    if (!s) return;
+    KernelState& k = gk_state();
+    const int saved = k.current_transformation ? k.current_transformation->number : 0;
+    pui_select_view(PCB_VIEW_DRAWING);
+    float d[4];
+    gk_transform_point(&d[0], &d[1], area[0], area[1], GK_WORLD_TO_DEVICE);
+    gk_transform_point(&d[2], &d[3], area[2], area[3], GK_WORLD_TO_DEVICE);
+    if (!gk_clip_box(&d[0], &d[1], &d[2], &d[3], k.clip_box)) {
+        pui_select_view(saved);
+        return;
+    }
+    const bool nested = e.in_redraw;
+    e.in_redraw = true;
+    const std::vector<int> markers = shown_markers();
+    show_markers(markers, 0);
+    // Everything drawn now is cut to the area: the board outside it stays as it is.
+    std::memcpy(k.clip_box, d, sizeof d);
+    if (k.current && k.current->ops.apply_clip) k.current->ops.apply_clip(k.clip_box);
+    const int16_t clipping = k.clipping;
+    k.clipping = 1;
+    gk_set_fill_colour(PCB_COLOUR_BACKGROUND);
+    gk_fill_box(area[0], area[1], area[2], area[3]);
+    gk_set_linetype(1);
+    gk_set_linewidth(1.0);
+    DrawPass pass;
+    DrawPass* outer = g_pass;
+    g_pass = &pass;
+    draw_board_format(PCB_COLOUR_BY_LAYER);
+    if (e.grid_display) pcb_draw_grid();
+    // Wide tracks, lands and texts reach a little past the boxes their words give.
+    constexpr int32_t kReach = 130;
+    const int32_t x1 = std::min(area[0], area[2]) - kReach, x2 = std::max(area[0], area[2]) + kReach;
+    const int32_t y1 = std::min(area[1], area[3]) - kReach, y2 = std::max(area[1], area[3]) + kReach;
+    PcbElementView v;
+    for (int32_t r = pcb_first_element(s); r > 0; r = pcb_next_element(s, r)) {
+        pcb_element_view(s, r, &v);
+        const int32_t* w = v.w;
+        if (std::max(w[2], w[4]) < x1 || std::min(w[2], w[4]) > x2 || std::max(w[3], w[5]) < y1 ||
+            std::min(w[3], w[5]) > y2)
+            continue;
+        pcb_draw_element(v, PCB_COLOUR_BY_LAYER);
+    }
+    g_pass = outer;
+    k.clipping = clipping;
+    gk_apply_clipping();
+    show_markers(markers, 1);
+    e.in_redraw = nested;
+    pui_select_view(saved);
+}
+
+void pcb_element_area(int32_t record, int32_t area[4]) {
+    WordStore* s = store();
+    area[0] = area[1] = area[2] = area[3] = 0;
+    if (!s || pcb_element_records(s, record) <= 0) return;
+    constexpr int32_t kReach = 130;
+    int32_t x1 = std::min(ws_peek(s, record, 2), ws_peek(s, record, 4));
+    int32_t y1 = std::min(ws_peek(s, record, 3), ws_peek(s, record, 5));
+    int32_t x2 = std::max(ws_peek(s, record, 2), ws_peek(s, record, 4));
+    int32_t y2 = std::max(ws_peek(s, record, 3), ws_peek(s, record, 5));
+    const int type = pcb_id_type(ws_peek(s, record, 0));
+    if (type == PCB_COMPONENT || type == PCB_EDGE || type == PCB_VIA) {
+        x1 = std::min({x1, ws_peek(s, record, 14), ws_peek(s, record, 16)});
+        y1 = std::min({y1, ws_peek(s, record, 15), ws_peek(s, record, 17)});
+        x2 = std::max({x2, ws_peek(s, record, 14), ws_peek(s, record, 16)});
+        y2 = std::max({y2, ws_peek(s, record, 15), ws_peek(s, record, 17)});
+    }
+    area[0] = x1 - kReach;
+    area[1] = y1 - kReach;
+    area[2] = x2 + kReach;
+    area[3] = y2 + kReach;
+}
+
+void pcb_redraw_element_area(int32_t record) {
+    WordStore* s = store();
+    if (!s || pcb_element_records(s, record) <= 0) return;
+    int32_t area[4];
+    pcb_element_area(record, area);
+    pcb_redraw_area(area);
+}
+
 void pcmd_redraw_screen() {
     gk_clear_workstation(1);
     if (gk_state().current) gk_redraw_segments(gk_state().current->name);

@@ -19,6 +19,19 @@ constexpr int PCB_COLOUR_BY_LAYER = -1;
 // 0, the elements of its group chain (word 26). clear clears the drawing viewport first.
 // Every element met raises the highest number of its type. The record buffer is left alone.
 void pcb_redraw(int32_t first_record, int single, int clear, int grid, int colour);
+// Repaints the board inside a box of board units (x1, y1, x2, y2, any order) as pcb_redraw
+// paints the whole board, cut to the box: the box cleared, the format and grid, then every
+// element near it in chain order. What an element undrawn in the background colour took from
+// the elements under it comes back; nothing outside the box changes.
+void pcb_redraw_area(const int32_t area[4]);
+// The board area an element's picture takes: its box (words 2-5; with the space-test box,
+// words 14-17, of a pad layout, component or via), widened by what wide tracks, lands and
+// texts reach past it.
+void pcb_element_area(int32_t record, int32_t area[4]);
+// pcb_redraw_area over pcb_element_area of the element at record: after an element was
+// undrawn in the background colour (erased, changed, or its highlight taken back), what lies
+// under it comes back. A caller that changed the element's box repaints its old area too.
+void pcb_redraw_element_area(int32_t record);
 
 // One element without its chain, when its layer is active.
 void pcb_draw_element(const PcbElementView& e, int colour);

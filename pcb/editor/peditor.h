@@ -122,6 +122,8 @@ struct EditorState {
     bool message_shown;       // a message was shown since the dialogue line was cleared
     bool event_carried;       // the menu framework's last event is still to be answered:
                               // pui_read_event returns it instead of reading
+    long events_read;         // inputs taken from the locator so far: a caller tells by it
+                              // whether a routine it ran read any input at all
 
     // Board facts kept from the header (pcb_editor_load_header).
     int32_t board_width;

@@ -42,6 +42,7 @@ bool form_owns(int t) {
 int read_plain(int* view, double* x, double* y) {
     menu_show_busy(0);
     const int key = gk_request_locator(view, x, y);
+    ++pcb_editor().events_read;
     menu_show_busy(1);
     if (key == 0) pcb_editor().abort = true;
     return key;
@@ -129,8 +130,10 @@ PuiFormInput pui_forms_event(const Form* const* forms, int count, int* which, in
             if (before >= 1 && before <= 999) pui_select_view(before);
             return pcb_editor().abort ? PUI_FORM_ENDED : PUI_FORM_PICK;
         }
-        if (t == PCB_VIEW_MENU) return PUI_FORM_MENU;
+        // Only a pick reaches the menus: a key typed while the cursor rests on them (where it
+        // is right after the item that opened the form) is a key like any other.
         if (!editor_is_pick(key)) return PUI_FORM_KEY;
+        if (t == PCB_VIEW_MENU) return PUI_FORM_MENU;
         gk_bell(1);
     }
 }

@@ -25,23 +25,53 @@ constexpr float kAllBox[4] = {17.0f, 1.0f, 29.0f, 7.0f};
 
 struct Navigation {
     Form* overview = nullptr;
-    FormField* board = nullptr;
-    RingNode* lines = nullptr;   // the overview field's line items (ours to free)
+    FormField* ground = nullptr;  // the whole overview in the background colour: drawn again
+                                  // first, it wipes the frame of the window before
+    FormField* board = nullptr;   // the board, filled, with its outline and the window's frame
+    RingNode* lines = nullptr;    // the board field's line items (ours to free)
     Form* zoom = nullptr;
 };
 Navigation g_nav;
+
+// The board's area in the overview (the grid colour, dim beside the outline and the frame).
+constexpr int kBoardFill = PCB_COLOUR_GRID;
+
+void board_box(float* box) {
+    const EditorState& e = pcb_editor();
+    box[0] = 0;
+    box[1] = 0;
+    box[2] = static_cast<float>(std::max(e.board_width, 1));
+    box[3] = static_cast<float>(std::max(e.board_height, 1));
+}
+
+void overview_window(float* w);
+
+// The ground field's box: the overview's window inside the form's frame.
+void ground_box(float* box) {
+    float w[4];
+    overview_window(w);
+    const float dx = (w[2] - w[0]) * 0.01f, dy = (w[3] - w[1]) * 0.01f;
+    box[0] = w[0] + dx;
+    box[1] = w[1] + dy;
+    box[2] = w[2] - dx;
+    box[3] = w[3] - dy;
+}
 
 // The overview's lines: the board's extent and the frame of the drawing window.
 RingNode* overview_lines() {
     const EditorState& e = pcb_editor();
     RingNode* ring = nullptr;
-    const float w = static_cast<float>(std::max(e.board_width, 1)), h = static_cast<float>(std::max(e.board_height, 1));
-    const float board[10] = {0, 0, w, 0, w, h, 0, h, 0, 0};
+    float b[4];
+    board_box(b);
+    const float board[10] = {b[0], b[1], b[2], b[1], b[2], b[3], b[0], b[3], b[0], b[1]};
     gk_set_line_colour(PCB_COLOUR_OUTLINE);
     form_append_line(&ring, 5, board);
-    const double* s = e.view.shown;
-    const float frame[10] = {float(s[0]), float(s[1]), float(s[2]), float(s[1]), float(s[2]),
-                             float(s[3]), float(s[0]), float(s[3]), float(s[0]), float(s[1])};
+    // The frame is kept to the ground field, which wipes it when the window moves on.
+    float g[4];
+    ground_box(g);
+    float f[4];
+    for (int i = 0; i < 4; ++i) f[i] = std::clamp(float(e.view.shown[i]), g[i % 2], g[2 + i % 2]);
+    const float frame[10] = {f[0], f[1], f[2], f[1], f[2], f[3], f[0], f[3], f[0], f[1]};
     gk_set_line_colour(PCB_COLOUR_HIGHLIGHT);
     form_append_line(&ring, 5, frame);
     return ring;
@@ -51,6 +81,7 @@ void window_changed() {
     if (!g_nav.board) return;
     RingNode* old = g_nav.lines;
     g_nav.lines = overview_lines();
+    if (g_nav.ground) form_update_field(g_nav.ground, -1, nullptr, nullptr, -1, -1, 1);
     form_update_field(g_nav.board, -1, nullptr, g_nav.lines, -1, -1, 1);
     form_free_lines(&old);
 }
@@ -94,8 +125,17 @@ void build() {
     overview_window(window);
     g_nav.overview = form_create(gk_new_segment_number(), window, kOverviewViewport);
     if (g_nav.overview) {
+        // The ground field takes the picks around the board too: a pick anywhere in the
+        // overview pans.
+        // Inside the form's frame, which the fill must not cover.
+        float inside[4];
+        ground_box(inside);
+        g_nav.ground = form_add_field(g_nav.overview, inside, PCB_COLOUR_BACKGROUND, PCB_COLOUR_TEXT, 0, 1.0, 1.0,
+                                      0.0, gk_new_segment_number(), nullptr, overview_action, 0);
         g_nav.lines = overview_lines();
-        g_nav.board = form_add_field(g_nav.overview, window, 17, PCB_COLOUR_TEXT, 0, 1.0, 1.0, 0.0,
+        float board[4];
+        board_box(board);
+        g_nav.board = form_add_field(g_nav.overview, board, kBoardFill, PCB_COLOUR_TEXT, 0, 1.0, 1.0, 0.0,
                                      gk_new_segment_number(), g_nav.lines, overview_action, 0);
         form_show(g_nav.overview, 2, PCB_COLOUR_BACKGROUND, PCB_COLOUR_GRID);
     }

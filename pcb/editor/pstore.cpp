@@ -184,6 +184,9 @@ void pcmd_erase_element(PcmdErase erase) {
     const int type = type_at(s, record);
     const int32_t number = pcb_id_number(ws_peek(s, record, 0));
     pcb_erase_element(s, record);
+    // Undrawing painted the background over whatever lies under the element (a plane's hatch,
+    // tracks across it): the board there is painted again once the element is gone.
+    pcb_redraw_element_area(record);
     if (e.netlist && e.netlist->parts)
         ring_for_each<DlibPart>(e.netlist->parts, [&](DlibPart* p) {
             if (p->placed_record == record) p->placed_record = 0;

@@ -141,6 +141,8 @@ struct DlibPart : RingNode {
     void* client;                        // the caller's data (see level_reader); copies share it
     int32_t placed_record;               // the layout editor: the first record of the board
                                          // element placed as this part (0: not placed)
+    bool placed_without_element = false; // the layout editor: placed from a footprint of no
+                                         // known kind, which puts nothing on the board
 };
 
 struct DlibSignal;

@@ -176,13 +176,22 @@ struct Reader {
         }
     }
 
+    // The body box of a component or flat pack is the box of the outline's first two points;
+    // a flat one would leave the space test nothing to guard while the pads lie outside it.
+    bool body_box() {
+        const FpPoint& a = fp.outline[0];
+        const FpPoint& b = fp.outline[1];
+        if (a.x == b.x || a.y == b.y) return fail("body box of zero width or height");
+        return true;
+    }
+
     bool read() {
         if (!dec_string(d, fp.name)) return fail("name missing");
         if (!integer(fp.kind, "kind") || !integer(fp.unit, "unit flag") || !outline()) return false;
         switch (fp.kind) {
-        case FP_COMPONENT: return component();
+        case FP_COMPONENT: return body_box() && component();
         case FP_PAD_GROUP: return pad_group();
-        case FP_FLAT_PACK: return flat_pack();
+        case FP_FLAT_PACK: return body_box() && flat_pack();
         default: return true;
         }
     }

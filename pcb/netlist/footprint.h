@@ -110,7 +110,8 @@ struct Footprint {
 // Reads a footprint from a decoder placed on its entry's data. A kind other than 2, 4 and 6
 // ends the reading after the outline (the caller refuses it). False, with *error saying why,
 // when the record breaks a rule: a field missing or not a number, a count below 1 or above
-// 32767, a dimension or limit beyond a board word, an outline of fewer than 2 points, a flat
+// 32767, a dimension or limit beyond a board word, an outline of fewer than 2 points, a
+// component or flat pack whose first two outline points (its body box) share an x or a y, a flat
 // pack or surface-mount row of pad width 0 (the mark of a polygon pad), a pad group whose
 // members end before its pads or whose pad row has no pads.
 bool fp_read(LibDecoder& d, Footprint& fp, std::string* error = nullptr);

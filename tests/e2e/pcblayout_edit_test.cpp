@@ -64,13 +64,7 @@ protected:
     std::string dialogue() const { return read_file(dir_.file("dialogue.log")); }
     std::string file(const std::string& name) const { return read_file(dir_.file(name)); }
     // The fixture design library "board" with a fixture board, named in the hand-over file.
-    void design(const std::string& board_fixture) {
-        for (const char* ext : {".lib", ".pin", ".par", ".sym", ".mac", ".sch", ".pcs", ".cif", ".spc"})
-            std::filesystem::copy_file(testutil::fixture(std::string("schematic/board/board") + ext),
-                                       dir_.file(std::string("board") + ext));
-        write_file(dir_.file("board.pcb"), read_file(testutil::fixture("pcb/" + board_fixture)));
-        write_file(dir_.file("def1.tmp"), handover("board"));
-    }
+    void design(const std::string& board_fixture) { lay_out_board_design(dir_, board_fixture); }
     // The faults of a saved board, as the board checker finds them.
     std::vector<std::string> faults(const std::string& name) {
         ws_reset_for_tests();

@@ -241,6 +241,11 @@ TEST_F(PcblayoutFiles, UnreadableBoardIsKeptAndNotOverwrittenWithoutAsking) {
     EXPECT_EQ(r.exit_code, 3) << r.err;
     EXPECT_NE(dialogue().find("board.pcb could not be read; the board on the screen is kept."), std::string::npos)
         << dialogue();
+    // The log keeps the reason the screen gave, not only that the board was not read.
+    EXPECT_NE(file("cae.err").find("board.pcb could not be read; the board on the screen is kept. Can't load "
+                                   "board.pcb: element chain does not rise at record 12."),
+              std::string::npos)
+        << file("cae.err");
     EXPECT_EQ(file("board.pcb"), bad);
     r = run(std::string(kBackupNo) + kExitSaving + "key Y\n");
     ASSERT_EQ(r.exit_code, 0) << r.err;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -127,5 +128,15 @@ inline int16_t board_word(const std::string& bytes, int record, int word) {
 
 // The hand-over file naming a design.
 inline std::string handover(const std::string& design) { return "%DESIGN\r\n" + design + "\r\n%&\r\n"; }
+
+// Lays the schematic fixtures' design library "board" and a board file of tests/fixtures/pcb
+// (as board.pcb) into dir, with the hand-over file naming the design.
+inline void lay_out_board_design(const testutil::TempDir& dir, const std::string& board_fixture) {
+    for (const char* ext : {".lib", ".pin", ".par", ".sym", ".mac", ".sch", ".pcs", ".cif", ".spc"})
+        std::filesystem::copy_file(testutil::fixture(std::string("schematic/board/board") + ext),
+                                   dir.file(std::string("board") + ext));
+    testutil::write_file(dir.file("board.pcb"), testutil::read_file(testutil::fixture("pcb/" + board_fixture)));
+    testutil::write_file(dir.file("def1.tmp"), handover("board"));
+}
 
 }  // namespace pcbscript

@@ -105,8 +105,11 @@ TEST_F(Fetch, BoardFileThatCannotBeReadLeavesTheBoard) {
     EXPECT_EQ(e.work_store, before);
     EXPECT_EQ(e.fetch_flags, PCB_FETCHED_DESIGN);
     EXPECT_EQ(e.unloaded_board, "board");
-    EXPECT_NE(testutil::read_file(screen_->dir.file("cae.err")).find("board.pcb could not be read; the board on the screen is kept."),
-              std::string::npos);
+    const std::string log = testutil::read_file(screen_->dir.file("cae.err"));
+    EXPECT_NE(log.find("board.pcb could not be read; the board on the screen is kept. Can't load board.pcb: element "
+                       "chain leaves the file at record 12."),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(Fetch, HeaderOfAGroupFileIsAnIllegalBoardFile) {

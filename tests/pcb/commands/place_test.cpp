@@ -196,9 +196,11 @@ TEST_F(Place, AbandonedGroupLeavesNoTrace) {
     EXPECT_EQ(part_labelled("U3")->placed_record, 0);
 }
 
+// A footprint of no known kind places nothing and the part counts as placed (Place does not
+// offer it again); a missing footprint places nothing and the part stays to be placed.
 TEST_F(Place, UnknownKindAndMissingFootprintPlaceNothing) {
     begin("");
-    EXPECT_EQ(pcmd_place_component(part_labelled("U6")), PCMD_NOT_PLACED);
+    EXPECT_EQ(pcmd_place_component(part_labelled("U6")), PCMD_PLACED);
     EXPECT_TRUE(dialogue_has("Pcb symbol ODD is of an unknown kind (9)."));
     EXPECT_EQ(part_labelled("U6")->placed_record, 0);
     EXPECT_EQ(pcmd_place_component(part_labelled("U7")), PCMD_NOT_PLACED);

@@ -141,11 +141,13 @@ TEST_F(Silk, TextNewRefusesAFreeTextLongerThanTheBoard) {
     EXPECT_EQ(record_words(b_.s, el[0], 2, 5), (std::vector<int32_t>{200, 200, 395, 317}));
 }
 
-// A key typed in the strip asks for the text like a pick there but is not part of it; an
-// empty answer then ends the command (the free text "ZZ" after it is never read).
+// A letter typed in the strip asks for the text and is its first letter (the user who picked
+// the strip where the dialogue window took the pick just starts typing); a key that is no
+// letter (Enter) only asks, and an empty answer then ends the command (the free text "ZZ"
+// after it is never read).
 TEST_F(Silk, TextNewKeyInTheStripOnlyAsksForTheText) {
-    start(over_this_area() + "key X\ntype HELLO\ntype 0.5, 0.4\n" + at(3500, 2500) + over_this_area() +
-              "key Y\nkey ENTER\n" + this_area() + "type ZZ\ntype 0.2, 0.2\n" + at(1500, 1500) + menu_pick(),
+    start(over_this_area() + "key H\ntype ELLO\ntype 0.5, 0.4\n" + at(3500, 2500) + over_this_area() +
+              "key ENTER\nkey ENTER\n" + this_area() + "type ZZ\ntype 0.2, 0.2\n" + at(1500, 1500) + menu_pick(),
           901);
     pcmd_text_new();
     const std::vector<int32_t> el = elements();

@@ -172,6 +172,34 @@ TEST(Footprint, BrokenRecordsAreRefusedWhole) {
     }
 }
 
+// The body box is the box of the first two outline points: a component or flat pack whose
+// box is flat (the two points share an x or a y) is refused with the reason, while a pad group,
+// whose box comes from all its points and members, may start with a flat line.
+TEST(Footprint, AFlatBodyBoxIsRefusedForComponentsAndFlatPacks) {
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+        bool ok;
+    } cases[] = {
+        {"component of zero width", {"Z 2 1", " 2 0.95 0.95 0.95 1.05 0", " 14 0.1 0.3 0.039 0.056 0 0 0 0"}, false},
+        {"component of zero height", {"Z 2 1", " 2 0 0.3 0.65 0.3 0", " 14 0.1 0.3 0.039 0.056 0 0 0 0"}, false},
+        {"component of one point twice", {"Z 2 1", " 2 0.1 0.1 0.1 0.1 0", " 1 0 0 0.03 0.05 0 0 0 0"}, false},
+        {"flat body read from two groups", {"Z 2 1", " 1 0 0 1 0 0.5 0", " 1 0 0 0.03 0.05 0 0 0 0"}, false},
+        {"flat pack of zero width", {"S 6 1", " 2 0.2 0 0.2 0.4 0", " 8 4 0.05 0.02 0.04 0"}, false},
+        {"component with a body", {"Z 2 1", " 2 -0.05 -0.05 0.65 0.35 0", " 14 0.1 0.3 0.039 0.056 0 0 0 0"}, true},
+        {"flat pack with a body", {"S 6 1", " 2 0 0 0.4 0.4 0", " 8 4 0.05 0.02 0.04 0"}, true},
+        {"pad group starting flat", {"G 4 1", " 2 -0.1 -0.1 0.7 -0.1 0", " 14 0", " 0 14 0.1 0.3 0.039 0.060 0.0 0 0 0 0.0 0.0"}, true},
+    };
+    for (const auto& k : cases) {
+        Footprint fp;
+        std::string why;
+        EXPECT_EQ(read(k.lines, fp, &why), k.ok) << k.what << ": " << why;
+        if (!k.ok) {
+            EXPECT_EQ(why, "body box of zero width or height") << k.what;
+        }
+    }
+}
+
 TEST(Footprint, MilsOfTheUnits) {
     const struct {
         double value;
