@@ -1,8 +1,9 @@
 LAST ACCESS: 1991-10-08,13:53:39 CAESTD 1.0                                     
- 5 30                                                                           
-PAL20R4 22                                                                      
-PLA8X4 14                                                                       
-RESISTOR 6                                                                      
+ 6 33                                                                           
+EDGE 31                                                                         
+PAL20R4 23                                                                      
+PLA8X4 15                                                                       
+RESISTOR 7                                                                      
 %RESISTOR                                                                       
 caestd  1 1 2                                                                   
 R , E                                                                           
@@ -27,4 +28,6 @@ pal20r4.jed
 S ,                                                                             
 Data type (TALVEK, PALASM or JEDEC)                                             
 JEDEC                                                                           
+%EDGE                                                                           
+caestd  1 1 0                                                                   
 %&                                                                              
