@@ -6,13 +6,13 @@
 set -euo pipefail
 source "$DEMO_DIR/check.sh"
 cp "$DEMO_DIR/design/counter.tnl" "$DEMO_DIR/design/count.jed" .
-rm -f counter.* 2>/dev/null || true
-cp "$DEMO_DIR/design/counter.tnl" .
+rm -f def1.tmp counter.{lib,pin,par,sym,mac,sch,pcs,cif,spc,mf}
 {
   echo 'pick 761 454'                   # continuous backup: NO
   menu_pick 1500                        # INPUT / OUTPUT
   menu_pick 1200                        # Read netlist
   echo 'type counter.tnl'
+  menu_pick 2250 2976.636              # Redraw: the page built again from the design
   echo 'snap schematic.png'
   menu_pick 1400                        # Dump current page
   echo 'key Y'                          # with the heading
@@ -25,10 +25,23 @@ run_graphic schematic.log schematic.in schematic
 echo "schematic: read counter.tnl, dumped the page to counter.mf, saved the design library counter"
 echo "--- what the schematic said:"
 tr -d '\r' < schematic.log | sed '/^$/d'
-no_line schematic.log 'Error near line|not in library|Syntax error|Can.t' "the import"
+no_line schematic.log 'Error near line|not in library|Syntax error|WARNING' "the import"
 
 for ext in lib pin par sym mac sch pcs spc; do expect_file "counter.$ext"; done
-# The design library's index of its own types names the design's root and the types used.
+# The macro entry of the design's top level counts its components and signals.
+expect "components and signals of the top level" "10 17" \
+  "$(tr -d '\r' < counter.mac | awk '/^#/ { print $3, $4; exit }')"
+
+# The page dump: the identities of the parts drawn on page 1 (13 parts of 10 components:
+# two inverters of U1, two NAND gates each of U2 and U3, one flip-flop of U5).
 expect_file counter.mf
-echo "--- counter.mf, its head:"
-head -3 counter.mf
+expect "parts on the dumped page" "J1 J2 J3 R1 R2 U1/1 U1/2 U2/1 U2/2 U3/1 U3/2 U4 U5/1" \
+  "$(tr -d '\r' < counter.mf | awk '$1 == "GKSM" && $2 == 13 && $NF ~ /^[JRU][0-9]+(\/[0-9]+)?$/ { print $NF }' |
+     sort | xargs)"
+rm -f lpt1.prn
+printf '\ncounter.mf\nquit\n' | laserplot > laserplot-page.out
+expect_file lpt1.prn
+pcldecode lpt1.prn schematic-page.png > /dev/null
+mv lpt1.prn counter-page.prn
+echo "--- the page dump printed by laserplot: counter-page.prn, $(wc -c < counter-page.prn) bytes of PCL" \
+  "(schematic-page.png)"

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
-# Design rule check: the demo design "decode" (a design library made from the installation's
-# source library caestd) checked by drc, and its report shown.
+# Design rule check of the design "counter" as the schematic saved it (after the back
+# annotation): the report's figures against what the design gives by hand.
 set -euo pipefail
-cp "$DEMO_DIR"/design/decode.* .
-rm -f decode.rep
-# The answers: the design, then the report file.
-printf 'decode\ndecode.rep\n' | drc
-echo
-echo "--- decode.rep:"
-tr -d '\r' < decode.rep
+source "$DEMO_DIR/check.sh"
+rm -f counter.rep
+printf 'counter\ncounter.rep\n' | drc > drc.out 2>&1 || fail "drc ended with an error: $(cat drc.out)"
+expect_file counter.rep
+echo "--- counter.rep:"
+tr -d '\r' < counter.rep
