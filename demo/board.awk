@@ -3,6 +3,7 @@
 # mils, widened about its centre to the drawing's aspect 0.84375 / 0.5875).
 #
 # Plan lines (mils; '#' starts a comment):
+#   grid PITCH           WORKING DEFAULTS: the grid pitch that corners snap to
 #   place LABEL X Y      COMPONENT Place of the one component LABEL, pad 1 at (X, Y)
 #   make C|N             CONNECTION Make on that working layer (chosen in the status
 #                        panel's Work list): the next lines are its picks
@@ -10,7 +11,7 @@
 #   point X Y            a corner of the track at (X, Y)
 #   via                  the VIA button: a via at the last corner, then the other surface layer
 #   plane X1 Y1 X2 Y2 L  GROUND PLANE Make on side N: a rectangle filled inside, labelled L
-#   tie X Y PX PY        GROUND PLANE Connect-1: the via or pad at (X, Y) to the plane edge at (PX, PY)
+#   tie                  GROUND PLANE Connect -all: the vias and pads in the planes tied to them
 #   text X Y WORDS       SILK SCREEN TEXT-new: a free text WORDS at (X, Y)
 #   raw LINE             a script line as it stands
 function px(x) { return int(863.16 * x / 6299 + 0.5) }
@@ -24,7 +25,7 @@ BEGIN { submenu = "" }
 { sub(/#.*/, "") }
 NF == 0 { next }
 $1 == "place" {
-  if (submenu != "component") { menu(1800, 2750); submenu = "component" }
+  if (submenu != "component") { menu(1800, 2750); menu(1800, 2750); submenu = "component" }
   menu(1350, 2750)                    # Place
   print "key N"                       # not all components: those whose label begins ...
   print "type " $2
@@ -34,17 +35,26 @@ $1 == "place" {
   next
 }
 $1 == "make" {
-  menu(1750, 2750)                    # CONNECTION: ends the command before
+  menu(1750, 2750)                    # CONNECTION: ends the command before, then opens
+  menu(1750, 2750)
   submenu = "connection"
   print "pick 306 28"                 # Work: the list of layers, then C or N
   print ($2 == "C" ? "pick 368 349" : "pick 368 148")
   menu(1350, 2750)                    # Make
   next
 }
+$1 == "grid" {
+  menu(2200, 2750)                    # WORKING DEFAULTS: Grid pitch (in inches), OK
+  print "pick 465 450"
+  print "type " inches($2)
+  print "pick 206 89"
+  next
+}
 $1 == "pad" || $1 == "point" { at($2, $3); next }
 $1 == "via" { print "pick 737 690"; print "key ENTER"; next }
 $1 == "plane" {
-  menu(1700, 2750)                    # GROUND PLANE, on side N
+  menu(1700, 2750)                    # GROUND PLANE (the first pick ends the command before), on side N
+  menu(1700, 2750)
   submenu = "plane"
   print "pick 306 28"
   print "pick 368 148"
@@ -56,13 +66,13 @@ $1 == "plane" {
   next
 }
 $1 == "tie" {
-  if (submenu != "plane") { menu(1700, 2750); submenu = "plane" }
-  menu(800, 2750)                     # Connect-1
-  at($2, $3); at($4, $5)
+  if (submenu != "plane") { menu(1700, 2750); menu(1700, 2750); submenu = "plane" }
+  menu(800, 3052.182)                 # -all: connect the pads and vias in ground planes
+  print "key Y"
   next
 }
 $1 == "text" {
-  if (submenu != "silk") { menu(1650, 2750); submenu = "silk" }
+  if (submenu != "silk") { menu(1650, 2750); menu(1650, 2750); submenu = "silk" }
   menu(1350, 2750)                    # TEXT-new
   print "pick 400 690"                # the message strip: a free text
   $1 = ""; x = $2; y = $3; $2 = ""; $3 = ""

@@ -59,3 +59,16 @@ menu_pick() {
   awk -v r="$1" -v c="${2:-2750}" 'BEGIN {
     printf "pick %d %d\n", 863.16 + (c + 20 - 2700) * 0.31969 + 0.5, 175.77 + (r + 15 - 550) * 0.31958 + 0.5 }'
 }
+
+# dos_name NAME: the file of the working directory that NAME names as DOS found files,
+# without regard to case (NAME itself when there is none).
+dos_name() {
+  local f
+  for f in *; do
+    if [[ ${f,,} == "${1,,}" ]]; then
+      echo "$f"
+      return
+    fi
+  done
+  echo "$1"
+}

@@ -7,8 +7,8 @@
 # Conn. status show a complete board. EXIT saves counter.pcb.
 set -euo pipefail
 source "$DEMO_DIR/check.sh"
-expect "design handed on by the schematic" counter "$(tr -d '\r' < def1.tmp | sed -n 2p)"
-rm -f counter.pcb space.rpt conn.rpt
+expect "design handed on by the schematic" COUNTER "$(tr -d '\r' < def1.tmp | sed -n 2p)"
+rm -f "$(dos_name counter.pcb)" space.rpt conn.rpt
 {
   echo 'pick 705 420'                            # continuous backup: NO
   awk -f "$DEMO_DIR/board.awk" "$DEMO_DIR/board.plan"
@@ -37,4 +37,4 @@ rm -f counter.pcb space.rpt conn.rpt
 run_graphic pcblayout.log pcblayout.in pcblayout
 echo "--- what pcblayout said (the last lines):"
 tr -d '\r' < pcblayout.log | sed '/^$/d' | tail -25
-expect_file counter.pcb space.rpt conn.rpt
+expect_file "$(dos_name counter.pcb)" space.rpt conn.rpt

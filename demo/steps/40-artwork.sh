@@ -6,7 +6,7 @@
 # read back by gerbv, an outside reader of Excellon files.
 set -euo pipefail
 source "$DEMO_DIR/check.sh"
-expect "design handed on by the layout editor" counter "$(tr -d '\r' < def1.tmp | sed -n 2p)"
+expect "design handed on by the layout editor" COUNTER "$(tr -d '\r' < def1.tmp | sed -n 2p)"
 # Keep the design (key Y), GO on the parameter pages, GO on the drill-table pages.
 printf 'key Y\nsnap artwork.png\npick 420 48\npick 420 48\n' > artwork.in
 run_graphic artwork.log artwork.in artwork
