@@ -6,11 +6,55 @@
 # read back by gerbv, an outside reader of Excellon files.
 set -euo pipefail
 source "$DEMO_DIR/check.sh"
-expect "design handed on by the layout editor" COUNTER "$(tr -d '\r' < def1.tmp | sed -n 2p)"
-# Keep the design (key Y), GO on the parameter pages, GO on the drill-table pages.
-printf 'key Y\nsnap artwork.png\npick 420 48\npick 420 48\n' > artwork.in
+expect "design handed on (any case)" COUNTER "$(tr -d '\r' < def1.tmp | sed -n 2p | tr a-z A-Z)"
+# Keep the design (key Y); on the parameter pages (row j of a page at y 582 - 32 j, NEXT at
+# x 100, GO at x 420): page 1 the track plans of both sides (rows 0, 1) with the board outline
+# (10) and a separate outline file (13); page 2 the screen prints (4, 5) and solder resists
+# (7, 8); page 3 the drill plans (3, 4) and hole coordinate files (7, 8), Excellon in mm;
+# then GO, and GO on the drill-table pages.
+{
+  echo 'key Y'
+  printf 'pick 400 %d\n' 582 550 262 166
+  echo 'pick 100 48'
+  printf 'pick 400 %d\n' 454 422 358 326
+  echo 'pick 100 48'
+  printf 'pick 400 %d\n' 486 454 358 326
+  echo 'snap artwork.png'
+  echo 'pick 420 48'
+  echo 'snap artwork-drills.png'
+  echo 'pick 420 48'
+} > artwork.in
+rm -f counter.pba
 run_graphic artwork.log artwork.in artwork
 echo "--- artwork wrote:"
 ls -1 counter.* | grep -v '\.\(pcb\|lib\|pin\|par\|sym\|mac\|sch\|pcs\|spc\|cif\|mf\|nx\|irp\|tnl\)$' | tr '\n' ' '
 echo
-expect_file counter.trc counter.trn counter.hoc counter.doc
+for ext in trc trn prc prn src srn dpc dpn drt hoc hon doc brc; do expect_file "counter.$ext"; done
+
+# The drill table, worked out from the board: 38 vias (one per "via" of demo/board.plan,
+# hole 0.039 inch), the 4 holes of the two resistors (AX400, 0.035 inch = 0.88 mm) and the
+# 92 holes of 0.039 inch of the other parts (three CONN4 of 4, four DIL14 and one DIL24).
+echo "--- counter.doc:"
+tr -d '\r' < counter.doc
+expect "vias on the board plan" 38 "$(grep -c '^via' "$DEMO_DIR/board.plan")"
+expect "drill table" "T01 1.00 38 T02 0.88 4 T03 1.00 92" \
+  "$(tr -d '\r' < counter.doc | awk '/^T/ { sub(",", "", $7); printf "%s %s %s ", $1, $3, $7 }' | xargs)"
+expect "holes on the drill tape counter.hoc" 134 "$(grep -c '^X' counter.hoc)"
+
+# gerbv reads the drill tape back (Excellon, M71: hundredths of a millimetre) and writes the
+# holes again in thousandths of an inch: the first via, made at (1.25, 0.80) inch on the
+# board, lies at (1.55, 1.10) from the plots' origin at the corner of the reference marks
+# (-0.3, -0.3).
+rm -f gerbv.drl
+gerbv -x drill -o gerbv.drl counter.hoc > gerbv.out 2>&1 || fail "gerbv could not read counter.hoc"
+expect "holes that gerbv read" 134 "$(grep -c '^X' gerbv.drl)"
+expect "gerbv's first hole" X001550Y001100 "$(grep -m1 '^X' gerbv.drl)"
+
+# The track plan of side C printed on the laser plotter.
+rm -f lpt1.prn
+printf '\ncounter.trc\nquit\n' | laserplot > laserplot-trc.out
+expect_file lpt1.prn
+pcldecode lpt1.prn artwork-trc.png > /dev/null
+mv lpt1.prn counter-trc.prn
+echo "--- counter.trc printed by laserplot: counter-trc.prn, $(wc -c < counter-trc.prn) bytes of PCL" \
+  "(artwork-trc.png)"
