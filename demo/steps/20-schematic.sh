@@ -30,7 +30,7 @@ no_line schematic.log 'Error near line|not in library|Syntax error|WARNING' "the
 for ext in lib pin par sym mac sch pcs spc; do expect_file "counter.$ext"; done
 # The macro entry of the design's top level counts its components and signals.
 expect "components and signals of the top level" "10 17" \
-  "$(tr -d '\r' < counter.mac | awk '/^#/ { print $3, $4; exit }')"
+  "$(tr -d '\r' < counter.mac | awk '/^#/ && !done { print $3, $4; done = 1 }')"
 
 # The page dump: the identities of the parts drawn on page 1 (13 parts of 10 components:
 # two inverters of U1, two NAND gates each of U2 and U3, one flip-flop of U5).

@@ -13,7 +13,7 @@ CAE_INPUT=simcontrol.in cae simcontrol > simcontrol.out 2>&1 || code=$?
 expect "cae simcontrol exit code" 0 "$code"
 expect_file counter.xr counter.ex counter.sir counter.sta
 echo "--- counter.xr (the network file), its first lines:"
-tr -d '\r' < counter.xr | head -6
+tr -d '\r' < counter.xr | sed -n 1,6p
 echo "--- counter.sta (the statistics):"
 tr -d '\r' < counter.sta
 expect_line counter.sta '^Number of IC = 10$'
