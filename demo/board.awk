@@ -77,7 +77,9 @@ $1 == "text" {
   print "pick 400 690"                # the message strip: a free text
   $1 = ""; x = $2; y = $3; $2 = ""; $3 = ""
   sub(/^ +/, "")
-  print "type " $0
+  # A blank before the text: the prompt trims it, and when the first key typed after the pick
+  # in the strip is lost (as it is now), the blank is the key lost.
+  print "type  " $0
   print "type " inches(x) ", " inches(y)
   print "pick 300 300"
   next

@@ -4,6 +4,7 @@
 # Runs every demo/steps/*.sh in name order, in one fresh working directory (DEMO_WORK when
 # set, else a new temporary one), with the installation of the build tree on PATH and the
 # clock fixed. Each step checks what its program made and stops the job when it is wrong.
+# With DEMO_CLEAN set (the test of the job), a run that passed removes its working directory.
 set -euo pipefail
 build=$(cd "${1:?usage: demo/run.sh <build directory>}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,6 +27,12 @@ for step in "$here"/steps/*.sh; do
   bash "$step"
 done
 echo
-echo "demo: done; every step's checks passed. Files left in $work:"
-ls "$work" | tr '\n' ' '
-echo
+if [[ -n ${DEMO_CLEAN:-} ]]; then
+  cd /
+  rm -rf "$work"
+  echo "demo: done; every step's checks passed."
+else
+  echo "demo: done; every step's checks passed. Files left in $work:"
+  ls "$work" | tr '\n' ' '
+  echo
+fi
