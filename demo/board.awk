@@ -25,7 +25,7 @@ BEGIN { submenu = "" }
 { sub(/#.*/, "") }
 NF == 0 { next }
 $1 == "place" {
-  if (submenu != "component") { menu(1800, 2750); menu(1800, 2750); submenu = "component" }
+  if (submenu != "component") { menu(1800, 2750); submenu = "component" }
   menu(1350, 2750)                    # Place
   print "key N"                       # not all components: those whose label begins ...
   print "type " $2
@@ -35,8 +35,7 @@ $1 == "place" {
   next
 }
 $1 == "make" {
-  menu(1750, 2750)                    # CONNECTION: ends the command before, then opens
-  menu(1750, 2750)
+  menu(1750, 2750)                    # CONNECTION (a menu pick ends the command before)
   submenu = "connection"
   print "pick 306 28"                 # Work: the list of layers, then C or N
   print ($2 == "C" ? "pick 368 349" : "pick 368 148")
@@ -53,8 +52,7 @@ $1 == "grid" {
 $1 == "pad" || $1 == "point" { at($2, $3); next }
 $1 == "via" { print "pick 737 690"; print "key ENTER"; next }
 $1 == "plane" {
-  menu(1700, 2750)                    # GROUND PLANE (the first pick ends the command before), on side N
-  menu(1700, 2750)
+  menu(1700, 2750)                    # GROUND PLANE, on side N
   submenu = "plane"
   print "pick 306 28"
   print "pick 368 148"
@@ -66,13 +64,13 @@ $1 == "plane" {
   next
 }
 $1 == "tie" {
-  if (submenu != "plane") { menu(1700, 2750); menu(1700, 2750); submenu = "plane" }
+  if (submenu != "plane") { menu(1700, 2750); submenu = "plane" }
   menu(800, 3052.182)                 # -all: connect the pads and vias in ground planes
   print "key Y"
   next
 }
 $1 == "text" {
-  if (submenu != "silk") { menu(1650, 2750); menu(1650, 2750); submenu = "silk" }
+  if (submenu != "silk") { menu(1650, 2750); submenu = "silk" }
   menu(1350, 2750)                    # TEXT-new
   print "pick 400 690"                # the message strip: a free text
   $1 = ""; x = $2; y = $3; $2 = ""; $3 = ""

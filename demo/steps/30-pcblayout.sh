@@ -38,3 +38,21 @@ run_graphic pcblayout.log pcblayout.in pcblayout
 echo "--- what pcblayout said (the last lines):"
 tr -d '\r' < pcblayout.log | sed '/^$/d' | tail -25
 expect_file "$(dos_name counter.pcb)" space.rpt conn.rpt
+# Every net routed by hand: the rats nest processes the seventeen networks and adds nothing.
+expect_line pcblayout.log '^ +17 networks\.$' "the rats nest"
+expect_line pcblayout.log '^ +0 New connections\.$' "the rats nest"
+no_line pcblayout.log 'Loop detected|label conflict|Voltage rail conflict|Some nets may be missing' "the rats nest"
+echo "--- space.rpt:"
+tr -d '\r' < space.rpt | sed '/^$/d'
+expect_line space.rpt '^Track spacing OK\.$'
+no_line space.rpt 'too close to|Not tested'
+echo "--- conn.rpt:"
+tr -d '\r' < conn.rpt | sed '/^$/d'
+expect_line conn.rpt '^No floating track ends detected\.$'
+expect_line conn.rpt '^No unconnected track ends detected\.$'
+# The board holds what the plan made: ten components, the 38 vias of its "via" lines, the
+# ground plane and the silk text.
+board=$(boarddump "$(dos_name counter.pcb)")
+expect "components, vias, planes and texts on the board" "P10 V38 G1 L1" \
+  "$(echo "$board" | awk '/^element/ { n[substr($2, 1, 1)]++ } END { printf "P%d V%d G%d L%d", n["P"], n["V"], n["G"], n["L"] }')"
+expect "the silk text" 'COUNTER DEMO BOARD' "$(echo "$board" | sed -n 's/^element L.* text "\([^"]*\)".*/\1/p')"
