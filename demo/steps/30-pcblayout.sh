@@ -2,18 +2,27 @@
 # The layout: pcblayout fetches the design "counter" that the schematic handed on, places
 # its ten components, routes its seventeen nets with CONNECTION Make (stubs on side N, trunks
 # on side C, vias between), adds a ground plane and the board's title in the silk screen
-# (demo/board.plan, turned into picks by demo/board.awk); the rats nest then finds nothing
-# left to join, Cleanup sets the bookkeeping straight, and the space violation report and
-# Conn. status show a complete board. EXIT saves counter.pcb.
+# (demo/board.plan, turned into picks by demo/board.awk). POWER PLANES makes the inner
+# layers 1 and 2 the 5 V and 0 V supply layers; the rats nest then finds no net left to join
+# and ties the supply pins to those layers, Cleanup sets the bookkeeping straight, and the
+# space violation report, Conn. status and the power connections report show a complete
+# board. EXIT saves counter.pcb.
 set -euo pipefail
 source "$DEMO_DIR/check.sh"
 expect "design handed on by the schematic" COUNTER "$(tr -d '\r' < def1.tmp | sed -n 2p)"
-rm -f "$(dos_name counter.pcb)" space.rpt conn.rpt
+rm -f "$(dos_name counter.pcb)" space.rpt conn.rpt power.rpt
 {
   echo 'pick 705 420'                            # continuous backup: NO
   awk -f "$DEMO_DIR/board.awk" "$DEMO_DIR/board.plan"
+  menu_pick 2150                                 # POWER PLANES: layer 1 at 5 V, layer 2 at 0 V
+  echo 'pick 465 319'
+  echo 'type 5'
+  echo 'pick 465 287'
+  echo 'type 0'
+  echo 'pick 206 89'
   menu_pick 1750                                 # CONNECTION
-  menu_pick 750                                  # Rats nest: all nets, not double sided
+  menu_pick 750                                  # Rats nest: all nets, internal connections
+  echo 'key Y'                                   # allowed, not double sided
   echo 'key Y'
   echo 'key N'
   menu_pick 550                                  # Cleanup: the full check, all tracks
@@ -30,6 +39,11 @@ rm -f "$(dos_name counter.pcb)" space.rpt conn.rpt
   echo 'key N'
   echo 'key N'
   echo 'type conn.rpt'
+  menu_pick 1150                                 # Power connections: both voltages, no
+  echo 'key N'                                   # colour, power.rpt
+  echo 'key N'
+  echo 'key N'
+  echo 'type power.rpt'
   menu_pick 1900                                 # EXIT: save (Y) as "counter" (Y)
   echo 'key Y'
   echo 'key Y'
@@ -41,6 +55,9 @@ expect_file "$(dos_name counter.pcb)" space.rpt conn.rpt
 # Every net routed by hand: the rats nest processes the seventeen networks and adds nothing.
 expect_line pcblayout.log '^ +17 networks\.$' "the rats nest"
 expect_line pcblayout.log '^ +0 New connections\.$' "the rats nest"
+# The supplies go to the voltage layers: pads 14 (5 V) and 7 (0 V) of the four 74LS parts, the
+# connector pins of VCC (J3.1) and GND (J1.4): ten ties.
+expect_line pcblayout.log '^ +10 Internal supply connections\.$' "the rats nest"
 no_line pcblayout.log 'Loop detected|label conflict|Voltage rail conflict|Some nets may be missing' "the rats nest"
 echo "--- space.rpt:"
 tr -d '\r' < space.rpt | sed '/^$/d'
@@ -50,6 +67,12 @@ echo "--- conn.rpt:"
 tr -d '\r' < conn.rpt | sed '/^$/d'
 expect_line conn.rpt '^No floating track ends detected\.$'
 expect_line conn.rpt '^No unconnected track ends detected\.$'
+# The elements are numbered in the order of placement (P1 J1, P2 J3, ... P6 U5, P7 U1, P8 U2,
+# P9 U3).
+echo "--- power.rpt:"
+tr -d '\r' < power.rpt | sed '/^$/d'
+expect_line power.rpt '^1  at 5 Volts is connected to : P2,1 P6,14 P7,14 P8,14 P9,14 *$'
+expect_line power.rpt '^2  at 0 Volts is connected to : P1,4 P6,7 P7,7 P8,7 P9,7 *$'
 # The board holds what the plan made: ten components, the 38 vias of its "via" lines, the
 # ground plane and the silk text.
 board=$(boarddump "$(dos_name counter.pcb)")

@@ -8,13 +8,13 @@ set -euo pipefail
 source "$DEMO_DIR/check.sh"
 expect "design handed on (any case)" COUNTER "$(tr -d '\r' < def1.tmp | sed -n 2p | tr a-z A-Z)"
 # Keep the design (key Y); on the parameter pages (row j of a page at y 582 - 32 j, NEXT at
-# x 100, GO at x 420): page 1 the track plans of both sides (rows 0, 1) with the board outline
-# (10) and a separate outline file (13); page 2 the screen prints (4, 5) and solder resists
+# x 100, GO at x 420): page 1 the track plans of both sides (rows 0, 1) and of the supply
+# layers 1 and 2 (3, 4), with the board outline (10) and a separate outline file (13); page 2 the screen prints (4, 5) and solder resists
 # (7, 8); page 3 the drill plans (3, 4) and hole coordinate files (7, 8), Excellon in mm;
 # then GO, and GO on the drill-table pages.
 {
   echo 'key Y'
-  printf 'pick 400 %d\n' 582 550 262 166
+  printf 'pick 400 %d\n' 582 550 486 454 262 166
   echo 'pick 100 48'
   printf 'pick 400 %d\n' 454 422 358 326
   echo 'pick 100 48'
@@ -29,7 +29,7 @@ run_graphic artwork.log artwork.in artwork
 echo "--- artwork wrote:"
 ls -1 counter.* | grep -v '\.\(pcb\|lib\|pin\|par\|sym\|mac\|sch\|pcs\|spc\|cif\|mf\|nx\|irp\|tnl\)$' | tr '\n' ' '
 echo
-for ext in trc trn prc prn src srn dpc dpn drt hoc hon doc brc; do expect_file "counter.$ext"; done
+for ext in trc trn tr1 tr2 prc prn src srn dpc dpn drt hoc hon doc brc; do expect_file "counter.$ext"; done
 
 # The drill table, worked out from the board: 38 vias (one per "via" of demo/board.plan,
 # hole 0.039 inch), the 4 holes of the two resistors (AX400, 0.035 inch = 0.88 mm) and the
