@@ -79,3 +79,12 @@ board=$(boarddump "$(dos_name counter.pcb)")
 expect "components, vias, planes and texts on the board" "P10 V38 G1 L1" \
   "$(echo "$board" | awk '/^element/ { n[substr($2, 1, 1)]++ } END { printf "P%d V%d G%d L%d", n["P"], n["V"], n["G"], n["L"] }')"
 expect "the silk text" 'COUNTER DEMO BOARD' "$(echo "$board" | sed -n 's/^element L.* text "\([^"]*\)".*/\1/p')"
+# GROUND PLANE Connect -all tied what lies inside the plane (3200 - 6100 by 150 - 1300): only the
+# GND via at (3300, 300), whose connection words (28 - 31) then name the plane's record.
+expect "ground plane records among the connection words of the GND via in it" 1 \
+  "$(echo "$board" | awk '
+      /^element G[0-9]+ .* label "GND" +plane/ { plane = substr($4, 2) }
+      /^element V/ { via = ($0 ~ /origin \(3300,300\)/) ? $4 : "" }
+      via != "" && $1 == via && $2 == "0:" { inrec = 1 }
+      inrec && $1 == "24:" { for (i = 6; i <= 9; i++) words[n++] = $i; inrec = 0; via = "" }
+      END { for (i = 0; i < n; i++) if (plane != "" && words[i] == plane) tied++; print tied + 0 }')"
