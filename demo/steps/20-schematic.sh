@@ -46,6 +46,7 @@ rm -f lpt1.prn
 printf '\ncounter.mf\nquit\n' | laserplot > laserplot-page.out
 rm laserjet.ini
 expect_file lpt1.prn
+expect_line laserplot-page.out '^[0-9]+ bits set,  0 bits lost$' "the printed page"
 expect "the printed page" "page 1: 2480 x 1754 dots at 150 dpi -> schematic-page.png" \
   "$(pcldecode lpt1.prn schematic-page.png | grep "^page")"
 mv lpt1.prn counter-page.prn

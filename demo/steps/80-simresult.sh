@@ -58,6 +58,8 @@ expect "the counter before each clock edge" "$expected" \
 rm -f lpt1.prn
 printf '\ncounter.pic\nquit\n' | laserplot > laserplot-pic.out
 expect_file lpt1.prn
+# The whole diagram is on the page: no dot fell outside the bitmap.
+expect_line laserplot-pic.out '^[0-9]+ bits set,  0 bits lost$' "the printed diagram"
 pcldecode lpt1.prn simresult-diagram.png > /dev/null
 mv lpt1.prn counter-pic.prn
 echo "--- the timing diagram printed by laserplot: counter-pic.prn (simresult-diagram.png)"
