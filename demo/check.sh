@@ -53,6 +53,15 @@ run_graphic() {
   fi
 }
 
+# a3_printer_settings: a laserjet.ini in the working directory that the laser plotter reads
+# in place of the installation's: its settings made for an A3 printer (a bitmap of 420 x 297 mm
+# at 150 dpi). The caller removes it after printing.
+a3_printer_settings() {
+  local root
+  root=$(dirname "$(dirname "$(command -v cae)")")
+  sed 's/^#BITMAP_X .*/#BITMAP_X 2480/; s/^#BITMAP_Y .*/#BITMAP_Y 1754/' "$root/laserjet.ini" > laserjet.ini
+}
+
 # menu_pick ROW COLUMN: the pixel of a menu item of the layout or schematic editor (world
 # point of its label, the menu view 2700, 550 - 3200, 2400 on the screen's right column).
 menu_pick() {

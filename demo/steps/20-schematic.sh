@@ -38,10 +38,8 @@ expect_file counter.mf
 expect "parts on the dumped page" "J1 J2 J3 R1 R2 U1/1 U1/2 U2/1 U2/2 U3/1 U3/2 U4 U5/1" \
   "$(tr -d '\r' < counter.mf | awk '$1 == "GKSM" && $2 == 13 && $NF ~ /^[JRU][0-9]+(\/[0-9]+)?$/ { print $NF }' |
      sort | xargs)"
-# The page is an A3 sheet: it is printed with the installation's printer settings made for an
-# A3 printer (a bitmap of 420 x 297 mm at 150 dpi in a local laserjet.ini), then decoded.
-root=$(dirname "$(dirname "$(command -v cae)")")
-sed 's/^#BITMAP_X .*/#BITMAP_X 2480/; s/^#BITMAP_Y .*/#BITMAP_Y 1754/' "$root/laserjet.ini" > laserjet.ini
+# The page is an A3 sheet: it is printed on the A3 printer's settings, then decoded.
+a3_printer_settings
 rm -f lpt1.prn
 printf '\ncounter.mf\nquit\n' | laserplot > laserplot-page.out
 rm laserjet.ini
