@@ -53,13 +53,22 @@ run_graphic() {
   fi
 }
 
-# a3_printer_settings: a laserjet.ini in the working directory that the laser plotter reads
-# in place of the installation's: its settings made for an A3 printer (a bitmap of 420 x 297 mm
-# at 150 dpi). The caller removes it after printing.
-a3_printer_settings() {
-  local root
+# print_on_a3 PICTURE PNG PRN WHAT: prints the picture file PICTURE with the laser plotter on
+# the installation's printer settings made for an A3 printer (a bitmap of 420 x 297 mm at
+# 150 dpi, in a laserjet.ini of the working directory while it prints); checks that no dot fell
+# outside the page and decodes the page to PNG; the printer's output is kept as PRN and the
+# plotter's dialogue as laserplot-PICTURE.out.
+print_on_a3() {
+  local root out="laserplot-$1.out"
   root=$(dirname "$(dirname "$(command -v cae)")")
   sed 's/^#BITMAP_X .*/#BITMAP_X 2480/; s/^#BITMAP_Y .*/#BITMAP_Y 1754/' "$root/laserjet.ini" > laserjet.ini
+  rm -f lpt1.prn
+  printf '\n%s\nquit\n' "$1" | laserplot > "$out"
+  rm laserjet.ini
+  expect_file lpt1.prn
+  expect_line "$out" '^[0-9]+ bits set,  0 bits lost$' "$4"
+  expect "$4" "page 1: 2480 x 1754 dots at 150 dpi -> $2" "$(pcldecode lpt1.prn "$2" | grep "^page")"
+  mv lpt1.prn "$3"
 }
 
 # menu_pick ROW COLUMN: the pixel of a menu item of the layout or schematic editor (world

@@ -39,14 +39,6 @@ expect "parts on the dumped page" "J1 J2 J3 R1 R2 U1/1 U1/2 U2/1 U2/2 U3/1 U3/2 
   "$(tr -d '\r' < counter.mf | awk '$1 == "GKSM" && $2 == 13 && $NF ~ /^[JRU][0-9]+(\/[0-9]+)?$/ { print $NF }' |
      sort | xargs)"
 # The page is an A3 sheet: it is printed on the A3 printer's settings, then decoded.
-a3_printer_settings
-rm -f lpt1.prn
-printf '\ncounter.mf\nquit\n' | laserplot > laserplot-page.out
-rm laserjet.ini
-expect_file lpt1.prn
-expect_line laserplot-page.out '^[0-9]+ bits set,  0 bits lost$' "the printed page"
-expect "the printed page" "page 1: 2480 x 1754 dots at 150 dpi -> schematic-page.png" \
-  "$(pcldecode lpt1.prn schematic-page.png | grep "^page")"
-mv lpt1.prn counter-page.prn
+print_on_a3 counter.mf schematic-page.png counter-page.prn "the printed page"
 echo "--- the page dump printed by laserplot: counter-page.prn, $(wc -c < counter-page.prn) bytes of PCL" \
   "(schematic-page.png)"

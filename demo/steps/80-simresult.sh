@@ -58,14 +58,5 @@ expect "the counter before each clock edge" "$expected" \
 # The diagram (its header: an A4 sheet of 292 mm across, 0.75 of that high, so 219 mm) is
 # larger than the printable area of the installation's printer settings, and higher than an
 # A4 page: it is printed on the A3 printer's settings, as the schematic's page is.
-a3_printer_settings
-rm -f lpt1.prn
-printf '\ncounter.pic\nquit\n' | laserplot > laserplot-pic.out
-rm laserjet.ini
-expect_file lpt1.prn
-# The whole diagram is on the page: no dot fell outside the bitmap.
-expect_line laserplot-pic.out '^[0-9]+ bits set,  0 bits lost$' "the printed diagram"
-expect "the printed diagram" "page 1: 2480 x 1754 dots at 150 dpi -> simresult-diagram.png" \
-  "$(pcldecode lpt1.prn simresult-diagram.png | grep "^page")"
-mv lpt1.prn counter-pic.prn
+print_on_a3 counter.pic simresult-diagram.png counter-pic.prn "the printed diagram"
 echo "--- the timing diagram printed by laserplot: counter-pic.prn (simresult-diagram.png)"
