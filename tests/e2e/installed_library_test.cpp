@@ -40,6 +40,8 @@ TEST(InstalledLibrary, ANetlistPlacesTheConnectorWithItsSpecialData) {
     const std::string mac = testutil::read_file(dir.file("conn.mac"));
     EXPECT_NE(mac.find("J1 CONN4 caestd"), std::string::npos) << mac;
     EXPECT_NE(mac.find("U1 74LS04 caestd"), std::string::npos) << mac;
+    // IN: two pins, component 1 (J1) part 1 pin 2, component 2 (U1) part 1 input pin 1.
+    EXPECT_NE(mac.find("IN  0 0 2 1 1 2 2 1 -1"), std::string::npos) << mac;
 }
 
 }  // namespace
