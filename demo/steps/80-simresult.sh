@@ -46,8 +46,9 @@ expect "the traced chain" "Y3N<-CNT0<-CLK" \
   "$(tr -d '\r' < simresult.log | awk '/^ *(The transition|caused by)/ { print $NF == "ns" ? $(NF - 3) : $NF }' |
      paste -sd'<' | sed 's/</<-/g')"
 
-# The stimuli table: the levels of CLK CNT0 CNT1 FULL CARRY OVF Y0N Y1N Y2N Y3N just before
-# each clock edge (CLK falls at 200, 300, ... 900). The first edge (150) clears the counter,
+# The stimuli table: the levels of CLK CNT0 CNT1 FULL CARRY OVF Y0N Y1N Y2N Y3N at each fall of
+# CLK (200, 300, ... 900; a line holds the levels after that time's transitions, so CLK is 0),
+# half a period after the rising edge the counter takes. The first edge (150) clears the counter,
 # every further one counts; FULL is 1 at the count 3, CARRY after the edge that leaves 3,
 # OVF (the flip-flop U1 on CARRY) one edge later; Yn is 0 at the count n.
 expect_file counter.sti counter.pic
