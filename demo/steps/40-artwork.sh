@@ -32,8 +32,10 @@ echo
 for ext in trc trn tr1 tr2 prc prn src srn dpc dpn drt hoc hon doc brc; do expect_file "counter.$ext"; done
 
 # The drill table, worked out from the board: 38 vias (one per "via" of demo/board.plan,
-# hole 0.039 inch), the 4 holes of the two resistors (AX400, 0.035 inch = 0.88 mm) and the
-# 92 holes of 0.039 inch of the other parts (three CONN4 of 4, four DIL14 and one DIL24).
+# hole 0.039 inch), the 4 holes of the two resistors (AX400, 0.035 inch) and the 92 holes of
+# 0.039 inch of the other parts (three CONN4 of 4, four DIL14 and one DIL24). Sizes in the
+# table's millimetres: hundredths cut, a last digit 9 or 4 rounded up: 0.039 inch (0.9906 mm)
+# is 0.99 + 0.01 = 1.00, 0.035 inch (0.889 mm) stays 0.88.
 echo "--- counter.doc:"
 tr -d '\r' < counter.doc
 expect "vias on the board plan" 38 "$(grep -c '^via' "$DEMO_DIR/board.plan")"
