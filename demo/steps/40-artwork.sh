@@ -52,11 +52,23 @@ gerbv -x drill -o gerbv.drl counter.hoc > gerbv.out 2>&1 || fail "gerbv could no
 expect "holes that gerbv read" 134 "$(grep -c '^X' gerbv.drl)"
 expect "gerbv's first hole" X001550Y001100 "$(grep -m1 '^X' gerbv.drl)"
 
-# The track plan of side C printed on the laser plotter.
+# The track plans: the EURO board (6299 x 3937 mils) with its reference marks 0.3 inch beyond
+# each edge, 6899 x 4537 mils, in artwork's millimetres 175.23 x 115.23 (175.2346 and 115.2398
+# cut to hundredths), the height 4537 / 6899 = 0.65763 of the width.
+for ext in trc trn tr1 tr2; do
+  expect "the sheet of counter.$ext" "EURO 175.23 115.23 1.00000 0.65763" \
+    "$(tr -d '\r' < "counter.$ext" | sed -n 's/^GKSM 500 //p')"
+done
+
+# The track plan of side C printed on the laser plotter: 175.23 mm at 150 dpi are 1035 dots
+# across, 681 high, within the installed A4 printer's bitmap of 1550 x 1096 dots (in rows of 194
+# bytes, 1552 dots). The few dots the plotter counts as lost are the pen's width beyond the
+# reference marks that lie on the plot's edges.
 rm -f lpt1.prn
 printf '\ncounter.trc\nquit\n' | laserplot > laserplot-trc.out
 expect_file lpt1.prn
-pcldecode lpt1.prn artwork-trc.png > /dev/null
+expect "the printed track plan" "page 1: 1552 x 1096 dots at 150 dpi -> artwork-trc.png" \
+  "$(pcldecode lpt1.prn artwork-trc.png | grep '^page')"
 mv lpt1.prn counter-trc.prn
 echo "--- counter.trc printed by laserplot: counter-trc.prn, $(wc -c < counter-trc.prn) bytes of PCL" \
   "(artwork-trc.png)"
