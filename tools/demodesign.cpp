@@ -1,4 +1,4 @@
-// demodesign <source library directory> <output directory>: makes the demo's design library
+// demodesign <source library directory> <output directory>: makes the design library
 // "decode" from the installation's source library caestd (its entries copied as they are)
 // and a top level of our own (a ".lib", ".mac" and ".sch" entry of the design's root type).
 //

@@ -1,43 +1,48 @@
 #!/usr/bin/env bash
-# The design archive: the design's files as they are at this point of the demo (design
-# library, board, defaults, the PROM content) stored as a version, listed, then retrieved
-# into a fresh folder and compared with the originals.
+# The design archive: every file of the design "counter" stored as a version (level All, its
+# comments, the JEDEC file that U3's special data names, and every further file the flow
+# made of the design), listed; then the working files are deleted, the version is
+# retrieved, and each file is compared with the copy taken before.
 set -euo pipefail
+source "$DEMO_DIR/check.sh"
+rm -rf before
+mkdir before
+arc=$(dos_name counter.arc)
+rm -f "$arc"
+files=$(ls | grep -i '^counter\.' | grep -iv '\.arc$' | sort)
+further=$(ls | grep -i '^counter\.' | grep -iv '\.\(arc\|lib\|pin\|par\|sym\|mac\|sch\|pcs\|cif\|spc\|sti\|dim\|pcb\|nx\|ed\|et\|log\|mes\|sir\|sta\|xr\)$' | sort)
+cp $files count.jed before/
+count=$(echo $files | wc -w)
+echo "archive: storing $count files of the design and count.jed"
+printf '%s\n' counter ARC all V1 'The counter of the main job$' 'Routed, simulated, checked$' $further '' \
+  DIR EXI | archive > archive-store.out 2>&1 || fail "archive ARC ended with an error: $(tail -5 archive-store.out)"
+arc=$(dos_name counter.arc)
+expect_file "$arc"
+echo "--- $arc, its directory and the headers of the files kept:"
+tr -d '\r' < "$arc" | grep -E '^(LAST ACCESS|V1 |&&&&&)' | cut -c1-60
+expect "files kept in version V1" "$((count + 1))" "$(tr -d '\r' < "$arc" | grep -c '^&&&&& ')"
 
-# The design that the programs before handed on, else the PROM demo's name.
-design=decode
-if [[ -f def1.tmp ]]; then
-  named=$(tr -d '\r' < def1.tmp | sed -n '/^%DESIGN/{n;p;q}')
-  if [[ -n $named && $named != '<unspec>' && $named != %* ]]; then design=${named%%.*}; fi
-fi
-further=''
-[[ -f decode.prm ]] && further='decode.prm'
-
-echo "archive: storing design $design (level All) with further files: ${further:-none}"
-printf '%s\n' "$design" ARC all V1 'Demo design$' 'First archived version$' $further '' \
-  DIR INS '' EXI | archive
-echo
-arc=$(ls | grep -i "^$design\.arc$")
-echo "--- $arc:"
-head -20 "$arc" | tr -d '\r'
-echo "..."
-
-rm -rf restored
-mkdir restored
-cp "$arc" restored/
-(cd restored && printf '%s\n' "$design" RET V1 EXI | archive)
-echo
-echo "--- retrieved files compared with the originals:"
-for f in restored/*; do
-  name=$(basename "$f")
-  case $name in *.arc|*.ARC|def1.tmp|cae.err) continue ;; esac
-  original=$(ls | grep -ix "$name")
-  if cmp -s "$f" "$original"; then
-    echo "  $name: identical"
-  elif diff -q <(sed 's/ *\r$//' "$f") <(sed 's/ *\r$//' "$original") >/dev/null; then
-    echo "  $name: same lines (kept as text)"
-  else
-    echo "  $name: DIFFERS" >&2
-    exit 1
-  fi
+rm -f $files count.jed
+printf '%s\n' counter RET V1 EXI | archive > archive-restore.out 2>&1 ||
+  fail "archive RET ended with an error: $(tail -5 archive-restore.out)"
+echo "--- the retrieved files compared with the copies taken before:"
+# Files kept packed (B: the board, the stimuli programs, files that are no plain text) or as
+# fixed records (D: the design library, the result) come back byte for byte; a text file
+# (S) comes back as its lines, trailing blanks removed, each ended by CR LF.
+exact=0 lines=0
+for f in before/*; do
+  name=$(dos_name "$(basename "$f")")   # DOS names: the archive may give another case
+  [[ -e $name ]] || fail "$name was not retrieved"
+  type=$(tr -d '\r' < "$arc" | awk -v n="${name^^}" '$1 == "&&&&&" && toupper($2) == n { print $3 }')
+  case $type in
+    B|D)
+      cmp -s "$f" "$name" || fail "$name (kept as $type) differs from the file stored"
+      exact=$((exact + 1)) ;;
+    S)
+      cmp -s <(tr -d '\r' < "$f" | sed 's/ *$//' | sed 's/$/\r/') "$name" ||
+        fail "$name (kept as text) does not hold the lines of the file stored"
+      cmp -s "$f" "$name" && exact=$((exact + 1)) || lines=$((lines + 1)) ;;
+    *) fail "$name has no header in $arc" ;;
+  esac
 done
+echo "  ok: $exact files came back byte for byte, $lines text files as their lines with CR LF"

@@ -426,7 +426,7 @@ TEST_F(Net, SuppliesAreHighlightedUnderEverySpellingFromAPowerPin) {
 // (74LS04) on DIL14 take 5 V on pad 14 and 0 V on pad 7, so Highlight of either supply, under
 // any of its spellings, traces those pads though no signal of the design names them.
 TEST_F(Net, HighlightOfASupplyTracesTheCaestdPowerPins) {
-    const std::filesystem::path demo = std::filesystem::path(testutil::fixtures_dir()) / "../../demo/design";
+    const std::filesystem::path demo = std::filesystem::path(testutil::fixtures_dir()) / "designs";
     for (const char* ext : {".lib", ".pin", ".par", ".sym", ".mac", ".sch", ".pcs"})
         std::filesystem::copy_file(demo / (std::string("demo") + ext), std::string("demo") + ext);
     dlib_init(net_);

@@ -1,4 +1,4 @@
-// The demo's design library (demo/design: a NAND and an inverter of caestd, saved by the
+// The demo's design library (tests/fixtures/designs: a NAND and an inverter of caestd, saved by the
 // design library writer) loads as the layout editor loads it: its parts, nets and packages
 // as drawn up by hand from its ".mac" entry.
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ std::string package_of(const DlibPart* part) {
 
 TEST(DemoDesign, LoadsWithItsPartsNetsAndPackages) {
     testutil::TempDir dir(true);
-    const std::filesystem::path demo = std::filesystem::path(testutil::fixtures_dir()) / "../../demo/design";
+    const std::filesystem::path demo = std::filesystem::path(testutil::fixtures_dir()) / "designs";
     for (const auto& entry : std::filesystem::directory_iterator(demo))
         std::filesystem::copy_file(entry.path(), entry.path().filename());
     DesignNetlist net;

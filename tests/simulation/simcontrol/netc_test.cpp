@@ -184,11 +184,11 @@ TEST_F(NetcTest, NestedMacrosCompileToTheHandWorkedFile) {
     EXPECT_EQ(usage_ls00, 3);
 }
 
-// The demo's design library in demo/design is the one simdesign writes from caestd's types
+// The design library "demo" in tests/fixtures/designs is the one simdesign writes from caestd's types
 // (made again when they change), and its nets are TTL nets.
 TEST_F(NetcTest, DemoFolderHoldsTheDemoDesignAsWritten) {
     ASSERT_EQ(demo_design(), 1);
-    const std::string folder = testutil::fixtures_dir() + "/../../demo/design/";
+    const std::string folder = testutil::fixtures_dir() + "/designs/";
     for (const char* ext : {".lib", ".pin", ".par", ".sym", ".mac", ".sch", ".pcs", ".et", ".sif"})
         EXPECT_EQ(testutil::read_file(folder + "demo" + ext), testutil::read_file(std::string("demo") + ext)) << ext;
     ASSERT_TRUE(compile("demo")) << g_fatal;

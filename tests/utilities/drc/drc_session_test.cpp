@@ -404,7 +404,7 @@ TEST_F(DrcSession, WriteFailureAndMissingDeviceFileEndWithAnError) {
 // The demo's design, made of the installation's library caestd: its pin data read as
 // currents and output kinds (the report worked out from caestd's ".pin" entries).
 TEST_F(DrcSession, DemoDesignOfTheInstalledLibrary) {
-    const std::string design = testutil::fixtures_dir() + "/../../demo/design";
+    const std::string design = testutil::fixtures_dir() + "/designs";
     for (const auto& e : std::filesystem::directory_iterator(design))
         std::filesystem::copy_file(e.path(), e.path().filename());
     // The entries it takes from caestd are caestd's as installed (tools/demodesign makes

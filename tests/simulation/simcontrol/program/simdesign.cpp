@@ -1,6 +1,6 @@
 // simdesign: writes the demo design of the simulation control into the working directory:
 // the design library "demo" (saved by the design library writer with the types of caestd)
-// and its stimuli connection file. The demo's copy in demo/design was made by it.
+// and its stimuli connection file. The copy in tests/fixtures/designs was made by it.
 #include <cstdio>
 #include <filesystem>
 
