@@ -510,11 +510,45 @@ void scmd_show_lineup(Component* c, Page* page) {
     }
 }
 
+namespace {
+
+// What a lined-up part shows on the page: its pick box, its pin lines and the places of its
+// symbol's texts (the identity above the body names the part as well as the body does), with
+// half a grid unit around them.
+void lineup_box(const Placement* p, double* box) {
+    for (int i = 0; i < 4; ++i) box[i] = p->pick[i];
+    auto take = [&](double x, double y) {
+        double row, column;
+        sch_placement_point(p, x, y, &row, &column);
+        box[0] = std::min(box[0], row);
+        box[1] = std::min(box[1], column);
+        box[2] = std::max(box[2], row);
+        box[3] = std::max(box[3], column);
+    };
+    if (p->part) {
+        for (const PinDef* d : p->part->pins)
+            if (d) {
+                take(d->x1, d->y1);
+                take(d->x2, d->y2);
+            }
+        if (const Symbol* s = p->part->symbol) ring_for_each<Text>(s->texts, [&](Text* t) { take(t->x, t->y); });
+    }
+    box[0] -= 0.5;
+    box[1] -= 0.5;
+    box[2] += 0.5;
+    box[3] += 0.5;
+}
+
+}  // namespace
+
 Placement* scmd_lined_up_part_at(Component* c, double row, double column) {
     if (!c) return nullptr;
-    for (Placement* p : c->placements)
-        if (p && !p->page && row >= p->pick[0] && row <= p->pick[2] && column >= p->pick[1] && column <= p->pick[3])
-            return p;
+    for (Placement* p : c->placements) {
+        if (!p || p->page) continue;
+        double box[4];
+        lineup_box(p, box);
+        if (row >= box[0] && row <= box[2] && column >= box[1] && column <= box[3]) return p;
+    }
     return nullptr;
 }
 

@@ -121,7 +121,8 @@ void scmd_lineup_position(const Page* page, const Component* component, int k, i
 // Shows the unplaced parts of a component at their line-up places: their grid positions and
 // pick boxes are set (they stay unplaced) and, on the current page, they are drawn.
 void scmd_show_lineup(Component* component, Page* page);
-// The unplaced part of the component whose line-up pick box holds the page point, or null.
+// The unplaced part of the component shown at the page point in the line-up (on its body, its
+// pins or its texts, or within half a grid unit of them), or null.
 Placement* scmd_lined_up_part_at(Component* component, double row, double column);
 // Takes the drawings of the lined-up (still unplaced) parts away.
 void scmd_hide_lineup(Component* component);

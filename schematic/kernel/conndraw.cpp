@@ -229,6 +229,7 @@ void sch_draw_connection(Connection*& c) {
         if ((c->flags & SCH_ROUTE_STATE_MASK) == SCH_ROUTE_UNROUTED && g_route_hooks.update_signal)
             g_route_hooks.update_signal(c->signal, 0);
     }
+    const int previous = sch_begin_page_drawing();
     sch_clear_segment(c->segment);
     c->segment = static_cast<int16_t>(gk_new_segment_number());
     gk_create_segment(c->segment);
@@ -249,6 +250,7 @@ void sch_draw_connection(Connection*& c) {
     gk_close_segment();
     gk_set_visibility(c->segment, 1);
     if (c->signal->flags & 128) gk_set_highlighting(c->segment, 1);
+    sch_end_page_drawing(previous);
 }
 
 void sch_redraw_page_connections() {

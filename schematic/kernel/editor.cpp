@@ -128,6 +128,7 @@ void sch_install_database_hooks() {
         sch_clear_segment(n);
     };
     h.rebuild_macro_picks = sch_refresh_macro_pick_list;
+    h.connection_identity_on = [] { return sch_defaults().connection_identity != 0; };
     sch_install_format_hooks();
     sch_install_page_text_hook();
 }
@@ -344,6 +345,7 @@ void sch_command_loop() {
         while (p.quit == SCH_QUIT_RUN) {
             int step = menu_loop_step();
             if (const char* note = sch_grid_take_note()) sch_report(note);
+            sch_forget_message();
             if (step == MENU_INPUT_ENDED) {
                 // No input can come any more (the window was closed): the run ends without
                 // saving, and the backup journal stays for a restore.

@@ -115,6 +115,8 @@ void sch_flush_prompt() {
     g_engine.message_shown = false;
 }
 
+void sch_forget_message() { g_engine.message_shown = false; }
+
 void sch_report(const char* message) { elog_write(message); }
 
 int sch_read_line(const char* prompt, char* buffer, size_t cap) {
@@ -219,7 +221,17 @@ void sch_select_view(int view) {
 
 void sch_hide_highlight() {
     const MenuConfig* c = menu_state().config;
-    if (c && gk_segment_exists(c->highlight_segment)) gk_set_visibility(c->highlight_segment, 0);
+    if (!c) return;
+    // Hiding the highlight erases the item's place on its panel: the item is drawn normal
+    // again, so that its label does not vanish with the highlight.
+    if (menu_state().highlighted) {
+        const KernelState& k = gk_state();
+        const int previous = k.current_transformation ? k.current_transformation->number : 0;
+        menu_highlight_item(nullptr);
+        gk_select_transformation(previous);
+    } else if (gk_segment_exists(c->highlight_segment)) {
+        gk_set_visibility(c->highlight_segment, 0);
+    }
 }
 
 void sch_pass_pick_to_main_loop() {

@@ -23,6 +23,10 @@ void sch_show_prompt(const char* text, int end_echo = 0);
 // Clears the dialogue window unless a message was shown since the last call; then forgets
 // the message. Handlers call it when they start, so a message stays until the next command.
 void sch_flush_prompt();
+// Forgets that a message was shown, so that the next sch_flush_prompt clears the dialogue
+// window. The command loop calls it each time a command has returned: what a command showed
+// stays until the next command starts, and not through it.
+void sch_forget_message();
 // Logs a message in "cae.err" (date-time and message lines; skipped when the log cannot be
 // opened) and shows it.
 void sch_report(const char* message);
@@ -63,7 +67,8 @@ int sch_ask_component_identity(std::string* identity, bool drop_unused, SchIdent
 
 // Selects a view; text precision follows (stroke text on the page, bitmap text elsewhere).
 void sch_select_view(int view);
-// Switches the highlight segment of the menus off when it exists.
+// Switches the highlight of the menus off: the highlighted item is drawn normal again on its
+// panel. The selected view stays.
 void sch_hide_highlight();
 // Ends the running command so that its last input goes to the command loop: flushes the
 // prompt, hides the highlight, leaves the input pending and selects the menu view.

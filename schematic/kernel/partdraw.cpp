@@ -146,6 +146,7 @@ void sch_update_pick_box(Placement* p) {
 
 void sch_draw_part(Placement* p, int mode) {
     if (!p || !p->part) return;
+    const int previous = sch_begin_page_drawing();
     sch_clear_segment(p->segment);
     p->segment = static_cast<int16_t>(gk_new_segment_number());
     gk_create_segment(p->segment);
@@ -175,6 +176,7 @@ void sch_draw_part(Placement* p, int mode) {
     gk_close_segment();
     gk_set_visibility(p->segment, 1);
     if (p->flags & 128) gk_set_highlighting(p->segment, 1);
+    sch_end_page_drawing(previous);
     sch_update_pick_box(p);
 }
 
