@@ -203,4 +203,25 @@ TEST_F(UserRun, ACommandsMessageGoesWhenTheNextCommandStarts) {
     EXPECT_EQ(screen_diff(expected, after, kDialogueArea).count, 0);
 }
 
+TEST_F(UserRun, ThePageNumberedTextStandsClearOfTheArrowPanels) {
+    // Page 1's page-numbered text "MAIN SHEET" of the A3 format: its base line at row 82, 1.2
+    // rows high (device y 590 to 598). The upper-left arrow panel and its frame cover x 2 to 25
+    // there; the text's first letter begins right of it, where the format puts it (column 3:
+    // x 36).
+    auto r = run(kBackupNo + "snap start.png\n");
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    auto start = screen("start.png");
+    ASSERT_FALSE(start.empty());
+    const std::vector<int> background = testutil::screen_rgb(start, 430, 300);
+    int leftmost = -1;
+    for (int x = 27; x < 200 && leftmost < 0; ++x)
+        for (int y = 590; y <= 598; ++y)
+            if (testutil::screen_rgb(start, x, y) != background) {
+                leftmost = x;
+                break;
+            }
+    EXPECT_GE(leftmost, 30);
+    EXPECT_LE(leftmost, 40);
+}
+
 }  // namespace
