@@ -10,6 +10,7 @@
 #include "schematic/commands/cmdloop.h"
 #include "schematic/commands/commands.h"
 #include "schematic/commands/partops.h"
+#include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/defaults.h"
 #include "schematic/kernel/editor.h"
 #include "schematic/kernel/engine.h"
@@ -549,7 +550,7 @@ void edit_part(Placement* p, int code) {
         if (!kind.empty() && kind != "#" && kind != "SYMBOL") {
             LibSpecialResult r = lib_read_special_data(p, nullptr);
             if (r != LIB_SPECIAL_FAILED) {
-                if (r == LIB_SPECIAL_STORED) sch_draw_part(p, 1);
+                if (r == LIB_SPECIAL_STORED) sch_draw_part_under_wires(p);
                 return;
             }
         }
@@ -560,7 +561,7 @@ void edit_part(Placement* p, int code) {
         if (value.empty() || !sdb_check_name(value)) return;
         p->parameter_text = value;
         p->flags = static_cast<int16_t>(p->flags & ~8);
-        sch_draw_part(p, 1);
+        sch_draw_part_under_wires(p);
         sch_mark_modified();
         return;
     }
@@ -569,7 +570,7 @@ void edit_part(Placement* p, int code) {
         static const int bits[] = {4, 4, 2, 2, 8, 8};
         int bit = bits[code - 211];
         p->flags = static_cast<int16_t>((code - 211) % 2 == 0 ? p->flags & ~bit : p->flags | bit);
-        sch_draw_part(p, 1);
+        sch_draw_part_under_wires(p);
         sch_mark_modified();
         return;
     }
@@ -586,7 +587,7 @@ void edit_part(Placement* p, int code) {
                 continue;
             }
             p->scale = static_cast<float>(s);
-            sch_draw_part(p, 1);
+            sch_draw_part_under_wires(p);
             sch_mark_modified();
             return;
         }

@@ -55,7 +55,7 @@ RingNode* as_ring(const std::vector<Signal*>& list) {
 bool on_current_page(const Placement* p) { return p && p->page && p->page == sdb_state().current_page; }
 
 void redraw_part(Placement* p) {
-    if (on_current_page(p)) sch_draw_part(p, 1);
+    if (on_current_page(p)) sch_draw_part_under_wires(p);
 }
 
 // Takes a part off its page: its segment goes, the page forgets it.

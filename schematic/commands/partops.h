@@ -145,8 +145,8 @@ std::string scmd_erase_placement(Placement* placement);
 bool scmd_move_part(Placement* placement, Page* page, int row, int column);
 // Flips the mirror bit of a placed part, keeping its routes (see Mirror).
 void scmd_mirror_part(Placement* placement);
-// Sets a placed part's orientation (degrees, brought into 0..359) and redraws it; routes are
-// not re-routed.
+// Sets a placed part's orientation (degrees, brought into 0..359) and redraws it with the
+// connections at its pins (supply symbols follow the pins); routes are not re-routed.
 void scmd_rotate_part(Placement* placement, int orientation);
 
 // The results of scmd_rename_component.

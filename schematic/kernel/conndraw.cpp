@@ -251,6 +251,7 @@ void sch_draw_connection(Connection*& c) {
     gk_set_visibility(c->segment, 1);
     if (c->signal->flags & 128) gk_set_highlighting(c->segment, 1);
     sch_end_page_drawing(previous);
+    sch_page_drawn_under_panels();
 }
 
 void sch_redraw_page_connections() {
@@ -273,6 +274,24 @@ void sch_redraw_signal(Signal* s) {
     for (Placement* p : parts) sch_draw_part(p, 1);
     Connection* c = sdb_signal_connection_on_page(s, page, 0);
     if (c) sch_draw_connection(c);
+}
+
+void sch_draw_part_under_wires(Placement* p) {
+    Page* page = sdb_state().current_page;
+    if (!p || !page || p->page != page) return;
+    sch_draw_part(p, 1);
+    std::vector<Connection*> wires;
+    ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* r) {
+        auto* c = static_cast<Connection*>(r->target);
+        if (!c || !c->signal) return;
+        bool holds = false;
+        ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* q) {
+            auto* pin = static_cast<PinInstance*>(q->target);
+            holds = holds || (pin && pin->placement == p);
+        });
+        if (holds) wires.push_back(c);
+    });
+    for (Connection* c : wires) sch_draw_connection(c);
 }
 
 void sch_make_page_references(const Connection* c, const Page* page) {

@@ -272,6 +272,7 @@ namespace {
 int read_input(int* view, double* x, double* y, bool forms_return, int* form_result) {
     SchProgram& p = sch_program();
     if (form_result) *form_result = 0;
+    sch_keep_panels_on_top();
     for (;;) {
         menu_show_busy(0);
         int key = gk_request_locator(view, x, y);

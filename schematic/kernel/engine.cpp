@@ -298,14 +298,22 @@ void sch_free_pick_lists() {
 
 // ---- Screen ---------------------------------------------------------------------------
 
-void sch_redraw_all() {
+void sch_redraw_page_contents() {
     SchematicDatabase& db = sdb_state();
     sch_select_view(SCH_VIEW_PAGE);
-    if (db.current_page) {
-        sch_redraw_page(db.current_page, 0, 1);
-        sch_draw_page_parts();
-        if (!sch_program().symbol_edited) sch_redraw_page_connections();
-    }
+    if (!db.current_page) return;
+    sch_redraw_page(db.current_page, 0, 1);
+    sch_draw_page_parts();
+    // The part whose symbol is edited shows its identity and type whatever its flags say; the
+    // connections stay away while its pins may move.
+    const SchProgram& p = sch_program();
+    if (p.symbol_edited && p.edited_part) sch_draw_part(p.edited_part, 2);
+    else sch_redraw_page_connections();
+}
+
+void sch_redraw_all() {
+    SchematicDatabase& db = sdb_state();
+    sch_redraw_page_contents();
     // The menu frame: the main menu and the open submenu.
     menu_draw_panel(MENU_MAIN);
     if (menu_state().current_submenu > 0) menu_draw_panel(menu_state().current_submenu);

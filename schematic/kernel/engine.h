@@ -102,9 +102,14 @@ void sch_free_pick_lists();
 
 // ---- Screen ---------------------------------------------------------------------------
 
-// Regenerates the screen from the database: the current page with its format, then the menu
+// Regenerates the screen from the database: the current page with its format, its parts and
+// (unless a symbol is edited, whose part is drawn as edited) its connections, then the menu
 // panels, the scratch segments of the running command highlighted, and the pan panels.
 void sch_redraw_all();
+// Draws the current page again with its format, texts and lines, then its parts and (unless a
+// symbol is edited) its connections over them, in the order sch_redraw_all draws them: after a
+// change of the page's texts or lines, so that nothing of the page comes to lie over its parts.
+void sch_redraw_page_contents();
 // Shows the current level in a new page window (world corners): clamped to the page, widened
 // to the page view's shape and rounded to whole grid steps; the pan panels follow, the view is
 // cleared, the page's segments deleted and the page drawn again.

@@ -203,6 +203,7 @@ void sch_redraw_page(const Page* page, int dump, int texts) {
         end_segment(g_draw.page_segment);
     }
     g_draw.drawn_page = page;
+    sch_page_drawn_under_panels();
 }
 
 void sch_erase_page_segments(const Page* page, int format) {

@@ -8,6 +8,7 @@
 #include "graphics/gk.h"
 #include "schematic/kernel/geometry.h"
 #include "schematic/kernel/pagedraw.h"
+#include "schematic/kernel/pageview.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
 
@@ -177,6 +178,7 @@ void sch_draw_part(Placement* p, int mode) {
     gk_set_visibility(p->segment, 1);
     if (p->flags & 128) gk_set_highlighting(p->segment, 1);
     sch_end_page_drawing(previous);
+    sch_page_drawn_under_panels();
     sch_update_pick_box(p);
 }
 
