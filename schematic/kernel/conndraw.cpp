@@ -271,7 +271,8 @@ void sch_redraw_signal(Signal* s) {
         if (pin_on_page(pin, page) && std::find(parts.begin(), parts.end(), pin->placement) == parts.end())
             parts.push_back(pin->placement);
     });
-    for (Placement* p : parts) sch_draw_part(p, 1);
+    // Each part comes with the wires at its pins over it.
+    for (Placement* p : parts) sch_draw_part_under_wires(p);
     Connection* c = sdb_signal_connection_on_page(s, page, 0);
     if (c) sch_draw_connection(c);
 }
