@@ -37,7 +37,8 @@ const std::string kU1 = page(51, 51.5);          // U1, the design's macro BLOCK
 const std::string kIc1 = page(11, 21);           // IC1/1, a 74LS00 gate, at (10, 20)
 const std::string kJ1 = page(11, 60.5);          // J1, CONN4, at (10, 60)
 const std::string kOut = page(44.5, 40);         // a line of the connection OUT
-const std::string kOutCorner = page(44.5, 55.5); // a corner of OUT's route
+const std::string kOutPin = page(51, 54);        // the end of U1's pin OUT, on OUT
+const std::string kClkCorner = page(15.5, 26.5); // a corner of CLK's route
 const std::string kOutName = page(46.3, 58);     // OUT's identity text
 const std::string kClk = page(15.5, 60);         // a line of CLK
 const std::string kBus = page(11, 64.5);         // the bus DBUS's line
@@ -138,7 +139,6 @@ const std::vector<WalkEntry>& walk_table() {
         WalkEntry(12, "TEXT & LINES"),
         WalkEntry(8, "SET"),
         WalkEntry(11, "INPUT / OUTPUT"),
-        WalkEntry(9, "SYMBOL editor", kR1),
         WalkEntry(10, "FORMAT", format_entry(1)),
 
         // ---- COMPONENT: 74LS00's four gates lined up, the first picked and dropped.
@@ -170,36 +170,37 @@ const std::vector<WalkEntry>& walk_table() {
         WalkEntry(220, "+1", kU1).undraws(),
         WalkEntry(221, "-1", kU1).undraws(),
         WalkEntry(222, "Scale", kU1 + typed("0") + typed("2")).undraws(),
-        // ---- CONNECTION: OUT, CLK and the pins of IC1.
+        // ---- CONNECTION: OUT (picked by a line or by U1's pin OUT, which stays where routes
+        // change), CLK, and the pins of IC1. Re-routing all comes last.
         WalkEntry(429, "Route-aut").new_run(),
         WalkEntry(430, "Man"),
         WalkEntry(431, "OFF"),
         WalkEntry(423, "Fix references"),
-        WalkEntry(409, "Highlight", kOut + answered("NOSUCH") + answered("CLK")),
+        WalkEntry(409, "Highlight", kOutPin + answered("NOSUCH") + answered("CLK")),
         WalkEntry(434, "Pageref-ON", kClk),
         WalkEntry(435, "-OFF", kClk),
-        WalkEntry(411, "<--", kOut).undraws(),
-        WalkEntry(412, "-->", kOut).undraws(),
-        WalkEntry(413, "Int.", kOut).undraws(),
-        WalkEntry(421, "Rls.", kOut).undraws(),
-        WalkEntry(408, "Route-1", kOut).undraws(),
-        WalkEntry(416, "-all").new_run().undraws(),
-        WalkEntry(407, "-ALL", kYes).undraws(),
-        WalkEntry(424, "Identity ON/OFF", kOut + kOut + page(48, 40)).undraws(),
-        WalkEntry(425, "Name-add", kOut + page(48, 45)).undraws(),
+        WalkEntry(411, "<--", kOutPin).undraws(),
+        WalkEntry(412, "-->", kOutPin).undraws(),
+        WalkEntry(413, "Int.", kOutPin).undraws(),
+        WalkEntry(421, "Rls.", kOutPin).undraws(),
+        WalkEntry(408, "Route-1", kOutPin).undraws(),
+        WalkEntry(420, "-line", kOut + page(46.5, 40)).new_run().undraws(),
+        WalkEntry(415, "Move-point", kClkCorner + page(17, 30)).undraws(),
+        WalkEntry(422, "Make-point", kClk + page(17, 60)).undraws(),
+        WalkEntry(427, "Unroute-1", kBus + page(48, 55.5)).undraws(),
+        WalkEntry(433, "Clean-up", page(46.5, 40) + kNo).undraws(),
+        WalkEntry(424, "Identity ON/OFF", kOutPin + kOutPin + page(48, 40)).undraws(),
+        WalkEntry(425, "Name-add", kOutPin + page(48, 45)).undraws(),
         WalkEntry(426, "-erase", page(48.3, 45.5)).undraws(),
-        WalkEntry(415, "Move-point", kOutCorner + page(48, 58)).undraws(),
-        WalkEntry(420, "-line", kOut + page(46.5, 40)).undraws(),
-        WalkEntry(422, "Make-point", kOut + page(47, 40)).undraws(),
-        WalkEntry(433, "Clean-up", kOut + kNo).undraws(),
-        WalkEntry(432, "Route manually", kOut + page(48, 40) + page(48, 36) + kOut).undraws(),
-        WalkEntry(427, "Unroute-1", kBus + kOut).undraws(),
-        WalkEntry(428, "-all", kOut).undraws(),
+        WalkEntry(428, "-all", kOutPin).undraws(),
+        WalkEntry(432, "Route manually", kOutPin + page(53, 54) + page(53, 58) + kAnswerArea).undraws(),
         WalkEntry(401, "Make", kAnswerArea + page(11.5, 19) + page(22.5, 19) + kAnswerArea + kYes).undraws(),
-        WalkEntry(406, "Rename", kOut + typed("VCC") + answered("OUT") + typed("NEWOUT")).undraws(),
-        WalkEntry(405, "Merge", kClk + kClk + answered("IN") + answered("NEWOUT")).undraws(),
+        WalkEntry(406, "Rename", kOutPin + typed("NEWOUT") + answered("NEWOUT") + typed("OUT")).undraws(),
+        WalkEntry(405, "Merge", kClk + kClk + answered("IN") + answered("OUT")).undraws(),
         WalkEntry(403, "Disconnect-1", kFree + page(10.5, 19)).undraws(),
         WalkEntry(402, "-all", kFree + kClk).undraws(),
+        WalkEntry(416, "-all").undraws(),
+        WalkEntry(407, "-ALL", kYes).undraws(),
 
         // ---- BUS: DBUS, its breakouts to J1 and its members D0 and D1.
         WalkEntry(303, "FLIP-1", kBreakout).new_run().undraws(),
@@ -286,23 +287,27 @@ const std::vector<WalkEntry>& walk_table() {
         WalkEntry(1208, "Arc", page(55, 60) + page(57, 62) + page(55, 64)),
         WalkEntry(1228, "Spline", page(50, 70) + page(52, 72) + page(50, 74) + page(50, 74) + kYes),
         // The circle enclosed, moved by its centre; then copied.
-        WalkEntry(1225, "GrpMove", page(56, 46) + page(64, 55) + page(60, 50) + page(67, 50)),
-        WalkEntry(1226, "GrpCopy", page(63, 46) + page(71, 55) + page(67, 50) + page(74, 30)),
-        WalkEntry(1201, "TEXT-new", typed("HELLO") + page(65, 5) + "key ENTER\n"),
+        WalkEntry(1225, "GrpMove", page(55, 45) + page(65, 56) + page(60, 50) + page(67, 50)),
+        WalkEntry(1226, "GrpCopy", page(62, 45) + page(72, 56) + page(67, 50) + page(74, 30)),
+        // Texts of their own for the turns, each of which moves what the next would pick.
+        WalkEntry(1201, "TEXT-new", typed("HELLO") + page(65, 5) + typed("T2") + page(67, 5) + typed("T3") +
+                                        page(69, 5) + typed("T4") + page(71, 5) + "key ENTER\n"),
         WalkEntry(1224, "-global", kText + kNumbered + typed("FIRST SHEET")),
-        WalkEntry(1204, "TEXT-size", kText + typed("x") + typed("3 2 1")),
-        WalkEntry(1205, "-space", kText + typed("0.5")),
-        WalkEntry(1223, "TEXT-align", kText + page(65.5, 7)),
-        WalkEntry(1221, "TEXTrot+90", kText),
-        WalkEntry(1222, "rot-90", kText),
-        WalkEntry(1227, "TEXTrot-n", kText + typed("400") + typed("30")),
+        WalkEntry(1204, "TEXT-size", kText + typed("x") + kText + typed("3 2 1")),
+        WalkEntry(1205, "-space", kText + typed("3 2 0.5")),
+        WalkEntry(1223, "TEXT-align", kText + page(65.5, 6)),
+        WalkEntry(1221, "TEXTrot+90", page(67.5, 6)),
+        WalkEntry(1222, "rot-90", page(69.5, 6)),
+        WalkEntry(1227, "TEXTrot-n", page(71.5, 6) + typed("400") + typed("30")),
         WalkEntry(1228, "+1", kText),
         WalkEntry(1229, "-1", kText),
-        WalkEntry(1203, "Move", kText + page(70, 20)),
-        WalkEntry(1202, "Erase", page(70.5, 22) + kFree),
+        WalkEntry(1203, "Move", kText + page(75, 40)),
+        WalkEntry(1202, "Erase", page(75.5, 42) + kFree),
 
         // ---- SYMBOL editor, R1's symbol edited (the menu's main item picks R1 each time).
-        WalkEntry(901, "SELECT", kR1).new_run(),
+        // The SYMBOL editor's menu covers the main items from COMPONENT down.
+        WalkEntry(9, "SYMBOL editor", kR1).new_run(),
+        WalkEntry(901, "SELECT", kR1),
         WalkEntry(905, "Border", page(40, 30) + page(42, 34)),
         WalkEntry(906, "ON"),
         WalkEntry(907, "OFF"),
@@ -313,18 +318,21 @@ const std::vector<WalkEntry>& walk_table() {
         WalkEntry(910, "PIN-ring", page(42.5, 31)),
         WalkEntry(911, "-param.", page(42.5, 31) + typed("1") + typed("7") + typed("A") + typed("N")),
         WalkEntry(909, "-erase", page(42.5, 31)),
-        WalkEntry(938, "TEXT-new", typed("NOTE") + page(43, 31) + "key ENTER\n"),
-        WalkEntry(903, "-modify", kR1Type + page(43.2, 31.5) + typed("NOTE2")),
+        // Texts of their own for the turns, each of which moves what the next would pick.
+        WalkEntry(938, "TEXT-new", typed("NOTE") + page(43, 31) + typed("N2") + page(45, 31) + typed("N3") +
+                                       page(47, 31) + typed("N4") + page(49, 31) + typed("N5") + page(51, 31) +
+                                       "key ENTER\n"),
+        WalkEntry(903, "-modify", page(43.2, 31.5) + typed("NOTE2")),
         WalkEntry(935, "TEXT-size", page(43.2, 31.5) + typed("3 2 1")),
-        WalkEntry(936, "-space", page(43.2, 31.5) + typed("0.5")),
+        WalkEntry(936, "-space", page(43.2, 31.5) + typed("3 2 0.5")),
         WalkEntry(937, "TEXT-align", kR1Type + page(43.2, 31.5)),
-        WalkEntry(939, "TEXTrot+90", page(43.2, 31.5)),
-        WalkEntry(940, "rot-90", page(43.2, 31.5)),
-        WalkEntry(943, "TEXTrot-n", page(43.2, 31.5) + typed("30")),
-        WalkEntry(944, "+1", page(43.2, 31.5)),
-        WalkEntry(945, "-1", page(43.2, 31.5)),
-        WalkEntry(927, "Move", page(43.2, 31.5) + page(44, 30)),
-        WalkEntry(926, "Erase", page(44.2, 30.5)),
+        WalkEntry(939, "TEXTrot+90", page(45.2, 31.5)),
+        WalkEntry(940, "rot-90", page(47.2, 31.5)),
+        WalkEntry(943, "TEXTrot-n", page(49.2, 31.5) + typed("30")),
+        WalkEntry(944, "+1", page(51.2, 31.5)),
+        WalkEntry(945, "-1", page(51.2, 31.5)),
+        WalkEntry(927, "Move", page(51.2, 31.5) + page(53, 31)),
+        WalkEntry(926, "Erase", page(53.2, 31.5)),
         WalkEntry(912, "Polyline", page(42, 30) + page(42, 32) + page(42, 32)).new_run(),
         WalkEntry(913, "Circle", page(43, 31) + page(43, 32)),
         WalkEntry(914, "Arc", page(44, 30) + page(45, 31) + page(44, 32)),
@@ -375,9 +383,10 @@ int menu_of(const SchCommandTable& t, int index) {
 }
 
 // The picks that open menu m: its main item; the SYMBOL editor's asks for the part whose
-// symbol is edited (R1).
-std::string opening(const SchCommandTable& t, int m) {
-    if (m <= 1) return "";
+// symbol is edited (R1). Its menu, once open, covers the main items from COMPONENT down and
+// stays open for the next items of the run (open set).
+std::string opening(const SchCommandTable& t, int m, bool open) {
+    if (m <= 1 || (m == 9 && open)) return "";
     const MenuRange& main = t.ranges[0];
     for (int i = main.first; i <= main.last; ++i)
         if (t.items[i].code == m) return item_pick(t.items[i]) + (m == 9 ? kR1 : "");
@@ -532,11 +541,13 @@ TEST_F(CommandWalk, EveryItemIsReachedAnsweredAndLeftAndDrawsWhatTheDataHolds) {
             continue;
         }
         Planned p{at->second, &e, ""};
-        p.segment = e.setup + opening(t, menu_of(t, p.index)) + item_pick(t.items[p.index]) + e.answers;
         if (!batch.empty() && (e.fresh || batch.size() >= kPerRun)) {
             run_items(t, batch, failures);
             batch.clear();
         }
+        const bool symbol_menu_open =
+            !batch.empty() && (menu_of(t, batch.back().index) == 9 || t.items[batch.back().index].code == 9);
+        p.segment = e.setup + opening(t, menu_of(t, p.index), symbol_menu_open) + item_pick(t.items[p.index]) + e.answers;
         batch.push_back(p);
     }
     if (!batch.empty()) run_items(t, batch, failures);
