@@ -2,6 +2,7 @@
 // through the program's input and judged by its screens, its dialogue and the files it saves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -222,6 +223,29 @@ TEST_F(UserRun, ThePageNumberedTextStandsClearOfTheArrowPanels) {
             }
     EXPECT_GE(leftmost, 30);
     EXPECT_LE(leftmost, 40);
+}
+
+TEST_F(UserRun, AMenuPickThatEndsARouteDrawnByHandRunsItsItem) {
+    // A route digitised point by point, left with a pick on REDRAW: the route is kept and
+    // REDRAW runs at once, the program back in its command loop at that pick.
+    ASSERT_TRUE(write_demo(dir_));
+    struct Case {
+        const char* what;
+        std::string route;   // the command and its picks up to the leaving pick
+    };
+    const Case cases[] = {
+        // CONNECTION Route manually on OUT from U1's pin OUT (51, 54).
+        {"Route manually", kConnection + menu(925) + page(51, 54) + page(53, 54) + page(53, 58)},
+        // BUS Manual on DBUS (its line at (11, 64.5)) from (12.5, 64.5).
+        {"BUS Manual", menu(1900) + menu(1200, 3001.8) + page(11, 64.5) + page(12.5, 64.5) + page(20, 64.5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string script = kBackupNo + kFetchDemo + c.route + kRedraw;
+        testutil::WalkRun w = testutil::run_walk(dir_, "schematic", {}, script);
+        EXPECT_EQ(testutil::walk_failure(w, testutil::script_events(script)), "");
+        EXPECT_NE(std::find(w.marks.begin(), w.marks.end(), testutil::script_events(script)), w.marks.end());
+    }
 }
 
 }  // namespace
