@@ -309,7 +309,7 @@ TEST_F(SchematicRun, HelpStripShowsTheInstallationsPage) {
 
 // ---- Fetching a saved design ----------------------------------------------------------------
 
-class FetchRun : public SchematicRun {
+class SchematicFetchRun : public SchematicRun {
 protected:
     void SetUp() override {
         SchematicRun::SetUp();
@@ -328,7 +328,7 @@ protected:
     std::string saved_[LIB_FILES];
 };
 
-TEST_F(FetchRun, FetchThenExitWithoutChangesWritesNoLibraryFile) {
+TEST_F(SchematicFetchRun, FetchThenExitWithoutChangesWritesNoLibraryFile) {
     std::vector<std::pair<std::string, fs::file_time_type>> times;
     for (int k = 0; k < LIB_FILES; ++k) {
         std::string name = dir_.file(schtest::design_file("DEMO", k));
@@ -349,7 +349,7 @@ TEST_F(FetchRun, FetchThenExitWithoutChangesWritesNoLibraryFile) {
     EXPECT_NE(file("fetched.png"), file("empty.png"));
 }
 
-TEST_F(FetchRun, TheDesignOfTheHandOverFileIsOfferedFirst) {
+TEST_F(SchematicFetchRun, TheDesignOfTheHandOverFileIsOfferedFirst) {
     write_file(dir_.file("def1.tmp"), "%DESIGN\r\nDEMO\r\n%&\r\n");
     auto r = run(kBackupNo + kFetch + "key Y\n" + page_entry(3, 1) + kExit);
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -357,7 +357,7 @@ TEST_F(FetchRun, TheDesignOfTheHandOverFileIsOfferedFirst) {
     EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\ndemo\r\n%&\r\n");
 }
 
-TEST_F(FetchRun, LockedFetchThenSaveGivesTheSameFiles) {
+TEST_F(SchematicFetchRun, LockedFetchThenSaveGivesTheSameFiles) {
     // The files are dated back, so that the save shows in their times.
     const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
     std::vector<std::string> names;
@@ -417,7 +417,7 @@ TEST_F(FetchRun, LockedFetchThenSaveGivesTheSameFiles) {
     EXPECT_NE(log().find("\nTVK015 WARNING BLOCK taken from design library\n"), std::string::npos) << log();
 }
 
-TEST_F(FetchRun, ABrokenLibraryGivesItsMessagesInOrder) {
+TEST_F(SchematicFetchRun, ABrokenLibraryGivesItsMessagesInOrder) {
     {
         std::string cwd = fs::current_path().string();
         fs::current_path(dir_.path());
@@ -447,7 +447,7 @@ TEST_F(FetchRun, ABrokenLibraryGivesItsMessagesInOrder) {
     }
 }
 
-TEST_F(FetchRun, ADirectoryWithoutDesignsAsksForTheName) {
+TEST_F(SchematicFetchRun, ADirectoryWithoutDesignsAsksForTheName) {
     for (int k = 0; k < LIB_FILES; ++k) fs::remove(dir_.file(schtest::design_file("DEMO", k)));
     auto r = run(kBackupNo + kFetch + "type nothing\n" + kExit);
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -470,7 +470,7 @@ std::vector<std::pair<int, int>> placed(const LibPageRecord& page) {
 
 }  // namespace
 
-TEST_F(FetchRun, EraseAPartAndAddAPageThenSave) {
+TEST_F(SchematicFetchRun, EraseAPartAndAddAPageThenSave) {
     // COMPONENT Erase on R1 (RESISTOR at row 40, column 30), then PAGE New "3", then EXIT with
     // the design saved under its own name.
     const std::string script = kBackupNo + fetch_demo + menu(2000) + menu(1300) + schtest::demo_page_pick(40.4, 31) +
@@ -542,7 +542,7 @@ bool touches(const LibConnectionRecord& c, double row, double column) {
 
 }  // namespace
 
-TEST_F(FetchRun, MakeDisconnectAndMergeThenSave) {
+TEST_F(SchematicFetchRun, MakeDisconnectAndMergeThenSave) {
     // CONNECTION Make: IC1/1's input 2 (its pin line from (11.5, 20) to (11.5, 19)) and IC1/2's
     // output 6 (turned by 90 degrees: from (22, 19) to (23, 19)), the proposal "C1" taken.
     // Disconnect-1: IC1/1's input 1 (line (10.5, 20) - (10.5, 19)) leaves IN. Merge: C1
@@ -575,7 +575,7 @@ TEST_F(FetchRun, MakeDisconnectAndMergeThenSave) {
     EXPECT_TRUE(!in || !touches(*in, 10.5, 19));
 }
 
-TEST_F(FetchRun, MakeABusThenSaveFetchAndSaveTheSameFiles) {
+TEST_F(SchematicFetchRun, MakeABusThenSaveFetchAndSaveTheSameFiles) {
     // BUS Make: IN picked at U1's input (51, 49), OUT at U1's output (51, 54); the answer area
     // ends the picks, the "Bus signals: " line is left empty and the bus named ABUS.
     const std::string kBus = menu(1900);
@@ -629,7 +629,7 @@ TEST_F(FetchRun, MakeABusThenSaveFetchAndSaveTheSameFiles) {
     expect_library_unchanged();
 }
 
-TEST_F(FetchRun, MoveAPartThenSave) {
+TEST_F(SchematicFetchRun, MoveAPartThenSave) {
     // COMPONENT Move: R1 (at row 40, column 30) to row 60, column 80; then EXIT with the design
     // saved.
     const std::string script = kBackupNo + fetch_demo + menu(2000) + menu(1250) + schtest::demo_page_pick(40.4, 31) +
@@ -672,7 +672,7 @@ bool orthogonal(const LibConnectionRecord& c) {
 
 }  // namespace
 
-TEST_F(FetchRun, MoveAPartThenReRouteAllThenSave) {
+TEST_F(SchematicFetchRun, MoveAPartThenReRouteAllThenSave) {
     // COMPONENT Move of R1 to row 60, column 80 as above, then CONNECTION -ALL answered yes:
     // OUT is routed anew between the same two pin ends, U1's OUT (51, 54) and R1's pin 1
     // (60.5, 79), with horizontal and vertical lines only, and nothing at the old end.
@@ -738,14 +738,14 @@ std::vector<std::string> saved_types(const std::string& dir) {
 
 }  // namespace
 
-TEST_F(FetchRun, UpAtTheRootSaysSoAndTheDesignStaysAsItWas) {
+TEST_F(SchematicFetchRun, UpAtTheRootSaysSoAndTheDesignStaysAsItWas) {
     auto r = run(kBackupNo + fetch_demo + kMacro + kMacroUp + kExit);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     // Nothing changed: EXIT does not save.
     expect_library_unchanged();
 }
 
-TEST_F(FetchRun, MacrosAreMadeInspectedFilledAndTheRootDefinedThenSavedAndReadBackAsTheyWere) {
+TEST_F(SchematicFetchRun, MacrosAreMadeInspectedFilledAndTheRootDefinedThenSavedAndReadBackAsTheyWere) {
     // MACRO Create new MAC1, Inspect it by name, Define a 74LS04 inside, Top, place MAC1 on the
     // root page, Define everything as TOPMAC, EXIT with the design saved.
     const std::string script = kBackupNo + kStatusLibraries + fetch_demo + kMacro + kMacroCreate + "type MAC1\n" +
@@ -796,7 +796,7 @@ namespace {
 // found whole (its sheet record), and scaled to the A3 paper of 420 mm over the page window's
 // 120 columns (-2 to 118): the leftmost ink, page 1's page-numbered text at column 3, lies
 // 5 / 120 x 420 = 17.5 mm from the picture's left edge.
-TEST_F(FetchRun, DumpAllPagesThenTheLaserPlotterPrintsThePage) {
+TEST_F(SchematicFetchRun, DumpAllPagesThenTheLaserPlotterPrintsThePage) {
     const std::string kInputOutput = menu(1500);
     const std::string kDumpAll = menu(1350);
     auto r = run(kBackupNo + fetch_demo + kInputOutput + kDumpAll + "key Y\n" + kExit);

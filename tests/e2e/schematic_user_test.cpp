@@ -33,7 +33,7 @@ const PixelBox kLineUp{790, 215, 862, 580};
 
 const std::string kDefineTyped = kComponent + kDefine + kAnswerArea;   // then "type NAME"
 
-class UserRun : public ::testing::Test {
+class SchematicUserRun : public ::testing::Test {
 public:
     void SetUp() override { write_file(dir_.file("cae.lgn"), kLocalNames); }
     // A run of its own dialogue transcript.
@@ -48,7 +48,7 @@ public:
 
 // A design saved with one empty page: FORMAT changes the page's sheet and back, EXIT saves it
 // as EMPTY. Then the only design of the directory.
-void save_empty_design(UserRun& r) {
+void save_empty_design(SchematicUserRun& r) {
     auto saved = r.run(kBackupNo + kFormat + format_entry(1) + kFormat + format_entry(0) + kExit + "key Y\ntype empty\n");
     ASSERT_EQ(saved.exit_code, 0) << saved.err;
 }
@@ -62,7 +62,7 @@ std::string define_74ls00(const std::string& type_it, const std::string& lineup_
            "snap dropped.png\n" + kRegenerate + "snap redrawn.png\n";
 }
 
-TEST_F(UserRun, TheLinedUpPartsOfANewComponentAreDrawnAndTakeAPick) {
+TEST_F(SchematicUserRun, TheLinedUpPartsOfANewComponentAreDrawnAndTakeAPick) {
     struct Case {
         const char* what;
         bool fetched;               // on a fetched design without drawn parts, else a fresh one
@@ -100,7 +100,7 @@ TEST_F(UserRun, TheLinedUpPartsOfANewComponentAreDrawnAndTakeAPick) {
     }
 }
 
-TEST_F(UserRun, AKeyOpensDefinesTypePromptButTheMouseButtonsDoNot) {
+TEST_F(SchematicUserRun, AKeyOpensDefinesTypePromptButTheMouseButtonsDoNot) {
     struct Case {
         const char* what;
         std::string keys;
@@ -112,6 +112,7 @@ TEST_F(UserRun, AKeyOpensDefinesTypePromptButTheMouseButtonsDoNot) {
         {"a letter", "key R\ntype ESISTOR\n", "Type number = R"},
         {"a lower-case letter, upper-cased with the rest", "key r\ntype esistor\n", "Type number = r"},
         {"the left button's key", "key 1\n", nullptr},
+        {"the middle button's key, which centres the page there", "key 2\n", nullptr},
         {"the right button's key", "key 3\n", nullptr},
     };
     for (const Case& c : cases) {
@@ -136,7 +137,7 @@ const LibConnectionRecord* saved_connection(const LibSchEntry& pages, const char
     return nullptr;
 }
 
-TEST_F(UserRun, ConnIdOfTheWorkingDefaultsDecidesWhetherANewConnectionShowsItsName) {
+TEST_F(SchematicUserRun, ConnIdOfTheWorkingDefaultsDecidesWhetherANewConnectionShowsItsName) {
     // CONNECTION Make: IC1/1's input 2 (its pin end at row 11.5, column 19) and IC1/2's output 6
     // (row 22.5, column 19), the proposal "C1" taken; then EXIT with the design saved.
     const std::string make = kConnection + menu(1325) + page(11.5, 19) + page(22.5, 19) + kAnswerArea + "key Y\n";
@@ -170,7 +171,7 @@ TEST_F(UserRun, ConnIdOfTheWorkingDefaultsDecidesWhetherANewConnectionShowsItsNa
     EXPECT_GT(screen_diff(shown[0], shown[1], kPageArea).count, 0);
 }
 
-TEST_F(UserRun, ARedrawLeavesTheLabelOfTheCommandItEnded) {
+TEST_F(SchematicUserRun, ARedrawLeavesTheLabelOfTheCommandItEnded) {
     // The item "Define" of the COMPONENT menu (row 1400, 17 characters) on the screen.
     const PixelBox define_item{879, 447, 1016, 461};
     for (const std::string& leave : {kRegenerate, kRedraw}) {
@@ -186,7 +187,7 @@ TEST_F(UserRun, ARedrawLeavesTheLabelOfTheCommandItEnded) {
     }
 }
 
-TEST_F(UserRun, ACommandsMessageGoesWhenTheNextCommandStarts) {
+TEST_F(SchematicUserRun, ACommandsMessageGoesWhenTheNextCommandStarts) {
     ASSERT_TRUE(write_demo(dir_));
     // FETCH DESIGN a second time refuses with a message; COMPONENT Define then shows its prompt
     // alone, as it does without the refusal before it.
@@ -204,7 +205,7 @@ TEST_F(UserRun, ACommandsMessageGoesWhenTheNextCommandStarts) {
     EXPECT_EQ(screen_diff(expected, after, kDialogueArea).count, 0);
 }
 
-TEST_F(UserRun, ThePageNumberedTextStandsClearOfTheArrowPanels) {
+TEST_F(SchematicUserRun, ThePageNumberedTextStandsClearOfTheArrowPanels) {
     // Page 1's page-numbered text "MAIN SHEET" of the A3 format: its base line at row 82, 1.2
     // rows high (device y 590 to 598). The upper-left arrow panel and its frame cover x 2 to 25
     // there; the text's first letter begins right of it, where the format puts it (column 3:
@@ -225,9 +226,9 @@ TEST_F(UserRun, ThePageNumberedTextStandsClearOfTheArrowPanels) {
     EXPECT_LE(leftmost, 40);
 }
 
-TEST_F(UserRun, AMenuPickThatEndsARouteDrawnByHandRunsItsItem) {
-    // A route digitised point by point, left with a pick on REDRAW: the route is kept and
-    // REDRAW runs at once, the program back in its command loop at that pick.
+TEST_F(SchematicUserRun, AMenuPickThatEndsARouteDrawnByHandRunsItsItem) {
+    // A route digitised point by point, left with a pick on REDRAW: the pick is not taken as a
+    // point of the route but goes to the command loop, which is back at that very pick.
     ASSERT_TRUE(write_demo(dir_));
     struct Case {
         const char* what;
@@ -244,7 +245,8 @@ TEST_F(UserRun, AMenuPickThatEndsARouteDrawnByHandRunsItsItem) {
         const std::string script = kBackupNo + kFetchDemo + c.route + kRedraw;
         testutil::WalkRun w = testutil::run_walk(dir_, "schematic", {}, script);
         EXPECT_EQ(testutil::walk_failure(w, testutil::script_events(script)), "");
-        EXPECT_NE(std::find(w.marks.begin(), w.marks.end(), testutil::script_events(script)), w.marks.end());
+        EXPECT_NE(std::find(w.marks.begin(), w.marks.end(), testutil::script_events(script)), w.marks.end())
+            << "loop marks: " << ::testing::PrintToString(w.marks);
     }
 }
 

@@ -446,7 +446,77 @@ std::vector<PixelBox> undrawn_holes(const std::vector<uint8_t>& done, const std:
     return holes;
 }
 
-class CommandWalk : public ::testing::Test {
+// ---- The plan: the table's entries matched with the menu items, cut into runs and slices -----
+
+// The walk's runs in the table's order: a new one where an entry asks for it, or after 24 items;
+// with what the matching found wrong (an item without an entry, an entry naming no item).
+struct WalkPlan {
+    std::vector<std::vector<Planned>> runs;
+    std::vector<std::string> failures;
+};
+
+WalkPlan plan_walk(const SchCommandTable& t) {
+    const std::vector<WalkEntry>& table = walk_table();
+    WalkPlan plan;
+    // Every item a menu reaches, once: its entry in the walk's table.
+    std::map<const WalkEntry*, int> reached;
+    std::set<int> seen;
+    for (int m = 1; m <= t.menu_count; ++m) {
+        const MenuRange& r = t.ranges[m - 1];
+        for (int i = r.first; i <= r.last; ++i) {
+            if (t.items[i].code <= 0 || !seen.insert(i).second) continue;
+            const WalkEntry* entry = nullptr;
+            for (const WalkEntry& e : table)
+                if (e.code == t.items[i].code && trimmed(t.items[i].label) == e.label) entry = &e;
+            if (entry) reached[entry] = i;
+            else
+                plan.failures.push_back("item " + std::to_string(i) + " \"" + trimmed(t.items[i].label) + "\" (" +
+                                        std::to_string(t.items[i].code) + ") has no entry in the walk's table");
+        }
+    }
+    constexpr size_t kPerRun = 24;
+    std::vector<Planned> batch;
+    for (const WalkEntry& e : table) {
+        auto at = reached.find(&e);
+        if (at == reached.end()) {
+            plan.failures.push_back("the walk's entry \"" + e.label + "\" (" + std::to_string(e.code) +
+                                    ") names no item a menu reaches");
+            continue;
+        }
+        Planned p{at->second, &e, ""};
+        if (!batch.empty() && (e.fresh || batch.size() >= kPerRun)) {
+            plan.runs.push_back(std::move(batch));
+            batch.clear();
+        }
+        const bool symbol_menu_open =
+            !batch.empty() && (menu_of(t, batch.back().index) == 9 || t.items[batch.back().index].code == 9);
+        p.segment = e.setup + opening(t, menu_of(t, p.index), symbol_menu_open) + item_pick(t.items[p.index]) + e.answers;
+        batch.push_back(p);
+    }
+    if (!batch.empty()) plan.runs.push_back(std::move(batch));
+    return plan;
+}
+
+// The walk is run in slices, each a ctest entry of its own, so that they share the machine's
+// cores: slice s takes the whole runs from the one whose items begin past s / kSlices of all
+// items up to the next slice's first.
+constexpr int kSlices = 4;
+
+std::vector<size_t> runs_of_slice(const WalkPlan& plan, int s) {
+    size_t total = 0;
+    for (const auto& run : plan.runs) total += run.size();
+    std::vector<size_t> runs;
+    size_t before = 0;
+    for (size_t r = 0; r < plan.runs.size(); ++r) {
+        // The slice a run falls in: by the share of the items before it.
+        const int slice = static_cast<int>(before * kSlices / std::max<size_t>(total, 1));
+        if (slice == s) runs.push_back(r);
+        before += plan.runs[r].size();
+    }
+    return runs;
+}
+
+class SchematicWalk : public ::testing::Test {
 protected:
     void SetUp() override {
         testutil::write_file(fixture_.file("cae.lgn"), kLocalNames);
@@ -463,7 +533,9 @@ protected:
     std::map<std::string, std::string> design_;   // the fixture's files by name
 };
 
-void CommandWalk::run_items(const SchCommandTable& t, std::vector<Planned>& items, std::vector<std::string>& failures) {
+class SchematicWalkSlice : public SchematicWalk, public ::testing::WithParamInterface<int> {};
+
+void SchematicWalk::run_items(const SchCommandTable& t, std::vector<Planned>& items, std::vector<std::string>& failures) {
     testutil::TempDir dir;
     testutil::write_file(dir.file("cae.lgn"), kLocalNames);
     for (const auto& [name, bytes] : design_) testutil::write_file(dir.file(name), bytes);
@@ -510,48 +582,34 @@ void CommandWalk::run_items(const SchCommandTable& t, std::vector<Planned>& item
     }
 }
 
-TEST_F(CommandWalk, EveryItemIsReachedAnsweredAndLeftAndDrawsWhatTheDataHolds) {
+TEST_F(SchematicWalk, EveryMenuItemHasItsEntryAndTheSlicesTakeEachEntryOnce) {
     const SchCommandTable t = sch_command_table();
-    const std::vector<WalkEntry>& table = walk_table();
+    const WalkPlan plan = plan_walk(t);
+    for (const std::string& f : plan.failures) ADD_FAILURE() << f;
+    // Each entry of the table in exactly one run of exactly one slice.
+    std::map<const WalkEntry*, int> taken;
+    std::set<size_t> runs_taken;
+    for (int s = 0; s < kSlices; ++s) {
+        const std::vector<size_t> runs = runs_of_slice(plan, s);
+        EXPECT_FALSE(runs.empty()) << "slice " << s << " has no run";
+        for (size_t r : runs) {
+            EXPECT_TRUE(runs_taken.insert(r).second) << "run " << r << " in two slices";
+            for (const Planned& p : plan.runs[r]) ++taken[p.entry];
+        }
+    }
+    EXPECT_EQ(runs_taken.size(), plan.runs.size());
+    for (const WalkEntry& e : walk_table())
+        EXPECT_EQ(taken[&e], 1) << "the entry \"" << e.label << "\" (" << e.code << ")";
+}
+
+TEST_P(SchematicWalkSlice, EachItemIsReachedAnsweredAndLeftAndDrawsWhatTheDataHolds) {
+    const SchCommandTable t = sch_command_table();
+    WalkPlan plan = plan_walk(t);
     std::vector<std::string> failures;
-    // Every item a menu reaches, once: its entry in the walk's table.
-    std::map<const WalkEntry*, int> reached;
-    std::set<int> seen;
-    for (int m = 1; m <= t.menu_count; ++m) {
-        const MenuRange& r = t.ranges[m - 1];
-        for (int i = r.first; i <= r.last; ++i) {
-            if (t.items[i].code <= 0 || !seen.insert(i).second) continue;
-            const WalkEntry* entry = nullptr;
-            for (const WalkEntry& e : table)
-                if (e.code == t.items[i].code && trimmed(t.items[i].label) == e.label) entry = &e;
-            if (entry) reached[entry] = i;
-            else
-                failures.push_back("item " + std::to_string(i) + " \"" + trimmed(t.items[i].label) + "\" (" +
-                                   std::to_string(t.items[i].code) + ") has no entry in the walk's table");
-        }
-    }
-    // The runs, in the table's order: a new one where an entry asks for it, or after 24 items.
-    constexpr size_t kPerRun = 24;
-    std::vector<Planned> batch;
-    for (const WalkEntry& e : table) {
-        auto at = reached.find(&e);
-        if (at == reached.end()) {
-            failures.push_back("the walk's entry \"" + e.label + "\" (" + std::to_string(e.code) +
-                               ") names no item a menu reaches");
-            continue;
-        }
-        Planned p{at->second, &e, ""};
-        if (!batch.empty() && (e.fresh || batch.size() >= kPerRun)) {
-            run_items(t, batch, failures);
-            batch.clear();
-        }
-        const bool symbol_menu_open =
-            !batch.empty() && (menu_of(t, batch.back().index) == 9 || t.items[batch.back().index].code == 9);
-        p.segment = e.setup + opening(t, menu_of(t, p.index), symbol_menu_open) + item_pick(t.items[p.index]) + e.answers;
-        batch.push_back(p);
-    }
-    if (!batch.empty()) run_items(t, batch, failures);
+    for (size_t r : runs_of_slice(plan, GetParam())) run_items(t, plan.runs[r], failures);
     for (const std::string& f : failures) ADD_FAILURE() << f;
 }
+
+INSTANTIATE_TEST_SUITE_P(Slices, SchematicWalkSlice, ::testing::Range(0, kSlices));
 
 }  // namespace
