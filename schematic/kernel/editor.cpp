@@ -191,7 +191,15 @@ void sch_install_menus(const SchCommandTable& table) {
     c.label_topic_codes = 12;
     c.submenu_row = 2100.0;
     take_menu_colours(c);
-    c.marking = MENU_MARK_HIGHLIGHT;
+    // A hit item highlighted as the stimuli editor does; and what the last command left in the
+    // dialogue goes as the next begins, whether or not that one shows a prompt of its own.
+    static const MenuMarking marking = {
+        [](MenuItem* item) {
+            sch_flush_prompt();
+            MENU_MARK_HIGHLIGHT.hit(item);
+        },
+        MENU_MARK_HIGHLIGHT.opened, MENU_MARK_HIGHLIGHT.closed};
+    c.marking = marking;
     c.read_event = sch_read_input;
     c.after_help = sch_redraw_all;
     if (table.items && table.item_count > 0) {

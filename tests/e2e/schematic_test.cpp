@@ -794,8 +794,8 @@ namespace {
 
 // Dump all pages of the fetched design, then the laser plotter prints page 1: the picture is
 // found whole (its sheet record), and scaled to the A3 paper of 420 mm over the page window's
-// 120 columns (-2 to 118): the leftmost ink, page 1's page-numbered text at column 3, lies
-// 5 / 120 x 420 = 17.5 mm from the picture's left edge.
+// 120 columns (-2 to 118): the leftmost ink, the sheet's dotted frame at column 0, lies
+// 2 / 120 x 420 = 7 mm from the picture's left edge.
 TEST_F(SchematicFetchRun, DumpAllPagesThenTheLaserPlotterPrintsThePage) {
     const std::string kInputOutput = menu(1500);
     const std::string kDumpAll = menu(1350);
@@ -824,7 +824,7 @@ TEST_F(SchematicFetchRun, DumpAllPagesThenTheLaserPlotterPrintsThePage) {
         for (size_t x = 0; x < p.width_bytes() * 8; ++x)
             if (p.bit(row, x) && (left < 0 || static_cast<long>(x) < left)) left = static_cast<long>(x);
     ASSERT_GE(left, 0);
-    EXPECT_NEAR(left * 25.4 / p.dpi, 17.5, 0.5);
+    EXPECT_NEAR(left * 25.4 / p.dpi, 7.0, 0.5);
 }
 
 }  // namespace

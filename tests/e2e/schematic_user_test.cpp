@@ -189,20 +189,33 @@ TEST_F(SchematicUserRun, ARedrawLeavesTheLabelOfTheCommandItEnded) {
 
 TEST_F(SchematicUserRun, ACommandsMessageGoesWhenTheNextCommandStarts) {
     ASSERT_TRUE(write_demo(dir_));
-    // FETCH DESIGN a second time refuses with a message; COMPONENT Define then shows its prompt
-    // alone, as it does without the refusal before it.
-    auto refused = run(kBackupNo + kFetchDemo + kFetch + "snap message.png\n" + kComponent + kDefine +
-                       "snap define.png\n");
-    EXPECT_EQ(refused.exit_code, 3) << refused.err;
-    EXPECT_NE(dialogue().find("You already are editing a design. Can't supersede it."), std::string::npos)
-        << dialogue();
-    auto message = screen("message.png"), after = screen("define.png");
-    auto plain = run(kBackupNo + kFetchDemo + kComponent + kDefine + "snap define.png\n");
-    EXPECT_EQ(plain.exit_code, 3) << plain.err;
-    auto expected = screen("define.png");
-    ASSERT_FALSE(after.empty());
-    EXPECT_GT(screen_diff(message, after, kDialogueArea).count, 0);
-    EXPECT_EQ(screen_diff(expected, after, kDialogueArea).count, 0);
+    // FETCH DESIGN a second time refuses with a message; the next command then shows the
+    // dialogue it shows without the refusal before it.
+    struct Case {
+        const char* what;
+        std::string next;
+    };
+    const Case cases[] = {
+        {"COMPONENT Define", kComponent + kDefine},
+        {"REDRAW", kRedraw},
+        {"Redraw", kRegenerate},
+        {"LIBRARY LIST-all", menu(1850) + menu(1350)},
+        {"SET XY_Monitor ON", menu(1550) + menu(1400, 3027)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto refused = run(kBackupNo + kFetchDemo + kFetch + "snap message.png\n" + c.next + "snap next.png\n");
+        EXPECT_EQ(refused.exit_code, 3) << refused.err;
+        EXPECT_NE(dialogue().find("You already are editing a design. Can't supersede it."), std::string::npos)
+            << dialogue();
+        auto message = screen("message.png"), after = screen("next.png");
+        auto plain = run(kBackupNo + kFetchDemo + c.next + "snap next.png\n");
+        EXPECT_EQ(plain.exit_code, 3) << plain.err;
+        auto expected = screen("next.png");
+        ASSERT_FALSE(after.empty());
+        EXPECT_GT(screen_diff(message, after, kDialogueArea).count, 0);
+        EXPECT_EQ(screen_diff(expected, after, kDialogueArea).count, 0);
+    }
 }
 
 TEST_F(SchematicUserRun, ThePageNumberedTextStandsClearOfTheArrowPanels) {
