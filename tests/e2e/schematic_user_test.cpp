@@ -241,7 +241,8 @@ TEST_F(SchematicUserRun, ThePageNumberedTextStandsClearOfTheArrowPanels) {
 
 TEST_F(SchematicUserRun, AMenuPickThatEndsARouteDrawnByHandRunsItsItem) {
     // A route digitised point by point, left with a pick on REDRAW: the pick is not taken as a
-    // point of the route but goes to the command loop, which is back at that very pick.
+    // point of the route but goes to the command loop, which is back at that very pick; the
+    // route is kept (the page Redraw then builds is not the page before it).
     ASSERT_TRUE(write_demo(dir_));
     struct Case {
         const char* what;
@@ -255,11 +256,14 @@ TEST_F(SchematicUserRun, AMenuPickThatEndsARouteDrawnByHandRunsItsItem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::string script = kBackupNo + kFetchDemo + c.route + kRedraw;
-        testutil::WalkRun w = testutil::run_walk(dir_, "schematic", {}, script);
-        EXPECT_EQ(testutil::walk_failure(w, testutil::script_events(script)), "");
-        EXPECT_NE(std::find(w.marks.begin(), w.marks.end(), testutil::script_events(script)), w.marks.end())
+        const std::string script = kBackupNo + kFetchDemo + "snap before.png\n" + c.route + kRedraw;
+        const long leave = testutil::script_events(script);
+        testutil::WalkRun w =
+            testutil::run_walk(dir_, "schematic", {}, script + kRegenerate + "snap after.png\n");
+        EXPECT_EQ(testutil::walk_failure(w, leave), "");
+        EXPECT_NE(std::find(w.marks.begin(), w.marks.end(), leave), w.marks.end())
             << "loop marks: " << ::testing::PrintToString(w.marks);
+        EXPECT_GT(screen_diff(screen("before.png"), screen("after.png"), kPageArea).count, 0);
     }
 }
 
