@@ -172,19 +172,29 @@ TEST_F(SchematicUserRun, ConnIdOfTheWorkingDefaultsDecidesWhetherANewConnectionS
 }
 
 TEST_F(SchematicUserRun, ARedrawLeavesTheLabelOfTheCommandItEnded) {
-    // The item "Define" of the COMPONENT menu (row 1400, 17 characters) on the screen.
-    const PixelBox define_item{879, 447, 1016, 461};
-    for (const std::string& leave : {kRegenerate, kRedraw}) {
-        SCOPED_TRACE(leave);
-        auto r = run(kBackupNo + kComponent + "snap open.png\n" + kDefine + "snap running.png\n" + leave +
-                     "snap left.png\n");
-        EXPECT_EQ(r.exit_code, 3) << r.err;
-        auto open = screen("open.png"), running = screen("running.png"), left = screen("left.png");
-        ASSERT_FALSE(open.empty());
-        // Highlighted while Define ran; its label drawn as before once it was left.
-        EXPECT_GT(screen_diff(open, running, define_item).count, 0);
-        EXPECT_EQ(screen_diff(open, left, define_item).count, 0);
-    }
+    struct Case {
+        const char* what;
+        std::string opener, item;
+        PixelBox label;   // the item's label on the screen, up to the next item of its row
+    };
+    const Case cases[] = {
+        // COMPONENT Define: row 1400, 17 characters.
+        {"COMPONENT Define", kComponent, kDefine, {879, 447, 1016, 461}},
+        // CONNECTION Make: row 1325, "Make", with Rename beside it from x 967.
+        {"CONNECTION Make", kConnection, menu(1325), {879, 423, 960, 437}},
+    };
+    for (const Case& c : cases)
+        for (const std::string& leave : {kRegenerate, kRedraw}) {
+            SCOPED_TRACE(std::string(c.what) + (leave == kRedraw ? ", left with REDRAW" : ", left with Redraw"));
+            auto r = run(kBackupNo + c.opener + "snap open.png\n" + c.item + "snap running.png\n" + leave +
+                         "snap left.png\n");
+            EXPECT_EQ(r.exit_code, 3) << r.err;
+            auto open = screen("open.png"), running = screen("running.png"), left = screen("left.png");
+            ASSERT_FALSE(open.empty());
+            // Highlighted while the command ran; its label drawn as before once it was left.
+            EXPECT_GT(screen_diff(open, running, c.label).count, 0);
+            EXPECT_EQ(screen_diff(open, left, c.label).count, 0);
+        }
 }
 
 TEST_F(SchematicUserRun, ACommandsMessageGoesWhenTheNextCommandStarts) {
