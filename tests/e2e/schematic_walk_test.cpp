@@ -398,6 +398,7 @@ struct Planned {
     const WalkEntry* entry;
     std::string segment;       // its script up to the leaving pick
     long leave_event = 0;      // the event count of that pick within the run
+    long pick_event = 0;       // the event count of the item's own pick within the run
 };
 
 std::string describe(const SchCommandTable& t, const Planned& p) {
@@ -544,7 +545,10 @@ void SchematicWalk::run_items(const SchCommandTable& t, std::vector<Planned>& it
         // The command's screen is taken while it still waits, right before the pick that leaves
         // it; the full redraw's after REDRAW and Redraw.
         const std::string n = std::to_string(k);
-        script += items[k].segment + "snap done" + n + ".png\n" + kRedraw;
+        const std::string& segment = items[k].segment;
+        items[k].pick_event =
+            testutil::script_events(script + segment.substr(0, segment.size() - items[k].entry->answers.size()));
+        script += segment + "snap done" + n + ".png\n" + kRedraw;
         items[k].leave_event = testutil::script_events(script);
         script += kRegenerate + "snap redrawn" + n + ".png\n";
     }
@@ -567,6 +571,17 @@ void SchematicWalk::run_items(const SchCommandTable& t, std::vector<Planned>& it
             failures.push_back(why.str());
             continue;
         }
+        // The item's answers went to its command: the command loop did not wait from the item's
+        // pick until its last answer was taken (a pick that reached no command, or a command that
+        // ended at once, would leave its answers to the loop, which drops them).
+        if (!p.entry->answers.empty())
+            for (long m : w.marks)
+                if (m >= p.pick_event && m < p.leave_event - 1) {
+                    failures.push_back(describe(t, p) + ": the command loop took its answers (it waited at event " +
+                                       std::to_string(m) + ", after the item's pick at event " +
+                                       std::to_string(p.pick_event) + ")");
+                    break;
+                }
         const auto done = testutil::read_png_rgb(dir.file("done" + std::to_string(k) + ".png"));
         const auto redrawn = testutil::read_png_rgb(dir.file("redrawn" + std::to_string(k) + ".png"));
         std::vector<PixelBox> excluded = p.entry->excluded;
