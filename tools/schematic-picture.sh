@@ -9,6 +9,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=${1:-build}
 [ -x "$build/korvin/bin/schematic" ] || { echo "no $build/korvin/bin/schematic: build first" >&2; exit 1; }
+bin=$(cd "$build/korvin/bin" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -40,11 +41,14 @@ answer_field() { echo "pick 409 634"; }
     menu 1700; menu 1400
     echo "type FIRST DRAWING"; page 60 10; echo "key ENTER"
     menu 2250 2976.64                   # Redraw: the page built again from the design
-    echo "snap $root/docs/schematic-page.png"
+    echo "snap $work/page.png"
 } > "$work/script"
 
 printf '%%LOGICAL NAMES\n%%&\n' > "$work/cae.lgn"
 cd "$work"
-PATH="$root/$build/korvin/bin:$PATH" CAE_CLOCK="1991-10-08,13:53:39" FG_DISPLAY=headless \
+PATH="$bin:$PATH" CAE_CLOCK="1991-10-08,13:53:39" FG_DISPLAY=headless \
     CAE_INPUT="$work/script" schematic >/dev/null 2>&1 || true
-[ -f "$root/docs/schematic-page.png" ] && echo "docs/schematic-page.png written"
+# The picture is kept only when the run took it; the old one stays otherwise.
+[ -s "$work/page.png" ] || { echo "the run drew no picture; docs/schematic-page.png unchanged" >&2; exit 1; }
+mv "$work/page.png" "$root/docs/schematic-page.png"
+echo "docs/schematic-page.png written"
