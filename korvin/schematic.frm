@@ -28,7 +28,7 @@ A4         32
 texts shown on the page of their number
 #11
 1
-82.00 0.00 1.20 0.80 0.25 64 0 0 14    1MAIN SHEET
+82.00 3.00 1.20 0.80 0.25 64 0 0 14    1MAIN SHEET
 %A4 landscape, small title
 #11 297 210 10
 3.00 2.00 2.00

@@ -182,6 +182,8 @@ void manual() {
         }
         sch_draw_connection(c);
         sch_mark_modified();
+        // A menu pick that ended the route is the command loop's.
+        if (menu_state().input_pending) return;
     }
 }
 

@@ -37,8 +37,10 @@ Input read(double* row, double* column, double* wx = nullptr, double* wy = nullp
 bool next_page_point(double* row, double* column, double* wx = nullptr, double* wy = nullptr);
 
 // Reads a line after the prompt, upper-cased; a line with a blank is refused with "\nSpace not
-// allowed here." and asked again. Empty for an empty answer.
-std::string ask_name(const char* prompt);
+// allowed here." and asked again. Empty for an empty answer. A first character (a key the user
+// typed before the prompt came) stands behind the prompt and begins the answer; it is not
+// offered again after a refusal.
+std::string ask_name(const char* prompt, char first = 0);
 
 // The connection of the current page at a page point: by its route, else the connection of
 // a pin there (a bus member's through its bus); null for none.

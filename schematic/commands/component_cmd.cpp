@@ -10,6 +10,7 @@
 #include "schematic/commands/cmdloop.h"
 #include "schematic/commands/commands.h"
 #include "schematic/commands/partops.h"
+#include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/defaults.h"
 #include "schematic/kernel/editor.h"
 #include "schematic/kernel/engine.h"
@@ -51,12 +52,24 @@ bool next_page_point(double* row, double* column, double* wx, double* wy) {
     }
 }
 
-std::string ask_name(const char* prompt) {
+std::string ask_name(const char* prompt, char first) {
     for (;;) {
         char answer[81];
-        if (sch_read_line(prompt, answer, sizeof answer) == 0) return std::string();
+        std::string name;
+        if (first) {
+            // The key is shown behind the prompt; what is typed next follows it.
+            const char typed[2] = {first, '\0'};
+            sch_show_prompt((std::string(prompt) + typed).c_str());
+            const int length = sch_read_line("", answer, sizeof answer - 1);
+            name = std::string(1, first) + std::string(answer, static_cast<size_t>(length));
+            first = 0;
+            text_trim(answer, sizeof answer, name.c_str(), TEXT_TRIM_BOTH, ' ');
+        } else if (sch_read_line(prompt, answer, sizeof answer) == 0) {
+            return std::string();
+        }
+        if (!answer[0]) return std::string();
         text_upper(answer);
-        std::string name = answer;
+        name = answer;
         if (name.find(' ') == std::string::npos) return name;
         sch_show_prompt("\nSpace not allowed here.");
     }
@@ -213,7 +226,7 @@ struct DefineInputs {
 enum DefineInput : int {
     DEFINE_END = 0,
     DEFINE_PAGE = 1,     // a page point
-    DEFINE_TYPED = 2,    // a pick in the answer field
+    DEFINE_TYPED = 2,    // a pick in the answer field, or a key typed (the type name follows)
     DEFINE_TYPE = 3,     // a type named in a list: *name, *library (-1 for the macro list)
 };
 
@@ -225,12 +238,27 @@ int take_selection(ListWindow* list, int count) {
     return k < count ? k : -1;
 }
 
-DefineInput read_define_input(DefineInputs& in, double* row, double* column, std::string* name, int* library) {
+// True for a key that begins a typed type name: any key but the mouse buttons' '1' to '3'
+// (whose '2' also pans the page).
+bool typing_key(int key) { return key > 0 && key != '1' && key != '2' && key != '3'; }
+
+DefineInput read_define_input(DefineInputs& in, double* row, double* column, std::string* name, int* library,
+                              char* first) {
+    *first = 0;
     for (;;) {
         int view = -1, result = 0;
         double x = 0, y = 0;
-        if (sch_read_form_input(&view, &x, &y, &result) == 0) return DEFINE_END;
+        const int key = sch_read_form_input(&view, &x, &y, &result);
+        if (key == 0) return DEFINE_END;
         SchPickLists& lists = sch_pick_lists();
+        if (typing_key(key)) {
+            // A key over a list is no pick of its entry.
+            take_selection(lists.macros, lists.macro_count);
+            take_selection(lists.libraries, lists.library_count);
+            take_selection(in.types, static_cast<int>(in.type_names.size()));
+            if (key >= 32 && key <= 126) *first = static_cast<char>(key);
+            return DEFINE_TYPED;
+        }
         int k = take_selection(lists.macros, lists.macro_count);
         if (k >= 0 && lists.macro_names[k] != "<empty>") {
             *name = lists.macro_names[k];
@@ -285,7 +313,8 @@ void scmd_component_define() {
         std::string name;
         int library = -1;
         inputs.show_lists();
-        DefineInput in = read_define_input(inputs, &row, &column, &name, &library);
+        char first = 0;
+        DefineInput in = read_define_input(inputs, &row, &column, &name, &library, &first);
         inputs.hide();
         if (in == DEFINE_END) return;
         Component* c = nullptr;
@@ -300,7 +329,7 @@ void scmd_component_define() {
                 continue;
             }
         } else {
-            if (in == DEFINE_TYPED) name = ask_name("\nType number = ");
+            if (in == DEFINE_TYPED) name = ask_name("\nType number = ", first);
             if (name.empty()) continue;
             if (name.compare(0, 4, "_GEC") == 0) {
                 // A connector type picked in a list gains a part under the plain prefix.
@@ -519,7 +548,7 @@ void edit_part(Placement* p, int code) {
         if (c && lib_type_has_special_data(c->type)) {
             LibSpecialResult r = lib_read_special_data(p, nullptr);
             if (r != LIB_SPECIAL_FAILED) {
-                if (r == LIB_SPECIAL_STORED) sch_draw_part(p, 1);
+                if (r == LIB_SPECIAL_STORED) sch_draw_part_under_wires(p);
                 return;
             }
         }
@@ -530,7 +559,7 @@ void edit_part(Placement* p, int code) {
         if (value.empty() || !sdb_check_name(value)) return;
         p->parameter_text = value;
         p->flags = static_cast<int16_t>(p->flags & ~8);
-        sch_draw_part(p, 1);
+        sch_draw_part_under_wires(p);
         sch_mark_modified();
         return;
     }
@@ -539,7 +568,7 @@ void edit_part(Placement* p, int code) {
         static const int bits[] = {4, 4, 2, 2, 8, 8};
         int bit = bits[code - 211];
         p->flags = static_cast<int16_t>((code - 211) % 2 == 0 ? p->flags & ~bit : p->flags | bit);
-        sch_draw_part(p, 1);
+        sch_draw_part_under_wires(p);
         sch_mark_modified();
         return;
     }
@@ -556,7 +585,7 @@ void edit_part(Placement* p, int code) {
                 continue;
             }
             p->scale = static_cast<float>(s);
-            sch_draw_part(p, 1);
+            sch_draw_part_under_wires(p);
             sch_mark_modified();
             return;
         }

@@ -57,7 +57,10 @@ void page_to_page(double x, double y, double* row, double* column) {
 // The rubber segment: the line so far, always under the one number it was given.
 void show_line(const scmd::DrawingPlane& plane, const std::vector<float>& points, int segment) {
     gk_echo_rubber_band(0, 0, 0);
-    if (gk_segment_exists(segment)) gk_delete_segment(segment);
+    // The line so far is taken off the screen before it is drawn anew (a point taken back
+    // shortens it).
+    int16_t old = static_cast<int16_t>(segment);
+    sch_clear_segment(old);
     if (points.empty()) return;
     sch_select_view(SCH_VIEW_PAGE);
     std::vector<float> xy;
@@ -175,7 +178,8 @@ bool collect_points(const DrawingPlane& plane, std::vector<float>& points) {
         show_line(plane, points, segment);
     }
     gk_echo_rubber_band(0, 0, 0);
-    if (gk_segment_exists(segment)) gk_delete_segment(segment);
+    int16_t line = static_cast<int16_t>(segment);
+    sch_clear_segment(line);
     hide_rip_up(button);
     return more;
 }

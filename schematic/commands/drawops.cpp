@@ -258,6 +258,6 @@ void scmd_grid_item(const Text* text, const Polyline* polyline, bool add) {
 
 void scmd_page_items_changed() {
     Page* page = sdb_state().current_page;
-    if (page && sch_draw_state().drawn_page == page) sch_redraw_page(page, 0, 1);
+    if (page && sch_draw_state().drawn_page == page) sch_redraw_page_contents();
     sch_mark_modified();
 }

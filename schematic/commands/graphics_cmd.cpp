@@ -102,14 +102,14 @@ void scmd_spline() {
             Polyline* shown = sdb_new_polyline(st.line_type, st.line_width, points.data(), static_cast<int>(points.size()));
             if (!shown) return;
             ring_insert_before(shown, page->polylines);
-            sch_redraw_page(page, 0, 1);
+            sch_redraw_page_contents();
             if (sch_ask_yes_no(SCH_VIEW_ANSWER, "Spline OK")) {
                 scmd_grid_item(nullptr, shown, true);
                 scmd_page_items_changed();
                 break;
             }
             sdb_free_polyline(shown);
-            sch_redraw_page(page, 0, 1);
+            sch_redraw_page_contents();
             show("\nPick a point to move");
             double row, column;
             if (!next_page_point(&row, &column)) return;

@@ -119,7 +119,7 @@ bool drag(std::vector<Item>& items, double row, double column, bool group) {
         if (after && after != before)
             for (const Item& i : items) relink(i, after);
         for (const Item& i : items) scmd_grid_item(i.text, i.polyline, true);
-        if (after) sch_redraw_page(after, 0, 1);
+        if (after) sch_redraw_page_contents();
         sch_mark_modified();
         segment = echo(items, row, column);
     }

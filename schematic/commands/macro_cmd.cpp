@@ -57,6 +57,14 @@ MacroInput read_macro_input(Placement** part, std::string* listed) {
 
 Level* level() { return sdb_state().current_level; }
 
+// The macro pick list, shown while a command offers it and taken away when the command ends.
+struct ShownMacroList {
+    ShownMacroList() { sch_fill_macro_pick_list(1); }
+    ~ShownMacroList() { sch_fill_macro_pick_list(0); }
+    ShownMacroList(const ShownMacroList&) = delete;
+    ShownMacroList& operator=(const ShownMacroList&) = delete;
+};
+
 // A component of the current level named on a typed line, or null (the refusal shown).
 Component* typed_component() {
     std::string identity = ask_name("\nIdentity = ");
@@ -198,7 +206,7 @@ void scmd_macro_level() {
         scmd_level_top();
         return;
     }
-    sch_fill_macro_pick_list(1);
+    ShownMacroList list;
     if (code == 608) show_inspect_prompt();
     else show(item_prompt());
     for (;;) {
@@ -231,7 +239,7 @@ void scmd_macro_level() {
 
 void scmd_macro_erase() {
     sch_flush_prompt();
-    sch_fill_macro_pick_list(1);
+    ShownMacroList list;
     show(item_prompt());
     for (;;) {
         Placement* part = nullptr;

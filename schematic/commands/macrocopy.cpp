@@ -320,7 +320,7 @@ void copy_level(const Level* from, Level* to, OwnPins own, const CompType* own_t
 // Draws the placed parts of the component on the current page again.
 void redraw_component(Component* c) {
     for (Placement* p : c->placements)
-        if (p && p->page && p->page == sdb_state().current_page) sch_draw_part(p, 1);
+        if (p && p->page && p->page == sdb_state().current_page) sch_draw_part_under_wires(p);
 }
 
 Level* level_holding(const Component* c) {

@@ -289,7 +289,7 @@ bool scmd_disconnect_pin(PinInstance* pin) {
     if (page == sdb_state().current_page) {
         rebuild_grid();
         if (shown) sch_update_signal(shown, true);
-        if (pin->placement) sch_draw_part(pin->placement, 1);
+        if (pin->placement) sch_draw_part_under_wires(pin->placement);
     }
     sch_mark_modified();
     return true;

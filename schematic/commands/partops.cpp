@@ -55,7 +55,7 @@ RingNode* as_ring(const std::vector<Signal*>& list) {
 bool on_current_page(const Placement* p) { return p && p->page && p->page == sdb_state().current_page; }
 
 void redraw_part(Placement* p) {
-    if (on_current_page(p)) sch_draw_part(p, 1);
+    if (on_current_page(p)) sch_draw_part_under_wires(p);
 }
 
 // Takes a part off its page: its segment goes, the page forgets it.
@@ -461,67 +461,6 @@ void scmd_drop_defined_component(Component*& c) {
         ring_unlink(t);
         sdb_delete_component_type(t);
     }
-}
-
-namespace {
-
-double symbol_height(const Placement* p) {
-    return p && p->part && p->part->symbol ? std::fabs(p->part->symbol->height) : 0.0;
-}
-
-}  // namespace
-
-void scmd_lineup_position(const Page* page, const Component* c, int k, int* row, int* column) {
-    const int rows = page && page->format ? page->format->rows : 100;
-    const int columns = page && page->format ? page->format->columns : 100;
-    *column = columns - 5;
-    std::vector<double> heights;
-    for (const Placement* p : c->placements)
-        if (p && !p->page) heights.push_back(symbol_height(p));
-    const double start = rows >= 100 ? 90.0 : std::max(0, rows - 10);
-    if (heights.empty()) {
-        *row = static_cast<int>(start);
-        return;
-    }
-    // Upward from the start while the whole line-up stays below the top of the sheet...
-    std::vector<double> at(heights.size());
-    at[0] = start;
-    for (size_t i = 1; i < heights.size(); ++i) at[i] = at[i - 1] + 7.0 + heights[i - 1];
-    if (at.back() + heights.back() > rows) {
-        // ...else downward from the top, each part 7 below the one before.
-        at[0] = std::min(start, rows - heights[0]);
-        for (size_t i = 1; i < heights.size(); ++i) at[i] = at[i - 1] - 7.0 - heights[i];
-    }
-    const size_t index = std::min(static_cast<size_t>(std::max(k, 0)), at.size() - 1);
-    *row = static_cast<int>(std::floor(at[index]));
-}
-
-void scmd_show_lineup(Component* c, Page* page) {
-    if (!c) return;
-    int k = 0;
-    for (Placement* p : c->placements) {
-        if (!p || p->page) continue;
-        int row, column;
-        scmd_lineup_position(page, c, k++, &row, &column);
-        p->grid_x = static_cast<int16_t>(row);
-        p->grid_y = static_cast<int16_t>(column);
-        if (page && page == sdb_state().current_page) sch_draw_part(p, 1);
-        else sch_update_pick_box(p);
-    }
-}
-
-Placement* scmd_lined_up_part_at(Component* c, double row, double column) {
-    if (!c) return nullptr;
-    for (Placement* p : c->placements)
-        if (p && !p->page && row >= p->pick[0] && row <= p->pick[2] && column >= p->pick[1] && column <= p->pick[3])
-            return p;
-    return nullptr;
-}
-
-void scmd_hide_lineup(Component* c) {
-    if (!c) return;
-    for (Placement* p : c->placements)
-        if (p && !p->page) sch_clear_segment(p->segment);
 }
 
 bool scmd_place_part(Placement* p, Page* page, int row, int column) {

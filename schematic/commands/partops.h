@@ -121,7 +121,8 @@ void scmd_lineup_position(const Page* page, const Component* component, int k, i
 // Shows the unplaced parts of a component at their line-up places: their grid positions and
 // pick boxes are set (they stay unplaced) and, on the current page, they are drawn.
 void scmd_show_lineup(Component* component, Page* page);
-// The unplaced part of the component whose line-up pick box holds the page point, or null.
+// The unplaced part of the component shown at the page point in the line-up (on its body, its
+// pins or its texts, or within half a grid unit of them), or null.
 Placement* scmd_lined_up_part_at(Component* component, double row, double column);
 // Takes the drawings of the lined-up (still unplaced) parts away.
 void scmd_hide_lineup(Component* component);
@@ -144,8 +145,8 @@ std::string scmd_erase_placement(Placement* placement);
 bool scmd_move_part(Placement* placement, Page* page, int row, int column);
 // Flips the mirror bit of a placed part, keeping its routes (see Mirror).
 void scmd_mirror_part(Placement* placement);
-// Sets a placed part's orientation (degrees, brought into 0..359) and redraws it; routes are
-// not re-routed.
+// Sets a placed part's orientation (degrees, brought into 0..359) and redraws it with the
+// connections at its pins (supply symbols follow the pins); routes are not re-routed.
 void scmd_rotate_part(Placement* placement, int orientation);
 
 // The results of scmd_rename_component.

@@ -184,6 +184,8 @@ void scmd_route_manually() {
             sch_draw_connection(c);
             sch_mark_modified();
         }
+        // A menu pick that ended the route is the command loop's.
+        if (menu_state().input_pending) return;
         show(item_prompt());
     }
 }

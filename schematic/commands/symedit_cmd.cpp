@@ -218,7 +218,9 @@ void scmd_symbol_select() {
         if (!p || !sdb_owner_component(p) || !p->part) continue;
         sch_program().edited_part = p;
         sch_program().symbol_edited = true;
-        sch_draw_part(p, 2);
+        // The page is shown as the editor shows it: the edited part drawn as edited, the
+        // connections away until it is unselected.
+        sch_regenerate_command();
         scmd_symbol_status(true);
         return;
     }

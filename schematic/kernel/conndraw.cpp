@@ -229,6 +229,7 @@ void sch_draw_connection(Connection*& c) {
         if ((c->flags & SCH_ROUTE_STATE_MASK) == SCH_ROUTE_UNROUTED && g_route_hooks.update_signal)
             g_route_hooks.update_signal(c->signal, 0);
     }
+    const int previous = sch_begin_page_drawing();
     sch_clear_segment(c->segment);
     c->segment = static_cast<int16_t>(gk_new_segment_number());
     gk_create_segment(c->segment);
@@ -249,6 +250,8 @@ void sch_draw_connection(Connection*& c) {
     gk_close_segment();
     gk_set_visibility(c->segment, 1);
     if (c->signal->flags & 128) gk_set_highlighting(c->segment, 1);
+    sch_end_page_drawing(previous);
+    sch_page_drawn_under_panels();
 }
 
 void sch_redraw_page_connections() {
@@ -268,9 +271,28 @@ void sch_redraw_signal(Signal* s) {
         if (pin_on_page(pin, page) && std::find(parts.begin(), parts.end(), pin->placement) == parts.end())
             parts.push_back(pin->placement);
     });
-    for (Placement* p : parts) sch_draw_part(p, 1);
+    // Each part comes with the wires at its pins over it.
+    for (Placement* p : parts) sch_draw_part_under_wires(p);
     Connection* c = sdb_signal_connection_on_page(s, page, 0);
     if (c) sch_draw_connection(c);
+}
+
+void sch_draw_part_under_wires(Placement* p) {
+    Page* page = sdb_state().current_page;
+    if (!p || !page || p->page != page) return;
+    sch_draw_part(p, 1);
+    std::vector<Connection*> wires;
+    ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* r) {
+        auto* c = static_cast<Connection*>(r->target);
+        if (!c || !c->signal) return;
+        bool holds = false;
+        ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* q) {
+            auto* pin = static_cast<PinInstance*>(q->target);
+            holds = holds || (pin && pin->placement == p);
+        });
+        if (holds) wires.push_back(c);
+    });
+    for (Connection* c : wires) sch_draw_connection(c);
 }
 
 void sch_make_page_references(const Connection* c, const Page* page) {

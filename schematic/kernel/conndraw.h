@@ -18,6 +18,7 @@
 
 struct Connection;
 struct Page;
+struct Placement;
 struct RingNode;
 struct RouteLeg;
 struct Signal;
@@ -60,8 +61,12 @@ bool sch_is_generated_name(const std::string& name);
 void sch_draw_connection(Connection*& connection);
 // Draws every connection of the current page.
 void sch_redraw_page_connections();
-// Draws the signal's connection on the current page again with the parts its pins lie on.
+// Draws the signal's connection on the current page again with the parts its pins lie on (and
+// the other wires at their pins, over them).
 void sch_redraw_signal(Signal* signal);
+// Draws a placed part of the current page anew, then the connections of the page that hold one
+// of its pins (a bus holds its members'), which lie over the parts as a full redraw draws them.
+void sch_draw_part_under_wires(Placement* placement);
 
 // The points where a leg with junction dots (byte bit 16) meets another leg of its connection:
 // each end of the leg that is not at a pin and lies on a line or a point of another leg.

@@ -128,6 +128,7 @@ void sch_install_database_hooks() {
         sch_clear_segment(n);
     };
     h.rebuild_macro_picks = sch_refresh_macro_pick_list;
+    h.connection_identity_on = [] { return sch_defaults().connection_identity != 0; };
     sch_install_format_hooks();
     sch_install_page_text_hook();
 }
@@ -194,7 +195,15 @@ void sch_install_menus(const SchCommandTable& table) {
     c.label_topic_codes = 12;
     c.submenu_row = 2100.0;
     take_menu_colours(c);
-    c.marking = MENU_MARK_HIGHLIGHT;
+    // A hit item highlighted as the stimuli editor does; and what the last command left in the
+    // dialogue goes as the next begins, whether or not that one shows a prompt of its own.
+    static const MenuMarking marking = {
+        [](MenuItem* item) {
+            sch_flush_prompt();
+            MENU_MARK_HIGHLIGHT.hit(item);
+        },
+        MENU_MARK_HIGHLIGHT.opened, MENU_MARK_HIGHLIGHT.closed};
+    c.marking = marking;
     c.read_event = sch_read_input;
     c.after_help = sch_redraw_all;
     if (table.items && table.item_count > 0) {
@@ -275,6 +284,7 @@ namespace {
 int read_input(int* view, double* x, double* y, bool forms_return, int* form_result) {
     SchProgram& p = sch_program();
     if (form_result) *form_result = 0;
+    sch_keep_panels_on_top();
     for (;;) {
         menu_show_busy(0);
         int key = gk_request_locator(view, x, y);
@@ -348,6 +358,7 @@ void sch_command_loop() {
         while (p.quit == SCH_QUIT_RUN) {
             int step = menu_loop_step();
             if (const char* note = sch_grid_take_note()) sch_report(note);
+            sch_forget_message();
             if (step == MENU_INPUT_ENDED) {
                 // No input can come any more (the window was closed): the run ends without
                 // saving, and the backup journal stays for a restore.

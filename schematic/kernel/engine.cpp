@@ -115,6 +115,8 @@ void sch_flush_prompt() {
     g_engine.message_shown = false;
 }
 
+void sch_forget_message() { g_engine.message_shown = false; }
+
 void sch_report(const char* message) { elog_write(message); }
 
 int sch_read_line(const char* prompt, char* buffer, size_t cap) {
@@ -219,7 +221,17 @@ void sch_select_view(int view) {
 
 void sch_hide_highlight() {
     const MenuConfig* c = menu_state().config;
-    if (c && gk_segment_exists(c->highlight_segment)) gk_set_visibility(c->highlight_segment, 0);
+    if (!c) return;
+    // Hiding the highlight erases the item's place on its panel: the item is drawn normal
+    // again, so that its label does not vanish with the highlight.
+    if (menu_state().highlighted) {
+        const KernelState& k = gk_state();
+        const int previous = k.current_transformation ? k.current_transformation->number : 0;
+        menu_highlight_item(nullptr);
+        gk_select_transformation(previous);
+    } else if (gk_segment_exists(c->highlight_segment)) {
+        gk_set_visibility(c->highlight_segment, 0);
+    }
 }
 
 void sch_pass_pick_to_main_loop() {
@@ -286,14 +298,22 @@ void sch_free_pick_lists() {
 
 // ---- Screen ---------------------------------------------------------------------------
 
-void sch_redraw_all() {
+void sch_redraw_page_contents() {
     SchematicDatabase& db = sdb_state();
     sch_select_view(SCH_VIEW_PAGE);
-    if (db.current_page) {
-        sch_redraw_page(db.current_page, 0, 1);
-        sch_draw_page_parts();
-        if (!sch_program().symbol_edited) sch_redraw_page_connections();
-    }
+    if (!db.current_page) return;
+    sch_redraw_page(db.current_page, 0, 1);
+    sch_draw_page_parts();
+    // The part whose symbol is edited shows its identity and type whatever its flags say; the
+    // connections stay away while its pins may move.
+    const SchProgram& p = sch_program();
+    if (p.symbol_edited && p.edited_part) sch_draw_part(p.edited_part, 2);
+    else sch_redraw_page_connections();
+}
+
+void sch_redraw_all() {
+    SchematicDatabase& db = sdb_state();
+    sch_redraw_page_contents();
     // The menu frame: the main menu and the open submenu.
     menu_draw_panel(MENU_MAIN);
     if (menu_state().current_submenu > 0) menu_draw_panel(menu_state().current_submenu);

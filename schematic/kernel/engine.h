@@ -23,6 +23,10 @@ void sch_show_prompt(const char* text, int end_echo = 0);
 // Clears the dialogue window unless a message was shown since the last call; then forgets
 // the message. Handlers call it when they start, so a message stays until the next command.
 void sch_flush_prompt();
+// Forgets that a message was shown, so that the next sch_flush_prompt clears the dialogue
+// window. The command loop calls it each time a command has returned: what a command showed
+// stays until the next command starts, and not through it.
+void sch_forget_message();
 // Logs a message in "cae.err" (date-time and message lines; skipped when the log cannot be
 // opened) and shows it.
 void sch_report(const char* message);
@@ -63,7 +67,8 @@ int sch_ask_component_identity(std::string* identity, bool drop_unused, SchIdent
 
 // Selects a view; text precision follows (stroke text on the page, bitmap text elsewhere).
 void sch_select_view(int view);
-// Switches the highlight segment of the menus off when it exists.
+// Switches the highlight of the menus off: the highlighted item is drawn normal again on its
+// panel. The selected view stays.
 void sch_hide_highlight();
 // Ends the running command so that its last input goes to the command loop: flushes the
 // prompt, hides the highlight, leaves the input pending and selects the menu view.
@@ -97,9 +102,14 @@ void sch_free_pick_lists();
 
 // ---- Screen ---------------------------------------------------------------------------
 
-// Regenerates the screen from the database: the current page with its format, then the menu
+// Regenerates the screen from the database: the current page with its format, its parts and
+// (unless a symbol is edited, whose part is drawn as edited) its connections, then the menu
 // panels, the scratch segments of the running command highlighted, and the pan panels.
 void sch_redraw_all();
+// Draws the current page again with its format, texts and lines, then its parts and (unless a
+// symbol is edited) its connections over them, in the order sch_redraw_all draws them: after a
+// change of the page's texts or lines, so that nothing of the page comes to lie over its parts.
+void sch_redraw_page_contents();
 // Shows the current level in a new page window (world corners): clamped to the page, widened
 // to the page view's shape and rounded to whole grid steps; the pan panels follow, the view is
 // cleared, the page's segments deleted and the page drawn again.

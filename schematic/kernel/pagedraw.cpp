@@ -144,10 +144,19 @@ void sch_draw_polyline(const Polyline* p) {
     gk_set_linetype(1);
 }
 
+int sch_begin_page_drawing() {
+    const KernelState& k = gk_state();
+    int previous = k.current_transformation ? k.current_transformation->number : 0;
+    gk_select_transformation(g_draw.view > 0 ? static_cast<int>(g_draw.view) : static_cast<int>(SCH_VIEW_PAGE));
+    return previous;
+}
+
+void sch_end_page_drawing(int previous) { gk_select_transformation(previous); }
+
 void sch_redraw_page(const Page* page, int dump, int texts) {
     if (!page) return;
     SheetFormat* f = page->format;
-    gk_select_transformation(g_draw.view > 0 ? static_cast<int>(g_draw.view) : static_cast<int>(SCH_VIEW_PAGE));
+    sch_begin_page_drawing();
     if (f) {
         begin_segment(f->segment);
         const SchPageView& v = sch_page_view();
@@ -194,6 +203,7 @@ void sch_redraw_page(const Page* page, int dump, int texts) {
         end_segment(g_draw.page_segment);
     }
     g_draw.drawn_page = page;
+    sch_page_drawn_under_panels();
 }
 
 void sch_erase_page_segments(const Page* page, int format) {

@@ -30,6 +30,13 @@ void sch_draw_reset();
 // grid map afterwards. Parts and connections are drawn apart (partdraw.h, conndraw.h).
 void sch_redraw_page(const Page* page, int dump, int texts);
 
+// Selects the transformation pages are drawn through (the page view, or the picture of a page
+// dump) and returns the one selected before, which sch_end_page_drawing selects again: parts
+// and connections are drawn from commands that may have another view selected (the answer
+// field after a question), and are drawn where the page shows them all the same.
+int sch_begin_page_drawing();
+void sch_end_page_drawing(int previous);
+
 // Draws a text record (page point) at its height, width, spacing and orientation, moved by
 // (drow, dcolumn); string overrides the record's text when not null.
 void sch_draw_text(const Text* text, double drow, double dcolumn, const char* string = nullptr);

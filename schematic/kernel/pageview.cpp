@@ -40,6 +40,7 @@ constexpr float kPanelSize = 0.022f;    // NDC
 
 Form* g_panels[kPanels];
 SchPanHook g_pan_hook = nullptr;
+bool g_panels_covered = false;   // the page was drawn on since the panels were laid out
 RingNode* g_arrows[kPanels];   // the arrows' line items (a field's line items stay its maker's)
 
 int pan_callback(FormField*, intptr_t user) {
@@ -177,7 +178,15 @@ void sch_delete_pan_panels() {
     }
 }
 
+void sch_page_drawn_under_panels() { g_panels_covered = true; }
+
+void sch_keep_panels_on_top() {
+    if (g_panels_covered && g_panels[0]) sch_layout_menus();
+    g_panels_covered = false;
+}
+
 void sch_layout_menus() {
+    g_panels_covered = false;
     sch_delete_pan_panels();
     if (gk_state().state < GK_WS_ACTIVE) return;
     const float* vp = SCH_PAGE_VIEWPORT;

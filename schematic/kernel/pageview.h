@@ -48,6 +48,11 @@ void sch_setup_page(SheetFormat* format, double x_extent, double y_extent, int c
 void sch_layout_menus();
 // Deletes the pan panels.
 void sch_delete_pan_panels();
+// The page was drawn on since the pan panels were laid out (a part or a connection drawn
+// anew may cross them); sch_keep_panels_on_top then lays them out again, so that they stay
+// over the page as a full redraw leaves them. The input reader calls it before each wait.
+void sch_page_drawn_under_panels();
+void sch_keep_panels_on_top();
 
 // What a pan panel does when picked: move the page window by dx, dy windows (the engine's
 // sch_pan_page, set at start-up).

@@ -8,6 +8,7 @@
 #include "graphics/gk.h"
 #include "schematic/kernel/geometry.h"
 #include "schematic/kernel/pagedraw.h"
+#include "schematic/kernel/pageview.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
 
@@ -146,6 +147,7 @@ void sch_update_pick_box(Placement* p) {
 
 void sch_draw_part(Placement* p, int mode) {
     if (!p || !p->part) return;
+    const int previous = sch_begin_page_drawing();
     sch_clear_segment(p->segment);
     p->segment = static_cast<int16_t>(gk_new_segment_number());
     gk_create_segment(p->segment);
@@ -175,6 +177,8 @@ void sch_draw_part(Placement* p, int mode) {
     gk_close_segment();
     gk_set_visibility(p->segment, 1);
     if (p->flags & 128) gk_set_highlighting(p->segment, 1);
+    sch_end_page_drawing(previous);
+    sch_page_drawn_under_panels();
     sch_update_pick_box(p);
 }
 

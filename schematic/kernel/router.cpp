@@ -455,6 +455,10 @@ void draw_symbols(Connection* c, const std::vector<RoutePin>& points) {
         if (!p.pin) continue;
         if (free_cell(p.end.row, p.end.column)) {
             sch_grid_set_cell(p.end.row, p.end.column, SCH_CELL_SYMBOL);
+        } else if (cell(p.end.row, p.end.column) == SCH_CELL_SYMBOL) {
+            // The net's own symbol stands there already: another of its pins ends in the cell,
+            // or the net was routed before. No other net's pin ends where this one does.
+            continue;
         } else {
             std::string msg = "\nCan't draw conn. symbol for: " + c->signal->name;
             sch_show_prompt(msg.c_str());

@@ -54,5 +54,5 @@ void sch_clear_route_points();
 // identity text position, hands the placed reference texts to the connection (the lists are
 // left empty) and leaves the cells marked in the map. A signal drawn with connection symbols
 // gets code 2 in the free end cell of each pin instead ("\nCan't draw conn. symbol for: %s"
-// on the prompt line for a taken cell) and no wires.
+// on the prompt line for a cell taken by anything but such a symbol) and no wires.
 void sch_route_connection(Connection* connection);

@@ -573,7 +573,7 @@ Connection* sdb_signal_connection_on_page(Signal* signal, Page* page, int flags)
     });
     if (found || !(flags & 0xF0)) return found;
     uint8_t f = static_cast<uint8_t>(flags & 0x0F);
-    if (g_db.working_default3 == 0) f |= 0x80;
+    if (!g_db.hooks.connection_identity_on || !g_db.hooks.connection_identity_on()) f |= 0x80;
     return sdb_new_connection(page, signal, true, f);
 }
 

@@ -268,6 +268,9 @@ struct SdbHooks {
     void (*report)(const char* text);
     // Asks a yes/no question: 1 yes, 0 no (null: no).
     int (*ask_yes_no)(const char* question);
+    // Whether a connection made now shows its identity: the working default "Conn. id."
+    // (null: it does not, as that default starts OFF).
+    bool (*connection_identity_on)();
 };
 
 // The database's program-wide state.
@@ -295,7 +298,6 @@ struct SchematicDatabase {
     PinInstance* direction_pins[4];
     int16_t parameter_components;
     int32_t start_time;        // seconds, taken at sdb_init
-    int16_t working_default3;  // third integer of the working defaults
     SdbHooks hooks;
 };
 
@@ -436,7 +438,8 @@ enum SdbRefResult : int {
 SdbRefResult sdb_add_unique_ref(RingNode* list, void* target);
 // The signal's connection on the page. Without one, and with one of the bits 0xF0 in
 // flags, a new referenced connection is made with the low four bits of flags (bit 0x80
-// added when the third working default is 0); otherwise null.
+// added, the identity off, unless the connection_identity_on hook says it is on); otherwise
+// null.
 Connection* sdb_signal_connection_on_page(Signal* signal, Page* page, int flags);
 // Reports "TVK001 Missing internal func. part.".
 void sdb_report_missing_func_part();

@@ -13,6 +13,7 @@
 #include "base/lgn.h"
 #include "design_fixture.h"
 #include "libedit.h"
+#include "schematic_script.h"
 #include "schematic/library/libcodec.h"
 #include "schematic/library/libfiles.h"
 #include "testutil/testutil.h"
@@ -25,92 +26,17 @@ using testutil::file_exists;
 using testutil::read_file;
 using testutil::write_file;
 
-// A device pixel of an NDC point (the 1024 x 768 headless screen: NDC 1.0 x 0.75).
-std::string pick_ndc(double x, double y) {
-    return "pick " + std::to_string(std::lround(x * 1023.0)) + " " + std::to_string(std::lround(y * 767.0 / 0.75)) +
-           "\n";
-}
-
-// A world point of a window shown in a viewport, as a pick.
-std::string pick_in(const double* window, const double* viewport, double x, double y) {
-    double nx = viewport[0] + (x - window[0]) * (viewport[2] - viewport[0]) / (window[2] - window[0]);
-    double ny = viewport[1] + (y - window[1]) * (viewport[3] - viewport[1]) / (window[3] - window[1]);
-    return pick_ndc(nx, ny);
-}
-
-const double kMenuWindow[4] = {2700, 550, 3200, 2400};
-const double kMenuViewport[4] = {0.84375, 0.171875, 1.0, 0.75};
-const double kPageViewport[4] = {0.0, 0.0, 0.84375, 0.59662};
-
-// A menu item: a point a little inside its label.
-std::string menu(double row, double column = 2750) { return pick_in(kMenuWindow, kMenuViewport, column + 40, row + 15); }
-const std::string kExit = menu(2150);
-const std::string kRedraw = menu(2250);
-const std::string kRegenerate = menu(2250, 2976.64);
-const std::string kWorkingDefaults = menu(2200);
-const std::string kFormat = menu(1600);
-const std::string kFetch = menu(2300);
-
-// The continuous-backup form over the page area (form units 40 x 9).
-const double kBackupWindow[4] = {0, 0, 40, 9};
-const std::string kBackupYes = pick_in(kBackupWindow, kPageViewport, 29.25, 6.7);
-const std::string kBackupNo = pick_in(kBackupWindow, kPageViewport, 35.25, 6.7);
-const std::string kBackupQuit = pick_in(kBackupWindow, kPageViewport, 32.25, 1.7);
-
-// Entry k of a list window of n entries (rows shown: n, at most max_rows) with its box in
-// NDC, laid out as list windows lay out their cells.
-std::string list_entry(const double* box, int width, int n, int max_rows, int k) {
-    int rows = std::min(n, max_rows);
-    double cw = (box[2] - box[0] - 0.01) / width, rh = (box[3] - box[1] - 0.02) / rows;
-    double fx = 1.0, fy = rows - 1 - k + 0.5;
-    return pick_ndc(box[0] + (fx + 0.005 / cw) * cw, box[1] + (fy + 0.005 / rh) * rh);
-}
-
-// The FORMAT list: two formats (A3, A4), 16 characters wide, rows of 0.03 from 0.50 down.
-std::string format_entry(int k) {
-    const double box[4] = {0.30, 0.50 - 2 * 0.03, 0.52, 0.50};
-    return list_entry(box, 16, 2, 8, k);
-}
-
-// The list of FETCH DESIGN: "<QUIT>", "<other>" and the designs, 20 characters wide, rows of
-// 0.03 from 0.56 down.
-std::string design_entry(int n, int k) {
-    const double box[4] = {0.30, 0.56 - std::min(n, 16) * 0.03, 0.54, 0.56};
-    return list_entry(box, 20, n, 16, k);
-}
-// The page chooser: up to ten rows of 0.036 from 0.56 down, 20 characters wide.
-std::string page_entry(int n, int k) {
-    const double box[4] = {0.30, 0.56 - std::min(n, 10) * 0.036, 0.54, 0.56};
-    return list_entry(box, 20, n, 10, k);
-}
-
-// The WORKING DEFAULTS form: row i's value field, and the OK and CANCEL buttons.
-const double kDefaultsWindow[4] = {0, 0, 36, 40};
-const double kDefaultsViewport[4] = {0.20, 0.08, 0.62, 0.55};
-std::string defaults_row(int i) { return pick_in(kDefaultsWindow, kDefaultsViewport, 25, 34.4 - 3.4 * i); }
-const std::string kDefaultsOk = pick_in(kDefaultsWindow, kDefaultsViewport, 10, 2.2);
-const std::string kDefaultsCancel = pick_in(kDefaultsWindow, kDefaultsViewport, 26, 2.2);
-
-// The status panel's Grid field (the panel: 24 x 6 units on NDC 0.64, 0.646 - 0.84, 0.706).
-const std::string kStatusGrid = pick_ndc(0.64 + 6 * 0.2 / 24, 0.646 + 4.5 * 0.01);
-// Its Libraries field (the fourth: right, lower row).
-const std::string kStatusLibraries = pick_ndc(0.64 + 18 * 0.2 / 24, 0.646 + 1.5 * 0.01);
+using namespace schscript;
 
 const std::string kFreshDefaults = "DEFAULT VALUES 4\r\n1 1 0 1 0 0 0 0 0 0\r\nC\r\nIC\r\nOFF, OFF\r\n";
 const std::string kConsole = "Loading formats (OK)\nLoading source libraries (OK)";
 
 class SchematicRun : public ::testing::Test {
 protected:
-    void SetUp() override { write_file(dir_.file("cae.lgn"), "%LOGICAL NAMES\n%&\n"); }
+    void SetUp() override { write_file(dir_.file("cae.lgn"), kLocalNames); }
 
     testutil::RunResult run(const std::string& script, const std::vector<std::string>& args = {}) {
-        write_file(dir_.file("input.txt"), script);
-        testutil::RunOptions o;
-        o.cwd = dir_.path();
-        o.env["CAE_CLOCK"] = "1991-10-08,13:53:39";
-        o.env["FG_DISPLAY"] = "headless";
-        o.env["CAE_INPUT"] = dir_.file("input.txt");
-        return testutil::run_program("schematic", args, o);
+        return run_schematic(dir_, script, args);
     }
     bool exists(const std::string& name) const { return file_exists(dir_.file(name)); }
     // The error log with its line ends as plain "\n".
@@ -383,22 +309,11 @@ TEST_F(SchematicRun, HelpStripShowsTheInstallationsPage) {
 
 // ---- Fetching a saved design ----------------------------------------------------------------
 
-class FetchRun : public SchematicRun {
+class SchematicFetchRun : public SchematicRun {
 protected:
     void SetUp() override {
         SchematicRun::SetUp();
-        // The design DEMO saved by the writer, as the installation on PATH gives its library.
-        testutil::ScopedEnv env;
-        const char* path = std::getenv("PATH");
-        env.set("PATH", testutil::bin_dir() + ":" + (path ? path : "/usr/bin:/bin"));
-        env.set("CAE_CLOCK", testutil::kFixedClock);
-        lgn_reset_for_tests();
-        std::string cwd = fs::current_path().string();
-        fs::current_path(dir_.path());
-        bool written = schtest::write_demo_design();
-        fs::current_path(cwd);
-        lgn_reset_for_tests();
-        ASSERT_TRUE(written);
+        ASSERT_TRUE(write_demo(dir_));
         for (int k = 0; k < LIB_FILES; ++k) saved_[k] = file(schtest::design_file("DEMO", k));
     }
     // Every file of the design library is as saved; no temporary file is left.
@@ -409,11 +324,11 @@ protected:
             EXPECT_NE(e.path().filename().string().rfind("~", 0), 0u) << e.path();
     }
     // FETCH DESIGN, the design picked from the list, its first page chosen.
-    const std::string fetch_demo = kFetch + design_entry(3, 2) + page_entry(3, 1);
+    const std::string fetch_demo = kFetchDemo;
     std::string saved_[LIB_FILES];
 };
 
-TEST_F(FetchRun, FetchThenExitWithoutChangesWritesNoLibraryFile) {
+TEST_F(SchematicFetchRun, FetchThenExitWithoutChangesWritesNoLibraryFile) {
     std::vector<std::pair<std::string, fs::file_time_type>> times;
     for (int k = 0; k < LIB_FILES; ++k) {
         std::string name = dir_.file(schtest::design_file("DEMO", k));
@@ -434,7 +349,7 @@ TEST_F(FetchRun, FetchThenExitWithoutChangesWritesNoLibraryFile) {
     EXPECT_NE(file("fetched.png"), file("empty.png"));
 }
 
-TEST_F(FetchRun, TheDesignOfTheHandOverFileIsOfferedFirst) {
+TEST_F(SchematicFetchRun, TheDesignOfTheHandOverFileIsOfferedFirst) {
     write_file(dir_.file("def1.tmp"), "%DESIGN\r\nDEMO\r\n%&\r\n");
     auto r = run(kBackupNo + kFetch + "key Y\n" + page_entry(3, 1) + kExit);
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -442,7 +357,7 @@ TEST_F(FetchRun, TheDesignOfTheHandOverFileIsOfferedFirst) {
     EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\ndemo\r\n%&\r\n");
 }
 
-TEST_F(FetchRun, LockedFetchThenSaveGivesTheSameFiles) {
+TEST_F(SchematicFetchRun, LockedFetchThenSaveGivesTheSameFiles) {
     // The files are dated back, so that the save shows in their times.
     const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(24);
     std::vector<std::string> names;
@@ -502,7 +417,7 @@ TEST_F(FetchRun, LockedFetchThenSaveGivesTheSameFiles) {
     EXPECT_NE(log().find("\nTVK015 WARNING BLOCK taken from design library\n"), std::string::npos) << log();
 }
 
-TEST_F(FetchRun, ABrokenLibraryGivesItsMessagesInOrder) {
+TEST_F(SchematicFetchRun, ABrokenLibraryGivesItsMessagesInOrder) {
     {
         std::string cwd = fs::current_path().string();
         fs::current_path(dir_.path());
@@ -532,7 +447,7 @@ TEST_F(FetchRun, ABrokenLibraryGivesItsMessagesInOrder) {
     }
 }
 
-TEST_F(FetchRun, ADirectoryWithoutDesignsAsksForTheName) {
+TEST_F(SchematicFetchRun, ADirectoryWithoutDesignsAsksForTheName) {
     for (int k = 0; k < LIB_FILES; ++k) fs::remove(dir_.file(schtest::design_file("DEMO", k)));
     auto r = run(kBackupNo + kFetch + "type nothing\n" + kExit);
     EXPECT_EQ(r.exit_code, 0) << r.err;
@@ -555,7 +470,7 @@ std::vector<std::pair<int, int>> placed(const LibPageRecord& page) {
 
 }  // namespace
 
-TEST_F(FetchRun, EraseAPartAndAddAPageThenSave) {
+TEST_F(SchematicFetchRun, EraseAPartAndAddAPageThenSave) {
     // COMPONENT Erase on R1 (RESISTOR at row 40, column 30), then PAGE New "3", then EXIT with
     // the design saved under its own name.
     const std::string script = kBackupNo + fetch_demo + menu(2000) + menu(1300) + schtest::demo_page_pick(40.4, 31) +
@@ -584,9 +499,6 @@ TEST_F(FetchRun, EraseAPartAndAddAPageThenSave) {
 
 namespace {
 
-// A pick in the answer area: the commands then read a typed name.
-const std::string kAnswerArea = pick_ndc(0.4, 0.62);
-const std::string kConnection = menu(1950);
 
 // A pin of a saved signal as "IDENTITY/part pin".
 std::string pin_name(const LibMacEntry& m, const LibPinRef& p) {
@@ -630,7 +542,7 @@ bool touches(const LibConnectionRecord& c, double row, double column) {
 
 }  // namespace
 
-TEST_F(FetchRun, MakeDisconnectAndMergeThenSave) {
+TEST_F(SchematicFetchRun, MakeDisconnectAndMergeThenSave) {
     // CONNECTION Make: IC1/1's input 2 (its pin line from (11.5, 20) to (11.5, 19)) and IC1/2's
     // output 6 (turned by 90 degrees: from (22, 19) to (23, 19)), the proposal "C1" taken.
     // Disconnect-1: IC1/1's input 1 (line (10.5, 20) - (10.5, 19)) leaves IN. Merge: C1
@@ -663,7 +575,7 @@ TEST_F(FetchRun, MakeDisconnectAndMergeThenSave) {
     EXPECT_TRUE(!in || !touches(*in, 10.5, 19));
 }
 
-TEST_F(FetchRun, MakeABusThenSaveFetchAndSaveTheSameFiles) {
+TEST_F(SchematicFetchRun, MakeABusThenSaveFetchAndSaveTheSameFiles) {
     // BUS Make: IN picked at U1's input (51, 49), OUT at U1's output (51, 54); the answer area
     // ends the picks, the "Bus signals: " line is left empty and the bus named ABUS.
     const std::string kBus = menu(1900);
@@ -717,7 +629,7 @@ TEST_F(FetchRun, MakeABusThenSaveFetchAndSaveTheSameFiles) {
     expect_library_unchanged();
 }
 
-TEST_F(FetchRun, MoveAPartThenSave) {
+TEST_F(SchematicFetchRun, MoveAPartThenSave) {
     // COMPONENT Move: R1 (at row 40, column 30) to row 60, column 80; then EXIT with the design
     // saved.
     const std::string script = kBackupNo + fetch_demo + menu(2000) + menu(1250) + schtest::demo_page_pick(40.4, 31) +
@@ -760,7 +672,7 @@ bool orthogonal(const LibConnectionRecord& c) {
 
 }  // namespace
 
-TEST_F(FetchRun, MoveAPartThenReRouteAllThenSave) {
+TEST_F(SchematicFetchRun, MoveAPartThenReRouteAllThenSave) {
     // COMPONENT Move of R1 to row 60, column 80 as above, then CONNECTION -ALL answered yes:
     // OUT is routed anew between the same two pin ends, U1's OUT (51, 54) and R1's pin 1
     // (60.5, 79), with horizontal and vertical lines only, and nothing at the old end.
@@ -800,13 +712,11 @@ TEST_F(FetchRun, MoveAPartThenReRouteAllThenSave) {
 namespace {
 
 const std::string kMacro = menu(1800);
-const std::string kComponent = menu(2000);
 const std::string kMacroCreate = menu(1400);
 const std::string kMacroDefineEverything = menu(1300);
 const std::string kMacroInspect = menu(1200);
 const std::string kMacroUp = menu(1200, 3027);
 const std::string kMacroTop = menu(1200, 2750 + 14 * 25.181816);
-const std::string kDefine = menu(1400);
 
 // COMPONENT Define of a typed type with the proposed identity, dropped at a page point. A type
 // of several func parts lines them up at the right edge of the A3 page (80 rows, 116 columns):
@@ -828,14 +738,14 @@ std::vector<std::string> saved_types(const std::string& dir) {
 
 }  // namespace
 
-TEST_F(FetchRun, UpAtTheRootSaysSoAndTheDesignStaysAsItWas) {
+TEST_F(SchematicFetchRun, UpAtTheRootSaysSoAndTheDesignStaysAsItWas) {
     auto r = run(kBackupNo + fetch_demo + kMacro + kMacroUp + kExit);
     EXPECT_EQ(r.exit_code, 0) << r.err;
     // Nothing changed: EXIT does not save.
     expect_library_unchanged();
 }
 
-TEST_F(FetchRun, MacrosAreMadeInspectedFilledAndTheRootDefinedThenSavedAndReadBackAsTheyWere) {
+TEST_F(SchematicFetchRun, MacrosAreMadeInspectedFilledAndTheRootDefinedThenSavedAndReadBackAsTheyWere) {
     // MACRO Create new MAC1, Inspect it by name, Define a 74LS04 inside, Top, place MAC1 on the
     // root page, Define everything as TOPMAC, EXIT with the design saved.
     const std::string script = kBackupNo + kStatusLibraries + fetch_demo + kMacro + kMacroCreate + "type MAC1\n" +
@@ -904,9 +814,9 @@ namespace {
 
 // Dump all pages of the fetched design, then the laser plotter prints page 1: the picture is
 // found whole (its sheet record), and scaled to the A3 paper of 420 mm over the page window's
-// 120 columns (-2 to 118): the leftmost ink, page 1's page-numbered text at column 0, lies
+// 120 columns (-2 to 118): the leftmost ink, the sheet's dotted frame at column 0, lies
 // 2 / 120 x 420 = 7 mm from the picture's left edge.
-TEST_F(FetchRun, DumpAllPagesThenTheLaserPlotterPrintsThePage) {
+TEST_F(SchematicFetchRun, DumpAllPagesThenTheLaserPlotterPrintsThePage) {
     const std::string kInputOutput = menu(1500);
     const std::string kDumpAll = menu(1350);
     auto r = run(kBackupNo + fetch_demo + kInputOutput + kDumpAll + "key Y\n" + kExit);

@@ -355,6 +355,23 @@ TEST_F(RouterTest, SupplyNetsGetSymbolCellsAndNoWires) {
     EXPECT_NE(testutil::read_file(dir.file("dialogue.txt")).find("\nCan't draw conn. symbol for: GND"), std::string::npos);
 }
 
+TEST_F(RouterTest, ASupplyNetsOwnSymbolIsNoTakenCell) {
+    // Two pins of GND end in one cell, and the net is routed a second time: one symbol cell,
+    // and nothing to complain of.
+    testutil::ScopedEnv env;
+    testutil::TempDir dir;
+    env.set("CAE_DIALOGUE_LOG", dir.file("dialogue.txt"));
+    Signal* gnd = page_.signal("GND", {page_.pin(5.5, 10.5, 2), page_.pin(5.5, 10.5, 1), page_.pin(3.5, 30.5, 1)});
+    gnd->flags |= SCH_SIGNAL_SYMBOLS;
+    Connection* c = page_.connection(gnd);
+    const std::vector<std::string> before = whole_map();
+    page_.route(c);
+    page_.route(c);
+    EXPECT_TRUE(ring_is_empty(c->legs));
+    expect_map(before, {{5, 10, "2"}, {3, 30, "2"}});
+    EXPECT_EQ(testutil::read_file(dir.file("dialogue.txt")).find("Can't draw conn. symbol"), std::string::npos);
+}
+
 TEST_F(RouterTest, PinsFarOffThePageOrWithoutNumbersGetDottedLines) {
     // Pin lines of a damaged library may put a pin anywhere: its cell is held just beyond the
     // largest map, reads as an obstacle, and the pair is left unrouted.
