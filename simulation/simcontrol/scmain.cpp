@@ -13,6 +13,7 @@
 #include "graphics/tw.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "platform/raster/raster.h"
 #include "simulation/simcontrol/scdefaults.h"
 #include "simulation/simcontrol/scform.h"
 #include "simulation/simcontrol/scvalues.h"
@@ -93,6 +94,9 @@ int sc_main(int argc, char** argv) {
     if (!refused.empty()) sc_message(sc_refusal_text(SC_DESIGN, SC_BAD_DESIGN_NAME, refused).c_str());
 
     for (;;) {
+        // The window's close box is QUIT, also when it came while a field asked for a value.
+        if (ras_take_close_request()) sc_quit();
+        ras_note_command_loop();
         int t = -1;
         double x = 0, y = 0;
         int key = gk_request_locator(&t, &x, &y);

@@ -14,6 +14,7 @@
 #include "graphics/tw.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "platform/raster/raster.h"
 #include "simulation/simresult/rescommands.h"
 #include "simulation/simresult/resdefaults.h"
 #include "simulation/simresult/resdialog.h"
@@ -52,6 +53,8 @@ void ask_for_design() {
     ResultAnalysis& a = res_analysis();
     for (;;) {
         std::string answer = res_ask(res_design_prompt(a.design).c_str());
+        // The window's close box at the prompt is QUIT.
+        if (ras_take_close_request()) res_end();
         switch (res_design_answer(answer, &a.design)) {
         case RES_ANSWER_QUIT: res_end();
         case RES_ANSWER_ILLEGAL: continue;
@@ -69,8 +72,11 @@ void ask_for_design() {
 
 [[noreturn]] void command_loop() {
     for (;;) {
+        // The window's close box is QUIT, also when it came while a command asked for a line.
+        if (ras_take_close_request()) res_end();
         double x = 0, y = 0;
         if (!res_take_pick(&x, &y)) {
+            ras_note_command_loop();
             int t = -1;
             int key = gk_request_locator(&t, &x, &y);
             if (key == 0) res_end();   // the window was closed
