@@ -51,9 +51,10 @@ TEST(Boxes, BusyIsHiddenWheneverTheProgramWaits) {
         // The help strip beside EXIT: the help viewer's list of pages waits.
         {"schematic, the help viewer", "schematic", "%LOGICAL NAMES\n%&\n",
          "pick 761 454\nsnap loop.png\npick 870 692\nsnap waiting.png\n"},
-        // Backup NO; SIGNAL, Add: the command waits for a pick in the names.
+        // Backup NO; REDRAW (a first command); SIGNAL, Add: the command waits for a pick in
+        // the names.
         {"stimedit, a signal command", "stimedit", "%LOGICAL NAMES\n%&\n",
-         "pick 706 421\nsnap loop.png\npick 895 647\npick 895 535\nsnap waiting.png\n"},
+         "pick 706 421\npick 895 743\nsnap loop.png\npick 895 647\npick 895 535\nsnap waiting.png\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -68,23 +69,21 @@ TEST(Boxes, BusyIsHiddenWheneverTheProgramWaits) {
     }
 }
 
-// A list closed by a pick in the menus gives back the page it covered: the schematic's type
-// list (LIBRARY, LIST-content) lay over the page's frame.
-TEST(Boxes, AClosedListGivesBackThePageUnderIt) {
+// Lists closed give back the page they covered: COMPONENT Define shows the list of the types
+// (over the page's frame and its "MAIN SHEET") and the list of libraries while it waits for a
+// type; a pick in the menus ends it and closes them.
+TEST(Boxes, ClosedListsGiveBackThePageUnderThem) {
     TempDir dir;
     write_file(dir.file("cae.lgn"), "%LOGICAL NAMES\n%&\n");
-    // Backup NO; LIBRARY, LIST-content, caestd; LIBRARY again closes the list.
+    // Backup NO; COMPONENT, Define; LIBRARY ends it.
     testutil::RunResult r = run(dir, "schematic",
-                                "pick 761 454\nsnap before.png\npick 892 596\npick 965 436\npick 600 445\nsnap list.png\n"
+                                "pick 761 454\nsnap before.png\npick 892 644\npick 892 452\nsnap lists.png\n"
                                 "pick 892 596\nsnap after.png\n");
     EXPECT_EQ(r.exit_code, 3) << r.err;
-    const auto before = screen(dir, "before.png"), list = screen(dir, "list.png"), after = screen(dir, "after.png");
-    // The page, but for the list of libraries that LIST-content leaves up (NDC 0.55 - 0.80,
-    // 0.34 - 0.455).
+    const auto before = screen(dir, "before.png"), lists = screen(dir, "lists.png"), after = screen(dir, "after.png");
     const PixelBox page{0, 0, 862, 640};
-    const std::vector<PixelBox> libraries{{560, 345, 820, 468}};
-    EXPECT_GT(testutil::screen_diff(before, list, page, libraries).count, 0) << "the type list was shown";
-    testutil::ScreenDiff d = testutil::screen_diff(before, after, page, libraries);
+    EXPECT_GT(testutil::screen_diff(before, lists, page).count, 0) << "the lists were shown";
+    testutil::ScreenDiff d = testutil::screen_diff(before, after, page);
     EXPECT_EQ(d.count, 0) << "first difference at " << d.x << "," << d.y;
 }
 

@@ -595,6 +595,9 @@ TEST(MenuBusy, HiddenWhileTheUserIsAwaitedWhoeverReads) {
                         "snap hidden.png\n" + pick(kOtherView, 2800, 1265));
     install(layout_config());
     menu_draw_panel(MENU_MAIN);
+    // A command works: the mark shows (the panel was drawn over it when it was made).
+    menu_show_busy(0);
+    menu_show_busy(1);
     ASSERT_TRUE(visible(g_config.busy_segment));
     ASSERT_GT(busy_pixels_now(), 0) << "the mark is drawn while the program works";
     int view = -1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "testutil/png_read.h"
 #include "testutil/testutil.h"
 #include "testutil/walk.h"
 
@@ -41,6 +42,8 @@ struct Case {
     std::vector<Field> fields;    // used one after the other, each left by the next
     bool ends;                    // the last field leaves the pages for good (GO or QUIT)
     std::vector<const char*> written, not_written;
+    // Away from the page and back, which draws it afresh: it must show what it showed.
+    std::string turn = "";
 };
 
 // The rows 0 .. n-1 of a page, each picked and answered.
@@ -59,11 +62,13 @@ TEST(ArtworkWalk, EveryFieldAndPageComesBackToThePageLoop) {
     const std::string start = "type fourlayer\n";
     const std::string next = kNext;
     const Case cases[] = {
-        {"parameter page 1", start, with(rows(16), {kReset, kUnit, kUnit, kPrev}), false, {}, {}},
-        {"parameter page 2", start + next, with(rows(16), {kReset, kUnit, kPrev, kNext}), false, {}, {}},
-        {"parameter page 3", start + next + next, with(rows(16), {kReset, kUnit}), false, {}, {}},
-        {"parameter page 4", start + next + next + next, with(rows(1), {kReset, kNext, kUnit}), false, {}, {}},
-        // The board has two drill sizes: four rows; picks on the rows below them miss.
+        // PREV on the first page and NEXT on the last stay where they are.
+        {"parameter page 1", start, with(rows(16), {kReset, kUnit, kUnit, kPrev}), false, {}, {}, next + kPrev},
+        {"parameter page 2", start + next, with(rows(16), {kReset, kUnit}), false, {}, {}, kPrev + next},
+        {"parameter page 3", start + next + next, with(rows(16), {kReset, kUnit}), false, {}, {}, next + kPrev},
+        {"parameter page 4", start + next + next + next, with(rows(1), {kReset, kNext, kUnit}), false, {}, {},
+         kPrev + next},
+        // The board has two drill sizes: four rows, one page; picks on the rows below them miss.
         {"drill-table page", start + kGo, with(rows(16), {kReset, kPrev, kNext}), false, {}, {}},
         // QUIT writes nothing; GO on the drill table writes what the parameters ask for (the
         // plans of inner layers 1 and 2).
@@ -81,6 +86,7 @@ TEST(ArtworkWalk, EveryFieldAndPageComesBackToThePageLoop) {
             script += f.input;
             left.push_back(testutil::script_events(script));
         }
+        if (!c.turn.empty()) script += "snap " + dir.file("walked.png") + "\n" + c.turn + "snap " + dir.file("turned.png") + "\n";
         testutil::WalkRun w = testutil::run_walk(dir, "artwork", {}, script);
         const size_t checked = c.ends ? left.size() - 1 : left.size();
         for (size_t i = 0; i < checked; ++i)
@@ -94,7 +100,15 @@ TEST(ArtworkWalk, EveryFieldAndPageComesBackToThePageLoop) {
             if (std::string(c.fields.back().input) == kQuit)
                 EXPECT_EQ(read_file(dir.file("fourlayer.pba")), read_file(fixture("artwork/fourlayer.pba"))) << c.what;
         } else {
-            EXPECT_EQ(testutil::walk_failure(w, left.back()), "") << c.what;
+            EXPECT_EQ(testutil::walk_failure(w, testutil::script_events(script)), "") << c.what;
+        }
+        if (!c.turn.empty()) {
+            // The page (the dialogue window above it aside): every value as the page drawn anew
+            // shows it, none written over the one before.
+            testutil::ScreenDiff d = testutil::screen_diff(testutil::read_png_rgb(dir.file("walked.png")),
+                                                           testutil::read_png_rgb(dir.file("turned.png")),
+                                                           {16, 16, 1007, 648});
+            EXPECT_EQ(d.count, 0) << c.what << ": first difference at " << d.x << "," << d.y;
         }
         for (const char* f : c.written) EXPECT_TRUE(file_exists(dir.file(f))) << c.what << ": " << f;
         for (const char* f : c.not_written) EXPECT_FALSE(file_exists(dir.file(f))) << c.what << ": " << f;
