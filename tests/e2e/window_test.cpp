@@ -74,11 +74,11 @@ testutil::RunResult run_headless(const TempDir& dir, const std::string& script) 
 // A 1024 x 768 screen of RGB rows shrunk as the window shows it (ras_shrink_indices over the
 // palette entries, which are the distinct colours of the screen).
 std::vector<uint8_t> shrunk(const std::vector<uint8_t>& rgb, int w, int h) {
-    std::map<std::vector<uint8_t>, int> entry;
-    std::vector<std::vector<uint8_t>> colour;
+    std::map<uint32_t, int> entry;
+    std::vector<uint32_t> colour;
     std::vector<uint8_t> indices(1024u * 768u);
     for (size_t i = 0; i < indices.size(); ++i) {
-        std::vector<uint8_t> c(rgb.begin() + 3 * i, rgb.begin() + 3 * i + 3);
+        const uint32_t c = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
         auto [at, added] = entry.emplace(c, static_cast<int>(colour.size()));
         if (added) colour.push_back(c);
         indices[i] = static_cast<uint8_t>(at->second);
@@ -86,7 +86,10 @@ std::vector<uint8_t> shrunk(const std::vector<uint8_t>& rgb, int w, int h) {
     std::vector<uint8_t> small(static_cast<size_t>(w) * h);
     ras_shrink_indices(indices.data(), 1024, 768, small.data(), w, h);
     std::vector<uint8_t> out;
-    for (uint8_t k : small) out.insert(out.end(), colour[k].begin(), colour[k].end());
+    out.reserve(small.size() * 3);
+    for (uint8_t k : small)
+        out.insert(out.end(), {static_cast<uint8_t>(colour[k] >> 16), static_cast<uint8_t>(colour[k] >> 8),
+                               static_cast<uint8_t>(colour[k])});
     return out;
 }
 
@@ -97,55 +100,60 @@ struct Screen {
     int x, y;                   // its place on the screen
 };
 
+class WindowOnScreen : public ::testing::TestWithParam<Screen> {};
+
 // The window fits the screen it opens on, whole and never larger than the picture, and shows
 // the picture shrunk so that its one-pixel lines (the page frame, the menu frames) stay.
-TEST(Window, FitsTheScreenItOpensOnAndKeepsThinLinesWhenShrunk) {
+TEST_P(WindowOnScreen, FitsTheScreenAndKeepsThinLinesWhenShrunk) {
     if (std::string why = why_no_window(); !why.empty()) GTEST_SKIP() << why;
-    const Screen screens[] = {
-        {"1280x1024", 1024, 768, 128, 128},   // room to spare: centred at its own size
-        {"1280x720", 960, 720, 160, 0},       // too low: shrunk to the height, centred across
-        {"800x600", 800, 600, 0, 0},
-    };
-    for (const Screen& s : screens) {
-        TempDir dir;
-        auto headless = run_headless(dir, std::string("pick ") + kBackupNo + "\nsnap headless.png\npick " + kExit + "\n");
-        ASSERT_EQ(headless.exit_code, 0) << headless.err;
-        auto window = run_in_window(
-            dir, s.size,
-            "wait_lines loop.log 1\n"
-            "xdotool getwindowgeometry --shell \"$win\" > geometry.txt\n"
-            "xdotool getwindowname \"$win\" > title.txt\n"
-            "click " + std::string(kBackupNo) + "\nwait_lines loop.log 2\n"
-            "cp fb/Xvfb_screen0 window.xwd\n"
-            "click " + std::string(kExit) + "\n");
-        ASSERT_EQ(window.exit_code, 0) << s.size << ": " << window.out << window.err;
-        EXPECT_EQ(read_file(dir.file("title.txt")), "schematic\n") << s.size;
-        const std::string geometry = read_file(dir.file("geometry.txt"));
-        for (const std::string& line : {"WIDTH=" + std::to_string(s.width), "HEIGHT=" + std::to_string(s.height),
-                                        "X=" + std::to_string(s.x), "Y=" + std::to_string(s.y)})
-            EXPECT_NE(geometry.find(line + "\n"), std::string::npos) << s.size << ": " << geometry;
+    const Screen& s = GetParam();
+    TempDir dir;
+    auto headless = run_headless(dir, std::string("pick ") + kBackupNo + "\nsnap headless.png\npick " + kExit + "\n");
+    ASSERT_EQ(headless.exit_code, 0) << headless.err;
+    auto window = run_in_window(dir, s.size,
+                                "wait_lines loop.log 1\n"
+                                "xdotool getwindowgeometry --shell \"$win\" > geometry.txt\n"
+                                "xdotool getwindowname \"$win\" > title.txt\n"
+                                "click " + std::string(kBackupNo) + "\nwait_lines loop.log 2\n"
+                                "cp fb/Xvfb_screen0 window.xwd\n"
+                                "click " + std::string(kExit) + "\n");
+    ASSERT_EQ(window.exit_code, 0) << window.out << window.err;
+    EXPECT_EQ(read_file(dir.file("title.txt")), "schematic\n");
+    const std::string geometry = read_file(dir.file("geometry.txt"));
+    for (const std::string& line : {"WIDTH=" + std::to_string(s.width), "HEIGHT=" + std::to_string(s.height),
+                                    "X=" + std::to_string(s.x), "Y=" + std::to_string(s.y)})
+        EXPECT_NE(geometry.find(line + "\n"), std::string::npos) << geometry;
 
-        int sw = 0, sh = 0;
-        const std::vector<uint8_t> screen = testutil::read_xwd_rgb(dir.file("window.xwd"), &sw, &sh);
-        ASSERT_FALSE(screen.empty()) << s.size;
-        std::vector<uint8_t> expected = testutil::read_png_rgb(dir.file("headless.png"));
-        ASSERT_EQ(expected.size(), 1024u * 768u * 3u);
-        if (s.width < 1024) expected = shrunk(expected, s.width, s.height);
-        // The crosshair stands over the picture at the pointer, which clicked NO.
-        const int cx = (761 * s.width + 512) / 1024, cy = ((767 - 454) * s.height + 384) / 768;
-        long differ = 0;
-        for (int y = 0; y < s.height; ++y)
-            for (int x = 0; x < s.width; ++x) {
-                if (std::abs(x - cx) <= 14 && std::abs(y - cy) <= 14) continue;
-                const size_t at = (static_cast<size_t>(y) * s.width + x) * 3;
-                const size_t on = (static_cast<size_t>(y + s.y) * sw + x + s.x) * 3;
-                if (on + 2 >= screen.size() || screen[on] != expected[at] || screen[on + 1] != expected[at + 1] ||
-                    screen[on + 2] != expected[at + 2])
-                    ++differ;
-            }
-        EXPECT_EQ(differ, 0) << s.size << ": pixels that differ from the picture shrunk";
-    }
+    int sw = 0, sh = 0;
+    const std::vector<uint8_t> screen = testutil::read_xwd_rgb(dir.file("window.xwd"), &sw, &sh);
+    ASSERT_FALSE(screen.empty());
+    std::vector<uint8_t> expected = testutil::read_png_rgb(dir.file("headless.png"));
+    ASSERT_EQ(expected.size(), 1024u * 768u * 3u);
+    if (s.width < 1024) expected = shrunk(expected, s.width, s.height);
+    // The crosshair stands over the picture at the pointer, which clicked NO.
+    const int cx = (761 * s.width + 512) / 1024, cy = ((767 - 454) * s.height + 384) / 768;
+    long differ = 0;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            if (std::abs(x - cx) <= 14 && std::abs(y - cy) <= 14) continue;
+            const size_t at = (static_cast<size_t>(y) * s.width + x) * 3;
+            const size_t on = (static_cast<size_t>(y + s.y) * sw + x + s.x) * 3;
+            if (on + 2 >= screen.size() || screen[on] != expected[at] || screen[on + 1] != expected[at + 1] ||
+                screen[on + 2] != expected[at + 2])
+                ++differ;
+        }
+    EXPECT_EQ(differ, 0) << "pixels that differ from the picture shrunk";
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, WindowOnScreen,
+                         ::testing::Values(Screen{"1280x1024", 1024, 768, 128, 128},   // room to spare: centred
+                                           Screen{"1280x720", 960, 720, 160, 0},       // too low: shrunk, centred
+                                           Screen{"800x600", 800, 600, 0, 0}),
+                         [](const ::testing::TestParamInfo<Screen>& info) {
+                             std::string name = info.param.size;
+                             name[name.find('x')] = '_';
+                             return "Screen" + name;
+                         });
 
 // A termination signal ends the editor at once, with no question, and the backup journal
 // stays as the work left it: the same journal as the same picks give headless.
