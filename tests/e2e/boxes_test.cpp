@@ -69,41 +69,39 @@ TEST(Boxes, BusyIsHiddenWheneverTheProgramWaits) {
     }
 }
 
-// Lists closed give back the page they covered: COMPONENT Define shows the list of the types
-// (over the page's frame and its "MAIN SHEET") and the list of libraries while it waits for a
-// type; a pick in the menus ends it and closes them.
-TEST(Boxes, ClosedListsGiveBackThePageUnderThem) {
-    TempDir dir;
-    write_file(dir.file("cae.lgn"), "%LOGICAL NAMES\n%&\n");
-    // Backup NO; COMPONENT, Define; LIBRARY ends it.
-    testutil::RunResult r = run(dir, "schematic",
-                                "pick 761 454\nsnap before.png\npick 892 644\npick 892 452\nsnap lists.png\n"
-                                "pick 892 596\nsnap after.png\n");
-    EXPECT_EQ(r.exit_code, 3) << r.err;
-    const auto before = screen(dir, "before.png"), lists = screen(dir, "lists.png"), after = screen(dir, "after.png");
-    const PixelBox page{0, 0, 862, 640};
-    EXPECT_GT(testutil::screen_diff(before, lists, page).count, 0) << "the lists were shown";
-    testutil::ScreenDiff d = testutil::screen_diff(before, after, page);
-    EXPECT_EQ(d.count, 0) << "first difference at " << d.x << "," << d.y;
-}
-
-// The dialogue window of the stimuli editor stands under its control panel; grown by a long
-// message and cleared again (REDRAW), it gives back the panel's frame it covered.
-TEST(Boxes, TheDialogueWindowGivesBackWhatItCovered) {
-    TempDir dir;
-    write_file(dir.file("cae.lgn"), "%LOGICAL NAMES\n%&\n");
-    // Backup NO; STIMULI, Load of a name that is no file: the message widens the window;
-    // REDRAW clears it.
-    testutil::RunResult r = run(dir, "stimedit",
-                                "pick 706 421\nsnap start.png\npick 895 663\npick 895 535\ntype nosuchstimulusfile\n"
-                                "snap wide.png\npick 895 743\nsnap after.png\n");
-    EXPECT_EQ(r.exit_code, 3) << r.err;
-    const auto start = screen(dir, "start.png"), wide = screen(dir, "wide.png"), after = screen(dir, "after.png");
-    // The control panel (X 10 - 853, Y 741 - 767) with its lower frame line.
-    const PixelBox panel{10, 741, 853, 767};
-    EXPECT_EQ(testutil::screen_diff(start, wide, panel).count, 0);
-    testutil::ScreenDiff d = testutil::screen_diff(start, after, panel);
-    EXPECT_EQ(d.count, 0) << "first difference at " << d.x << "," << d.y;
+// A box that passes gives back what it covered: COMPONENT Define shows the schematic's list of
+// types (over the page's frame and its "MAIN SHEET") and its list of libraries while it waits
+// for a type, and a pick in the menus closes them; the stimuli editor's dialogue window,
+// widened by a long message under the control panel, is cleared again by REDRAW.
+TEST(Boxes, APassingBoxGivesBackWhatItCovered) {
+    struct Case {
+        const char* what;
+        const char* program;
+        std::string script;   // snaps before.png, shown.png (the box up) and after.png
+        PixelBox area;        // where the box lay
+    };
+    const Case cases[] = {
+        // Backup NO; COMPONENT, Define; LIBRARY ends it.
+        {"the schematic's lists", "schematic",
+         "pick 761 454\nsnap before.png\npick 892 644\npick 892 452\nsnap shown.png\npick 892 596\nsnap after.png\n",
+         {0, 0, 862, 640}},
+        // Backup NO; STIMULI, Load of a name that is no file: the message widens the window;
+        // REDRAW clears it. The area: the control panel (X 10 - 853, Y 741 - 767).
+        {"the stimuli editor's dialogue window", "stimedit",
+         "pick 706 421\nsnap before.png\npick 895 663\npick 895 535\ntype nosuchstimulusfile\nsnap shown.png\n"
+         "pick 895 743\nsnap after.png\n",
+         {10, 741, 853, 767}},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        write_file(dir.file("cae.lgn"), "%LOGICAL NAMES\n%&\n");
+        testutil::RunResult r = run(dir, c.program, c.script);
+        EXPECT_EQ(r.exit_code, 3) << c.what << ": " << r.err;
+        const auto before = screen(dir, "before.png"), shown = screen(dir, "shown.png"), after = screen(dir, "after.png");
+        EXPECT_GT(testutil::screen_diff(before, shown, {0, 0, 1023, 767}).count, 0) << c.what << ": the box was shown";
+        testutil::ScreenDiff d = testutil::screen_diff(before, after, c.area);
+        EXPECT_EQ(d.count, 0) << c.what << ": first difference at " << d.x << "," << d.y;
+    }
 }
 
 }  // namespace

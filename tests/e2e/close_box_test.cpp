@@ -115,9 +115,10 @@ TEST(CloseBox, AtTheCommandLoopACloseAsksWhatExitAsks) {
         const auto asked = testutil::read_png_rgb(dir.file("closed.png"));
         EXPECT_GT(testutil::screen_diff(loop, asked, {0, 0, 1023, 767}).count, 0)
             << e.program << ": the question is on the screen";
-        if (e.question_in_place)
+        if (e.question_in_place) {
             EXPECT_EQ(testutil::screen_diff(testutil::read_png_rgb(dir.file("picked.png")), asked, {0, 0, 1023, 767}).count, 0)
                 << e.program << ": the close asks as EXIT asks";
+        }
         // One answer short, the script ends while the program still asks.
         EditorRun waiting = run(dir, e, start + "close\n" + all_but_last(e.leave));
         EXPECT_EQ(waiting.result.exit_code, 3) << e.program << ": " << waiting.result.err;
@@ -163,6 +164,17 @@ TEST(CloseBox, ACloseWhileACommandWaitsEndsItAndRunsExit) {
     }
 }
 
+// At the continuous-backup question of the start a close is its QUIT: the editor ends with
+// exit code 0 and makes no journal.
+TEST(CloseBox, AtTheBackupQuestionACloseIsQuit) {
+    for (const Editor& e : editors()) {
+        TempDir dir;
+        EditorRun r = run(dir, e, "close\n");
+        EXPECT_TRUE(ended_by_choice(r)) << e.program << ": " << r.result.exit_code << " " << r.result.err;
+        EXPECT_FALSE(r.journal_kept) << e.program;
+    }
+}
+
 // The layout editor's EXIT picked from the menu, then the window closed while it asks: the
 // close runs EXIT again, which can be answered and ends the editor (the close used to leave
 // EXIT's abort flag set, and EXIT could neither save nor end).
@@ -199,6 +211,8 @@ TEST(CloseBox, InTheProgramsOfFormsAndPagesACloseIsQuit) {
         // Design (field 1) asks for a name.
         {"simulation control while a field asks", "simcontrol", {}, demo, "pick 264 634\nclose\n", demo, nullptr,
          "demo.ex"},
+        {"artwork at its design question", "artwork", {"artwork/twolayer.pcb"}, twolayer, "close\n", twolayer,
+         nullptr, "twolayer.pba"},
         {"artwork at its pages", "artwork", {"artwork/twolayer.pcb"}, "", "type twolayer\nclose\n", twolayer, nullptr,
          "twolayer.pba"},
         // Page 2: a solder resist file for the component side (row 23, row 7 of the page)
@@ -222,8 +236,12 @@ TEST(CloseBox, InTheProgramsOfFormsAndPagesACloseIsQuit) {
         EXPECT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
         EXPECT_EQ(r.err.find("input script ended"), std::string::npos) << c.what;
         EXPECT_EQ(read_file(dir.file("def1.tmp")), c.handover_after) << c.what;
-        if (c.written) EXPECT_TRUE(file_exists(dir.file(c.written))) << c.what << ": " << c.written;
-        if (c.not_written) EXPECT_FALSE(file_exists(dir.file(c.not_written))) << c.what << ": " << c.not_written;
+        if (c.written) {
+            EXPECT_TRUE(file_exists(dir.file(c.written))) << c.what << ": " << c.written;
+        }
+        if (c.not_written) {
+            EXPECT_FALSE(file_exists(dir.file(c.not_written))) << c.what << ": " << c.not_written;
+        }
     }
 }
 

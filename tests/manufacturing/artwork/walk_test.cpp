@@ -97,8 +97,9 @@ TEST(ArtworkWalk, EveryFieldAndPageComesBackToThePageLoop) {
             for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
                 EXPECT_EQ(w.run.err.find(report), std::string::npos) << c.what;
             EXPECT_LT(w.dialogue.size(), 16384u) << c.what;
-            if (std::string(c.fields.back().input) == kQuit)
+            if (std::string(c.fields.back().input) == kQuit) {
                 EXPECT_EQ(read_file(dir.file("fourlayer.pba")), read_file(fixture("artwork/fourlayer.pba"))) << c.what;
+            }
         } else {
             EXPECT_EQ(testutil::walk_failure(w, testutil::script_events(script)), "") << c.what;
         }
