@@ -93,8 +93,9 @@ bool sdl_open(int* width, int* height) {
         x = usable.x + (usable.w - w) / 2;
         y = usable.y + (usable.h - h) / 2;
     }
-    g_sdl.window = SDL_CreateWindow(ras_title(), x, y, w, h, SDL_WINDOW_RESIZABLE);
-    if (g_sdl.window) place_window();
+    // The window is shown only once its renderer is made: making one may replace the window by
+    // a new one (for OpenGL), and a window seen and then gone confuses whoever watches the screen.
+    g_sdl.window = SDL_CreateWindow(ras_title(), x, y, w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (g_sdl.window) g_sdl.renderer = SDL_CreateRenderer(g_sdl.window, -1, 0);
     if (!g_sdl.renderer && g_sdl.window) g_sdl.renderer = SDL_CreateRenderer(g_sdl.window, -1, SDL_RENDERER_SOFTWARE);
     if (g_sdl.renderer)
@@ -108,6 +109,8 @@ bool sdl_open(int* width, int* height) {
         g_sdl = SdlState();
         return false;
     }
+    SDL_ShowWindow(g_sdl.window);
+    place_window();
     // Mouse coordinates arrive in framebuffer pixels whatever the window's size.
     SDL_RenderSetLogicalSize(g_sdl.renderer, kWidth, kHeight);
     SDL_StartTextInput();

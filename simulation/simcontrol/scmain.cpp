@@ -94,13 +94,13 @@ int sc_main(int argc, char** argv) {
     if (!refused.empty()) sc_message(sc_refusal_text(SC_DESIGN, SC_BAD_DESIGN_NAME, refused).c_str());
 
     for (;;) {
-        // The window's close box is QUIT, also when it came while a field asked for a value.
-        if (ras_take_close_request()) sc_quit();
         ras_note_command_loop();
         int t = -1;
         double x = 0, y = 0;
         int key = gk_request_locator(&t, &x, &y);
         if (key == 0) sc_quit();   // the window was closed
         if (t == form) sc_form_pick(x, y);
+        // The window's close box is QUIT, also when it came while a field asked for a value.
+        if (ras_take_close_request()) sc_quit();
     }
 }

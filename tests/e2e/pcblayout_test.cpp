@@ -203,7 +203,7 @@ TEST_F(Pcblayout, StartsAndExitsInAnSdlWindowUnderXvfb) {
                ". \"" + testutil::window_test_library() + "\"\n\"" + program + "\" & pid=$!\n"
                "wait_window '^pcblayout'\n"
                "wait_lines loop.log 1\nmark\n" + click(kBackupNo) + "grown\n" + click(kExit) +
-               "press n y\nwait $pid\n");
+               "press n y\nwait_end\n");
     testutil::RunOptions o;
     o.cwd = dir_.path();
     // The X and D-Bus libraries under SDL keep a few blocks to the end: not ours to check.

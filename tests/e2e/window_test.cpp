@@ -43,7 +43,7 @@ std::string why_no_window() {
 testutil::RunResult run_in_window(const TempDir& dir, const std::string& screen, const std::string& lines) {
     write_file(dir.file("cae.lgn"), "%LOGICAL NAMES\n%&\n");
     write_file(dir.file("drive.sh"), ". \"" + testutil::window_test_library() + "\"\n\"$1\" & pid=$!\n"
-                                     "wait_window '^schematic'\n" + lines + "wait $pid\n");
+                                     "wait_window '^schematic'\n" + lines + "wait_end\n");
     std::filesystem::create_directory(dir.file("fb"));
     testutil::RunOptions o;
     o.cwd = dir.path();

@@ -241,7 +241,7 @@ TEST_F(ScProgramTest, InAWindowUnderXvfbAClickOnRunStartsTheSimulation) {
                ". \"" + testutil::window_test_library() + "\"\n\"$1\" & pid=$!\n"
                "wait_window '^simcontrol'\nwait_lines loop.log 1\n"
                "xdotool getwindowname \"$win\" > title.txt\n"
-               "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait $pid\n");
+               "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait_end\n");
     testutil::RunOptions o;
     o.cwd = dir.path();
     // The X libraries under SDL keep a few blocks to the end: not ours to check.

@@ -426,7 +426,7 @@ TEST_F(SimresultProgram, InAWindowUnderXvfbTheResultLoadsAndAClickOnQuitEndsIt) 
             "wait_lines loop.log 1\n"
             "xdotool getwindowname \"$win\" > title-loaded.txt\n"
             "click " + std::to_string(px(450)) + " " + std::to_string(py(85)) + "\n"
-            "wait $pid\n");
+            "wait_end\n");
     testutil::RunOptions o;
     o.cwd = s.dir.path();
     // The X libraries under SDL keep a few blocks to the end: not ours to check.

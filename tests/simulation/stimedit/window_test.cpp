@@ -76,7 +76,7 @@ std::string no_window() {
 // by the shell lines given, which may use $win, $pid and click X Y; then waits for it.
 testutil::RunResult run_in_window(const testutil::TempDir& dir, const std::string& lines) {
     std::string drive = ". \"" + testutil::window_test_library() + "\"\nstimedit & pid=$!\n"
-                        "wait_window '^stimedit'\nwait_lines loop.log 1\n" + lines + "wait $pid\n";
+                        "wait_window '^stimedit'\nwait_lines loop.log 1\n" + lines + "wait_end\n";
     write_file(dir.file("drive.sh"), drive);
     std::filesystem::create_directory(dir.file("fb"));
     testutil::RunOptions w;
