@@ -40,6 +40,8 @@ wait_for() {
     shift
     until "$@"; do
         if [ -n "$pid" ] && ! running "$pid"; then
+            # What was awaited may have come just before the program ended.
+            "$@" && break
             echo "window test: the program ended while waiting for $what" >&2
             exit 90
         fi
