@@ -19,6 +19,7 @@
 #include "graphics/gk.h"
 #include "graphics/tw.h"
 #include "platform/files.h"
+#include "platform/raster/raster.h"
 
 namespace {
 
@@ -333,6 +334,13 @@ int bk_backup_form(const char* instance, const float* viewport) {
     form_show(form, 1, 0, 1);
     int result = 0;
     while (result == 0) {
+        // The window's close box is QUIT, also while the restore prompt was asked.
+        if (ras_take_close_request()) {
+            result = BK_QUIT;
+            break;
+        }
+        // The question is the program's first wait for a command: window tests wait for it.
+        ras_note_command_loop();
         int t = -1;
         double x = 0, y = 0;
         int key = gk_request_locator(&t, &x, &y);

@@ -1,6 +1,9 @@
 // The start-up of a graphic program: the dialogue side's hooks and the terminal set-up.
 #include "graphics/dialogue.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "graphics/backup.h"
 #include "graphics/fonts.h"
 #include "graphics/gk.h"
@@ -27,4 +30,11 @@ int gk_read_device_ini(char* name, size_t capacity, const char* program, Termina
     tw_clear();
     gk_set_text_precision(0);
     return 1;
+}
+
+void dlg_window_title(char* out, size_t cap, const char* program, const char* design) {
+    if (!out || cap == 0) return;
+    if (!program) program = "";
+    if (!design || !*design || std::strcmp(design, "<unspec>") == 0) std::snprintf(out, cap, "%s", program);
+    else std::snprintf(out, cap, "%s - %s", program, design);
 }

@@ -18,3 +18,7 @@ void dlg_install_hooks();
 // shown, hidden, near the top left) and text precision 0. The terminal type replaces the
 // name as gk_open_device describes. 1 when the workstation is open and active, else 0.
 int gk_read_device_ini(char* name, size_t capacity, const char* program, TerminalSettings* settings);
+
+// The title of a graphic program's window (ras_set_title_source): "<program> - <design>", or
+// the program alone while no design is named (design null, empty or "<unspec>").
+void dlg_window_title(char* out, size_t cap, const char* program, const char* design);

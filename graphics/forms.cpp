@@ -103,6 +103,10 @@ void show_field_segment(const FormField* f) {
 void draw_field(FormField* f) {
     Form* form = f->form;
     gk_select_transformation(form->transformation);
+    // An unfilled box does not cover what the field showed before: its old picture is taken
+    // off first, or a new value would be written over the old one.
+    Segment* shown = gk_find_segment(f->segment);
+    if (((f->colours >> 8) & 0xFF) >= 17 && shown && (shown->flags & SEG_VISIBLE)) gk_set_visibility(f->segment, 0);
     gk_delete_segment(f->segment);
     gk_create_segment(f->segment);
     gk_set_visibility(f->segment, 0);

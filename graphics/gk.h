@@ -283,6 +283,11 @@ enum : int16_t { GK_JOURNAL_LIVE = 0, GK_JOURNAL_SUSPENDED = 1, GK_JOURNAL_REPLA
 
 using GkRedrawHook = void (*)();
 
+// Told when the program begins (1) and ends (0) a wait for the user: a locator, line or key
+// input read from the workstation (an input replayed from the journal is no wait). The
+// editors hide their "BUSY" mark meanwhile.
+using GkWaitHook = void (*)(int waiting);
+
 // ---- Kernel state --------------------------------------------------------------------------
 
 enum : int16_t { GK_CLOSED = 0, GK_OPEN = 1, GK_WS_OPEN = 2, GK_WS_ACTIVE = 3, GK_SEGMENT_OPEN = 4 };
@@ -321,6 +326,7 @@ struct KernelState {
     GkTextRoutine bitmap_text;
     GkTextRoutine stroke_text;
     GkRedrawHook redraw_hook;
+    GkWaitHook wait_hook;
     GkFontHooks font_hooks;
     GkDialogueHooks dialogue;
     GkPictureHooks picture_hooks;
@@ -385,6 +391,8 @@ ColourEntry* gk_find_colour(WorkstationDescription* ws, int index);
 void gk_inquire_capabilities(uint8_t* bit0, uint8_t* bit1, uint8_t* bit2);
 // Sets the hook that redraws the program's picture after the screen was lost.
 void gk_set_redraw_hook(GkRedrawHook hook);
+// Sets the hook told of waits for the user (null: none).
+void gk_set_wait_hook(GkWaitHook hook);
 
 // ---- Normalisation transformations ------------------------------------------------------------
 // Transformation 0 is the identity (window and viewport the unit square) and never changes.

@@ -352,6 +352,8 @@ void draw_echo(int x, int y) {
 }
 
 int chord_key(const RasEvent& first) {
+    // The middle button is '2' whatever follows: it is answered at once.
+    if (first.buttons & RAS_BUTTON_MIDDLE) return '2';
     // The buttons are read again 200 ms after the first one: a second button pressed in
     // that time, or still held with the first, makes the pair count as the middle button.
     int buttons = first.buttons;
@@ -486,6 +488,19 @@ int d_read_line(char* buffer, int max_length) {
             draw_caret();
             caret = !caret;
             continue;
+        }
+        if (ev.kind == RAS_EVENT_QUIT) {
+            // The window's close box: the line ends empty, and the command loop learns of
+            // the close (ras_take_close_request) once the command has ended.
+            length = 0;
+            beyond = 0;
+            buffer[0] = '\0';
+            if (caret) {
+                draw_caret();
+                caret = false;
+            }
+            if (dialogue.echo_text) dialogue.echo_text(buffer, 0);
+            break;
         }
         if (ev.kind != RAS_EVENT_KEY) continue;
         int c = ev.key;
@@ -668,6 +683,38 @@ void gk_display_bitmap_text(float x, float y, const char* text, int colour, bool
     ras_set_xor(xor_mode);
     ras_set_colour(g_disp.colour_map[colour & 0xFF]);
     routine(x, y, text, static_cast<int>(std::strlen(text)));
+    ras_set_colour(saved_colour);
+    ras_set_xor(saved_xor);
+}
+
+void gk_display_redraw_box(int x1, int y1, int x2, int y2) {
+    KernelState& k = K();
+    if (!ras_is_open() || x1 > x2 || y1 > y2) return;
+    bool saved_xor = ras_xor();
+    int saved_colour = ras_colour();
+    ras_set_xor(false);
+    ras_set_clip(x1, y1, x2, y2);
+    ras_set_colour(g_disp.colour_map[0]);
+    ras_fill_box(x1, y1, x2, y2);
+    if (k.segments) {
+        const float box[4] = {static_cast<float>(x1) - 0.5f, static_cast<float>(y1) - 0.5f, static_cast<float>(x2) + 0.49f,
+                              static_cast<float>(y2) + 0.49f};
+        for (Segment* s = ring_first_as<Segment>(k.segments); s; s = ring_first_as<Segment>(s)) {
+            if (s->workstation != &g_display || !(s->flags & SEG_VISIBLE) || !(s->flags & SEG_HOLDS_PRIMITIVES) ||
+                !s->lists)
+                continue;
+            float bounds[4];
+            std::memcpy(bounds, s->bounds, sizeof bounds);
+            s->bounds[0] = std::max(bounds[0], box[0]);
+            s->bounds[1] = std::max(bounds[1], box[1]);
+            s->bounds[2] = std::min(bounds[2], box[2]);
+            s->bounds[3] = std::min(bounds[3], box[3]);
+            if (s->bounds[0] <= s->bounds[2] && s->bounds[1] <= s->bounds[3]) gk_draw_segment(s, 1);
+            std::memcpy(s->bounds, bounds, sizeof bounds);
+        }
+    }
+    const float* c = k.clip_box;
+    ras_set_clip(pix(c[0]), pix(c[1]), pix(c[2]), pix(c[3]));
     ras_set_colour(saved_colour);
     ras_set_xor(saved_xor);
 }

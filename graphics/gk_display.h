@@ -17,3 +17,7 @@ int gk_display_height();
 int gk_display_pixel(float v);
 // Draws text with the display's bitmap text routine in a colour index, in normal or XOR mode.
 void gk_display_bitmap_text(float x, float y, const char* text, int colour, bool xor_mode);
+// Draws a box of device pixels (inclusive) anew: the background, then every visible segment
+// of the display clipped to the box, in their order. What a passing box (the dialogue window,
+// the "BUSY" mark) covered comes back as the segments hold it now.
+void gk_display_redraw_box(int x1, int y1, int x2, int y2);

@@ -150,7 +150,9 @@ int gk_request_locator(int* t, double* x, double* y) {
             *t = 0;
             for (;;) {
                 float dx = sx, dy = sy;
+                if (k.wait_hook) k.wait_hook(1);
                 key = o->request_locator(has_start, &dx, &dy);
+                if (k.wait_hook) k.wait_hook(0);
                 if (key <= GK_LOCATOR_CANCELLED) return 0;
                 has_start = 0;
                 if (key == 'D' && k.journal_mode == GK_JOURNAL_LIVE) {

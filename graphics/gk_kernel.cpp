@@ -239,6 +239,7 @@ void gk_inquire_capabilities(uint8_t* bit0, uint8_t* bit1, uint8_t* bit2) {
 }
 
 void gk_set_redraw_hook(GkRedrawHook hook) { g_kernel.redraw_hook = hook; }
+void gk_set_wait_hook(GkWaitHook hook) { g_kernel.wait_hook = hook; }
 
 // Used by the input module to drop echo items.
 void gk_free_echo_item(EchoItem* item) { free_echo_item(item); }

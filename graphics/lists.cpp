@@ -144,6 +144,8 @@ void make_form(ListWindow* l) {
                              static_cast<float>(units + 0.005 / cw), static_cast<float>(l->rows + 0.015 / rh)};
     l->form = form_create(gk_new_segment_number(), window, l->box);
     if (!l->form) return;
+    // A list is a passing box: what lay under it comes back when it closes.
+    l->form->save_screen = 1;
     // Characters are 0.6 of a cell wide; the spacing fills the cell.
     double text_height_ndc = rh - 0.0026666;
     double text_height = text_height_ndc / rh;

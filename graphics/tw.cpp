@@ -20,11 +20,19 @@ namespace {
 constexpr int kCharAdvance = 8;   // pixels per character of the display's bitmap text
 constexpr int kMargin = 3;
 
+// The window's frame in device pixels.
+struct Frame {
+    int x1, y1, x2, y2;
+    int pitch, descender;
+};
+
 struct TwState {
     DialogueWindow window{};
     DialogueLine* echo_node = nullptr;
     int echo_length = 0;
     int echo_used = 0;
+    bool drawn = false;     // the window stands on the screen in drawn_frame
+    Frame drawn_frame{};
 };
 
 TwState g_tw;
@@ -140,12 +148,6 @@ void update_widest() {
         W().widest = std::max(W().widest, static_cast<int>(std::strlen(l->text)) * kCharAdvance);
 }
 
-// The window's frame in device pixels.
-struct Frame {
-    int x1, y1, x2, y2;
-    int pitch, descender;
-};
-
 bool display_shows() {
     return ras_is_open() && gk_display_description()->ops.open != nullptr && gk_state().current == gk_display_description();
 }
@@ -164,43 +166,63 @@ Frame frame() {
     return f;
 }
 
+// What the window covered comes back as the screen's segments hold it now (the window is
+// drawn over them, not kept in a segment).
+void uncover(int x1, int y1, int x2, int y2) { gk_display_redraw_box(x1, y1, x2, y2); }
+
+// Draws the window (on) in its frame of now, and gives back what the frame drawn before
+// covered beyond it; or takes it off the screen (off), giving back all it covered.
 void draw_window(int on) {
     if (!display_shows() || !W().lines) return;
+    const bool had = g_tw.drawn;
+    const Frame old = g_tw.drawn_frame;
+    if (!on) {
+        g_tw.drawn = false;
+        if (had) uncover(old.x1, old.y1, old.x2, old.y2);
+        return;
+    }
     Frame f = frame();
+    const bool moved = had && (old.x1 != f.x1 || old.y1 != f.y1);
+    if (moved) uncover(old.x1, old.y1, old.x2, old.y2);
     int saved_colour = ras_colour();
     bool saved_xor = ras_xor();
     ras_set_xor(false);
     ras_clip_whole_screen();
     ras_set_colour(gk_display_colour_entry(0));
     ras_fill_box(f.x1, f.y1, f.x2, f.y2);
-    if (on) {
-        ras_set_colour(gk_display_colour_entry(1));
-        ras_set_line_style(RAS_SOLID);
-        int box[] = {f.x1, f.y1, f.x2, f.y1, f.x2, f.y2, f.x1, f.y2, f.x1, f.y1};
-        ras_polyline(box, 5);
-        update_first_shown();
-        // The lines are written in the window's own character size and upright, whatever
-        // text the program drew last: the frame is measured for that size.
-        WorkstationDescription* ws = gk_display_description();
-        float saved_height = ws->char_height;
-        int16_t saved_angle = ws->char_angle;
-        ws->char_height = static_cast<float>(W().char_height * ws->scale_y);
-        ws->char_angle = 0;
-        DialogueLine* l = W().first_shown;
-        for (int i = 0; i < W().visible && l; ++i) {
-            int base = f.y2 - (i + 1) * f.pitch + f.descender;
-            gk_display_bitmap_text(static_cast<float>(f.x1 + kMargin), static_cast<float>(base), l->text, 1, false);
-            if (l == W().current) break;
-            l = next_line(l);
-        }
-        ws->char_height = saved_height;
-        ws->char_angle = saved_angle;
+    ras_set_colour(gk_display_colour_entry(1));
+    ras_set_line_style(RAS_SOLID);
+    int box[] = {f.x1, f.y1, f.x2, f.y1, f.x2, f.y2, f.x1, f.y2, f.x1, f.y1};
+    ras_polyline(box, 5);
+    update_first_shown();
+    // The lines are written in the window's own character size and upright, whatever
+    // text the program drew last: the frame is measured for that size.
+    WorkstationDescription* ws = gk_display_description();
+    float saved_height = ws->char_height;
+    int16_t saved_angle = ws->char_angle;
+    ws->char_height = static_cast<float>(W().char_height * ws->scale_y);
+    ws->char_angle = 0;
+    DialogueLine* l = W().first_shown;
+    for (int i = 0; i < W().visible && l; ++i) {
+        int base = f.y2 - (i + 1) * f.pitch + f.descender;
+        gk_display_bitmap_text(static_cast<float>(f.x1 + kMargin), static_cast<float>(base), l->text, 1, false);
+        if (l == W().current) break;
+        l = next_line(l);
     }
+    ws->char_height = saved_height;
+    ws->char_angle = saved_angle;
     // Back to the kernel's clip box.
     const float* c = gk_state().clip_box;
     ras_set_clip(gk_display_pixel(c[0]), gk_display_pixel(c[1]), gk_display_pixel(c[2]), gk_display_pixel(c[3]));
     ras_set_colour(saved_colour);
     ras_set_xor(saved_xor);
+    // A narrower or lower window gives back the strips of the old one beyond it.
+    if (had && !moved) {
+        if (old.x2 > f.x2) uncover(f.x2 + 1, old.y1, old.x2, old.y2);
+        if (old.y2 > f.y2) uncover(old.x1, f.y2 + 1, std::min(old.x2, f.x2), old.y2);
+    }
+    g_tw.drawn = true;
+    g_tw.drawn_frame = f;
 }
 
 void redraw_if_shown() {
@@ -215,6 +237,7 @@ void tw_reset_for_tests() {
     free_lines();
     init_window();
     g_tw.echo_node = nullptr;
+    g_tw.drawn = false;
 }
 
 // ---- Workstation operations ------------------------------------------------------------
@@ -237,7 +260,6 @@ void tw_ws_show(int flag) {
 
 void tw_ws_clear() {
     if (!W().lines) return;
-    if (W().shown) draw_window(0);
     for (auto* l = ring_first_as<DialogueLine>(W().lines); l; l = ring_first_as<DialogueLine>(l)) l->text[0] = '\0';
     W().current = ring_first_as<DialogueLine>(W().lines);
     W().lines_used = 1;
@@ -318,7 +340,6 @@ void tw_print(const char* message, int redraw) {
         if (ops() && ops()->message_output) ops()->message_output(message);
         return;
     }
-    if (W().shown && redraw) draw_window(0);
     for (const char* p = message; *p; ++p) append_char(*p);
     update_widest();
     if (W().shown && redraw) draw_window(1);
@@ -330,8 +351,11 @@ int tw_prompt_read(char* buffer, size_t capacity, const char* prompt) {
     WorkstationOps* o = ops();
     if (!o || !o->read_line || capacity < 1) return 0;
     int max_length = static_cast<int>(std::min<size_t>(80, capacity - 1));
+    GkWaitHook wait = gk_state().wait_hook;
     if (o->before_input) o->before_input();
+    if (wait) wait(1);
     int length = o->read_line(buffer, max_length);
+    if (wait) wait(0);
     if (o->after_input) o->after_input();
     return length;
 }
@@ -394,7 +418,9 @@ int tw_read_key() {
     WorkstationOps* o = ops();
     if (!o || !o->read_key) return 0;
     if (o->before_input) o->before_input();
+    if (k.wait_hook) k.wait_hook(1);
     int key = o->read_key();
+    if (k.wait_hook) k.wait_hook(0);
     if (o->after_input) o->after_input();
     if (k.journal_mode == GK_JOURNAL_LIVE && k.journal.record_key) k.journal.record_key(key);
     return key;
@@ -413,7 +439,6 @@ int tw_hit_test(float x, float y) {
     if (band == 2) W().scroll_back = std::min(W().scroll_back + step, oldest);
     else if (band == 0) W().scroll_back = std::max(W().scroll_back - step, 0);
     else W().scroll_back = 0;
-    draw_window(0);
     draw_window(1);
     return 1;
 }
@@ -428,7 +453,6 @@ void tw_echo_begin() {
 
 void tw_echo_text(const char* typed, int length) {
     if (!g_tw.echo_node || !W().lines) return;
-    if (W().shown) draw_window(0);
     W().current = g_tw.echo_node;
     W().current->text[g_tw.echo_length] = '\0';
     W().lines_used = g_tw.echo_used;

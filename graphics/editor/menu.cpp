@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/gk.h"
 #include "graphics/help.h"
 #include "platform/ascii.h"
 #include "platform/raster/raster.h"
@@ -18,6 +19,8 @@ void fresh_state(const MenuConfig* config) {
     g_menu.config = config;
     g_menu.last_event = MenuEvent{-1, 0, 0.0, 0.0};
     g_menu.preferred_view = -1;
+    // "BUSY" is hidden whenever the program waits for the user, whoever reads the input.
+    gk_set_wait_hook(config ? menu_busy_while_waiting : nullptr);
 }
 
 struct MenuInit {
@@ -102,6 +105,33 @@ int menu_dispatch_pick(int menu, int view, double x, double y, int call) {
     return MENU_MISS;
 }
 
+MenuItem* menu_find_item(int menu, const char* label) {
+    const MenuConfig* c = g_menu.config;
+    if (!c || !label || menu < 1 || menu > c->menu_count) return nullptr;
+    const MenuRange& r = c->ranges[menu - 1];
+    std::string wanted = label;
+    wanted.erase(wanted.find_last_not_of(' ') + 1);
+    for (int i = r.first; i <= r.last && i < c->item_count; ++i) {
+        std::string text = label_of(&c->items[i]);
+        text.erase(text.find_last_not_of(' ') + 1);
+        if (text == wanted) return &c->items[i];
+    }
+    return nullptr;
+}
+
+void menu_run_item(MenuItem* item) {
+    const MenuConfig* c = g_menu.config;
+    if (c && item) hit(*c, item, 1);
+}
+
+void menu_run_for_close(MenuItem* item) {
+    KernelState& k = gk_state();
+    const int16_t mode = k.journal_mode;
+    if (mode == GK_JOURNAL_LIVE) k.journal_mode = GK_JOURNAL_SUSPENDED;
+    menu_run_item(item);
+    if (mode == GK_JOURNAL_LIVE && k.journal_mode == GK_JOURNAL_SUSPENDED) k.journal_mode = mode;
+}
+
 std::string menu_not_available_message() {
     return menu_not_available_message(g_menu.current_item ? label_of(g_menu.current_item) : "");
 }
@@ -134,6 +164,20 @@ int menu_loop_step() {
         result = menu_dispatch_pick(MENU_MAIN, g_menu.last_event.view, g_menu.last_event.x, g_menu.last_event.y, 1);
     if (result == MENU_MISS && g_menu.last_event.key == 0) return MENU_INPUT_ENDED;
     return result;
+}
+
+int menu_loop_step_closing(MenuItem* exit_item) {
+    // A close taken while a command ran cancelled that command; the loop answers it now.
+    if (ras_take_close_request()) {
+        menu_run_for_close(exit_item);
+        return MENU_HIT;
+    }
+    int step = menu_loop_step();
+    if (step == MENU_INPUT_ENDED && ras_take_close_request()) {
+        menu_run_for_close(exit_item);
+        return MENU_HIT;
+    }
+    return step;
 }
 
 void menu_pass_event(int view, int key, double x, double y) {

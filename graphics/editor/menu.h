@@ -122,6 +122,8 @@ struct MenuState {
     int preferred_view;         // the view asked for on the next read (-1: any)
     bool input_pending;         // a handler left last_event for the loop to dispatch
     bool busy_made;
+    int wait_depth;             // waits for the user under way (menu_busy_while_waiting)
+    bool busy_hidden_by_wait;   // the wait hid "BUSY"; it comes back when the input has come
     const MenuItem* highlighted;  // the item shown by menu_highlight_item, or null
     const MenuItem* framed[2];    // the items framed in modes 1 and 2, or null
 };
@@ -145,6 +147,16 @@ enum : int { MENU_MISS = 0, MENU_HIT = 1, MENU_INPUT_ENDED = 2 };
 // non-zero, its handler runs. MENU_HIT or MENU_MISS.
 int menu_dispatch_pick(int menu, int view, double x, double y, int call);
 
+// The item of a menu whose label, trailing blanks aside, is label; null when there is none.
+MenuItem* menu_find_item(int menu, const char* label);
+// Runs an item as a hit on it does (marking hook, current item, quit flag cleared, handler):
+// how a command loop runs EXIT when the window's close box was used.
+void menu_run_item(MenuItem* item);
+// Runs an item (the program's EXIT) for a close of the window, with the backup journal not
+// recording meanwhile: the answers to EXIT's questions are no work, and a restore must not
+// meet them as commands. Recording goes on if the program is still running afterwards.
+void menu_run_for_close(MenuItem* item);
+
 // The help topic of an item: "c" and the label cut at its first blank for an item of code 1
 // (up to label_topic_codes), else "c" and the code; lower-cased when the configuration asks.
 void menu_help_topic(char* out, size_t cap, const MenuItem* item);
@@ -161,6 +173,12 @@ std::string menu_not_available_message(const char* label);
 // submenu, then to the main menu. MENU_HIT, MENU_MISS (dropped), or MENU_INPUT_ENDED when the
 // reader returned 0 (the program should end rather than read again).
 int menu_loop_step();
+
+// One step of the command loop of an editor whose window's close box runs exit_item (its
+// EXIT, through menu_run_for_close) with the questions it asks; a second close while they are
+// asked ends the program (platform/raster). A close that cancelled a command is answered
+// before the next input is read. MENU_INPUT_ENDED now means that no input can come at all.
+int menu_loop_step_closing(MenuItem* exit_item);
 
 // Leaves an event for the loop to dispatch next instead of reading one (a command ended by
 // a pick that is not part of its dialogue).
@@ -192,3 +210,7 @@ void menu_highlight_item(const MenuItem* item);
 
 // Shows "BUSY" (highlighted) while a command works, or hides it while input is awaited.
 void menu_show_busy(int on);
+// The kernel's wait hook of the editors (menu_install sets it): "BUSY" is hidden while the
+// program waits for the user (1) and shown again when the input has come (0) if it was shown
+// before, whichever list, help page, form or command reads the input.
+void menu_busy_while_waiting(int waiting);

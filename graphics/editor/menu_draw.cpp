@@ -5,6 +5,7 @@
 
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
+#include "graphics/gk_display.h"
 
 namespace {
 
@@ -111,6 +112,24 @@ void highlight_hit(MenuItem* item) {
 }
 void highlight_opened(MenuItem*) { menu_highlight_item(nullptr); }
 void highlight_closed() { menu_highlight_item(nullptr); }
+
+// Draws again what lies under "BUSY" once it is hidden: hiding draws its letters in the
+// background colour, which would cut holes into the label of the title row it stands over.
+void redraw_under_busy(const MenuConfig& c) {
+    const NormalisationTransformation* t = gk_find_transformation(c.menu_view, 0);
+    if (!t || t->number == 0) return;
+    // Its world box with a margin for the highlight's wider lines, to NDC, to device pixels.
+    const double world[4] = {c.busy_x - 10.0, c.busy_y - 15.0, c.busy_x + 4.0 * c.char_width + 10.0,
+                             c.busy_y + c.text_height + 15.0};
+    float box[4];
+    for (int k = 0; k < 2; ++k) {
+        double nx = t->viewport[0] + (world[2 * k] - t->window[0]) * t->scale_x;
+        double ny = t->viewport[1] + (world[2 * k + 1] - t->window[1]) * t->scale_y;
+        gk_transform_point(&box[2 * k], &box[2 * k + 1], nx, ny, GK_NDC_TO_DEVICE);
+    }
+    gk_display_redraw_box(gk_display_pixel(box[0]), gk_display_pixel(box[1]), gk_display_pixel(box[2]),
+                          gk_display_pixel(box[3]));
+}
 
 }  // namespace
 
@@ -225,4 +244,21 @@ void menu_show_busy(int on) {
     if (!c || !gk_segment_exists(c->busy_segment)) return;
     gk_set_visibility(c->busy_segment, on ? 1 : 0);
     if (on) gk_set_highlighting(c->busy_segment, 1);
+    else redraw_under_busy(*c);
+}
+
+void menu_busy_while_waiting(int waiting) {
+    // Waits do not nest today; the depth keeps a nested one from showing "BUSY" too early.
+    MenuState& s = menu_state();
+    const MenuConfig* c = config();
+    if (waiting) {
+        if (s.wait_depth++ > 0) return;
+        Segment* busy = c ? gk_find_segment(c->busy_segment) : nullptr;
+        s.busy_hidden_by_wait = busy && (busy->flags & SEG_VISIBLE);
+        if (s.busy_hidden_by_wait) menu_show_busy(0);
+        return;
+    }
+    if (s.wait_depth == 0 || --s.wait_depth > 0) return;
+    if (s.busy_hidden_by_wait) menu_show_busy(1);
+    s.busy_hidden_by_wait = false;
 }

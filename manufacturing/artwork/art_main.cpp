@@ -16,6 +16,7 @@
 #include "manufacturing/artwork/artwork.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
+#include "platform/raster/raster.h"
 
 namespace {
 
@@ -103,6 +104,11 @@ void art_open_board() {
         if (a.design_name != "<unspec>") {
             const std::string question = "Design = " + a.design_name;
             confirmed = art_question_box(question.c_str()) == YN_YES;
+            // The window's close box at the question is "quit".
+            if (ras_take_close_request()) {
+                a.quit = true;
+                return;
+            }
         }
         if (confirmed) {
             answer = a.design_name;

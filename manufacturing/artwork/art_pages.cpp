@@ -10,6 +10,7 @@
 #include "graphics/gk.h"
 #include "graphics/tw.h"
 #include "manufacturing/artwork/artwork.h"
+#include "platform/raster/raster.h"
 
 namespace {
 
@@ -104,9 +105,12 @@ std::string ask(const std::string& label) {
     return buf;
 }
 
-// One pick: the call-back's result, or 0 for a miss; -1 when the input ended.
+// One pick: the call-back's result, or 0 for a miss; -1 when the input ended or the window
+// was closed (also while a row asked for its value), which is QUIT.
 int read_pick() {
     for (;;) {
+        if (ras_take_close_request()) return -1;
+        ras_note_command_loop();
         int t = -1;
         double x = 0, y = 0;
         const int key = gk_request_locator(&t, &x, &y);

@@ -192,7 +192,10 @@ PfileSave pfile_save_board(const std::string& design) {
 
 void pfile_exit() {
     EditorState& e = pcb_editor();
+    // A fresh command: an input cancelled before (a close of the window) must not make every
+    // question of EXIT return at once, which left the editor unable to save or to end.
     e.quit = false;
+    e.abort = false;
     if (e.work_store) {
         bool save = pui_ask_yes_no_here("The design is modified, save it?") != 0;
         if (e.quit || e.abort) return;

@@ -54,8 +54,8 @@ void log_with_file(const char* format, const char* file) {
     elog_write(message);
 }
 
-// The input ended (the window was closed): the hand-over file is written and the program
-// ends; the backup journal stays, so the work can be restored.
+// The input ended without a close of the window (the display is gone): the hand-over file
+// is written and the program ends; the backup journal stays, so the work can be restored.
 [[noreturn]] void input_ended() {
     EditorState& e = pcb_editor();
     ho_write_design(e.design_name.c_str(), handover_file().c_str());
@@ -199,7 +199,9 @@ int pcb_main(int argc, char** argv) {
     if (e.design_named) fetch_named_design();
 
     menu_state().preferred_view = -1;
+    // The window's close box runs EXIT with its questions.
+    MenuItem* exit_item = &pcb_menu_items()[PCB_ITEM_EXIT];
     while (!e.exit_requested)
-        if (menu_loop_step() == MENU_INPUT_ENDED) input_ended();
+        if (menu_loop_step_closing(exit_item) == MENU_INPUT_ENDED) input_ended();
     return 0;
 }

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <unistd.h>
 
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "platform/raster/raster_driver.h"
 
 namespace {
@@ -32,6 +34,13 @@ struct RasterState {
     int confine[4] = {0, 0, -1, -1};
     bool crosshair = false;
     long events_taken = 0;
+    // The close box: a close taken and not yet reported to the command loop; a close taken
+    // since the command loop last waited (the next one ends the program).
+    bool close_pending = false;
+    bool close_armed = false;
+    std::string title;
+    RasTitleSource title_source = nullptr;
+    uint64_t generation = 0;   // counts drawing calls
 };
 
 RasterState g_ras;
@@ -190,6 +199,41 @@ void follow_event(RasEvent* ev) {
     }
 }
 
+void show_title() {
+    if (g_ras.driver && g_ras.driver->set_title) g_ras.driver->set_title(g_ras.title.c_str());
+}
+
+// Asks the program's title source again; the window changes only when the text does.
+void refresh_title() {
+    if (!g_ras.title_source) return;
+    char text[256] = "";
+    g_ras.title_source(text, sizeof text);
+    if (g_ras.title == text) return;
+    g_ras.title = text;
+    show_title();
+}
+
+// A close of the window was taken as an input. The first one is the user's request to end,
+// which the program answers with its own EXIT and its questions; one more before the command
+// loop waits again ends the program here, without a question and without closing anything,
+// so that the backup journal of the work is not deleted.
+void take_close() {
+    if (g_ras.close_armed) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "window closed again: the program ends without saving\n");
+        plat_exit(0);
+    }
+    g_ras.close_armed = true;
+    g_ras.close_pending = true;
+}
+
+// Bookkeeping of every event the program takes.
+void took(RasEvent* event) {
+    ++g_ras.events_taken;
+    follow_event(event);
+    if (event->kind == RAS_EVENT_QUIT) take_close();
+}
+
 }  // namespace
 
 // ---- Life cycle ------------------------------------------------------------------------
@@ -221,6 +265,10 @@ bool ras_open() {
     g_ras.pointer_x = w / 2;
     g_ras.pointer_y = h / 2;
     ras_confine_pointer_screen();
+    g_ras.close_pending = false;
+    g_ras.close_armed = false;
+    refresh_title();
+    show_title();
     return true;
 }
 
@@ -272,6 +320,7 @@ bool ras_xor() { return g_ras.xor_mode; }
 void ras_set_line_style(int style) { g_ras.style = (style >= 0 && style <= RAS_DASHED) ? style : RAS_SOLID; }
 
 void ras_set_pixel(int x, int y) {
+    ++g_ras.generation;
     if (g_ras.pixels.empty()) return;
     plot(x, y);
 }
@@ -282,12 +331,14 @@ int ras_get_pixel(int x, int y) {
 }
 
 void ras_line(int x1, int y1, int x2, int y2) {
+    ++g_ras.generation;
     if (g_ras.pixels.empty()) return;
     int step = 0;
     draw_line(x1, y1, x2, y2, false, false, &step);
 }
 
 void ras_polyline(const int* xy, int n) {
+    ++g_ras.generation;
     if (g_ras.pixels.empty() || n < 1) return;
     if (n == 1) {
         plot(xy[0], xy[1]);
@@ -303,6 +354,7 @@ void ras_polyline(const int* xy, int n) {
 }
 
 void ras_fill_box(int x1, int y1, int x2, int y2) {
+    ++g_ras.generation;
     if (g_ras.pixels.empty()) return;
     int box[4];
     ordered_box_within(x1, y1, x2, y2, g_ras.clip, box);
@@ -323,6 +375,7 @@ void ras_fill_box(int x1, int y1, int x2, int y2) {
 void ras_span(int x1, int x2, int y) { ras_fill_box(x1, y, x2, y); }
 
 void ras_bitmap(int x, int y, const uint8_t* bits, int width, int rows, int bytes_per_row) {
+    ++g_ras.generation;
     if (g_ras.pixels.empty() || !bits) return;
     for (int r = 0; r < rows; ++r) {
         const uint8_t* row = bits + static_cast<size_t>(r) * bytes_per_row;
@@ -332,6 +385,7 @@ void ras_bitmap(int x, int y, const uint8_t* bits, int width, int rows, int byte
 }
 
 void ras_clear(int entry) {
+    ++g_ras.generation;
     std::fill(g_ras.pixels.begin(), g_ras.pixels.end(), static_cast<uint8_t>(entry & 0xFF));
 }
 
@@ -346,6 +400,7 @@ void ras_read_rect(int x1, int y1, int x2, int y2, uint8_t* out) {
 }
 
 void ras_write_rect(int x1, int y1, int x2, int y2, const uint8_t* in) {
+    ++g_ras.generation;
     order_box(&x1, &y1, &x2, &y2);
     size_t k = 0;
     for (int y = y1; y <= y2; ++y)
@@ -365,9 +420,13 @@ void ras_present() {
     if (g_ras.driver) g_ras.driver->present();
 }
 
-void ras_framebuffer_rgb(uint8_t* out) {
-    for (size_t i = 0; i < g_ras.pixels.size(); ++i) std::memcpy(out + 3 * i, g_ras.palette[g_ras.pixels[i]], 3);
+void ras_framebuffer_rgb(uint8_t* out) { ras_indices_rgb(g_ras.pixels.data(), g_ras.pixels.size(), out); }
+
+void ras_indices_rgb(const uint8_t* indices, size_t count, uint8_t* out) {
+    for (size_t i = 0; i < count; ++i) std::memcpy(out + 3 * i, g_ras.palette[indices[i]], 3);
 }
+
+uint64_t ras_drawing_generation() { return g_ras.generation; }
 
 namespace {
 
@@ -415,6 +474,40 @@ bool ras_write_png(const char* path) {
     return ras_write_png_image(path, g_ras.width, g_ras.height, RAS_PNG_RGB, rows.data());
 }
 
+void ras_shrink_indices(const uint8_t* src, int sw, int sh, uint8_t* dst, int dw, int dh) {
+    if (!src || !dst || sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0 || dw > sw || dh > sh) return;
+    // Source columns and rows of each target column and row: [begin, end), never empty.
+    auto spans = [](int from, int to) {
+        std::vector<int> edge(static_cast<size_t>(to) + 1);
+        for (int i = 0; i <= to; ++i)
+            edge[static_cast<size_t>(i)] = static_cast<int>(static_cast<int64_t>(i) * from / to);
+        return edge;
+    };
+    const std::vector<int> xs = spans(sw, dw), ys = spans(sh, dh);
+    int count[256] = {};
+    for (int ty = 0; ty < dh; ++ty)
+        for (int tx = 0; tx < dw; ++tx) {
+            const int x1 = xs[static_cast<size_t>(tx)], x2 = xs[static_cast<size_t>(tx) + 1];
+            const int y1 = ys[static_cast<size_t>(ty)], y2 = ys[static_cast<size_t>(ty) + 1];
+            // Colours are counted over the block and one pixel round it: a line through a
+            // block of two pixels is as frequent as the background there, but not around it.
+            const int ex1 = std::max(x1 - 1, 0), ex2 = std::min(x2 + 1, sw);
+            const int ey1 = std::max(y1 - 1, 0), ey2 = std::min(y2 + 1, sh);
+            for (int y = ey1; y < ey2; ++y)
+                for (int x = ex1; x < ex2; ++x) ++count[src[static_cast<size_t>(y) * sw + x]];
+            // The rarest colour of the block; among equals the one met first.
+            int best = -1;
+            for (int y = y1; y < y2; ++y)
+                for (int x = x1; x < x2; ++x) {
+                    const int c = src[static_cast<size_t>(y) * sw + x];
+                    if (best < 0 || count[c] < count[best]) best = c;
+                }
+            for (int y = ey1; y < ey2; ++y)
+                for (int x = ex1; x < ex2; ++x) count[src[static_cast<size_t>(y) * sw + x]] = 0;
+            dst[static_cast<size_t>(ty) * dw + tx] = static_cast<uint8_t>(best);
+        }
+}
+
 void ras_show_crosshair(bool on) { g_ras.crosshair = on; }
 bool ras_crosshair_shown() { return g_ras.crosshair; }
 
@@ -423,8 +516,7 @@ bool ras_crosshair_shown() { return g_ras.crosshair; }
 bool ras_wait_event(RasEvent* event, int timeout_ms) {
     if (!g_ras.driver) return false;
     if (!g_ras.driver->wait_event(event, timeout_ms)) return false;
-    ++g_ras.events_taken;
-    follow_event(event);
+    took(event);
     return true;
 }
 
@@ -436,8 +528,7 @@ bool ras_peek_event(RasEvent* event) {
 bool ras_poll_event(RasEvent* event) {
     if (!ras_peek_event(event)) return false;
     g_ras.driver->take_event();
-    ++g_ras.events_taken;
-    follow_event(event);
+    took(event);
     return true;
 }
 
@@ -483,14 +574,36 @@ void ras_confine_pointer_screen() {
 long ras_events_taken() { return g_ras.events_taken; }
 
 void ras_note_command_loop() {
+    g_ras.close_armed = false;
+    refresh_title();
     const char* path = std::getenv("CAE_LOOP_LOG");
     if (!path || !*path) return;
+    // The window shows the picture the loop waits with before the line says it waits.
+    ras_present();
     // Opened for each line so that the file is complete whenever the program ends.
     FILE* f = std::fopen(path, "a");
     if (!f) return;
     std::fprintf(f, "command loop %ld\n", g_ras.events_taken);
     std::fclose(f);
 }
+
+bool ras_take_close_request() {
+    bool pending = g_ras.close_pending;
+    g_ras.close_pending = false;
+    return pending;
+}
+
+void ras_set_title_source(RasTitleSource source) {
+    g_ras.title_source = source;
+    refresh_title();
+}
+
+void ras_set_title(const char* title) {
+    g_ras.title = title ? title : "";
+    show_title();
+}
+
+const char* ras_title() { return g_ras.title.c_str(); }
 
 int64_t ras_clock_ms() { return g_ras.driver ? g_ras.driver->clock_ms() : 0; }
 

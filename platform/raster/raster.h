@@ -21,6 +21,12 @@
 //   close                          the window's close box
 // When the program waits for input after the last line, "input script ended" is written to
 // stderr and the program ends with exit code 3.
+//
+// The close box: the first close is handed to the program as an input (RAS_EVENT_QUIT), which
+// the kernel's reads turn into a cancelled input, and ras_take_close_request() reports it
+// once, so that the command loop runs the program's own EXIT or QUIT with its questions. A
+// second close taken before the command loop waits again (ras_note_command_loop) ends the
+// program at once: nothing more is asked or written, so a backup journal stays for a restore.
 #pragma once
 
 #include <cstddef>
@@ -101,6 +107,22 @@ enum RasPngKind { RAS_PNG_RGB, RAS_PNG_GREY1 };
 bool ras_write_png_image(const char* path, int width, int height, RasPngKind kind, const uint8_t* const* rows);
 // Draws a crosshair over the shown image at the pointer (not into the framebuffer).
 void ras_show_crosshair(bool on);
+// Shrinks a palette-indexed image (rows top first) to dw x dh pixels (no larger than the
+// source). Each target pixel stands for a block of source pixels and takes the block's colour
+// that is rarest in and round the block, so a line one pixel wide, a dot or a thin text stays
+// visible however the blocks fall, where picking one source pixel per target would drop it.
+void ras_shrink_indices(const uint8_t* src, int sw, int sh, uint8_t* dst, int dw, int dh);
+
+// ---- The window ------------------------------------------------------------------------
+
+// The window's title, which names the program and its design. The source, when set, writes
+// the title into out (cap bytes); it is asked when the display opens and each time the
+// command loop waits, and the window's title follows it. ras_set_title sets a title at once.
+using RasTitleSource = void (*)(char* out, size_t cap);
+void ras_set_title_source(RasTitleSource source);
+void ras_set_title(const char* title);
+// The title set last ("" before any).
+const char* ras_title();
 
 // ---- Input ---------------------------------------------------------------------------
 
@@ -126,8 +148,13 @@ long ras_events_taken();
 // Called by a program each time its command loop waits for the next command. With
 // $CAE_LOOP_LOG naming a file, appends the line "command loop <n>" to it, n being
 // ras_events_taken(): scripted tests see when a command was left, and window tests when the
-// program first listens. Nothing happens without the variable.
+// program first listens (the window shows the current picture before the line is written).
+// The window's title is brought up to date, and a close taken before counts as handled: the
+// next close is again an ordinary request.
 void ras_note_command_loop();
+// True once for each close of the window taken as an input: the command loop then runs the
+// program's EXIT (or QUIT). False when none is waiting to be answered.
+bool ras_take_close_request();
 // Driver clock in milliseconds: virtual for headless (it moves only by waits), real for SDL.
 int64_t ras_clock_ms();
 void ras_sleep_ms(int ms);

@@ -1,6 +1,7 @@
 // The table of procedures behind each raster driver (internal to platform/raster).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/raster/raster.h"
@@ -18,6 +19,7 @@ struct RasDriver {
     int (*held_buttons)();
     int64_t (*clock_ms)();
     void (*sleep_ms)(int ms);
+    void (*set_title)(const char* title);   // null: the driver has no title to show
 };
 
 extern const RasDriver ras_headless_driver;
@@ -31,3 +33,8 @@ int ras_pointer_y();
 bool ras_crosshair_shown();
 // The framebuffer as 8-bit RGB, top row first (width * height * 3 bytes).
 void ras_framebuffer_rgb(uint8_t* out);
+// Palette indices as 8-bit RGB through the current palette (count * 3 bytes).
+void ras_indices_rgb(const uint8_t* indices, size_t count, uint8_t* out);
+// Grows whenever a drawing call may have changed the framebuffer, so that a driver can keep
+// work derived from the picture until it changes.
+uint64_t ras_drawing_generation();

@@ -223,5 +223,5 @@ void hl_sleep_ms(int ms) { g_hl.now += ms; }
 
 const RasDriver ras_headless_driver = {
     "headless", hl_open,  hl_close, hl_present,       hl_wait_event, hl_peek_event, hl_take_event,
-    hl_key_waiting, hl_warp, hl_held_buttons, hl_clock_ms, hl_sleep_ms,
+    hl_key_waiting, hl_warp, hl_held_buttons, hl_clock_ms, hl_sleep_ms, nullptr,
 };

@@ -356,11 +356,12 @@ void sch_command_loop() {
     SchProgram& p = sch_program();
     for (;;) {
         while (p.quit == SCH_QUIT_RUN) {
-            int step = menu_loop_step();
+            // The window's close box runs EXIT with its questions.
+            int step = menu_loop_step_closing(menu_find_item(MENU_MAIN, "EXIT"));
             if (const char* note = sch_grid_take_note()) sch_report(note);
             sch_forget_message();
             if (step == MENU_INPUT_ENDED) {
-                // No input can come any more (the window was closed): the run ends without
+                // No input can come any more (the display is gone): the run ends without
                 // saving, and the backup journal stays for a restore.
                 plat_console_error("input ended\n", 12);
                 plat_exit(3);

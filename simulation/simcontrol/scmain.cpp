@@ -117,5 +117,7 @@ int sc_main(int argc, char** argv) {
         int key = gk_request_locator(&t, &x, &y);
         if (key == 0) sc_quit();   // the window was closed
         if (t == form) sc_form_pick(x, y);
+        // The window's close box is QUIT, also when it came while a field asked for a value.
+        if (ras_take_close_request()) sc_quit();
     }
 }

@@ -61,6 +61,8 @@ void ask_for_design() {
     ResultAnalysis& a = res_analysis();
     for (;;) {
         std::string answer = res_ask(res_design_prompt(a.design).c_str());
+        // The window's close box at the prompt is QUIT.
+        if (ras_take_close_request()) res_end();
         switch (res_design_answer(answer, &a.design)) {
         case RES_ANSWER_QUIT: res_end();
         case RES_ANSWER_ILLEGAL: continue;
@@ -78,6 +80,8 @@ void ask_for_design() {
 
 [[noreturn]] void command_loop() {
     for (;;) {
+        // The window's close box is QUIT, also when it came while a command asked for a line.
+        if (ras_take_close_request()) res_end();
         double x = 0, y = 0;
         if (!res_take_pick(&x, &y)) {
             ras_note_command_loop();

@@ -98,15 +98,17 @@ int se_main(const char* device_file, const char* instance) {
     se_message("\n", false);
     se_message(title, false);
 
+    // The window's close box runs EXIT with its questions.
+    MenuItem* exit_item = menu_find_item(MENU_MAIN, "EXIT");
     for (;;) {
-        int result = menu_loop_step();
+        int result = menu_loop_step_closing(exit_item);
         if (e.busy) {
             e.busy = false;
             menu_show_busy(0);
         }
         if (result == MENU_INPUT_ENDED) {
-            // The display was closed without EXIT: nothing more can be asked, and nothing was
-            // saved, so the journal stays for the next start to restore the work.
+            // The display is gone: nothing more can be asked, and nothing was saved, so the
+            // journal stays for the next start to restore the work.
             gk_state().journal_name.clear();
             se_close_display();
             return 0;

@@ -185,8 +185,10 @@ TEST_F(Pcblayout, DeviceFileThatCannotBeReadEndsWithoutHandOver) {
 }
 
 // The same start in an SDL2 window on a virtual X display, driven by xdotool: the backup
-// form's NO, then EXIT. The window shows the framebuffer at its own size, so window
-// coordinates are the device pixels with y counted from the top.
+// form's NO, then EXIT answered with N and Y. Each click goes once the editor waits for it
+// (its loop log has a new line), never after a fixed pause; EXIT's questions are no command
+// loop, so their answers are typed at once and wait in the queue until the questions read
+// them, in order.
 TEST_F(Pcblayout, StartsAndExitsInAnSdlWindowUnderXvfb) {
     if (!ras_have_sdl()) GTEST_SKIP() << "built without SDL2: no window driver to test";
     if (!file_exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
@@ -195,21 +197,22 @@ TEST_F(Pcblayout, StartsAndExitsInAnSdlWindowUnderXvfb) {
     auto click = [](const std::string& pick) {
         int x = 0, y = 0;
         std::sscanf(pick.c_str(), "pick %d %d", &x, &y);
-        return "xdotool mousemove --window \"$w\" " + std::to_string(x) + " " + std::to_string(767 - y) +
-               " click 1\nsleep 1\n";
+        return "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
     };
     write_file(dir_.file("session.sh"),
-               "\"" + program + "\" &\npid=$!\n"
-               "w=$(xdotool search --sync --onlyvisible --name '^CAE$' | head -1)\n"
-               "sleep 1\n" +
-                   click(kBackupNo) + click(kExit) + "xdotool key --window \"$w\" n\nsleep 1\n" +
-                   "xdotool key --window \"$w\" y\nsleep 1\n" + "wait $pid\n");
+               ". \"" + testutil::window_test_library() + "\"\n\"" + program + "\" & pid=$!\n"
+               "wait_window '^pcblayout'\n"
+               "wait_lines loop.log 1\nmark\n" + click(kBackupNo) + "grown\n" + click(kExit) +
+               "press n y\nwait_end\n");
     testutil::RunOptions o;
     o.cwd = dir_.path();
     // The X and D-Bus libraries under SDL keep a few blocks to the end: not ours to check.
-    o.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+    o.env = {{"FG_DISPLAY", "sdl"},
+             {"CAE_CLOCK", testutil::kFixedClock},
+             {"ASAN_OPTIONS", "detect_leaks=0"},
+             {"CAE_LOOP_LOG", dir_.file("loop.log")}};
     o.unset_env = {"CAE_INPUT"};
-    o.timeout_seconds = 60;
+    o.timeout_seconds = 600;
     auto r = testutil::run_program(testutil::xvfb_run(),
                                    {"-a", "-s", "-screen 0 1280x1024x24", "/bin/sh", dir_.file("session.sh")}, o);
     ASSERT_EQ(r.exit_code, 0) << r.out << r.err;

@@ -45,6 +45,32 @@ TEST_F(InputTest, ButtonsGiveTheirKeys) {
     }
 }
 
+// The middle button is '2' whatever follows, so it is answered without the look for a chord
+// that a left or right button gets: a left pick 100 ms later is a pick of its own.
+TEST_F(InputTest, TheMiddleButtonIsAnsweredAtOnce) {
+    open_with("pick 100 100 middle\nwait 100\npick 100 100 left\nwait 300\nkey A\n");
+    int t;
+    double x, y;
+    EXPECT_EQ(locate(&t, &x, &y), '2');
+    EXPECT_EQ(ras_clock_ms(), 0) << "no second look 200 ms later";
+    EXPECT_EQ(locate(&t, &x, &y), '1');
+    EXPECT_EQ(ras_clock_ms(), 300) << "the left button's second look";
+    EXPECT_EQ(locate(&t, &x, &y), 'A');
+}
+
+// A close of the window while a line is typed ends the line empty (the typing is dropped)
+// and leaves the close for the command loop.
+TEST_F(InputTest, ACloseWhileALineIsTypedEndsItEmpty) {
+    open_with("key a\nkey b\nclose\ntype next\n");
+    char buf[81];
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", TEXT_TRIM_NONE), 0);
+    EXPECT_STREQ(buf, "");
+    EXPECT_STREQ(tw_line_text(0), "Name = ");
+    EXPECT_TRUE(ras_take_close_request());
+    EXPECT_EQ(tw_read_line(buf, sizeof buf, "\nName = ", TEXT_TRIM_NONE), 4);
+    EXPECT_STREQ(buf, "next");
+}
+
 TEST_F(InputTest, PointsGoToTheTransformationOfHighestPriority) {
     open_with("pick 614 409\npick 100 100\npick 614 409\n");
     int t;

@@ -15,7 +15,8 @@ protected:
         testutil::RunOptions options;
         options.cwd = dir_.path();
         options.env = env;
-        options.timeout_seconds = 60;
+        // Generous: a window run waits for its X server, however loaded the machine is.
+        options.timeout_seconds = 600;
         return testutil::run_program(program, args, options);
     }
 };

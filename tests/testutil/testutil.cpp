@@ -86,6 +86,12 @@ std::string fixtures_dir() { return env_or("CAE_TEST_FIXTURES", CAE_TEST_FIXTURE
 std::string fixture(const std::string& relative) { return fixtures_dir() + "/" + relative; }
 std::string xvfb_run() { return CAE_TEST_XVFB_RUN; }
 
+std::string window_test_library() {
+    std::string run = xvfb_run();
+    size_t slash = run.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : run.substr(0, slash)) + "/window-test.sh";
+}
+
 namespace {
 
 void write_all(int fd, const std::string& data) {

@@ -64,6 +64,9 @@ std::string fixture(const std::string& relative);   // fixtures_dir() + "/" + re
 // Runs a command under an X server of its own, like "xvfb-run -a -s ARGS command...", but the
 // server picks its display itself, so window tests may run in parallel.
 std::string xvfb_run();
+// The shell helpers of the window tests (window-test.sh beside xvfb-run-here): their drive
+// scripts source it and wait with it for the program to be ready instead of pausing.
+std::string window_test_library();
 
 struct RunResult {
     int exit_code = -1;      // exit status, or 128 + signal number

@@ -159,6 +159,7 @@ TEST(Session, ShowsTextFormListAndHelpHeadlessAndInAWindow) {
     // The X and D-Bus libraries under SDL keep a few blocks to the end: not ours to check.
     o.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"}};
     o.unset_env = {"CAE_INPUT"};
+    o.timeout_seconds = 600;   // the X server's start waits for a loaded machine
     auto window = testutil::run_program(testutil::xvfb_run(), {"-a", DLGTEST_PROGRAM, "--show", dir.file("sdl.png")}, o);
     ASSERT_EQ(window.exit_code, 0) << window.err;
     EXPECT_EQ(testutil::read_file(dir.file("sdl.png")), testutil::read_file(dir.file("headless.png")));

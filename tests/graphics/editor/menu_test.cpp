@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,9 @@
 #include "graphics/editor/pui_menu.h"
 #include "graphics/gk.h"
 #include "graphics/gk_display.h"
+#include "graphics/tw.h"
 #include "platform/raster/raster.h"
+#include "testutil/png_read.h"
 
 namespace {
 
@@ -97,6 +101,26 @@ bool colour_near(int view, double x, double y, int colour) {
         for (int j = -1; j <= 1; ++j)
             if (ras_get_pixel(dx + i, dy + j) == entry) return true;
     return false;
+}
+
+// Device pixels of the box where "BUSY" stands (world 3060 - 3170 across, 2345 - 2390 up in
+// the menu view) that satisfy the test.
+template <class Test>
+long count_in_busy_box(Test test) {
+    int x1, y1, x2, y2;
+    device_point(kMenuView, 3060, 2345, &x1, &y1);
+    device_point(kMenuView, 3170, 2390, &x2, &y2);
+    long n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (test(x, y)) ++n;
+    return n;
+}
+
+// Pixels of the "BUSY" colour on the screen now.
+long busy_pixels_now() {
+    int entry = gk_display_colour_entry(g_config.busy_colour);
+    return count_in_busy_box([entry](int x, int y) { return ras_get_pixel(x, y) == entry; });
 }
 
 struct HitCase {
@@ -551,6 +575,94 @@ TEST(MenuScript, DevicePointsAgreeWithTheKernel) {
         EXPECT_EQ(ex, dx) << p[0] << " " << p[1];
         EXPECT_EQ(ey, dy) << p[0] << " " << p[2];
     }
+}
+
+// Pixels of the "BUSY" colour in a snap of the screen; -1 when it cannot be read.
+long busy_pixels(const std::string& png) {
+    std::vector<uint8_t> rgb = testutil::read_png_rgb(png);
+    if (rgb.empty()) return -1;
+    int r, g, b;
+    ras_get_palette(gk_display_colour_entry(g_config.busy_colour), &r, &g, &b);
+    const std::vector<int> busy = {r, g, b};
+    return count_in_busy_box([&](int x, int y) { return testutil::screen_rgb(rgb, x, y) == busy; });
+}
+
+// "BUSY" is hidden whenever the user is awaited, whoever reads the input (here the kernel's
+// locator, as a list, a help page or a command reads it, and a typed line), and comes back
+// once the input has come; hidden before, it stays hidden.
+TEST(MenuBusy, HiddenWhileTheUserIsAwaitedWhoeverReads) {
+    EditorScreen screen("snap at-locator.png\n" + pick(kOtherView, 2800, 1265) + "snap at-line.png\ntype x\n" +
+                        "snap hidden.png\n" + pick(kOtherView, 2800, 1265));
+    install(layout_config());
+    menu_draw_panel(MENU_MAIN);
+    // A command works: the mark shows (the panel was drawn over it when it was made).
+    menu_show_busy(0);
+    menu_show_busy(1);
+    ASSERT_TRUE(visible(g_config.busy_segment));
+    ASSERT_GT(busy_pixels_now(), 0) << "the mark is drawn while the program works";
+    int view = -1;
+    double x = 0, y = 0;
+    ASSERT_EQ(gk_request_locator(&view, &x, &y), '1');
+    EXPECT_TRUE(visible(g_config.busy_segment)) << "shown again once the pick came";
+    char line[81];
+    tw_read_line(line, sizeof line, "\nName = ", TEXT_TRIM_BOTH);
+    EXPECT_TRUE(visible(g_config.busy_segment));
+    EXPECT_EQ(busy_pixels("at-locator.png"), 0);
+    EXPECT_EQ(busy_pixels("at-line.png"), 0);
+    menu_show_busy(0);
+    ASSERT_EQ(gk_request_locator(&view, &x, &y), '1');
+    EXPECT_FALSE(visible(g_config.busy_segment)) << "hidden before the wait, hidden after it";
+    EXPECT_EQ(busy_pixels("hidden.png"), 0);
+}
+
+// The close box at the command loop: the step runs the EXIT item it was given, whose
+// questions are not journalled, then the loop goes on recording; a close that cancelled a
+// command is answered before the next read. The items are found by their labels.
+int g_journalled = 0;
+void count_journal(int, int, double, double) { ++g_journalled; }
+void ask_once() {
+    record();
+    int view = -1;
+    double x = 0, y = 0;
+    gk_request_locator(&view, &x, &y);
+}
+
+TEST(MenuLoop, ACloseRunsTheExitItemWithTheJournalPaused) {
+    std::string script = "close\n" + pick(kMenuView, 2800, 1815) +   // an answer to the question
+                         pick(kMenuView, 2800, 2265) +                 // REDRAW
+                         "close\n" + pick(kMenuView, 2800, 1815);
+    EditorScreen screen(script);
+    MenuItem items[sizeof g_items / sizeof g_items[0]];
+    std::copy(std::begin(g_items), std::end(g_items), items);
+    items[1].handler = ask_once;   // FETCH DESIGN stands for EXIT
+    MenuConfig c = layout_config();
+    c.items = items;
+    install(c);
+    g_table = items;
+    EXPECT_EQ(menu_find_item(MENU_MAIN, "FETCH DESIGN"), &items[1]);
+    EXPECT_EQ(menu_find_item(MENU_MAIN, "Redraw"), &items[3]);
+    EXPECT_EQ(menu_find_item(MENU_MAIN, "Place"), nullptr) << "not in the main menu";
+    EXPECT_EQ(menu_find_item(2, "Place"), &items[6]);
+    EXPECT_EQ(menu_find_item(7, "Place"), nullptr);
+    KernelState& k = gk_state();
+    k.journal.record_locator = count_journal;
+    k.journal_mode = GK_JOURNAL_LIVE;
+    g_journalled = 0;
+    MenuItem* exit_item = &items[1];
+
+    EXPECT_EQ(menu_loop_step_closing(exit_item), MENU_HIT);
+    EXPECT_EQ(g_calls, std::vector<int>{1}) << "the close ran EXIT";
+    EXPECT_EQ(g_journalled, 0) << "the answer to EXIT's question is not journalled";
+    EXPECT_EQ(k.journal_mode, GK_JOURNAL_LIVE);
+    EXPECT_EQ(menu_loop_step_closing(exit_item), MENU_HIT);
+    EXPECT_EQ(g_calls, (std::vector<int>{1, 2}));
+    EXPECT_EQ(g_journalled, 1) << "commands are journalled again";
+    // A close that a command's read took (REDRAW's, here) is answered at the next step.
+    ask_once();
+    EXPECT_EQ(menu_loop_step_closing(exit_item), MENU_HIT);
+    EXPECT_EQ(g_calls, (std::vector<int>{1, 2, 2, 1}));
+    EXPECT_EQ(g_journalled, 1);
+    k.journal.record_locator = nullptr;
 }
 
 }  // namespace

@@ -92,7 +92,6 @@ int main(int argc, char** argv) {
     draw_scene();
     if (snap) {
         ras_present();
-        ras_sleep_ms(300);
         bool ok = ras_write_png(snap);
         std::printf("driver %s\n", ras_driver_name());
         gk_close_workstation(terminal);

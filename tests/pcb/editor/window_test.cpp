@@ -35,6 +35,8 @@ testutil::RunResult draw(const testutil::TempDir& dir, const std::string& png, c
     // The X client libraries keep a few blocks to the end, which a sanitizer build would
     // report as leaks of the window run.
     o.env["ASAN_OPTIONS"] = "detect_leaks=0";
+    // The X server's start and the window wait for a loaded machine: one generous limit.
+    o.timeout_seconds = 600;
     return testutil::run_program(runner, {"-a", PCBDRAW_PROGRAM, board, png}, o);
 }
 

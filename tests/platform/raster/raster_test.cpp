@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,116 @@ TEST_F(RasterTest, PointerStaysInsideTheConfinementBox) {
     EXPECT_EQ(x, 7);
     EXPECT_EQ(y, 8);
     EXPECT_EQ(b, 0);
+}
+
+// The close box: the first close is an input and a request the command loop takes once; a
+// second one before the loop waits again ends the program at once with code 0; once the loop
+// has waited, a close is a request again.
+TEST_F(RasterTest, ASecondCloseEndsTheProgramUnlessTheCommandLoopWaitedBetween) {
+    open_with_script("close\nkey a\nclose\nclose\n");
+    EXPECT_FALSE(ras_take_close_request());
+    RasEvent ev;
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    EXPECT_EQ(ev.kind, RAS_EVENT_QUIT);
+    EXPECT_TRUE(ras_take_close_request());
+    EXPECT_FALSE(ras_take_close_request()) << "a close is reported once";
+    ras_note_command_loop();   // EXIT was abandoned: the loop waits again
+    ASSERT_TRUE(ras_wait_event(&ev, -1));
+    EXPECT_EQ(ev.key, 'a');
+    ASSERT_TRUE(ras_poll_event(&ev) || ras_wait_event(&ev, -1));
+    EXPECT_EQ(ev.kind, RAS_EVENT_QUIT);
+    EXPECT_TRUE(ras_take_close_request());
+    testing::internal::CaptureStderr();
+    std::optional<int> code = testutil::run_until_exit([] {
+        RasEvent next;
+        ras_wait_event(&next, -1);
+    });
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "window closed again: the program ends without saving\n");
+    EXPECT_EQ(code, 0);
+}
+
+// The title comes from the program's source when the display opens and each time the
+// command loop waits, so that it follows the design the program works on.
+namespace title_source {
+std::string g_design;
+void title(char* out, size_t cap) { std::snprintf(out, cap, "editor - %s", g_design.c_str()); }
+}  // namespace title_source
+
+TEST_F(RasterTest, TheTitleFollowsTheProgramsSourceAtEachWaitOfTheCommandLoop) {
+    title_source::g_design = "first";
+    ras_set_title_source(title_source::title);
+    open_with_script("key a\n");
+    EXPECT_STREQ(ras_title(), "editor - first");
+    title_source::g_design = "second";
+    EXPECT_STREQ(ras_title(), "editor - first") << "asked only when the loop waits";
+    ras_note_command_loop();
+    EXPECT_STREQ(ras_title(), "editor - second");
+    ras_set_title("fixed");
+    EXPECT_STREQ(ras_title(), "fixed");
+}
+
+// Shrinking keeps what is one pixel wide: each case draws on a background of 0 and names a
+// target pixel of every column (vertical line) or row (horizontal line) the mark must reach.
+TEST(RasterShrink, OnePixelLinesAndDotsSurviveEveryScale) {
+    struct Case {
+        const char* what;
+        int sw, sh, dw, dh;
+        bool vertical;     // a vertical line at source column `at`, else a horizontal one at row `at`
+        int at;
+    };
+    const Case cases[] = {
+        {"1024 to 800 across, a line on an odd column", 1024, 768, 800, 600, true, 513},
+        {"1024 to 800, a line on an even column", 1024, 768, 800, 600, true, 514},
+        {"768 to 600 up, a row that nearest-neighbour skips", 1024, 768, 800, 600, false, 383},
+        {"a third of the size", 90, 90, 30, 30, true, 44},
+        {"a third of the size, horizontal", 90, 90, 30, 30, false, 1},
+        {"the last column", 1024, 768, 800, 600, true, 1023},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> src(static_cast<size_t>(c.sw) * c.sh, 0), dst(static_cast<size_t>(c.dw) * c.dh, 9);
+        for (int i = 0; i < (c.vertical ? c.sh : c.sw); ++i) {
+            int x = c.vertical ? c.at : i, y = c.vertical ? i : c.at;
+            src[static_cast<size_t>(y) * c.sw + x] = 7;
+        }
+        ras_shrink_indices(src.data(), c.sw, c.sh, dst.data(), c.dw, c.dh);
+        int lines = 0;   // target columns (rows) holding the mark on every target row (column)
+        for (int k = 0; k < (c.vertical ? c.dw : c.dh); ++k) {
+            bool whole = true;
+            for (int i = 0; i < (c.vertical ? c.dh : c.dw); ++i) {
+                int x = c.vertical ? k : i, y = c.vertical ? i : k;
+                if (dst[static_cast<size_t>(y) * c.dw + x] != 7) whole = false;
+            }
+            if (whole) ++lines;
+        }
+        EXPECT_EQ(lines, 1) << c.what;
+        long background = std::count(dst.begin(), dst.end(), 0);
+        EXPECT_EQ(background, static_cast<long>(dst.size()) - (c.vertical ? c.dh : c.dw)) << c.what;
+    }
+}
+
+TEST(RasterShrink, AreasKeepTheirColourAndTheSameSizeIsACopy) {
+    // Left half 3, right half 5, a dot of 2 in the right half.
+    const int sw = 40, sh = 30;
+    std::vector<uint8_t> src(static_cast<size_t>(sw) * sh);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) src[static_cast<size_t>(y) * sw + x] = x < 20 ? 3 : 5;
+    src[static_cast<size_t>(10) * sw + 31] = 2;
+    std::vector<uint8_t> same(src.size());
+    ras_shrink_indices(src.data(), sw, sh, same.data(), sw, sh);
+    EXPECT_EQ(same, src);
+    std::vector<uint8_t> half(static_cast<size_t>(sw / 2) * (sh / 2));
+    ras_shrink_indices(src.data(), sw, sh, half.data(), sw / 2, sh / 2);
+    EXPECT_EQ(half[static_cast<size_t>(5) * (sw / 2) + 15], 2) << "the dot stays";
+    EXPECT_EQ(std::count(half.begin(), half.end(), 2), 1);
+    EXPECT_EQ(half[static_cast<size_t>(0) * (sw / 2) + 2], 3);
+    EXPECT_EQ(half[static_cast<size_t>(14) * (sw / 2) + 18], 5);
+    // The edge between the areas is one column of one colour or the other, nowhere else.
+    for (int y = 0; y < sh / 2; ++y)
+        for (int x = 0; x < sw / 2; ++x) {
+            uint8_t v = half[static_cast<size_t>(y) * (sw / 2) + x];
+            if (x < 9) EXPECT_EQ(v, 3) << x << "," << y;
+            if (x > 10 && !(x == 15 && y == 5)) EXPECT_EQ(v, 5) << x << "," << y;
+        }
 }
 
 }  // namespace

@@ -313,10 +313,9 @@ TEST_F(ScProgramTest, TheLauncherEndsWithTheCodeOfAFailingSimulator) {
 }
 
 // The same program in an SDL2 window on an X server of its own (Xvfb): it opens the
-// window, draws the form and takes a real mouse click on RUN SIMULATOR, with the design
-// from the hand-over file and the simulated time from its defaults file. The click is
-// repeated until the program has ended, as one that comes before the form is up is not
-// a pick on it.
+// window, titled with the program and the design of the hand-over file, draws the form and
+// takes a real mouse click on RUN SIMULATOR, with the simulated time from the design's
+// defaults file. The click goes once the form waits for it (its loop log has a line).
 TEST_F(ScProgramTest, InAWindowUnderXvfbAClickOnRunStartsTheSimulation) {
     if (!ras_have_sdl()) GTEST_SKIP() << "built without SDL2: no window driver to try";
     if (!file_exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
@@ -326,27 +325,29 @@ TEST_F(ScProgramTest, InAWindowUnderXvfbAClickOnRunStartsTheSimulation) {
     ex[0] = "DEFAULT VALUES 1";
     ex[37] = "100";
     write_file(dir.file("demo.ex"), lines(ex));
-    // Window pixels count from the top left; the device's from the bottom left.
+    // The field's centre in device pixels (origin lower left).
     const float* b = sc_field_layout(SC_RUN).box;
     long x = std::lround((b[0] + b[2]) / 2 * 1023.0 / 3200.0);
-    long y = 767 - std::lround((b[1] + b[3]) / 2 * 767.0 / 2400.0);
+    long y = std::lround((b[1] + b[3]) / 2 * 767.0 / 2400.0);
     write_file(dir.file("window.sh"),
-               "#!/bin/sh\n\"$1\" & pid=$!\ni=0\n"
-               "while [ $i -lt 200 ] && kill -0 $pid 2>/dev/null; do\n"
-               "  wid=$(xdotool search --onlyvisible --name '^CAE$' 2>/dev/null | head -1)\n"
-               "  [ -n \"$wid\" ] && xdotool mousemove --window \"$wid\" " + std::to_string(x) + " " +
-                   std::to_string(y) + " click 1\n"
-               "  sleep 0.2\n  i=$((i+1))\ndone\n"
-               "kill $pid 2>/dev/null\nwait $pid\n");
+               ". \"" + testutil::window_test_library() + "\"\n\"$1\" & pid=$!\n"
+               "wait_window '^simcontrol'\nwait_lines loop.log 1\n"
+               "xdotool getwindowname \"$win\" > title.txt\n"
+               "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait_end\n");
     testutil::RunOptions o;
     o.cwd = dir.path();
     // The X libraries under SDL keep a few blocks to the end: not ours to check.
-    o.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+    o.env = {{"FG_DISPLAY", "sdl"},
+             {"CAE_CLOCK", testutil::kFixedClock},
+             {"ASAN_OPTIONS", "detect_leaks=0"},
+             {"CAE_LOOP_LOG", dir.file("loop.log")}};
     o.unset_env = {"CAE_INPUT"};
+    o.timeout_seconds = 600;
     auto r = testutil::run_program(testutil::xvfb_run(),
                                    {"-a", "/bin/sh", dir.file("window.sh"), testutil::bin_dir() + "/simcontrol"}, o);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.err.find("headless"), std::string::npos) << r.err;
+    EXPECT_EQ(file("title.txt"), "simcontrol - demo\n");
     EXPECT_EQ(file("NXTPRG2.BAT"), "ECHO OFF\r\nsimulator demo YES\r\nECHO OFF\r\ncadmenu\r\n");
     std::string sys = file("demo.sys");
     ASSERT_EQ(sys.size(), 164u);

@@ -406,46 +406,43 @@ TEST_F(SimresultProgram, AMissingDeviceFileEndsTheProgram) {
 }
 
 // The program in an SDL2 window on an X server of its own: the design and the ENTER after
-// the statistics are typed into the window once the program has asked for them, then QUIT
-// is clicked, once the command loop waits, until the program ends.
+// the statistics are typed into the window, then QUIT is clicked. Each input goes once the
+// program asks for it (its dialogue transcript shows the prompt, its loop log the command
+// loop); the window's title names the program, and the design once its result is loaded.
 TEST_F(SimresultProgram, InAWindowUnderXvfbTheResultLoadsAndAClickOnQuitEndsIt) {
     if (!ras_have_sdl()) GTEST_SKIP() << "built without SDL2: no window driver to try";
-    if (!file_exists("/usr/bin/xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!file_exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
     if (!file_exists("/usr/bin/xdotool")) GTEST_SKIP() << "xdotool is not installed: nothing can type or click in the window";
-    // Window pixels count from the top left; the device's from the bottom left.
-    long x = px(450), y = 767 - py(85);
-    // The script waits for what the program says (its dialogue transcript and loop log)
-    // before each input it gives, polling while the program runs.
     s.write("window.sh",
-            "#!/bin/sh\n\"$1\" & pid=$!\n"
-            "wait_for() {\n  i=0\n"
-            "  while [ $i -lt 300 ] && ! grep -q \"$2\" \"$1\" 2>/dev/null; do\n"
-            "    kill -0 $pid 2>/dev/null || return 1\n    sleep 0.1\n    i=$((i+1))\n  done\n}\n"
-            "i=0\nwid=''\n"
-            "while [ $i -lt 300 ] && [ -z \"$wid\" ]; do\n"
-            "  wid=$(xdotool search --onlyvisible --name '^CAE$' 2>/dev/null | head -1)\n"
-            "  sleep 0.1\n  i=$((i+1))\ndone\n"
-            "wait_for dialogue.log 'Design file'\n"
-            "xdotool type --window \"$wid\" demo\nxdotool key --window \"$wid\" Return\n"
-            "wait_for dialogue.log 'Press ENTER'\n"
-            "xdotool key --window \"$wid\" Return\n"
-            "wait_for loop.log 'command loop'\n"
-            "i=0\nwhile [ $i -lt 100 ] && kill -0 $pid 2>/dev/null; do\n"
-            "  xdotool mousemove --window \"$wid\" " + std::to_string(x) + " " + std::to_string(y) +
-                " click 1 2>/dev/null\n"
-            "  sleep 0.2\n  i=$((i+1))\ndone\n"
-            "kill $pid 2>/dev/null\nwait $pid\n");
+            ". \"" + testutil::window_test_library() + "\"\n\"$1\" & pid=$!\n"
+            "wait_window '^simresult'\n"
+            "wait_text dialogue.log 'Design file (or QUIT to abort)'\n"
+            "xdotool getwindowname \"$win\" > title-asking.txt\n"
+            "xdotool mousemove --window \"$win\" 20 20\n"
+            "typed demo\npress Return\n"
+            "wait_text dialogue.log 'Press ENTER to continue'\n"
+            "press Return\n"
+            "wait_lines loop.log 1\n"
+            "xdotool getwindowname \"$win\" > title-loaded.txt\n"
+            "click " + std::to_string(px(450)) + " " + std::to_string(py(85)) + "\n"
+            "wait_end\n");
     testutil::RunOptions o;
     o.cwd = s.dir.path();
     // The X libraries under SDL keep a few blocks to the end: not ours to check.
-    o.env = {{"FG_DISPLAY", "sdl"}, {"CAE_CLOCK", testutil::kFixedClock}, {"ASAN_OPTIONS", "detect_leaks=0"},
-             {"CAE_DIALOGUE_LOG", s.dir.file("dialogue.log")}, {"CAE_LOOP_LOG", s.dir.file("loop.log")}};
+    o.env = {{"FG_DISPLAY", "sdl"},
+             {"CAE_CLOCK", testutil::kFixedClock},
+             {"ASAN_OPTIONS", "detect_leaks=0"},
+             {"CAE_DIALOGUE_LOG", s.dir.file("dialogue.log")},
+             {"CAE_LOOP_LOG", s.dir.file("loop.log")}};
     o.unset_env = {"CAE_INPUT"};
-    auto r = testutil::run_program("/usr/bin/xvfb-run",
+    o.timeout_seconds = 600;
+    auto r = testutil::run_program(testutil::xvfb_run(),
                                    {"-a", "/bin/sh", s.dir.file("window.sh"), testutil::bin_dir() + "/simresult"}, o);
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(r.err.find("headless"), std::string::npos) << r.err;
     EXPECT_NE(dialogue().find(kTextStatistics), std::string::npos) << dialogue();
+    EXPECT_EQ(s.read("title-asking.txt"), "simresult\n");
+    EXPECT_EQ(s.read("title-loaded.txt"), "simresult - demo\n");
     EXPECT_EQ(s.read("def1.tmp"), "%DESIGN\r\ndemo\r\n%&\r\n");
     EXPECT_EQ(s.read("demo.tx"), kFreshDefaults);
 }

@@ -23,31 +23,6 @@ constexpr int kWidth = 1024, kHeight = 768;
 
 std::string fixture(const char* name) { return read_file(testutil::fixture(std::string("simulation/stimedit/") + name)); }
 
-// The screen of an X server's frame-buffer file (XWD, 32 bits a pixel), as RGB rows from
-// the top; empty when it is not such a file of 1024 x 768 pixels.
-std::vector<uint8_t> xwd_rgb(const std::string& bytes) {
-    auto word = [&](size_t at) -> uint32_t {
-        if (at + 4 > bytes.size()) return 0;
-        const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + at);
-        return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-    };
-    uint32_t header = word(0), width = word(16), height = word(20), order = word(28), bits = word(44),
-             line = word(48), colours = word(76);
-    if (width != kWidth || height != kHeight || bits != 32 || line < width * 4) return {};
-    size_t start = header + static_cast<size_t>(colours) * 12;
-    if (start + static_cast<size_t>(line) * height > bytes.size()) return {};
-    std::vector<uint8_t> rgb;
-    rgb.reserve(static_cast<size_t>(kWidth) * kHeight * 3);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) {
-            const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + start + y * line + x * 4);
-            // Least significant byte first: blue, green, red; else the other way round.
-            if (order == 0) rgb.insert(rgb.end(), {p[2], p[1], p[0]});
-            else rgb.insert(rgb.end(), {p[1], p[2], p[3]});
-        }
-    return rgb;
-}
-
 bool lit(const std::vector<uint8_t>& rgb, int x, int y) {
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
@@ -81,18 +56,13 @@ constexpr Pick kBackupYes{630, 421}, kStimuli{895, 663}, kLoad{895, 535}, kSaveC
 
 std::string pick_line(Pick p) { return "pick " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
 
-// xdotool picks in window pixels (origin top left). The kernel reads a second button
-// pressed within 200 ms of the first as a chord, so the picks are spaced further apart.
-std::string click_line(Pick p) {
-    return "click " + std::to_string(p.x) + " " + std::to_string(kHeight - 1 - p.y) + "\n";
-}
+// A click of the drive at a device pixel (window-test.sh places it in the window).
+std::string click_line(Pick p) { return "click " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n"; }
 
-// A shell function for the drive: "journal N" waits (at most a minute) until the journal
-// holds N lines ("BACKUP", then one line per pick or typed line). Each input goes only once
-// the editor has taken the one before: two clicks waiting together would read as one chord.
-const std::string kJournal =
-    "journal() { n=0; while [ $n -lt 600 ]; do\n"
-    "  [ \"$(cat bku1.tmp 2>/dev/null | grep -c '')\" -ge \"$1\" ] && return 0; sleep 0.1; n=$((n + 1)); done; }\n";
+// Each input goes only once the editor has taken the one before: "wait_lines bku1.tmp N"
+// waits until the journal holds N lines ("BACKUP", then one line per pick or typed line), as
+// two clicks waiting together would read as one chord.
+std::string journal(int lines) { return "wait_lines bku1.tmp " + std::to_string(lines) + "\n"; }
 
 // Why the window cannot be tried here, or "" when it can.
 std::string no_window() {
@@ -105,12 +75,8 @@ std::string no_window() {
 // Runs the editor in a window of an Xvfb server (its frame buffer in dir/fb) and drives it
 // by the shell lines given, which may use $win, $pid and click X Y; then waits for it.
 testutil::RunResult run_in_window(const testutil::TempDir& dir, const std::string& lines) {
-    std::string drive =
-        "timeout 60 stimedit & pid=$!\n"
-        "win=$(timeout 30 xdotool search --sync --onlyvisible --name '^CAE$' | head -n 1)\n"
-        "[ -n \"$win\" ] || { echo 'no window' >&2; kill $pid; exit 90; }\n"
-        "click() { xdotool mousemove --window \"$win\" \"$1\" \"$2\" click 1 sleep 0.4; }\n" +
-        lines + "wait $pid\n";
+    std::string drive = ". \"" + testutil::window_test_library() + "\"\nstimedit & pid=$!\n"
+                        "wait_window '^stimedit'\nwait_lines loop.log 1\n" + lines + "wait_end\n";
     write_file(dir.file("drive.sh"), drive);
     std::filesystem::create_directory(dir.file("fb"));
     testutil::RunOptions w;
@@ -123,9 +89,10 @@ testutil::RunResult run_in_window(const testutil::TempDir& dir, const std::strin
     w.env = {{"FG_DISPLAY", "sdl"},
              {"CAE_CLOCK", testutil::kFixedClock},
              {"ASAN_OPTIONS", "detect_leaks=0"},
-             {"SDL_MOUSE_FOCUS_CLICKTHROUGH", "1"}};
+             {"SDL_MOUSE_FOCUS_CLICKTHROUGH", "1"},
+             {"CAE_LOOP_LOG", dir.file("loop.log")}};
     w.unset_env = {"CAE_INPUT"};
-    w.timeout_seconds = 150;
+    w.timeout_seconds = 600;
     return testutil::run_program(
         testutil::xvfb_run(), {"-a", "-s", "-screen 0 1024x768x24 -fbdir " + dir.file("fb"), "/bin/sh", "drive.sh"}, w);
 }
@@ -159,10 +126,11 @@ TEST(StimeditWindow, LoadsShowsAndSavesUnderXvfb) {
     // The same session in a window: the files written anew, the server's frame buffer
     // copied once the save has renamed its last file, then EXIT.
     for (const char* name : {"demo.et", "demo.sif", "bku1.tmp"}) std::filesystem::remove(dir.file(name));
-    auto window = run_in_window(dir, kJournal + click_line(kBackupYes) + "journal 1\n" + click_line(kStimuli) +
-                                         "journal 2\n" + click_line(kLoad) + "journal 3\n" +
-                                         "xdotool type demo\nxdotool key Return\njournal 4\n" + click_line(kSaveCurrent) +
-                                         "n=0\nwhile [ ! -f demo.sif ] && [ $n -lt 300 ]; do sleep 0.1; n=$((n + 1)); done\n"
+    // The save is over when the loop waits again (its fourth wait: the backup question, then
+    // the loop after Load, after the typed name and after the save).
+    auto window = run_in_window(dir, click_line(kBackupYes) + journal(1) + click_line(kStimuli) + journal(2) +
+                                         click_line(kLoad) + journal(3) + "typed demo\npress Return\n" + journal(4) +
+                                         "mark\n" + click_line(kSaveCurrent) + "grown\n"
                                          "cp fb/Xvfb_screen0 window.xwd\n" +
                                          click_line(kExit));
     ASSERT_EQ(window.exit_code, 0) << window.out << window.err;
@@ -172,8 +140,9 @@ TEST(StimeditWindow, LoadsShowsAndSavesUnderXvfb) {
     EXPECT_EQ(read_file(dir.file("demo.sif")), fixture("demo.sif"));
     EXPECT_FALSE(testutil::file_exists(dir.file("bku1.tmp"))) << "EXIT deletes the journal";
 
-    std::vector<uint8_t> shown = xwd_rgb(read_file(dir.file("window.xwd")));
-    ASSERT_FALSE(shown.empty()) << "no frame buffer of 1024 x 768 at 32 bits";
+    int width = 0, height = 0;
+    std::vector<uint8_t> shown = testutil::read_xwd_rgb(dir.file("window.xwd"), &width, &height);
+    ASSERT_TRUE(width == kWidth && height == kHeight) << "no frame buffer of 1024 x 768 at 32 bits";
     // CLK (row 2, band 23..24): 0 until 100 ns, 1 after; EN (row 4, band 21..22): X until
     // 100 ns, its inner line at 21.5.
     EXPECT_TRUE(lit(shown, wave_x(50), wave_y(23)));
@@ -188,16 +157,15 @@ TEST(StimeditWindow, ClosingTheWindowKeepsTheJournalOfTheWork) {
     testutil::TempDir dir;
     set_up(dir);
     // Demo loaded and its maximum time typed as 2000 ns (the overview labels at the
-    // bottom), then the window closed: SDL takes a termination signal as a closed window.
+    // bottom), then a termination signal, which ends the editor at once, without a question
+    // (as SDL would take it for a close of the window, it keeps its hands off the signal).
     // The work is not saved, so the journal must stay for the next start to restore.
-    // The window closes only once the journal holds the last answer.
-    auto window = run_in_window(dir, kJournal + click_line(kBackupYes) + "journal 1\n" + click_line(kStimuli) +
-                                         "journal 2\n" + click_line(kLoad) + "journal 3\n" +
-                                         "xdotool type demo\nxdotool key Return\njournal 4\n" +
-                                         click_line({500, 12}) + "journal 5\n" +
-                                         "xdotool type 2000\nxdotool key Return\njournal 6\n"
-                                         "kill -TERM $pid\n");
-    ASSERT_NE(window.exit_code, 137) << "the editor did not end when its window closed";
+    // The signal comes only once the journal holds the last answer.
+    auto window = run_in_window(dir, click_line(kBackupYes) + journal(1) + click_line(kStimuli) + journal(2) +
+                                         click_line(kLoad) + journal(3) + "typed demo\npress Return\n" + journal(4) +
+                                         click_line({500, 12}) + journal(5) + "typed 2000\npress Return\n" +
+                                         journal(6) + "kill -TERM $pid\n");
+    EXPECT_EQ(window.exit_code, 128 + 15) << "the signal ends the editor: " << window.err;
     ASSERT_TRUE(testutil::file_exists(dir.file("bku1.tmp"))) << window.err;
 
     // The next start restores the journal (FILE on the backup question, then its name) and
