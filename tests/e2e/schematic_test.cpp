@@ -792,7 +792,7 @@ TEST_F(SchematicFetchRun, MacrosAreMadeInspectedFilledAndTheRootDefinedThenSaved
 
 // A connector's special-data name (CONN4's EDGE) only names its model: COMPONENT Define asks
 // it for no values, so it is placed without a warning about special data it does not have.
-TEST_F(FetchRun, ATypeWithoutSpecialDataIsDefinedWithoutAWarning) {
+TEST_F(SchematicFetchRun, ATypeWithoutSpecialDataIsDefinedWithoutAWarning) {
     auto r = run(kBackupNo + fetch_demo + define_typed("CONN4", 60, 80) + kExit + "key Y\nkey Y\nkey Y\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_FALSE(exists("cae.err")) << file("cae.err");
