@@ -4,6 +4,7 @@
 // Xvfb, driven by xdotool; each input waits until the program is ready for it.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -184,6 +185,51 @@ TEST(Window, AMiddleButtonPickIsAnsweredAtOnce) {
     auto r = run_headless(dir, std::string("pick ") + kBackupNo + "\npick 300 200 middle\nwait 100\npick " + kExit + "\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(read_file(dir.file("def1.tmp")), "%DESIGN\r\n<unspec>\r\n%&\r\n");
+}
+
+// xvfb-run-here stopped by a signal (a test's time limit, an interrupted run) takes its X
+// server, the command it runs and its files with it: nothing is left running or lying about.
+TEST(XvfbRunHere, AStopEndsTheServerAndTheCommandAndRemovesItsFiles) {
+    if (!file_exists("/usr/bin/Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("tmp"));
+    // The command notes its process and then runs until it is stopped; the drive waits for the
+    // note, lists what xvfb-run-here runs (the server, the command) and stops it. Their output
+    // goes to a file and the descriptors beyond are closed: what is left running must not hold
+    // the test's pipes open.
+    write_file(dir.file("drive.sh"),
+               ". \"" + testutil::window_test_library() + "\"\n"
+               "TMPDIR=\"$PWD/tmp\" \"" + testutil::xvfb_run() + "\" /bin/sh -c 'echo $$ > cmd.new; mv cmd.new cmd.pid; "
+               "exec sleep 3600' >xvfb.log 2>&1 "
+               "3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- & pid=$!\n"
+               "wait_lines cmd.pid 1\n"
+               "ps -o pid= --ppid $pid > children\n"
+               "cat cmd.pid >> children\n"
+               "kill -TERM $pid\n"
+               "wait $pid\n"
+               "echo $? > status\n");
+    testutil::RunOptions o;
+    o.cwd = dir.path();
+    o.timeout_seconds = 600;
+    auto r = testutil::run_program("/bin/sh", {dir.file("drive.sh")}, o);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(dir.file("status")), "143\n");
+    std::vector<int> left;
+    std::string children = read_file(dir.file("children"));
+    for (size_t at = 0; at < children.size();) {
+        size_t end = children.find('\n', at);
+        if (end == std::string::npos) end = children.size();
+        const int p = std::atoi(children.substr(at, end - at).c_str());
+        at = end + 1;
+        if (p <= 0) continue;
+        const std::string stat = read_file("/proc/" + std::to_string(p) + "/stat");
+        // Gone, or ended and waiting for its parent.
+        if (!stat.empty() && stat.find(") Z ") == std::string::npos) left.push_back(p);
+    }
+    EXPECT_GE(children.size(), 2u);
+    EXPECT_TRUE(left.empty()) << "processes left running: " << left.size();
+    for (int p : left) kill(p, SIGKILL);   // not ours to leave behind when the check fails
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("tmp"))) << "files left in the temporary directory";
 }
 
 }  // namespace
