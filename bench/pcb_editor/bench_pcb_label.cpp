@@ -1,10 +1,12 @@
-// Speed of Auto label's placing on generated boards of two sizes (800 and 2 000 labelled DIL
+// Speed of Auto label's placing on generated boards of two sizes (400 and 2 000 labelled DIL
 // components, the larger near the widest board that board units allow): every component's
-// label is tried in up to ten places, each with a clearance test over the board's texts, so the
-// whole pass grows with the square of the board; the ratio of the two sizes shows how fast.
+// label is tried in up to ten places, each a clearance test through the editor's grid index of
+// the board, so the pass grows with the board; the ratio of the two sizes shows how fast.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "board_gen.h"
@@ -43,10 +45,22 @@ void BM_AutoLabelPass(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(placed_count);
         state.counters["placed"] = placed_count;
+        // BENCH_SAVE_DIR names a folder where the labelled board is saved, to compare the
+        // boards of two builds byte for byte.
+        if (const char* dir = std::getenv("BENCH_SAVE_DIR")) {
+            state.PauseTiming();
+            l->board.store->file_name = std::string(dir) + "/label_" + std::to_string(state.range(0)) + ".pcb";
+            ws_save(l->board.store, WS_KEEP_PAGES);
+            state.ResumeTiming();
+        }
     }
+    // The time per component: the same at both sizes when the pass grows with the board.
+    state.counters["per_component"] = benchmark::Counter(static_cast<double>(state.range(0)),
+                                                         benchmark::Counter::kIsIterationInvariantRate |
+                                                             benchmark::Counter::kInvert);
     state.SetComplexityN(state.range(0));
 }
 
 }  // namespace
 
-BENCHMARK(BM_AutoLabelPass)->Arg(800)->Arg(2000)->Iterations(2)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNSquared);
+BENCHMARK(BM_AutoLabelPass)->Arg(400)->Arg(2000)->Iterations(2)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

@@ -354,6 +354,11 @@ void ws_message(const char* format, ...) {
 
 // ---- Store life ----------------------------------------------------------------------------
 
+void ws_touch(WordStore* s) {
+    static uint64_t last_stamp = 0;
+    if (s) s->stamp = ++last_stamp;
+}
+
 WordStore* ws_new(const char* file_name) {
     WordStore* s = mem_new<WordStore>();
     if (!s) return nullptr;
@@ -362,6 +367,7 @@ WordStore* ws_new(const char* file_name) {
     s->word_index = -1;
     s->last_page_index = -1;
     s->first_element_record = WS_NEW_FIRST_ELEMENT;
+    ws_touch(s);
     return s;
 }
 
@@ -481,6 +487,7 @@ WsSaveResult ws_save(WordStore* s, WsSaveRelease release) {
         result = WS_SAVED;
     }
     s->modified = 0;
+    ws_touch(s);
     if (release == WS_RELEASE_PAGES) {
         free_pages(s);
         free_references(s);
@@ -556,6 +563,7 @@ void ws_put_word(WordStore* s, int32_t value) {
     if (!s || !s->current_page) return;
     s->current_page->words[s->word_index] = to_word(value);
     s->modified = 1;
+    ws_touch(s);
     ws_next_word(s);
 }
 

@@ -79,6 +79,10 @@ struct WordStore {
     mutable int32_t chain_end_hint;
     int32_t erased_count;
     bool erased_counted;
+    // Changes with every word written, with a save and when the store is made; no two stores
+    // share a value, so a cache of what the store holds (the editor's clearance index) knows
+    // it is still true while the store and its stamp are the ones it was built from.
+    uint64_t stamp;
 };
 
 // Entry k of the record buffer holds word k - 1.
@@ -139,6 +143,8 @@ void ws_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // An empty store that saves to file_name; first_element_record 12, no pages. The first
 // positioning creates the pages it needs. Null when memory is exhausted.
 WordStore* ws_new(const char* file_name);
+// Gives the store a new stamp (WordStore::stamp); every word write does so.
+void ws_touch(WordStore* s);
 
 // Whether ws_open loads a file or starts an empty store.
 enum WsOpenMode : int {

@@ -103,6 +103,10 @@ void pcmd_power_connect() {
 }
 
 int pcmd_place_label(int32_t record, bool* placed, bool* no_room) {
+    return pcmd_place_label_by(record, placed, no_room, pgeo_space_test_indexed);
+}
+
+int pcmd_place_label_by(int32_t record, bool* placed, bool* no_room, PcmdSpaceTest space_test) {
     EditorState& e = pcb_editor();
     WordStore* s = store();
     *placed = false;
@@ -130,8 +134,10 @@ int pcmd_place_label(int32_t record, bool* placed, bool* no_room) {
     const PcbViewSide side = far_side ? PCB_SIDE_N : PCB_SIDE_C;
     for (int k = 0; k < 10; ++k) {
         const int32_t* b = boxes[k];
-        if (pgeo_space_test(record, PCB_TEXT, b[0], b[1], b[2], b[3], 0, PGEO_SPACE_SIDE, side) != PGEO_SPACE_FREE)
+        if (space_test(record, PCB_TEXT, b[0], b[1], b[2], b[3], 0, PGEO_SPACE_SIDE, side) !=
+            PGEO_SPACE_FREE)
             continue;
+        const uint64_t stamp = s->stamp;
         const int quadrant = k & 1;
         pcmd_clear_buffer();
         const ElementId id = pcb_new_element_id(s, PCB_TEXT, &e.highest[PCB_TEXT]);
@@ -152,6 +158,7 @@ int pcmd_place_label(int32_t record, bool* placed, bool* no_room) {
         const int32_t r = pgeo_insert_fixed_element(WS_RECORD_WORDS, PGEO_AT_END, label.c_str(), nullptr);
         if (!r) return 0;
         pcmd_put(s, record, 24, r);
+        pgeo_space_index_added(r, stamp);
         *placed = true;
         const int layer = far_side ? LAYER_SNC : LAYER_SC;
         if (pcb_layer_active(layer)) return 0;

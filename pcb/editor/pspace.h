@@ -45,6 +45,18 @@ int pgeo_space_test(int32_t excluded, int type_filter, int32_t x1, int32_t y1, i
 int pgeo_space_test_excluding(int32_t stop, const int32_t* excluded, size_t count, int type_filter, int32_t x1,
                               int32_t y1, int32_t x2, int32_t y2, int component, PcbSpaceMode mode, PcbViewSide side);
 
+// pgeo_space_test through the editor's grid index of the working store's elements: the same
+// result and the same element left in the record buffer, in time for the elements near the
+// box rather than for the board. The index is built again when the store, its stamp or the
+// board's size is not the one it was built for.
+int pgeo_space_test_indexed(int32_t excluded, int type_filter, int32_t x1, int32_t y1, int32_t x2,
+                            int32_t y2, int component, PcbSpaceMode mode, PcbViewSide side);
+// Keeps the index true across the storing of one element: stamp_before is the working store's
+// stamp before it was stored, and the caller changed nothing the test looks at (an element's
+// kind, box, layer or flags) besides storing it. An index not built at stamp_before is left
+// to be built again.
+void pgeo_space_index_added(int32_t record, uint64_t stamp_before);
+
 // Draws the box as the single highlight box (replacing the previous one).
 void pgeo_highlight_box(double x1, double y1, double x2, double y2);
 

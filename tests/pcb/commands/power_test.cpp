@@ -1,6 +1,7 @@
 // COMPONENT Power connect and SILK SCREEN Auto label run from scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,96 @@ TEST_F(AutoLabel, TextSizeAnsweredAndHiddenSilkNoted) {
     EXPECT_EQ(cmdtest::record_words(b_.s, l1, 2, 5), box);
     EXPECT_EQ(w(l1, 11), 100);
     EXPECT_TRUE(dialogue_has("Note! Screen print on component side not displayed"));
+}
+
+// A crowded board for comparing label passes: components, edge connectors and flat packs of
+// both sides at scattered places, many overlapping, with labels of one to eight characters,
+// a few texts already on the silk screens, and some elements near the board's edges.
+void crowded_board(Board& b, uint32_t seed) {
+    uint32_t v = seed;
+    auto next = [&v](int32_t lo, int32_t hi) {
+        v = v * 1664525u + 1013904223u;
+        return lo + static_cast<int32_t>((v >> 8) % static_cast<uint32_t>(hi - lo + 1));
+    };
+    static const char* const labels[] = {"R", "C12", "U7", "IC103", "CONN1", "X", "RESNET22", "Q4"};
+    for (int k = 0; k < 120; ++k) {
+        const int kind = next(0, 9);
+        const int type = kind < 7 ? PCB_COMPONENT : kind == 7 ? PCB_EDGE : kind == 8 ? PCB_FLAT_PACK : PCB_TEXT;
+        std::vector<int32_t> words(32, 0);
+        words[0] = id(type, k + 1);
+        const int32_t x1 = next(0, 3700), y1 = next(0, 2700);
+        const int32_t x2 = x1 + next(60, 500), y2 = y1 + next(60, 400);
+        words[2] = x1, words[3] = y1, words[4] = x2, words[5] = y2;
+        words[10] = type == PCB_TEXT ? (next(0, 1) ? 8 : 9) : next(0, 1);
+        words[11] = 1;
+        words[12] = (x1 + x2) / 2, words[13] = (y1 + y2) / 2;
+        words[14] = x1 - 39, words[15] = y1 - 39, words[16] = x2 + 39, words[17] = y2 + 39;
+        words[18] = type == PCB_TEXT ? 1 : 0;
+        const int32_t r = b.add(words, std::vector<int32_t>(32, 0));
+        if (type != PCB_TEXT) ws_put_text(b.s, r, 6, labels[next(0, 7)], 6);
+    }
+}
+
+// Every word of the store as one list, each element's text fields by their texts: a text
+// in the long form is held through a handle that differs from store to store.
+std::vector<std::string> board_contents(WordStore* s) {
+    std::vector<std::string> out;
+    std::vector<int32_t> starts = pcb_element_starts(s);
+    for (int32_t r = 1; r <= ws_record_count(s); ++r) {
+        const bool start = std::find(starts.begin(), starts.end(), r) != starts.end();
+        const bool text = start && pcb_id_type(ws_peek(s, r, 0)) == PCB_TEXT;
+        const int field = text ? 28 : 6;
+        std::string line = std::to_string(r) + ":";
+        for (int k = 0; k < WS_RECORD_WORDS; ++k) {
+            const bool handle = start && (k == field + 1 || k == field + 2) && ws_peek(s, r, field) == WS_LONG_MARKER;
+            line += " " + (handle ? std::string("h") : std::to_string(ws_peek(s, r, k)));
+        }
+        if (start) line += " \"" + ws_text_field(s, r, field, text ? 8 : 6) + "\"";
+        out.push_back(line);
+    }
+    return out;
+}
+
+class LabelPass : public CommandTest {
+protected:
+    // Labels every element of the board as the bench does, with the clearance test given;
+    // counts the labels placed and the elements without room.
+    void label_all(Board& b, PcmdSpaceTest test, int* placed_count, int* no_room_count) {
+        use(b.s);
+        start("", 904);
+        pcb_editor().work_layer = LAYER_SC;
+        *placed_count = *no_room_count = 0;
+        for (int32_t r : pcb_element_starts(b.s)) {
+            bool placed = false, no_room = false;
+            if (test)
+                pcmd_place_label_by(r, &placed, &no_room, test);
+            else
+                pcmd_place_label(r, &placed, &no_room);
+            *placed_count += placed;
+            *no_room_count += no_room;
+        }
+        pcb_editor().work_store = nullptr;
+    }
+};
+
+// The pass through the editor's index writes the board that the walk over the whole board
+// writes, on crowded boards where labels try several places and some find none.
+TEST_F(LabelPass, TheIndexedPassWritesWhatTheWholeBoardWalkWrites) {
+    for (uint32_t seed : {1u, 77u, 4242u}) {
+        Board walked{4000, 3000}, indexed{4000, 3000};
+        crowded_board(walked, seed);
+        crowded_board(indexed, seed);
+        ASSERT_EQ(board_contents(walked.s), board_contents(indexed.s));
+        int placed_walk = 0, no_room_walk = 0, placed_index = 0, no_room_index = 0;
+        label_all(walked, pgeo_space_test, &placed_walk, &no_room_walk);
+        label_all(indexed, nullptr, &placed_index, &no_room_index);
+        EXPECT_EQ(placed_index, placed_walk) << seed;
+        EXPECT_EQ(no_room_index, no_room_walk) << seed;
+        EXPECT_EQ(board_contents(indexed.s), board_contents(walked.s)) << seed;
+        // The boards are crowded enough that both outcomes occur.
+        EXPECT_GT(placed_walk, 30) << seed;
+        EXPECT_GT(no_room_walk, 3) << seed;
+    }
 }
 
 }  // namespace

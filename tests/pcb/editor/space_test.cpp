@@ -1,6 +1,10 @@
 // The clearance test on a hand-built board: each rule of the test with worked boxes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "editor_test_util.h"
 #include "pcb/editor/pspace.h"
 
@@ -111,6 +115,9 @@ TEST_F(Space, EachRuleOfTheTest) {
         pcb_editor().work_layer = c.work_layer;
         EXPECT_EQ(pgeo_space_test(c.excluded, c.filter, c.x1, c.y1, c.x2, c.y2, c.component, c.mode, c.side), c.result)
             << c.name;
+        EXPECT_EQ(pgeo_space_test_indexed(c.excluded, c.filter, c.x1, c.y1, c.x2, c.y2, c.component, c.mode, c.side),
+                  c.result)
+            << c.name << " (indexed)";
     }
 }
 
@@ -125,4 +132,134 @@ TEST_F(Space, ToleranceComesFromTheWorkingDefaults) {
     pcb_editor().defaults.space_tolerance = 200;
     EXPECT_EQ(pgeo_space_test(0, PGEO_FILTER_ANY, 1500, 1100, 1550, 1150, 0, PGEO_SPACE_LAYER, PCB_SIDE_C), 2);
     EXPECT_EQ(pgeo_space_test(0, PGEO_FILTER_ANY, 1568, 1100, 1600, 1150, 0, PGEO_SPACE_LAYER, PCB_SIDE_C), -1);
+}
+
+namespace {
+
+// A small deterministic generator, so that the board and the boxes are the same on every run.
+struct Lcg {
+    uint32_t v;
+    int32_t next(int32_t lo, int32_t hi) {
+        v = v * 1664525u + 1013904223u;
+        return lo + static_cast<int32_t>((v >> 8) % static_cast<uint32_t>(hi - lo + 1));
+    }
+};
+
+// A board crowded with every kind of element the test weighs (texts of both sides and the
+// silk screen, components with pad rows, edge connectors, pad groups, flat packs, vias, and
+// tracks and planes that never conflict), some reaching past the board's edges.
+class SpaceIndex : public EditorTest {
+protected:
+    Board b{6000, 4000};
+    Lcg rng{12345};
+
+    int32_t add_random() {
+        static const int kinds[] = {PCB_TEXT, PCB_TRACK, PCB_COMPONENT, PCB_EDGE, PCB_PAD_GROUP,
+                                    PCB_PLANE, PCB_FLAT_PACK, PCB_VIA, PCB_TEXT, PCB_COMPONENT};
+        const int type = kinds[rng.next(0, 9)];
+        std::vector<int32_t> w(32, 0);
+        w[0] = id(type, rng.next(1, 4000));
+        const int32_t x1 = rng.next(-300, 6100), y1 = rng.next(-300, 4100);
+        const int32_t x2 = x1 + rng.next(0, 900), y2 = y1 + rng.next(0, 700);
+        w[2] = x1, w[3] = y1, w[4] = x2, w[5] = y2;
+        w[6] = rng.next(-1, 1) * 0x5831;
+        w[9] = rng.next(0, 50);
+        static const int layers[] = {0, 7, 3, 8, 9};
+        w[10] = layers[rng.next(0, 4)];
+        w[11] = rng.next(0, 20);
+        w[12] = (x1 + x2) / 2, w[13] = (y1 + y2) / 2;
+        const int32_t grow = rng.next(0, 60);
+        w[14] = x1 - grow, w[15] = type == PCB_FLAT_PACK ? rng.next(10, 90) : y1 - grow;
+        w[16] = x2 + grow, w[17] = y2 + grow;
+        w[18] = rng.next(0, 1);
+        w[25] = rng.next(0, 0x1F);
+        return b.add(w, std::vector<int32_t>(32, 0));
+    }
+
+    // Asks both tests the same random boxes, in every mode, filter and working layer, and
+    // compares the results and the element each leaves in the record buffer.
+    void compare(int boxes, const char* when) {
+        static const int filters[] = {PGEO_FILTER_ANY, PGEO_FILTER_NEW_PAD, PCB_TEXT, PCB_COMPONENT, PCB_VIA};
+        static const int work_layers[] = {0, 7, 8, 9};
+        int conflicts = 0;
+        for (int k = 0; k < boxes; ++k) {
+            const int32_t x1 = rng.next(-20, 6000), y1 = rng.next(-20, 4000);
+            const int32_t x2 = std::min(6020, x1 + rng.next(0, 400)), y2 = std::min(4020, y1 + rng.next(0, 400));
+            const int filter = filters[rng.next(0, 4)];
+            const int component = rng.next(0, 1);
+            const PcbSpaceMode mode = rng.next(0, 1) ? PGEO_SPACE_SIDE : PGEO_SPACE_LAYER;
+            const PcbViewSide side = rng.next(0, 1) ? PCB_SIDE_N : PCB_SIDE_C;
+            pcb_editor().work_layer = work_layers[rng.next(0, 3)];
+            const int pick = rng.next(0, 9);
+            const int32_t excluded = pick == 0 ? rng.next(12, 400) : pick == 1 ? -rng.next(12, 400) : 0;
+            ws_read_record(b.s, 1);
+            const int walk = pgeo_space_test(excluded, filter, x1, y1, x2, y2, component, mode, side);
+            const int32_t walk_record = b.s->buffer_record;
+            ws_read_record(b.s, 1);
+            const int indexed = pgeo_space_test_indexed(excluded, filter, x1, y1, x2, y2, component, mode, side);
+            ASSERT_EQ(indexed, walk) << when << ": box " << k << " (" << x1 << ", " << y1 << ")-(" << x2 << ", " << y2
+                                     << ") filter " << filter << " excluded " << excluded;
+            ASSERT_EQ(b.s->buffer_record, walk_record) << when << ": box " << k;
+            conflicts += walk >= 0;
+        }
+        // Both answers occur, so the comparison weighs conflicts as well as free boxes (a few
+        // boxes asked between single changes are not counted).
+        if (boxes >= 200) {
+            EXPECT_GT(conflicts, boxes / 10) << when;
+            EXPECT_LT(conflicts, boxes - boxes / 10) << when;
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(SpaceIndex, AnswersAsTheWalkOverTheBoard) {
+    for (int k = 0; k < 300; ++k) add_random();
+    use_board(b);
+    compare(3000, "as built");
+}
+
+TEST_F(SpaceIndex, FollowsChangesToTheStore) {
+    std::vector<int32_t> records;
+    for (int k = 0; k < 200; ++k) records.push_back(add_random());
+    use_board(b);
+    compare(500, "as built");
+    // Elements erased, moved and widened behind the index's back: the store's stamp changes,
+    // so the next test builds the index again.
+    for (size_t k = 0; k < records.size(); k += 7) b.put(records[k], 0, {PCB_ERASED_ID});
+    for (size_t k = 3; k < records.size(); k += 5) {
+        const int32_t x = rng.next(0, 5500), y = rng.next(0, 3600);
+        b.put(records[k], 2, {x, y, x + 400, y + 300});
+    }
+    for (size_t k = 4; k < records.size(); k += 11) b.put(records[k], 14, {2000, 1500, 2400, 1900});
+    compare(1000, "after the changes");
+    // The board's size changes without a word of the store: off the board is off the new one.
+    pcb_editor().board_width = 3000;
+    compare(500, "on a narrower board");
+    pcb_editor().board_width = 6000;
+    // Elements stored one by one, each told to the index with the stamp from before it.
+    for (int k = 0; k < 60; ++k) {
+        const uint64_t before = b.s->stamp;
+        pgeo_space_index_added(add_random(), before);
+        compare(20, "after an element was added");
+    }
+    compare(1000, "after the elements were added");
+}
+
+TEST_F(SpaceIndex, AnAdditionToAStaleIndexIsNotTakenAsTheWholeChange) {
+    for (int k = 0; k < 100; ++k) add_random();
+    use_board(b);
+    compare(200, "as built");
+    // A text across the whole board, stored while the index still holds the board before it,
+    // and then an element told to the index with a stamp the index was not built at.
+    const uint64_t before = b.s->stamp;
+    const int32_t wide = b.add({id(PCB_TEXT, 4001), 0, 0, 0, 6000, 4000, 0, 0, 0, 0, 0});
+    const int32_t small = b.add({id(PCB_VIA, 4001), 0, 10, 10, 60, 60});
+    ASSERT_NE(b.s->stamp, before);
+    pgeo_space_index_added(small, before + 1);
+    pcb_editor().work_layer = 0;
+    EXPECT_EQ(pgeo_space_test_indexed(0, PGEO_FILTER_ANY, 3000, 2000, 3010, 2010, 0, PGEO_SPACE_LAYER, PCB_SIDE_C),
+              PCB_TEXT);
+    EXPECT_EQ(b.s->buffer_record, wide);
+    compare(500, "after the two elements");
 }
