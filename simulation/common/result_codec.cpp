@@ -30,8 +30,7 @@ constexpr Column kVariance{50, 10};
 constexpr Column kDeviation{60, 10};
 constexpr Column kTime{70, 10};
 
-// Digits are made with to_chars, which gives what printf's "%lld", "%u" and "%.*f" give,
-// without their cost on every record a run writes.
+// The digits of a column, right-aligned; '*' all over when they do not fit.
 void put_field(char* out, Column c, const char* text, size_t n) {
     if (n > static_cast<size_t>(c.width)) {
         std::memset(out + c.first - 1, '*', static_cast<size_t>(c.width));
@@ -42,16 +41,35 @@ void put_field(char* out, Column c, const char* text, size_t n) {
     std::memcpy(out + c.first - 1 + pad, text, n);
 }
 
-void put_signed(char* out, Column c, int64_t v) {
-    char text[32];
-    auto r = std::to_chars(text, text + sizeof text, v);
-    put_field(out, c, text, static_cast<size_t>(r.ptr - text));
+// Decimal digits of v (a sign first when asked) at the end of a buffer; returns where they
+// start. Every record of a run goes through here, so no library formatting is used.
+char* digits_before(char* end, uint64_t v, bool negative) {
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (negative) *--p = '-';
+    return p;
+}
+
+// An integer column: fits when its digits do (then it reads back as written).
+bool put_signed(char* out, Column c, int64_t v) {
+    char text[24];
+    char* end = text + sizeof text;
+    bool negative = v < 0;
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    char* start = digits_before(end, magnitude, negative);
+    size_t n = static_cast<size_t>(end - start);
+    put_field(out, c, start, n);
+    return n <= static_cast<size_t>(c.width);
 }
 
 void put_unsigned(char* out, Column c, uint32_t v) {
-    char text[32];
-    auto r = std::to_chars(text, text + sizeof text, v);
-    put_field(out, c, text, static_cast<size_t>(r.ptr - text));
+    char text[16];
+    char* end = text + sizeof text;
+    char* start = digits_before(end, v, false);
+    put_field(out, c, start, static_cast<size_t>(end - start));
 }
 
 int decimals_for(double v) {
@@ -64,17 +82,62 @@ int decimals_for(double v) {
     return 0;
 }
 
-// A real of 10 columns, with the decimals its integer part allows.
-void put_real(char* out, Column c, double v) {
-    if (!std::isfinite(v)) {
+constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000};
+
+// A real column of 10 with the decimals its integer part allows, printed as printf's "%.*f"
+// prints it: the value times 10^decimals rounded to the nearest integer, a tie to the even
+// one, worked out exactly from the float's mantissa and exponent. Returns false (and
+// stars) when it does not fit; otherwise *back receives what reading the column gives.
+bool put_real(char* out, Column c, float v, double* back) {
+    if (!std::isfinite(v) || std::fabs(v) >= 1e10f) {
         std::memset(out + c.first - 1, '*', static_cast<size_t>(c.width));
-        return;
+        return false;
+    }
+    int decimals = decimals_for(v);
+    uint32_t bits = std::bit_cast<uint32_t>(v);
+    bool negative = (bits >> 31) != 0;
+    int exponent = static_cast<int>((bits >> 23) & 0xFFu);
+    uint64_t mantissa = bits & 0x7FFFFFu;
+    int shift;   // |v| = mantissa * 2^-shift
+    if (exponent == 0) {
+        shift = 149;
+    } else {
+        mantissa |= 0x800000u;
+        shift = 150 - exponent;
+    }
+    uint64_t scaled = mantissa * kPowersOfTen[decimals];   // below 2^41
+    uint64_t n;
+    if (shift <= 0) {
+        n = scaled << -shift;   // |v| < 10^10: below 2^51
+    } else if (shift >= 63) {
+        n = 0;                  // below 2^-22: rounds to 0
+    } else {
+        n = scaled >> shift;
+        uint64_t rest = scaled - (n << shift);
+        uint64_t half = uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (n & 1) != 0)) ++n;
     }
     char text[32];
-    auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals_for(v));
-    // Longer than the buffer is longer than any column: stars.
-    size_t n = r.ec == std::errc() ? static_cast<size_t>(r.ptr - text) : sizeof text + 1;
-    put_field(out, c, text, n);
+    char* end = text + sizeof text;
+    char* p = end;
+    uint64_t whole = n / kPowersOfTen[decimals];
+    if (decimals > 0) {
+        uint64_t fraction = n % kPowersOfTen[decimals];
+        for (int k = 0; k < decimals; ++k) {
+            *--p = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--p = '.';
+    }
+    p = digits_before(p, whole, negative);
+    size_t length = static_cast<size_t>(end - p);
+    put_field(out, c, p, length);
+    if (length > static_cast<size_t>(c.width)) return false;
+    // The column read back: the nearest double to n / 10^decimals, as one division of exact
+    // values gives it, with the printed sign.
+    double value = static_cast<double>(n) / static_cast<double>(kPowersOfTen[decimals]);
+    *back = negative ? -value : value;
+    return true;
 }
 
 // The text of a column without its blanks; empty when it is blank. Columns are at most
@@ -199,21 +262,40 @@ float get_float(const uint8_t* p) { return std::bit_cast<float>(le_get32(p)); }
 
 // ---- Transition records ------------------------------------------------------------------------
 
-void res_encode_text(const QueueRecord& r, char out[RES_TEXT_COLUMNS]) {
+ResDecode res_encode_text_read_back(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back) {
     std::memset(out, ' ', RES_TEXT_COLUMNS);
-    put_signed(out, kCause, r.cause);
+    QueueRecord b = r;
+    bool lost = false;
+    if (!put_signed(out, kCause, r.cause)) {
+        b.cause = 0;
+        lost = true;
+    }
     put_unsigned(out, kSource, static_cast<uint32_t>(r.source_word));
     put_unsigned(out, kLevelWord, static_cast<uint32_t>(r.level_word));
     put_unsigned(out, kRecordWord, static_cast<uint32_t>(r.record_word));
-    put_signed(out, kTrigger, r.trigger_pin);
-    put_signed(out, kOutput, r.output_pin);
-    put_signed(out, kLevel, r.level);
-    put_signed(out, kPrevious, r.previous_level);
-    put_signed(out, kElement, r.element);
-    put_real(out, kVariance, r.variance);
-    put_real(out, kDeviation, r.delay_deviation);
-    put_real(out, kTime, static_cast<float>(r.time));
+    // A narrow column that does not fit reads back from the packed words.
+    uint32_t source = static_cast<uint32_t>(r.source_word);
+    uint32_t level_word = static_cast<uint32_t>(r.level_word);
+    if (!put_signed(out, kTrigger, r.trigger_pin)) {
+        b.trigger_pin = static_cast<int16_t>(-static_cast<int>((level_word >> 20) & 0xFFu));
+    }
+    if (!put_signed(out, kOutput, r.output_pin)) b.output_pin = static_cast<int16_t>((source >> 23) & 0x1FFu);
+    if (!put_signed(out, kLevel, r.level)) b.level = static_cast<uint8_t>(level_word >> 28);
+    if (!put_signed(out, kPrevious, r.previous_level)) {
+        b.previous_level = 0;
+        lost = true;
+    }
+    if (!put_signed(out, kElement, r.element)) b.element = static_cast<int32_t>(source & 0x7FFFFFu);
+    double value = 0.0;
+    b.variance = put_real(out, kVariance, r.variance, &value) ? static_cast<float>(value) : (lost = true, 0.0f);
+    b.delay_deviation =
+        put_real(out, kDeviation, r.delay_deviation, &value) ? static_cast<float>(value) : (lost = true, 0.0f);
+    b.time = put_real(out, kTime, static_cast<float>(r.time), &value) ? value : (lost = true, 0.0);
+    if (back) *back = b;
+    return lost ? RES_OVERFLOWED : RES_DECODED;
 }
+
+void res_encode_text(const QueueRecord& r, char out[RES_TEXT_COLUMNS]) { res_encode_text_read_back(r, out, nullptr); }
 
 bool res_text_is_transition(const char* record, size_t length) {
     return length >= 17 && record[16] >= '0' && record[16] <= '9';

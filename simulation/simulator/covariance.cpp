@@ -53,7 +53,7 @@ ChainEntry entry_of(TransitionRecord* r) {
     return e;
 }
 
-ChainEntry entry_of(int32_t number, const QueueRecord& q) {
+ChainEntry entry_of(int32_t number, const ResultHistory& q) {
     ChainEntry e{};
     e.record = nullptr;
     e.number = number;
@@ -64,6 +64,11 @@ ChainEntry entry_of(int32_t number, const QueueRecord& q) {
     e.deviation = q.delay_deviation;
     e.variance = q.variance;
     return e;
+}
+
+ChainEntry entry_of(int32_t number, const QueueRecord& q) {
+    ResultHistory h{q.cause, q.element, q.variance, q.delay_deviation, q.output_pin, q.level};
+    return entry_of(number, h);
 }
 
 // Walks a cause chain from a record towards the root: in memory while the cause links
@@ -90,7 +95,7 @@ struct ChainCursor {
         // The rest of the chain lies in the result file (or the chain has ended).
         int32_t next = current.cause;
         if (next <= 0 || (current.number > 0 && next >= current.number)) return valid = false;
-        QueueRecord q{};
+        ResultHistory q{};
         if (!sim_read_result(next, &q)) return valid = false;
         current = entry_of(next, q);
         return true;

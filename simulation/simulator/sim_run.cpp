@@ -134,7 +134,7 @@ void sim_console(const char* format, ...) {
     }
 }
 
-bool sim_read_result(int32_t number, QueueRecord* out) {
+bool sim_read_result(int32_t number, ResultHistory* out) {
     SimHooks& h = g_run.hooks;
     if (!h.read_result || number <= 0) return false;
     return h.read_result(h.result_context, number, out) != 0;

@@ -53,13 +53,25 @@ struct SimCounters {
     int32_t records;              // result records written (header records included)
 };
 
+// What a cause walk reads back of a written transition: the fields of its result record that
+// the walk uses, as reading the result file gives them (the text form prints the reals
+// with a few decimals; a column that overflowed reads 0).
+struct ResultHistory {
+    int32_t cause;                // record number of its cause; 0: none or unreadable
+    int32_t element;              // source element
+    float variance;
+    float delay_deviation;
+    int16_t output_pin;
+    uint8_t level;
+};
+
 struct SimHooks {
     // Writes a transition as result record `record`. The record numbering is the core's.
     // Returns 1 when reading the record back gives its cause, element, output pin, level,
     // variance and delay deviation as given (the binary form always), 0 otherwise.
     int (*write_result)(void* context, int32_t record, const QueueRecord& r);
-    // Reads result record `record` back; 1 on success, 0 when absent.
-    int (*read_result)(void* context, int32_t record, QueueRecord* out);
+    // Reads the history of result record `record` back; 1 on success, 0 when absent.
+    int (*read_result)(void* context, int32_t record, ResultHistory* out);
     void* result_context;
     // Appends text to the message file.
     void (*message)(void* context, const char* text);
@@ -171,6 +183,6 @@ void sim_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes text to the console through the hook; printf-style.
 void sim_console(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Reads result record `number` back through the read hook: true when it was there; false
-// without a hook, for a number of 0 or less, or when the record is absent.
-bool sim_read_result(int32_t number, QueueRecord* out);
+// Reads the history of result record `number` back through the read hook: true when it was
+// there; false without a hook, for a number of 0 or less, or when the record is absent.
+bool sim_read_result(int32_t number, ResultHistory* out);

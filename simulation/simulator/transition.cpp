@@ -384,7 +384,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
         if (correlate && last && !last->cause && last->cause_record > 0) {
             int32_t number = last->cause_record;
             while (number > 0) {
-                QueueRecord q{};
+                ResultHistory q{};
                 if (!sim_read_result(number, &q)) break;
                 add_terms(q.element, q.output_pin, q.level, q.delay_deviation, true);
                 if (q.cause >= number) break;   // a damaged file must not loop

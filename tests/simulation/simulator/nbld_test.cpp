@@ -31,8 +31,8 @@ const char* const kFiles[] = {"nets.xr", "nets.par", "nets.pin", "nets.et", "net
 std::string g_console;
 // Records that the run read back from its result file, from memory or from the file.
 int g_read_backs = 0;
-int (*g_read_result)(void*, int32_t, QueueRecord*) = nullptr;
-int counted_read(void* context, int32_t record, QueueRecord* out) {
+int (*g_read_result)(void*, int32_t, ResultHistory*) = nullptr;
+int counted_read(void* context, int32_t record, ResultHistory* out) {
     ++g_read_backs;
     return g_read_result(context, record, out);
 }

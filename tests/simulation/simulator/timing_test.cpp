@@ -420,7 +420,7 @@ struct BufferChain {
     Element* b[5];
 
     explicit BufferChain(float deviation, int (*write_hook)(void*, int32_t, const QueueRecord&) = nullptr,
-                         int (*read_hook)(void*, int32_t, QueueRecord*) = nullptr) {
+                         int (*read_hook)(void*, int32_t, ResultHistory*) = nullptr) {
         fresh_run(6, 0);
         SimRun& run = sim_run();
         run.params.queue_length = 3;
@@ -492,11 +492,11 @@ int rounding_write(void*, int32_t record, const QueueRecord& r) {
     results()[record] = r;
     return rounded(r.delay_deviation) == r.delay_deviation ? 1 : 0;
 }
-int rounding_read(void*, int32_t record, QueueRecord* out) {
+int rounding_read(void*, int32_t record, ResultHistory* out) {
     auto it = results().find(record);
     if (it == results().end()) return 0;
-    *out = it->second;
-    out->delay_deviation = rounded(out->delay_deviation);
+    const QueueRecord& q = it->second;
+    *out = ResultHistory{q.cause, q.element, q.variance, rounded(q.delay_deviation), q.output_pin, q.level};
     return 1;
 }
 
