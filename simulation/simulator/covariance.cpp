@@ -11,6 +11,7 @@
 #include "simulation/common/queue_record.h"
 #include "simulation/simulator/element.h"
 #include "simulation/simulator/sim_run.h"
+#include "simulation/simulator/transition.h"
 
 namespace {
 
@@ -238,11 +239,12 @@ bool steps_down(TransitionRecord* x, TransitionRecord* y) {
 }
 
 void keep_sum(TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
-    y->memo_partner = x->record;
-    y->memo_terms = sum.terms;
-    y->memo_common = sum.found ? 1 : 0;
-    y->memo_common_element = sum.common_element;
-    y->memo_common_variance = sum.common_variance;
+    KeptSum& kept = tim_kept_sum(y);
+    kept.partner = x->record;
+    kept.terms = sum.terms;
+    kept.common = sum.found ? 1 : 0;
+    kept.common_element = sum.common_element;
+    kept.common_variance = sum.common_variance;
 }
 
 // The walk of (a, b), through kept sums where it may.
@@ -255,11 +257,12 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
     bool kept = false;
     if (keep) {
         for (;;) {
-            if (x->record > 0 && y->memo_partner == x->record) {
-                out->terms = y->memo_terms;
-                out->found = y->memo_common != 0;
-                out->common_element = y->memo_common_element;
-                out->common_variance = y->memo_common_variance;
+            const KeptSum& sum = tim_kept_sum(y);
+            if (x->record > 0 && sum.partner == x->record) {
+                out->terms = sum.terms;
+                out->found = sum.common != 0;
+                out->common_element = sum.common_element;
+                out->common_variance = sum.common_variance;
                 kept = true;
                 break;
             }

@@ -45,8 +45,6 @@ void sim_derive_parameters(SimParameters& p) {
     p.confidence_squared = p.confidence * p.confidence;
     p.confidence_probability = prob_normal_cdf(static_cast<float>(p.confidence));
     p.confidence_percent = p.confidence_probability * 100.0;
-    int32_t cap = 10 * static_cast<int32_t>(p.queue_length);
-    p.free_list_cap = cap < 100 ? 100 : cap;
 }
 
 int sim_create_element_table(int32_t element_count, int32_t connection_count) {

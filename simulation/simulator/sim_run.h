@@ -27,7 +27,7 @@ struct SimParameters {
     double connection_delay;      // mean delay of every connection element
     int16_t temperature;          // -1 low, 0 normal, 1 high
     int16_t voltage;              // -1 low, 0 normal, 1 high
-    int16_t queue_length;         // also the pool-size factor of the record free list
+    int16_t queue_length;         // cause chains keep at most this many records in memory
     int16_t x_limit;              // limit of transitions to X; 0 or less: none
     uint8_t chip_design;          // 1: delays of different chips are correlated
     uint8_t race_off;             // 1: race calculations off
@@ -35,10 +35,9 @@ struct SimParameters {
     uint8_t corrections;          // 1: corrections are reported
     uint8_t warnings;             // 1: warnings are reported
     uint8_t notes;                // 1: notes are reported
-    int32_t free_list_cap;        // 10 * queue length, at least 100
 };
 
-// Derives k squared, the confidence probability and percent and the free-list cap.
+// Derives k squared and the confidence probability and percent.
 void sim_derive_parameters(SimParameters& p);
 
 // Counters of the run (the statistics and the result header report them).

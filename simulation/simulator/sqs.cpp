@@ -2,27 +2,50 @@
 #include "simulation/simulator/sqs.h"
 
 #include "base/mem.h"
+#include "simulation/simulator/pool.h"
 #include "simulation/simulator/sim_error.h"
 
 namespace {
 
 SqsState g_sqs{};
+// Notices not in the SQS: the one given back last is handed out first.
+SimPool<EventNotice> g_notices;
 
 constexpr int kInitialNotices = 50;
 
+// The SQS is a ring with a head. Its steps are written out here, on the same links as the
+// ring lists of base/ring.h, because every event takes several of them: a neighbour is
+// told from the head by its address, so that finding none touches no other notice.
 EventNotice* as_notice(RingNode* node) { return static_cast<EventNotice*>(node); }
-EventNotice* first_notice() { return g_sqs.sqs ? as_notice(ring_first(g_sqs.sqs)) : nullptr; }
-EventNotice* next_notice(EventNotice* n) { return as_notice(ring_first(n)); }
-EventNotice* previous_notice(EventNotice* n) { return as_notice(ring_last(n)); }
+EventNotice* first_notice() {
+    RingNode* head = g_sqs.sqs;
+    return head && head->next != head ? as_notice(head->next) : nullptr;
+}
+EventNotice* next_notice(EventNotice* n) { return n->next != g_sqs.sqs ? as_notice(n->next) : nullptr; }
+EventNotice* previous_notice(EventNotice* n) { return n->prev != g_sqs.sqs ? as_notice(n->prev) : nullptr; }
+void link_before(RingNode* node, RingNode* target) {
+    node->prev = target->prev;
+    node->next = target;
+    target->prev = node;
+    node->prev->next = node;
+}
+void link_after(RingNode* node, RingNode* target) {
+    node->next = target->next;
+    node->prev = target;
+    target->next->prev = node;
+    target->next = node;
+}
+void unlink(RingNode* node) {
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+    node->next = nullptr;
+    node->prev = nullptr;
+}
+bool sqs_empty() { return g_sqs.sqs->next == g_sqs.sqs; }
 
 EventNotice* take_notice() {
-    EventNotice* n = as_notice(ring_first(g_sqs.free_notices));
-    if (n) {
-        ring_unlink(n);
-    } else {
-        n = mem_new<EventNotice>();
-        if (!n) sim_error_procedure("Not enough memory. Cannot proceed.");
-    }
+    EventNotice* n = g_notices.take();
+    if (!n) sim_error_procedure("Not enough memory. Cannot proceed.");
     n->time = 0.0;
     n->process = nullptr;
     return n;
@@ -30,7 +53,7 @@ EventNotice* take_notice() {
 
 void free_notice(EventNotice* n) {
     n->process = nullptr;
-    ring_insert_before(n, g_sqs.free_notices);
+    g_notices.give(n);
 }
 
 // Before a notice leaves the SQS the hint must not point at it.
@@ -53,7 +76,7 @@ void insert_by_time(EventNotice* n) {
         // No current notice in the set (the very first one): search from the front.
         c = first_notice();
         if (!c) {
-            ring_insert_before(n, g_sqs.sqs);
+            link_before(n, g_sqs.sqs);
             return;
         }
     }
@@ -71,17 +94,17 @@ void insert_by_time(EventNotice* n) {
         EventNotice* walk = previous_notice(start);
         while (walk && walk->time > n->time) walk = previous_notice(walk);
         if (walk) {
-            ring_insert_after(n, walk);
+            link_after(n, walk);
         } else {
-            ring_insert_after(n, g_sqs.sqs);
+            link_after(n, g_sqs.sqs);
         }
     } else {
         EventNotice* walk = next_notice(start);
         while (walk && walk->time <= n->time) walk = next_notice(walk);
         if (walk) {
-            ring_insert_before(n, walk);
+            link_before(n, walk);
         } else {
-            ring_insert_before(n, g_sqs.sqs);
+            link_before(n, g_sqs.sqs);
         }
     }
 }
@@ -103,16 +126,11 @@ void sqs_init_process(Process* p, void (*actions)(Process* p), uint8_t kind) {
 
 void sqs_init(void (*control_actions)(Process* p)) {
     g_sqs.sqs = ring_new();
-    g_sqs.free_notices = ring_new();
     Process* control = mem_new<Process>();
-    if (!g_sqs.sqs || !g_sqs.free_notices || !control) {
-        sim_error_procedure("Not enough memory. Cannot proceed.");
-    }
-    for (int i = 0; i < kInitialNotices; ++i) {
-        EventNotice* n = mem_new<EventNotice>();
-        if (!n) sim_error_procedure("Not enough memory. Cannot proceed.");
-        free_notice(n);
-    }
+    if (!g_sqs.sqs || !control) sim_error_procedure("Not enough memory. Cannot proceed.");
+    EventNotice* first[kInitialNotices];
+    for (EventNotice*& n : first) n = take_notice();
+    for (EventNotice* n : first) free_notice(n);
     sqs_init_process(control, control_actions, PROCESS_CONTROL);
     g_sqs.control = control;
     g_sqs.current = nullptr;
@@ -143,7 +161,7 @@ SqsSwitch sqs_activate(SqsActivation how, Process* x, SqsWhere where, double tim
         n->time = g_sqs.now;
         n->process = x;
         x->notice = n;
-        ring_insert_after(n, g_sqs.sqs);
+        link_after(n, g_sqs.sqs);
         g_sqs.current = x;
     } else if (where == SQS_DELAY || where == SQS_AT) {
         if (where == SQS_DELAY) time += g_sqs.now;
@@ -163,10 +181,10 @@ SqsSwitch sqs_activate(SqsActivation how, Process* x, SqsWhere where, double tim
             n->process = x;
             x->notice = n;
             if (where == SQS_BEFORE) {
-                ring_insert_before(n, y->notice);
+                link_before(n, y->notice);
                 if (y == g_sqs.current) g_sqs.current = x;
             } else {
-                ring_insert_after(n, y->notice);
+                link_after(n, y->notice);
             }
         }
     } else {
@@ -175,9 +193,9 @@ SqsSwitch sqs_activate(SqsActivation how, Process* x, SqsWhere where, double tim
 
     if (old) {
         move_hint_off(old);
-        ring_unlink(old);
+        unlink(old);
         free_notice(old);
-        if (ring_is_empty(g_sqs.sqs)) sim_error_procedure("SQS Empty");
+        if (sqs_empty()) sim_error_procedure("SQS Empty");
         if (was_current == x) make_first_current();
     }
     return g_sqs.current != was_current ? SQS_SWITCHED : SQS_GOES_ON;
@@ -194,7 +212,7 @@ SqsSwitch sqs_hold(double delay) {
         return SQS_GOES_ON;
     }
     move_hint_off(n);
-    ring_unlink(n);
+    unlink(n);
     make_first_current();
     insert_by_time(n);
     return SQS_SWITCHED;
@@ -205,11 +223,11 @@ SqsSwitch sqs_passivate() {
     EventNotice* n = p ? p->notice : nullptr;
     if (n) {
         move_hint_off(n);
-        ring_unlink(n);
+        unlink(n);
         free_notice(n);
         p->notice = nullptr;
     }
-    if (ring_is_empty(g_sqs.sqs)) sim_error_procedure("Passivating last Process in SQS");
+    if (sqs_empty()) sim_error_procedure("Passivating last Process in SQS");
     make_first_current();
     return SQS_SWITCHED;
 }
@@ -219,7 +237,7 @@ SqsSwitch sqs_cancel(Process* p) {
     if (!p->notice) return SQS_GOES_ON;
     EventNotice* n = p->notice;
     move_hint_off(n);
-    ring_unlink(n);
+    unlink(n);
     free_notice(n);
     p->notice = nullptr;
     return SQS_GOES_ON;
@@ -253,18 +271,9 @@ void sqs_run() {
 }
 
 void sqs_reset_for_tests() {
-    for (RingNode* ring : {g_sqs.sqs, g_sqs.free_notices}) {
-        if (!ring) continue;
-        for (RingNode* n = ring_first(ring); n;) {
-            RingNode* next = ring_first(n);
-            EventNotice* notice = as_notice(n);
-            ring_unlink(n);
-            mem_dispose(notice);
-            n = next;
-        }
-        RingNode* head = ring;
-        mem_dispose(head);
-    }
+    // Every notice, in the SQS or not, belongs to the pool.
+    g_notices.clear();
+    if (g_sqs.sqs) mem_dispose(g_sqs.sqs);
     if (g_sqs.control) mem_delete(g_sqs.control);
     g_sqs = SqsState{};
 }

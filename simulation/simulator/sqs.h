@@ -56,7 +56,6 @@ enum SqsWhere : int {
 
 struct SqsState {
     RingNode* sqs;          // notices in time order
-    RingNode* free_notices;
     Process* current;
     Process* control;       // the first process created
     double now;             // equals the first notice's time
@@ -65,7 +64,7 @@ struct SqsState {
 
 SqsState& sqs_state();
 
-// Creates the SQS and the free ring (50 notices to start with) and the control process
+// Creates the SQS with a pool of notices (50 to start with) and the control process
 // (kind 0) with the given actions, current at time 0.0. Fatal when memory is exhausted.
 void sqs_init(void (*control_actions)(Process* p));
 // Clears links, notice, terminated and state; sets actions and kind.

@@ -1,0 +1,56 @@
+// Pools of the records that every transition takes and gives back (signal processes,
+// transition records, event notices): blocks from the memory manager, numbered slots, and a
+// stack of released records that is handed out again first, so that a run asks the heap
+// only when it has more records alive than ever before, and a record released a moment ago
+// (still in the cache) is the next one used.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "base/mem.h"
+
+template <class T>
+struct SimPool {
+    static constexpr int kBlockShift = 8;
+    static constexpr int32_t kBlock = int32_t{1} << kBlockShift;
+
+    std::vector<T*> blocks;     // kBlock records each; slot 0 of block 0 is never handed out
+    std::vector<T*> released;   // the records given back, the last one on top
+    int32_t made = 1;           // slots handed out so far, slot 0 included
+
+    // A record (its plain fields zero when it is new, as they were left when it was given
+    // back otherwise), or null when memory is exhausted. A new record's slot goes to
+    // *fresh_slot (when given), 0 for one given back before.
+    T* take(int32_t* fresh_slot = nullptr) {
+        if (fresh_slot) *fresh_slot = 0;
+        if (!released.empty()) {
+            T* t = released.back();
+            released.pop_back();
+            return t;
+        }
+        if ((made & (kBlock - 1)) == 0 || blocks.empty()) {
+            if (blocks.empty()) made = 1;
+            void* block = mem_alloc_zeroed(sizeof(T) * kBlock);
+            if (!block) return nullptr;
+            blocks.push_back(static_cast<T*>(block));
+        }
+        int32_t slot = made++;
+        if (fresh_slot) *fresh_slot = slot;
+        return ::new (blocks.back() + (slot & (kBlock - 1))) T();
+    }
+    void give(T* t) { released.push_back(t); }
+    // The record of a slot (1 .. made - 1).
+    T* at(int32_t slot) const { return blocks[static_cast<size_t>(slot >> kBlockShift)] + (slot & (kBlock - 1)); }
+    // Frees every block: every record of the pool is gone.
+    void clear() {
+        for (T*& b : blocks) mem_dispose(b);
+        blocks.clear();
+        blocks.shrink_to_fit();
+        released.clear();
+        released.shrink_to_fit();
+        made = 1;
+    }
+};
