@@ -1,6 +1,9 @@
 // The process scheduler: the sequencing set of event notices and its operations.
 #include "simulation/simulator/sqs.h"
 
+#include <map>
+#include <memory_resource>
+
 #include "base/mem.h"
 #include "simulation/simulator/pool.h"
 #include "simulation/simulator/sim_error.h"
@@ -8,6 +11,11 @@
 namespace {
 
 SqsState g_sqs{};
+// The last notice of every time in the SQS, by time: a search by time is one look-up
+// wherever the new notice lands, however many notices are pending (a propagation with race
+// calculations on schedules its transitions at times spread over the whole set).
+std::pmr::unsynchronized_pool_resource g_index_memory;
+std::pmr::map<double, EventNotice*> g_last_of_time{&g_index_memory};
 // Notices not in the SQS: the one given back last is handed out first.
 SimPool<EventNotice> g_notices;
 
@@ -41,6 +49,39 @@ void unlink(RingNode* node) {
     node->next = nullptr;
     node->prev = nullptr;
 }
+
+// Keeps the time index after n was linked into the SQS.
+void index_linked(EventNotice* n) {
+    EventNotice* next = next_notice(n);
+    if (next && next->time == n->time) {
+        n->last = 0;
+        return;
+    }
+    n->last = 1;
+    EventNotice* previous = previous_notice(n);
+    if (previous && previous->time == n->time) previous->last = 0;
+    g_last_of_time.insert_or_assign(n->time, n);
+}
+
+// Keeps the time index before n leaves the SQS (or its time changes).
+void index_unlinking(EventNotice* n) {
+    if (!n->last) return;
+    n->last = 0;
+    EventNotice* previous = previous_notice(n);
+    auto it = g_last_of_time.find(n->time);
+    if (previous && previous->time == n->time) {
+        previous->last = 1;
+        it->second = previous;
+    } else {
+        g_last_of_time.erase(it);
+    }
+}
+
+// Takes n out of the SQS.
+void unlink_notice(EventNotice* n) {
+    index_unlinking(n);
+    unlink(n);
+}
 bool sqs_empty() { return g_sqs.sqs->next == g_sqs.sqs; }
 
 EventNotice* take_notice() {
@@ -48,6 +89,7 @@ EventNotice* take_notice() {
     if (!n) sim_error_procedure("Not enough memory. Cannot proceed.");
     n->time = 0.0;
     n->process = nullptr;
+    n->last = 0;
     return n;
 }
 
@@ -56,57 +98,26 @@ void free_notice(EventNotice* n) {
     g_notices.give(n);
 }
 
-// Before a notice leaves the SQS the hint must not point at it.
-void move_hint_off(EventNotice* n) {
-    if (g_sqs.hint != n) return;
-    EventNotice* next = next_notice(n);
-    g_sqs.hint = next ? next : previous_notice(n);
-}
-
 void make_first_current() {
     EventNotice* first = first_notice();
     g_sqs.current = first->process;
     g_sqs.now = first->time;
 }
 
-// Links n by its time, after every notice of equal time.
+// Links n by its time, after every notice of equal time (a time before the current
+// notice's counts as the current one's).
 void insert_by_time(EventNotice* n) {
     EventNotice* c = g_sqs.current ? g_sqs.current->notice : nullptr;
-    if (!c || !c->next) {
-        // No current notice in the set (the very first one): search from the front.
-        c = first_notice();
-        if (!c) {
-            link_before(n, g_sqs.sqs);
-            return;
-        }
-    }
-    EventNotice* start;
-    if (n->time == c->time) {
-        start = c;
-    } else if (n->time < c->time) {
-        n->time = c->time;
-        start = c;
+    if (!c || !c->next) c = first_notice();
+    if (c && n->time < c->time) n->time = c->time;
+    // After the last notice of the greatest time not after n's; at the front when none is.
+    auto it = g_last_of_time.upper_bound(n->time);
+    if (it == g_last_of_time.begin()) {
+        link_after(n, g_sqs.sqs);
     } else {
-        start = (g_sqs.hint && g_sqs.hint->next) ? g_sqs.hint : c;
-        g_sqs.hint = n;
+        link_after(n, std::prev(it)->second);
     }
-    if (start->time > n->time) {
-        EventNotice* walk = previous_notice(start);
-        while (walk && walk->time > n->time) walk = previous_notice(walk);
-        if (walk) {
-            link_after(n, walk);
-        } else {
-            link_after(n, g_sqs.sqs);
-        }
-    } else {
-        EventNotice* walk = next_notice(start);
-        while (walk && walk->time <= n->time) walk = next_notice(walk);
-        if (walk) {
-            link_before(n, walk);
-        } else {
-            link_before(n, g_sqs.sqs);
-        }
-    }
+    index_linked(n);
 }
 
 }  // namespace
@@ -134,7 +145,6 @@ void sqs_init(void (*control_actions)(Process* p)) {
     sqs_init_process(control, control_actions, PROCESS_CONTROL);
     g_sqs.control = control;
     g_sqs.current = nullptr;
-    g_sqs.hint = nullptr;
     g_sqs.now = 0.0;
     sqs_schedule(control, 0.0);
     make_first_current();
@@ -162,6 +172,7 @@ SqsSwitch sqs_activate(SqsActivation how, Process* x, SqsWhere where, double tim
         n->process = x;
         x->notice = n;
         link_after(n, g_sqs.sqs);
+        index_linked(n);
         g_sqs.current = x;
     } else if (where == SQS_DELAY || where == SQS_AT) {
         if (where == SQS_DELAY) time += g_sqs.now;
@@ -186,14 +197,14 @@ SqsSwitch sqs_activate(SqsActivation how, Process* x, SqsWhere where, double tim
             } else {
                 link_after(n, y->notice);
             }
+            index_linked(n);
         }
     } else {
         sim_error_procedure("Illegal action code to ACTIVATE");
     }
 
     if (old) {
-        move_hint_off(old);
-        unlink(old);
+        unlink_notice(old);
         free_notice(old);
         if (sqs_empty()) sim_error_procedure("SQS Empty");
         if (was_current == x) make_first_current();
@@ -205,14 +216,22 @@ SqsSwitch sqs_hold(double delay) {
     Process* p = g_sqs.current;
     EventNotice* n = p ? p->notice : nullptr;
     if (!n) return SQS_GOES_ON;
-    if (delay > 0.0) n->time += delay;
+    bool moved = delay > 0.0;
+    if (moved) {
+        index_unlinking(n);   // under its old time
+        n->time += delay;
+    }
     EventNotice* next = next_notice(n);
     if (!next || next->time > n->time) {
+        if (moved) index_linked(n);
         g_sqs.now = n->time;
         return SQS_GOES_ON;
     }
-    move_hint_off(n);
-    unlink(n);
+    if (moved) {
+        unlink(n);
+    } else {
+        unlink_notice(n);
+    }
     make_first_current();
     insert_by_time(n);
     return SQS_SWITCHED;
@@ -222,8 +241,7 @@ SqsSwitch sqs_passivate() {
     Process* p = g_sqs.current;
     EventNotice* n = p ? p->notice : nullptr;
     if (n) {
-        move_hint_off(n);
-        unlink(n);
+        unlink_notice(n);
         free_notice(n);
         p->notice = nullptr;
     }
@@ -236,8 +254,7 @@ SqsSwitch sqs_cancel(Process* p) {
     if (p == g_sqs.current) return sqs_passivate();
     if (!p->notice) return SQS_GOES_ON;
     EventNotice* n = p->notice;
-    move_hint_off(n);
-    unlink(n);
+    unlink_notice(n);
     free_notice(n);
     p->notice = nullptr;
     return SQS_GOES_ON;
@@ -273,6 +290,7 @@ void sqs_run() {
 void sqs_reset_for_tests() {
     // Every notice, in the SQS or not, belongs to the pool.
     g_notices.clear();
+    g_last_of_time.clear();
     if (g_sqs.sqs) mem_dispose(g_sqs.sqs);
     if (g_sqs.control) mem_delete(g_sqs.control);
     g_sqs = SqsState{};

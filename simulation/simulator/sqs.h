@@ -30,6 +30,7 @@ struct Process : RingNode {
 struct EventNotice : RingNode {
     double time;
     Process* process;
+    uint8_t last;           // 1: the last notice of its time in the SQS (the time index holds it)
 };
 
 enum : uint8_t { PROCESS_CONTROL = 0, PROCESS_SIGNAL = 1 };
@@ -59,7 +60,6 @@ struct SqsState {
     Process* current;
     Process* control;       // the first process created
     double now;             // equals the first notice's time
-    EventNotice* hint;      // where the last search by time ended
 };
 
 SqsState& sqs_state();
