@@ -1,10 +1,10 @@
 // The statistics of two transition times: cause chains, covariances, the probability test.
 #include "simulation/simulator/covariance.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "simulation/common/normal.h"
@@ -37,6 +37,8 @@ struct CovarianceState {
     std::vector<ChainEntry> path_b;
     // The pairs a walk steps down before it finds a kept sum (reused between walks).
     std::vector<std::pair<TransitionRecord*, TransitionRecord*>> steps;
+    // Path b's entries with a deviation as (element, place on the path), sorted (reused).
+    std::vector<std::pair<int32_t, int32_t>> by_element;
 };
 
 CovarianceState g_cov;
@@ -158,20 +160,36 @@ void add_pair_term(const ChainEntry& a, const ChainEntry& b, double* sum) {
 }
 
 // Delays of the same element on the two paths are correlated. The terms are summed from
-// the oldest transition of path a to its newest, so that the sum for two transitions of one
-// element outside every loop is the sum for their causes plus their own term, to the bit.
+// the oldest transition of path a to its newest, each with the entries of path b in path
+// order, so that the sum for two transitions of one element outside every loop is the sum
+// for their causes plus their own term, to the bit. Short paths are paired directly; longer
+// ones look up path b's entries by element.
 double same_element_terms(const std::vector<ChainEntry>& pa, const std::vector<ChainEntry>& pb) {
-    std::unordered_map<int32_t, std::vector<const ChainEntry*>> by_element;
-    for (const ChainEntry& b : pb) {
-        if (b.deviation > 0.0f) by_element[b.element].push_back(&b);
-    }
+    constexpr size_t kDirectPairs = 256;
     double sum = 0.0;
+    if (pa.size() * pb.size() <= kDirectPairs) {
+        for (auto it_a = pa.rbegin(); it_a != pa.rend(); ++it_a) {
+            const ChainEntry& a = *it_a;
+            if (!(a.deviation > 0.0f)) continue;
+            for (const ChainEntry& b : pb) {
+                if (b.element == a.element && b.deviation > 0.0f) add_pair_term(a, b, &sum);
+            }
+        }
+        return sum;
+    }
+    std::vector<std::pair<int32_t, int32_t>>& by_element = g_cov.by_element;
+    by_element.clear();
+    for (size_t i = 0; i < pb.size(); ++i) {
+        if (pb[i].deviation > 0.0f) by_element.emplace_back(pb[i].element, static_cast<int32_t>(i));
+    }
+    std::sort(by_element.begin(), by_element.end());
     for (auto it_a = pa.rbegin(); it_a != pa.rend(); ++it_a) {
         const ChainEntry& a = *it_a;
         if (!(a.deviation > 0.0f)) continue;
-        auto it = by_element.find(a.element);
-        if (it == by_element.end()) continue;
-        for (const ChainEntry* b : it->second) add_pair_term(a, *b, &sum);
+        auto it = std::lower_bound(by_element.begin(), by_element.end(), std::pair<int32_t, int32_t>(a.element, -1));
+        for (; it != by_element.end() && it->first == a.element; ++it) {
+            add_pair_term(a, pb[static_cast<size_t>(it->second)], &sum);
+        }
     }
     return sum;
 }
