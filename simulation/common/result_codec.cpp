@@ -30,46 +30,70 @@ constexpr Column kVariance{50, 10};
 constexpr Column kDeviation{60, 10};
 constexpr Column kTime{70, 10};
 
-// The digits of a column, right-aligned; '*' all over when they do not fit.
-void put_field(char* out, Column c, const char* text, size_t n) {
-    if (n > static_cast<size_t>(c.width)) {
-        std::memset(out + c.first - 1, '*', static_cast<size_t>(c.width));
-        return;
+// Every record of a run is printed here, so no library formatting is used: the digits go
+// straight into their column of a record that is blank beforehand, two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int digit_count(uint64_t v) {
+    int n = 1;
+    while (v >= 10000) {
+        v /= 10000;
+        n += 4;
     }
-    size_t pad = static_cast<size_t>(c.width) - n;
-    std::memset(out + c.first - 1, ' ', pad);
-    std::memcpy(out + c.first - 1 + pad, text, n);
+    if (v >= 10) ++n;
+    if (v >= 100) ++n;
+    if (v >= 1000) ++n;
+    return n;
 }
 
-// Decimal digits of v (a sign first when asked) at the end of a buffer; returns where they
-// start. Every record of a run goes through here, so no library formatting is used.
-char* digits_before(char* end, uint64_t v, bool negative) {
-    char* p = end;
-    do {
-        *--p = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (negative) *--p = '-';
-    return p;
+// The decimal digits of v, ending just before end; returns where they start.
+char* digits_before(char* end, uint64_t v) {
+    while (v >= 100) {
+        uint64_t pair = v % 100;
+        v /= 100;
+        end -= 2;
+        end[0] = kDigitPairs[2 * pair];
+        end[1] = kDigitPairs[2 * pair + 1];
+    }
+    if (v >= 10) {
+        end -= 2;
+        end[0] = kDigitPairs[2 * v];
+        end[1] = kDigitPairs[2 * v + 1];
+    } else {
+        *--end = static_cast<char>('0' + v);
+    }
+    return end;
 }
 
-// An integer column: fits when its digits do (then it reads back as written).
+char* column_end(char* out, Column c) { return out + c.first - 1 + c.width; }
+
+void put_stars(char* out, Column c) {
+    for (int i = 0; i < c.width; ++i) out[c.first - 1 + i] = '*';
+}
+
+// An integer column, right-aligned in the blank record; '*' all over when its digits do
+// not fit. Fits when they do (then it reads back as written).
 bool put_signed(char* out, Column c, int64_t v) {
-    char text[24];
-    char* end = text + sizeof text;
     bool negative = v < 0;
     uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    char* start = digits_before(end, magnitude, negative);
-    size_t n = static_cast<size_t>(end - start);
-    put_field(out, c, start, n);
-    return n <= static_cast<size_t>(c.width);
+    if (digit_count(magnitude) + (negative ? 1 : 0) > c.width) {
+        put_stars(out, c);
+        return false;
+    }
+    char* start = digits_before(column_end(out, c), magnitude);
+    if (negative) start[-1] = '-';
+    return true;
 }
 
 void put_unsigned(char* out, Column c, uint32_t v) {
-    char text[16];
-    char* end = text + sizeof text;
-    char* start = digits_before(end, v, false);
-    put_field(out, c, start, static_cast<size_t>(end - start));
+    if (digit_count(v) > c.width) {
+        put_stars(out, c);
+        return;
+    }
+    digits_before(column_end(out, c), v);
 }
 
 int decimals_for(double v) {
@@ -84,13 +108,26 @@ int decimals_for(double v) {
 
 constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000};
 
+// n split at its last decimals digits (a constant divisor for each count).
+void split_decimals(uint64_t n, int decimals, uint64_t* whole, uint64_t* fraction) {
+    switch (decimals) {
+        case 5: *whole = n / 100000; break;
+        case 4: *whole = n / 10000; break;
+        case 3: *whole = n / 1000; break;
+        case 2: *whole = n / 100; break;
+        case 1: *whole = n / 10; break;
+        default: *whole = n; break;
+    }
+    *fraction = n - *whole * kPowersOfTen[decimals];
+}
+
 // A real column of 10 with the decimals its integer part allows, printed as printf's "%.*f"
 // prints it: the value times 10^decimals rounded to the nearest integer, a tie to the even
 // one, worked out exactly from the float's mantissa and exponent. Returns false (and
 // stars) when it does not fit; otherwise *back receives what reading the column gives.
 bool put_real(char* out, Column c, float v, double* back) {
     if (!std::isfinite(v) || std::fabs(v) >= 1e10f) {
-        std::memset(out + c.first - 1, '*', static_cast<size_t>(c.width));
+        put_stars(out, c);
         return false;
     }
     int decimals = decimals_for(v);
@@ -117,22 +154,24 @@ bool put_real(char* out, Column c, float v, double* back) {
         uint64_t half = uint64_t{1} << (shift - 1);
         if (rest > half || (rest == half && (n & 1) != 0)) ++n;
     }
-    char text[32];
-    char* end = text + sizeof text;
-    char* p = end;
-    uint64_t whole = n / kPowersOfTen[decimals];
+    uint64_t whole;
+    uint64_t fraction;
+    split_decimals(n, decimals, &whole, &fraction);
+    int length = digit_count(whole) + (negative ? 1 : 0) + (decimals > 0 ? decimals + 1 : 0);
+    if (length > c.width) {
+        put_stars(out, c);
+        return false;
+    }
+    char* p = column_end(out, c);
     if (decimals > 0) {
-        uint64_t fraction = n % kPowersOfTen[decimals];
         for (int k = 0; k < decimals; ++k) {
             *--p = static_cast<char>('0' + fraction % 10);
             fraction /= 10;
         }
         *--p = '.';
     }
-    p = digits_before(p, whole, negative);
-    size_t length = static_cast<size_t>(end - p);
-    put_field(out, c, p, length);
-    if (length > static_cast<size_t>(c.width)) return false;
+    p = digits_before(p, whole);
+    if (negative) p[-1] = '-';
     // The column read back: the nearest double to n / 10^decimals, as one division of exact
     // values gives it, with the printed sign.
     double value = static_cast<double>(n) / static_cast<double>(kPowersOfTen[decimals]);
