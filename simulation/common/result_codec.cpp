@@ -96,13 +96,14 @@ void put_unsigned(char* out, Column c, uint32_t v) {
     digits_before(column_end(out, c), v);
 }
 
-int decimals_for(double v) {
-    double whole = std::trunc(v);
-    if (whole < 10000.0) return 5;
-    if (whole < 100000.0) return 4;
-    if (whole < 1000000.0) return 3;
-    if (whole < 10000000.0) return 2;
-    if (whole < 100000000.0) return 1;
+// The decimals of a column of 10 by the integer part of v; an integer bound is passed by
+// v's integer part exactly when it is passed by v.
+int decimals_for(float v) {
+    if (v < 10000.0f) return 5;
+    if (v < 100000.0f) return 4;
+    if (v < 1000000.0f) return 3;
+    if (v < 10000000.0f) return 2;
+    if (v < 100000000.0f) return 1;
     return 0;
 }
 
@@ -164,10 +165,15 @@ bool put_real(char* out, Column c, float v, double* back) {
     }
     char* p = column_end(out, c);
     if (decimals > 0) {
-        for (int k = 0; k < decimals; ++k) {
-            *--p = static_cast<char>('0' + fraction % 10);
-            fraction /= 10;
+        int k = decimals;
+        for (; k >= 2; k -= 2) {
+            uint64_t pair = fraction % 100;
+            fraction /= 100;
+            p -= 2;
+            p[0] = kDigitPairs[2 * pair];
+            p[1] = kDigitPairs[2 * pair + 1];
         }
+        if (k == 1) *--p = static_cast<char>('0' + fraction);
         *--p = '.';
     }
     p = digits_before(p, whole);
