@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,9 +29,12 @@ struct ResultState {
     std::vector<char> pending;       // consecutive records from pending_first on
     int32_t pending_first = 0;
     int32_t pending_count = 0;
-    // The history of the records written last, by record number (a ring once it has grown
-    // to its limit, a power of two).
-    std::vector<ResultHistory> history;
+    // The history of the records written last, by record number: a ring of history_size
+    // (its limit, a power of two, at least 1024), zero-filled memory from the system taken
+    // whole at the first record, whose pages are touched only as records arrive, so that
+    // it is never copied to grow.
+    ResultHistory* history = nullptr;
+    size_t history_size = 0;
     size_t history_limit = 0;
     size_t history_limit_asked = 0;  // a limit set for the next file (0: the run's own)
     int32_t newest = 0;              // the last record written
@@ -75,23 +79,27 @@ int32_t first_transition() {
     return g_res.form == RES_FORM_TEXT ? RES_TEXT_FIRST_TRANSITION : RES_BINARY_FIRST_TRANSITION;
 }
 
-// Keeps the history of record n, the newest. The store grows by doubling up to its limit
-// and then keeps the last `limit` records.
+// Keeps the history of record n, the newest; the ring keeps the last history_size records.
 void keep(int32_t n, const QueueRecord& back) {
-    size_t size = g_res.history.size();
-    if (static_cast<size_t>(n) >= size && size < g_res.history_limit) {
-        size_t grown = size ? size : 1024;
-        while (grown <= static_cast<size_t>(n) && grown < g_res.history_limit) grown *= 2;
-        g_res.history.resize(grown);
-        size = grown;
+    if (!g_res.history) {
+        if (g_res.history_limit == 0) return;
+        size_t size = std::max<size_t>(g_res.history_limit, 1024);
+        g_res.history = static_cast<ResultHistory*>(std::calloc(size, sizeof(ResultHistory)));
+        if (!g_res.history) sim_error_procedure("Not enough memory. Cannot proceed.");
+        g_res.history_size = size;
     }
-    if (size == 0) return;
-    g_res.history[static_cast<size_t>(n) & (size - 1)] = history_of(back);
+    g_res.history[static_cast<size_t>(n) & (g_res.history_size - 1)] = history_of(back);
     g_res.newest = n;
 }
 
+void drop_history() {
+    std::free(g_res.history);
+    g_res.history = nullptr;
+    g_res.history_size = 0;
+}
+
 bool kept(int32_t n) {
-    size_t size = g_res.history.size();
+    size_t size = g_res.history_size;
     return size > 0 && n <= g_res.newest && static_cast<int64_t>(n) > static_cast<int64_t>(g_res.newest) - static_cast<int64_t>(size);
 }
 
@@ -175,7 +183,7 @@ void sim_result_create(ResForm form) {
     }
     g_res.pending.assign(static_cast<size_t>(kGathered) * g_res.stride, ' ');
     g_res.pending_count = 0;
-    g_res.history.clear();
+    drop_history();
     g_res.history_limit = g_res.history_limit_asked ? g_res.history_limit_asked
                           : run.params.race_off ? SIM_HISTORY_RECORDS_RACES_OFF
                                                 : SIM_HISTORY_RECORDS;
@@ -247,7 +255,7 @@ bool elem_read_queue_record(int32_t number, QueueRecord* out) {
 bool sim_result_history(int32_t number, ResultHistory* out) {
     if (g_res.handle < 0 || number < first_transition() || number > sim_run().counters.records) return false;
     if (kept(number)) {
-        *out = g_res.history[static_cast<size_t>(number) & (g_res.history.size() - 1)];
+        *out = g_res.history[static_cast<size_t>(number) & (g_res.history_size - 1)];
         return true;
     }
     QueueRecord q{};
@@ -267,8 +275,7 @@ void sim_result_close() {
     g_res.pending_count = 0;
     g_res.pending.clear();
     g_res.pending.shrink_to_fit();
-    g_res.history.clear();
-    g_res.history.shrink_to_fit();
+    drop_history();
     g_res.newest = 0;
     SimHooks& h = sim_run().hooks;
     if (h.write_result == write_result) h.write_result = nullptr;
