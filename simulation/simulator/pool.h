@@ -12,6 +12,17 @@
 
 #include "base/mem.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SIM_POOL_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SIM_POOL_CHECKED 1
+#endif
+#endif
+#ifdef SIM_POOL_CHECKED
+#include <sanitizer/asan_interface.h>
+#endif
+
 template <class T>
 struct SimPool {
     static constexpr int kBlockShift = 8;
@@ -29,6 +40,9 @@ struct SimPool {
         if (!released.empty()) {
             T* t = released.back();
             released.pop_back();
+#ifdef SIM_POOL_CHECKED
+            ASAN_UNPOISON_MEMORY_REGION(t, sizeof(T));
+#endif
             return t;
         }
         if ((made & (kBlock - 1)) == 0 || blocks.empty()) {
@@ -41,12 +55,24 @@ struct SimPool {
         if (fresh_slot) *fresh_slot = slot;
         return ::new (blocks.back() + (slot & (kBlock - 1))) T();
     }
-    void give(T* t) { released.push_back(t); }
+    // A record given back is out of bounds for the address sanitizer until it is taken
+    // again, so that a use after it was given back is caught as a use after free would be.
+    void give(T* t) {
+        released.push_back(t);
+#ifdef SIM_POOL_CHECKED
+        ASAN_POISON_MEMORY_REGION(t, sizeof(T));
+#endif
+    }
     // The record of a slot (1 .. made - 1).
     T* at(int32_t slot) const { return blocks[static_cast<size_t>(slot >> kBlockShift)] + (slot & (kBlock - 1)); }
     // Frees every block: every record of the pool is gone.
     void clear() {
-        for (T*& b : blocks) mem_dispose(b);
+        for (T*& b : blocks) {
+#ifdef SIM_POOL_CHECKED
+            ASAN_UNPOISON_MEMORY_REGION(b, sizeof(T) * kBlock);
+#endif
+            mem_dispose(b);
+        }
         blocks.clear();
         blocks.shrink_to_fit();
         released.clear();
