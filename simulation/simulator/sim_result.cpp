@@ -30,7 +30,7 @@ struct ResultState {
     int32_t pending_first = 0;
     int32_t pending_count = 0;
     // The history of the records written last, by record number: a ring of history_size
-    // (its limit, a power of two, at least 1024), zero-filled memory from the system taken
+    // (its limit, a power of two), zero-filled memory from the system taken
     // whole at the first record, whose pages are touched only as records arrive, so that
     // it is never copied to grow.
     ResultHistory* history = nullptr;
@@ -83,7 +83,7 @@ int32_t first_transition() {
 void keep(int32_t n, const QueueRecord& back) {
     if (!g_res.history) {
         if (g_res.history_limit == 0) return;
-        size_t size = std::max<size_t>(g_res.history_limit, 1024);
+        size_t size = g_res.history_limit;
         g_res.history = static_cast<ResultHistory*>(std::calloc(size, sizeof(ResultHistory)));
         if (!g_res.history) sim_error_procedure("Not enough memory. Cannot proceed.");
         g_res.history_size = size;

@@ -36,12 +36,12 @@ bool elem_read_queue_record(int32_t number, QueueRecord* out);
 bool sim_result_history(int32_t number, ResultHistory* out);
 
 // The records whose history a run keeps in memory: 4 194 304 records of 20 bytes (80 MiB)
-// with race calculations on, 4 096 with them off (at least 1 024). The store is taken whole
+// with race calculations on, 4 096 with them off. The store is taken whole
 // at the first record; its memory becomes resident only as the run writes records.
 constexpr size_t SIM_HISTORY_RECORDS = size_t{1} << 22;
 constexpr size_t SIM_HISTORY_RECORDS_RACES_OFF = size_t{1} << 12;
-// Keeps at most `records` (rounded up to a power of two) for the next result file created,
-// whatever the run's switches (tests).
+// Keeps at most `records` (rounded up to a power of two, one at the least) for the next
+// result file created, whatever the run's switches (tests).
 void sim_result_limit_history(size_t records);
 // Writes what is pending and closes the file; the hooks are removed.
 void sim_result_close();
