@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "base/mem.h"
@@ -65,6 +66,26 @@ struct SimPool {
     }
     // The record of a slot (1 .. made - 1).
     T* at(int32_t slot) const { return blocks[static_cast<size_t>(slot >> kBlockShift)] + (slot & (kBlock - 1)); }
+    SimPool() = default;
+    SimPool(const SimPool&) = delete;
+    SimPool& operator=(const SimPool&) = delete;
+    SimPool(SimPool&& o) noexcept : blocks(std::move(o.blocks)), released(std::move(o.released)), made(o.made) {
+        o.blocks.clear();
+        o.released.clear();
+        o.made = 1;
+    }
+    SimPool& operator=(SimPool&& o) noexcept {
+        if (this != &o) {
+            clear();
+            blocks.swap(o.blocks);
+            released.swap(o.released);
+            std::swap(made, o.made);
+        }
+        return *this;
+    }
+    // The blocks go with the pool (the pools of a run live until the program ends): only the
+    // pool's list reaches a block whose records were all given back.
+    ~SimPool() { clear(); }
     // Frees every block: every record of the pool is gone.
     void clear() {
         for (T*& b : blocks) {
