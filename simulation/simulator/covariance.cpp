@@ -11,7 +11,6 @@
 #include "simulation/common/queue_record.h"
 #include "simulation/simulator/element.h"
 #include "simulation/simulator/sim_run.h"
-#include "simulation/simulator/transition.h"
 
 namespace {
 

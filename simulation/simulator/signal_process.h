@@ -45,6 +45,9 @@ struct KeptSum {
     float common_variance;
     uint8_t common;               // 1 when the two have a common transition
 };
+// The kept sum of a record (the record pool of the transitions keeps them by slot), cleared
+// when the record is made.
+KeptSum& tim_kept_sum(const TransitionRecord* r);
 
 // Signal word: new level bits 0-2, previous level bits 3-5, receiving pin (negated)
 // bits 6-18 (wider than a byte, so that a net of more than 255 drivers reaches every one),

@@ -73,8 +73,6 @@ void tim_release_process(SignalProcess* s);
 void tim_unref_transition(TransitionRecord* r);
 // Cuts the chain below r: r loses its cause link and the cause a reference.
 void tim_release_chain(TransitionRecord* r);
-// The kept sum of a record, cleared when the record is made.
-KeptSum& tim_kept_sum(const TransitionRecord* r);
 
 // Frees every process and record of the run (used by sim_reset_for_tests).
 void tim_reset_for_tests();
