@@ -30,51 +30,159 @@ constexpr Column kVariance{50, 10};
 constexpr Column kDeviation{60, 10};
 constexpr Column kTime{70, 10};
 
-// Digits are made with to_chars, which gives what printf's "%lld", "%u" and "%.*f" give,
-// without their cost on every record a run writes.
-void put_field(char* out, Column c, const char* text, size_t n) {
-    if (n > static_cast<size_t>(c.width)) {
-        std::memset(out + c.first - 1, '*', static_cast<size_t>(c.width));
-        return;
+// Every record of a run is printed here, so no library formatting is used: the digits go
+// straight into their column of a record that is blank beforehand, two at a time.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+int digit_count(uint64_t v) {
+    int n = 1;
+    while (v >= 10000) {
+        v /= 10000;
+        n += 4;
     }
-    size_t pad = static_cast<size_t>(c.width) - n;
-    std::memset(out + c.first - 1, ' ', pad);
-    std::memcpy(out + c.first - 1 + pad, text, n);
+    if (v >= 10) ++n;
+    if (v >= 100) ++n;
+    if (v >= 1000) ++n;
+    return n;
 }
 
-void put_signed(char* out, Column c, int64_t v) {
-    char text[32];
-    auto r = std::to_chars(text, text + sizeof text, v);
-    put_field(out, c, text, static_cast<size_t>(r.ptr - text));
+// The decimal digits of v, ending just before end; returns where they start.
+char* digits_before(char* end, uint64_t v) {
+    while (v >= 100) {
+        uint64_t pair = v % 100;
+        v /= 100;
+        end -= 2;
+        end[0] = kDigitPairs[2 * pair];
+        end[1] = kDigitPairs[2 * pair + 1];
+    }
+    if (v >= 10) {
+        end -= 2;
+        end[0] = kDigitPairs[2 * v];
+        end[1] = kDigitPairs[2 * v + 1];
+    } else {
+        *--end = static_cast<char>('0' + v);
+    }
+    return end;
+}
+
+char* column_end(char* out, Column c) { return out + c.first - 1 + c.width; }
+
+void put_stars(char* out, Column c) {
+    for (int i = 0; i < c.width; ++i) out[c.first - 1 + i] = '*';
+}
+
+// An integer column, right-aligned in the blank record; '*' all over when its digits do
+// not fit. Fits when they do (then it reads back as written).
+bool put_signed(char* out, Column c, int64_t v) {
+    bool negative = v < 0;
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    if (digit_count(magnitude) + (negative ? 1 : 0) > c.width) {
+        put_stars(out, c);
+        return false;
+    }
+    char* start = digits_before(column_end(out, c), magnitude);
+    if (negative) start[-1] = '-';
+    return true;
 }
 
 void put_unsigned(char* out, Column c, uint32_t v) {
-    char text[32];
-    auto r = std::to_chars(text, text + sizeof text, v);
-    put_field(out, c, text, static_cast<size_t>(r.ptr - text));
+    if (digit_count(v) > c.width) {
+        put_stars(out, c);
+        return;
+    }
+    digits_before(column_end(out, c), v);
 }
 
-int decimals_for(double v) {
-    double whole = std::trunc(v);
-    if (whole < 10000.0) return 5;
-    if (whole < 100000.0) return 4;
-    if (whole < 1000000.0) return 3;
-    if (whole < 10000000.0) return 2;
-    if (whole < 100000000.0) return 1;
+// The decimals of a column of 10 by the integer part of v; an integer bound is passed by
+// v's integer part exactly when it is passed by v.
+int decimals_for(float v) {
+    if (v < 10000.0f) return 5;
+    if (v < 100000.0f) return 4;
+    if (v < 1000000.0f) return 3;
+    if (v < 10000000.0f) return 2;
+    if (v < 100000000.0f) return 1;
     return 0;
 }
 
-// A real of 10 columns, with the decimals its integer part allows.
-void put_real(char* out, Column c, double v) {
-    if (!std::isfinite(v)) {
-        std::memset(out + c.first - 1, '*', static_cast<size_t>(c.width));
-        return;
+constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000};
+
+// n split at its last decimals digits (a constant divisor for each count).
+void split_decimals(uint64_t n, int decimals, uint64_t* whole, uint64_t* fraction) {
+    switch (decimals) {
+        case 5: *whole = n / 100000; break;
+        case 4: *whole = n / 10000; break;
+        case 3: *whole = n / 1000; break;
+        case 2: *whole = n / 100; break;
+        case 1: *whole = n / 10; break;
+        default: *whole = n; break;
     }
-    char text[32];
-    auto r = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals_for(v));
-    // Longer than the buffer is longer than any column: stars.
-    size_t n = r.ec == std::errc() ? static_cast<size_t>(r.ptr - text) : sizeof text + 1;
-    put_field(out, c, text, n);
+    *fraction = n - *whole * kPowersOfTen[decimals];
+}
+
+// A real column of 10 with the decimals its integer part allows, printed as printf's "%.*f"
+// prints it: the value times 10^decimals rounded to the nearest integer, a tie to the even
+// one, worked out exactly from the float's mantissa and exponent. Returns false (and
+// stars) when it does not fit; otherwise *back receives what reading the column gives.
+bool put_real(char* out, Column c, float v, double* back) {
+    if (!std::isfinite(v) || std::fabs(v) >= 1e10f) {
+        put_stars(out, c);
+        return false;
+    }
+    int decimals = decimals_for(v);
+    uint32_t bits = std::bit_cast<uint32_t>(v);
+    bool negative = (bits >> 31) != 0;
+    int exponent = static_cast<int>((bits >> 23) & 0xFFu);
+    uint64_t mantissa = bits & 0x7FFFFFu;
+    int shift;   // |v| = mantissa * 2^-shift
+    if (exponent == 0) {
+        shift = 149;
+    } else {
+        mantissa |= 0x800000u;
+        shift = 150 - exponent;
+    }
+    uint64_t scaled = mantissa * kPowersOfTen[decimals];   // below 2^41
+    uint64_t n;
+    if (shift <= 0) {
+        n = scaled << -shift;   // |v| < 10^10: below 2^51
+    } else if (shift >= 63) {
+        n = 0;                  // below 2^-22: rounds to 0
+    } else {
+        n = scaled >> shift;
+        uint64_t rest = scaled - (n << shift);
+        uint64_t half = uint64_t{1} << (shift - 1);
+        if (rest > half || (rest == half && (n & 1) != 0)) ++n;
+    }
+    uint64_t whole;
+    uint64_t fraction;
+    split_decimals(n, decimals, &whole, &fraction);
+    int length = digit_count(whole) + (negative ? 1 : 0) + (decimals > 0 ? decimals + 1 : 0);
+    if (length > c.width) {
+        put_stars(out, c);
+        return false;
+    }
+    char* p = column_end(out, c);
+    if (decimals > 0) {
+        int k = decimals;
+        for (; k >= 2; k -= 2) {
+            uint64_t pair = fraction % 100;
+            fraction /= 100;
+            p -= 2;
+            p[0] = kDigitPairs[2 * pair];
+            p[1] = kDigitPairs[2 * pair + 1];
+        }
+        if (k == 1) *--p = static_cast<char>('0' + fraction);
+        *--p = '.';
+    }
+    p = digits_before(p, whole);
+    if (negative) p[-1] = '-';
+    // The column read back: the nearest double to n / 10^decimals, as one division of exact
+    // values gives it, with the printed sign.
+    double value = static_cast<double>(n) / static_cast<double>(kPowersOfTen[decimals]);
+    *back = negative ? -value : value;
+    return true;
 }
 
 // The text of a column without its blanks; empty when it is blank. Columns are at most
@@ -199,21 +307,40 @@ float get_float(const uint8_t* p) { return std::bit_cast<float>(le_get32(p)); }
 
 // ---- Transition records ------------------------------------------------------------------------
 
-void res_encode_text(const QueueRecord& r, char out[RES_TEXT_COLUMNS]) {
+ResDecode res_encode_text_read_back(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back) {
     std::memset(out, ' ', RES_TEXT_COLUMNS);
-    put_signed(out, kCause, r.cause);
+    QueueRecord b = r;
+    bool lost = false;
+    if (!put_signed(out, kCause, r.cause)) {
+        b.cause = 0;
+        lost = true;
+    }
     put_unsigned(out, kSource, static_cast<uint32_t>(r.source_word));
     put_unsigned(out, kLevelWord, static_cast<uint32_t>(r.level_word));
     put_unsigned(out, kRecordWord, static_cast<uint32_t>(r.record_word));
-    put_signed(out, kTrigger, r.trigger_pin);
-    put_signed(out, kOutput, r.output_pin);
-    put_signed(out, kLevel, r.level);
-    put_signed(out, kPrevious, r.previous_level);
-    put_signed(out, kElement, r.element);
-    put_real(out, kVariance, r.variance);
-    put_real(out, kDeviation, r.delay_deviation);
-    put_real(out, kTime, static_cast<float>(r.time));
+    // A narrow column that does not fit reads back from the packed words.
+    uint32_t source = static_cast<uint32_t>(r.source_word);
+    uint32_t level_word = static_cast<uint32_t>(r.level_word);
+    if (!put_signed(out, kTrigger, r.trigger_pin)) {
+        b.trigger_pin = static_cast<int16_t>(-static_cast<int>((level_word >> 20) & 0xFFu));
+    }
+    if (!put_signed(out, kOutput, r.output_pin)) b.output_pin = static_cast<int16_t>((source >> 23) & 0x1FFu);
+    if (!put_signed(out, kLevel, r.level)) b.level = static_cast<uint8_t>(level_word >> 28);
+    if (!put_signed(out, kPrevious, r.previous_level)) {
+        b.previous_level = 0;
+        lost = true;
+    }
+    if (!put_signed(out, kElement, r.element)) b.element = static_cast<int32_t>(source & 0x7FFFFFu);
+    double value = 0.0;
+    b.variance = put_real(out, kVariance, r.variance, &value) ? static_cast<float>(value) : (lost = true, 0.0f);
+    b.delay_deviation =
+        put_real(out, kDeviation, r.delay_deviation, &value) ? static_cast<float>(value) : (lost = true, 0.0f);
+    b.time = put_real(out, kTime, static_cast<float>(r.time), &value) ? value : (lost = true, 0.0);
+    if (back) *back = b;
+    return lost ? RES_OVERFLOWED : RES_DECODED;
 }
+
+void res_encode_text(const QueueRecord& r, char out[RES_TEXT_COLUMNS]) { res_encode_text_read_back(r, out, nullptr); }
 
 bool res_text_is_transition(const char* record, size_t length) {
     return length >= 17 && record[16] >= '0' && record[16] <= '9';

@@ -46,6 +46,9 @@ enum ResDecode : int {
 // five decimals below 10000, four below 100000, three below 1000000, two below 10000000,
 // one below 100000000, none above; the mean time is rounded to single precision first.
 void res_encode_text(const QueueRecord& r, char out[RES_TEXT_COLUMNS]);
+// res_encode_text, and in *back (may be null) what res_decode_text gives for the record
+// written, with its result: worked out from the values, without reading the columns.
+ResDecode res_encode_text_read_back(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back);
 // Reads the columns back. Narrow columns shown as '*' are taken from the packed words
 // where those hold them (the element, the output pin, the triggering pin, the level).
 ResDecode res_decode_text(const char* record, size_t length, QueueRecord* out);

@@ -1,10 +1,10 @@
 // The statistics of two transition times: cause chains, covariances, the probability test.
 #include "simulation/simulator/covariance.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "simulation/common/normal.h"
@@ -36,6 +36,8 @@ struct CovarianceState {
     std::vector<ChainEntry> path_b;
     // The pairs a walk steps down before it finds a kept sum (reused between walks).
     std::vector<std::pair<TransitionRecord*, TransitionRecord*>> steps;
+    // Path b's entries with a deviation as (element, place on the path), sorted (reused).
+    std::vector<std::pair<int32_t, int32_t>> by_element;
 };
 
 CovarianceState g_cov;
@@ -53,7 +55,7 @@ ChainEntry entry_of(TransitionRecord* r) {
     return e;
 }
 
-ChainEntry entry_of(int32_t number, const QueueRecord& q) {
+ChainEntry entry_of(int32_t number, const ResultHistory& q) {
     ChainEntry e{};
     e.record = nullptr;
     e.number = number;
@@ -64,6 +66,11 @@ ChainEntry entry_of(int32_t number, const QueueRecord& q) {
     e.deviation = q.delay_deviation;
     e.variance = q.variance;
     return e;
+}
+
+ChainEntry entry_of(int32_t number, const QueueRecord& q) {
+    ResultHistory h{q.cause, q.element, q.variance, q.delay_deviation, q.output_pin, q.level};
+    return entry_of(number, h);
 }
 
 // Walks a cause chain from a record towards the root: in memory while the cause links
@@ -90,7 +97,7 @@ struct ChainCursor {
         // The rest of the chain lies in the result file (or the chain has ended).
         int32_t next = current.cause;
         if (next <= 0 || (current.number > 0 && next >= current.number)) return valid = false;
-        QueueRecord q{};
+        ResultHistory q{};
         if (!sim_read_result(next, &q)) return valid = false;
         current = entry_of(next, q);
         return true;
@@ -152,20 +159,36 @@ void add_pair_term(const ChainEntry& a, const ChainEntry& b, double* sum) {
 }
 
 // Delays of the same element on the two paths are correlated. The terms are summed from
-// the oldest transition of path a to its newest, so that the sum for two transitions of one
-// element outside every loop is the sum for their causes plus their own term, to the bit.
+// the oldest transition of path a to its newest, each with the entries of path b in path
+// order, so that the sum for two transitions of one element outside every loop is the sum
+// for their causes plus their own term, to the bit. Short paths are paired directly; longer
+// ones look up path b's entries by element.
 double same_element_terms(const std::vector<ChainEntry>& pa, const std::vector<ChainEntry>& pb) {
-    std::unordered_map<int32_t, std::vector<const ChainEntry*>> by_element;
-    for (const ChainEntry& b : pb) {
-        if (b.deviation > 0.0f) by_element[b.element].push_back(&b);
-    }
+    constexpr size_t kDirectPairs = 256;
     double sum = 0.0;
+    if (pa.size() * pb.size() <= kDirectPairs) {
+        for (auto it_a = pa.rbegin(); it_a != pa.rend(); ++it_a) {
+            const ChainEntry& a = *it_a;
+            if (!(a.deviation > 0.0f)) continue;
+            for (const ChainEntry& b : pb) {
+                if (b.element == a.element && b.deviation > 0.0f) add_pair_term(a, b, &sum);
+            }
+        }
+        return sum;
+    }
+    std::vector<std::pair<int32_t, int32_t>>& by_element = g_cov.by_element;
+    by_element.clear();
+    for (size_t i = 0; i < pb.size(); ++i) {
+        if (pb[i].deviation > 0.0f) by_element.emplace_back(pb[i].element, static_cast<int32_t>(i));
+    }
+    std::sort(by_element.begin(), by_element.end());
     for (auto it_a = pa.rbegin(); it_a != pa.rend(); ++it_a) {
         const ChainEntry& a = *it_a;
         if (!(a.deviation > 0.0f)) continue;
-        auto it = by_element.find(a.element);
-        if (it == by_element.end()) continue;
-        for (const ChainEntry* b : it->second) add_pair_term(a, *b, &sum);
+        auto it = std::lower_bound(by_element.begin(), by_element.end(), std::pair<int32_t, int32_t>(a.element, -1));
+        for (; it != by_element.end() && it->first == a.element; ++it) {
+            add_pair_term(a, pb[static_cast<size_t>(it->second)], &sum);
+        }
     }
     return sum;
 }
@@ -233,11 +256,12 @@ bool steps_down(TransitionRecord* x, TransitionRecord* y) {
 }
 
 void keep_sum(TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
-    y->memo_partner = x->record;
-    y->memo_terms = sum.terms;
-    y->memo_common = sum.found ? 1 : 0;
-    y->memo_common_element = sum.common_element;
-    y->memo_common_variance = sum.common_variance;
+    KeptSum& kept = tim_kept_sum(y);
+    kept.partner = x->record;
+    kept.terms = sum.terms;
+    kept.common = sum.found ? 1 : 0;
+    kept.common_element = sum.common_element;
+    kept.common_variance = sum.common_variance;
 }
 
 // The walk of (a, b), through kept sums where it may.
@@ -250,11 +274,12 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
     bool kept = false;
     if (keep) {
         for (;;) {
-            if (x->record > 0 && y->memo_partner == x->record) {
-                out->terms = y->memo_terms;
-                out->found = y->memo_common != 0;
-                out->common_element = y->memo_common_element;
-                out->common_variance = y->memo_common_variance;
+            const KeptSum& sum = tim_kept_sum(y);
+            if (x->record > 0 && sum.partner == x->record) {
+                out->terms = sum.terms;
+                out->found = sum.common != 0;
+                out->common_element = sum.common_element;
+                out->common_variance = sum.common_variance;
                 kept = true;
                 break;
             }

@@ -132,13 +132,14 @@ void elem_init_base(Element* e) {
     e->inputs = run.build_inputs < 0 ? 0 : run.build_inputs;
     e->outputs = run.build_outputs < 0 ? 0 : run.build_outputs;
     e->loop_free = 0;   // until the builder has looked at the links
+    // The three pin arrays in one block, the newest processes first: an evaluation reads
+    // them together, and a small element has them in one or two cache lines.
     size_t pins = static_cast<size_t>(e->inputs) + e->outputs + 1;
-    e->peer_pin = static_cast<int16_t*>(mem_alloc_zeroed(pins * sizeof(int16_t)));
-    e->peer_element = static_cast<Element**>(mem_alloc_zeroed(pins * sizeof(Element*)));
-    e->newest = static_cast<SignalProcess**>(mem_alloc_zeroed(pins * sizeof(SignalProcess*)));
-    if (!e->peer_pin || !e->peer_element || !e->newest) {
-        sim_error_procedure("Not enough memory. Cannot proceed.");
-    }
+    void* block = mem_alloc_zeroed(pins * (sizeof(SignalProcess*) + sizeof(Element*) + sizeof(int16_t)));
+    if (!block) sim_error_procedure("Not enough memory. Cannot proceed.");
+    e->newest = static_cast<SignalProcess**>(block);
+    e->peer_element = reinterpret_cast<Element**>(e->newest + pins);
+    e->peer_pin = reinterpret_cast<int16_t*>(e->peer_element + pins);
 }
 
 void elem_link(Element* a, int pin_a, Element* b, int pin_b) {

@@ -113,11 +113,11 @@ Element* ic_of(int32_t number, const char* what) {
 void create_elements() {
     SimRun& run = sim_run();
     for (int32_t i = 1; i <= run.element_count; ++i) {
-        std::string where = text_format("element %d", i);
+        std::string where = "element " + std::to_string(i);
         std::string instance = read_name(where.c_str());
         std::string type = read_name(where.c_str());
         std::string model = read_name(where.c_str());
-        where = text_format("element %d (%s)", i, instance.c_str());
+        where += " (" + instance + ")";
         bool connection = i > run.ic_count;
         // An unknown name is left to the model factory, which names it.
         ModelKind kind = nbld_model_kind(model.c_str());
@@ -148,7 +148,7 @@ void link_connections() {
     SimRun& run = sim_run();
     std::vector<uint8_t> seen(static_cast<size_t>(run.connection_count) + 1, 0);
     for (int32_t k = 1; k <= run.connection_count; ++k) {
-        std::string what = text_format("connection block %d", k);
+        std::string what = "connection block " + std::to_string(k);
         int32_t number = read_integer(what.c_str(), run.ic_count + 1, run.element_count);
         if (seen[static_cast<size_t>(number - run.ic_count)]) bad_xr("connection %d is listed twice", number);
         seen[static_cast<size_t>(number - run.ic_count)] = 1;
@@ -158,12 +158,12 @@ void link_connections() {
             net_mark_supply(c);
             sim_initial_level(level, number, 0);
         }
-        std::string where = text_format("connection %d (%s)", number, name_of(c));
+        std::string where = "connection " + std::to_string(number) + " (" + name_of(c) + ")";
         int drivers = 0;
         int receivers = 0;
         int pairs = c->inputs + c->outputs;
         for (int p = 1; p <= pairs; ++p) {
-            std::string pair = text_format("%s pin %d", where.c_str(), p);
+            std::string pair = where + " pin " + std::to_string(p);
             int32_t ic = read_integer(pair.c_str(), 0, run.ic_count);
             int32_t pin = read_integer(pair.c_str(), -32768, 32767);
             if (ic == 0) continue;   // a stimulus: the stimuli element takes a free pin

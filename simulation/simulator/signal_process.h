@@ -28,19 +28,26 @@ struct TransitionRecord {
     // At least the number of records of its chain in memory (itself included): a chain
     // whose bound stays within the queue length needs no cut.
     int32_t depth;
-    TransitionRecord* next_free;
+    int32_t slot;                 // its slot in the record pool (0: the root)
     // Set when written, when the result file gives the record back with these values (the
     // text form rounds its reals): only then may a sum over it be kept for later walks.
     uint8_t file_exact;
-    // The covariance walk of this record with an earlier one (memo_partner, its record
-    // number; 0: none), kept for the walks of the transitions they cause: the sum of the
-    // terms of the same elements on the two paths and their latest common transition.
-    uint8_t memo_common;          // 1 when the two have a common transition
-    int32_t memo_partner;
-    int32_t memo_common_element;
-    float memo_common_variance;
-    double memo_terms;
 };
+
+// The covariance walk of a record with an earlier one (partner, its record number; 0:
+// none), kept for the walks of the transitions they cause: the sum of the terms of the same
+// elements on the two paths and their latest common transition. Kept beside the records
+// (tim_kept_sum), as only the race calculations read it.
+struct KeptSum {
+    double terms;
+    int32_t partner;
+    int32_t common_element;
+    float common_variance;
+    uint8_t common;               // 1 when the two have a common transition
+};
+// The kept sum of a record (the record pool of the transitions keeps them by slot), cleared
+// when the record is made.
+KeptSum& tim_kept_sum(const TransitionRecord* r);
 
 // Signal word: new level bits 0-2, previous level bits 3-5, receiving pin (negated)
 // bits 6-18 (wider than a byte, so that a net of more than 255 drivers reaches every one),

@@ -20,9 +20,7 @@ namespace {
 
 void free_element(Element* e) {
     if (!e) return;
-    mem_dispose(e->peer_pin);
-    mem_dispose(e->peer_element);
-    mem_dispose(e->newest);
+    mem_dispose(e->newest);   // the block of the three pin arrays
     mem_dispose(e->instance_name);
     mem_dispose(e->type_name);
     mem_dispose(e);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,13 +19,7 @@
 namespace {
 
 // Records gathered before they are written together.
-constexpr int32_t kGathered = 512;
-
-struct CachedRecord {
-    int32_t number;       // 0: empty
-    ResDecode decoded;
-    QueueRecord record;
-};
+constexpr int32_t kGathered = 2048;
 
 struct ResultState {
     int handle = -1;
@@ -34,8 +29,15 @@ struct ResultState {
     std::vector<char> pending;       // consecutive records from pending_first on
     int32_t pending_first = 0;
     int32_t pending_count = 0;
-    std::vector<CachedRecord> cache;
-    uint32_t mask = 0;
+    // The history of the records written last, by record number: a ring of history_size
+    // (its limit, a power of two), zero-filled memory from the system taken
+    // whole at the first record, whose pages are touched only as records arrive, so that
+    // it is never copied to grow.
+    ResultHistory* history = nullptr;
+    size_t history_size = 0;
+    size_t history_limit = 0;
+    size_t history_limit_asked = 0;  // a limit set for the next file (0: the run's own)
+    int32_t newest = 0;              // the last record written
     int64_t file_reads = 0;
     bool exit_flush = false;
 };
@@ -63,29 +65,42 @@ void flush_pending() {
 
 void flush_at_exit() { flush_pending(); }
 
-// The bytes of one record as the file holds them.
-void encode(const QueueRecord& q, char* out) {
-    if (g_res.form == RES_FORM_TEXT) {
-        res_encode_text(q, out);
-        out[RES_TEXT_COLUMNS] = '\r';
-        out[RES_TEXT_COLUMNS + 1] = '\n';
-    } else {
-        res_encode_binary(q, reinterpret_cast<uint8_t*>(out));
-    }
-}
-
 ResDecode decode(const char* bytes, QueueRecord* out) {
     if (g_res.form == RES_FORM_TEXT) return res_decode_text(bytes, RES_TEXT_COLUMNS, out);
     res_decode_binary(reinterpret_cast<const uint8_t*>(bytes), out);
     return RES_DECODED;
 }
 
-void remember(int32_t number, ResDecode decoded, const QueueRecord& r) {
-    if (g_res.cache.empty()) return;
-    CachedRecord& slot = g_res.cache[static_cast<uint32_t>(number) & g_res.mask];
-    slot.number = number;
-    slot.decoded = decoded;
-    slot.record = r;
+ResultHistory history_of(const QueueRecord& q) {
+    return ResultHistory{q.cause, q.element, q.variance, q.delay_deviation, q.output_pin, q.level};
+}
+
+int32_t first_transition() {
+    return g_res.form == RES_FORM_TEXT ? RES_TEXT_FIRST_TRANSITION : RES_BINARY_FIRST_TRANSITION;
+}
+
+// Keeps the history of record n, the newest; the ring keeps the last history_size records.
+void keep(int32_t n, const QueueRecord& back) {
+    if (!g_res.history) {
+        if (g_res.history_limit == 0) return;
+        size_t size = g_res.history_limit;
+        g_res.history = static_cast<ResultHistory*>(std::calloc(size, sizeof(ResultHistory)));
+        if (!g_res.history) sim_error_procedure("Not enough memory. Cannot proceed.");
+        g_res.history_size = size;
+    }
+    g_res.history[static_cast<size_t>(n) & (g_res.history_size - 1)] = history_of(back);
+    g_res.newest = n;
+}
+
+void drop_history() {
+    std::free(g_res.history);
+    g_res.history = nullptr;
+    g_res.history_size = 0;
+}
+
+bool kept(int32_t n) {
+    size_t size = g_res.history_size;
+    return size > 0 && n <= g_res.newest && static_cast<int64_t>(n) > static_cast<int64_t>(g_res.newest) - static_cast<int64_t>(size);
 }
 
 int write_result(void*, int32_t record, const QueueRecord& r) {
@@ -97,19 +112,24 @@ int write_result(void*, int32_t record, const QueueRecord& r) {
         g_res.pending_first = record;
     }
     char* slot = g_res.pending.data() + static_cast<size_t>(g_res.pending_count) * g_res.stride;
-    encode(r, slot);
     g_res.pending_count += 1;
-    // The cache keeps the record as reading it back from the file would give it.
-    QueueRecord back{};
-    ResDecode decoded = decode(slot, &back);
-    remember(record, decoded, back);
-    return decoded != RES_NOT_RECORD && back.cause == r.cause && back.element == r.element &&
-           back.output_pin == r.output_pin && back.level == r.level &&
-           std::bit_cast<uint32_t>(back.variance) == std::bit_cast<uint32_t>(r.variance) &&
+    if (g_res.form == RES_FORM_BINARY) {
+        res_encode_binary(r, reinterpret_cast<uint8_t*>(slot));
+        keep(record, r);   // a binary record reads back exactly
+        return 1;
+    }
+    // The history keeps the record as reading it back from the file would give it.
+    QueueRecord back;
+    res_encode_text_read_back(r, slot, &back);
+    slot[RES_TEXT_COLUMNS] = '\r';
+    slot[RES_TEXT_COLUMNS + 1] = '\n';
+    keep(record, back);
+    return back.cause == r.cause && back.element == r.element && back.output_pin == r.output_pin &&
+           back.level == r.level && std::bit_cast<uint32_t>(back.variance) == std::bit_cast<uint32_t>(r.variance) &&
            std::bit_cast<uint32_t>(back.delay_deviation) == std::bit_cast<uint32_t>(r.delay_deviation);
 }
 
-int read_result(void*, int32_t record, QueueRecord* out) { return elem_read_queue_record(record, out) ? 1 : 0; }
+int read_result(void*, int32_t record, ResultHistory* out) { return sim_result_history(record, out) ? 1 : 0; }
 
 void write_header_records(const ResultHeader& h) {
     if (g_res.form == RES_FORM_TEXT) {
@@ -163,11 +183,12 @@ void sim_result_create(ResForm form) {
     }
     g_res.pending.assign(static_cast<size_t>(kGathered) * g_res.stride, ' ');
     g_res.pending_count = 0;
-    size_t size = 1024;
-    size_t wanted = 64 * static_cast<size_t>(std::max<int>(run.params.queue_length, 2));
-    while (size < wanted) size *= 2;
-    g_res.cache.assign(size, CachedRecord{});
-    g_res.mask = static_cast<uint32_t>(size - 1);
+    drop_history();
+    g_res.history_limit = g_res.history_limit_asked ? g_res.history_limit_asked
+                          : run.params.race_off ? SIM_HISTORY_RECORDS_RACES_OFF
+                                                : SIM_HISTORY_RECORDS;
+    g_res.history_limit_asked = 0;
+    g_res.newest = 0;
     g_res.file_reads = 0;
     if (!g_res.exit_flush) {
         plat_at_exit(flush_at_exit);
@@ -211,17 +232,7 @@ void elem_write_result_header(ResStatus status) {
 }
 
 bool elem_read_queue_record(int32_t number, QueueRecord* out) {
-    if (g_res.handle < 0 || number < 1 || number > sim_run().counters.records) return false;
-    int32_t first = g_res.form == RES_FORM_TEXT ? RES_TEXT_FIRST_TRANSITION : RES_BINARY_FIRST_TRANSITION;
-    if (number < first) return false;
-    // The cache first: it holds the gathered records already decoded, as they were written.
-    if (!g_res.cache.empty()) {
-        const CachedRecord& slot = g_res.cache[static_cast<uint32_t>(number) & g_res.mask];
-        if (slot.number == number) {
-            *out = slot.record;
-            return slot.decoded != RES_NOT_RECORD;
-        }
-    }
+    if (g_res.handle < 0 || number < first_transition() || number > sim_run().counters.records) return false;
     if (g_res.pending_count > 0 && number >= g_res.pending_first &&
         number < g_res.pending_first + g_res.pending_count) {
         const char* bytes = g_res.pending.data() + static_cast<size_t>(number - g_res.pending_first) * g_res.stride;
@@ -238,10 +249,22 @@ bool elem_read_queue_record(int32_t number, QueueRecord* out) {
         got += static_cast<size_t>(n);
     }
     g_res.file_reads += 1;
-    ResDecode decoded = decode(bytes, out);
-    remember(number, decoded, *out);
-    return decoded != RES_NOT_RECORD;
+    return decode(bytes, out) != RES_NOT_RECORD;
 }
+
+bool sim_result_history(int32_t number, ResultHistory* out) {
+    if (g_res.handle < 0 || number < first_transition() || number > sim_run().counters.records) return false;
+    if (kept(number)) {
+        *out = g_res.history[static_cast<size_t>(number) & (g_res.history_size - 1)];
+        return true;
+    }
+    QueueRecord q{};
+    if (!elem_read_queue_record(number, &q)) return false;
+    *out = history_of(q);
+    return true;
+}
+
+void sim_result_limit_history(size_t records) { g_res.history_limit_asked = std::bit_ceil(std::max<size_t>(records, 1)); }
 
 void sim_result_close() {
     if (g_res.handle >= 0) {
@@ -252,8 +275,8 @@ void sim_result_close() {
     g_res.pending_count = 0;
     g_res.pending.clear();
     g_res.pending.shrink_to_fit();
-    g_res.cache.clear();
-    g_res.cache.shrink_to_fit();
+    drop_history();
+    g_res.newest = 0;
     SimHooks& h = sim_run().hooks;
     if (h.write_result == write_result) h.write_result = nullptr;
     if (h.read_result == read_result) h.read_result = nullptr;

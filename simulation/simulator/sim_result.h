@@ -2,22 +2,19 @@
 // header written at the phases of the run, and older records read back for the cause
 // walks of the timing. Formats: simulation/common/result_codec.h.
 //
-// Writes of consecutive records are gathered and written together; a read-back is served
-// from those, from a cache of decoded records, or from the file, and gives the same record
-// each way (the record as the file holds it, so a text run reads back its printed
-// precision). The cache is direct-mapped on the record number and holds 64 x the queue
-// length of the run (at least 1024) records, so its memory is bounded by the queue length.
-// A cause walk reads its chain back to the chain's first transition, so with correlation
-// on, a chain deeper than the queue length costs a read per record beyond it; the queue
-// length is what trades memory for those reads. Without chip design, elements outside
-// every loop of the network need no such walk (nbld_find_loops), and the covariance of two
-// of their transitions comes from the sum kept for their causes (tim_transition_covariance),
-// so only chains through loops are read back.
+// Writes of consecutive records are gathered and written together. The cause walks of the
+// timing read records back: the history of every record written (what reading it from the
+// file gives: the text form reads back its printed precision) is kept in memory for the
+// last SIM_HISTORY_RECORDS records of a run with race calculations on, so that no walk
+// reads the file while its records are among those; beyond them, and in a run with race
+// calculations off (whose walks are rare), the file is read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "simulation/common/result_codec.h"
+#include "simulation/simulator/sim_run.h"
 
 // Creates <design>.sir of the run's design (an existing file is emptied) in the form given,
 // writes the header records blank (5 in the text form, 1 in the binary form) and sets the
@@ -31,8 +28,21 @@ ResForm sim_result_form();
 // Writes the header of the form in use with the run's counts; with status 1 or 2 the text
 // form first writes the trailer after the last transition record.
 void elem_write_result_header(ResStatus status);
-// Reads result record `number` back; false when it is no transition record the run wrote.
+// Reads result record `number` back from the file (or from the records not yet written
+// out); false when it is no transition record the run wrote.
 bool elem_read_queue_record(int32_t number, QueueRecord* out);
+// The history of result record `number`: from memory while it is among the records kept,
+// otherwise from the file. False when it is no transition record the run wrote.
+bool sim_result_history(int32_t number, ResultHistory* out);
+
+// The records whose history a run keeps in memory: 4 194 304 records of 20 bytes (80 MiB)
+// with race calculations on, 4 096 with them off. The store is taken whole
+// at the first record; its memory becomes resident only as the run writes records.
+constexpr size_t SIM_HISTORY_RECORDS = size_t{1} << 22;
+constexpr size_t SIM_HISTORY_RECORDS_RACES_OFF = size_t{1} << 12;
+// Keeps at most `records` (rounded up to a power of two, one at the least) for the next
+// result file created, whatever the run's switches (tests).
+void sim_result_limit_history(size_t records);
 // Writes what is pending and closes the file; the hooks are removed.
 void sim_result_close();
 

@@ -45,8 +45,6 @@ void sim_derive_parameters(SimParameters& p) {
     p.confidence_squared = p.confidence * p.confidence;
     p.confidence_probability = prob_normal_cdf(static_cast<float>(p.confidence));
     p.confidence_percent = p.confidence_probability * 100.0;
-    int32_t cap = 10 * static_cast<int32_t>(p.queue_length);
-    p.free_list_cap = cap < 100 ? 100 : cap;
 }
 
 int sim_create_element_table(int32_t element_count, int32_t connection_count) {
@@ -134,7 +132,7 @@ void sim_console(const char* format, ...) {
     }
 }
 
-bool sim_read_result(int32_t number, QueueRecord* out) {
+bool sim_read_result(int32_t number, ResultHistory* out) {
     SimHooks& h = g_run.hooks;
     if (!h.read_result || number <= 0) return false;
     return h.read_result(h.result_context, number, out) != 0;

@@ -27,7 +27,7 @@ struct SimParameters {
     double connection_delay;      // mean delay of every connection element
     int16_t temperature;          // -1 low, 0 normal, 1 high
     int16_t voltage;              // -1 low, 0 normal, 1 high
-    int16_t queue_length;         // also the pool-size factor of the record free list
+    int16_t queue_length;         // cause chains keep at most this many records in memory
     int16_t x_limit;              // limit of transitions to X; 0 or less: none
     uint8_t chip_design;          // 1: delays of different chips are correlated
     uint8_t race_off;             // 1: race calculations off
@@ -35,10 +35,9 @@ struct SimParameters {
     uint8_t corrections;          // 1: corrections are reported
     uint8_t warnings;             // 1: warnings are reported
     uint8_t notes;                // 1: notes are reported
-    int32_t free_list_cap;        // 10 * queue length, at least 100
 };
 
-// Derives k squared, the confidence probability and percent and the free-list cap.
+// Derives k squared and the confidence probability and percent.
 void sim_derive_parameters(SimParameters& p);
 
 // Counters of the run (the statistics and the result header report them).
@@ -53,13 +52,25 @@ struct SimCounters {
     int32_t records;              // result records written (header records included)
 };
 
+// What a cause walk reads back of a written transition: the fields of its result record that
+// the walk uses, as reading the result file gives them (the text form prints the reals
+// with a few decimals; a column that overflowed reads 0).
+struct ResultHistory {
+    int32_t cause;                // record number of its cause; 0: none or unreadable
+    int32_t element;              // source element
+    float variance;
+    float delay_deviation;
+    int16_t output_pin;
+    uint8_t level;
+};
+
 struct SimHooks {
     // Writes a transition as result record `record`. The record numbering is the core's.
     // Returns 1 when reading the record back gives its cause, element, output pin, level,
     // variance and delay deviation as given (the binary form always), 0 otherwise.
     int (*write_result)(void* context, int32_t record, const QueueRecord& r);
-    // Reads result record `record` back; 1 on success, 0 when absent.
-    int (*read_result)(void* context, int32_t record, QueueRecord* out);
+    // Reads the history of result record `record` back; 1 on success, 0 when absent.
+    int (*read_result)(void* context, int32_t record, ResultHistory* out);
     void* result_context;
     // Appends text to the message file.
     void (*message)(void* context, const char* text);
@@ -171,6 +182,6 @@ void sim_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes text to the console through the hook; printf-style.
 void sim_console(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Reads result record `number` back through the read hook: true when it was there; false
-// without a hook, for a number of 0 or less, or when the record is absent.
-bool sim_read_result(int32_t number, QueueRecord* out);
+// Reads the history of result record `number` back through the read hook: true when it was
+// there; false without a hook, for a number of 0 or less, or when the record is absent.
+bool sim_read_result(int32_t number, ResultHistory* out);

@@ -1,43 +1,101 @@
 // The process scheduler: the sequencing set of event notices and its operations.
 #include "simulation/simulator/sqs.h"
 
+#include <map>
+#include <memory_resource>
+
 #include "base/mem.h"
+#include "simulation/simulator/pool.h"
 #include "simulation/simulator/sim_error.h"
 
 namespace {
 
 SqsState g_sqs{};
+// The last notice of every time in the SQS, by time: a search by time is one look-up
+// wherever the new notice lands, however many notices are pending (a propagation with race
+// calculations on schedules its transitions at times spread over the whole set).
+std::pmr::unsynchronized_pool_resource g_index_memory;
+std::pmr::map<double, EventNotice*> g_last_of_time{&g_index_memory};
+// Notices not in the SQS: the one given back last is handed out first.
+SimPool<EventNotice> g_notices;
 
 constexpr int kInitialNotices = 50;
 
+// The SQS is a ring with a head. Its steps are written out here, on the same links as the
+// ring lists of base/ring.h, because every event takes several of them: a neighbour is
+// told from the head by its address, so that finding none touches no other notice.
 EventNotice* as_notice(RingNode* node) { return static_cast<EventNotice*>(node); }
-EventNotice* first_notice() { return g_sqs.sqs ? as_notice(ring_first(g_sqs.sqs)) : nullptr; }
-EventNotice* next_notice(EventNotice* n) { return as_notice(ring_first(n)); }
-EventNotice* previous_notice(EventNotice* n) { return as_notice(ring_last(n)); }
+EventNotice* first_notice() {
+    RingNode* head = g_sqs.sqs;
+    return head && head->next != head ? as_notice(head->next) : nullptr;
+}
+EventNotice* next_notice(EventNotice* n) { return n->next != g_sqs.sqs ? as_notice(n->next) : nullptr; }
+EventNotice* previous_notice(EventNotice* n) { return n->prev != g_sqs.sqs ? as_notice(n->prev) : nullptr; }
+void link_before(RingNode* node, RingNode* target) {
+    node->prev = target->prev;
+    node->next = target;
+    target->prev = node;
+    node->prev->next = node;
+}
+void link_after(RingNode* node, RingNode* target) {
+    node->next = target->next;
+    node->prev = target;
+    target->next->prev = node;
+    target->next = node;
+}
+void unlink(RingNode* node) {
+    node->prev->next = node->next;
+    node->next->prev = node->prev;
+    node->next = nullptr;
+    node->prev = nullptr;
+}
+
+// Keeps the time index after n was linked into the SQS.
+void index_linked(EventNotice* n) {
+    EventNotice* next = next_notice(n);
+    if (next && next->time == n->time) {
+        n->last = 0;
+        return;
+    }
+    n->last = 1;
+    EventNotice* previous = previous_notice(n);
+    if (previous && previous->time == n->time) previous->last = 0;
+    g_last_of_time.insert_or_assign(n->time, n);
+}
+
+// Keeps the time index before n leaves the SQS (or its time changes).
+void index_unlinking(EventNotice* n) {
+    if (!n->last) return;
+    n->last = 0;
+    EventNotice* previous = previous_notice(n);
+    auto it = g_last_of_time.find(n->time);
+    if (previous && previous->time == n->time) {
+        previous->last = 1;
+        it->second = previous;
+    } else {
+        g_last_of_time.erase(it);
+    }
+}
+
+// Takes n out of the SQS.
+void unlink_notice(EventNotice* n) {
+    index_unlinking(n);
+    unlink(n);
+}
+bool sqs_empty() { return g_sqs.sqs->next == g_sqs.sqs; }
 
 EventNotice* take_notice() {
-    EventNotice* n = as_notice(ring_first(g_sqs.free_notices));
-    if (n) {
-        ring_unlink(n);
-    } else {
-        n = mem_new<EventNotice>();
-        if (!n) sim_error_procedure("Not enough memory. Cannot proceed.");
-    }
+    EventNotice* n = g_notices.take();
+    if (!n) sim_error_procedure("Not enough memory. Cannot proceed.");
     n->time = 0.0;
     n->process = nullptr;
+    n->last = 0;
     return n;
 }
 
 void free_notice(EventNotice* n) {
     n->process = nullptr;
-    ring_insert_before(n, g_sqs.free_notices);
-}
-
-// Before a notice leaves the SQS the hint must not point at it.
-void move_hint_off(EventNotice* n) {
-    if (g_sqs.hint != n) return;
-    EventNotice* next = next_notice(n);
-    g_sqs.hint = next ? next : previous_notice(n);
+    g_notices.give(n);
 }
 
 void make_first_current() {
@@ -46,44 +104,20 @@ void make_first_current() {
     g_sqs.now = first->time;
 }
 
-// Links n by its time, after every notice of equal time.
+// Links n by its time, after every notice of equal time (a time before the current
+// notice's counts as the current one's).
 void insert_by_time(EventNotice* n) {
     EventNotice* c = g_sqs.current ? g_sqs.current->notice : nullptr;
-    if (!c || !c->next) {
-        // No current notice in the set (the very first one): search from the front.
-        c = first_notice();
-        if (!c) {
-            ring_insert_before(n, g_sqs.sqs);
-            return;
-        }
-    }
-    EventNotice* start;
-    if (n->time == c->time) {
-        start = c;
-    } else if (n->time < c->time) {
-        n->time = c->time;
-        start = c;
+    if (!c || !c->next) c = first_notice();
+    if (c && n->time < c->time) n->time = c->time;
+    // After the last notice of the greatest time not after n's; at the front when none is.
+    auto it = g_last_of_time.upper_bound(n->time);
+    if (it == g_last_of_time.begin()) {
+        link_after(n, g_sqs.sqs);
     } else {
-        start = (g_sqs.hint && g_sqs.hint->next) ? g_sqs.hint : c;
-        g_sqs.hint = n;
+        link_after(n, std::prev(it)->second);
     }
-    if (start->time > n->time) {
-        EventNotice* walk = previous_notice(start);
-        while (walk && walk->time > n->time) walk = previous_notice(walk);
-        if (walk) {
-            ring_insert_after(n, walk);
-        } else {
-            ring_insert_after(n, g_sqs.sqs);
-        }
-    } else {
-        EventNotice* walk = next_notice(start);
-        while (walk && walk->time <= n->time) walk = next_notice(walk);
-        if (walk) {
-            ring_insert_before(n, walk);
-        } else {
-            ring_insert_before(n, g_sqs.sqs);
-        }
-    }
+    index_linked(n);
 }
 
 }  // namespace
@@ -103,20 +137,14 @@ void sqs_init_process(Process* p, void (*actions)(Process* p), uint8_t kind) {
 
 void sqs_init(void (*control_actions)(Process* p)) {
     g_sqs.sqs = ring_new();
-    g_sqs.free_notices = ring_new();
     Process* control = mem_new<Process>();
-    if (!g_sqs.sqs || !g_sqs.free_notices || !control) {
-        sim_error_procedure("Not enough memory. Cannot proceed.");
-    }
-    for (int i = 0; i < kInitialNotices; ++i) {
-        EventNotice* n = mem_new<EventNotice>();
-        if (!n) sim_error_procedure("Not enough memory. Cannot proceed.");
-        free_notice(n);
-    }
+    if (!g_sqs.sqs || !control) sim_error_procedure("Not enough memory. Cannot proceed.");
+    EventNotice* first[kInitialNotices];
+    for (EventNotice*& n : first) n = take_notice();
+    for (EventNotice* n : first) free_notice(n);
     sqs_init_process(control, control_actions, PROCESS_CONTROL);
     g_sqs.control = control;
     g_sqs.current = nullptr;
-    g_sqs.hint = nullptr;
     g_sqs.now = 0.0;
     sqs_schedule(control, 0.0);
     make_first_current();
@@ -143,7 +171,8 @@ SqsSwitch sqs_activate(SqsActivation how, Process* x, SqsWhere where, double tim
         n->time = g_sqs.now;
         n->process = x;
         x->notice = n;
-        ring_insert_after(n, g_sqs.sqs);
+        link_after(n, g_sqs.sqs);
+        index_linked(n);
         g_sqs.current = x;
     } else if (where == SQS_DELAY || where == SQS_AT) {
         if (where == SQS_DELAY) time += g_sqs.now;
@@ -163,21 +192,21 @@ SqsSwitch sqs_activate(SqsActivation how, Process* x, SqsWhere where, double tim
             n->process = x;
             x->notice = n;
             if (where == SQS_BEFORE) {
-                ring_insert_before(n, y->notice);
+                link_before(n, y->notice);
                 if (y == g_sqs.current) g_sqs.current = x;
             } else {
-                ring_insert_after(n, y->notice);
+                link_after(n, y->notice);
             }
+            index_linked(n);
         }
     } else {
         sim_error_procedure("Illegal action code to ACTIVATE");
     }
 
     if (old) {
-        move_hint_off(old);
-        ring_unlink(old);
+        unlink_notice(old);
         free_notice(old);
-        if (ring_is_empty(g_sqs.sqs)) sim_error_procedure("SQS Empty");
+        if (sqs_empty()) sim_error_procedure("SQS Empty");
         if (was_current == x) make_first_current();
     }
     return g_sqs.current != was_current ? SQS_SWITCHED : SQS_GOES_ON;
@@ -187,14 +216,22 @@ SqsSwitch sqs_hold(double delay) {
     Process* p = g_sqs.current;
     EventNotice* n = p ? p->notice : nullptr;
     if (!n) return SQS_GOES_ON;
-    if (delay > 0.0) n->time += delay;
+    bool moved = delay > 0.0;
+    if (moved) {
+        index_unlinking(n);   // under its old time
+        n->time += delay;
+    }
     EventNotice* next = next_notice(n);
     if (!next || next->time > n->time) {
+        if (moved) index_linked(n);
         g_sqs.now = n->time;
         return SQS_GOES_ON;
     }
-    move_hint_off(n);
-    ring_unlink(n);
+    if (moved) {
+        unlink(n);
+    } else {
+        unlink_notice(n);
+    }
     make_first_current();
     insert_by_time(n);
     return SQS_SWITCHED;
@@ -204,12 +241,11 @@ SqsSwitch sqs_passivate() {
     Process* p = g_sqs.current;
     EventNotice* n = p ? p->notice : nullptr;
     if (n) {
-        move_hint_off(n);
-        ring_unlink(n);
+        unlink_notice(n);
         free_notice(n);
         p->notice = nullptr;
     }
-    if (ring_is_empty(g_sqs.sqs)) sim_error_procedure("Passivating last Process in SQS");
+    if (sqs_empty()) sim_error_procedure("Passivating last Process in SQS");
     make_first_current();
     return SQS_SWITCHED;
 }
@@ -218,8 +254,7 @@ SqsSwitch sqs_cancel(Process* p) {
     if (p == g_sqs.current) return sqs_passivate();
     if (!p->notice) return SQS_GOES_ON;
     EventNotice* n = p->notice;
-    move_hint_off(n);
-    ring_unlink(n);
+    unlink_notice(n);
     free_notice(n);
     p->notice = nullptr;
     return SQS_GOES_ON;
@@ -253,18 +288,10 @@ void sqs_run() {
 }
 
 void sqs_reset_for_tests() {
-    for (RingNode* ring : {g_sqs.sqs, g_sqs.free_notices}) {
-        if (!ring) continue;
-        for (RingNode* n = ring_first(ring); n;) {
-            RingNode* next = ring_first(n);
-            EventNotice* notice = as_notice(n);
-            ring_unlink(n);
-            mem_dispose(notice);
-            n = next;
-        }
-        RingNode* head = ring;
-        mem_dispose(head);
-    }
+    // Every notice, in the SQS or not, belongs to the pool.
+    g_notices.clear();
+    g_last_of_time.clear();
+    if (g_sqs.sqs) mem_dispose(g_sqs.sqs);
     if (g_sqs.control) mem_delete(g_sqs.control);
     g_sqs = SqsState{};
 }

@@ -30,6 +30,7 @@ struct Process : RingNode {
 struct EventNotice : RingNode {
     double time;
     Process* process;
+    uint8_t last;           // 1: the last notice of its time in the SQS (the time index holds it)
 };
 
 enum : uint8_t { PROCESS_CONTROL = 0, PROCESS_SIGNAL = 1 };
@@ -56,16 +57,14 @@ enum SqsWhere : int {
 
 struct SqsState {
     RingNode* sqs;          // notices in time order
-    RingNode* free_notices;
     Process* current;
     Process* control;       // the first process created
     double now;             // equals the first notice's time
-    EventNotice* hint;      // where the last search by time ended
 };
 
 SqsState& sqs_state();
 
-// Creates the SQS and the free ring (50 notices to start with) and the control process
+// Creates the SQS with a pool of notices (50 to start with) and the control process
 // (kind 0) with the given actions, current at time 0.0. Fatal when memory is exhausted.
 void sqs_init(void (*control_actions)(Process* p));
 // Clears links, notice, terminated and state; sets actions and kind.

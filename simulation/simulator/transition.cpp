@@ -2,7 +2,6 @@
 #include "simulation/simulator/transition.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 #include "base/mem.h"
@@ -10,6 +9,7 @@
 #include "simulation/simulator/covariance.h"
 #include "simulation/simulator/delay.h"
 #include "simulation/simulator/element.h"
+#include "simulation/simulator/pool.h"
 #include "simulation/simulator/sim_error.h"
 #include "simulation/simulator/sim_run.h"
 #include "simulation/simulator/sqs.h"
@@ -17,9 +17,13 @@
 namespace {
 
 struct TransitionState {
-    TransitionRecord* free_records;
-    int32_t free_record_count;
-    RingNode* free_processes;
+    SimPool<TransitionRecord> records;
+    SimPool<SignalProcess> processes;
+    // The cause links again, by slot: links[r->slot] is the slot of r's cause, 0 for none or
+    // the root. The walk that cuts a chain at the queue length reads them here, a few bytes
+    // a record, instead of from records spread over the heap.
+    std::vector<int32_t> links;
+    std::vector<KeptSum> sums;  // by slot, as the links
     bool deleted;               // a pending output was deleted in this propagation
 };
 
@@ -28,27 +32,33 @@ TransitionState g_tim;
 // ---- Records ----
 
 TransitionRecord* new_record() {
-    TransitionRecord* r = g_tim.free_records;
-    if (r) {
-        g_tim.free_records = r->next_free;
-        g_tim.free_record_count -= 1;
-        *r = TransitionRecord{};
+    int32_t fresh = 0;
+    TransitionRecord* r = g_tim.records.take(&fresh);
+    if (!r) sim_error_procedure("Not enough memory. Cannot proceed.");
+    if (fresh) {
+        r->slot = fresh;
+        if (g_tim.links.size() <= static_cast<size_t>(fresh)) {
+            g_tim.links.resize(static_cast<size_t>(fresh) * 2, 0);
+            g_tim.sums.resize(static_cast<size_t>(fresh) * 2, KeptSum{});
+        }
     } else {
-        r = mem_new<TransitionRecord>();
-        if (!r) sim_error_procedure("Not enough memory. Cannot proceed.");
+        int32_t slot = r->slot;
+        *r = TransitionRecord{};
+        r->slot = slot;
     }
+    if (!g_tim.sums.empty()) g_tim.sums[static_cast<size_t>(r->slot)] = KeptSum{};
     return r;
 }
 
+// Sets the cause link of a record (null: cut), in the record and in the links by slot.
+void set_cause(TransitionRecord* r, TransitionRecord* cause) {
+    r->cause = cause;
+    if (r->slot > 0) g_tim.links[static_cast<size_t>(r->slot)] = cause && cause->slot > 0 ? cause->slot : 0;
+}
+
 void release_record(TransitionRecord* r) {
-    if (g_tim.free_record_count < sim_run().params.free_list_cap) {
-        r->next_free = g_tim.free_records;
-        r->cause = nullptr;
-        g_tim.free_records = r;
-        g_tim.free_record_count += 1;
-    } else {
-        mem_delete(r);
-    }
+    set_cause(r, nullptr);
+    g_tim.records.give(r);
 }
 
 // ---- Signal processes ----
@@ -146,30 +156,19 @@ uint32_t tim_record_word(const TransitionRecord* r) {
 
 void tim_init() {
     SimRun& run = sim_run();
-    if (!g_tim.free_processes) {
-        g_tim.free_processes = ring_new();
-        if (!g_tim.free_processes) sim_error_procedure("Not enough memory. Cannot proceed.");
-    }
     if (!run.root) {
-        run.root = mem_new<TransitionRecord>();
+        run.root = mem_new<TransitionRecord>();   // slot 0: no pool slot
         if (!run.root) sim_error_procedure("Not enough memory. Cannot proceed.");
         run.root->flag = 7;
     }
     run.transition_counter = 0;
-    if (run.params.free_list_cap < 100) run.params.free_list_cap = 100;
 }
 
 TransitionRecord* tim_root() { return sim_run().root; }
 
 SignalProcess* tim_new_signal_process() {
-    SignalProcess* s = g_tim.free_processes ? static_cast<SignalProcess*>(ring_first(g_tim.free_processes))
-                                            : nullptr;
-    if (s) {
-        ring_unlink(s);
-    } else {
-        s = mem_new<SignalProcess>();
-        if (!s) sim_error_procedure("Not enough memory. Cannot proceed.");
-    }
+    SignalProcess* s = g_tim.processes.take();
+    if (!s) sim_error_procedure("Not enough memory. Cannot proceed.");
     sqs_init_process(s, transition_event_actions, PROCESS_SIGNAL);
     s->previous = nullptr;
     s->signal = 0;
@@ -191,11 +190,7 @@ void tim_release_process(SignalProcess* s) {
         }
         SignalProcess* previous = s->previous;
         s->previous = nullptr;
-        if (!g_tim.free_processes) {
-            g_tim.free_processes = ring_new();
-            if (!g_tim.free_processes) sim_error_procedure("Not enough memory. Cannot proceed.");
-        }
-        ring_insert_before(s, g_tim.free_processes);
+        g_tim.processes.give(s);
         s = previous;
     }
 }
@@ -213,8 +208,13 @@ void tim_unref_transition(TransitionRecord* r) {
 void tim_release_chain(TransitionRecord* r) {
     if (!r || !r->cause) return;
     TransitionRecord* cause = r->cause;
-    r->cause = nullptr;
+    set_cause(r, nullptr);
     tim_unref_transition(cause);
+}
+
+KeptSum& tim_kept_sum(const TransitionRecord* r) {
+    if (g_tim.sums.empty()) g_tim.sums.resize(1, KeptSum{});   // the root's slot 0
+    return g_tim.sums[static_cast<size_t>(r->slot)];
 }
 
 bool tim_output_deleted() { return g_tim.deleted; }
@@ -330,7 +330,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     if (!cause) {
         run.transition_counter += 1;
         r->transition_number = run.transition_counter;
-        r->cause = run.root;
+        set_cause(r, run.root);
         r->depth = 1;
     } else {
         r->trigger_pin = static_cast<int16_t>(run.current_pin);
@@ -338,7 +338,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
         r->row = static_cast<uint8_t>(tim_last_row());
         r->column = static_cast<uint8_t>(tim_last_column());
         r->cause_record = cause->record;
-        r->cause = cause;
+        set_cause(r, cause);
         cause->references += 1;
     }
     r->references = 1;
@@ -375,16 +375,27 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
                 total += 2.0 * deviation * a_deviation * e->cls->timing_value(e, a_level, level);
             }
         };
-        for (TransitionRecord* a = cause; a && a != run.root; a = a->cause) {
-            depth += 1;
-            if (depth == queue_length) cut = a;
-            if (correlate) add_terms(a->source_element, a->source_pin, a->level, a->delay_deviation, false);
-            last = a;
+        if (correlate) {
+            for (TransitionRecord* a = cause; a && a != run.root; a = a->cause) {
+                depth += 1;
+                if (depth == queue_length) cut = a;
+                add_terms(a->source_element, a->source_pin, a->level, a->delay_deviation, false);
+                last = a;
+            }
+        } else {
+            // Only the cut is wanted: the walk runs over the links by slot.
+            const int32_t* links = g_tim.links.data();
+            int32_t cut_slot = 0;
+            for (int32_t a = links[r->slot]; a != 0; a = links[a]) {
+                depth += 1;
+                if (depth == queue_length) cut_slot = a;
+            }
+            if (cut_slot) cut = g_tim.records.at(cut_slot);
         }
         if (correlate && last && !last->cause && last->cause_record > 0) {
             int32_t number = last->cause_record;
             while (number > 0) {
-                QueueRecord q{};
+                ResultHistory q{};
                 if (!sim_read_result(number, &q)) break;
                 add_terms(q.element, q.output_pin, q.level, q.delay_deviation, true);
                 if (q.cause >= number) break;   // a damaged file must not loop
@@ -419,7 +430,7 @@ void sim_initial_level(int level, int32_t element, int pin) {
     r->level = static_cast<uint8_t>(level);
     run.transition_counter += 1;
     r->transition_number = run.transition_counter;
-    r->cause = run.root;
+    set_cause(r, run.root);
     r->references = 1;
     r->variance = s->variance;
     r->depth = 1;
@@ -431,49 +442,18 @@ void sim_initial_level(int level, int32_t element, int pin) {
 
 void tim_reset_for_tests() {
     SimRun& run = sim_run();
-    std::unordered_set<SignalProcess*> processes;
-    std::vector<SignalProcess*> pending;
-    auto collect = [&](SignalProcess* s) {
-        while (s && processes.insert(s).second) {
-            pending.push_back(s);
-            s = s->previous;
-        }
-    };
-    if (g_tim.free_processes) {
-        for (RingNode* n = ring_first(g_tim.free_processes); n; n = ring_first(n)) {
-            collect(static_cast<SignalProcess*>(n));
-        }
-    }
-    if (run.elements) {
-        for (int32_t i = 0; i <= run.element_count + 1; ++i) {
-            Element* e = run.elements[i];
-            if (!e || !e->newest) continue;
-            for (int p = 0; p <= e->inputs + e->outputs; ++p) collect(e->newest[p]);
-        }
-    }
+    // Every process and record of the run came from the pools (the root aside); processes
+    // still in the SQS leave it with the scheduler's reset.
     SqsState& q = sqs_state();
     if (q.sqs) {
         for (RingNode* n = ring_first(q.sqs); n; n = ring_first(n)) {
             auto* notice = static_cast<EventNotice*>(n);
-            if (notice->process && notice->process->kind == PROCESS_SIGNAL) {
-                collect(static_cast<SignalProcess*>(notice->process));
-                notice->process = nullptr;
-            }
+            if (notice->process && notice->process->kind == PROCESS_SIGNAL) notice->process = nullptr;
         }
     }
-    std::unordered_set<TransitionRecord*> records;
-    for (SignalProcess* s : pending) {
-        for (TransitionRecord* r = s->transition; r && records.insert(r).second; r = r->cause) {
-        }
-    }
-    for (TransitionRecord* r = g_tim.free_records; r; r = r->next_free) records.insert(r);
-    if (run.root) records.insert(run.root);
-    for (SignalProcess* s : pending) {
-        if (s->next) ring_unlink(s);
-        mem_dispose(s);
-    }
-    for (TransitionRecord* r : records) mem_dispose(r);
-    if (g_tim.free_processes) mem_dispose(g_tim.free_processes);
+    g_tim.records.clear();
+    g_tim.processes.clear();
+    if (run.root) mem_dispose(run.root);
     run.root = nullptr;
     g_tim = TransitionState{};
 }

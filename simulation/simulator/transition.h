@@ -1,4 +1,4 @@
-// Signal transitions: the transition records and signal processes with their free lists,
+// Signal transitions: the transition records and signal processes with their pools,
 // the scheduling of a new output transition with its variance and correlation, and the
 // transition event that writes the result record, applies the new level at its pins and
 // calls the evaluate of the elements reached.
@@ -60,16 +60,16 @@ void sim_initial_level(int level, int32_t element, int pin);
 bool tim_output_deleted();
 void tim_set_output_deleted(bool deleted);
 
-// ---- Free rings ------------------------------------------------------------------------
+// ---- Pools ------------------------------------------------------------------------------
 
-// A signal process from the free ring (or a new one), initialised as a kind-1 process.
+// A signal process from the process pool, initialised as a kind-1 process.
 SignalProcess* tim_new_signal_process();
 // Drops one reference of a signal process; at 0 (and not scheduled) its record is
-// unreferenced and it goes to the free ring.
+// unreferenced and it goes back to the pool.
 void tim_release_process(SignalProcess* s);
-// Drops one reference of a record; at 0 it is released (to the free list while it holds
-// fewer than the free-list cap) and its cause loses a reference in turn. The root record
-// is never released.
+// Drops one reference of a record; at 0 it goes back to the record pool, to be handed out
+// again before the pool asks the heap for more, and its cause loses a reference in turn.
+// The root record is never released.
 void tim_unref_transition(TransitionRecord* r);
 // Cuts the chain below r: r loses its cause link and the cause a reference.
 void tim_release_chain(TransitionRecord* r);

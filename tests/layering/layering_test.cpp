@@ -71,7 +71,7 @@ const FileRule kFiles[] = {
     {"pcb/board", 0, "wordstore"},
     {"pcb/board", 1, "board"},
     {"pcb/board", 2, "pads"},
-    {"simulation/simulator", 0, "sim_error"},
+    {"simulation/simulator", 0, "sim_error pool"},
     {"simulation/simulator", 1, "sqs sim_run"},
     {"simulation/simulator", 2, "component_type signal_process"},
     {"simulation/simulator", 3, "element par_group sim_library sim_result"},

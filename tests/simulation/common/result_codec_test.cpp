@@ -1,5 +1,13 @@
+#include <bit>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <limits>
+#include <random>
 #include <string>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -126,6 +134,105 @@ TEST(ResultRecordText, StarredColumnsComeFromThePackedWords) {
     EXPECT_EQ(back.previous_level, 2);
     EXPECT_FLOAT_EQ(back.variance, 99999.5f);
     EXPECT_DOUBLE_EQ(back.time, 123456.789);
+}
+
+// Records of every kind of value, drawn from a fixed seed: reals of every magnitude (with
+// ties of the fifth decimal such as 1/64, negative values, zeros of both signs, values
+// that no column holds, and not-numbers), integers on both sides of each column's width.
+std::vector<QueueRecord> assorted_records() {
+    std::mt19937 rng(20240611);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto real = [&]() -> float {
+        switch (pick(10)) {
+        case 0: return static_cast<float>(pick(1 << 20)) / 64.0f;              // dyadic: ties
+        case 1: return -static_cast<float>(pick(1 << 12)) / 1024.0f;
+        case 2: return static_cast<float>(std::ldexp(static_cast<double>(rng()), -pick(70)));
+        case 3: return static_cast<float>(std::ldexp(static_cast<double>(rng() & 0xFFFFFF), pick(20)));
+        case 4: {
+            const float special[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 9999.99999f, 10000.0f, 99999999.5f,
+                                     1e10f, 9999999488.0f, -999.99999f, -1000.0f, 0.000005f, -0.000005f,
+                                     std::numeric_limits<float>::infinity(), std::nanf("")};
+            return special[pick(static_cast<int>(std::size(special)))];
+        }
+        default: return static_cast<float>(std::pow(10.0, pick(22) - 10) * (rng() % 100000) / 1e4) * (pick(4) ? 1.0f : -1.0f);
+        }
+    };
+    auto integer = [&](int64_t span) { return static_cast<int64_t>(rng() % static_cast<uint64_t>(2 * span)) - span; };
+    std::vector<QueueRecord> records;
+    for (int k = 0; k < 200000; ++k) {
+        QueueRecord r{};
+        r.cause = static_cast<int32_t>(pick(3) ? integer(20000000) : integer(2000000000));
+        r.source_word = static_cast<int32_t>(rng());
+        r.level_word = static_cast<int32_t>(rng());
+        r.record_word = static_cast<int32_t>(rng());
+        r.trigger_pin = static_cast<int16_t>(integer(1500));
+        r.output_pin = static_cast<int16_t>(integer(1500));
+        r.level = static_cast<uint8_t>(pick(13));
+        r.previous_level = static_cast<uint8_t>(pick(13));
+        r.element = static_cast<int32_t>(pick(3) ? integer(12000) : integer(2000000000));
+        r.variance = real();
+        r.delay_deviation = real();
+        r.time = static_cast<double>(real()) + (pick(2) ? 0.0 : 0.3);
+        records.push_back(r);
+    }
+    return records;
+}
+
+// A column as printf prints it, right-aligned, or '*' all over when it does not fit.
+std::string column(const char* text, int width) {
+    int n = static_cast<int>(std::strlen(text));
+    return n > width ? std::string(width, '*') : std::string(width - n, ' ') + text;
+}
+std::string real_column(double v) {
+    if (!std::isfinite(v)) return std::string(10, '*');
+    double whole = std::trunc(v);
+    int decimals = whole < 1e4 ? 5 : whole < 1e5 ? 4 : whole < 1e6 ? 3 : whole < 1e7 ? 2 : whole < 1e8 ? 1 : 0;
+    char text[400];
+    std::snprintf(text, sizeof text, "%.*f", decimals, v);
+    return column(text, 10);
+}
+
+// The encoder prints every column as printf's formats do ("%ld", "%u", "%.*f" with the
+// decimals of the integer part), and what it says reading back gives is what the decoder
+// reads from its text, field for field and bit for bit.
+TEST(ResultRecordText, ColumnsAreThoseOfPrintfAndTheReadBackIsTheDecodersOwn) {
+    int overflowed = 0;
+    for (const QueueRecord& r : assorted_records()) {
+        char out[RES_TEXT_COLUMNS];
+        QueueRecord said{};
+        ResDecode how = res_encode_text_read_back(r, out, &said);
+        char text[64];
+        std::string expected;
+        auto add = [&](const char* format, long long v, int width) {
+            std::snprintf(text, sizeof text, format, v);
+            expected += column(text, width);
+        };
+        add("%lld", r.cause, 7);
+        add("%lld", static_cast<uint32_t>(r.source_word), 10);
+        add("%lld", static_cast<uint32_t>(r.level_word), 10);
+        add("%lld", static_cast<uint32_t>(r.record_word), 10);
+        add("%lld", r.trigger_pin, 3);
+        add("%lld", r.output_pin, 3);
+        add("%lld", r.level, 1);
+        add("%lld", r.previous_level, 1);
+        add("%lld", r.element, 4);
+        expected += real_column(r.variance) + real_column(r.delay_deviation) + real_column(static_cast<float>(r.time));
+        expected += ' ';   // column 80
+        ASSERT_EQ(std::string(out, RES_TEXT_COLUMNS), expected);
+
+        QueueRecord read{};
+        ASSERT_EQ(res_decode_text(out, RES_TEXT_COLUMNS, &read), how) << expected;
+        auto bits = [](auto v) { return std::bit_cast<std::conditional_t<sizeof v == 8, uint64_t, uint32_t>>(v); };
+        ASSERT_EQ(std::make_tuple(read.cause, read.source_word, read.level_word, read.record_word, read.trigger_pin,
+                                  read.output_pin, read.level, read.previous_level, read.element, bits(read.variance),
+                                  bits(read.delay_deviation), bits(read.time)),
+                  std::make_tuple(said.cause, said.source_word, said.level_word, said.record_word, said.trigger_pin,
+                                  said.output_pin, said.level, said.previous_level, said.element, bits(said.variance),
+                                  bits(said.delay_deviation), bits(said.time)))
+            << expected;
+        if (how == RES_OVERFLOWED) ++overflowed;
+    }
+    EXPECT_GT(overflowed, 1000);   // the lost columns were met, and not only they
 }
 
 TEST(ResultRecordText, OtherRecordsAreNoTransitions) {

@@ -29,11 +29,12 @@ int write_result(void*, int32_t record, const QueueRecord& r) {
     return 1;
 }
 
-int read_result(void*, int32_t record, QueueRecord* out) {
+int read_result(void*, int32_t record, ResultHistory* out) {
     g_reads.push_back(record);
     auto it = g_results.find(record);
     if (it == g_results.end()) return 0;
-    *out = it->second;
+    const QueueRecord& q = it->second;
+    *out = ResultHistory{q.cause, q.element, q.variance, q.delay_deviation, q.output_pin, q.level};
     return 1;
 }
 

@@ -31,8 +31,8 @@ const char* const kFiles[] = {"nets.xr", "nets.par", "nets.pin", "nets.et", "net
 std::string g_console;
 // Records that the run read back from its result file, from memory or from the file.
 int g_read_backs = 0;
-int (*g_read_result)(void*, int32_t, QueueRecord*) = nullptr;
-int counted_read(void* context, int32_t record, QueueRecord* out) {
+int (*g_read_result)(void*, int32_t, ResultHistory*) = nullptr;
+int counted_read(void* context, int32_t record, ResultHistory* out) {
     ++g_read_backs;
     return g_read_result(context, record, out);
 }
@@ -592,10 +592,15 @@ TEST(ModelFactory, KnowsEveryModelNameOfTheSuite) {
 TEST(ModelFactory, ModelsNotBuiltStopTheBuildByName) {
     sim_reset_for_tests();
     sim_create_element_table(2, 0);
+    // Device models are not built in the core: without their constructors (which an earlier
+    // test of this process may have installed) they stop the build like a connection model
+    // that no program builds.
+    for (const char* name : {"FLIPFLOP", "I82288"}) ASSERT_TRUE(nbld_register_model(name, nullptr)) << name;
     for (const char* name : {"FLIPFLOP", "I82288", "WCMOS"}) {
         EXPECT_EXIT((stdout_to_stderr(), nbld_create_element(name, 1, 1, 1)), ::testing::ExitedWithCode(1),
                     std::string("TVK607 No model for: ") + name);
     }
+    sim_models_install();
     sim_reset_for_tests();
 }
 

@@ -108,53 +108,54 @@ TEST_F(RunFiles, HeaderStatusAndTrailer) {
     res_file_close(f);
 }
 
-// Reading back gives the record as the file holds it, whether it comes from the gathered
-// writes, the cache or the file; the cache spares the file for recent records and keeps
-// at most its bounded number.
-TEST_F(RunFiles, ReadBackEqualsTheFileAndRecentRecordsNeedNoFileRead) {
+// The history read back is the record as the file holds it (the text form its printed
+// precision), whether it comes from memory or from the file. A run with race calculations
+// on keeps every record of this one in memory; with a history of 1024 records the older
+// ones come from the file, each time they are asked for.
+TEST_F(RunFiles, HistoryEqualsTheFileAndRecentRecordsNeedNoFileRead) {
     for (ResForm form : {RES_FORM_TEXT, RES_FORM_BINARY}) {
-        fresh_run(3, 2);
-        sim_set_design("demo");
-        sim_run().params.queue_length = 8;   // a cache of 1024 records
-        sim_result_create(form);
-        std::vector<int32_t> numbers;
-        for (int k = 0; k < 3000; ++k) {
-            numbers.push_back(write(record(k == 0 ? 0 : numbers.back(), 1 + k % 3, 10.0 + k * 1.3333333, 0.7f + k * 0.001f)));
-        }
-        std::vector<int32_t> asked = {numbers[0], numbers[100], numbers[2500], numbers[2900], numbers[2999]};
-        std::vector<QueueRecord> back;
-        for (int32_t n : {numbers[2500], numbers[2900], numbers[2999]}) {
-            QueueRecord q{};
-            ASSERT_TRUE(elem_read_queue_record(n, &q));
-        }
-        EXPECT_EQ(sim_result_file_reads(), 0) << "recent records come from memory";
-        for (int32_t n : asked) {
-            QueueRecord q{};
-            ASSERT_TRUE(elem_read_queue_record(n, &q)) << n;
-            back.push_back(q);
-        }
-        EXPECT_EQ(sim_result_file_reads(), 2) << "two old records were read from the file";
-        QueueRecord again{};
-        ASSERT_TRUE(elem_read_queue_record(numbers[100], &again));
-        EXPECT_EQ(sim_result_file_reads(), 2) << "and are cached now";
-        QueueRecord none{};
-        EXPECT_FALSE(elem_read_queue_record(numbers.back() + 1, &none));
-        EXPECT_FALSE(elem_read_queue_record(1, &none));   // a header record
-        elem_write_result_header(RES_STATUS_COMPLETE);
-        sim_result_close();
+        for (size_t limit : {size_t{0}, size_t{1024}}) {
+            SCOPED_TRACE(std::string(form == RES_FORM_TEXT ? "text " : "binary ") + std::to_string(limit));
+            fresh_run(3, 2);
+            sim_set_design("demo");
+            if (limit) sim_result_limit_history(limit);
+            sim_result_create(form);
+            std::vector<int32_t> numbers;
+            for (int k = 0; k < 3000; ++k) {
+                numbers.push_back(
+                    write(record(k == 0 ? 0 : numbers.back(), 1 + k % 3, 10.0 + k * 1.3333333, 0.7f + k * 0.001f)));
+            }
+            std::vector<int32_t> asked = {numbers[0], numbers[100], numbers[2500], numbers[2900], numbers[2999]};
+            std::vector<ResultHistory> back;
+            for (int32_t n : asked) {
+                ResultHistory h{};
+                ASSERT_TRUE(sim_result_history(n, &h)) << n;
+                back.push_back(h);
+            }
+            EXPECT_EQ(sim_result_file_reads(), limit ? 2 : 0);
+            ResultHistory again{};
+            ASSERT_TRUE(sim_result_history(numbers[100], &again));
+            EXPECT_EQ(sim_result_file_reads(), limit ? 3 : 0);
+            ResultHistory none{};
+            EXPECT_FALSE(sim_result_history(numbers.back() + 1, &none));
+            EXPECT_FALSE(sim_result_history(1, &none));   // a header record
+            elem_write_result_header(RES_STATUS_COMPLETE);
+            sim_result_close();
 
-        ResultFile f;
-        ASSERT_EQ(res_file_open(f, "demo.sir"), RES_OPENED);
-        for (size_t k = 0; k < asked.size(); ++k) {
-            QueueRecord q{};
-            ASSERT_EQ(res_file_read(f, asked[k], &q), RES_DECODED);
-            EXPECT_EQ(q.cause, back[k].cause);
-            EXPECT_EQ(q.element, back[k].element);
-            EXPECT_EQ(q.time, back[k].time) << asked[k];
-            EXPECT_EQ(q.variance, back[k].variance);
-            EXPECT_EQ(q.delay_deviation, back[k].delay_deviation);
+            ResultFile f;
+            ASSERT_EQ(res_file_open(f, "demo.sir"), RES_OPENED);
+            for (size_t k = 0; k < asked.size(); ++k) {
+                QueueRecord q{};
+                ASSERT_EQ(res_file_read(f, asked[k], &q), RES_DECODED);
+                EXPECT_EQ(q.cause, back[k].cause);
+                EXPECT_EQ(q.element, back[k].element);
+                EXPECT_EQ(q.output_pin, back[k].output_pin);
+                EXPECT_EQ(q.level, back[k].level);
+                EXPECT_EQ(q.variance, back[k].variance) << asked[k];
+                EXPECT_EQ(q.delay_deviation, back[k].delay_deviation) << asked[k];
+            }
+            res_file_close(f);
         }
-        res_file_close(f);
     }
 }
 

@@ -12,6 +12,8 @@
 #include "harness.h"
 #include "simulation/common/normal.h"
 #include "simulation/simulator/nbld.h"
+#include "simulation/simulator/sim_result.h"
+#include "testutil/testutil.h"
 
 namespace {
 
@@ -420,7 +422,7 @@ struct BufferChain {
     Element* b[5];
 
     explicit BufferChain(float deviation, int (*write_hook)(void*, int32_t, const QueueRecord&) = nullptr,
-                         int (*read_hook)(void*, int32_t, QueueRecord*) = nullptr) {
+                         int (*read_hook)(void*, int32_t, ResultHistory*) = nullptr) {
         fresh_run(6, 0);
         SimRun& run = sim_run();
         run.params.queue_length = 3;
@@ -481,6 +483,41 @@ TEST_F(Covariance, ALoopFreeChainSumsTheSameElementsOfBothPaths) {
     sim_reset_for_tests();
 }
 
+// The history of the run's result file kept in memory for the last records only (one), so
+// that the cut part of each walk comes from the records as written: the chain's covariances
+// are those of a history that holds every record, in both forms.
+int (*g_history_read)(void*, int32_t, ResultHistory*) = nullptr;
+std::vector<int32_t> g_history_asked;
+int asked_history(void* context, int32_t record, ResultHistory* out) {
+    g_history_asked.push_back(record);
+    return g_history_read(context, record, out);
+}
+TEST_F(Covariance, AChainReadBackBeyondTheHistoryInMemoryGivesTheSameSums) {
+    testutil::TempDir dir(true);
+    for (ResForm form : {RES_FORM_TEXT, RES_FORM_BINARY}) {
+        for (size_t limit : {size_t{0}, size_t{1}}) {
+            SCOPED_TRACE((form == RES_FORM_TEXT ? "text, history " : "binary, history ") + std::to_string(limit));
+            BufferChain chain(1.0f);
+            sim_set_design("chain");
+            if (limit) sim_result_limit_history(limit);
+            sim_result_create(form);
+            g_history_read = sim_run().hooks.read_result;
+            sim_run().hooks.read_result = asked_history;
+            g_history_asked.clear();
+            run_until(200.0);
+            EXPECT_EQ(chain.covariance(4), 4.0);
+            ASSERT_FALSE(g_history_asked.empty());
+            if (limit) EXPECT_LT(g_history_asked.front(), sim_run().counters.records) << "not the newest record";
+            EXPECT_EQ(chain.covariance(3), 3.0);
+            EXPECT_EQ(chain.covariance(2), 2.0);
+            EXPECT_EQ(chain.covariance(1), 1.0);
+            sim_run().hooks.read_result = g_history_read;
+            sim_result_close();
+            sim_reset_for_tests();
+        }
+    }
+}
+
 // A result file that gives the deviation back rounded to three decimals, as the text form
 // does: its write tells whether the record reads back unchanged.
 float rounded(float deviation) {
@@ -492,11 +529,11 @@ int rounding_write(void*, int32_t record, const QueueRecord& r) {
     results()[record] = r;
     return rounded(r.delay_deviation) == r.delay_deviation ? 1 : 0;
 }
-int rounding_read(void*, int32_t record, QueueRecord* out) {
+int rounding_read(void*, int32_t record, ResultHistory* out) {
     auto it = results().find(record);
     if (it == results().end()) return 0;
-    *out = it->second;
-    out->delay_deviation = rounded(out->delay_deviation);
+    const QueueRecord& q = it->second;
+    *out = ResultHistory{q.cause, q.element, q.variance, rounded(q.delay_deviation), q.output_pin, q.level};
     return 1;
 }
 

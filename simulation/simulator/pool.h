@@ -1,0 +1,103 @@
+// Pools of the records that every transition takes and gives back (signal processes,
+// transition records, event notices): blocks from the memory manager, numbered slots, and a
+// stack of released records that is handed out again first, so that a run asks the heap
+// only when it has more records alive than ever before, and a record released a moment ago
+// (still in the cache) is the next one used.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "base/mem.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SIM_POOL_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SIM_POOL_CHECKED 1
+#endif
+#endif
+#ifdef SIM_POOL_CHECKED
+#include <sanitizer/asan_interface.h>
+#endif
+
+template <class T>
+struct SimPool {
+    static constexpr int kBlockShift = 8;
+    static constexpr int32_t kBlock = int32_t{1} << kBlockShift;
+
+    std::vector<T*> blocks;     // kBlock records each; slot 0 of block 0 is never handed out
+    std::vector<T*> released;   // the records given back, the last one on top
+    int32_t made = 1;           // slots handed out so far, slot 0 included
+
+    // A record (its plain fields zero when it is new, as they were left when it was given
+    // back otherwise), or null when memory is exhausted. A new record's slot goes to
+    // *fresh_slot (when given), 0 for one given back before.
+    T* take(int32_t* fresh_slot = nullptr) {
+        if (fresh_slot) *fresh_slot = 0;
+        if (!released.empty()) {
+            T* t = released.back();
+            released.pop_back();
+#ifdef SIM_POOL_CHECKED
+            ASAN_UNPOISON_MEMORY_REGION(t, sizeof(T));
+#endif
+            return t;
+        }
+        if ((made & (kBlock - 1)) == 0 || blocks.empty()) {
+            if (blocks.empty()) made = 1;
+            void* block = mem_alloc_zeroed(sizeof(T) * kBlock);
+            if (!block) return nullptr;
+            blocks.push_back(static_cast<T*>(block));
+        }
+        int32_t slot = made++;
+        if (fresh_slot) *fresh_slot = slot;
+        return ::new (blocks.back() + (slot & (kBlock - 1))) T();
+    }
+    // A record given back is out of bounds for the address sanitizer until it is taken
+    // again, so that a use after it was given back is caught as a use after free would be.
+    void give(T* t) {
+        released.push_back(t);
+#ifdef SIM_POOL_CHECKED
+        ASAN_POISON_MEMORY_REGION(t, sizeof(T));
+#endif
+    }
+    // The record of a slot (1 .. made - 1).
+    T* at(int32_t slot) const { return blocks[static_cast<size_t>(slot >> kBlockShift)] + (slot & (kBlock - 1)); }
+    SimPool() = default;
+    SimPool(const SimPool&) = delete;
+    SimPool& operator=(const SimPool&) = delete;
+    SimPool(SimPool&& o) noexcept : blocks(std::move(o.blocks)), released(std::move(o.released)), made(o.made) {
+        o.blocks.clear();
+        o.released.clear();
+        o.made = 1;
+    }
+    SimPool& operator=(SimPool&& o) noexcept {
+        if (this != &o) {
+            clear();
+            blocks.swap(o.blocks);
+            released.swap(o.released);
+            std::swap(made, o.made);
+        }
+        return *this;
+    }
+    // The blocks go with the pool (the pools of a run live until the program ends): only the
+    // pool's list reaches a block whose records were all given back.
+    ~SimPool() { clear(); }
+    // Frees every block: every record of the pool is gone.
+    void clear() {
+        for (T*& b : blocks) {
+#ifdef SIM_POOL_CHECKED
+            ASAN_UNPOISON_MEMORY_REGION(b, sizeof(T) * kBlock);
+#endif
+            mem_dispose(b);
+        }
+        blocks.clear();
+        blocks.shrink_to_fit();
+        released.clear();
+        released.shrink_to_fit();
+        made = 1;
+    }
+};
