@@ -56,4 +56,6 @@ void pcb_menu_config(MenuConfig* c) {
     c->before_help = before_help;
     c->after_help = after_help;
     c->clear_quit = clear_quit;
+    c->hand_over = pui_pass_pick_to_main_loop;
+    c->input_ended = [] { return pcb_editor().abort; };
 }
