@@ -3,10 +3,31 @@
 
 #include "graphics/editor/event.h"
 
+namespace {
+
+struct InputHooks {
+    const MenuConfig* config = nullptr;
+    EditorInputHooks hooks{};
+} g_input;
+
+// The hooks of the installed configuration (none while another one is installed).
+EditorInputHooks hooks() {
+    const MenuConfig* c = menu_state().config;
+    return c && c == g_input.config ? g_input.hooks : EditorInputHooks{};
+}
+
+}  // namespace
+
+void editor_input_install(const MenuConfig* config, const EditorInputHooks& hooks) {
+    g_input.config = config;
+    g_input.hooks = hooks;
+}
+
 EditorInput editor_classify_input(int view, int key, double x, double y, int form_result) {
     const MenuConfig* c = menu_state().config;
+    const EditorInputHooks h = hooks();
     EditorInput in{EDITOR_INPUT_KEY, view, key, x, y, nullptr, 0};
-    if (key == 0 || (c && c->input_ended && c->input_ended())) {
+    if (key == 0 || (h.input_ended && h.input_ended())) {
         in.kind = EDITOR_INPUT_CLOSED;
     } else if (form_result != 0) {
         in.kind = EDITOR_INPUT_FORM;
@@ -27,14 +48,23 @@ EditorInput editor_next_input(int view, double x, double y, EditorFormPicks form
     const MenuConfig* c = menu_state().config;
     int form_result = 0;
     int key;
-    if (forms == EDITOR_FORM_PICKS_RETURNED && c && c->read_form_event)
-        key = c->read_form_event(&view, &x, &y, &form_result);
+    const EditorInputHooks h = hooks();
+    if (forms == EDITOR_FORM_PICKS_RETURNED && h.read_form_event)
+        key = h.read_form_event(&view, &x, &y, &form_result);
     else
         key = editor_read_event(c ? c->read_event : nullptr, &view, &x, &y);
-    // A cancelled read leaves the last event as the reader left it: a question asked on the
-    // way out stands where the last real input was.
-    if (key != 0) menu_state().last_event = MenuEvent{view, key, x, y};
-    return editor_classify_input(view, key, x, y, key != 0 ? form_result : 0);
+    const EditorInput in = editor_classify_input(view, key, x, y, key != 0 ? form_result : 0);
+    // An input on the menus is kept for the command loop to take over; the others are left as
+    // the program's reader keeps them (the next read's cursor starts from the last event).
+    if (in.kind == EDITOR_INPUT_MENU) menu_state().last_event = MenuEvent{view, key, x, y};
+    return in;
+}
+
+EditorInput editor_next_input_from(EditorReadEvent reader, int view, double x, double y) {
+    const int key = editor_read_event(reader, &view, &x, &y);
+    const EditorInput in = editor_classify_input(view, key, x, y);
+    if (in.kind == EDITOR_INPUT_MENU) menu_state().last_event = MenuEvent{view, key, x, y};
+    return in;
 }
 
 EditorInput editor_last_input() {
@@ -46,8 +76,9 @@ bool editor_input_ends_command(const EditorInput& in, EditorMenuHandOver hand_ov
     if (in.kind == EDITOR_INPUT_CLOSED) return true;
     if (in.kind != EDITOR_INPUT_MENU) return false;
     if (hand_over == EDITOR_HAND_OVER_ALL || editor_is_pick(in.key)) {
-        const MenuConfig* c = menu_state().config;
-        if (c && c->hand_over) c->hand_over();
+        menu_state().last_event = MenuEvent{in.view, in.key, in.x, in.y};
+        const EditorInputHooks h = hooks();
+        if (h.hand_over) h.hand_over();
         else menu_state().input_pending = true;
     }
     return true;

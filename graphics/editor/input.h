@@ -5,7 +5,7 @@
 // Every command of the graphic programs reads its picks and keys here, so the rule that a
 // menu pick ends the command is written once. The program's own reading (forms answering
 // picks in their fields, panning by key, "BUSY" hidden meanwhile) is its installed reader
-// (MenuConfig::read_event); this call classifies what that reader returns.
+// (MenuConfig::read_event, and the hooks below); this call classifies what that reader returns.
 #pragma once
 
 #include "graphics/editor/menu.h"
@@ -40,12 +40,38 @@ enum EditorMenuHandOver : int {
     EDITOR_HAND_OVER_PICKS = 1,  // picks only: a key typed on the menus just ends the command
 };
 
+// A program's hooks for the reading of its commands' input; each may be null.
+struct EditorInputHooks {
+    // The reader that also returns a pick a form's field took, with the field's result in
+    // *form_result (0: none); null: the menus' reader serves and form picks are not returned.
+    int (*read_form_event)(int* view, double* x, double* y, int* form_result) = nullptr;
+    // Hands the menus' last event to the command loop, ending the running command (hiding what
+    // marks the command, say); null: the event is only left pending.
+    void (*hand_over)() = nullptr;
+    // True when the program's input has ended although the last read returned a key (a form
+    // answered by a close); null: only a read returning 0 ends the input.
+    bool (*input_ended)() = nullptr;
+};
+
+// Installs the hooks of the program whose menu configuration is config (kept by pointer); they
+// serve while that configuration is the installed one (menu_install), and a later call for
+// another configuration replaces them.
+void editor_input_install(const MenuConfig* config, const EditorInputHooks& hooks);
+
+// The item of a menu that a point of a view hits by the rules of menu_dispatch_pick, without
+// running, marking or making it current; null on a miss and in the help strip.
+MenuItem* menu_item_at(int menu, int view, double x, double y);
+
 // Waits for the next input through the installed program's reader (the kernel's locator when
 // it has none). view is the preferred view (negative: any) and (x, y) the cursor's start point
-// in it. An input that came becomes the menus' last event, so the command loop can take it over.
-// With EDITOR_FORM_PICKS_RETURNED the program's form reader (MenuConfig::read_form_event) reads,
-// where it has one.
+// in it. An input on the menus becomes the menus' last event, so that the command loop can take
+// it over (the programs' readers keep the last event of the others). With
+// EDITOR_FORM_PICKS_RETURNED the program's form reader (EditorInputHooks) reads, where it has one.
 EditorInput editor_next_input(int view, double x, double y, EditorFormPicks forms = EDITOR_FORM_PICKS_SKIPPED);
+
+// As editor_next_input, through a reader of the caller's (null: the kernel's locator): for a
+// dialogue inside a form, where the program's reader would serve the picks it takes itself.
+EditorInput editor_next_input_from(EditorReadEvent reader, int view, double x, double y);
 
 // What an input already read is, by the same rules (also used for the last event); a non-zero
 // form_result makes it EDITOR_INPUT_FORM.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/editor/input.h"
 #include "graphics/gk.h"
 #include "graphics/help.h"
 #include "platform/ascii.h"

@@ -101,18 +101,9 @@ struct MenuConfig {
     MenuMarking marking{};
     // Hooks; each may be null.
     EditorReadEvent read_event = nullptr;  // the editor's event reader (null: the locator)
-    // The editor's reader that also returns a pick a form's field took, with the field's result
-    // in *form_result (0: none); null: read_event serves, and form picks are not returned.
-    int (*read_form_event)(int* view, double* x, double* y, int* form_result) = nullptr;
     void (*before_help)() = nullptr;       // e.g. hide the drawing segments
     void (*after_help)() = nullptr;        // redraw what the help pages covered
     void (*clear_quit)() = nullptr;        // a hit clears the editor's quit flag
-    // A command ended by an input on the menus hands it to the command loop (editor/input.h);
-    // null: the input is only left pending.
-    void (*hand_over)() = nullptr;
-    // True when the editor's input has ended although the last read returned a key (a form or
-    // list answered by a close); null: only a read returning 0 ends the input.
-    bool (*input_ended)() = nullptr;
 };
 
 // The last input of the command loop.
@@ -155,10 +146,6 @@ enum : int { MENU_MISS = 0, MENU_HIT = 1, MENU_INPUT_ENDED = 2 };
 // runs, the item becomes the current item, the quit flag is cleared and, when call is
 // non-zero, its handler runs. MENU_HIT or MENU_MISS.
 int menu_dispatch_pick(int menu, int view, double x, double y, int call);
-
-// The item of a menu that a point of a view hits by the rules of menu_dispatch_pick, without
-// running, marking or making it current; null on a miss and in the help strip.
-MenuItem* menu_item_at(int menu, int view, double x, double y);
 
 // The item of a menu whose label, trailing blanks aside, is label; null when there is none.
 MenuItem* menu_find_item(int menu, const char* label);

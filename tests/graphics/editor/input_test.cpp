@@ -55,10 +55,12 @@ void install(bool with_hand_over) {
     g_config.program = "edtest";
     g_config.help_view = kHelpView;
     g_config.read_event = counting_reader;
-    g_config.hand_over = with_hand_over ? hand_over : nullptr;
-    g_config.input_ended = input_ended;
     g_table = g_items;
     menu_install(&g_config);
+    EditorInputHooks hooks;
+    hooks.hand_over = with_hand_over ? hand_over : nullptr;
+    hooks.input_ended = input_ended;
+    editor_input_install(&g_config, hooks);
     g_calls.clear();
     g_reads = g_hand_overs = 0;
     g_ended = false;
@@ -135,21 +137,53 @@ TEST(EditorInput, EachKindOfInputIsToldApart) {
     }
 }
 
-TEST(EditorInput, TheInputBecomesTheLastEventWithItsWorldPoint) {
-    EditorScreen screen(pick(kStripView, 500, 2000) + "close\n");
+TEST(EditorInput, AMenuInputBecomesTheLastEventWithItsWorldPoint) {
+    EditorScreen screen(pick(kStripView, 500, 2000) + pick(kMenuView, 2800, 2265) + "close\n");
     install(true);
-    const EditorInput in = editor_next_input(-1, 0, 0);
-    EXPECT_NEAR(in.x, 500, 3);
-    EXPECT_NEAR(in.y, 2000, 3);
+    const MenuEvent before{kHelpView, '3', 0.25, 0.5};
+    menu_state().last_event = before;
+    const EditorInput strip = editor_next_input(-1, 0, 0);
+    EXPECT_NEAR(strip.x, 500, 3);
+    EXPECT_NEAR(strip.y, 2000, 3);
+    // A view's input is left to the program's reader: the last event stays.
+    EXPECT_EQ(menu_state().last_event.view, kHelpView);
+    EXPECT_EQ(menu_state().last_event.key, '3');
+
+    const EditorInput menu = editor_next_input(-1, 0, 0);
+    EXPECT_NEAR(menu.x, 2800, 3);
+    EXPECT_NEAR(menu.y, 2265, 3);
     const MenuEvent& e = menu_state().last_event;
-    EXPECT_EQ(e.view, kStripView);
+    EXPECT_EQ(e.view, kMenuView);
     EXPECT_EQ(e.key, '1');
-    EXPECT_EQ(e.x, in.x);
-    EXPECT_EQ(e.y, in.y);
+    EXPECT_EQ(e.x, menu.x);
+    EXPECT_EQ(e.y, menu.y);
     // A cancelled read leaves the last event as it was.
     EXPECT_EQ(editor_next_input(-1, 0, 0).kind, EDITOR_INPUT_CLOSED);
     EXPECT_EQ(menu_state().last_event.key, '1');
-    EXPECT_EQ(menu_state().last_event.view, kStripView);
+    EXPECT_EQ(menu_state().last_event.view, kMenuView);
+}
+
+TEST(EditorInput, HooksServeOnlyTheConfigurationTheyWereInstalledFor) {
+    EditorScreen screen(pick(kMenuView, 2800, 2265));
+    install(true);
+    g_ended = true;
+    MenuConfig other = g_config;
+    menu_install(&other);
+    const EditorInput in = editor_next_input(-1, 0, 0);
+    EXPECT_EQ(in.kind, EDITOR_INPUT_MENU) << "another program's input_ended hook was asked";
+    EXPECT_TRUE(editor_input_ends_command(in));
+    EXPECT_EQ(g_hand_overs, 0) << "another program's hand-over ran";
+    EXPECT_TRUE(menu_state().input_pending);
+}
+
+TEST(EditorInput, ACallersReaderReadsInsteadOfTheProgramsOwn) {
+    EditorScreen screen(pick(kMenuView, 2800, 2265) + "close\n");
+    install(true);
+    const EditorInput in = editor_next_input_from(nullptr, -1, 0, 0);
+    EXPECT_EQ(in.kind, EDITOR_INPUT_MENU);
+    EXPECT_EQ(in.item, &g_items[2]);
+    EXPECT_EQ(g_reads, 0) << "the program's reader was not asked";
+    EXPECT_EQ(editor_next_input_from(nullptr, -1, 0, 0).kind, EDITOR_INPUT_CLOSED);
 }
 
 struct EndCase {
