@@ -53,18 +53,14 @@ EditorInput editor_next_input(int view, double x, double y, EditorFormPicks form
         key = h.read_form_event(&view, &x, &y, &form_result);
     else
         key = editor_read_event(c ? c->read_event : nullptr, &view, &x, &y);
-    const EditorInput in = editor_classify_input(view, key, x, y, key != 0 ? form_result : 0);
-    // An input on the menus is kept for the command loop to take over; the others are left as
-    // the program's reader keeps them (the next read's cursor starts from the last event).
-    if (in.kind == EDITOR_INPUT_MENU) menu_state().last_event = MenuEvent{view, key, x, y};
-    return in;
+    // The last event stays as the program's reader keeps it (the command loop's next read
+    // starts its cursor there); an input on the menus becomes it when it is handed over.
+    return editor_classify_input(view, key, x, y, key != 0 ? form_result : 0);
 }
 
 EditorInput editor_next_input_from(EditorReadEvent reader, int view, double x, double y) {
     const int key = editor_read_event(reader, &view, &x, &y);
-    const EditorInput in = editor_classify_input(view, key, x, y);
-    if (in.kind == EDITOR_INPUT_MENU) menu_state().last_event = MenuEvent{view, key, x, y};
-    return in;
+    return editor_classify_input(view, key, x, y);
 }
 
 EditorInput editor_last_input() {

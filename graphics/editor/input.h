@@ -64,9 +64,9 @@ MenuItem* menu_item_at(int menu, int view, double x, double y);
 
 // Waits for the next input through the installed program's reader (the kernel's locator when
 // it has none). view is the preferred view (negative: any) and (x, y) the cursor's start point
-// in it. An input on the menus becomes the menus' last event, so that the command loop can take
-// it over (the programs' readers keep the last event of the others). With
-// EDITOR_FORM_PICKS_RETURNED the program's form reader (EditorInputHooks) reads, where it has one.
+// in it. The menus' last event is left as the program's reader keeps it: a menu input becomes
+// it when editor_input_ends_command hands it over. With EDITOR_FORM_PICKS_RETURNED the
+// program's form reader (EditorInputHooks) reads, where it has one.
 EditorInput editor_next_input(int view, double x, double y, EditorFormPicks forms = EDITOR_FORM_PICKS_SKIPPED);
 
 // As editor_next_input, through a reader of the caller's (null: the kernel's locator): for a

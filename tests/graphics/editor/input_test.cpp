@@ -137,7 +137,7 @@ TEST(EditorInput, EachKindOfInputIsToldApart) {
     }
 }
 
-TEST(EditorInput, AMenuInputBecomesTheLastEventWithItsWorldPoint) {
+TEST(EditorInput, AMenuInputBecomesTheLastEventWithItsWorldPointOnlyWhenHandedOver) {
     EditorScreen screen(pick(kStripView, 500, 2000) + pick(kMenuView, 2800, 2265) + "close\n");
     install(true);
     const MenuEvent before{kHelpView, '3', 0.25, 0.5};
@@ -145,13 +145,18 @@ TEST(EditorInput, AMenuInputBecomesTheLastEventWithItsWorldPoint) {
     const EditorInput strip = editor_next_input(-1, 0, 0);
     EXPECT_NEAR(strip.x, 500, 3);
     EXPECT_NEAR(strip.y, 2000, 3);
-    // A view's input is left to the program's reader: the last event stays.
+    // The last event is left to the program's reader (the command loop's next read starts its
+    // cursor there), for a view's input and a menu input alike.
     EXPECT_EQ(menu_state().last_event.view, kHelpView);
     EXPECT_EQ(menu_state().last_event.key, '3');
 
     const EditorInput menu = editor_next_input(-1, 0, 0);
     EXPECT_NEAR(menu.x, 2800, 3);
     EXPECT_NEAR(menu.y, 2265, 3);
+    EXPECT_EQ(menu_state().last_event.view, kHelpView);
+    EXPECT_EQ(menu_state().last_event.x, 0.25);
+    // Handed over, it becomes the last event with its world point.
+    EXPECT_TRUE(editor_input_ends_command(menu));
     const MenuEvent& e = menu_state().last_event;
     EXPECT_EQ(e.view, kMenuView);
     EXPECT_EQ(e.key, '1');
