@@ -7,12 +7,13 @@
 #include "base/text.h"
 #include "graphics/gk.h"
 #include "simulation/common/probability.h"
-#include "simulation/simresult/rescommands.h"
 #include "simulation/simresult/resdiagram.h"
 #include "simulation/simresult/resdialog.h"
 #include "simulation/simresult/resload.h"
 #include "simulation/simresult/respick.h"
+#include "simulation/simresult/resredraw.h"
 #include "simulation/simresult/resscreen.h"
+#include "simulation/simresult/restrace.h"
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include "graphics/tw.h"
 #include "simulation/simresult/resdiagram.h"
 #include "simulation/simresult/resdialog.h"
+#include "simulation/simresult/reshelp.h"
 #include "simulation/simresult/resload.h"
 #include "simulation/simresult/respick.h"
+#include "simulation/simresult/resredraw.h"
 #include "simulation/simresult/resscreen.h"
 #include "simulation/simresult/resselect.h"
 
