@@ -406,4 +406,45 @@ TEST_F(SimulatorProgram, AZeroTotalTimeEndsRightAfterTheStimuliStart) {
         << file("pulse.sta");
 }
 
+// A stimuli connection file that is not whole stops the run in the build, each fault with
+// its own message, before any result is written.
+TEST_F(SimulatorProgram, AStimuliConnectionFileThatIsNotWholeStopsTheBuild) {
+    struct Case {
+        const char* what;
+        const char* from;       // replaced in pulse.et; null: the file is removed
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, nullptr, "Message: \nTVK629  Error in stimuli file pulse.et.\n\n"},
+        {"no data line", "%STIMULI DATA", "%STIMULI", "Message: \nTVK610 pulse.et incomplete. Missing: STIMULI DATA\n"},
+        {"an output count that is no number", "STIMULI STIMULI 0 1", "STIMULI STIMULI 0 one",
+         "Message: \nTVK629  Error in stimuli file pulse.et.\n\n"},
+        {"no identity", "STIMULI STIMULI 0 1 0 100 0.001 1 1", "STIMULI",
+         "Message: \nTVK629  Error in stimuli file pulse.et.\n\n"},
+        {"a model of no stimuli", "STIMULI STIMULI", "STIMULUS STIMULI", "Message: TVK607 No model for: STIMULUS\n"},
+        {"more pins than a stimuli element has", "STIMULI STIMULI 0 1", "STIMULI STIMULI 0 9000",
+         "Message: \nTVK629  Error in stimuli file pulse.et.\n\n"},
+    };
+    for (const Case& c : cases) {
+        design("pulse", kPulse);
+        if (!c.from) {
+            std::remove(dir_.file("pulse.et").c_str());
+        } else {
+            std::string text = file("pulse.et");
+            size_t at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos) << c.what;
+            text.replace(at, std::string(c.from).size(), c.to);
+            write_file(dir_.file("pulse.et"), text);
+        }
+        auto r = run({"pulse", "YES"});
+        EXPECT_EQ(r.exit_code, 1) << c.what;
+        EXPECT_NE(r.out.find("Building network\nExecution terminated due to call of error procedure\n" +
+                             std::string(c.message)),
+                  std::string::npos)
+            << c.what << "\n" << r.out;
+        EXPECT_EQ(file("pulse.sir").find("Simulation"), std::string::npos) << c.what;   // no header written
+    }
+}
+
 }  // namespace
