@@ -3,6 +3,7 @@
 #include "simulation/common/et_codec.h"
 
 #include <cmath>
+#include <limits>
 
 #include "base/text.h"
 #include "simulation/common/sif_codec.h"
@@ -37,7 +38,26 @@ const EtSection* connections_section(const EtFile& file, EtSearch search) {
     return nullptr;
 }
 
+// A finite real in the C locale: the whole field, or under ET_LENIENT as much of its start
+// as reads.
+bool real_of(EtReading reading, const std::string& field, double* value) {
+    double v = 0.0;
+    size_t used = sif_parse_number(field.data(), field.size(), &v);
+    if (used == 0 || (reading == ET_STRICT && used != field.size()) || !std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
 }  // namespace
+
+bool et_whole(EtReading reading, const std::string& field, int32_t* value) {
+    if (reading == ET_STRICT) return text_to_int32(field.c_str(), value);
+    double v = 0.0;
+    if (!real_of(reading, field, &v) || v != std::floor(v) || std::fabs(v) > std::numeric_limits<int32_t>::max())
+        return false;
+    *value = static_cast<int32_t>(v);
+    return true;
+}
 
 std::string et_encode(const std::string& stamp, const std::vector<std::string>& signal_names) {
     size_t n = signal_names.size();
@@ -49,14 +69,15 @@ std::string et_encode(const std::string& stamp, const std::vector<std::string>& 
     return text;
 }
 
-EtFile et_parse(const std::string& bytes) {
+EtFile et_parse(const std::string& bytes, EtReading reading) {
     EtFile file;
+    file.reading = reading;
     std::vector<std::string> lines = text_split_lines(bytes);
     if (bytes.empty()) return file;
     file.has_first_line = true;
     file.stamp = without_trailing_blanks(lines.empty() ? std::string() : lines[0]);
     EtSection* current = nullptr;
-    for (size_t i = 1; i < lines.size(); ++i) {
+    for (size_t i = reading == ET_LENIENT ? 0 : 1; i < lines.size(); ++i) {
         int h = heading_of(lines[i]);
         if (h >= 0) {
             file.sections.push_back(EtSection{static_cast<EtHeading>(h), {}});
@@ -71,10 +92,11 @@ EtFile et_parse(const std::string& bytes) {
 
 EtFault et_decode_data(const EtFile& file, EtData* data) {
     *data = EtData{};
+    data->reading = file.reading;
     const EtSection* s = find_section(file, ET_STIMULI_DATA, 0);
     if (!s) return ET_NO_DATA;
     const std::vector<std::string>& f = s->fields;
-    if (f.size() < 4 || !text_to_int32(f[2].c_str(), &data->inputs) || !text_to_int32(f[3].c_str(), &data->outputs)) {
+    if (f.size() < 4 || !et_whole(file.reading, f[2], &data->inputs) || !et_whole(file.reading, f[3], &data->outputs)) {
         if (!f.empty()) data->model = f[0];
         if (f.size() > 1) data->identity = f[1];
         return ET_BAD_DATA;
@@ -87,11 +109,7 @@ EtFault et_decode_data(const EtFile& file, EtData* data) {
 
 bool et_value(const EtData& data, size_t index, double* value) {
     if (index >= data.values.size()) return false;
-    const std::string& field = data.values[index];
-    double v = 0.0;
-    if (sif_parse_number(field.data(), field.size(), &v) != field.size() || !std::isfinite(v)) return false;
-    *value = v;
-    return true;
+    return real_of(data.reading, data.values[index], value);
 }
 
 EtFault et_decode_connection_counts(const EtFile& file, EtSearch search, EtConnections* out) {
@@ -99,7 +117,7 @@ EtFault et_decode_connection_counts(const EtFile& file, EtSearch search, EtConne
     const EtSection* s = connections_section(file, search);
     if (!s) return ET_NO_CONNECTIONS;
     const std::vector<std::string>& f = s->fields;
-    if (f.size() < 2 || !text_to_int32(f[0].c_str(), &out->inputs) || !text_to_int32(f[1].c_str(), &out->outputs)) {
+    if (f.size() < 2 || !et_whole(file.reading, f[0], &out->inputs) || !et_whole(file.reading, f[1], &out->outputs)) {
         return ET_BAD_COUNTS;
     }
     return ET_OK;
@@ -112,7 +130,7 @@ EtFault et_decode_connections(const EtFile& file, EtSearch search, size_t count,
     size_t at = 2;
     for (size_t k = 0; k < count; ++k, at += 3) {
         EtEntry e;
-        if (at + 2 >= f.size() || !text_to_int32(f[at].c_str(), &e.number)) {
+        if (at + 2 >= f.size() || !et_whole(file.reading, f[at], &e.number)) {
             out->bad_entry = k;
             return ET_BAD_ENTRY;
         }

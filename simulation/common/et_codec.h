@@ -39,14 +39,27 @@ struct EtSection {
     std::vector<std::string> fields;
 };
 
+// How a program reads the file. The network compiler reads a number as digits with an
+// optional sign, and takes the first line as the stamp alone. The simulator and the result
+// analysis read a number as a real from the start of its field ("2.0", "1e1" and "2x" read
+// 2, 10 and 2; a count or entry number must be whole), and a heading on the first line opens
+// its section as well as being the stamp.
+enum EtReading : uint8_t {
+    ET_STRICT = 0,
+    ET_LENIENT = 1,
+};
+
 struct EtFile {
+    EtReading reading = ET_STRICT;
     bool has_first_line = false;    // false for a file without any byte
     std::string stamp;              // the first line, trailing blanks, tabs and CR removed
     std::vector<EtSection> sections;    // in file order
 };
 
 // Splits the bytes of a file (LF, CR LF or a lone CR ending its lines).
-EtFile et_parse(const std::string& bytes);
+EtFile et_parse(const std::string& bytes, EtReading reading = ET_STRICT);
+// A field as a whole number the way the file's reading takes it.
+bool et_whole(EtReading reading, const std::string& field, int32_t* value);
 
 // What a decoder found wrong.
 enum EtFault : uint8_t {
@@ -61,6 +74,7 @@ enum EtFault : uint8_t {
 // The "%STIMULI DATA" section: model name, identity (instance name), input and output
 // counts, then the fields that follow them (the values of the model).
 struct EtData {
+    EtReading reading = ET_STRICT;  // that of the file it was decoded from
     std::string model;
     std::string identity;
     int32_t inputs = 0;
@@ -70,8 +84,8 @@ struct EtData {
 
 // The first "%STIMULI DATA" section. ET_NO_DATA, ET_BAD_DATA, or ET_OK.
 EtFault et_decode_data(const EtFile& file, EtData* data);
-// A value field of the data as a finite real in the C locale; false when it is missing or
-// no number.
+// A value field of the data as a finite real in the C locale (ET_LENIENT: read from the
+// start of the field); false when it is missing or no number.
 bool et_value(const EtData& data, size_t index, double* value);
 
 // One connection entry: a whole number, then two fields (for the editor's files the middle

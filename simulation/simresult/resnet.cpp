@@ -52,7 +52,7 @@ bool load_stimuli(const ResNetInputs& in, ResultNetwork& net) {
     };
     long long size = static_cast<long long>(bytes.size());
     if (size <= 0) return incomplete(305);
-    EtFile file = et_parse(bytes);
+    EtFile file = et_parse(bytes, ET_LENIENT);
     if (in.check_stamps && file.stamp != in.stimuli_stamp) {
         res_show("The stimuli has been modified after the simulation run.\n");
         res_show("If you have added, removed or reorganized signals to/from the");
@@ -87,7 +87,7 @@ bool load_stimuli(const ResNetInputs& in, ResultNetwork& net) {
         if (i == 0) continue;
         const EtEntry& e = x.entries[k++];
         int32_t second = 0;
-        if (!text_to_int32(e.middle.c_str(), &second)) return incomplete(306);
+        if (!et_whole(file.reading, e.middle, &second)) return incomplete(306);
         st->names[static_cast<size_t>(i + st->inputs)] = e.last;
     }
     return true;

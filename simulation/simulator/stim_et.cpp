@@ -14,7 +14,7 @@ bool stim_et_read(StimConnectionFile* f, const char* name) {
     f->data = EtData{};
     std::string bytes;
     if (plat_read_file(f->name.c_str(), bytes) != 0) return false;
-    f->file = et_parse(bytes);
+    f->file = et_parse(bytes, ET_LENIENT);
     return true;
 }
 

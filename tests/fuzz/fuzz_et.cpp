@@ -1,6 +1,6 @@
 // The stimuli connection file (simulation/common/et_codec): the input is "<design>.et".
-// Every decoder runs on it; a file that decodes as one of the stimuli editor's is written
-// again from what was decoded and must read back the same.
+// Every decoder runs on it in both readings; a file that decodes as one of the stimuli
+// editor's is written again from what was decoded and must read back the same.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -18,12 +18,8 @@ size_t entries_asked(const EtConnections& counts, size_t bytes) {
     return static_cast<size_t>(n) > bytes ? bytes : static_cast<size_t>(n);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::enter_scratch();
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    EtFile file = et_parse(bytes);
+void check(const std::string& bytes, EtReading reading) {
+    EtFile file = et_parse(bytes, reading);
     if (!file.has_first_line && !bytes.empty()) std::abort();
     EtData d;
     EtFault data_fault = et_decode_data(file, &d);
@@ -51,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             names.push_back(e.last);
         }
     }
-    if (!editors || file.stamp.empty()) return 0;
+    // The editor's files are written for every reading; the strict one reads them back.
+    if (reading != ET_STRICT || !editors || file.stamp.empty()) return;
     EtFile again = et_parse(et_encode(file.stamp, names));
     EtData d2;
     EtConnections x2;
@@ -61,5 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (size_t i = 0; i < names.size(); ++i)
         if (x2.entries[i].last != names[i]) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::enter_scratch();
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    for (EtReading reading : {ET_STRICT, ET_LENIENT}) check(bytes, reading);
     return 0;
 }

@@ -171,4 +171,59 @@ TEST(EtCodec, CountsAloneReadNoEntries) {
     EXPECT_EQ(x.bad_entry, 1u);
 }
 
+// A whole number as each reading takes it: ET_STRICT digits with an optional sign alone,
+// ET_LENIENT a real read from the field's start that is whole and within 32 bits.
+TEST(EtCodec, WholeNumbersOfEachReading) {
+    struct Row {
+        const char* field;
+        bool strict;
+        bool lenient;
+        int32_t value;      // when taken
+    };
+    const Row rows[] = {
+        {"12", true, true, 12},        {"-3", true, true, -3},         {"+4", true, true, 4},
+        {"2.0", false, true, 2},       {"1e1", false, true, 10},       {"2x", false, true, 2},
+        {".5e1", false, true, 5},      {"2.5", false, false, 0},       {"x2", false, false, 0},
+        {"", false, false, 0},         {"1e10", false, false, 0},      {"nan", false, false, 0},
+        {"2147483647", true, true, 2147483647},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.field);
+        int32_t v = -77;
+        EXPECT_EQ(et_whole(ET_STRICT, r.field, &v), r.strict);
+        if (r.strict) EXPECT_EQ(v, r.value);
+        v = -77;
+        EXPECT_EQ(et_whole(ET_LENIENT, r.field, &v), r.lenient);
+        EXPECT_EQ(v, r.lenient ? r.value : -77);
+    }
+}
+
+// The lenient reading through the decoders: a heading on the first line opens its section,
+// counts, entry numbers and values are read as reals from the start of their fields.
+TEST(EtCodec, LenientReading) {
+    const std::string bytes =
+        "%STIMULI DATA\nSTIMGEN G 0.0 2e0 1.5ns 100\n%STIMULI CONNECTIONS\n0 2.0\n1x A A2\n2.0 B B2\n";
+    EtFile strict = et_parse(bytes);
+    EtData d;
+    EXPECT_EQ(et_decode_data(strict, &d), ET_NO_DATA);   // the first line is the stamp only
+    EtFile f = et_parse(bytes, ET_LENIENT);
+    EXPECT_EQ(f.stamp, "%STIMULI DATA");
+    ASSERT_EQ(et_decode_data(f, &d), ET_OK);
+    EXPECT_EQ(d.inputs, 0);
+    EXPECT_EQ(d.outputs, 2);
+    double v = 0;
+    ASSERT_TRUE(et_value(d, 0, &v));
+    EXPECT_EQ(v, 1.5);
+    EtConnections x;
+    ASSERT_EQ(et_decode_connections(f, ET_AFTER_DATA, 2, &x), ET_OK);
+    EXPECT_EQ(x.outputs, 2);
+    EXPECT_EQ(x.entries[0].number, 1);
+    EXPECT_EQ(x.entries[1].number, 2);
+    EXPECT_EQ(x.entries[1].last, "B2");
+    // A count that is not whole is refused in either reading.
+    EtFile half = et_parse("s\n%STIMULI DATA\nSTIMGEN G 0 1.5\n%STIMULI CONNECTIONS\n0 1.5\n", ET_LENIENT);
+    EXPECT_EQ(et_decode_data(half, &d), ET_BAD_DATA);
+    EXPECT_EQ(et_decode_connection_counts(half, ET_AFTER_DATA, &x), ET_BAD_COUNTS);
+}
+
 }  // namespace
