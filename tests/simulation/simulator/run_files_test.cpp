@@ -108,6 +108,67 @@ TEST_F(RunFiles, HeaderStatusAndTrailer) {
     res_file_close(f);
 }
 
+// The ring of the history begins small. A walk that asks for an older record within the
+// ring's limit widens it once: the records now in reach come back from the file in one pass,
+// as the file holds them (the newest refilled and the oldest moved over included), and no
+// later ask of them reads a record from the file.
+TEST_F(RunFiles, HistoryWidensOnceForAnOlderRecordWithinItsLimit) {
+    const int total = static_cast<int>(SIM_HISTORY_FIRST_RECORDS) + 5000;
+    for (ResForm form : {RES_FORM_TEXT, RES_FORM_BINARY}) {
+        SCOPED_TRACE(form == RES_FORM_TEXT ? "text" : "binary");
+        fresh_run(3, 2);
+        sim_set_design("demo");
+        sim_result_limit_history(SIM_HISTORY_FIRST_RECORDS * 4);
+        sim_result_create(form);
+        std::vector<int32_t> numbers;
+        for (int k = 0; k < total; ++k) {
+            numbers.push_back(
+                write(record(k == 0 ? 0 : numbers.back(), 1 + k % 3, 10.0 + k * 1.3333333, 0.7f + k * 0.00001f)));
+        }
+        EXPECT_EQ(sim_result_history_size(), SIM_HISTORY_FIRST_RECORDS);
+        const int oldest_kept = total - static_cast<int>(SIM_HISTORY_FIRST_RECORDS);
+        std::vector<int32_t> asked = {numbers[4000], numbers[0], numbers[10], numbers[oldest_kept - 1],
+                                      numbers[oldest_kept], numbers[total - 1]};
+        std::vector<ResultHistory> back;
+        for (int32_t n : asked) {
+            ResultHistory h{};
+            ASSERT_TRUE(sim_result_history(n, &h)) << n;
+            back.push_back(h);
+        }
+        EXPECT_EQ(sim_result_history_refills(), 1);
+        EXPECT_EQ(sim_result_history_size(), SIM_HISTORY_FIRST_RECORDS * 4);
+        EXPECT_EQ(sim_result_file_reads(), 0);
+        // Records written after the widening go into the wider ring beside the refilled ones.
+        for (int k = 0; k < 3; ++k) numbers.push_back(write(record(numbers.back(), 2, 99999.0 + k, 0.5f)));
+        asked.push_back(numbers.back());
+        for (int32_t n : {asked[1], asked.back()}) {
+            ResultHistory h{};
+            ASSERT_TRUE(sim_result_history(n, &h)) << n;
+            if (n == asked.back()) back.push_back(h);
+        }
+        EXPECT_EQ(sim_result_history_refills(), 1);
+        EXPECT_EQ(sim_result_file_reads(), 0);
+        elem_write_result_header(RES_STATUS_COMPLETE);
+        sim_result_close();
+
+        ResultFile f;
+        ASSERT_EQ(res_file_open(f, "demo.sir"), RES_OPENED);
+        ASSERT_EQ(back.size(), asked.size());
+        for (size_t k = 0; k < asked.size(); ++k) {
+            SCOPED_TRACE(asked[k]);
+            QueueRecord q{};
+            ASSERT_EQ(res_file_read(f, asked[k], &q), RES_DECODED);
+            EXPECT_EQ(q.cause, back[k].cause);
+            EXPECT_EQ(q.element, back[k].element);
+            EXPECT_EQ(q.output_pin, back[k].output_pin);
+            EXPECT_EQ(q.level, back[k].level);
+            EXPECT_EQ(q.variance, back[k].variance);
+            EXPECT_EQ(q.delay_deviation, back[k].delay_deviation);
+        }
+        res_file_close(f);
+    }
+}
+
 // The history read back is the record as the file holds it (the text form its printed
 // precision), whether it comes from memory or from the file. A run with race calculations
 // on keeps every record of this one in memory; with a history of 1024 records the older
