@@ -14,6 +14,8 @@ toggles=${2:-40}
 build=${3:-build-bench}
 [[ $build == /* ]] || build=$root/$build
 [[ $out == /* ]] || out=$PWD/$out
+keep=${KEEP:-}
+[[ -z $keep || $keep == /* ]] || keep=$PWD/$keep
 simgen=$build/tools/simgen
 simulator=$build/korvin/bin/simulator
 [[ -x $simgen && -x $simulator ]] || { echo "same_results.sh: build simgen and simulator in $build first" >&2; exit 2; }
@@ -36,9 +38,9 @@ for spec in "chain 100" "chain 1000" "fanout 10" "fanout 14" "tree 10" "tree 12"
       for f in "$design.sir" "$design.sta"; do
         echo "$(sha256sum < "$f" | cut -d' ' -f1)  $design-$mode-$form/$f" >> "$out"
       done
-      if [[ -n ${KEEP:-} ]]; then
-        mkdir -p "$KEEP/$design-$mode-$form"
-        cp "$design.sir" "$design.sta" "$KEEP/$design-$mode-$form/"
+      if [[ -n $keep ]]; then
+        mkdir -p "$keep/$design-$mode-$form"
+        cp "$design.sir" "$design.sta" "$keep/$design-$mode-$form/"
       fi
       rm -f "$design".*
     done
