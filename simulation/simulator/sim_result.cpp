@@ -58,6 +58,19 @@ void write_at(int32_t first, const char* bytes, size_t count) {
     if (plat_write(g_res.handle, bytes, count) != static_cast<long>(count)) write_failed();
 }
 
+// Reads count bytes at record `first` of the file; false when the file gives fewer.
+bool read_at(int32_t first, char* bytes, size_t count) {
+    long long offset = static_cast<long long>(first - 1) * g_res.stride;
+    if (plat_seek(g_res.handle, offset, 0) != offset) return false;
+    size_t got = 0;
+    while (got < count) {
+        long n = plat_read(g_res.handle, bytes + got, count - got);
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 void flush_pending() {
     if (g_res.handle < 0 || g_res.pending_count == 0) return;
     int32_t count = g_res.pending_count;
@@ -112,28 +125,12 @@ bool refill(int32_t first, int32_t last) {
     flush_pending();
     constexpr int32_t kChunk = 1024;
     std::vector<char> bytes(static_cast<size_t>(kChunk) * g_res.stride);
-    size_t size = g_res.form == RES_FORM_TEXT ? RES_TEXT_COLUMNS : RES_BINARY_BYTES;
     for (int32_t from = first; from <= last; from += kChunk) {
         int32_t count = std::min(kChunk, last - from + 1);
-        long long offset = static_cast<long long>(from - 1) * g_res.stride;
-        size_t want = static_cast<size_t>(count) * g_res.stride;
-        if (plat_seek(g_res.handle, offset, 0) != offset) return false;
-        size_t got = 0;
-        while (got < want) {
-            long n = plat_read(g_res.handle, bytes.data() + got, want - got);
-            if (n <= 0) return false;
-            got += static_cast<size_t>(n);
-        }
+        if (!read_at(from, bytes.data(), static_cast<size_t>(count) * g_res.stride)) return false;
         for (int32_t k = 0; k < count; ++k) {
             QueueRecord q{};
-            const char* record = bytes.data() + static_cast<size_t>(k) * g_res.stride;
-            ResDecode d = RES_DECODED;
-            if (g_res.form == RES_FORM_TEXT) {
-                d = res_decode_text(record, size, &q);
-            } else {
-                res_decode_binary(reinterpret_cast<const uint8_t*>(record), &q);
-            }
-            if (d == RES_NOT_RECORD) return false;
+            if (decode(bytes.data() + static_cast<size_t>(k) * g_res.stride, &q) == RES_NOT_RECORD) return false;
             g_res.history[static_cast<size_t>(from + k) & (g_res.history_size - 1)] = history_of(q);
         }
     }
@@ -309,15 +306,7 @@ bool elem_read_queue_record(int32_t number, QueueRecord* out) {
         return decode(bytes, out) != RES_NOT_RECORD;
     }
     char bytes[RES_TEXT_COLUMNS + 2];
-    long long offset = static_cast<long long>(number - 1) * g_res.stride;
-    size_t size = g_res.form == RES_FORM_TEXT ? RES_TEXT_COLUMNS : RES_BINARY_BYTES;
-    if (plat_seek(g_res.handle, offset, 0) != offset) return false;
-    size_t got = 0;
-    while (got < size) {
-        long n = plat_read(g_res.handle, bytes + got, size - got);
-        if (n <= 0) return false;
-        got += static_cast<size_t>(n);
-    }
+    if (!read_at(number, bytes, g_res.form == RES_FORM_TEXT ? RES_TEXT_COLUMNS : RES_BINARY_BYTES)) return false;
     g_res.file_reads += 1;
     return decode(bytes, out) != RES_NOT_RECORD;
 }
