@@ -80,8 +80,8 @@ printf '%-10s %6s %8s | %9s %9s %9s %9s | %6s %6s | %4s %4s' design gates trans 
   "off text" "off bin" "on text" "on bin" "on/off" "(bin)" "MBof" "MBon"
 if [[ $have_vvp == 1 ]]; then printf ' | %9s %5s %6s %6s' "vvp" "MB" "t/vvp" "b/vvp"; fi
 printf '\n'
-for spec in "chain 100" "chain 1000" "fanout 10" "fanout 14" "tree 10" "tree 12"; do
-  read -r kind size <<< "$spec"
+for network in "chain 100" "chain 1000" "fanout 10" "fanout 14" "tree 10" "tree 12"; do
+  read -r kind size <<< "$network"
   design="$kind$size"
   gates=$("$simgen" "$kind" "$size" "$toggles" on "$design" | cut -d' ' -f1)
   read -r n_ft t_ft m_ft < <(run_simulator "$kind" "$size" off "$design" YES)

@@ -26,8 +26,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 printf '%%PROGRAMS\r\nsimulator B\r\n%%&\r\n' > cae.lgn
-for spec in "chain 100" "chain 1000" "fanout 10" "fanout 14" "tree 10" "tree 12"; do
-  read -r kind size <<< "$spec"
+for network in "chain 100" "chain 1000" "fanout 10" "fanout 14" "tree 10" "tree 12"; do
+  read -r kind size <<< "$network"
   design="$kind$size"
   for mode in on off; do
     for form in text binary; do
