@@ -114,27 +114,28 @@ TextNumberResult text_parse_integer(const char* text, const TextIntegerRules& ru
 TextNumberResult text_parse_real(const char* text, const TextRealRules& rules, double* value, size_t* used) {
     if (!text || (rules.max_chars > 0 && std::strlen(text) > rules.max_chars)) return TEXT_NUMBER_NONE;
     if (leading_sign(text, rules.form) == '-' && !rules.minus) return TEXT_NUMBER_NONE;
+    const bool single = rules.size == TEXT_REAL_FLOAT;
     double v = 0;
     const char* end = nullptr;
     switch (rules.form) {
         case TEXT_FORM_PLAIN: {
-            end = plain_end(text, true);
+            end = plain_end(text, rules.point);
             if (!end) return TEXT_NUMBER_NONE;
             // Converted alone, so that no exponent after the plain form is taken into it.
             const std::string number(text, end);
-            v = rules.single ? std::strtof(number.c_str(), nullptr) : std::strtod(number.c_str(), nullptr);
+            v = single ? std::strtof(number.c_str(), nullptr) : std::strtod(number.c_str(), nullptr);
             break;
         }
         case TEXT_FORM_STRTO: {
             char* stop = nullptr;
-            v = rules.single ? std::strtof(text, &stop) : std::strtod(text, &stop);
+            v = single ? std::strtof(text, &stop) : std::strtod(text, &stop);
             if (stop == text) return TEXT_NUMBER_NONE;
             end = stop;
             break;
         }
         case TEXT_FORM_SCANF: {
             int n = 0;
-            if (rules.single) {
+            if (single) {
                 float f = 0;
                 if (std::sscanf(text, "%f%n", &f, &n) != 1) return TEXT_NUMBER_NONE;
                 v = f;
@@ -145,7 +146,8 @@ TextNumberResult text_parse_real(const char* text, const TextRealRules& rules, d
             break;
         }
     }
-    if (rules.finite && !std::isfinite(rules.single ? static_cast<float>(v) : v)) return TEXT_NUMBER_NONE;
+    if (rules.finite && !std::isfinite(rules.size == TEXT_REAL_DOUBLE ? v : static_cast<float>(v)))
+        return TEXT_NUMBER_NONE;
     if (!tail_ok(end, rules.tail, rules.tail_blanks)) return TEXT_NUMBER_NONE;
     if (used) *used = static_cast<size_t>(end - text);
     if (v < rules.low || v > rules.high) return TEXT_NUMBER_OUT_OF_RANGE;

@@ -72,6 +72,12 @@ struct TextIntegerRules {
     int64_t low = INT64_MIN;
     int64_t high = INT64_MAX;
 };
+// How a typed real is read and kept.
+enum TextRealSize : int {
+    TEXT_REAL_DOUBLE = 0,       // read as a double (strtod, "%lf")
+    TEXT_REAL_FLOAT_RANGE = 1,  // read as a double, but finite only within a float's range
+    TEXT_REAL_FLOAT = 2,        // read as a float (strtof, "%f")
+};
 // The refusal rules of a typed real number; the defaults take any finite double written as
 // strtod takes it, with nothing after it.
 struct TextRealRules {
@@ -80,7 +86,8 @@ struct TextRealRules {
     TextBlanks tail_blanks = TEXT_BLANKS_SPACE_TAB;
     bool minus = true;
     size_t max_chars = 0;
-    bool single = false;   // read in single precision (strtof, "%f"); finite then means as a float
+    bool point = true;     // false: the plain form takes no '.' (a whole number read as a real)
+    TextRealSize size = TEXT_REAL_DOUBLE;
     bool finite = true;    // false: "inf", "nan" and overflow are taken as they read
     double low = -std::numeric_limits<double>::infinity();  // outside low..high is out of range;
     double high = std::numeric_limits<double>::infinity();  // NaN never is

@@ -195,22 +195,55 @@ TEST(TextTrimmed, EndsAndSets) {
             << "'" << c.text << "' mode " << c.mode << " set " << c.blanks;
 }
 
-// ---- Typed whole numbers --------------------------------------------------------------------
+// ---- Typed numbers --------------------------------------------------------------------------
 
-TextIntegerRules integer_rules(TextNumberForm form, TextNumberTail tail) {
-    TextIntegerRules r;
+template <typename Rules>
+Rules rules_of(TextNumberForm form, TextNumberTail tail) {
+    Rules r;
     r.form = form;
     r.tail = tail;
     return r;
 }
+TextIntegerRules integer_rules(TextNumberForm form, TextNumberTail tail) { return rules_of<TextIntegerRules>(form, tail); }
+TextRealRules real_rules(TextNumberForm form, TextNumberTail tail) { return rules_of<TextRealRules>(form, tail); }
 
-struct IntegerCase {
+template <typename Rules, typename Value>
+struct NumberCase {
     const char* text;
-    TextIntegerRules rules;
+    Rules rules;
     TextNumberResult result;
-    int64_t value;  // when OK
-    size_t used;    // when OK
+    Value value;  // when OK; NaN for a NaN
+    size_t used;  // when OK
 };
+using IntegerCase = NumberCase<TextIntegerRules, int64_t>;
+using RealCase = NumberCase<TextRealRules, double>;
+
+bool same_value(int64_t a, int64_t b) { return a == b; }
+bool same_value(double a, double b) { return std::isnan(b) ? std::isnan(a) : a == b; }
+
+TextNumberResult parse(const char* text, const TextIntegerRules& rules, int64_t* v, size_t* used) {
+    return text_parse_integer(text, rules, v, used);
+}
+TextNumberResult parse(const char* text, const TextRealRules& rules, double* v, size_t* used) {
+    return text_parse_real(text, rules, v, used);
+}
+
+// Each case's result; the value and the characters used when it is read, an untouched value
+// when it is refused.
+template <typename Case, size_t N>
+void expect_cases(const Case (&cases)[N]) {
+    for (const Case& c : cases) {
+        decltype(c.value) v = 12345;
+        size_t used = 999;
+        EXPECT_EQ(parse(c.text, c.rules, &v, &used), c.result) << "'" << c.text << "'";
+        if (c.result == TEXT_NUMBER_OK) {
+            EXPECT_TRUE(same_value(v, c.value)) << "'" << c.text << "' read " << v;
+            EXPECT_EQ(used, c.used) << "'" << c.text << "'";
+        } else {
+            EXPECT_EQ(v, 12345) << "'" << c.text << "' changed the value";
+        }
+    }
+}
 
 TEST(TextParseInteger, FormsTailsSignsAndRanges) {
     const TextIntegerRules plain = integer_rules(TEXT_FORM_PLAIN, TEXT_TAIL_NONE);
@@ -265,39 +298,12 @@ TEST(TextParseInteger, FormsTailsSignsAndRanges) {
         {"4294967297", degrees, TEXT_NUMBER_OUT_OF_RANGE, 0, 0},  // no wrap into 32 bits
         {"4294967297x", degrees, TEXT_NUMBER_NONE, 0, 0},         // the form is judged first
     };
-    for (const IntegerCase& c : cases) {
-        int64_t v = 12345;
-        size_t used = 999;
-        EXPECT_EQ(text_parse_integer(c.text, c.rules, &v, &used), c.result) << "'" << c.text << "'";
-        if (c.result == TEXT_NUMBER_OK) {
-            EXPECT_EQ(v, c.value) << "'" << c.text << "'";
-            EXPECT_EQ(used, c.used) << "'" << c.text << "'";
-        } else {
-            EXPECT_EQ(v, 12345) << "'" << c.text << "' changed the value";
-        }
-    }
+    expect_cases(cases);
     int64_t v = 0;
     EXPECT_EQ(text_parse_integer(nullptr, strto, &v), TEXT_NUMBER_NONE);
     EXPECT_EQ(text_parse_integer("17", strto, &v), TEXT_NUMBER_OK);  // used may be left out
     EXPECT_EQ(v, 17);
 }
-
-// ---- Typed real numbers ---------------------------------------------------------------------
-
-TextRealRules real_rules(TextNumberForm form, TextNumberTail tail) {
-    TextRealRules r;
-    r.form = form;
-    r.tail = tail;
-    return r;
-}
-
-struct RealCase {
-    const char* text;
-    TextRealRules rules;
-    TextNumberResult result;
-    double value;  // when OK; NaN for a NaN
-    size_t used;
-};
 
 TEST(TextParseReal, FormsTailsSignsAndRanges) {
     const TextRealRules plain = real_rules(TEXT_FORM_PLAIN, TEXT_TAIL_NONE);
@@ -309,7 +315,11 @@ TEST(TextParseReal, FormsTailsSignsAndRanges) {
     TextRealRules any_value = strto;
     any_value.finite = false;
     TextRealRules single = scanf_any;
-    single.single = true;
+    single.size = TEXT_REAL_FLOAT;
+    TextRealRules float_range = scanf_any;
+    float_range.size = TEXT_REAL_FLOAT_RANGE;
+    TextRealRules whole = plain;
+    whole.point = false;
     TextRealRules percent = plain;
     percent.low = 0;
     percent.high = 100;
@@ -350,6 +360,11 @@ TEST(TextParseReal, FormsTailsSignsAndRanges) {
         {"1e39", single, TEXT_NUMBER_NONE, 0, 0},    // beyond a float
         {"1e39", scanf_any, TEXT_NUMBER_OK, 1e39, 4},
         {"0.1", single, TEXT_NUMBER_OK, static_cast<double>(0.1f), 3},
+        {"1e39", float_range, TEXT_NUMBER_NONE, 0, 0},
+        {"0.1", float_range, TEXT_NUMBER_OK, 0.1, 3},  // kept in double precision
+        {"12", whole, TEXT_NUMBER_OK, 12.0, 2},
+        {"12.", whole, TEXT_NUMBER_NONE, 0, 0},
+        {"123456789012345678901234567890", whole, TEXT_NUMBER_OK, 1.2345678901234568e29, 30},
         {"100", percent, TEXT_NUMBER_OK, 100.0, 3},
         {"100.01", percent, TEXT_NUMBER_OUT_OF_RANGE, 0, 0},
         {"-0.01", percent, TEXT_NUMBER_OUT_OF_RANGE, 0, 0},
@@ -358,18 +373,7 @@ TEST(TextParseReal, FormsTailsSignsAndRanges) {
         {"-1", positive, TEXT_NUMBER_NONE, 0, 0},
         {" -1", real_rules(TEXT_FORM_STRTO, TEXT_TAIL_NONE), TEXT_NUMBER_OK, -1.0, 3},
     };
-    for (const RealCase& c : cases) {
-        double v = 12345;
-        size_t used = 999;
-        EXPECT_EQ(text_parse_real(c.text, c.rules, &v, &used), c.result) << "'" << c.text << "'";
-        if (c.result == TEXT_NUMBER_OK) {
-            if (std::isnan(c.value)) EXPECT_TRUE(std::isnan(v)) << "'" << c.text << "'";
-            else EXPECT_EQ(v, c.value) << "'" << c.text << "'";
-            EXPECT_EQ(used, c.used) << "'" << c.text << "'";
-        } else {
-            EXPECT_EQ(v, 12345) << "'" << c.text << "' changed the value";
-        }
-    }
+    expect_cases(cases);
     TextRealRules no_minus = strto;
     no_minus.minus = false;
     double v = 0;
