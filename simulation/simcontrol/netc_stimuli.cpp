@@ -13,11 +13,6 @@ namespace {
 // A connection index runs from -m to n; the simulator keeps pin numbers in 16 bits.
 constexpr long kMaxConnections = 32767;
 
-std::string trimmed_right(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
-    return s;
-}
-
 // Blank-separated tokens of the rest of a stream.
 struct Tokens {
     PlatStream* stream;
@@ -97,11 +92,11 @@ bool netc_read_stimuli(NetworkCompiler& c, const std::string& design) {
     std::string ed = base + ".ed";
     if (!plat_exists(ed.c_str()) && !plat_exists((base + ".sif").c_str())) {
         simctl_fatal(text_format("TVK204 Can't find the stimuli description (%s.)\n", ed.c_str()));
-    } else if (!plat_stream_getline(s, line) || trimmed_right(line).empty()) {
+    } else if (!plat_stream_getline(s, line) || text_trimmed(line, TEXT_TRIM_TRAILING, TEXT_BLANKS_SPACE_TAB_CR).empty()) {
         simctl_fatal(text_format("TVK207 Error in %s. It starts with a blank line.\n", et.c_str()));
     } else {
         bool found = false;
-        while (!found && plat_stream_getline(s, line)) found = trimmed_right(line) == "%STIMULI CONNECTIONS";
+        while (!found && plat_stream_getline(s, line)) found = text_trimmed(line, TEXT_TRIM_TRAILING, TEXT_BLANKS_SPACE_TAB_CR) == "%STIMULI CONNECTIONS";
         if (!found) {
             simctl_fatal(text_format("TVK209 Missing %%STIMULI CONNECTIONS in file %s\n", et.c_str()));
         } else {
