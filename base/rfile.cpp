@@ -151,12 +151,6 @@ bool parse_long(const char* rec, int length, int* pos, int32_t* value) {
     return true;
 }
 
-bool rest_is_blank(const char* rec, int length, int pos) {
-    for (int p = pos; p < length; ++p)
-        if (rec[p] != ' ') return false;
-    return true;
-}
-
 bool read_record_number(RecordFile* f, int32_t n) {
     rf_seek_record(f, n);
     return rf_read_record(f) != 0;
@@ -611,7 +605,7 @@ int32_t rf_find_indexed_record(const char* key, RecordFile* f, RfIndexMode mode)
     if ((mode == RF_INDEX_SKIP || mode == RF_INDEX_SKIP_RELATIVE) && !parse_long(f->buffer, f->length, &pos, &skipped)) return bad_index(f);
     if (!parse_long(f->buffer, f->length, &pos, &target) || target < 1 || target > max)
         return bad_index(f);
-    if ((mode == RF_INDEX_RELATIVE || mode == RF_INDEX_SKIP_RELATIVE) && !rest_is_blank(f->buffer, f->length, pos)) {
+    if ((mode == RF_INDEX_RELATIVE || mode == RF_INDEX_SKIP_RELATIVE) && pos < f->length && !text_is_blank(std::string_view(f->buffer + pos, static_cast<size_t>(f->length - pos)), TEXT_BLANKS_SPACE)) {
         int32_t k;
         if (!parse_long(f->buffer, f->length, &pos, &k)) return bad_index(f);
         int64_t at = static_cast<int64_t>(found) + 1 - k;
