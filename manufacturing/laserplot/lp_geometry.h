@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "manufacturing/laserplot/lp_raster.h"
+#include "manufacturing/laserplot/lp_bitmap.h"
 
 struct StrokeFont;
 
