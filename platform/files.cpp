@@ -223,6 +223,7 @@ namespace {
 // Write-failure injection: the countdown to the call that fails and the calls counted.
 struct WriteFailures {
     bool env_read = false;
+    bool from_env = false;     // set by CAE_WRITE_FAIL_AFTER: the failure is noted on stderr
     int64_t countdown = 0;
     int64_t calls = 0;
 };
@@ -235,7 +236,10 @@ WriteFailures& write_failures() {
         if (const char* text = plat_getenv("CAE_WRITE_FAIL_AFTER")) {
             char* end = nullptr;
             long long n = std::strtoll(text, &end, 10);
-            if (end != text && *end == '\0' && n > 0) w.countdown = n;
+            if (end != text && *end == '\0' && n > 0) {
+                w.countdown = n;
+                w.from_env = true;
+            }
         }
     }
     return w;
@@ -261,7 +265,14 @@ long write_all(int handle, const void* buf, size_t count) {
 bool this_write_fails() {
     WriteFailures& w = write_failures();
     ++w.calls;
-    return w.countdown > 0 && --w.countdown == 0;
+    if (w.countdown <= 0 || --w.countdown != 0) return false;
+    if (w.from_env) {
+        // A test that runs a whole program learns that its chosen write was reached.
+        static const char note[] = "injected write failure\n";
+        ssize_t ignored = ::write(2, note, sizeof note - 1);
+        (void)ignored;
+    }
+    return true;
 }
 
 }  // namespace
@@ -269,6 +280,7 @@ bool this_write_fails() {
 void plat_write_fail_after(int64_t n) {
     WriteFailures& w = write_failures();
     w.countdown = n > 0 ? n : 0;
+    w.from_env = false;
     w.calls = 0;
 }
 

@@ -56,7 +56,8 @@ long plat_write(int handle, const void* buf, size_t count);
 // the call returns the short count, or -1 with nothing written; errno ENOSPC). Later calls
 // are served again; n = 0 cancels. Every file write of the suite comes through plat_write,
 // streams and whole-file replacement included. A program reads the environment variable
-// CAE_WRITE_FAIL_AFTER (a count) the same way at its first write. The call also restarts
+// CAE_WRITE_FAIL_AFTER (a count) the same way at its first write, and notes on stderr
+// "injected write failure" when that write comes. The call also restarts
 // the count of plat_write_calls.
 void plat_write_fail_after(int64_t n);
 // True while the failure set by plat_write_fail_after has not happened yet.

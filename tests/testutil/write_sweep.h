@@ -1,0 +1,47 @@
+// Write-failure sweeps: a save is run once to count its file writes, then once for every n up
+// to that count with the n-th write failing as on a full disk (plat_write_fail_after). Each
+// run must leave the files as a user may rely on them: the old file whole (or the new one
+// whole, when the failing write was not one of the file's), no temporary file beside them,
+// and the failure told. The checks of a run are the caller's; the sweep checks that the
+// chosen write was made.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace testutil {
+
+// run(n) carries the save out with write n failing (0: none fails) and checks what it left.
+// Returns the number of writes of the clean run.
+template <class Run>
+int64_t sweep_write_failures(Run run) {
+    plat_write_fail_after(0);
+    run(0);
+    const int64_t writes = plat_write_calls();
+    EXPECT_GT(writes, 0) << "the save wrote nothing";
+    for (int64_t n = 1; n <= writes && !testing::Test::HasFatalFailure(); ++n) {
+        SCOPED_TRACE("failing write " + std::to_string(n));
+        plat_write_fail_after(n);
+        run(n);
+        EXPECT_FALSE(plat_write_failure_pending()) << "write " << n << " was never made";
+        plat_write_fail_after(0);
+    }
+    return writes;
+}
+
+// The names of the entries of a directory, sorted (to show that no temporary file is left).
+inline std::vector<std::string> directory_names(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace testutil
