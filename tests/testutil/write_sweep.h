@@ -18,22 +18,44 @@
 
 namespace testutil {
 
-// run(n) carries the save out with write n failing (0: none fails) and checks what it left.
-// Returns the number of writes of the clean run.
-template <class Run>
-int64_t sweep_write_failures(Run run) {
+// prepare() sets the files and the state up for a save (its writes are not counted nor
+// failed); run(n) then carries the save out with write n failing (0: none fails) and checks
+// what it left. Returns the number of writes of the clean run.
+template <class Prepare, class Run>
+int64_t sweep_write_failures(Prepare prepare, Run run) {
+    prepare();
     plat_write_fail_after(0);
     run(0);
     const int64_t writes = plat_write_calls();
     EXPECT_GT(writes, 0) << "the save wrote nothing";
     for (int64_t n = 1; n <= writes && !testing::Test::HasFatalFailure(); ++n) {
         SCOPED_TRACE("failing write " + std::to_string(n));
+        prepare();
         plat_write_fail_after(n);
         run(n);
         EXPECT_FALSE(plat_write_failure_pending()) << "write " << n << " was never made";
         plat_write_fail_after(0);
     }
     return writes;
+}
+
+// Whole-program sweeps: run(n) runs the program in a fresh directory with the environment
+// variable CAE_WRITE_FAIL_AFTER=n, checks what it left and returns its result. The program
+// notes "injected write failure" on stderr when the n-th write came; the sweep goes on
+// (n = 1, 2, ...) until a run no longer reaches its n-th write, so every write of the run is
+// failed once. Returns the number of writes swept. Each run costs a program start: keep the
+// session short.
+template <class Run>
+int sweep_program_write_failures(Run run, int limit = 100) {
+    int n = 1;
+    for (; n <= limit && !testing::Test::HasFatalFailure(); ++n) {
+        SCOPED_TRACE("failing write " + std::to_string(n));
+        const auto result = run(n);
+        if (result.err.find("injected write failure") == std::string::npos) break;
+    }
+    EXPECT_LE(n, limit) << "the run still writes after " << limit << " writes";
+    EXPECT_GT(n, 1) << "the run wrote nothing";
+    return n - 1;
 }
 
 // The names of the entries of a directory, sorted (to show that no temporary file is left).
