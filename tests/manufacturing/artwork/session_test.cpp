@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "testutil/testutil.h"
+#include "testutil/write_sweep.h"
 #include "tools/pcl_decode.h"
 
 namespace {
@@ -111,6 +113,55 @@ TEST_F(ArtworkSession, TwoLayerBoardWritesEveryOutputAsHandWorked) {
     EXPECT_TRUE(extra.empty()) << *extra.begin();
     // The hand-over file names the design afterwards.
     EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\ntwolayer\r\n%&\r\n");
+}
+
+// The disk refuses each write of the session in turn: every output is its old self or the
+// whole new file, no temporary file is left, and an output that kept its old contents is
+// named on the screen; the session goes on to its end.
+TEST_F(ArtworkSession, EveryFailedWriteKeepsTheOldOutputAndIsTold) {
+    board("twolayer");
+    std::vector<std::string> outputs = TWO_LAYER_OUTPUTS;
+    outputs.push_back("def1.tmp");
+    auto run_failing = [&](int n) {
+        parameters("twolayer", "twolayer.pba");
+        for (const std::string& o : TWO_LAYER_OUTPUTS)
+            if (o != "twolayer.pba") write_file(dir_.file(o), "old " + o);
+        // The hand-over file would name the design at the start: there is none before the run.
+        std::filesystem::remove(dir_.file("def1.tmp"));
+        std::filesystem::remove(dir_.file("dialogue.log"));
+        write_file(dir_.file("input.txt"), std::string("type twolayer\n") + PICK_GO + PICK_GO);
+        RunOptions options;
+        options.cwd = dir_.path();
+        options.env = {{"CAE_CLOCK", testutil::kFixedClock},
+                       {"FG_DISPLAY", "headless"},
+                       {"CAE_INPUT", dir_.file("input.txt")},
+                       {"CAE_DIALOGUE_LOG", dir_.file("dialogue.log")}};
+        if (n > 0) options.env["CAE_WRITE_FAIL_AFTER"] = std::to_string(n);
+        return testutil::run_program("artwork", {}, options);
+    };
+    ASSERT_EQ(run_failing(0).exit_code, 0);
+    std::map<std::string, std::string> fresh;
+    for (const std::string& o : outputs) fresh[o] = file(o);
+    const std::set<std::string> names = written({});
+    const std::string old_parameters = read_file(fixture("artwork/twolayer.pba"));
+    int kept = 0;
+    const int writes = testutil::sweep_program_write_failures([&](int n) {
+        RunResult r = run_failing(n);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(written({}), names) << "no temporary file is left";
+        const std::string dialogue = file("dialogue.log");
+        for (const std::string& o : outputs) {
+            const std::string now = file(o);
+            if (now == fresh[o]) continue;
+            ++kept;
+            const std::string old = o == "twolayer.pba" ? old_parameters : o == "def1.tmp" ? "" : "old " + o;
+            EXPECT_EQ(now, old) << o << " is neither old nor new";
+            if (o != "def1.tmp") EXPECT_NE(dialogue.find("Can't open " + o), std::string::npos) << o << "\n" << dialogue;
+        }
+        return r;
+    });
+    EXPECT_GE(kept, static_cast<int>(TWO_LAYER_OUTPUTS.size()));
+    EXPECT_GE(writes, static_cast<int>(TWO_LAYER_OUTPUTS.size()));
 }
 
 TEST_F(ArtworkSession, OlderParameterFileKeepsDefaultsOfLaterRowsAndWritesGenericInchTapes) {
