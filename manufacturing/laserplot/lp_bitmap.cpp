@@ -1,6 +1,7 @@
 // The laser plotter's bitmap: allocation and setting dots and spans.
 #include "manufacturing/laserplot/lp_bitmap.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 

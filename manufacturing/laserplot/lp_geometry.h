@@ -13,6 +13,7 @@
 // filled at once; the pen's dot takes the band out to w.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
