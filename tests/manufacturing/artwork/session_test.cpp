@@ -118,8 +118,7 @@ TEST_F(ArtworkSession, TwoLayerBoardWritesEveryOutputAsHandWorked) {
 // The disk refuses a write of the session: every output is its old self or the whole new
 // file, no temporary file is left, and an output that kept its old contents is named on the
 // screen; the session goes on to its end. A session writes some twenty files and takes
-// seconds, so chosen writes are failed rather than every one: the parameter file's, the first
-// outputs' and the last.
+// seconds, so the writes are failed in turn only until three outputs were seen kept.
 TEST_F(ArtworkSession, AFailedWriteKeepsTheOldOutputAndIsTold) {
     board("twolayer");
     std::vector<std::string> outputs = TWO_LAYER_OUTPUTS;
@@ -147,7 +146,7 @@ TEST_F(ArtworkSession, AFailedWriteKeepsTheOldOutputAndIsTold) {
     const std::set<std::string> names = written({});
     const std::string old_parameters = read_file(fixture("artwork/twolayer.pba"));
     int kept = 0;
-    for (int n : {1, 2, 3, 17}) {
+    for (int n = 1; n <= 30 && kept < 3; ++n) {
         SCOPED_TRACE("failing write " + std::to_string(n));
         RunResult r = run_failing(n);
         EXPECT_EQ(r.exit_code, 0) << r.err;
