@@ -325,6 +325,43 @@ TEST_F(ArchiveSession, EveryFailedWriteOfArcAndDelKeepsTheArchive) {
     }
 }
 
+// The count of CAE_WRITE_FAIL_AFTER is taken only as a whole positive number: anything
+// else fails no write, and the run is the run without it. A count of 2 shows that DEL
+// reaches the writes a lenient reading would fail.
+TEST_F(ArchiveSession, AWriteFailureCountThatIsNotAPositiveNumberFailsNoWrite) {
+    store_demo_versions();
+    const std::string old_archive = file("demo.arc");
+    const std::string old_handover = file("def1.tmp");
+    auto run_with = [&](const char* count) {
+        write_file(in("demo.arc"), old_archive);
+        write_file(in("def1.tmp"), old_handover);
+        RunOptions options;
+        options.cwd = work_;
+        options.env = {{"CAE_CLOCK", CLOCK_2}, {"FG_DISPLAY", "headless"}};
+        if (count) options.env["CAE_WRITE_FAIL_AFTER"] = count;
+        options.unset_env = {"CAE_DRIVE_C"};
+        options.input = "\nDEL\nV1\nEXI\n";
+        options.timeout_seconds = 30;
+        return testutil::run_program("archive", {}, options);
+    };
+    const RunResult clean = run_with(nullptr);
+    ASSERT_EQ(clean.exit_code, 0) << clean.out;
+    const std::string new_archive = file("demo.arc");
+    ASSERT_NE(new_archive, old_archive);
+    const std::string new_handover = file("def1.tmp");
+    const RunResult second = run_with("2");
+    ASSERT_NE(second.err.find("injected write failure"), std::string::npos) << second.err;
+    for (const char* count : {"", "0", "-2", "abc", "2x", "2.5", "2 ", "99999999999999999999999"}) {
+        SCOPED_TRACE(std::string("CAE_WRITE_FAIL_AFTER=\"") + count + "\"");
+        const RunResult r = run_with(count);
+        EXPECT_EQ(r.exit_code, 0) << r.out;
+        EXPECT_EQ(r.err.find("injected write failure"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, clean.out);
+        EXPECT_EQ(file("demo.arc"), new_archive);
+        EXPECT_EQ(file("def1.tmp"), new_handover);
+    }
+}
+
 // An archive cut short after a version's directory record but before its section: every
 // command that reads it says which version and record are damaged, and neither a store nor
 // a delete carries the damage on.
