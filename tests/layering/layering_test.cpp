@@ -68,6 +68,27 @@ struct FileRule {
 // Inside these folders a file includes only files of its own rank or below. A file the
 // table does not name ranks above all others.
 const FileRule kFiles[] = {
+    {"base", 0, "datetime endian num port"},
+    {"base", 1, "elog"},
+    {"base", 2, "mem"},
+    {"base", 3, "bfile fs ring text"},
+    {"base", 4, "cfg"},
+    {"base", 5, "lgn rfile"},
+    {"base", 6, "handover mem_ram"},
+    {"pcb/commands", 0, "pdigit pelement pforms phandover plib pposition pservice"},
+    {"pcb/commands", 1, "perase pfile pgroup pplane pspacerep psymbol ptext ptrack"},
+    {"pcb/commands", 2, "pcleanup pcomp pgroupfile pjoin pmovecmd pnet pnewfp ppower prename preports psilk"},
+    {"pcb/commands", 3, "pfind pidentify pnetcmd pplace pratsnest preshape pswap"},
+    {"pcb/commands", 4, "pcopy plibcmd preshape_extra preshape_plane"},
+    {"pcb/commands", 5, "ptable"},
+    {"pcb/commands", 6, "pmain"},
+    {"manufacturing/laserplot", 0, "lp_bitmap lp_settings"},
+    {"manufacturing/laserplot", 1, "lp_geometry"},
+    {"manufacturing/laserplot", 2, "lp_raster"},
+    {"manufacturing/laserplot", 3, "lp_pcl"},
+    {"manufacturing/laserplot", 4, "laserplot"},
+    {"utilities/promgen", 0, "prom_file"},
+    {"utilities/promgen", 1, "promgen"},
     {"pcb/board", 0, "wordstore"},
     {"pcb/board", 1, "board"},
     {"pcb/board", 2, "pads"},
@@ -240,6 +261,20 @@ TEST(Layering, TheRulesRefuseUpwardAndSidewaysIncludes) {
         {"simulation/simresult/resredraw.cpp", "simulation/simresult/resstrip.h", true},
         {"simulation/simresult/resscreen.cpp", "simulation/simresult/resredraw.h", false},
         {"simulation/simresult/respick.cpp", "simulation/simresult/resmain.h", false},
+        // The error log is written without the memory manager, which logs through it.
+        {"base/elog.cpp", "base/bfile.h", false},
+        {"base/elog.cpp", "base/mem.h", false},
+        {"base/mem.cpp", "base/elog.h", true},
+        {"base/bfile.cpp", "base/mem.h", true},
+        {"base/rfile.cpp", "base/bfile.h", true},
+        {"pcb/commands/pgroup.cpp", "pcb/commands/pplace.h", false},
+        {"pcb/commands/pplace.cpp", "pcb/commands/pgroup.h", true},
+        {"pcb/commands/pfile.cpp", "pcb/commands/pmain.h", false},
+        {"pcb/commands/pmain.cpp", "pcb/commands/pfile.h", true},
+        {"manufacturing/laserplot/lp_geometry.h", "manufacturing/laserplot/lp_raster.h", false},
+        {"manufacturing/laserplot/lp_raster.cpp", "manufacturing/laserplot/lp_geometry.h", true},
+        {"utilities/promgen/prom_file.cpp", "utilities/promgen/promgen.h", false},
+        {"utilities/promgen/promgen.cpp", "utilities/promgen/prom_file.h", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(violation(c.from, c.to).empty(), c.allowed) << c.from << " -> " << c.to << ": "
