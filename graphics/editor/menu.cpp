@@ -109,6 +109,12 @@ MenuItem* menu_item_at(int menu, int view, double x, double y) {
     if (!r) return nullptr;
     for (int i = r->first; i <= r->last; ++i) {
         MenuItem* item = &c->items[i];
+        if (c->hit_rule) {
+            if (item->code <= 0) continue;
+            int on = c->hit_rule(item, x, y);
+            if (on == MENU_ON_NOTHING) continue;
+            return on == MENU_ON_ITEM ? item : nullptr;
+        }
         if (!in_row(*c, *item, y)) continue;
         if (in_help_strip(*item, x)) return nullptr;
         if (on_label(*c, *item, x)) return item;
@@ -123,6 +129,14 @@ int menu_dispatch_pick(int menu, int view, double x, double y, int call) {
     const MenuRange& r = *range;
     for (int i = r.first; i <= r.last; ++i) {
         MenuItem* item = &c->items[i];
+        if (item->code <= 0) continue;
+        if (c->hit_rule) {
+            int on = c->hit_rule(item, x, y);
+            if (on == MENU_ON_ITEM) hit(*c, item, call);
+            if (on == MENU_ON_HELP && c->own_help) c->own_help(item);
+            if (on == MENU_ON_NOTHING) continue;
+            return MENU_HIT;
+        }
         if (!in_row(*c, *item, y)) continue;
         if (in_help_strip(*item, x)) {
             show_help(*c, item);
