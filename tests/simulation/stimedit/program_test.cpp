@@ -23,7 +23,10 @@ protected:
         write_file(dir_.file("script"), backup_no() + script);
         testutil::RunOptions o;
         o.cwd = dir_.path();
-        o.env = {{"FG_DISPLAY", "headless"}, {"CAE_INPUT", dir_.file("script")}, {"CAE_CLOCK", testutil::kFixedClock}};
+        o.env = {{"FG_DISPLAY", "headless"},
+                 {"CAE_INPUT", dir_.file("script")},
+                 {"CAE_CLOCK", testutil::kFixedClock},
+                 {"CAE_DIALOGUE_LOG", dir_.file("dialogue.log")}};
         o.timeout_seconds = 120;
         return testutil::run_program("stimedit", {}, o);
     }
@@ -71,6 +74,25 @@ TEST_F(StimeditProgram, SaveAllNamesEachNewStimuliAndWritesNineFiles) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     for (const char* name : {"one", "two", "three"})
         for (const char* ext : {".gsd", ".et", ".sif"}) EXPECT_TRUE(exists(std::string(name) + ext)) << name << ext;
+}
+
+TEST_F(StimeditProgram, AKeyRungOffOverTheMenusLeavesTheLoopsCursorOnTheCommandsItem) {
+    // SIGNAL Add waits for a pick; a key typed over Delete rings the bell and is no input of
+    // the command, which then ends on an empty name. The command loop's cursor starts again
+    // on Add, so the key typed next runs Add once more (its prompt follows the name's) and
+    // not the Delete the first key lay on.
+    std::string over_delete = menu(kDeleteSignal);
+    over_delete.replace(0, 4, "move");
+    const std::string s = menu(kSignal) + menu(kAdd) + over_delete + "key x\n" + message_area() + "type \n" +
+                          "key x\n" + menu(kExit);
+    const auto r = run(s);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string log = file("dialogue.log");
+    const size_t asked = log.find("Signal name(s) = ");
+    ASSERT_NE(asked, std::string::npos) << log;
+    const std::string after = log.substr(asked);
+    EXPECT_NE(after.find("Pick signal position OR this area"), std::string::npos) << log;
+    EXPECT_EQ(after.find("Pick signal to delete"), std::string::npos) << log;
 }
 
 }  // namespace
