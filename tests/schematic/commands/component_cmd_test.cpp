@@ -507,4 +507,27 @@ TEST_F(DefinePartialPickEndedByMenu, TheMenuPickEndsItAndThePinsNotPickedFollow)
     EXPECT_TRUE(shown("You missed!"));
 }
 
+// ---- Rotate-n ----------------------------------------------------------------------------
+
+// The increment typed for IC1/1 (picked at (11, 21)) is asked again until it lies within a
+// turn: numbers beyond 32 and beyond 64 bits are refused, not cut into the turn (4294967297
+// once turned the part by 1 degree, 99999999999999999999 by -1).
+class RotateByTypedIncrement : public Scripted {
+protected:
+    RotateByTypedIncrement()
+        : Scripted(demo_page_pick(11, 21) + "type 4294967297\ntype 99999999999999999999\ntype 90\n" + kMenuPick) {}
+};
+
+TEST_F(RotateByTypedIncrement, NumbersBeyondThirtyTwoBitsAreAskedAgain) {
+    constexpr int kRotateN = 27;
+    Placement* gate = comp("IC1")->placements[0];
+    ASSERT_EQ(gate->orientation, 0);
+    run(kRotateN);
+    EXPECT_EQ(gate->orientation, 90);
+    bool refused = false;
+    for (int k = 0; k < 40 && tw_line_text(k); ++k)
+        refused = refused || std::string(tw_line_text(k)).find("-359 to +359 degrees, please") != std::string::npos;
+    EXPECT_TRUE(refused);
+}
+
 }  // namespace
