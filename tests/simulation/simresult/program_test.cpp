@@ -376,6 +376,21 @@ TEST_F(SimresultProgram, TimeMarginRefusals) {
         << said;
 }
 
+// Insert bus asks the width again while it is no whole number or not 1 to the network's
+// signals (the demo's four), and ends on an empty answer.
+TEST_F(SimresultProgram, BusWidthRefusals) {
+    auto r = run("type demo\ntype\n" + kSelectSignals + kInsertBus + pick(2000, 2800) +
+                 "type B\ntype 1x\ntype 2.0\ntype 0\ntype 5\ntype 99999999999999999999\ntype\n" + kQuit);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string said = dialogue();
+    EXPECT_NE(said.find("Bus width (bits): \nIt must be an integer!\nBus width (bits): \nIt must be an integer!\n"
+                        "Bus width (bits): \nA bus has 1 to 4 bits!\nBus width (bits): \nA bus has 1 to 4 bits!\n"
+                        "Bus width (bits): \nA bus has 1 to 4 bits!\n"
+                        "Bus width (bits): \nNo action......select new command.\n"),
+              std::string::npos)
+        << said;
+}
+
 // The help of Trace event has two pages: YES after the first shows the second, NO ends.
 // The page's title stands where the screen of the analysis has nothing.
 TEST_F(SimresultProgram, HelpPagesComePageByPageAndTheScreenComesBack) {
