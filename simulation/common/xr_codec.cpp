@@ -1,9 +1,11 @@
 // The network file: its records placed field by field from the network it describes.
 #include "simulation/common/xr_codec.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "base/text.h"
+#include "simulation/common/sif_codec.h"
 
 namespace {
 
@@ -163,12 +165,13 @@ struct Fields {
         return false;
     }
     // Moves to the line after the heading, keeping what stood before it (see XrParsed).
-    bool section(const char* heading, std::vector<std::string>* before) {
+    bool section(const char* heading, std::vector<std::string>* before, bool* rest) {
         if (line < lines.size()) {
             size_t c = column;
             const std::string& l = lines[line];
             while (c < l.size() && is_blank(l[c])) ++c;
             if (c < l.size()) before->push_back(trailing_trimmed(l.substr(c)));
+            *rest = !before->empty();
             ++line;
         }
         for (; line < lines.size(); ++line) {
@@ -188,6 +191,7 @@ struct Fields {
 struct Parser {
     Fields f;
     XrParsed& out;
+    XrNumbers numbers;
 
     bool fail(XrFaultKind kind, XrPlace place, size_t record, size_t field, const std::string& text) {
         out.fault = XrFault{kind, place, record, field, kind == XR_FIELD_BAD ? text : std::string()};
@@ -202,7 +206,8 @@ struct Parser {
         std::string t;
         if (!f.next(&t)) return fail(XR_FIELD_MISSING, place, record, field, "");
         int32_t n = 0;
-        if (!text_to_int32(t.c_str(), &n) || n < lo || n > hi) return fail(XR_FIELD_BAD, place, record, field, t);
+        if (!xr_whole(numbers, t, &n) || n < lo || n > hi) return fail(XR_FIELD_BAD, place, record, field, t);
+        if (t != std::to_string(n)) out.spelled.push_back(XrSpelling{place, record, field, t});
         *v = n;
         return true;
     }
@@ -244,7 +249,11 @@ struct Parser {
                 XrPin pin;
                 size_t at = 1 + 2 * static_cast<size_t>(p);
                 ok = number(&pin.component, XR_AT_BLOCK, r, at) && number(&pin.pin, XR_AT_BLOCK, r, at + 1);
-                if (ok) b.pins.push_back(pin);
+                if (ok) {
+                    b.pins.push_back(pin);
+                } else if (out.fault.field == at + 1) {
+                    out.fault.component = pin.component;
+                }
             }
             n.blocks.push_back(std::move(b));
             if (!ok) return false;
@@ -311,27 +320,50 @@ void head(const std::vector<std::string>& lines, size_t end, XrNetwork& n) {
 
 }  // namespace
 
-XrParsed xr_parse(const std::string& bytes) {
+bool xr_whole(XrNumbers numbers, const std::string& field, int32_t* value) {
+    if (numbers == XR_DIGITS) return text_to_int32(field.c_str(), value);
+    double v = 0.0;
+    if (field.empty() || sif_parse_number(field.data(), field.size(), &v) == 0 || !std::isfinite(v) ||
+        v != std::floor(v) || std::fabs(v) > INT32_MAX) {
+        return false;
+    }
+    *value = static_cast<int32_t>(v);
+    return true;
+}
+
+const XrFault* xr_stopped_at(const XrParsed& parsed, XrPlace place, size_t record, size_t field) {
+    const XrFault& f = parsed.fault;
+    if (f.kind != XR_FIELD_MISSING && f.kind != XR_FIELD_BAD) return nullptr;
+    return f.place == place && f.record == record && f.field == field ? &f : nullptr;
+}
+
+std::string xr_number_text(const XrParsed& parsed, XrPlace place, size_t record, size_t field, int64_t value) {
+    for (const XrSpelling& s : parsed.spelled)
+        if (s.place == place && s.record == record && s.field == field) return s.text;
+    return std::to_string(value);
+}
+
+XrParsed xr_parse(const std::string& bytes, XrNumbers numbers) {
     XrParsed out;
     std::vector<std::string> lines = text_split_lines(bytes);
     if (!lines.empty()) out.network.first_line = trailing_trimmed(lines[0]);
     out.stamped = out.network.first_line.compare(0, 12, "LAST ACCESS:") == 0;
-    size_t definition = 1;
+    size_t definition = 0;
     while (definition < lines.size() && trailing_trimmed(lines[definition]) != "%NETWORK DEFINITION") ++definition;
     if (definition >= lines.size()) {
         out.fault.kind = XR_NO_NETWORK;
         return out;
     }
     head(lines, definition, out.network);
-    Parser p{Fields{lines, definition + 1, 0}, out};
+    Parser p{Fields{lines, definition + 1, 0}, out, numbers};
     if (!p.definition()) return out;
-    if (!p.f.section("%SYSTEM DEFINED PARAMETERS", &out.before[0]))
+    if (!p.f.section("%SYSTEM DEFINED PARAMETERS", &out.before[0], &out.rest_before[0]))
         return p.fail(XR_NO_SECTION, XR_AT_SYSTEM, 0, 0, ""), out;
     if (!p.groups(XR_AT_SYSTEM, &out.network.system)) return out;
-    if (!p.f.section("%MODEL DEFINED PARAMETERS", &out.before[1]))
+    if (!p.f.section("%MODEL DEFINED PARAMETERS", &out.before[1], &out.rest_before[1]))
         return p.fail(XR_NO_SECTION, XR_AT_MODEL, 0, 0, ""), out;
     if (!p.groups(XR_AT_MODEL, &out.network.model)) return out;
-    if (!p.f.section("%USER DEFINED PARAMETERS", &out.before[2]))
+    if (!p.f.section("%USER DEFINED PARAMETERS", &out.before[2], &out.rest_before[2]))
         return p.fail(XR_NO_SECTION, XR_AT_USER, 0, 0, ""), out;
     p.users();
     return out;

@@ -352,6 +352,58 @@ TEST_F(SimulatorProgram, RefusedInputsEndWithTheirMessageAndExitCode1) {
     }
 }
 
+// A network file that is not whole or holds a field of the wrong kind stops the run with the
+// message that names the field; a count written as a real is read as its whole number.
+TEST_F(SimulatorProgram, AMalformedNetworkFileStopsTheRunWithItsMessage) {
+    struct Case {
+        const char* what;
+        const char* from;       // in pulse.xr; to null: the file is cut where from begins
+        const char* to;
+        const char* message;    // after "Message: TVK606  Bad XR file pulse.xr. " unless numbered
+    };
+    const Case cases[] = {
+        {"a word for the element count", " 3 2  U1", " three 2  U1", "element count: a number expected"},
+        {"the file cut in the pin connections", " 3 1 1\r\n", nullptr, "connection block 2: a number expected"},
+        {"a word for a pin number", " 2 0 0 1 -1", " 2 0 0 1 x", "connection 2 (IN) pin 2: a number expected"},
+        {"an IC beyond the network before a word for its pin", " 2 0 0 1 -1", " 2 0 0 5 x",
+         "connection 2 (IN) pin 2: 5 is outside 0..1"},
+        {"a number left before the system section", " 3 1 1\r\n", " 3 1 1 9\r\n",
+         "surplus \"9\" before %SYSTEM DEFINED PARAMETERS"},
+        {"a heading's mark left on the last line of the system section", " 1 1\r\n%MODEL", " 1 1 %X\r\n%MODEL",
+         "surplus \"%X\" before %MODEL DEFINED PARAMETERS"},
+        {"another heading before the model section", "%MODEL DEFINED", "%OTHER\r\n%MODEL DEFINED",
+         "\nTVK600  pulse.xr incomplete. Missing: MODEL DEFINED PARAMETERS\n"},
+        {"a user entry without its IC", "%USER DEFINED PARAMETERS\r\n 0", "%USER DEFINED PARAMETERS\r\n 1 K",
+         "USER DEFINED PARAMETERS K: a number expected"},
+    };
+    for (const Case& c : cases) {
+        design("pulse", kPulse);
+        std::string text = file("pulse.xr");
+        size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        if (c.to) {
+            text.replace(at, std::string(c.from).size(), c.to);
+        } else {
+            text.erase(at);
+        }
+        write_file(dir_.file("pulse.xr"), text);
+        auto r = run({"pulse", "YES"});
+        EXPECT_EQ(r.exit_code, 1) << c.what;
+        std::string message = c.message[0] == '\n' ? std::string("Message: ") + c.message
+                                                    : std::string("Message: TVK606  Bad XR file pulse.xr. ") + c.message + "\n";
+        EXPECT_NE(r.out.find(message), std::string::npos) << c.what << "\n" << r.out;
+        EXPECT_EQ(r.out.find("Building network (OK)"), std::string::npos) << c.what;
+    }
+
+    design("pulse", kPulse);
+    std::string text = file("pulse.xr");
+    text.replace(text.find(" 3 2  U1"), 8, " 3.0 2e0  U1");
+    write_file(dir_.file("pulse.xr"), text);
+    auto r = run({"pulse", "YES"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Building network (OK)"), std::string::npos) << r.out;
+}
+
 // The limit of transitions to X ends the run at once when it is reached: the race run with a
 // limit of 1 ends at 613 with U1's transition to X, the last record written (record 16),
 // the statistics and the final header, and exit code 0.
