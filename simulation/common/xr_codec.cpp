@@ -1,11 +1,10 @@
 // The network file: its records placed field by field from the network it describes.
 #include "simulation/common/xr_codec.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "base/text.h"
-#include "simulation/common/sif_codec.h"
+#include "simulation/common/et_codec.h"
 
 namespace {
 
@@ -263,9 +262,10 @@ struct Parser {
 
     // A system or model section: the count, then per entry the key, its usage count and
     // that many component numbers.
-    bool groups(XrPlace place, std::vector<XrGroup>* groups) {
+    bool groups(XrPlace place, std::vector<XrGroup>* groups, int32_t* entries) {
         int32_t count = 0;
         if (!number(&count, place, 0, 0, 0)) return false;
+        *entries = count;
         for (int32_t k = 0; k < count; ++k) {
             XrGroup g;
             size_t r = static_cast<size_t>(k) + 1;
@@ -284,6 +284,7 @@ struct Parser {
     bool users() {
         int32_t count = 0;
         if (!number(&count, XR_AT_USER, 0, 0, 0)) return false;
+        out.entries[2] = count;
         for (int32_t k = 0; k < count; ++k) {
             XrUserEntry u;
             size_t r = static_cast<size_t>(k) + 1;
@@ -320,15 +321,9 @@ void head(const std::vector<std::string>& lines, size_t end, XrNetwork& n) {
 
 }  // namespace
 
+// The two readings are those of the stimuli connection file's codec.
 bool xr_whole(XrNumbers numbers, const std::string& field, int32_t* value) {
-    if (numbers == XR_DIGITS) return text_to_int32(field.c_str(), value);
-    double v = 0.0;
-    if (field.empty() || sif_parse_number(field.data(), field.size(), &v) == 0 || !std::isfinite(v) ||
-        v != std::floor(v) || std::fabs(v) > INT32_MAX) {
-        return false;
-    }
-    *value = static_cast<int32_t>(v);
-    return true;
+    return et_whole(numbers == XR_DIGITS ? ET_STRICT : ET_LENIENT, field, value);
 }
 
 const XrFault* xr_stopped_at(const XrParsed& parsed, XrPlace place, size_t record, size_t field) {
@@ -359,10 +354,10 @@ XrParsed xr_parse(const std::string& bytes, XrNumbers numbers) {
     if (!p.definition()) return out;
     if (!p.f.section("%SYSTEM DEFINED PARAMETERS", &out.before[0], &out.rest_before[0]))
         return p.fail(XR_NO_SECTION, XR_AT_SYSTEM, 0, 0, ""), out;
-    if (!p.groups(XR_AT_SYSTEM, &out.network.system)) return out;
+    if (!p.groups(XR_AT_SYSTEM, &out.network.system, &out.entries[0])) return out;
     if (!p.f.section("%MODEL DEFINED PARAMETERS", &out.before[1], &out.rest_before[1]))
         return p.fail(XR_NO_SECTION, XR_AT_MODEL, 0, 0, ""), out;
-    if (!p.groups(XR_AT_MODEL, &out.network.model)) return out;
+    if (!p.groups(XR_AT_MODEL, &out.network.model, &out.entries[1])) return out;
     if (!p.f.section("%USER DEFINED PARAMETERS", &out.before[2], &out.rest_before[2]))
         return p.fail(XR_NO_SECTION, XR_AT_USER, 0, 0, ""), out;
     p.users();

@@ -147,6 +147,8 @@ struct XrParsed {
     XrNetwork network;
     int32_t elements = 0;           // the counts as read (C = elements - signals)
     int32_t signals = 0;
+    int32_t entries[3] = {0, 0, 0};   // the entry counts of the system, model and user sections
+                                      // as read (their lists stop where reading stopped)
     bool stamped = false;           // the first line begins "LAST ACCESS:"
     // What stands between the end of the pin connections (or of a section's entries) and
     // the next section's heading, by section (system, model, user): first the rest of the

@@ -95,7 +95,7 @@ ResPinsResult respins_attach(const char* design, ResultNetwork& net, XrParsed* x
     const std::vector<XrGroup>& system = xr->network.system;
     int32_t entries = 0;
     if (!r.integer(&entries, 0, net.components, "count of parameter references", {XR_AT_SYSTEM, 0, 0},
-                   static_cast<int64_t>(system.size()))) {
+                   xr->entries[0])) {
         return refuse(RESPINS_REFUSED);
     }
     for (int32_t k = 0; k < entries; ++k) {

@@ -207,7 +207,7 @@ void give_types() {
     SimRun& run = sim_run();
     const std::vector<XrGroup>& system = g_build.xr->network.system;
     int32_t groups = read_integer("SYSTEM DEFINED PARAMETERS count", 0, INT32_MAX, XR_AT_SYSTEM, 0, 0,
-                                  static_cast<int64_t>(system.size()));
+                                  g_build.xr->entries[0]);
     for (int32_t g = 0; g < groups; ++g) {
         size_t r = static_cast<size_t>(g) + 1;
         const XrGroup& group = system[r - 1];
@@ -260,7 +260,7 @@ void read_model_parameters() {
     SimRun& run = sim_run();
     const std::vector<XrGroup>& model = g_build.xr->network.model;
     int32_t entries = read_integer("MODEL DEFINED PARAMETERS count", 0, INT32_MAX, XR_AT_MODEL, 0, 0,
-                                   static_cast<int64_t>(model.size()));
+                                   g_build.xr->entries[1]);
     g_build.model_named.assign(static_cast<size_t>(run.ic_count) + 1, 0);
     run.hooks.read_network_integer = network_integer;
     for (int32_t k = 0; k < entries; ++k) {
@@ -289,7 +289,7 @@ void read_user_parameters() {
     SimRun& run = sim_run();
     const std::vector<XrUserEntry>& user = g_build.xr->network.user;
     int32_t entries = read_integer("USER DEFINED PARAMETERS count", 0, run.ic_count, XR_AT_USER, 0, 0,
-                                   static_cast<int64_t>(user.size()));
+                                   g_build.xr->entries[2]);
     for (int32_t k = 0; k < entries; ++k) {
         size_t r = static_cast<size_t>(k) + 1;
         std::string key = read_name("USER DEFINED PARAMETERS key", XR_AT_USER, r, 0, user[r - 1].key);

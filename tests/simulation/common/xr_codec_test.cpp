@@ -278,6 +278,20 @@ TEST(XrCodec, APinCutAtItsPinNumberKeepsItsComponentInTheFault) {
     EXPECT_EQ(xr_stopped_at(xr_parse(""), XR_AT_COUNTS, 0, 0), nullptr);   // no network: no field
 }
 
+// A section's entry count is kept as read, also when reading stops in its first entry.
+TEST(XrCodec, EntryCountsAreKeptAsRead) {
+    std::string bytes = testutil::read_file(testutil::fixture("simulation/network/nets.xr"));
+    XrParsed whole = xr_parse(bytes);
+    EXPECT_EQ(whole.entries[0], 2);
+    EXPECT_EQ(whole.entries[1], 2);
+    EXPECT_EQ(whole.entries[2], 0);
+    bytes.replace(bytes.find("%USER DEFINED PARAMETERS\r\n 0"), 28, "%USER DEFINED PARAMETERS\r\n 5");
+    XrParsed cut = xr_parse(bytes);
+    EXPECT_EQ(cut.fault.kind, XR_FIELD_MISSING);
+    EXPECT_EQ(cut.entries[2], 5);
+    EXPECT_EQ(cut.network.user.size(), 1u);
+}
+
 TEST(XrCodec, TheNetworkHeadingMayStandOnTheFirstLine) {
     std::string bytes = testutil::read_file(testutil::fixture("simulation/network/nets.xr"));
     bytes = bytes.substr(bytes.find("%NETWORK DEFINITION"));

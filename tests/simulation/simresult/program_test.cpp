@@ -179,6 +179,8 @@ TEST_F(SimresultProgram, AMalformedNetworkFileIsRefusedWithItsMessage) {
         {"the file cut in the pin connections", " 6 2 1", nullptr, "TVK316 Attempt to read past end-of-file in demo.xr\n"},
         {"a word for a model pin", " 6 2 1", " 6 2 x", "\nBad model pin in demo.xr: \"x\"\n"},
         {"no parameter references", "%SYSTEM DEFINED PARAMETERS", "%SYSTEM", "TVK313 No parameter references in demo.xr\n"},
+        {"more parameter references than components", " 2 !I]<BE  1 1", " 9 !I]<BE  1 1",
+         "\nBad count of parameter references in demo.xr: \"9\"\n"},
         {"a word for a usage count", "!I]<BF  1 2\r\n%MODEL", "!I]<BF  one 2\r\n%MODEL",
          "\nBad usage count in demo.xr: \"one\"\n"},
         {"a word for the model entries' count", "%MODEL DEFINED PARAMETERS\r\n 2", "%MODEL DEFINED PARAMETERS\r\n two",

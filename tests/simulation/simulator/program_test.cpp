@@ -375,6 +375,8 @@ TEST_F(SimulatorProgram, AMalformedNetworkFileStopsTheRunWithItsMessage) {
          "\nTVK600  pulse.xr incomplete. Missing: MODEL DEFINED PARAMETERS\n"},
         {"a user entry without its IC", "%USER DEFINED PARAMETERS\r\n 0", "%USER DEFINED PARAMETERS\r\n 1 K",
          "USER DEFINED PARAMETERS K: a number expected"},
+        {"more user entries than ICs, none given", "%USER DEFINED PARAMETERS\r\n 0", "%USER DEFINED PARAMETERS\r\n 5",
+         "USER DEFINED PARAMETERS count: 5 is outside 0..1"},
     };
     for (const Case& c : cases) {
         design("pulse", kPulse);
