@@ -175,10 +175,14 @@ TEST_F(SimresultProgram, AMalformedNetworkFileIsRefusedWithItsMessage) {
     };
     const Case cases[] = {
         {"no network definition", "%NETWORK DEFINITION", "%NETWORK", "TVK314 Missing network definition in demo.xr\n"},
+        {"a file that ends with the network heading", " 6 4  U1", nullptr,
+         "TVK314 Missing network definition in demo.xr\n"},
         {"a signed pin count beyond its range", "GATE 8 4", "GATE +40000 4", "\nBad pin count in demo.xr: \"+40000\"\n"},
         {"the file cut in the pin connections", " 6 2 1", nullptr, "TVK316 Attempt to read past end-of-file in demo.xr\n"},
         {"a word for a model pin", " 6 2 1", " 6 2 x", "\nBad model pin in demo.xr: \"x\"\n"},
         {"no parameter references", "%SYSTEM DEFINED PARAMETERS", "%SYSTEM", "TVK313 No parameter references in demo.xr\n"},
+        {"a file that ends with the parameter references' heading", " 2 !I]<BE", nullptr,
+         "TVK313 No parameter references in demo.xr\n"},
         {"more parameter references than components", " 2 !I]<BE  1 1", " 9 !I]<BE  1 1",
          "\nBad count of parameter references in demo.xr: \"9\"\n"},
         {"a word for a usage count", "!I]<BF  1 2\r\n%MODEL", "!I]<BF  one 2\r\n%MODEL",
@@ -197,6 +201,7 @@ TEST_F(SimresultProgram, AMalformedNetworkFileIsRefusedWithItsMessage) {
             text.erase(at);
         }
         s.write("demo.xr", text);
+        s.remove("dialogue.log");   // the log grows over runs: each case reads its own
         auto r = run(c.said ? "type demo\ntype quit\n" : "type demo\ntype\n" + kQuit);
         EXPECT_EQ(r.exit_code, 0) << c.what << r.err;
         std::string said = dialogue();

@@ -292,8 +292,15 @@ TEST_F(SimulatorProgram, RefusedInputsEndWithTheirMessageAndExitCode1) {
         std::vector<std::string> args;
         const char* message;
     };
+    // A heading is found only with a line after it: a file that ends with it has none.
+    std::string network = read_file(testutil::fixture("simulation/simulator/pulse.xr"));
+    network.erase(network.find("%NETWORK DEFINITION\r\n") + 21);
     const Case cases[] = {
         {"no network", "pulse.xr", true, "", nullptr, nullptr, {"pulse"}, "Message: pulse.xr could not be found\n"},
+        {"no network heading", "pulse.xr", false, "", "%NETWORK DEFINITION", "%NETWORK", {"pulse"},
+         "Message: Incomplete XR file. Can't find NETWORK DEFINITION\n"},
+        {"a network file that ends with its network heading", "pulse.xr", false, network, nullptr, nullptr, {"pulse"},
+         "Message: Incomplete XR file. Can't find NETWORK DEFINITION\n"},
         {"no parameter block", "pulse.sys", true, "", nullptr, nullptr, {"pulse"},
          "Message: TVK602  pulse.sys could not be found\n"},
         {"a short block", "pulse.sys", false, std::string(100, '\0'), nullptr, nullptr, {"pulse"},
