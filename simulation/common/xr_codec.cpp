@@ -163,8 +163,9 @@ struct Fields {
         }
         return false;
     }
-    // Moves to the line after the heading, keeping what stood before it (see XrParsed).
-    bool section(const char* heading, std::vector<std::string>* before, bool* rest) {
+    // Moves to the line after the heading, keeping what stood before it (see XrParsed);
+    // *last tells whether the heading is the last line.
+    bool section(const char* heading, std::vector<std::string>* before, bool* rest, bool* last) {
         if (line < lines.size()) {
             size_t c = column;
             const std::string& l = lines[line];
@@ -178,6 +179,7 @@ struct Fields {
             if (t == heading) {
                 ++line;
                 column = 0;
+                *last = line == lines.size();
                 return true;
             }
             if (!t.empty()) before->push_back(t);
@@ -338,6 +340,12 @@ std::string xr_number_text(const XrParsed& parsed, XrPlace place, size_t record,
     return std::to_string(value);
 }
 
+bool xr_heading_missing(const XrParsed& parsed, XrPlace place) {
+    const XrFault& f = parsed.fault;
+    if (parsed.heading_last && f.place == place) return true;
+    return place == XR_AT_COUNTS ? f.kind == XR_NO_NETWORK : f.kind == XR_NO_SECTION && f.place == place;
+}
+
 XrParsed xr_parse(const std::string& bytes, XrNumbers numbers) {
     XrParsed out;
     std::vector<std::string> lines = text_split_lines(bytes);
@@ -350,15 +358,16 @@ XrParsed xr_parse(const std::string& bytes, XrNumbers numbers) {
         return out;
     }
     head(lines, definition, out.network);
+    out.heading_last = definition + 1 == lines.size();
     Parser p{Fields{lines, definition + 1, 0}, out, numbers};
     if (!p.definition()) return out;
-    if (!p.f.section("%SYSTEM DEFINED PARAMETERS", &out.before[0], &out.rest_before[0]))
+    if (!p.f.section("%SYSTEM DEFINED PARAMETERS", &out.before[0], &out.rest_before[0], &out.heading_last))
         return p.fail(XR_NO_SECTION, XR_AT_SYSTEM, 0, 0, ""), out;
     if (!p.groups(XR_AT_SYSTEM, &out.network.system, &out.entries[0])) return out;
-    if (!p.f.section("%MODEL DEFINED PARAMETERS", &out.before[1], &out.rest_before[1]))
+    if (!p.f.section("%MODEL DEFINED PARAMETERS", &out.before[1], &out.rest_before[1], &out.heading_last))
         return p.fail(XR_NO_SECTION, XR_AT_MODEL, 0, 0, ""), out;
     if (!p.groups(XR_AT_MODEL, &out.network.model, &out.entries[1])) return out;
-    if (!p.f.section("%USER DEFINED PARAMETERS", &out.before[2], &out.rest_before[2]))
+    if (!p.f.section("%USER DEFINED PARAMETERS", &out.before[2], &out.rest_before[2], &out.heading_last))
         return p.fail(XR_NO_SECTION, XR_AT_USER, 0, 0, ""), out;
     p.users();
     return out;

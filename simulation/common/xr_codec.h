@@ -159,6 +159,9 @@ struct XrParsed {
     bool rest_before[3] = {false, false, false};
     std::vector<XrSpelling> spelled;    // in file order
     XrFault fault;
+    // Reading stopped at the count under a heading that is the file's last line (not even an
+    // empty line follows it).
+    bool heading_last = false;
 };
 
 // Reads the bytes of a network file (LF, CR LF or a lone CR ending its lines). The
@@ -171,3 +174,7 @@ bool xr_whole(XrNumbers numbers, const std::string& field, int32_t* value);
 const XrFault* xr_stopped_at(const XrParsed& parsed, XrPlace place, size_t record, size_t field);
 // A number field as it stands in the file, given the value read there.
 std::string xr_number_text(const XrParsed& parsed, XrPlace place, size_t record, size_t field, int64_t value);
+// Whether the heading of place (XR_AT_COUNTS "%NETWORK DEFINITION", or a parameter
+// section's) is missing to a reader that takes a heading only with a line after it: it is
+// absent, or it is the file's last line.
+bool xr_heading_missing(const XrParsed& parsed, XrPlace place);

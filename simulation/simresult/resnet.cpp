@@ -347,7 +347,7 @@ ResNetResult resnet_load(const ResNetInputs& in, ResultNetwork& net, XrParsed* x
         res_show("The network has been modified after the simulation run.\n");
         return refuse();
     }
-    if (xr->fault.kind == XR_NO_NETWORK) {
+    if (xr_heading_missing(*xr, XR_AT_COUNTS)) {
         res_logf("TVK314 Missing network definition in %s", name.c_str());
         return refuse();
     }

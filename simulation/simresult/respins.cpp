@@ -79,7 +79,7 @@ ResPinsResult respins_attach(const char* design, ResultNetwork& net, XrParsed* x
         return r;
     };
     // The parameter references are looked for past whatever follows the pin connections.
-    if (xr->fault.kind == XR_NO_SECTION && xr->fault.place == XR_AT_SYSTEM) {
+    if (xr_heading_missing(*xr, XR_AT_SYSTEM)) {
         res_logf("TVK313 No parameter references in %s", xr_name.c_str());
         return refuse(RESPINS_REFUSED);
     }

@@ -378,7 +378,7 @@ void nbld_open_network(XrParsed* xr) {
         run.network_stamped = 0;
         text_trim(run.network_stamp, sizeof run.network_stamp, first, TEXT_TRIM_BOTH, ' ');
     }
-    if (xr->fault.kind == XR_NO_NETWORK) fatal("Incomplete XR file. Can't find NETWORK DEFINITION");
+    if (xr_heading_missing(*xr, XR_AT_COUNTS)) fatal("Incomplete XR file. Can't find NETWORK DEFINITION");
     g_build.xr = xr;
     int32_t count = read_integer("element count", 0, kMostElements, XR_AT_COUNTS, 0, 0, xr->elements);
     g_build.xr = nullptr;

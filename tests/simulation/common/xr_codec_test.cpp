@@ -302,6 +302,40 @@ TEST(XrCodec, TheNetworkHeadingMayStandOnTheFirstLine) {
     EXPECT_TRUE(p.network.modules.empty());
 }
 
+// A heading is missing to a reader that takes it only with a line after it: absent, or the
+// file's last line; an empty line after it is enough.
+TEST(XrCodec, AHeadingTheFileEndsWithIsMissingToAHeadingSearch) {
+    const std::string whole = testutil::read_file(testutil::fixture("simulation/network/nets.xr"));
+    auto upto = [&](const char* heading, const char* after) {
+        return whole.substr(0, whole.find(heading) + std::string(heading).size()) + after;
+    };
+    struct Row {
+        const char* what;
+        std::string bytes;
+        bool network;       // missing: "%NETWORK DEFINITION"
+        bool system;        // "%SYSTEM DEFINED PARAMETERS"
+        bool model;         // "%MODEL DEFINED PARAMETERS"
+    };
+    const Row rows[] = {
+        {"the whole file", whole, false, false, false},
+        {"no network heading", upto("%NETWORK", " DEFINITIONS\r\n 8 5"), true, false, false},
+        {"ending with the network heading", upto("%NETWORK DEFINITION", "\r\n"), true, false, false},
+        {"ending with it without a line end", upto("%NETWORK DEFINITION", ""), true, false, false},
+        {"an empty line after it", upto("%NETWORK DEFINITION", "\r\n\r\n"), false, false, false},
+        {"ending with the system heading", upto("%SYSTEM DEFINED PARAMETERS", "\r\n"), false, true, false},
+        {"a blank line after it", upto("%SYSTEM DEFINED PARAMETERS", "\r\n \r\n"), false, false, false},
+        {"no system heading", upto("%SYSTEM DEFINED PARAMETERS", "S\r\n 0 \r\n"), false, true, false},
+        {"ending with the model heading", upto("%MODEL DEFINED PARAMETERS", "\r\n"), false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        XrParsed p = xr_parse(row.bytes);
+        EXPECT_EQ(xr_heading_missing(p, XR_AT_COUNTS), row.network);
+        EXPECT_EQ(xr_heading_missing(p, XR_AT_SYSTEM), row.system);
+        EXPECT_EQ(xr_heading_missing(p, XR_AT_MODEL), row.model);
+    }
+}
+
 TEST(XrCodec, EmptyFile) {
     XrParsed p = xr_parse("");
     EXPECT_EQ(p.fault.kind, XR_NO_NETWORK);
