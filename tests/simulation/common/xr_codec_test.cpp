@@ -234,10 +234,14 @@ TEST(XrCodec, NumbersAsEachReadingTakesThem) {
         SCOPED_TRACE(row.field);
         int32_t v = -99;
         EXPECT_EQ(xr_whole(XR_DIGITS, row.field, &v), row.digits);
-        if (row.digits) EXPECT_EQ(v, row.value);
+        if (row.digits) {
+            EXPECT_EQ(v, row.value);
+        }
         v = -99;
         EXPECT_EQ(xr_whole(XR_LEADING, row.field, &v), row.leading);
-        if (row.leading) EXPECT_EQ(v, row.value);
+        if (row.leading) {
+            EXPECT_EQ(v, row.value);
+        }
     }
     // A whole file read under each: the count "8.0" stops the writer's reading only.
     std::string bytes = testutil::read_file(testutil::fixture("simulation/network/nets.xr"));
