@@ -163,6 +163,59 @@ TEST_F(SimresultProgram, RefusalsComeBackToTheDesignPrompt) {
     EXPECT_FALSE(exists("def1.tmp"));
 }
 
+// A network file that is not whole or holds a field of the wrong kind is refused with the
+// message naming the field, and the design prompt comes back; a fault past the parameter
+// references is none of the analysis's concern.
+TEST_F(SimresultProgram, AMalformedNetworkFileIsRefusedWithItsMessage) {
+    struct Case {
+        const char* what;
+        const char* from;       // in demo.xr; to null: the file is cut where from begins
+        const char* to;
+        const char* said;       // null: the result loads
+    };
+    const Case cases[] = {
+        {"no network definition", "%NETWORK DEFINITION", "%NETWORK", "TVK314 Missing network definition in demo.xr\n"},
+        {"a file that ends with the network heading", " 6 4  U1", nullptr,
+         "TVK314 Missing network definition in demo.xr\n"},
+        {"a signed pin count beyond its range", "GATE 8 4", "GATE +40000 4", "\nBad pin count in demo.xr: \"+40000\"\n"},
+        {"the file cut in the pin connections", " 6 2 1", nullptr, "TVK316 Attempt to read past end-of-file in demo.xr\n"},
+        {"a word for a model pin", " 6 2 1", " 6 2 x", "\nBad model pin in demo.xr: \"x\"\n"},
+        {"no parameter references", "%SYSTEM DEFINED PARAMETERS", "%SYSTEM", "TVK313 No parameter references in demo.xr\n"},
+        {"a file that ends with the parameter references' heading", " 2 !I]<BE", nullptr,
+         "TVK313 No parameter references in demo.xr\n"},
+        {"more parameter references than components", " 2 !I]<BE  1 1", " 9 !I]<BE  1 1",
+         "\nBad count of parameter references in demo.xr: \"9\"\n"},
+        {"a word for a usage count", "!I]<BF  1 2\r\n%MODEL", "!I]<BF  one 2\r\n%MODEL",
+         "\nBad usage count in demo.xr: \"one\"\n"},
+        {"a word for the model entries' count", "%MODEL DEFINED PARAMETERS\r\n 2", "%MODEL DEFINED PARAMETERS\r\n two",
+         nullptr},
+    };
+    const std::string whole = testutil::read_file(testutil::fixture("simresult/demo.xr"));
+    for (const Case& c : cases) {
+        std::string text = whole;
+        size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        if (c.to) {
+            text.replace(at, std::string(c.from).size(), c.to);
+        } else {
+            text.erase(at);
+        }
+        s.write("demo.xr", text);
+        s.remove("dialogue.log");   // the log grows over runs: each case reads its own
+        auto r = run(c.said ? "type demo\ntype quit\n" : "type demo\ntype\n" + kQuit);
+        EXPECT_EQ(r.exit_code, 0) << c.what << r.err;
+        std::string said = dialogue();
+        if (c.said) {
+            EXPECT_NE(said.find(std::string("Design file (or QUIT to abort) = \n") + c.said +
+                                "Design file (or QUIT to abort) /demo/ = "),
+                      std::string::npos)
+                << c.what << "\n" << said;
+        } else {
+            EXPECT_NE(said.find(kTextStatistics), std::string::npos) << c.what << "\n" << said;
+        }
+    }
+}
+
 TEST_F(SimresultProgram, AChangedStimuliWarnsAndTheResultLoads) {
     s.replace("demo.et", "1991-10-08,13:50:00", "1991-10-08,14:00:00");
     auto r = run("type demo\ntype\n" + kQuit);
