@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -182,9 +183,11 @@ TEST_F(PcblayoutUser, APickOnTheMessageStripLetsACommandReadATypedLine) {
              pick_board(3000, 1000) + "key Y\n",
          {"\nText = "}, "WORLD"},
     };
+    // The board is saved by the last case only.
+    design("allkinds.pcb");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        design("allkinds.pcb");
+        std::remove(dir_.file("dialogue.log").c_str());
         auto r = run(std::string(kBackupNo) + c.script + (c.saved_text ? kExitSaving : kExitWithoutSaving));
         ASSERT_EQ(r.exit_code, 0) << r.err << dialogue();
         const std::string d = dialogue();

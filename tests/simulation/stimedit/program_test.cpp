@@ -101,10 +101,12 @@ TEST_F(StimeditProgram, AKeyRungOffOverTheMenusLeavesTheLoopsCursorOnTheCommands
 TEST_F(StimeditProgram, APickInTheMessageAreaLetsACommandReadATypedLine) {
     struct Case {
         const char* what;
-        std::string script;                  // the command's picks and the typed line, then EXIT
+        std::string script;                  // the command's picks and the typed line
         std::vector<std::string> dialogue;   // what the dialogue shows, in order
         std::string file, content;           // a saved file and a line it holds (empty: none)
     };
+    // A run that saved a file leaves by EXIT; the others end with the script, in the command.
+    const std::string exit = menu(kExit);
     const Case cases[] = {
         {"SIGNAL Add: the typed names are the new signals",
          menu(kSignal) + menu(kAdd) + message_area() + "type clk data\n" + menu(kStimuli) + menu(kSaveCurrent) +
@@ -122,8 +124,9 @@ TEST_F(StimeditProgram, APickInTheMessageAreaLetsACommandReadATypedLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::remove(dir_.file("dialogue.log").c_str());
-        auto r = run(c.script + menu(kExit));
-        ASSERT_EQ(r.exit_code, 0) << r.err;
+        const bool saves = !c.file.empty();
+        auto r = run(c.script + (saves ? exit : std::string()));
+        ASSERT_EQ(r.exit_code, saves ? 0 : 3) << r.err << file("dialogue.log");
         const std::string log = file("dialogue.log");
         EXPECT_EQ(testutil::first_missing_in_order(log, c.dialogue), "") << log;
         if (!c.file.empty()) {
