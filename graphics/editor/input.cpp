@@ -38,6 +38,8 @@ EditorInput editor_classify_input(int view, int key, double x, double y, int for
         const int16_t submenu = menu_state().current_submenu;
         if (submenu > 0) in.item = menu_item_at(submenu, view, x, y);
         if (!in.item) in.item = menu_item_at(MENU_MAIN, view, x, y);
+    } else if (h.answer_view >= 0 && view == h.answer_view) {
+        in.kind = EDITOR_INPUT_LINE;
     } else if (editor_is_pick(key)) {
         in.kind = EDITOR_INPUT_PICK;
     }
@@ -66,6 +68,13 @@ EditorInput editor_next_input_from(EditorReadEvent reader, int view, double x, d
 EditorInput editor_last_input() {
     const MenuEvent& e = menu_state().last_event;
     return editor_classify_input(e.view, e.key, e.x, e.y);
+}
+
+int editor_read_line(const char* prompt, char* line, size_t cap) {
+    if (line && cap > 0) line[0] = '\0';
+    const EditorInputHooks h = hooks();
+    if (!h.read_line || !line || cap == 0) return -1;
+    return h.read_line(prompt ? prompt : "", line, cap);
 }
 
 bool editor_input_ends_command(const EditorInput& in, EditorMenuHandOver hand_over) {

@@ -8,6 +8,8 @@
 // (MenuConfig::read_event, and the hooks below); this call classifies what that reader returns.
 #pragma once
 
+#include <cstddef>
+
 #include "graphics/editor/menu.h"
 
 enum EditorInputKind : int {
@@ -16,6 +18,8 @@ enum EditorInputKind : int {
     EDITOR_INPUT_MENU = 2,    // any input in the menu view: the running command ends
     EDITOR_INPUT_CLOSED = 3,  // no input came: the window was closed or the input ended
     EDITOR_INPUT_FORM = 4,    // a pick that a field of a shown form took (form_result says which)
+    EDITOR_INPUT_LINE = 5,    // any input in the program's answer view: the user will type a line
+                              // (editor_read_line reads it)
 };
 
 struct EditorInput {
@@ -51,6 +55,12 @@ struct EditorInputHooks {
     // True when the program's input has ended although the last read returned a key (a form
     // answered by a close); null: only a read returning 0 ends the input.
     bool (*input_ended)() = nullptr;
+    // The view where a pick or a key says that the user will type the answer (the dialogue or
+    // message strip): its inputs are EDITOR_INPUT_LINE. Negative: the program has none.
+    int answer_view = -1;
+    // The program's reader of a typed line after a prompt, as editor_read_line describes it;
+    // null: editor_read_line reads nothing.
+    int (*read_line)(const char* prompt, char* line, size_t cap) = nullptr;
 };
 
 // Installs the hooks of the program whose menu configuration is config (kept by pointer); they
@@ -84,6 +94,11 @@ EditorInput editor_last_input();
 // which is then handed to the command loop (through the program's hand-over hook) unless
 // hand_over says that such a key is not handed over. Picks and keys of other views give false.
 bool editor_input_ends_command(const EditorInput& in, EditorMenuHandOver hand_over = EDITOR_HAND_OVER_ALL);
+
+// Reads the line the user types after the prompt through the installed program's line reader,
+// into line (at most cap - 1 characters, always terminated): the program's length of the line,
+// or -1 when the program has no line reader (line is then empty).
+int editor_read_line(const char* prompt, char* line, size_t cap);
 
 // Hands the last event to the command loop when it lies on the menus (a command that ended for
 // another reason with the menus' input still unanswered); returns whether it did.

@@ -641,9 +641,9 @@ void pcmd_erase_net() {
             if (!copper_track(c, picked)) continue;
             label = ws_text_field(c.s, picked, 20, 8);
             layer = c.word(picked, 10);
-        } else if (view == PCB_VIEW_DRAWING || view == PCB_VIEW_MESSAGE) {
+        } else if (in.kind == EDITOR_INPUT_LINE || view == PCB_VIEW_DRAWING) {
             char answer[81];
-            pui_prompt_line(answer, sizeof answer, "\nNetwork label = ", TEXT_TRIM_BOTH);
+            editor_read_line("\nNetwork label = ", answer, sizeof answer);
             if (e.abort) return;
             if (answer[0] == '\0') continue;
             label = ascii_upper_copy(answer);

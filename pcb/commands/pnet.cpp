@@ -207,13 +207,13 @@ bool picked_label(double x, double y, std::string* label) {
 // Reads an upper-cased label after the prompt; empty for an empty answer or ended input.
 std::string ask_label(const char* prompt) {
     char answer[kLabelMax + 1] = {};
-    pui_prompt_line(answer, sizeof answer, prompt, TEXT_TRIM_BOTH);
+    editor_read_line(prompt, answer, sizeof answer);
     if (pcb_editor().abort) return "";
     return ascii_upper_copy(answer);
 }
 
 // The next input of a command that takes a pick or a typed name: 1 a pick in the drawing view,
-// 2 a key in the drawing view or the message strip, 0 when the command ends.
+// 2 a key in the drawing view or an input that starts a typed line, 0 when the command ends.
 int pick_or_key(double* x, double* y) {
     for (;;) {
         const EditorInput in = editor_next_input(-1, *x, *y);
@@ -221,7 +221,7 @@ int pick_or_key(double* x, double* y) {
         *x = in.x;
         *y = in.y;
         if (in.view == PCB_VIEW_DRAWING && in.kind == EDITOR_INPUT_PICK) return 1;
-        if (in.view == PCB_VIEW_DRAWING || in.view == PCB_VIEW_MESSAGE) return 2;
+        if (in.kind == EDITOR_INPUT_LINE || in.view == PCB_VIEW_DRAWING) return 2;
         gk_bell(1);
     }
 }

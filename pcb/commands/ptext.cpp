@@ -152,7 +152,7 @@ void pcmd_text_new() {
         if (editor_input_ends_command(in)) return;
         const int view = in.view, key = in.key;
         double x = in.x, y = in.y;
-        if (view == PCB_VIEW_MESSAGE) {
+        if (in.kind == EDITOR_INPUT_LINE) {
             // Any input there asks for a free text. A letter typed there (a pick on the strip
             // may have gone to scrolling the dialogue window, so the user starts typing) is the
             // text's first character, not lost: it stands after the prompt and the line goes on.

@@ -348,7 +348,7 @@ void pcmd_make_track() {
             if (e.quit) break;
             continue;
         }
-        if (in.kind != EDITOR_INPUT_PICK) {
+        if (!editor_is_pick(key) || in.kind == EDITOR_INPUT_MENU) {
             if (run.held() >= 2) {
                 TrackEnd free_end{};
                 run.store(&free_end);

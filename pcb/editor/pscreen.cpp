@@ -63,5 +63,10 @@ void pcb_install_input_hooks(const MenuConfig* c) {
     EditorInputHooks hooks;
     hooks.hand_over = pui_pass_pick_to_main_loop;
     hooks.input_ended = [] { return pcb_editor().abort; };
+    hooks.read_form_event = pui_read_form_event;
+    hooks.answer_view = PCB_VIEW_MESSAGE;
+    hooks.read_line = [](const char* prompt, char* line, size_t cap) {
+        return pui_prompt_line(line, cap, prompt, TEXT_TRIM_BOTH);
+    };
     editor_input_install(c, hooks);
 }

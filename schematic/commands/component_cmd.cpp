@@ -35,7 +35,7 @@ Input read(double* row, double* column, double* wx, double* wy) {
     if (wx) *wx = in.x;
     if (wy) *wy = in.y;
     if (editor_input_ends_command(in)) return INPUT_END;
-    if (in.view == SCH_VIEW_ANSWER) return INPUT_TYPED;
+    if (in.kind == EDITOR_INPUT_LINE) return INPUT_TYPED;
     if (in.view != SCH_VIEW_PAGE) return INPUT_OTHER;
     sch_world_to_page(in.x, in.y, row, column);
     return INPUT_PAGE;
@@ -57,11 +57,11 @@ std::string ask_name(const char* prompt, char first) {
             // The key is shown behind the prompt; what is typed next follows it.
             const char typed[2] = {first, '\0'};
             sch_show_prompt((std::string(prompt) + typed).c_str());
-            const int length = sch_read_line("", answer, sizeof answer - 1);
-            name = std::string(1, first) + std::string(answer, static_cast<size_t>(length));
+            const int length = editor_read_line("", answer, sizeof answer - 1);
+            name = std::string(1, first) + std::string(answer, static_cast<size_t>(length > 0 ? length : 0));
             first = 0;
             text_trim(answer, sizeof answer, name.c_str(), TEXT_TRIM_BOTH, ' ');
-        } else if (sch_read_line(prompt, answer, sizeof answer) == 0) {
+        } else if (editor_read_line(prompt, answer, sizeof answer) <= 0) {
             return std::string();
         }
         if (!answer[0]) return std::string();
@@ -277,7 +277,7 @@ DefineInput read_define_input(DefineInputs& in, double* row, double* column, std
         }
         if (input.kind == EDITOR_INPUT_FORM) continue;   // another form took the pick
         if (editor_input_ends_command(input)) return DEFINE_END;
-        if (view == SCH_VIEW_ANSWER) return DEFINE_TYPED;
+        if (input.kind == EDITOR_INPUT_LINE) return DEFINE_TYPED;
         if (view == SCH_VIEW_PAGE) {
             sch_world_to_page(x, y, row, column);
             return DEFINE_PAGE;

@@ -315,7 +315,7 @@ void scmd_connection_make() {
             route.add(row, column, nullptr);
             continue;
         }
-        if (view != SCH_VIEW_ANSWER || code == 403) continue;
+        if (in.kind != EDITOR_INPUT_LINE || code == 403) continue;
         // The dialogue area ends the collection.
         if (ring_is_empty(pins)) {
             show("\nFirst pick some pins, please!");

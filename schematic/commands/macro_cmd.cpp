@@ -46,7 +46,7 @@ MacroInput read_macro_input(Placement** part, std::string* listed) {
     }
     if (in.kind == EDITOR_INPUT_FORM) return MACRO_OTHER;
     if (editor_input_ends_command(in)) return MACRO_END;
-    if (in.view == SCH_VIEW_ANSWER) return MACRO_TYPED;
+    if (in.kind == EDITOR_INPUT_LINE) return MACRO_TYPED;
     if (in.view != SCH_VIEW_PAGE) return MACRO_OTHER;
     *part = sch_pick_component(in.x, in.y);
     return *part ? MACRO_PART : MACRO_OTHER;

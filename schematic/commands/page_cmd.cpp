@@ -70,7 +70,7 @@ Page* pick_or_type_page(const char* prompt) {
         }
         if (in.kind == EDITOR_INPUT_FORM) continue;
         if (editor_input_ends_command(in)) break;
-        if (in.view != SCH_VIEW_ANSWER) continue;
+        if (in.kind != EDITOR_INPUT_LINE) continue;
         std::string name = ask_name(prompt);
         if (name.empty()) break;
         chosen = sdb_find_page(level(), name);

@@ -217,6 +217,8 @@ void sch_install_menus(const SchCommandTable& table) {
     EditorInputHooks hooks;
     hooks.read_form_event = sch_read_form_input;
     hooks.hand_over = sch_pass_pick_to_main_loop;
+    hooks.answer_view = SCH_VIEW_ANSWER;
+    hooks.read_line = sch_read_line;
     editor_input_install(&c, hooks);
 }
 

@@ -26,7 +26,7 @@ bool se_pick(const char* prompt, SePick* pick, bool time_axes) {
             continue;
         }
         if (editor_input_ends_command(in)) return false;
-        *pick = SePick{in.view, in.key, in.x, in.y};
+        *pick = SePick{in.view, in.key, in.x, in.y, in.kind == EDITOR_INPUT_LINE};
         return true;
     }
 }

@@ -146,6 +146,8 @@ const MenuConfig& se_menu_config() {
         se_clear_messages();
         menu_state().input_pending = true;
     };
+    hooks.answer_view = SE_AREA_DIALOGUE;
+    hooks.read_line = se_read_string;
     editor_input_install(&config, hooks);
     return config;
 }

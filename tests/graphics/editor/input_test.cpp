@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -257,3 +258,85 @@ TEST(EditorInput, HandingOverTheLastEventOnlyWhenItLiesOnTheMenus) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string g_line_prompt;
+int g_line_reads = 0;
+int typed_line(const char* prompt, char* line, size_t cap) {
+    ++g_line_reads;
+    g_line_prompt = prompt;
+    std::snprintf(line, cap, "%s", "U12");
+    return 3;
+}
+
+// The hooks of install() with an answer view and a line reader.
+void install_answer_view(int answer_view) {
+    install(true);
+    EditorInputHooks hooks;
+    hooks.hand_over = hand_over;
+    hooks.input_ended = input_ended;
+    hooks.answer_view = answer_view;
+    hooks.read_line = typed_line;
+    editor_input_install(&g_config, hooks);
+    g_line_prompt.clear();
+    g_line_reads = 0;
+}
+
+}  // namespace
+
+TEST(EditorInput, AnyInputInTheAnswerViewStartsATypedLine) {
+    struct LineCase {
+        const char* what;
+        std::string script;
+        int answer_view;  // -1: the program has none
+        EditorInputKind kind;
+    };
+    const LineCase cases[] = {
+        {"a pick in the answer view", pick(kOtherView, 2800, 2265), kOtherView, EDITOR_INPUT_LINE},
+        {"the right button there", pick_with(kOtherView, 2800, 2265, "right"), kOtherView, EDITOR_INPUT_LINE},
+        {"a key there", move(kOtherView, 2800, 2265) + "key A\n", kOtherView, EDITOR_INPUT_LINE},
+        {"a pick in another view", pick(kStripView, 500, 2000), kOtherView, EDITOR_INPUT_PICK},
+        {"a key in another view", move(kStripView, 500, 2000) + "key A\n", kOtherView, EDITOR_INPUT_KEY},
+        {"a pick on the menus", pick(kMenuView, 2800, 2265), kOtherView, EDITOR_INPUT_MENU},
+        {"the close box", "close\n", kOtherView, EDITOR_INPUT_CLOSED},
+        {"the same pick without an answer view", pick(kOtherView, 2800, 2265), -1, EDITOR_INPUT_PICK},
+    };
+    for (const LineCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EditorScreen screen(c.script);
+        install_answer_view(c.answer_view);
+        const EditorInput in = editor_next_input(-1, 0, 0);
+        EXPECT_EQ(in.kind, c.kind);
+        // Starting a line ends nothing and hands nothing to the command loop.
+        if (in.kind == EDITOR_INPUT_LINE) {
+            EXPECT_FALSE(editor_input_ends_command(in));
+            EXPECT_EQ(in.view, kOtherView);
+            EXPECT_EQ(in.item, nullptr);
+        }
+        EXPECT_EQ(g_hand_overs, 0);
+        EXPECT_EQ(g_line_reads, 0);  // the line is read only when the command asks for it
+    }
+}
+
+TEST(EditorInput, TheTypedLineIsReadByTheProgramsLineReader) {
+    EditorScreen screen(pick(kOtherView, 2800, 2265));
+    install_answer_view(kOtherView);
+    char line[16] = "stale";
+    EXPECT_EQ(editor_read_line("\nType number = ", line, sizeof line), 3);
+    EXPECT_STREQ(line, "U12");
+    EXPECT_EQ(g_line_prompt, "\nType number = ");
+    EXPECT_EQ(g_line_reads, 1);
+
+    // Another configuration installed: the program's reader does not serve, nothing is read.
+    MenuConfig other = g_config;
+    menu_install(&other);
+    std::snprintf(line, sizeof line, "%s", "stale");
+    EXPECT_EQ(editor_read_line("\nType number = ", line, sizeof line), -1);
+    EXPECT_STREQ(line, "");
+    EXPECT_EQ(g_line_reads, 1);
+    // Nor is the answer view that configuration's.
+    EXPECT_EQ(editor_classify_input(kOtherView, '1', 2800, 2265).kind, EDITOR_INPUT_PICK);
+    menu_install(&g_config);
+    EXPECT_EQ(editor_classify_input(kOtherView, '1', 2800, 2265).kind, EDITOR_INPUT_LINE);
+}

@@ -1,11 +1,14 @@
 // Whole sessions of the stimuli editor program built by its commands, headless with input
 // scripts and the clock fixed: the saved files compared with hand-worked bytes.
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "pixels.h"
 #include "testutil/testutil.h"
+#include "testutil/walk.h"
 
 namespace {
 
@@ -93,6 +96,43 @@ TEST_F(StimeditProgram, AKeyRungOffOverTheMenusLeavesTheLoopsCursorOnTheCommands
     const std::string after = log.substr(asked);
     EXPECT_NE(after.find("Pick signal position OR this area"), std::string::npos) << log;
     EXPECT_EQ(after.find("Pick signal to delete"), std::string::npos) << log;
+}
+
+TEST_F(StimeditProgram, APickInTheMessageAreaLetsACommandReadATypedLine) {
+    struct Case {
+        const char* what;
+        std::string script;                  // the command's picks and the typed line
+        std::vector<std::string> dialogue;   // what the dialogue shows, in order
+        std::string file, content;           // a saved file and a line it holds (empty: none)
+    };
+    // A run that saved a file leaves by EXIT; the others end with the script, in the command.
+    const std::string exit = menu(kExit);
+    const Case cases[] = {
+        {"SIGNAL Add: the typed names are the new signals",
+         menu(kSignal) + menu(kAdd) + message_area() + "type clk data\n" + menu(kStimuli) + menu(kSaveCurrent) +
+             "type cd\n",
+         {"Pick signal position OR this area", "Signal name(s) = "}, "cd.et", "\n1 1 CLK\n2 2 DATA\n"},
+        {"STIMULI Delete: the typed name chooses the stimuli",
+         menu(kStimuli) + menu(kCopy) + "type three\n" + menu(kDeleteStimuli) + message_area() + "type nosuch\n" +
+             message_area() + "type three\n",
+         {"Select stimuli!", "Stimuli = ", "nosuch does not exist!", "Stimuli = ", "three is selected. Can't delete it."},
+         "", ""},
+        {"GRID Align: the typed origin is asked again when refused",
+         menu(kGrid) + menu(kAlign) + message_area() + "type -5\n" + "type 10\n",
+         {"Digitise the grid origin", "Current grid origin = ", "Illegal value!"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(dir_.file("dialogue.log").c_str());
+        const bool saves = !c.file.empty();
+        auto r = run(c.script + (saves ? exit : std::string()));
+        ASSERT_EQ(r.exit_code, saves ? 0 : 3) << r.err << file("dialogue.log");
+        const std::string log = file("dialogue.log");
+        EXPECT_EQ(testutil::first_missing_in_order(log, c.dialogue), "") << log;
+        if (!c.file.empty()) {
+            EXPECT_NE(file(c.file).find(c.content), std::string::npos) << file(c.file);
+        }
+    }
 }
 
 }  // namespace
