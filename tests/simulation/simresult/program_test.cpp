@@ -36,14 +36,7 @@ class SimresultProgram : public ::testing::Test {
 protected:
     void SetUp() override { s.write("cae.lgn", kLocalNames); }
     testutil::RunResult run(const std::string& script, const std::vector<std::string>& args = {}) {
-        s.write("script.txt", script);
-        testutil::RunOptions o;
-        o.cwd = s.dir.path();
-        o.env = {{"FG_DISPLAY", "headless"},
-                 {"CAE_INPUT", s.dir.file("script.txt")},
-                 {"CAE_CLOCK", testutil::kFixedClock},
-                 {"CAE_DIALOGUE_LOG", s.dir.file("dialogue.log")}};
-        return testutil::run_program("simresult", args, o);
+        return restest::run_headless(s, script, args);
     }
     std::string dialogue() const { return s.read("dialogue.log"); }
     bool exists(const std::string& name) const { return file_exists(s.dir.file(name)); }
