@@ -60,6 +60,17 @@ void write_file(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
+bool replace_or_cut(std::string& text, const char* from, const char* to) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos) return false;
+    if (to) {
+        text.replace(at, std::char_traits<char>::length(from), to);
+    } else {
+        text.erase(at);
+    }
+    return true;
+}
+
 void ScopedEnv::set(const char* name, const char* value) {
     const char* old = std::getenv(name);
     saved_.push_back({name, old != nullptr, old ? old : ""});

@@ -54,6 +54,9 @@ private:
 std::string read_file(const std::string& path);          // bytes, empty when missing
 bool file_exists(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+// Replaces the first `from` of text by `to`, or with `to` null cuts the text where `from`
+// begins: one spoilt copy of a good fixture. False, and text unchanged, when `from` is absent.
+bool replace_or_cut(std::string& text, const char* from, const char* to);
 
 // Directories of the build (compiled in; CAE_TEST_BIN, CAE_TEST_KORVIN and
 // CAE_TEST_FIXTURES in the environment override them).

@@ -186,13 +186,7 @@ TEST_F(SimresultProgram, AMalformedNetworkFileIsRefusedWithItsMessage) {
     const std::string whole = testutil::read_file(testutil::fixture("simresult/demo.xr"));
     for (const Case& c : cases) {
         std::string text = whole;
-        size_t at = text.find(c.from);
-        ASSERT_NE(at, std::string::npos) << c.what;
-        if (c.to) {
-            text.replace(at, std::string(c.from).size(), c.to);
-        } else {
-            text.erase(at);
-        }
+        ASSERT_TRUE(testutil::replace_or_cut(text, c.from, c.to)) << c.what;
         s.write("demo.xr", text);
         s.remove("dialogue.log");   // the log grows over runs: each case reads its own
         auto r = run(c.said ? "type demo\ntype quit\n" : "type demo\ntype\n" + kQuit);

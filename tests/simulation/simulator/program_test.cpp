@@ -388,13 +388,7 @@ TEST_F(SimulatorProgram, AMalformedNetworkFileStopsTheRunWithItsMessage) {
     for (const Case& c : cases) {
         design("pulse", kPulse);
         std::string text = file("pulse.xr");
-        size_t at = text.find(c.from);
-        ASSERT_NE(at, std::string::npos) << c.what;
-        if (c.to) {
-            text.replace(at, std::string(c.from).size(), c.to);
-        } else {
-            text.erase(at);
-        }
+        ASSERT_TRUE(testutil::replace_or_cut(text, c.from, c.to)) << c.what;
         write_file(dir_.file("pulse.xr"), text);
         auto r = run({"pulse", "YES"});
         EXPECT_EQ(r.exit_code, 1) << c.what;
