@@ -22,13 +22,16 @@ struct TransitionRecord {
     int32_t cause_record;         // result record number of the cause; 0: none
     int32_t record;               // own result record number once written; 0 before
     TransitionRecord* cause;      // holds one reference; null once cut off
-    int32_t references;
     float delay_deviation;        // deviation of the delay that produced it
     float variance;               // variance of the transition time
     // At least the number of records of its chain in memory (itself included): a chain
     // whose bound stays within the queue length needs no cut.
     int32_t depth;
-    int32_t slot;                 // its slot in the record pool (0: the root)
+    // Its slot in the record pool (0: the root). Its reference count and its cause's slot
+    // are kept by slot in a table beside the pool (transition.cpp), so that releasing a
+    // record reads a few bytes of that table and not the record, which has long left the
+    // cache by then.
+    int32_t slot;
     // Set when written, when the result file gives the record back with these values (the
     // text form rounds its reals): only then may a sum over it be kept for later walks.
     uint8_t file_exact;
@@ -57,6 +60,7 @@ struct SignalProcess : Process {
     uint32_t signal;
     double time;                  // mean time
     float variance;
+    int32_t transition_slot;      // the pool slot of `transition` (0: none), read to release it
     TransitionRecord* transition;
     Element* element;             // target
     int32_t references;           // 1 while scheduled, +1 per pin where newest, +1 as predecessor
