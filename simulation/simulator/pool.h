@@ -63,6 +63,7 @@ struct SimPool {
     // again, so that a use after it was given back is caught as a use after free would be.
     void give(T* t) {
         released.push_back(t);
+        __builtin_prefetch(t, 1);   // the next take hands it out, mostly within a few steps
 #ifdef SIM_POOL_CHECKED
         ASAN_POISON_MEMORY_REGION(t, sizeof(T));
 #endif

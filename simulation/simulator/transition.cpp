@@ -16,18 +16,15 @@
 
 namespace {
 
-struct SlotLink {
-    int32_t cause;
-    int32_t references;
-};
-
 struct TransitionState {
     SimPool<TransitionRecord> records;
     SimPool<SignalProcess> processes;
     // By slot: the slot of a record's cause (0 for none or the root) and its reference
     // count. Releasing a record and walking a chain to cut it read them here, a few bytes a
-    // record, instead of from records spread over the heap.
-    std::vector<SlotLink> links;
+    // record, instead of from records spread over the heap; the links stay a table of
+    // their own, as the walk reads nothing else.
+    std::vector<int32_t> links;
+    std::vector<int32_t> references;
     std::vector<KeptSum> sums;  // by slot, as the links
     bool deleted;               // a pending output was deleted in this propagation
 };
@@ -43,7 +40,8 @@ TransitionRecord* new_record() {
     if (fresh) {
         r->slot = fresh;
         if (g_tim.links.size() <= static_cast<size_t>(fresh)) {
-            g_tim.links.resize(static_cast<size_t>(fresh) * 2, SlotLink{});
+            g_tim.links.resize(static_cast<size_t>(fresh) * 2, 0);
+            g_tim.references.resize(static_cast<size_t>(fresh) * 2, 0);
             g_tim.sums.resize(static_cast<size_t>(fresh) * 2, KeptSum{});
         }
     } else {
@@ -52,32 +50,32 @@ TransitionRecord* new_record() {
         r->slot = slot;
     }
     if (!g_tim.sums.empty()) g_tim.sums[static_cast<size_t>(r->slot)] = KeptSum{};
-    g_tim.links[static_cast<size_t>(r->slot)] = SlotLink{};
+    g_tim.links[static_cast<size_t>(r->slot)] = 0;
+    g_tim.references[static_cast<size_t>(r->slot)] = 0;
     return r;
 }
 
 // Sets the cause link of a record (null: cut), in the record and in the links by slot.
 void set_cause(TransitionRecord* r, TransitionRecord* cause) {
     r->cause = cause;
-    if (r->slot > 0) g_tim.links[static_cast<size_t>(r->slot)].cause = cause && cause->slot > 0 ? cause->slot : 0;
+    if (r->slot > 0) g_tim.links[static_cast<size_t>(r->slot)] = cause && cause->slot > 0 ? cause->slot : 0;
 }
 
 // Adds one reference to a record (the root counts none: it is never released).
 void add_reference(const TransitionRecord* r) {
-    if (r->slot > 0) g_tim.links[static_cast<size_t>(r->slot)].references += 1;
+    if (r->slot > 0) g_tim.references[static_cast<size_t>(r->slot)] += 1;
 }
 
 // Drops one reference of the record in `slot`; at 0 it goes back to the pool and its cause
 // loses a reference in turn. Only the table by slot is read: a record given back keeps its
 // stale cause pointer until it is taken again, and nothing reads it before then.
 void unref_slot(int32_t slot) {
-    SlotLink* links = g_tim.links.data();
+    int32_t* links = g_tim.links.data();
+    int32_t* references = g_tim.references.data();
     while (slot > 0) {
-        SlotLink& l = links[slot];
-        l.references -= 1;
-        if (l.references > 0) return;
-        int32_t cause = l.cause;
-        l.cause = 0;
+        if (--references[slot] > 0) return;
+        int32_t cause = links[slot];
+        links[slot] = 0;
         g_tim.records.give(g_tim.records.at(slot));
         slot = cause;
     }
@@ -412,9 +410,9 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
             }
         } else {
             // Only the cut is wanted: the walk runs over the links by slot.
-            const SlotLink* links = g_tim.links.data();
+            const int32_t* links = g_tim.links.data();
             int32_t cut_slot = 0;
-            for (int32_t a = links[r->slot].cause; a != 0; a = links[a].cause) {
+            for (int32_t a = links[r->slot]; a != 0; a = links[a]) {
                 depth += 1;
                 if (depth == queue_length) cut_slot = a;
             }
