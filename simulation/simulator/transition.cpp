@@ -154,7 +154,7 @@ void note_initiated(const SignalProcess* s) {
 // Asks the cache for what the next transition will read first (its record and its target)
 // while this one runs: the processes of a large network lie far apart in memory.
 void prefetch_next(SignalProcess* s) {
-    Process* next = sqs_next_process(s);
+    Process* next = sqs_next_process_prefetched(s);
     if (!next || next->kind != PROCESS_SIGNAL) return;
     auto* n = static_cast<SignalProcess*>(next);
     __builtin_prefetch(n->transition);
