@@ -40,16 +40,19 @@ struct TransitionRecord {
 // The covariance walk of a record with an earlier one (partner, its record number; 0:
 // none), kept for the walks of the transitions they cause: the sum of the terms of the same
 // elements on the two paths and their latest common transition. Kept beside the records
-// (tim_kept_sum), as only the race calculations read it.
+// (tim_kept_sum), as only the race calculations read it. It belongs to the record whose
+// number is `owner`: a slot's entry is not cleared when the slot is taken again, so one
+// whose owner is not the slot's record now is none.
 struct KeptSum {
     double terms;
+    int32_t owner;
     int32_t partner;
     int32_t common_element;
     float common_variance;
     uint8_t common;               // 1 when the two have a common transition
 };
-// The kept sum of a record (the record pool of the transitions keeps them by slot), cleared
-// when the record is made.
+// The kept sum of a record's slot (the record pool of the transitions keeps them by slot);
+// it is the record's only while its owner is the record's number.
 KeptSum& tim_kept_sum(const TransitionRecord* r);
 
 // Signal word: new level bits 0-2, previous level bits 3-5, receiving pin (negated)

@@ -49,7 +49,6 @@ TransitionRecord* new_record() {
         *r = TransitionRecord{};
         r->slot = slot;
     }
-    if (!g_tim.sums.empty()) g_tim.sums[static_cast<size_t>(r->slot)] = KeptSum{};
     g_tim.links[static_cast<size_t>(r->slot)] = 0;
     g_tim.references[static_cast<size_t>(r->slot)] = 0;
     return r;
