@@ -257,6 +257,7 @@ bool steps_down(TransitionRecord* x, TransitionRecord* y) {
 
 void keep_sum(TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
     KeptSum& kept = tim_kept_sum(y);
+    kept.owner = y->record;
     kept.partner = x->record;
     kept.terms = sum.terms;
     kept.common = sum.found ? 1 : 0;
@@ -275,7 +276,7 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
     if (keep) {
         for (;;) {
             const KeptSum& sum = tim_kept_sum(y);
-            if (x->record > 0 && sum.partner == x->record) {
+            if (x->record > 0 && y->record > 0 && sum.owner == y->record && sum.partner == x->record) {
                 out->terms = sum.terms;
                 out->found = sum.common != 0;
                 out->common_element = sum.common_element;

@@ -41,6 +41,9 @@ struct SimPool {
         if (!released.empty()) {
             T* t = released.back();
             released.pop_back();
+            // The next record handed out is asked for now, so that it is in the cache when
+            // it is written: a record given back without being read may have left it.
+            if (!released.empty()) __builtin_prefetch(released.back(), 1);
 #ifdef SIM_POOL_CHECKED
             ASAN_UNPOISON_MEMORY_REGION(t, sizeof(T));
 #endif
@@ -60,6 +63,7 @@ struct SimPool {
     // again, so that a use after it was given back is caught as a use after free would be.
     void give(T* t) {
         released.push_back(t);
+        __builtin_prefetch(t, 1);   // the next take hands it out, mostly within a few steps
 #ifdef SIM_POOL_CHECKED
         ASAN_POISON_MEMORY_REGION(t, sizeof(T));
 #endif

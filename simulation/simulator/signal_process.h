@@ -22,13 +22,16 @@ struct TransitionRecord {
     int32_t cause_record;         // result record number of the cause; 0: none
     int32_t record;               // own result record number once written; 0 before
     TransitionRecord* cause;      // holds one reference; null once cut off
-    int32_t references;
     float delay_deviation;        // deviation of the delay that produced it
     float variance;               // variance of the transition time
     // At least the number of records of its chain in memory (itself included): a chain
     // whose bound stays within the queue length needs no cut.
     int32_t depth;
-    int32_t slot;                 // its slot in the record pool (0: the root)
+    // Its slot in the record pool (0: the root). Its reference count and its cause's slot
+    // are kept by slot in a table beside the pool (transition.cpp), so that releasing a
+    // record reads a few bytes of that table and not the record, which has long left the
+    // cache by then.
+    int32_t slot;
     // Set when written, when the result file gives the record back with these values (the
     // text form rounds its reals): only then may a sum over it be kept for later walks.
     uint8_t file_exact;
@@ -37,16 +40,19 @@ struct TransitionRecord {
 // The covariance walk of a record with an earlier one (partner, its record number; 0:
 // none), kept for the walks of the transitions they cause: the sum of the terms of the same
 // elements on the two paths and their latest common transition. Kept beside the records
-// (tim_kept_sum), as only the race calculations read it.
+// (tim_kept_sum), as only the race calculations read it. It belongs to the record whose
+// number is `owner`: a slot's entry is not cleared when the slot is taken again, so one
+// whose owner is not the slot's record now is none.
 struct KeptSum {
     double terms;
+    int32_t owner;
     int32_t partner;
     int32_t common_element;
     float common_variance;
     uint8_t common;               // 1 when the two have a common transition
 };
-// The kept sum of a record (the record pool of the transitions keeps them by slot), cleared
-// when the record is made.
+// The kept sum of a record's slot (the record pool of the transitions keeps them by slot);
+// it is the record's only while its owner is the record's number.
 KeptSum& tim_kept_sum(const TransitionRecord* r);
 
 // Signal word: new level bits 0-2, previous level bits 3-5, receiving pin (negated)
@@ -57,6 +63,7 @@ struct SignalProcess : Process {
     uint32_t signal;
     double time;                  // mean time
     float variance;
+    int32_t transition_slot;      // the pool slot of `transition` (0: none), read to release it
     TransitionRecord* transition;
     Element* element;             // target
     int32_t references;           // 1 while scheduled, +1 per pin where newest, +1 as predecessor

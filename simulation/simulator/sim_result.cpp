@@ -19,7 +19,7 @@
 namespace {
 
 // Records gathered before they are written together.
-constexpr int32_t kGathered = 2048;
+constexpr int32_t kGathered = 512;
 
 struct ResultState {
     int handle = -1;

@@ -282,6 +282,19 @@ Process* sqs_next_process(Process* p) {
     return next ? next->process : nullptr;
 }
 
+Process* sqs_next_process_prefetched(Process* p) {
+    if (!p || !p->notice) return nullptr;
+    EventNotice* next = next_notice(p->notice);
+    if (!next) return nullptr;
+    // Each turn asks for what the turns after it read first: the process two notices on
+    // (its notice asked for on the turn before) and the notice three on.
+    if (EventNotice* second = next_notice(next)) {
+        __builtin_prefetch(second->process);
+        if (EventNotice* third = next_notice(second)) __builtin_prefetch(third);
+    }
+    return next->process;
+}
+
 Process* sqs_current() { return g_sqs.current; }
 Process* sqs_control() { return g_sqs.control; }
 double sqs_now() { return g_sqs.now; }

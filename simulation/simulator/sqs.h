@@ -98,6 +98,9 @@ int sqs_idle(Process* p);
 double sqs_evtime(Process* p);
 // The process of the notice after p's notice, or null (walks the SQS from the current).
 Process* sqs_next_process(Process* p);
+// As sqs_next_process, and asks the cache for the process of the notice after that one and
+// the notice after that in turn, so that a loop calling it once a turn finds them loaded.
+Process* sqs_next_process_prefetched(Process* p);
 Process* sqs_current();
 Process* sqs_control();
 double sqs_now();

@@ -19,10 +19,12 @@ namespace {
 struct TransitionState {
     SimPool<TransitionRecord> records;
     SimPool<SignalProcess> processes;
-    // The cause links again, by slot: links[r->slot] is the slot of r's cause, 0 for none or
-    // the root. The walk that cuts a chain at the queue length reads them here, a few bytes
-    // a record, instead of from records spread over the heap.
+    // By slot: the slot of a record's cause (0 for none or the root) and its reference
+    // count. Releasing a record and walking a chain to cut it read them here, a few bytes a
+    // record, instead of from records spread over the heap; the links stay a table of
+    // their own, as the walk reads nothing else.
     std::vector<int32_t> links;
+    std::vector<int32_t> references;
     std::vector<KeptSum> sums;  // by slot, as the links
     bool deleted;               // a pending output was deleted in this propagation
 };
@@ -39,6 +41,7 @@ TransitionRecord* new_record() {
         r->slot = fresh;
         if (g_tim.links.size() <= static_cast<size_t>(fresh)) {
             g_tim.links.resize(static_cast<size_t>(fresh) * 2, 0);
+            g_tim.references.resize(static_cast<size_t>(fresh) * 2, 0);
             g_tim.sums.resize(static_cast<size_t>(fresh) * 2, KeptSum{});
         }
     } else {
@@ -46,7 +49,8 @@ TransitionRecord* new_record() {
         *r = TransitionRecord{};
         r->slot = slot;
     }
-    if (!g_tim.sums.empty()) g_tim.sums[static_cast<size_t>(r->slot)] = KeptSum{};
+    g_tim.links[static_cast<size_t>(r->slot)] = 0;
+    g_tim.references[static_cast<size_t>(r->slot)] = 0;
     return r;
 }
 
@@ -56,9 +60,24 @@ void set_cause(TransitionRecord* r, TransitionRecord* cause) {
     if (r->slot > 0) g_tim.links[static_cast<size_t>(r->slot)] = cause && cause->slot > 0 ? cause->slot : 0;
 }
 
-void release_record(TransitionRecord* r) {
-    set_cause(r, nullptr);
-    g_tim.records.give(r);
+// Adds one reference to a record (the root counts none: it is never released).
+void add_reference(const TransitionRecord* r) {
+    if (r->slot > 0) g_tim.references[static_cast<size_t>(r->slot)] += 1;
+}
+
+// Drops one reference of the record in `slot`; at 0 it goes back to the pool and its cause
+// loses a reference in turn. Only the table by slot is read: a record given back keeps its
+// stale cause pointer until it is taken again, and nothing reads it before then.
+void unref_slot(int32_t slot) {
+    int32_t* links = g_tim.links.data();
+    int32_t* references = g_tim.references.data();
+    while (slot > 0) {
+        if (--references[slot] > 0) return;
+        int32_t cause = links[slot];
+        links[slot] = 0;
+        g_tim.records.give(g_tim.records.at(slot));
+        slot = cause;
+    }
 }
 
 // ---- Signal processes ----
@@ -134,7 +153,7 @@ void note_initiated(const SignalProcess* s) {
 // Asks the cache for what the next transition will read first (its record and its target)
 // while this one runs: the processes of a large network lie far apart in memory.
 void prefetch_next(SignalProcess* s) {
-    Process* next = sqs_next_process(s);
+    Process* next = sqs_next_process_prefetched(s);
     if (!next || next->kind != PROCESS_SIGNAL) return;
     auto* n = static_cast<SignalProcess*>(next);
     __builtin_prefetch(n->transition);
@@ -185,6 +204,7 @@ SignalProcess* tim_new_signal_process() {
     s->time = 0.0;
     s->variance = 0.0f;
     s->transition = nullptr;
+    s->transition_slot = 0;
     s->element = nullptr;
     s->references = 0;
     return s;
@@ -194,10 +214,9 @@ void tim_release_process(SignalProcess* s) {
     while (s) {
         s->references -= 1;
         if (s->references > 0 || s->notice) return;
-        if (s->transition) {
-            tim_unref_transition(s->transition);
-            s->transition = nullptr;
-        }
+        if (s->transition_slot > 0) unref_slot(s->transition_slot);
+        s->transition = nullptr;
+        s->transition_slot = 0;
         SignalProcess* previous = s->previous;
         s->previous = nullptr;
         g_tim.processes.give(s);
@@ -206,13 +225,7 @@ void tim_release_process(SignalProcess* s) {
 }
 
 void tim_unref_transition(TransitionRecord* r) {
-    while (r && r != sim_run().root) {
-        r->references -= 1;
-        if (r->references > 0) return;
-        TransitionRecord* cause = r->cause;
-        release_record(r);
-        r = cause;
-    }
+    if (r) unref_slot(r->slot);
 }
 
 void tim_release_chain(TransitionRecord* r) {
@@ -350,11 +363,12 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
         r->column = static_cast<uint8_t>(tim_last_column());
         r->cause_record = cause->record;
         set_cause(r, cause);
-        cause->references += 1;
+        add_reference(cause);
     }
-    r->references = 1;
+    add_reference(r);
     r->delay_deviation = static_cast<float>(deviation);
     s->transition = r;
+    s->transition_slot = r->slot;
 
     bool correlate = correlation == TIM_WITH_CORRELATION && deviation > 0.0 && !run.params.correlation_off &&
                      !run.params.race_off;
@@ -442,10 +456,11 @@ void sim_initial_level(int level, int32_t element, int pin) {
     run.transition_counter += 1;
     r->transition_number = run.transition_counter;
     set_cause(r, run.root);
-    r->references = 1;
+    add_reference(r);
     r->variance = s->variance;
     r->depth = 1;
     s->transition = r;
+    s->transition_slot = r->slot;
     sqs_schedule(s, s->time);
 }
 
