@@ -45,10 +45,7 @@ bool alive(Level* level, const Signal* s) {
     return found;
 }
 
-void rebuild_grid() {
-    sch_clear_routing_grid();
-    sch_build_routing_grid();
-}
+void rebuild_grid() { sch_refresh_routing_grid(); }
 
 void set_supply_flag(Signal* s) {
     if (scmd_is_supply_name(s->name) && !is_bus(s)) s->flags |= SCH_SIGNAL_SYMBOLS;

@@ -65,8 +65,7 @@ void unplace(Placement* p) {
 }
 
 void rebuild_grid_and_update(const std::vector<Signal*>& signals) {
-    sch_clear_routing_grid();
-    sch_build_routing_grid();
+    sch_refresh_routing_grid();
     RingNode* ring = as_ring(signals);
     if (ring) sch_update_signal_list(ring, true);
 }
