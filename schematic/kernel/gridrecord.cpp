@@ -61,15 +61,10 @@ uint64_t key_of(const void* item, uint8_t kind) {
 
 struct Hash {
     uint64_t h = 1469598103934665603ull;
-    void add(uint64_t v) {
-        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-        h *= 1099511628211ull;
-    }
-    void add_float(float f) {
-        uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        add(bits);
-    }
+    // A word at a time (Fowler-Noll-Vo over words): cheap, as every item is hashed at every
+    // refresh.
+    void add(uint64_t v) { h = (h ^ v) * 0x100000001b3ull; }
+    void add_float(float f);
     void add_ptr(const void* p) { add(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p))); }
     void add_string(const std::string& s) {
         add(s.size());
@@ -87,12 +82,22 @@ struct Hash {
     }
 };
 
-// The symbols and pin lines of the parts met in one refresh, each hashed once.
-using PartHashes = std::unordered_map<const FuncPart*, uint64_t>;
+// The symbols and pin lines of the parts met in one refresh, each hashed once (most pages
+// repeat a few parts, so the last one is kept at hand).
+struct PartHashes {
+    std::unordered_map<const FuncPart*, uint64_t> known;
+    const FuncPart* last = nullptr;
+    uint64_t last_hash = 0;
+};
 
 uint64_t part_hash(const FuncPart* f, PartHashes& cache) {
-    auto it = cache.find(f);
-    if (it != cache.end()) return it->second;
+    if (f == cache.last) return cache.last_hash;
+    auto it = cache.known.find(f);
+    if (it != cache.known.end()) {
+        cache.last = f;
+        cache.last_hash = it->second;
+        return it->second;
+    }
     Hash h;
     if (const Symbol* s = f->symbol) {
         h.add_ptr(s);
@@ -107,19 +112,32 @@ uint64_t part_hash(const FuncPart* f, PartHashes& cache) {
         if (d)
             for (float v : {d->x1, d->y1, d->x2, d->y2}) h.add_float(v);
     }
-    cache.emplace(f, h.h);
+    cache.known.emplace(f, h.h);
+    cache.last = f;
+    cache.last_hash = h.h;
     return h.h;
 }
 
-void add_placement(Hash& h, const Placement* p, PartHashes& cache) {
-    h.add_ptr(p);
-    h.add_ptr(p->part);
+uint32_t float_bits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+void Hash::add_float(float f) { add(float_bits(f)); }
+
+// Where a placement stands: page, grid point, orientation, flags and scale in two words.
+void add_position(Hash& h, const Placement* p) {
     h.add_ptr(p->page);
-    h.add(static_cast<uint16_t>(p->grid_x));
-    h.add(static_cast<uint16_t>(p->grid_y));
-    h.add(static_cast<uint16_t>(p->orientation));
-    h.add(static_cast<uint16_t>(p->flags));
-    h.add_float(p->scale);
+    h.add(static_cast<uint64_t>(static_cast<uint16_t>(p->grid_x)) << 48 |
+          static_cast<uint64_t>(static_cast<uint16_t>(p->grid_y)) << 32 |
+          static_cast<uint64_t>(static_cast<uint16_t>(p->orientation)) << 16 | static_cast<uint16_t>(p->flags));
+    h.add(float_bits(p->scale));
+}
+
+void add_placement(Hash& h, const Placement* p, PartHashes& cache) {
+    h.add_ptr(p->part);
+    add_position(h, p);
     if (p->part) h.add(part_hash(p->part, cache));
 }
 
@@ -138,14 +156,17 @@ uint64_t signature(uint8_t kind, const void* item, PartHashes& cache) {
             auto* pin = static_cast<const PinInstance*>(r->target);
             h.add_ptr(pin);
             if (!pin) return;
+            // The pin's own part is entered again when its shape changes; here only where
+            // the pin lies.
             h.add_ptr(pin->def);
-            if (pin->placement) add_placement(h, pin->placement, cache);
+            if (pin->def) h.add(static_cast<uint64_t>(float_bits(pin->def->x2)) << 32 | float_bits(pin->def->y2));
+            h.add_ptr(pin->placement);
+            if (pin->placement) add_position(h, pin->placement);
         });
         ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
             h.add(0x100u | leg->byte);
             ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
-                h.add_float(p->x);
-                h.add_float(p->y);
+                h.add(static_cast<uint64_t>(float_bits(p->x)) << 32 | float_bits(p->y));
                 h.add_ptr(p->pin);
             });
         });
@@ -374,6 +395,7 @@ void refresh() {
         if (reordered) return;
         ++order;
         auto it = r.slots.find(key_of(item, kind));
+        const uint64_t s = signature(kind, item, cache);
         uint32_t slot;
         if (it == r.slots.end()) {
             slot = new_slot(kind, item);
@@ -384,7 +406,6 @@ void refresh() {
                 reordered = true;   // listed twice
                 return;
             }
-            const uint64_t s = signature(kind, item, cache);
             if (s == e.signature) {
                 // Kept as it was: it must keep its place among the other kept items.
                 if (e.order < last_kept) reordered = true;
@@ -397,7 +418,7 @@ void refresh() {
             unindex_entry(slot);
         }
         Entry& e = r.entries[slot];
-        e.signature = signature(kind, item, cache);
+        e.signature = s;
         e.order = order;
         e.seen = generation;
         note_cells(e, SchGridTraceMode::PROBE);
