@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bench/common/schematic_sheet.h"
 #include "design_fixture.h"
 #include "dialogue_support.h"
 #include "platform/files.h"
@@ -27,38 +28,9 @@
 
 namespace {
 
-// A repeatable stream of numbers.
-struct Numbers {
-    uint32_t state;
-    int below(int n) {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
-    }
-};
-
-std::string numbered(const char* prefix, int n) { return prefix + std::to_string(n); }
-
-// A gate of four pins A..D on a body of 4 x 4 units, two pins leaving on each side.
-CompType* gate_type() {
-    CompType* t = sdb_new_component_type("GATE", 1);
-    ring_insert_before(t, sdb_state().types);
-    FuncPart* f = sdb_new_func_part(1, 0, 4);
-    f->symbol = sdb_new_symbol(1.0);
-    f->symbol->width = 4;
-    f->symbol->height = 4;
-    const float lines[4][4] = {{1, 0, 1, -2}, {3, 0, 3, -2}, {1, 4, 1, 6}, {3, 4, 3, 6}};
-    for (int i = 0; i < 4; ++i) {
-        PinDef* d = sdb_new_pin_def(i + 1, 0);
-        d->texts[0] = std::string(1, static_cast<char>('A' + i));
-        d->x1 = lines[i][0];
-        d->y1 = lines[i][1];
-        d->x2 = lines[i][2];
-        d->y2 = lines[i][3];
-        f->pins[static_cast<size_t>(i)] = d;
-    }
-    t->parts[0] = f;
-    return t;
-}
+using bench_sheet::Numbers;
+using bench_sheet::gate_type;
+using bench_sheet::numbered;
 
 // What a run leaves: the map after each operation, the routes of the page and the library.
 struct Outcome {
