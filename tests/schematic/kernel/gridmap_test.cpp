@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -387,3 +388,59 @@ TEST_F(GridMapTest, SupplyNetsMarkTheirPinEndsAndRoutesNoVertexAtAPin) {
 }
 
 }  // namespace
+
+// Each kind of change between two updates: after it, bringing the map up to date from the
+// record of the last build gives what clearing and building it gives.
+TEST_F(GridMapTest, ARefreshGivesWhatABuildGivesAfterEachKindOfChange) {
+    Page* page = current_page_on_format(6, 12, {5, 9, 6, 12});
+    SheetFormat* f = page->format;
+    Text* t = sdb_new_text(4.2, 1.1, 0.9, 0.8);
+    t->spacing = 0.2f;
+    t->string = "ABC";
+    ring_insert_before(t, page->texts);
+    const float row2[4] = {2.5f, 2.5f, 2.5f, 6.5f};
+    ring_insert_before(sdb_new_polyline(1, 0, row2, 4), page->polylines);
+    ASSERT_EQ(sch_grid_allocate(f->rows, f->columns, f->band_width), 1);
+    sch_build_routing_grid();
+    const std::string built = picture();
+    EXPECT_EQ(built,
+              ".............\n"
+              "..fffff......\n"
+              ".............\n"
+              ".fff.........\n"
+              ".fff.....ffff\n"
+              ".........ffff\n");
+    // Writes by others (a route's marks) go; the map is as built.
+    sch_grid_set_cell(1, 0, SCH_CELL_HORIZONTAL);
+    sch_grid_set_cell(4, 2, SCH_CELL_FREE);
+    sch_grid_set_cell(2, 4, SCH_CELL_CORNER);
+    sch_refresh_routing_grid();
+    EXPECT_EQ(picture(), built);
+
+    const float column8[4] = {1.5f, 8.5f, 4.5f, 8.5f};
+    Polyline* added = nullptr;
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"text moved", [&] { t->y += 4.0f; }},
+        {"text longer", [&] { t->string = "ABCDE"; }},
+        {"line added", [&] {
+             added = sdb_new_polyline(1, 0, column8, 4);
+             ring_insert_before(added, page->polylines);
+         }},
+        {"text taken off", [&] { ring_unlink(t); }},
+        {"areas changed", [&] { f->areas = {1, 0, 1, 3}; }},
+        {"line taken off with a stray write", [&] {
+             ring_unlink(added);
+             sch_grid_set_cell(3, 8, SCH_CELL_VERTICAL);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        sch_refresh_routing_grid();
+        const std::string refreshed = picture();
+        sch_clear_routing_grid();
+        sch_build_routing_grid();
+        EXPECT_EQ(refreshed, picture()) << name;
+    }
+    sdb_free_text(t);
+    sdb_free_polyline(added);
+}
