@@ -5,12 +5,6 @@
 
 #include "base/text.h"
 
-namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-}  // namespace
-
 int cfg_read_line(char* buf, size_t cap, TextStream* s) {
     if (!buf || cap < 2 || !s) return 0;
     if (!plat_stream_gets(buf, cap, s)) {
@@ -48,10 +42,10 @@ char* cfg_next_token(char* dest, size_t dest_cap, char* line, size_t line_cap, i
     for (;;) {
         size_t len = std::strlen(line);
         size_t i = static_cast<size_t>(*column - 1);
-        while (i < len && is_blank(line[i])) ++i;
+        while (i < len && text_is_blank_char(line[i], TEXT_BLANKS_SPACE_TAB)) ++i;
         if (i < len && line[i] != '\n' && line[i] != '\r') {
             size_t start = i;
-            while (i < len && !is_blank(line[i]) && line[i] != '\n' && line[i] != '\r') ++i;
+            while (i < len && !text_is_blank_char(line[i], TEXT_BLANKS_SPACE_TAB) && line[i] != '\n' && line[i] != '\r') ++i;
             text_substring(dest, dest_cap, line, static_cast<int>(start) + 1, static_cast<int>(i - start));
             *column = static_cast<int>(i) + 1;
             return dest;

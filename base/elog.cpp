@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "base/bfile.h"
 #include "base/datetime.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -40,27 +39,19 @@ void elog_write(const char* message) {
     if (!message) message = "";
     char stamp[DATE_TIME_TEXT];
     date_time_text(stamp);
-    BufferedFile* log = bf_open(kLogName, BF_WRITE | BF_APPEND, 128);
-    if (log) {
-        bf_write_text(log, stamp);
-        bf_write_text(log, "\n");
-        bf_write_text(log, message);
-        bf_write_text(log, "\n");
-        bf_close(log);
-    } else {
-        // Out of memory for the buffered file: the entry still goes to the log, written in
-        // one piece (the name cannot be opened at all when this fails too).
-        std::string entry = std::string(stamp) + "\r\n";
-        for (const char* p = message; *p; ++p) {
-            if (*p == '\n') entry += '\r';
-            entry += *p;
-        }
-        entry += "\r\n";
-        int h = plat_open(kLogName, PLAT_WRITE | PLAT_CREATE | PLAT_APPEND);
-        if (h >= 0) {
-            plat_write(h, entry.data(), entry.size());
-            plat_close(h);
-        }
+    // The entry is written in one piece straight through the platform: the log must work
+    // when memory has run out (the memory manager logs through it), so it takes no buffer
+    // from the memory manager.
+    std::string entry = std::string(stamp) + "\r\n";
+    for (const char* p = message; *p; ++p) {
+        if (*p == '\n') entry += '\r';
+        entry += *p;
+    }
+    entry += "\r\n";
+    int h = plat_open(kLogName, PLAT_WRITE | PLAT_CREATE | PLAT_APPEND);
+    if (h >= 0) {
+        plat_write(h, entry.data(), entry.size());
+        plat_close(h);
     }
     show(message);
 }

@@ -18,13 +18,6 @@ namespace {
 
 constexpr size_t PROGRAM_NAME = 256;
 
-std::string trim_blanks(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t' || s[b - 1] == '\r')) --b;
-    return s.substr(a, b - a);
-}
-
 std::string backslashes(std::string s) {
     for (char& c : s)
         if (c == '/') c = '\\';
@@ -67,10 +60,10 @@ int ho_read_design(char* design, size_t design_cap, const char* file_name) {
     while (plat_stream_getline(s, line)) {
         if (line.empty() || line[0] != '%') continue;
         if (line.compare(0, 2, "%&") == 0) break;
-        if (trim_blanks(line) != "%DESIGN") continue;
+        if (text_trimmed(text_trimmed(line, TEXT_TRIM_TRAILING, TEXT_BLANKS_SPACE_TAB_CR), TEXT_TRIM_LEADING, TEXT_BLANKS_SPACE_TAB) != "%DESIGN") continue;
         if (!plat_stream_getline(s, line) || line.compare(0, 2, "%&") == 0) break;
         // The name is a C text: it ends at a NUL, so that what is read is what is used.
-        std::string name = trim_blanks(line.substr(0, line.find('\0')));
+        std::string name = text_trimmed(text_trimmed(line.substr(0, line.find('\0')), TEXT_TRIM_TRAILING, TEXT_BLANKS_SPACE_TAB_CR), TEXT_TRIM_LEADING, TEXT_BLANKS_SPACE_TAB);
         if (name.empty()) continue;   // an empty design line names no design
         int starred = 0;
         size_t stars = 0;
@@ -104,7 +97,7 @@ int ho_write_design(const char* design, const char* file_name) {
 
 [[noreturn]] void ho_leave_to_program(const char* key, const char* file_name, const char* terminal_type,
                                       const char* instance) {
-    std::string k = trim_blanks(key ? key : "");
+    std::string k = text_trimmed(text_trimmed(key ? key : "", TEXT_TRIM_TRAILING, TEXT_BLANKS_SPACE_TAB_CR), TEXT_TRIM_LEADING, TEXT_BLANKS_SPACE_TAB);
     if ((k.empty() || k == "M") && ho_is_window_terminal(terminal_type)) plat_exit(0);
     char key_buf[PROGRAM_NAME];
     text_copy(key_buf, sizeof key_buf, k.empty() ? "M" : k.c_str());

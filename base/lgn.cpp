@@ -32,17 +32,15 @@ LgnState& state() {
 
 std::string lower(const char* s) { return ascii_lower_copy(s ? s : ""); }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
 // The blank-separated fields of a line.
 std::vector<std::string> fields(const char* line) {
     std::vector<std::string> out;
     const char* p = line;
     while (*p) {
-        while (*p && is_blank(*p)) ++p;
+        while (*p && text_is_blank_char(*p, TEXT_BLANKS_SPACE_TAB_CR)) ++p;
         if (!*p) break;
         const char* start = p;
-        while (*p && !is_blank(*p)) ++p;
+        while (*p && !text_is_blank_char(*p, TEXT_BLANKS_SPACE_TAB_CR)) ++p;
         out.emplace_back(start, static_cast<size_t>(p - start));
     }
     return out;
@@ -62,15 +60,6 @@ void free_list(LogicalName*& head) {
         mem_dispose(head);
         head = next;
     }
-}
-
-// Removes blanks around a text, in place.
-void trim_in_place(char* s) {
-    size_t start = 0, n = std::strlen(s);
-    while (start < n && s[start] == ' ') ++start;
-    while (n > start && s[n - 1] == ' ') --n;
-    std::memmove(s, s + start, n - start);
-    s[n - start] = '\0';
 }
 
 bool valid_list(int list) { return list == 0 || list == 1; }
@@ -208,7 +197,7 @@ char* lgn_find_program(char* out, size_t out_cap, char* key, int raw) {
     int mode_local = raw ? 2 : 0;
     int mode_system = raw ? 2 : 1;
     for (;;) {
-        trim_in_place(key);
+        text_copy(key, std::strlen(key) + 1, text_trimmed(key, TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE).c_str());
         if (!*key)
             std::strcpy(key, "M");
         else

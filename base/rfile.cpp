@@ -110,10 +110,39 @@ void write_ahead(RecordFile* f) {
     f->column = 1;
 }
 
-[[noreturn]] void fatal_write(RecordFile* f) {
-    std::string msg = text_format("\nCXE006 - Can't write complete record for %s\n", f->name);
-    elog_write(msg.c_str());
-    plat_exit(1);
+// A record that could not be written whole: logged once for the open file, which keeps the
+// failure until it is closed. Returns 0 for rf_write_record.
+int failed_write(RecordFile* f) {
+    if (!f->write_failed) {
+        f->write_failed = true;
+        std::string msg = text_format("\nCXE006 - Can't write complete record for %s\n", f->name);
+        elog_write(msg.c_str());
+    }
+    return 0;
+}
+
+// Sends the record in the buffer to the file or port; false on a short write.
+bool put_record(RecordFile* f, int kind, size_t len) {
+    bool ok;
+    if (kind == RF_RANDOM) {
+        f->buffer[len] = '\r';
+        f->buffer[len + 1] = '\n';
+        ok = plat_write(f->handle, f->buffer, len + 2) == static_cast<long>(len + 2);
+        f->buffer[len + 1] = '\0';
+    } else if (kind == RF_BINARY) {
+        ok = plat_write(f->handle, f->buffer, len) == static_cast<long>(len);
+    } else {
+        size_t n = len;
+        while (n > 0 && f->buffer[n - 1] == ' ') --n;
+        std::string line(f->buffer, n);
+        line += "\r\n";
+        if (kind == RF_DEVICE)
+            ok = port_write(f->handle, line.data(), static_cast<int32_t>(line.size())) ==
+                 static_cast<int32_t>(line.size());
+        else
+            ok = plat_write(f->handle, line.data(), line.size()) == static_cast<long>(line.size());
+    }
+    return ok;
 }
 
 // Column of the first non-blank character, reading records as needed; fatal at end of file.
@@ -148,12 +177,6 @@ bool parse_long(const char* rec, int length, int* pos, int32_t* value) {
     if (v < INT32_MIN) v = INT32_MIN;
     *value = static_cast<int32_t>(v);
     *pos = p;
-    return true;
-}
-
-bool rest_is_blank(const char* rec, int length, int pos) {
-    for (int p = pos; p < length; ++p)
-        if (rec[p] != ' ') return false;
     return true;
 }
 
@@ -256,6 +279,7 @@ int rf_open(RecordFile* f, char* buffer, int length) {
     f->seek_offset = 0;
     f->flags &= static_cast<uint8_t>(~(RF_SEEK_PENDING | RF_MODIFIED));
     f->flags |= RF_OPEN;
+    f->write_failed = false;
     return 1;
 }
 
@@ -263,15 +287,17 @@ int rf_close(RecordFile* f) {
     if (!f || !(f->flags & RF_OPEN)) return 1;
     if (f->flags & RF_MODIFIED) rf_write_record(f);
     int kind = rf_kind(f);
-    int failed = 0;
+    int failed = f->write_failed ? 1 : 0;
+    int close_failed = 0;
     if (kind == RF_STREAM) {
-        failed = plat_stream_close(f->stream) != 0;
+        close_failed = plat_stream_close(f->stream) != 0;
         f->stream = nullptr;
     } else if (kind != RF_DEVICE) {
-        failed = plat_close(f->handle) != 0;
+        close_failed = plat_close(f->handle) != 0;
         f->handle = -1;
     }
-    if (failed) {
+    if (close_failed) {
+        failed = 1;
         std::string msg = text_format("\nCXE005 - Can't close DIRECTILE %s ", f->name);
         elog_write(msg.c_str());
     }
@@ -531,40 +557,26 @@ int rf_write_record(RecordFile* f) {
     if (!is_open(f)) return 0;
     int kind = rf_kind(f);
     if (kind == RF_STREAM) return 0;
-    if (!do_pending_seek(f)) fatal_write(f);
     size_t len = static_cast<size_t>(f->length);
     // Text records never carry a NUL: one left by a C string in the buffer becomes a blank.
     if (kind != RF_BINARY)
         for (size_t i = 0; i < len; ++i)
             if (f->buffer[i] == '\0') f->buffer[i] = ' ';
-    bool ok;
-    if (kind == RF_RANDOM) {
-        f->buffer[len] = '\r';
-        f->buffer[len + 1] = '\n';
-        ok = plat_write(f->handle, f->buffer, len + 2) == static_cast<long>(len + 2);
-        f->buffer[len + 1] = '\0';
-    } else if (kind == RF_BINARY) {
-        ok = plat_write(f->handle, f->buffer, len) == static_cast<long>(len);
-    } else {
-        size_t n = len;
-        while (n > 0 && f->buffer[n - 1] == ' ') --n;
-        std::string line(f->buffer, n);
-        line += "\r\n";
-        if (kind == RF_DEVICE)
-            ok = port_write(f->handle, line.data(), static_cast<int32_t>(line.size())) ==
-                 static_cast<int32_t>(line.size());
-        else
-            ok = plat_write(f->handle, line.data(), line.size()) == static_cast<long>(line.size());
-    }
-    if (!ok) fatal_write(f);
+    // After a failed write nothing more goes out: a later record would land beside a gap.
+    bool ok = !f->write_failed && do_pending_seek(f);
+    if (ok) ok = put_record(f, kind, len);
+    // The record counts as passed either way, so that a caller's loop goes on to its end and
+    // learns of the failure from the result or from rf_close.
     if (kind != RF_BINARY) {
         blank_buffer(f);
         f->column = 1;
     }
     ++f->record;
     f->flags &= static_cast<uint8_t>(~RF_MODIFIED);
-    return 1;
+    return ok ? 1 : failed_write(f);
 }
+
+int rf_write_failed(const RecordFile* f) { return f && f->write_failed ? 1 : 0; }
 
 // ---- Indexed lookup --------------------------------------------------------------------
 
@@ -611,7 +623,7 @@ int32_t rf_find_indexed_record(const char* key, RecordFile* f, RfIndexMode mode)
     if ((mode == RF_INDEX_SKIP || mode == RF_INDEX_SKIP_RELATIVE) && !parse_long(f->buffer, f->length, &pos, &skipped)) return bad_index(f);
     if (!parse_long(f->buffer, f->length, &pos, &target) || target < 1 || target > max)
         return bad_index(f);
-    if ((mode == RF_INDEX_RELATIVE || mode == RF_INDEX_SKIP_RELATIVE) && !rest_is_blank(f->buffer, f->length, pos)) {
+    if ((mode == RF_INDEX_RELATIVE || mode == RF_INDEX_SKIP_RELATIVE) && pos < f->length && !text_is_blank(std::string_view(f->buffer + pos, static_cast<size_t>(f->length - pos)), TEXT_BLANKS_SPACE)) {
         int32_t k;
         if (!parse_long(f->buffer, f->length, &pos, &k)) return bad_index(f);
         int64_t at = static_cast<int64_t>(found) + 1 - k;

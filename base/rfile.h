@@ -38,6 +38,7 @@ struct RecordFile {
     int16_t column;          // 1-based column of the next field
     int32_t record;          // 1-based number of the record the next read or write reaches
     int32_t seek_offset;     // byte offset of a pending seek
+    bool write_failed;       // a record could not be written whole since the open
 };
 
 // Constructors; the qualifier ("/access:ronly", "/access:append", "/param:none") is cut off
@@ -61,8 +62,8 @@ void rf_free(RecordFile* f);
 // owns the buffer from this call on, also when the open fails (rf_free frees it); a buffer
 // attached earlier is freed. An open descriptor refuses the call and takes nothing.
 int rf_open(RecordFile* f, char* buffer, int length);
-// Writes a modified buffer, then closes. 1, or 0 when closing the file failed (CXE005 is
-// logged).
+// Writes a modified buffer, then closes. 1, or 0 when a record write since the open failed
+// (CXE006 was logged then) or closing the file failed (CXE005 is logged).
 int rf_close(RecordFile* f);
 
 // Sets the record number (at least 1) and a pending seek done by the next read or write;
@@ -106,9 +107,14 @@ void rf_put_char(RecordFile* f, char c);
 void rf_clear_record(RecordFile* f);
 // Copies up to length characters of text (stopping at its end) into the buffer.
 void rf_put_text_at(char* buffer, int column, const char* text, int length);
-// 1 on success (0 for a stream, which is read-only); a short write is fatal (CXE006, exit
-// code 1). A NUL left in a text record is written as a blank.
+// 1 on success (0 for a stream, which is read-only). A record that cannot be written whole
+// logs "CXE006 - Can't write complete record for <name>" once and returns 0; from then on
+// until the file is closed nothing more is written (every later call returns 0), and
+// rf_close returns 0. The caller says what was not written, or ends the program when it
+// cannot go on. A NUL left in a text record is written as a blank.
 int rf_write_record(RecordFile* f);
+// 1 when a record write failed since the file was opened.
+int rf_write_failed(const RecordFile* f);
 
 // How the entries of an index read (the lookup modes 0-3 of the files that have them).
 enum RfIndexMode : int {

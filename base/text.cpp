@@ -1,9 +1,12 @@
 // String helpers: bounded copies, trimming, case, comparison, positions, substrings.
 #include "base/text.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/mem.h"
@@ -19,7 +22,138 @@ void copy_bounded(char* dest, size_t cap, const char* src, size_t n) {
     dest[n] = '\0';
 }
 
+bool c_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// The end of the plain form at text (sign, digits, one '.' for a real); null when no digit came.
+const char* plain_end(const char* text, bool real) {
+    const char* p = text;
+    if (*p == '+' || *p == '-') ++p;
+    int digits = 0;
+    bool point = false;
+    for (;; ++p) {
+        if (digit(*p)) ++digits;
+        else if (*p == '.' && real && !point) point = true;
+        else break;
+    }
+    return digits > 0 ? p : nullptr;
+}
+
+// True when what follows the number is allowed.
+bool tail_ok(const char* end, TextNumberTail tail, TextBlanks blanks) {
+    switch (tail) {
+        case TEXT_TAIL_NONE: return *end == '\0';
+        case TEXT_TAIL_BLANKS: return text_is_blank(end, blanks);
+        case TEXT_TAIL_ANY: return true;
+    }
+    return false;
+}
+
+// The sign the number opens with, after leading white space when the form skips it.
+char leading_sign(const char* text, TextNumberForm form) {
+    if (form != TEXT_FORM_PLAIN)
+        while (c_space(*text)) ++text;
+    return *text;
+}
+
 }  // namespace
+
+bool text_is_blank_char(char c, TextBlanks blanks) {
+    switch (blanks) {
+        case TEXT_BLANKS_SPACE: return c == ' ';
+        case TEXT_BLANKS_SPACE_TAB: return c == ' ' || c == '\t';
+        case TEXT_BLANKS_SPACE_TAB_CR: return c == ' ' || c == '\t' || c == '\r';
+        case TEXT_BLANKS_WHITE: return c_space(c);
+    }
+    return false;
+}
+
+bool text_is_blank(std::string_view s, TextBlanks blanks) {
+    for (char c : s)
+        if (!text_is_blank_char(c, blanks)) return false;
+    return true;
+}
+
+std::string text_trimmed(std::string_view s, TextTrim mode, TextBlanks blanks) {
+    size_t a = 0, b = s.size();
+    if (mode == TEXT_TRIM_LEADING || mode == TEXT_TRIM_BOTH)
+        while (a < b && text_is_blank_char(s[a], blanks)) ++a;
+    if (mode == TEXT_TRIM_TRAILING || mode == TEXT_TRIM_BOTH)
+        while (b > a && text_is_blank_char(s[b - 1], blanks)) --b;
+    return std::string(s.substr(a, b - a));
+}
+
+TextNumberResult text_parse_integer(const char* text, const TextIntegerRules& rules, int64_t* value, size_t* used) {
+    if (!text || (rules.max_chars > 0 && std::strlen(text) > rules.max_chars)) return TEXT_NUMBER_NONE;
+    const char* p = text;
+    if (rules.form != TEXT_FORM_PLAIN)
+        while (c_space(*p)) ++p;
+    const char* end = plain_end(p, false);
+    if (!end) return TEXT_NUMBER_NONE;
+    const bool negative = *p == '-';
+    if (negative && !rules.minus) return TEXT_NUMBER_NONE;
+    if (!tail_ok(end, rules.tail, rules.tail_blanks)) return TEXT_NUMBER_NONE;
+    if (used) *used = static_cast<size_t>(end - text);
+    if (*p == '+' || *p == '-') ++p;
+    // The magnitude is gathered negative, where 64 bits reach one further.
+    int64_t v = 0;
+    for (; p < end; ++p) {
+        const int d = *p - '0';
+        if (v < (INT64_MIN + d) / 10) return TEXT_NUMBER_OUT_OF_RANGE;
+        v = v * 10 - d;
+    }
+    if (!negative) {
+        if (v == INT64_MIN) return TEXT_NUMBER_OUT_OF_RANGE;
+        v = -v;
+    }
+    if (v < rules.low || v > rules.high) return TEXT_NUMBER_OUT_OF_RANGE;
+    *value = v;
+    return TEXT_NUMBER_OK;
+}
+
+TextNumberResult text_parse_real(const char* text, const TextRealRules& rules, double* value, size_t* used) {
+    if (!text || (rules.max_chars > 0 && std::strlen(text) > rules.max_chars)) return TEXT_NUMBER_NONE;
+    if (leading_sign(text, rules.form) == '-' && !rules.minus) return TEXT_NUMBER_NONE;
+    const bool single = rules.size == TEXT_REAL_FLOAT;
+    double v = 0;
+    const char* end = nullptr;
+    switch (rules.form) {
+        case TEXT_FORM_PLAIN: {
+            end = plain_end(text, rules.point);
+            if (!end) return TEXT_NUMBER_NONE;
+            // Converted alone, so that no exponent after the plain form is taken into it.
+            const std::string number(text, end);
+            v = single ? std::strtof(number.c_str(), nullptr) : std::strtod(number.c_str(), nullptr);
+            break;
+        }
+        case TEXT_FORM_STRTO: {
+            char* stop = nullptr;
+            v = single ? std::strtof(text, &stop) : std::strtod(text, &stop);
+            if (stop == text) return TEXT_NUMBER_NONE;
+            end = stop;
+            break;
+        }
+        case TEXT_FORM_SCANF: {
+            int n = 0;
+            if (single) {
+                float f = 0;
+                if (std::sscanf(text, "%f%n", &f, &n) != 1) return TEXT_NUMBER_NONE;
+                v = f;
+            } else if (std::sscanf(text, "%lf%n", &v, &n) != 1) {
+                return TEXT_NUMBER_NONE;
+            }
+            end = text + n;
+            break;
+        }
+    }
+    if (rules.finite && !std::isfinite(rules.size == TEXT_REAL_DOUBLE ? v : static_cast<float>(v)))
+        return TEXT_NUMBER_NONE;
+    if (!tail_ok(end, rules.tail, rules.tail_blanks)) return TEXT_NUMBER_NONE;
+    if (used) *used = static_cast<size_t>(end - text);
+    if (v < rules.low || v > rules.high) return TEXT_NUMBER_OUT_OF_RANGE;
+    *value = v;
+    return TEXT_NUMBER_OK;
+}
 
 std::string text_format(const char* format, ...) {
     va_list ap;

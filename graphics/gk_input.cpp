@@ -161,8 +161,12 @@ int gk_request_locator(int* t, double* x, double* y) {
                     if (k.dialogue.read_line)
                         k.dialogue.read_line(answer, sizeof answer, "\nDelay (seconds) = ", TEXT_TRIM_BOTH);
                     k.journal_mode = GK_JOURNAL_LIVE;
-                    float seconds = 0;
-                    if (answer[0] == '\0' || std::sscanf(answer, "%f", &seconds) != 1) break;  // ask again
+                    double seconds = 0;
+                    if (answer[0] == '\0' ||
+                        text_parse_real(answer, {.form = TEXT_FORM_SCANF, .tail = TEXT_TAIL_ANY, .size = TEXT_REAL_FLOAT,
+                                                 .finite = false},
+                                        &seconds) != TEXT_NUMBER_OK)
+                        break;  // ask again
                     result_t = -1;
                     rx = seconds;
                     ry = 0;

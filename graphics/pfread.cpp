@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
+#include "base/text.h"
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+namespace {
 
 bool begins_gksm(const PictureReader* r) {
     return r->length >= 4 && std::strncmp(r->record, "GKSM", 4) == 0;
@@ -53,9 +53,9 @@ bool read_line(PictureReader* r) {
 bool item_number_of(const PictureReader* r, int32_t* item, int* after) {
     const char* rec = r->record;
     int length = r->length;
-    if (length < 5 || !begins_gksm(r) || !is_blank(rec[4])) return false;
+    if (length < 5 || !begins_gksm(r) || !text_is_blank_char(rec[4], TEXT_BLANKS_SPACE_TAB)) return false;
     int i = 4;
-    while (i < length && is_blank(rec[i])) ++i;
+    while (i < length && text_is_blank_char(rec[i], TEXT_BLANKS_SPACE_TAB)) ++i;
     int start = i;
     if (i < length && (rec[i] == '-' || rec[i] == '+')) ++i;
     int digits = 0;
@@ -65,7 +65,7 @@ bool item_number_of(const PictureReader* r, int32_t* item, int* after) {
         ++i;
         ++digits;
     }
-    if (digits == 0 || (i < length && !is_blank(rec[i])) || v >= 1000000000) return false;
+    if (digits == 0 || (i < length && !text_is_blank_char(rec[i], TEXT_BLANKS_SPACE_TAB)) || v >= 1000000000) return false;
     *item = static_cast<int32_t>(rec[start] == '-' ? -v : v);
     *after = i;
     return true;
@@ -84,7 +84,7 @@ bool continue_item(PictureReader* r) {
 bool next_field(PictureReader* r) {
     for (;;) {
         if (!r->have_record || !r->in_item) return false;
-        while (r->column < r->length && is_blank(r->record[r->column])) ++r->column;
+        while (r->column < r->length && text_is_blank_char(r->record[r->column], TEXT_BLANKS_SPACE_TAB)) ++r->column;
         if (r->column < r->length) return true;
         if (!continue_item(r)) return false;
     }
@@ -92,7 +92,7 @@ bool next_field(PictureReader* r) {
 
 int field_end(const PictureReader* r) {
     int e = r->column;
-    while (e < r->length && !is_blank(r->record[e])) ++e;
+    while (e < r->length && !text_is_blank_char(r->record[e], TEXT_BLANKS_SPACE_TAB)) ++e;
     return e;
 }
 
@@ -194,7 +194,7 @@ int pfr_text(PictureReader* r, int32_t length, char* out, size_t cap) {
     if (r->column < r->length) {
         // The blank behind the length; the string follows it, or opens the next record
         // when it did not fit behind it.
-        if (!is_blank(r->record[r->column])) return 0;
+        if (!text_is_blank_char(r->record[r->column], TEXT_BLANKS_SPACE_TAB)) return 0;
         ++r->column;
         if (r->column >= r->length && !continue_item(r)) return 0;
     } else if (r->length >= 80) {
@@ -202,7 +202,7 @@ int pfr_text(PictureReader* r, int32_t length, char* out, size_t cap) {
         // follows it there, or on the record after when it did not fit either (the record
         // of the lone blank is then trimmed to nothing).
         if (!continue_item(r)) return 0;
-        if (r->length > 0 && is_blank(r->record[0])) r->column = 1;
+        if (r->length > 0 && text_is_blank_char(r->record[0], TEXT_BLANKS_SPACE_TAB)) r->column = 1;
         if (r->column >= r->length && !continue_item(r)) return 0;
     } else {
         // The blank fitted but the string did not; the trimmed record lost the blank.

@@ -18,6 +18,8 @@ namespace {
 // again then (activating the workstation, selecting a transformation without clipping)
 // writes nothing new.
 bool g_just_opened = false;
+// False when the last picture file closed lost a record on the way.
+bool g_last_whole = true;
 
 RecordFile* file() { return gk_state().picture; }
 
@@ -63,10 +65,12 @@ void pf_close() {
     pf_begin_item(0);
     g_just_opened = false;
     rf_write_record(k.picture);
-    rf_close(k.picture);
+    g_last_whole = rf_close(k.picture) == 1;
     rf_free(k.picture);
     k.picture = nullptr;
 }
+
+bool pf_last_picture_whole() { return g_last_whole; }
 
 void pf_write_viewport(WorkstationDescription* ws, const float* box) {
     if (!ws) return;

@@ -26,6 +26,9 @@ constexpr int PF_TEXT_MAX = 80;
 int pf_open(RecordFile* file);
 // Item 0, the last record; closes and frees the file. The kernel has no picture file after.
 void pf_close();
+// True unless a record of the picture file closed last could not be written (the record
+// file logged CXE006): the caller of the close then says the picture was not written.
+bool pf_last_picture_whole();
 // Sets the workstation viewport (box xmin, ymin, xmax, ymax) and its scales, writes item 72
 // while a picture file is open, and applies the clipping (item 61).
 void pf_write_viewport(WorkstationDescription* ws, const float* box);

@@ -15,6 +15,7 @@
 
 #include "platform/ascii.h"
 #include "platform/ports.h"
+#include "platform/process.h"
 namespace {
 
 bool path_exists(const std::string& path) {
@@ -217,7 +218,35 @@ long plat_read(int handle, void* buf, size_t count) {
     }
 }
 
-long plat_write(int handle, const void* buf, size_t count) {
+namespace {
+
+// Write-failure injection: the countdown to the call that fails and the calls counted.
+struct WriteFailures {
+    bool env_read = false;
+    bool from_env = false;     // set by CAE_WRITE_FAIL_AFTER: the failure is noted on stderr
+    int64_t countdown = 0;
+    int64_t calls = 0;
+};
+
+WriteFailures& write_failures() {
+    static WriteFailures w;
+    if (!w.env_read) {
+        w.env_read = true;
+        // A whole program run can be given its failing write from outside.
+        if (const char* text = plat_getenv("CAE_WRITE_FAIL_AFTER")) {
+            char* end = nullptr;
+            long long n = std::strtoll(text, &end, 10);
+            if (end != text && *end == '\0' && n > 0) {
+                w.countdown = n;
+                w.from_env = true;
+            }
+        }
+    }
+    return w;
+}
+
+// Writes count bytes, retrying short writes; the count written, -1 when nothing was.
+long write_all(int handle, const void* buf, size_t count) {
     const char* p = static_cast<const char*>(buf);
     size_t done = 0;
     while (done < count) {
@@ -230,6 +259,43 @@ long plat_write(int handle, const void* buf, size_t count) {
         done += static_cast<size_t>(n);
     }
     return static_cast<long>(done);
+}
+
+// True when this write call is the one chosen to fail.
+bool this_write_fails() {
+    WriteFailures& w = write_failures();
+    ++w.calls;
+    if (w.countdown <= 0 || --w.countdown != 0) return false;
+    if (w.from_env) {
+        // A test that runs a whole program learns that its chosen write was reached.
+        static const char note[] = "injected write failure\n";
+        ssize_t ignored = ::write(2, note, sizeof note - 1);
+        (void)ignored;
+    }
+    return true;
+}
+
+}  // namespace
+
+void plat_write_fail_after(int64_t n) {
+    WriteFailures& w = write_failures();
+    w.countdown = n > 0 ? n : 0;
+    w.from_env = false;
+    w.calls = 0;
+}
+
+bool plat_write_failure_pending() { return write_failures().countdown > 0; }
+
+int64_t plat_write_calls() { return write_failures().calls; }
+
+long plat_write(int handle, const void* buf, size_t count) {
+    if (this_write_fails()) {
+        // As a disk that fills up: the first half goes out, then the write is refused.
+        long n = count / 2 > 0 ? write_all(handle, buf, count / 2) : 0;
+        errno = ENOSPC;
+        return n > 0 ? n : -1;
+    }
+    return write_all(handle, buf, count);
 }
 
 long long plat_seek(int handle, long long offset, int whence) {

@@ -51,6 +51,20 @@ int plat_open(const char* dos_name, unsigned flags);
 long plat_read(int handle, void* buf, size_t count);
 // Writes count bytes (retrying short writes); returns the count written, -1 on error.
 long plat_write(int handle, const void* buf, size_t count);
+// Write-failure injection for tests, as mem_fail_after is for allocations: the n-th
+// plat_write call from now (n >= 1) fails as on a full disk (half of the bytes go out, then
+// the call returns the short count, or -1 with nothing written; errno ENOSPC). Later calls
+// are served again; n = 0 cancels. Every file write of the suite comes through plat_write,
+// streams and whole-file replacement included. A program reads the environment variable
+// CAE_WRITE_FAIL_AFTER (a count) the same way at its first write, and notes on stderr
+// "injected write failure" when that write comes. The call also restarts
+// the count of plat_write_calls.
+void plat_write_fail_after(int64_t n);
+// True while the failure set by plat_write_fail_after has not happened yet.
+bool plat_write_failure_pending();
+// plat_write calls made since the last plat_write_fail_after (so a sweep learns how many
+// writes an operation makes).
+int64_t plat_write_calls();
 // Seeks from the start (whence 0), the current position (1) or the end (2); returns the
 // new offset or -1.
 long long plat_seek(int handle, long long offset, int whence);

@@ -5,9 +5,11 @@
 # whole-numbered delays, same input changes); the simulator runs it with race calculations
 # and correlation on and off, vvp (when iverilog is installed: the Debian package iverilog)
 # with a VCD dump of every net. Each run is timed whole, as a user starts it (reading the
-# network included, Verilog's compilation not), and the transitions it counted (the
+# network included, Verilog's compilation not), in CPU time (user and system) so that the
+# other work of a shared machine counts less, and the transitions it counted (the
 # simulator's statistics; the value changes of the VCD dump after its initial values) are
-# divided by that time.
+# divided by that time. The simulator runs with the text result and with the binary one;
+# with GNU time installed (/usr/bin/time) the peak resident size of each run is shown too.
 #
 # Usage: bench/simulator/compare.sh [toggles]     (default 40 changes of the input)
 set -euo pipefail
@@ -27,56 +29,74 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 printf '%%PROGRAMS\r\nsimulator B\r\n%%&\r\n' > cae.lgn
 
-now() { date +%s.%N; }
 rate() { awk -v n="$1" -v t="$2" 'BEGIN { if (t <= 0) t = 1e-9; printf "%.0f", n / t }'; }
+have_time=0
+if [[ -x /usr/bin/time ]]; then have_time=1; fi
 
-# Runs the simulator on a fresh copy of the files; prints "transitions seconds".
-run_simulator() {
-  local kind=$1 size=$2 mode=$3 design=$4
-  "$simgen" "$kind" "$size" "$toggles" "$mode" "$design" >/dev/null
-  local start end
-  start=$(now)
-  simulator "$design" YES >/dev/null
-  end=$(now)
-  local n
-  n=$(tr -d '\r' < "$design.sta" | sed -n 's/^Number of transitions = //p')
-  echo "$n $(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"
+# Runs a command with its output thrown away; prints "cpu-seconds peak-kB" (peak 0 without
+# GNU time).
+cpu_of() {
+  if [[ $have_time == 1 ]]; then
+    /usr/bin/time -f '%U %S %M' -o "$work/time.txt" "$@" >/dev/null
+    awk '{ printf "%.3f %d\n", $1 + $2, $3 }' "$work/time.txt"
+  else
+    local TIMEFORMAT='%U %S'
+    { time "$@" >/dev/null; } 2> "$work/time.txt"
+    awk '{ printf "%.3f 0\n", $1 + $2 }' "$work/time.txt"
+  fi
 }
 
-# Runs vvp on the Verilog of the design; prints "transitions seconds".
+# Runs the simulator on a fresh copy of the files with the result form given (YES: text,
+# NO: binary); prints "transitions cpu-seconds peak-kB".
+run_simulator() {
+  local kind=$1 size=$2 mode=$3 design=$4 form=$5
+  "$simgen" "$kind" "$size" "$toggles" "$mode" "$design" >/dev/null
+  local t
+  t=$(cpu_of simulator "$design" "$form")
+  local n
+  n=$(tr -d '\r' < "$design.sta" | sed -n 's/^Number of transitions = //p')
+  echo "$n $t"
+}
+
+# Runs vvp on the Verilog of the design; prints "transitions cpu-seconds peak-kB".
 run_vvp() {
   local design=$1
   iverilog -o "$design.vvp" "$design.v"
-  local start end
-  start=$(now)
-  vvp -n "$design.vvp" >/dev/null
-  end=$(now)
+  local t
+  t=$(cpu_of vvp -n "$design.vvp")
   local n
   n=$(awk '/^\$enddefinitions/ { d = 1; next }
            d && /^\$dumpvars/ { skip = 1; next }
            skip && /^\$end/ { skip = 0; next }
            d && !skip && /^[01xz]/ { n++ }
            END { print n + 0 }' "$design.vcd")
-  echo "$n $(awk -v a="$start" -v b="$end" 'BEGIN { print b - a }')"
+  echo "$n $t"
 }
 
-printf '%-16s %7s %10s | %14s %14s %7s' design gates transitions "on (t/s)" "off (t/s)" on/off
-if [[ $have_vvp == 1 ]]; then printf ' | %10s %14s %9s' vvp-trans "vvp+VCD (t/s)" off/vvp; fi
+mb() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b <= 0) b = 1e-9; printf "%.2f", a / b }'; }
+
+printf '%-10s %6s %8s | %9s %9s %9s %9s | %6s %6s | %4s %4s' design gates trans \
+  "off text" "off bin" "on text" "on bin" "on/off" "(bin)" "MBof" "MBon"
+if [[ $have_vvp == 1 ]]; then printf ' | %9s %5s %6s %6s' "vvp" "MB" "t/vvp" "b/vvp"; fi
 printf '\n'
-for spec in "chain 100" "chain 1000" "fanout 10" "fanout 14" "tree 10" "tree 12"; do
-  read -r kind size <<< "$spec"
+for network in "chain 100" "chain 1000" "fanout 10" "fanout 14" "tree 10" "tree 12"; do
+  read -r kind size <<< "$network"
   design="$kind$size"
   gates=$("$simgen" "$kind" "$size" "$toggles" on "$design" | cut -d' ' -f1)
-  read -r n_on t_on < <(run_simulator "$kind" "$size" on "$design")
-  read -r n_off t_off < <(run_simulator "$kind" "$size" off "$design")
-  r_on=$(rate "$n_on" "$t_on")
-  r_off=$(rate "$n_off" "$t_off")
-  ratio=$(awk -v a="$t_on" -v b="$t_off" 'BEGIN { if (b <= 0) b = 1e-9; printf "%.2f", a / b }')
-  printf '%-16s %7d %10d | %14s %14s %7s' "$design" "$gates" "$n_off" "$r_on" "$r_off" "$ratio"
+  read -r n_ft t_ft m_ft < <(run_simulator "$kind" "$size" off "$design" YES)
+  read -r n_fb t_fb m_fb < <(run_simulator "$kind" "$size" off "$design" NO)
+  read -r n_nt t_nt m_nt < <(run_simulator "$kind" "$size" on "$design" YES)
+  read -r n_nb t_nb m_nb < <(run_simulator "$kind" "$size" on "$design" NO)
+  printf '%-10s %6d %8d | %9s %9s %9s %9s | %6s %6s | %4s %4s' "$design" "$gates" "$n_ft" \
+    "$(rate "$n_ft" "$t_ft")" "$(rate "$n_fb" "$t_fb")" "$(rate "$n_nt" "$t_nt")" "$(rate "$n_nb" "$t_nb")" \
+    "$(ratio "$t_nt" "$t_ft")" "$(ratio "$t_nb" "$t_fb")" "$(mb "$m_ft")" "$(mb "$m_nt")"
   if [[ $have_vvp == 1 ]]; then
-    read -r n_v t_v < <(run_vvp "$design")
+    read -r n_v t_v m_v < <(run_vvp "$design")
     r_v=$(rate "$n_v" "$t_v")
-    printf ' | %10d %14s %9s' "$n_v" "$r_v" "$(awk -v a="$r_off" -v b="$r_v" 'BEGIN { printf "%.2f", a / (b > 0 ? b : 1) }')"
+    printf ' | %9s %5s %6s %6s' "$r_v" "$(mb "$m_v")" "$(ratio "$(rate "$n_ft" "$t_ft")" "$r_v")" \
+      "$(ratio "$(rate "$n_fb" "$t_fb")" "$r_v")"
+    if [[ $n_v != "$n_ft" ]]; then printf ' (vvp counted %d)' "$n_v"; fi
   fi
   printf '\n'
 done

@@ -86,6 +86,13 @@ int menu_dispatch_pick(int menu, int view, double x, double y, int call) {
     for (int i = r.first; i <= r.last; ++i) {
         MenuItem* item = &c->items[i];
         if (item->code <= 0) continue;
+        if (c->hit_rule) {
+            int on = c->hit_rule(item, x, y);
+            if (on == MENU_ON_ITEM) hit(*c, item, call);
+            if (on == MENU_ON_HELP && c->own_help) c->own_help(item);
+            if (on == MENU_ON_NOTHING) continue;
+            return MENU_HIT;
+        }
         if (y < item->row - c->row_below || y > item->row + c->row_above) continue;
         if (x >= MENU_HELP_STRIP_LEFT && x < MENU_FIRST_COLUMN && item->column <= MENU_FIRST_COLUMN) {
             show_help(*c, item);

@@ -104,7 +104,16 @@ struct MenuConfig {
     void (*before_help)() = nullptr;       // e.g. hide the drawing segments
     void (*after_help)() = nullptr;        // redraw what the help pages covered
     void (*clear_quit)() = nullptr;        // a hit clears the editor's quit flag
+    // A menu whose items are boxes with a help strip each (the result analysis's command strip)
+    // gives its own hit rule (MENU_ON_*) in place of the row, label and help-strip rules above,
+    // and its own help: a pick on a help strip is used up by own_help (MENU_HIT) and the loop
+    // reads the next event.
+    int (*hit_rule)(const MenuItem* item, double x, double y) = nullptr;
+    void (*own_help)(const MenuItem* item) = nullptr;
 };
+
+// What a configured hit rule finds at a point.
+enum : int { MENU_ON_NOTHING = 0, MENU_ON_ITEM = 1, MENU_ON_HELP = 2 };
 
 // The last input of the command loop.
 struct MenuEvent {
@@ -144,7 +153,8 @@ enum : int { MENU_MISS = 0, MENU_HIT = 1, MENU_INPUT_ENDED = 2 };
 // item's help pages, reads a new event (kept as the last event) and starts again with it;
 // such an event of another view ends the dispatch with MENU_MISS. On a hit the marking hook
 // runs, the item becomes the current item, the quit flag is cleared and, when call is
-// non-zero, its handler runs. MENU_HIT or MENU_MISS.
+// non-zero, its handler runs. A configured hit_rule stands for the hit and help-strip rules.
+// MENU_HIT or MENU_MISS.
 int menu_dispatch_pick(int menu, int view, double x, double y, int call);
 
 // The item of a menu whose label, trailing blanks aside, is label; null when there is none.

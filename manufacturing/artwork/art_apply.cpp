@@ -62,13 +62,10 @@ void art_write_drill_rows() {
     const std::string name = pba_name();
     std::vector<ArtPbaDrill> rows;
     for (const ArtDrillRow& d : a.drills) rows.push_back({d.size, d.category, d.plain});
-    // The rows go behind the 49 parameter lines that GO on the parameter pages wrote.
-    std::string bytes;
-    if (!plat_exists(name.c_str()) || plat_read_file(name.c_str(), bytes) != 0) {
-        art_message("\nCan't open %s", name.c_str());
-        return;
-    }
-    bytes += art_drill_rows_text(rows);
+    // The rows go behind the 49 parameter lines that GO on the parameter pages wrote. The
+    // whole file is written again rather than the rows appended to what it holds: when the
+    // parameters could not be written, the old file's rows would otherwise be kept twice.
+    std::string bytes = art_parameter_file_text(a.rows) + art_drill_rows_text(rows);
     if (plat_replace_file(name.c_str(), bytes.data(), bytes.size()) != 0)
         art_message("\nCan't open %s", name.c_str());
 }

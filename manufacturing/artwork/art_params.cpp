@@ -82,16 +82,9 @@ bool parse_integer(const std::string& line, int32_t* out) {
     return true;
 }
 
-bool parse_real(const char* text, double* out) {
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (end == text) return false;
-    while (*end == ' ' || *end == '\t') ++end;
-    // "nan" and "inf" read as numbers here; art_length_refusal refuses them with the reason.
-    if (*end != '\0') return false;
-    *out = v;
-    return true;
-}
+// A real with nothing but blanks after it. "nan" and "inf" read as numbers here;
+// art_length_refusal refuses them with the reason.
+constexpr TextRealRules kRealLine{.tail = TEXT_TAIL_BLANKS, .finite = false};
 
 }  // namespace
 
@@ -154,7 +147,7 @@ int art_parse_parameter_file(const std::string& bytes, ArtworkParameter rows[ART
             default: {
                 const int number = static_cast<int>(next);   // the 1-based line of this row
                 double real = 0;
-                if (!parse_real(line.c_str(), &real)) {
+                if (text_parse_real(line.c_str(), kRealLine, &real) != TEXT_NUMBER_OK) {
                     refuse(text_format("line %d: %s \"%s\" is no number; the rows from here keep their defaults.",
                                        number, rows[i].label, quoted_line(line).c_str()));
                     return version;
@@ -242,7 +235,7 @@ bool art_parse_length(const char* text, bool millimetre, double* inches) {
         inch = true;
     }
     double v = 0;
-    if (n == 0 || !parse_real(buf, &v)) return false;
+    if (n == 0 || text_parse_real(buf, kRealLine, &v) != TEXT_NUMBER_OK) return false;
     *inches = inch ? v : v / 25.4;
     return true;
 }

@@ -130,7 +130,8 @@ std::string art_title_block();
 void art_load_parameters();
 // Writes "<design>.pba" with the version line and the 49 rows.
 void art_write_parameters();
-// Appends the drill rows of the drill table to "<design>.pba".
+// Writes "<design>.pba" again: the version line and the 49 rows, then the drill rows of the
+// drill table.
 void art_write_drill_rows();
 // Enables or greys the rows and derives the generation settings from them.
 void art_apply_parameters();

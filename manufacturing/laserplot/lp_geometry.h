@@ -13,10 +13,11 @@
 // filled at once; the pen's dot takes the band out to w.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "manufacturing/laserplot/lp_raster.h"
+#include "manufacturing/laserplot/lp_bitmap.h"
 
 struct StrokeFont;
 

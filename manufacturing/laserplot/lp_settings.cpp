@@ -9,6 +9,7 @@
 #include "base/cfg.h"
 #include "base/lgn.h"
 #include "base/mem.h"
+#include "base/text.h"
 #include "utilities/console/text_dialogue.h"
 
 namespace {
@@ -47,17 +48,8 @@ void set_defaults(LaserSettings& s) {
     s.init_given = false;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
 bool starts_with(const std::string& line, const char* keyword) {
     return line.compare(0, std::strlen(keyword), keyword) == 0;
-}
-
-std::string trimmed(const std::string& text) {
-    size_t a = 0, b = text.size();
-    while (a < b && is_blank(text[a])) ++a;
-    while (b > a && is_blank(text[b - 1])) --b;
-    return text.substr(a, b - a);
 }
 
 // The blank-separated words of a text.
@@ -65,10 +57,10 @@ int split_words(const std::string& text, std::string* words, int max) {
     int n = 0;
     size_t i = 0;
     while (i < text.size() && n < max) {
-        while (i < text.size() && is_blank(text[i])) ++i;
+        while (i < text.size() && text_is_blank_char(text[i], TEXT_BLANKS_SPACE_TAB)) ++i;
         if (i >= text.size()) break;
         size_t start = i;
-        while (i < text.size() && !is_blank(text[i])) ++i;
+        while (i < text.size() && !text_is_blank_char(text[i], TEXT_BLANKS_SPACE_TAB)) ++i;
         words[n++] = text.substr(start, i - start);
     }
     return n;
@@ -76,7 +68,7 @@ int split_words(const std::string& text, std::string* words, int max) {
 
 // A whole decimal number (sign allowed, blanks around it) within lo..hi.
 bool parse_long(const std::string& text, long lo, long hi, long* value) {
-    std::string t = trimmed(text);
+    std::string t = text_trimmed(text, TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE_TAB);
     if (t.empty()) return false;
     errno = 0;
     char* end = nullptr;
@@ -87,7 +79,7 @@ bool parse_long(const std::string& text, long lo, long hi, long* value) {
 }
 
 bool parse_positive_real(const std::string& text, double hi, double* value) {
-    std::string t = trimmed(text);
+    std::string t = text_trimmed(text, TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE_TAB);
     if (t.empty()) return false;
     char* end = nullptr;
     double v = std::strtod(t.c_str(), &end);
@@ -101,7 +93,7 @@ bool next_line(TextStream* s, std::string* line, bool* too_long) {
     if (!plat_stream_getline(s, *line)) return false;
     *too_long = line->size() > LINE_MAX_BYTES;
     size_t n = line->size();
-    while (n > 0 && (is_blank((*line)[n - 1]) || (*line)[n - 1] == '\r')) --n;
+    while (n > 0 && (text_is_blank_char((*line)[n - 1], TEXT_BLANKS_SPACE_TAB) || (*line)[n - 1] == '\r')) --n;
     line->resize(n);
     return true;
 }
@@ -177,7 +169,7 @@ bool read_body(TextStream* in, const std::string& file, LaserSettings& s, Buffer
         } else if (starts_with(line, "#PORTRAIT")) {
             s.orientation = LP_PORTRAIT;
         } else if (starts_with(line, "#FONT")) {
-            s.font = trimmed(line.substr(5));
+            s.font = text_trimmed(line.substr(5), TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE_TAB);
             ok = s.font.size() <= static_cast<size_t>(LP_NAME_MAX);
         } else if (starts_with(line, "#BITMAP_X")) {
             ok = parse_long(line.substr(9), 1, LP_BITMAP_MAX, &n);
@@ -194,7 +186,7 @@ bool read_body(TextStream* in, const std::string& file, LaserSettings& s, Buffer
                 s.dot_mm = 25.4 / static_cast<double>(n);
             }
         } else if (starts_with(line, "#PORT")) {
-            s.port = trimmed(line.substr(5));
+            s.port = text_trimmed(line.substr(5), TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE_TAB);
             ok = !s.port.empty() && s.port.size() <= static_cast<size_t>(LP_NAME_MAX);
         } else if (starts_with(line, "#COMPACT")) {
             s.compact = true;

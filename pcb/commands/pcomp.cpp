@@ -221,11 +221,13 @@ void copy_series(int32_t original) {
         char answer[81];
         pui_prompt_line(answer, sizeof answer, "\nNumber of additional copies = ", TEXT_TRIM_BOTH);
         if (answer[0] == '\0' || e.abort) return;
-        if (!text_is_number(answer, true) || std::strlen(answer) > 9 || answer[0] == '-') {
+        int64_t typed = 0;
+        if (text_parse_integer(answer, {.form = TEXT_FORM_PLAIN, .minus = false, .max_chars = 9}, &typed) !=
+            TEXT_NUMBER_OK) {
             pui_message("\nIllegal value.", 0);
             continue;
         }
-        count = static_cast<int32_t>(std::strtol(answer, nullptr, 10));
+        count = static_cast<int32_t>(typed);
         if (count >= 31 && !pui_ask_yes_no_here(text_format("Do you really want %ld more copies?",
                                                             static_cast<long>(count))
                                                     .c_str())) {

@@ -17,7 +17,7 @@
 #include "graphics/lists.h"
 #include "pcb/board/board.h"
 #include "pcb/board/wordstore.h"
-#include "pcb/commands/pmain.h"
+#include "pcb/commands/phandover.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/peditor.h"

@@ -11,7 +11,6 @@
 #include "pcb/board/board.h"
 #include "pcb/board/pads.h"
 #include "pcb/commands/pelement.h"
-#include "pcb/commands/pplace.h"
 #include "pcb/commands/pposition.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"

@@ -54,5 +54,5 @@ void pcmd_stretch_group_outline(int32_t record, int32_t cx, int32_t library, int
 
 // Builds, positions and stores the pad group of a footprint of kind 4 (read, its dimensions
 // asked) for the netlist part (null: none) under label. Returns a PcmdPlaceResult
-// (pcb/commands/pplace.h).
+// (pcb/commands/pposition.h).
 int pcmd_place_pad_group(DlibPart* part, const char* label, const char* type_name, const Footprint& fp);

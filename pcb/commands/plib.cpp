@@ -15,15 +15,6 @@ DesignNetlist g_netlist;
 
 constexpr char kHeading[] = "%LIBRARY INSERT";
 
-std::string trimmed_lower(const std::string& line) {
-    const size_t a = line.find_first_not_of(" \t");
-    if (a == std::string::npos) return std::string();
-    const size_t b = line.find_last_not_of(" \t");
-    std::string s = line.substr(a, b - a + 1);
-    text_lower(s.data());
-    return s;
-}
-
 }  // namespace
 
 PlibState& plib_state() { return g_plib; }
@@ -64,7 +55,8 @@ void plib_load_source_libraries() {
             continue;
         }
         if (!line.empty() && line[0] == '%') break;
-        const std::string library = trimmed_lower(line);
+        std::string library = text_trimmed(line, TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE_TAB);
+        text_lower(library.data());
         if (!library.empty()) plib_new_library(library);
     }
     plat_stream_close(s);

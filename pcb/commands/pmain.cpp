@@ -18,6 +18,7 @@
 #include "pcb/board/board.h"
 #include "pcb/board/wordstore.h"
 #include "pcb/commands/pfile.h"
+#include "pcb/commands/phandover.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/ptable.h"
 #include "pcb/editor/pdialog.h"
@@ -42,12 +43,6 @@ constexpr float kBackupViewport[4] = {0.25f, 0.30f, 0.75f, 0.45f};
 
 void show_on_dialogue(const char* text) { pui_message(text, 0); }
 
-std::string handover_file() {
-    char name[64];
-    ho_file_name(name, sizeof name, pcb_editor().instance.c_str());
-    return name;
-}
-
 void log_with_file(const char* format, const char* file) {
     char message[400];
     std::snprintf(message, sizeof message, format, file);
@@ -58,7 +53,7 @@ void log_with_file(const char* format, const char* file) {
 // is written and the program ends; the backup journal stays, so the work can be restored.
 [[noreturn]] void input_ended() {
     EditorState& e = pcb_editor();
-    ho_write_design(e.design_name.c_str(), handover_file().c_str());
+    ho_write_design(e.design_name.c_str(), pcb_handover_file().c_str());
     plat_exit(0);
 }
 
@@ -109,18 +104,6 @@ PcbArgumentResult pcb_parse_arguments(int argc, const char* const* argv, PcbArgu
     return PCB_ARGUMENTS_OK;
 }
 
-void pcb_hand_over() {
-    EditorState& e = pcb_editor();
-    e.exit_requested = true;
-    ho_write_design(e.design_name.c_str(), handover_file().c_str());
-    if (WorkstationDescription* ws = gk_state().current) {
-        gk_deactivate_workstation(ws->name);
-        gk_close_workstation(ws->name);
-    }
-    gk_close_kernel();
-    ho_leave_to_program("M", handover_file().c_str(), e.terminal_type, e.instance.c_str());
-}
-
 int pcb_main(int argc, char** argv) {
     PcbArguments args;
     switch (pcb_parse_arguments(argc, argv, &args)) {
@@ -165,7 +148,7 @@ int pcb_main(int argc, char** argv) {
     // The design the hand-over file names (the codec's "<unspec>" names none).
     char design[128];
     text_copy(design, sizeof design, LIB_UNSPEC);
-    ho_read_design(design, sizeof design, handover_file().c_str());
+    ho_read_design(design, sizeof design, pcb_handover_file().c_str());
     e.design_name = design;
     e.design_named = design[0] != '\0' && e.design_name != LIB_UNSPEC;
 

@@ -34,10 +34,3 @@ PcbArgumentResult pcb_parse_arguments(int argc, const char* const* argv, PcbArgu
 // menu program. A refused command line, or a device file that cannot be read, ends it with
 // exit code 1 (no hand-over).
 int pcb_main(int argc, char** argv);
-
-// The ending of the backup form's QUIT, of a missing or bad board-formats file and of EXIT:
-// sets the command loop's exit flag, writes the
-// hand-over file with the design name, closes the workstation and the graphics kernel (a
-// normal end: the backup journal goes) and hands over to the main menu program (key "M"),
-// which ends the process.
-[[noreturn]] void pcb_hand_over();

@@ -149,19 +149,6 @@ PcmdPlaceResult place_flat_pack(const PcmdPlaceAs& as, const Footprint& fp) {
 
 }  // namespace
 
-PcmdPlaceResult pcmd_place_result(PcmdPosition at) {
-    switch (at) {
-    case PCMD_POSITIONED:
-    case PCMD_POSITION_EMPTY: return PCMD_NOT_PLACED;
-    case PCMD_POSITION_ENDED: return PCMD_PLACE_ENDED;
-    case PCMD_POSITION_VIEW: break;
-    }
-    const int view = menu_state().last_event.view;
-    if (view == PCB_VIEW_CHOICE) return PCMD_NOT_PLACED;
-    if (view == PCB_VIEW_MENU) return PCMD_PLACE_ENDED;
-    return PCMD_NEXT_SHAPE;
-}
-
 PcmdPlaceResult pcmd_place_component(DlibPart* part) {
     if (!part || !part->type) return PCMD_NOT_PLACED;
     return pcmd_place_footprint(PcmdPlaceAs{part->type, part->label, part});

@@ -28,17 +28,7 @@ constexpr double PCMD_CHOICE_WIDTH = 2500.0;
 // The height the window shows: the width at the viewport's aspect.
 constexpr double PCMD_CHOICE_SHOWN = PCMD_CHOICE_WIDTH * (0.65 - 0.0625) / (0.84375 - 0.6328125);
 
-// What placing one component came to.
-enum PcmdPlaceResult : int {
-    PCMD_PLACED = 0,        // stored; or a footprint of an unknown kind, which places nothing
-    PCMD_NOT_PLACED = 1,    // refused, abandoned by an input in the choice area, an empty typed
-                            // answer or a Q; or the footprint cannot be read
-    PCMD_NEXT_SHAPE = 2,    // an input from another view than the drawing and the choice area:
-                            // the caller tries the type's next footprint
-    PCMD_PLACE_ENDED = 3,   // a pick in the menus (the command loop's next event) or ended input
-};
-// The result of a positioning that did not place.
-PcmdPlaceResult pcmd_place_result(PcmdPosition at);
+// What placing one component came to: PcmdPlaceResult (pcb/commands/pposition.h).
 
 // The placement engine: reads the part's footprint in use, asks its adjustable dimensions and
 // builds, positions, tests and stores the element under the part's label (kind 2 a component,

@@ -171,3 +171,16 @@ void pcmd_show_prompt() {
     const char* prompt = pui_current_prompt();
     if (prompt[0]) pui_message(prompt, 0);
 }
+
+PcmdPlaceResult pcmd_place_result(PcmdPosition at) {
+    switch (at) {
+    case PCMD_POSITIONED:
+    case PCMD_POSITION_EMPTY: return PCMD_NOT_PLACED;
+    case PCMD_POSITION_ENDED: return PCMD_PLACE_ENDED;
+    case PCMD_POSITION_VIEW: break;
+    }
+    const int view = menu_state().last_event.view;
+    if (view == PCB_VIEW_CHOICE) return PCMD_NOT_PLACED;
+    if (view == PCB_VIEW_MENU) return PCMD_PLACE_ENDED;
+    return PCMD_NEXT_SHAPE;
+}

@@ -17,6 +17,18 @@ enum PcmdPosition : int {
     PCMD_POSITION_ENDED = 3,  // the input ended
 };
 
+// What placing one component came to.
+enum PcmdPlaceResult : int {
+    PCMD_PLACED = 0,        // stored; or a footprint of an unknown kind, which places nothing
+    PCMD_NOT_PLACED = 1,    // refused, abandoned by an input in the choice area, an empty typed
+                            // answer or a Q; or the footprint cannot be read
+    PCMD_NEXT_SHAPE = 2,    // an input from another view than the drawing and the choice area:
+                            // the caller tries the type's next footprint
+    PCMD_PLACE_ENDED = 3,   // a pick in the menus (the command loop's next event) or ended input
+};
+// The result of a positioning that did not place.
+PcmdPlaceResult pcmd_place_result(PcmdPosition at);
+
 // Places a box given for an element at (*ref_x, *ref_y) in *quadrant, its x times mirror (1,
 // or -1 for an element seen from the other side). With "Digitise by default" on the box follows
 // the cursor (snapped to the grid) and the key '2' turns it a quarter until a pick or '1'

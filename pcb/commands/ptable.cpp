@@ -7,7 +7,7 @@
 #include "pcb/commands/pforms.h"
 #include "pcb/commands/plib.h"
 #include "pcb/commands/pnewfp.h"
-#include "pcb/commands/pmain.h"
+#include "pcb/commands/phandover.h"
 #include "pcb/commands/pcleanup.h"
 #include "pcb/commands/pratsnest.h"
 #include "pcb/commands/pcomp.h"

@@ -34,13 +34,6 @@ constexpr int kPairPoints = 32;
 constexpr int32_t kOldFirstElement = 5;
 constexpr int32_t kDrawingRecord = 3;
 
-std::string trimmed(const std::string& s) {
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return std::string();
-    const size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
-
 // The file opened as a text stream with its first line read, or null: *why tells whether it
 // could not be opened or not read.
 PlatStream* open_first_line(const char* file, std::string* first, PfileOpen* why) {
@@ -86,14 +79,13 @@ struct RecordTokens {
             }
             const char* b = rf_buffer(f);
             const int length = f->length;
-            auto blank = [](char c) { return c == ' ' || c == '\t'; };
-            while (column < length && b[column] && blank(b[column])) ++column;
+            while (column < length && b[column] && text_is_blank_char(b[column], TEXT_BLANKS_SPACE_TAB)) ++column;
             if (column >= length || !b[column]) {
                 loaded = false;
                 continue;
             }
             const int start = column;
-            while (column < length && b[column] && !blank(b[column])) ++column;
+            while (column < length && b[column] && !text_is_blank_char(b[column], TEXT_BLANKS_SPACE_TAB)) ++column;
             token->assign(b + start, static_cast<size_t>(column - start));
             return true;
         }
@@ -127,7 +119,7 @@ bool read_polylines(RecordTokens& t, std::vector<PcbPolyline>* list, int32_t* va
 // ("#<length>"); null when the record length cannot be read or the file cannot be opened.
 RecordFile* open_records(const char* file, const std::string& first_line) {
     int32_t length;
-    if (!parse_integer(trimmed(first_line.substr(1)), 1, RF_MAX_LENGTH, &length)) return nullptr;
+    if (!parse_integer(text_trimmed(first_line.substr(1), TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE_TAB), 1, RF_MAX_LENGTH, &length)) return nullptr;
     RecordFile* f = rf_new_stream(file);
     if (!f) return nullptr;
     // The descriptor owns the buffer once it is handed to rf_open, opened or not.
@@ -148,7 +140,7 @@ PfileResult load_record_form(const char* file, const std::string& first_line, co
         const char* b = rf_buffer(f);
         if (b[0] != '%') continue;
         if (b[1] == '&') break;
-        if (trimmed(b + 1) == name) {
+        if (text_trimmed(b + 1, TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE_TAB) == name) {
             found = true;
             break;
         }
@@ -173,7 +165,7 @@ PfileResult load_record_form(const char* file, const std::string& first_line, co
 
 // Mils of one decimal number of inches; false when it is no number.
 bool parse_inches(const std::string& field, double* mils) {
-    const std::string s = trimmed(field);
+    const std::string s = text_trimmed(field, TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE_TAB);
     if (s.size() > 20 || !text_is_number(s.c_str(), false)) return false;
     const double inches = std::strtod(s.c_str(), nullptr);
     if (!std::isfinite(inches) || std::fabs(inches) > 1.0e6) return false;
@@ -219,7 +211,7 @@ PfileResult load_text_form(PlatStream* s, const char* name, BoardFormat* out) {
     while (plat_stream_getline(s, line)) {
         if (line.empty() || (line[0] != '$' && line[0] != '%')) continue;
         if (line.compare(0, 2, "%&") == 0) break;
-        if (trimmed(line.substr(1)) == name) {
+        if (text_trimmed(line.substr(1), TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE_TAB) == name) {
             found = true;
             break;
         }
@@ -366,9 +358,9 @@ PfileOpen pfile_default_format(const char* file, std::string* name) {
     PlatStream* s = open_first_line(file, &line, &r);
     if (!s) return r;
     if (line.empty() || line[0] != '#') {
-        *name = trimmed(line);
+        *name = text_trimmed(line, TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE_TAB);
     } else if (plat_stream_getline(s, line)) {
-        *name = trimmed(line.empty() ? line : line.substr(1));
+        *name = text_trimmed(line.empty() ? line : line.substr(1), TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE_TAB);
     } else {
         r = PFILE_CANT_READ;
     }
@@ -383,7 +375,7 @@ PfileOpen pfile_format_names(const char* file, std::vector<std::string>* names) 
     PlatStream* s = open_first_line(file, &first, &r);
     if (!s) return r;
     auto add = [&](const std::string& line) {
-        if (static_cast<int>(names->size()) < PFILE_MAX_FORMATS) names->push_back(trimmed(line.substr(1)));
+        if (static_cast<int>(names->size()) < PFILE_MAX_FORMATS) names->push_back(text_trimmed(line.substr(1), TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE_TAB));
     };
     if (first.empty() || first[0] != '#') {
         std::string line;

@@ -53,7 +53,11 @@ int pcb_read_coordinates(double* x, double* y) {
         pui_prompt_line(answer, sizeof answer, "\nCoordinates (x, y) = ", TEXT_TRIM_BOTH);
         if (answer[0] == '\0' || e.abort) return 0;
         double u = 0, v = 0;
-        bool ok = std::sscanf(answer, "%lf,%lf", &u, &v) == 2 || std::sscanf(answer, "%lf %lf", &u, &v) == 2;
+        // "x,y" or "x y": the comma, when given, follows x at once.
+        const TextRealRules number{.form = TEXT_FORM_SCANF, .tail = TEXT_TAIL_ANY, .finite = false};
+        size_t used = 0;
+        bool ok = text_parse_real(answer, number, &u, &used) == TEXT_NUMBER_OK &&
+                  text_parse_real(answer + used + (answer[used] == ','), number, &v) == TEXT_NUMBER_OK;
         if (ok) {
             if (e.defaults.unit) {
                 u /= 25.4;
@@ -73,12 +77,7 @@ int pcb_read_coordinates(double* x, double* y) {
 }
 
 bool pui_parse_real(const char* text, double* value) {
-    int used = 0;
-    double v = 0;
-    if (std::sscanf(text, "%lf%n", &v, &used) != 1 || static_cast<size_t>(used) != std::strlen(text)) return false;
-    if (!std::isfinite(v)) return false;
-    *value = v;
-    return true;
+    return text_parse_real(text, {.form = TEXT_FORM_SCANF}, value) == TEXT_NUMBER_OK;
 }
 
 int pui_edit_value(double* value, double minimum, double maximum, const char* prompt) {
@@ -114,12 +113,14 @@ int pui_edit_integer(int32_t* value, int32_t minimum, int32_t maximum, const cha
         char answer[81];
         pui_prompt_line(answer, sizeof answer, prompt, TEXT_TRIM_BOTH);
         if (answer[0] == '\0' || e.abort) return 0;
-        if (!text_is_number(answer, true) || std::strlen(answer) > 12) {
+        int64_t v = 0;
+        const TextNumberResult typed = text_parse_integer(
+            answer, {.form = TEXT_FORM_PLAIN, .max_chars = 12, .low = minimum, .high = maximum}, &v);
+        if (typed == TEXT_NUMBER_NONE) {
             pui_message(bad ? bad : "\nIllegal value.", 0);
             continue;
         }
-        const long long v = std::strtoll(answer, nullptr, 10);
-        if (v < minimum || v > maximum) {
+        if (typed == TEXT_NUMBER_OUT_OF_RANGE) {
             char message[120];
             std::snprintf(message, sizeof message, "\nSorry, must be between %ld and %ld", static_cast<long>(minimum),
                           static_cast<long>(maximum));

@@ -256,13 +256,11 @@ void pui_connection_view() {
         char answer[81];
         pui_prompt_line(answer, sizeof answer, "\n0 = all, 1 = rats nested, 2 = auto routed : ", TEXT_TRIM_BOTH);
         if (answer[0] == '\0' || e.abort) return;
-        if (text_is_number(answer, true)) {
-            const long n = std::strtol(answer, nullptr, 10);
-            if (n >= 0 && n <= 2) {
-                e.connection_view = static_cast<int>(n);
-                pcb_redraw(1, 0, 1, 1, PCB_COLOUR_BY_LAYER);
-                return;
-            }
+        int64_t n = 0;
+        if (text_parse_integer(answer, {.form = TEXT_FORM_PLAIN, .low = 0, .high = 2}, &n) == TEXT_NUMBER_OK) {
+            e.connection_view = static_cast<int>(n);
+            pcb_redraw(1, 0, 1, 1, PCB_COLOUR_BY_LAYER);
+            return;
         }
         pui_message("\n0, 1 or 2, please.", 0);
     }

@@ -534,9 +534,9 @@ void edit_part(Placement* p, int code) {
             std::snprintf(text, sizeof text, "\nCurrent orientation = %d degrees, Increment = ", p->orientation);
             char answer[40];
             if (sch_read_line(text, answer, sizeof answer) == 0) return;
-            char* end = nullptr;
-            long n = std::strtol(answer, &end, 10);
-            if (end == answer || *end || !scmd_rotation_increment_ok(static_cast<int>(n))) {
+            int64_t n = 0;
+            if (text_parse_integer(answer, {.low = INT32_MIN, .high = INT32_MAX}, &n) != TEXT_NUMBER_OK ||
+                !scmd_rotation_increment_ok(static_cast<int>(n))) {
                 show("\n-359 to +359 degrees, please");
                 continue;
             }
@@ -578,9 +578,8 @@ void edit_part(Placement* p, int code) {
         for (;;) {
             char answer[40];
             if (sch_read_line("\n", answer, sizeof answer) == 0) return;
-            char* end = nullptr;
-            double s = std::strtod(answer, &end);
-            if (end == answer || *end || !scmd_scale_ok(s)) {
+            double s = 0;
+            if (text_parse_real(answer, {.finite = false}, &s) != TEXT_NUMBER_OK || !scmd_scale_ok(s)) {
                 show("\nIllegal value");
                 continue;
             }

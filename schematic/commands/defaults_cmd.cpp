@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/text.h"
 #include "graphics/forms.h"
 #include "graphics/gk.h"
 #include "schematic/commands/commands.h"
@@ -94,9 +95,13 @@ void ask_snap() {
         char question[80], answer[81];
         std::snprintf(question, sizeof question, "\nCurrent snap grid = %s\nNew (x y) = ", d.snap_text.c_str());
         if (sch_read_line(question, answer, sizeof answer) == 0) return;
-        int x, y;
-        char tail;
-        if (std::sscanf(answer, "%d %d %c", &x, &y, &tail) != 2 || x < 0 || y < 0 || x > INT16_MAX || y > INT16_MAX) {
+        int64_t x = 0, y = 0;
+        size_t used = 0;
+        if (text_parse_integer(answer, {.tail = TEXT_TAIL_ANY, .low = 0, .high = INT16_MAX}, &x, &used) !=
+                TEXT_NUMBER_OK ||
+            text_parse_integer(answer + used,
+                               {.tail = TEXT_TAIL_BLANKS, .tail_blanks = TEXT_BLANKS_WHITE, .low = 0, .high = INT16_MAX},
+                               &y) != TEXT_NUMBER_OK) {
             sch_show_prompt("\nIllegal value. Two integers, please.");
             continue;
         }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/mem.h"
+#include "base/text.h"
 #include "graphics/forms.h"
 #include "graphics/gk.h"
 #include "schematic/commands/drawops.h"
@@ -89,10 +90,10 @@ bool ask_rotation_increment(int orientation, int* n) {
     std::snprintf(prompt, sizeof prompt, "\nCurrent orientation = %d degrees, Increment = ", orientation);
     for (;;) {
         if (sch_read_line(prompt, answer, sizeof answer) == 0) return false;
-        int v;
-        char extra;
-        if (std::sscanf(answer, "%d %c", &v, &extra) == 1 && v > -360 && v < 360) {
-            *n = v;
+        int64_t v = 0;
+        if (text_parse_integer(answer, {.tail = TEXT_TAIL_BLANKS, .tail_blanks = TEXT_BLANKS_WHITE, .low = -359, .high = 359},
+                               &v) == TEXT_NUMBER_OK) {
+            *n = static_cast<int>(v);
             return true;
         }
         sch_show_prompt("\n-359 to +359 degrees, please");

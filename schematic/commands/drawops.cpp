@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/text.h"
 #include "schematic/commands/partops.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/format.h"
@@ -37,7 +38,15 @@ const char* scmd_line_type_name(int type) {
 
 ScmdSizeResult scmd_parse_text_size(const char* answer, double mm[3]) {
     double v[3];
-    if (!answer || std::sscanf(answer, "%lf%lf%lf", &v[0], &v[1], &v[2]) != 3) return SCMD_SIZE_INCOMPLETE;
+    if (!answer) return SCMD_SIZE_INCOMPLETE;
+    size_t at = 0;
+    for (double& x : v) {
+        size_t used = 0;
+        if (text_parse_real(answer + at, {.form = TEXT_FORM_SCANF, .tail = TEXT_TAIL_ANY, .finite = false}, &x, &used) !=
+            TEXT_NUMBER_OK)
+            return SCMD_SIZE_INCOMPLETE;
+        at += used;
+    }
     for (double x : v)
         if (!std::isfinite(x)) return SCMD_SIZE_REFUSED;
     if (v[0] <= 0 || v[1] <= 0 || v[2] < 0) return SCMD_SIZE_REFUSED;
@@ -72,11 +81,10 @@ Text* scmd_new_text(double row, double column) {
 
 bool scmd_parse_line_width(const char* answer, int* width) {
     if (!answer) return false;
-    char* end = nullptr;
-    long v = std::strtol(answer, &end, 10);
-    if (end == answer) return false;
-    while (*end == ' ') ++end;
-    if (*end || v < 0 || v > 32767) return false;
+    int64_t v = 0;
+    if (text_parse_integer(answer, {.tail = TEXT_TAIL_BLANKS, .tail_blanks = TEXT_BLANKS_SPACE, .low = 0, .high = 32767},
+                           &v) != TEXT_NUMBER_OK)
+        return false;
     *width = static_cast<int>(v);
     return true;
 }

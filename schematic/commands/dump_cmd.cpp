@@ -188,7 +188,7 @@ int net_write_dump(const char* name, bool heading) {
     if (screen[0]) gk_activate_workstation(screen);
     gk_delete_transformation(kDumpView);
     sch_select_view(SCH_VIEW_PAGE);
-    return 1;
+    return pf_last_picture_whole() ? 1 : -2;
 }
 
 void net_dump_page() {
@@ -207,6 +207,10 @@ void net_dump_page() {
             }
         }
         int made = net_write_dump(name.c_str(), heading);
+        if (made == -2) {
+            show(text_format("\nCan't write %s", name.c_str()));
+            continue;
+        }
         if (made < 0) {
             show(kTooNarrow);
             break;
@@ -259,6 +263,10 @@ void net_dump_all_pages() {
         sch_clear_routing_grid();
         sch_build_routing_grid();
         int made = net_write_dump(name, heading);
+        if (made == -2) {
+            sch_report(text_format("\nCan't write %s", name).c_str());
+            continue;
+        }
         if (made < 0) {
             sch_report(kTooNarrow);
             continue;

@@ -69,8 +69,8 @@ std::vector<std::string> net_dump_file_names(const std::vector<std::string>& pag
 // has a character at position n.
 bool net_dump_shows_numbered_text(int number, const std::string& string);
 // Dumps a page into a picture file (the page is the current page and set up), showing
-// "\nProducing: <name>" once the file is made: 1, or 0 when the file cannot be opened, or -1
-// when the page window has no extent.
+// "\nProducing: <name>" once the file is made: 1, or 0 when the file cannot be opened, -1
+// when the page window has no extent, -2 when a record of the picture could not be written.
 int net_write_dump(const char* name, bool heading);
 
 // ---- Testpoints -------------------------------------------------------------------------------

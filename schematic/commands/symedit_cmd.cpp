@@ -327,8 +327,12 @@ void scmd_symbol_modes() {
         std::snprintf(line, sizeof line, "\nCurrent 0.x 0.y = %g %g\nNew = ", p.symbol_snap[0], p.symbol_snap[1]);
         char answer[81];
         if (sch_read_line(line, answer, sizeof answer) == 0) return;
-        double sx, sy;
-        if (std::sscanf(answer, "%lf %lf", &sx, &sy) != 2 || !std::isfinite(sx) || !std::isfinite(sy)) return;
+        double sx = 0, sy = 0;
+        const TextRealRules number{.form = TEXT_FORM_SCANF, .tail = TEXT_TAIL_ANY};
+        size_t used = 0;
+        if (text_parse_real(answer, number, &sx, &used) != TEXT_NUMBER_OK ||
+            text_parse_real(answer + used, number, &sy) != TEXT_NUMBER_OK)
+            return;
         // 0 or below: points are not snapped.
         p.symbol_snap[0] = std::min(std::max(sx, 0.0), 1.0);
         p.symbol_snap[1] = std::min(std::max(sy, 0.0), 1.0);

@@ -12,18 +12,6 @@ bool starts(const std::string& record, const char* prefix) {
     return record.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-std::string trim_blanks(const std::string& s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return std::string();
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
-std::string trim_trailing(const std::string& s) {
-    const size_t last = s.find_last_not_of(' ');
-    return last == std::string::npos ? std::string() : s.substr(0, last + 1);
-}
-
-bool blank(const std::string& record) { return record.find_first_not_of(' ') == std::string::npos; }
 
 TnlSection section_of(const std::string& record) {
     if (starts(record, "%MACRO")) return TNL_SECTION_MACRO;
@@ -125,10 +113,10 @@ TnlEventKind tnl_next(TnlReader& reader, TnlEvent& event) {
         const size_t index = reader.next++;
         const std::string& record = reader.records[index];
         event.line = static_cast<long>(index) + 1;
-        event.record = trim_trailing(record);
+        event.record = text_trimmed(record, TEXT_TRIM_TRAILING, TEXT_BLANKS_SPACE);
         event.section = reader.section;
         event.command = reader.command;
-        if (blank(record)) continue;
+        if (text_is_blank(record, TEXT_BLANKS_SPACE)) continue;
         if (record[0] == '%') {
             reader.handed = false;
             if (starts(record, "%&")) return event.kind = TNL_EVENT_END;
@@ -168,9 +156,9 @@ TnlEventKind tnl_next(TnlReader& reader, TnlEvent& event) {
     }
 }
 
-std::string tnl_name(const TnlField& field) { return ascii_upper_copy(trim_blanks(field.text)); }
+std::string tnl_name(const TnlField& field) { return ascii_upper_copy(text_trimmed(field.text, TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE)); }
 
-std::string tnl_text(const TnlField& field) { return trim_blanks(field.text); }
+std::string tnl_text(const TnlField& field) { return text_trimmed(field.text, TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE); }
 
 int32_t tnl_number(const TnlField& field) {
     const std::string& t = field.text;

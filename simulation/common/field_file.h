@@ -1,6 +1,6 @@
 // Text files of blank-separated fields that run across lines and are divided by heading
-// lines: the network file (<design>.xr) and the stimuli connection file (<design>.et) as
-// the simulator and the result analysis read them. Numbers are read in the C locale.
+// lines: the network file (<design>.xr) as the simulator and the result analysis read it.
+// Numbers are read in the C locale.
 #pragma once
 
 #include <cstdint>

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/endian.h"
+#include "base/text.h"
 
 namespace {
 
@@ -294,13 +295,6 @@ std::string header_integer(int64_t v) {
     return header_field(text);
 }
 
-std::string trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    size_t b = s.find_last_not_of(' ');
-    return s.substr(a, b - a + 1);
-}
-
 void put_float(uint8_t* p, float v) { le_put32(p, std::bit_cast<uint32_t>(v)); }
 float get_float(const uint8_t* p) { return std::bit_cast<float>(le_get32(p)); }
 }  // namespace
@@ -462,17 +456,17 @@ bool res_decode_text_header(const std::string records[RES_TEXT_HEADER_RECORDS], 
     if (first.compare(0, 10, "Simulation") != 0) return false;
     char status = first.size() >= 80 ? first[79] : ' ';
     h->status = status == '0' ? RES_STATUS_INITIAL : status == '1' ? RES_STATUS_SETTLED : RES_STATUS_COMPLETE;
-    h->date_time = first.size() > 21 ? trimmed(first.substr(21, 19)) : std::string();
+    h->date_time = first.size() > 21 ? text_trimmed(first.substr(21, 19), TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE) : std::string();
     h->stamped_network = first.size() >= 65 && first.compare(54, 11, "by TALVEK-B") == 0;
-    std::string second = trimmed(records[1]);
+    std::string second = text_trimmed(records[1], TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE);
     size_t xr = second.find(".xr  ");
     if (second.compare(0, 10, "Based on: ") == 0 && xr != std::string::npos) {
         h->design = second.substr(10, xr - 10);
-        h->network_stamp = trimmed(second.substr(xr + 5));
+        h->network_stamp = text_trimmed(second.substr(xr + 5), TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE);
     }
-    std::string third = trimmed(records[2]);
+    std::string third = text_trimmed(records[2], TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE);
     size_t sti = third.find(".sti ");
-    if (sti != std::string::npos) h->stimuli_stamp = trimmed(third.substr(sti + 5));
+    if (sti != std::string::npos) h->stimuli_stamp = text_trimmed(third.substr(sti + 5), TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE);
     // Records 4 and 5 are read as numbers in free format, as the analysis reads them.
     double v[10];
     int n = 0;

@@ -1,48 +1,17 @@
 // The network compiler's reading of the stimuli connection file "<design>.et".
-#include <cstdlib>
 #include <unordered_map>
 
 #include "base/mem.h"
 #include "base/text.h"
 #include "platform/files.h"
+#include "simulation/common/et_codec.h"
 #include "simulation/simcontrol/netc_internal.h"
 #include "simulation/simcontrol/simctl.h"
 
 namespace {
 
 // A connection index runs from -m to n; the simulator keeps pin numbers in 16 bits.
-constexpr long kMaxConnections = 32767;
-
-std::string trimmed_right(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
-    return s;
-}
-
-// Blank-separated tokens of the rest of a stream.
-struct Tokens {
-    PlatStream* stream;
-    std::string line;
-    size_t at = 0;
-    bool next(std::string& token) {
-        for (;;) {
-            while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\r')) ++at;
-            if (at < line.size()) break;
-            if (!plat_stream_getline(stream, line)) return false;
-            at = 0;
-        }
-        size_t end = at;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') ++end;
-        token = line.substr(at, end - at);
-        at = end;
-        return true;
-    }
-    bool integer(long& value) {
-        std::string t;
-        if (!next(t) || !text_is_number(t.c_str(), true) || t.size() > 11) return false;
-        value = std::strtol(t.c_str(), nullptr, 10);
-        return true;
-    }
-};
+constexpr int32_t kMaxConnections = 32767;
 
 StimulusConnection* find_or_add(NetworkCompiler& c, std::unordered_map<std::string, StimulusConnection*>& known,
                                 const std::string& name) {
@@ -56,27 +25,29 @@ StimulusConnection* find_or_add(NetworkCompiler& c, std::unordered_map<std::stri
     return x;
 }
 
-bool read_connections(NetworkCompiler& c, PlatStream* s, const std::string& et) {
-    Tokens tokens{s, std::string()};
-    long m, n;
+// The entries: a driver count d, an integer not used, the signal name. TVK208 refuses
+// counts and entries that do not read so.
+bool read_connections(NetworkCompiler& c, const EtFile& file, const std::string& et) {
     auto bad = [&]() {
         simctl_fatal(text_format("TVK208 Error in %s. Bad stimuli connection count or entry.\n", et.c_str()));
         return false;
     };
-    if (!tokens.integer(m) || !tokens.integer(n) || m < 0 || n < 0 || m > kMaxConnections || n > kMaxConnections)
+    EtConnections x;
+    if (et_decode_connection_counts(file, ET_ANYWHERE, &x) != ET_OK) return bad();
+    int32_t m = x.inputs, n = x.outputs;
+    if (m < 0 || n < 0 || m > kMaxConnections || n > kMaxConnections) return bad();
+    if (et_decode_connections(file, ET_ANYWHERE, static_cast<size_t>(m) + static_cast<size_t>(n), &x) != ET_OK)
         return bad();
     std::unordered_map<std::string, StimulusConnection*> known;
-    for (long i = -m; i <= n; ++i) {
-        if (i == 0) continue;
-        long d, unused;
-        std::string name;
-        if (!tokens.integer(d) || !tokens.integer(unused) || !tokens.next(name)) return bad();
-        StimulusConnection* x = find_or_add(c, known, name);
-        if (!x) return false;
-        if (d > 0)
-            ++x->drivers;
+    for (const EtEntry& e : x.entries) {
+        int32_t unused = 0;
+        if (!text_to_int32(e.middle.c_str(), &unused)) return bad();
+        StimulusConnection* s = find_or_add(c, known, e.last);
+        if (!s) return false;
+        if (e.number > 0)
+            ++s->drivers;
         else
-            ++x->loads;
+            ++s->loads;
     }
     return true;
 }
@@ -87,28 +58,26 @@ bool netc_read_stimuli(NetworkCompiler& c, const std::string& design) {
     std::string base = design;
     text_lower(base.data());
     std::string et = base + ".et";
-    PlatStream* s = plat_stream_open(et.c_str(), PLAT_STREAM_READ);
-    if (!s) {
+    std::string bytes;
+    if (plat_read_file(et.c_str(), bytes) != 0) {
         simctl_fatal(text_format("TVK203 Can't open the stimuli connection file (%s)\n", et.c_str()));
         return false;
     }
-    bool ok = false;
-    std::string line;
     std::string ed = base + ".ed";
     if (!plat_exists(ed.c_str()) && !plat_exists((base + ".sif").c_str())) {
         simctl_fatal(text_format("TVK204 Can't find the stimuli description (%s.)\n", ed.c_str()));
-    } else if (!plat_stream_getline(s, line) || trimmed_right(line).empty()) {
-        simctl_fatal(text_format("TVK207 Error in %s. It starts with a blank line.\n", et.c_str()));
-    } else {
-        bool found = false;
-        while (!found && plat_stream_getline(s, line)) found = trimmed_right(line) == "%STIMULI CONNECTIONS";
-        if (!found) {
-            simctl_fatal(text_format("TVK209 Missing %%STIMULI CONNECTIONS in file %s\n", et.c_str()));
-        } else {
-            simctl_show("\nPreparing simulator input");
-            ok = read_connections(c, s, et);
-        }
+        return false;
     }
-    plat_stream_close(s);
-    return ok;
+    EtFile file = et_parse(bytes);
+    if (file.stamp.empty()) {
+        simctl_fatal(text_format("TVK207 Error in %s. It starts with a blank line.\n", et.c_str()));
+        return false;
+    }
+    EtConnections counts;
+    if (et_decode_connection_counts(file, ET_ANYWHERE, &counts) == ET_NO_CONNECTIONS) {
+        simctl_fatal(text_format("TVK209 Missing %%STIMULI CONNECTIONS in file %s\n", et.c_str()));
+        return false;
+    }
+    simctl_show("\nPreparing simulator input");
+    return read_connections(c, file, et);
 }

@@ -77,8 +77,11 @@ ScRunResult sc_run_simulator(ScRunMode /*mode*/) {
     sc_delete_old_file(s.design + ".rpt");
     const char* result_form = s.compressed ? "NO" : "YES";
 
-    sc_load_save_defaults(0);
-    ho_write_design(s.design.c_str(), s.handover_file.c_str());
+    // The run does not need these two files: one that cannot be written is told and the
+    // run goes on (the old file stays as it was).
+    if (!sc_load_save_defaults(0)) simctl_report(text_format("\nTVK215 Can't write: %s.ex\n", s.design.c_str()));
+    if (!s.handover_file.empty() && !ho_write_design(s.design.c_str(), s.handover_file.c_str()))
+        simctl_report(text_format("\nTVK215 Can't write: %s\n", s.handover_file.c_str()));
 
     char cad[256];
     lgn_resolve(cad, sizeof cad, "CAD", 0);

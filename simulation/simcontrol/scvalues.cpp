@@ -18,31 +18,18 @@ constexpr Range kQueue{1, 32767};             // the simulator cuts chains at th
 constexpr Range kXLimit{-32767, 32767};
 constexpr Range kQuality{0, 100};
 
-// An integer answer: optional sign and digits. Longer numbers than 18 digits lie outside
-// every range here and come back as such.
-bool parse_integer(const std::string& text, long long& value, bool& too_long) {
-    too_long = false;
-    if (!text_is_number(text.c_str(), true)) return false;
-    size_t digits = text.size() - (text[0] == '+' || text[0] == '-' ? 1 : 0);
-    if (digits > 18) {
-        too_long = true;
-        value = text[0] == '-' ? -1 : 1;
-        return true;
-    }
-    value = std::strtoll(text.c_str(), nullptr, 10);
-    return true;
-}
-
 bool in_range(long long v, Range r) { return v >= r.low && v <= r.high; }
 
 const char* yes_no(bool yes) { return yes ? "YES" : "NO"; }
 
 ScRefusal set_bounded(const std::string& text, Range range, int16_t& field) {
     if (text.empty()) return SC_ACCEPTED;
-    long long v;
-    bool too_long;
-    if (!parse_integer(text, v, too_long)) return SC_BAD_PARAMETER;
-    if (too_long || !in_range(v, range)) return SC_OUT_OF_RANGE;
+    // An integer answer: optional sign and digits.
+    int64_t v = 0;
+    const TextNumberResult typed =
+        text_parse_integer(text.c_str(), {.form = TEXT_FORM_PLAIN, .low = range.low, .high = range.high}, &v);
+    if (typed == TEXT_NUMBER_NONE) return SC_BAD_PARAMETER;
+    if (typed == TEXT_NUMBER_OUT_OF_RANGE) return SC_OUT_OF_RANGE;
     field = static_cast<int16_t>(v);
     return SC_ACCEPTED;
 }
@@ -54,8 +41,9 @@ ScRefusal set_length(const std::string& text, std::string& kept, double* value) 
         kept.clear();
         return SC_ACCEPTED;
     }
-    if (!text_is_number(text.c_str(), true)) return SC_NOT_INTEGER;
-    double v = std::strtod(text.c_str(), nullptr);
+    double v = 0;
+    if (text_parse_real(text.c_str(), {.form = TEXT_FORM_PLAIN, .point = false, .finite = false}, &v) != TEXT_NUMBER_OK)
+        return SC_NOT_INTEGER;
     if (v < 0) return SC_NEGATIVE;
     kept = text;
     if (value) *value = v;
@@ -109,9 +97,16 @@ ScRefusal sc_set_quality(const std::string& text) {
         S().quality_text.clear();
         return SC_ACCEPTED;
     }
-    if (!text_is_number(text.c_str(), false)) return SC_NOT_REAL;
-    double v = std::strtod(text.c_str(), nullptr);
-    if (v < kQuality.low || v > kQuality.high) return SC_OUT_OF_RANGE;
+    double v = 0;
+    const TextNumberResult typed = text_parse_real(
+        text.c_str(),
+        {.form = TEXT_FORM_PLAIN,
+         .finite = false,
+         .low = static_cast<double>(kQuality.low),
+         .high = static_cast<double>(kQuality.high)},
+        &v);
+    if (typed == TEXT_NUMBER_NONE) return SC_NOT_REAL;
+    if (typed == TEXT_NUMBER_OUT_OF_RANGE) return SC_OUT_OF_RANGE;
     S().quality_text = text;
     return SC_ACCEPTED;
 }

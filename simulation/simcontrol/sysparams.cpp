@@ -17,10 +17,11 @@ void sc_write_system_parameters(const std::string& file_name) {
     // that stopped later on does not start from the quantile of the first: an empty
     // quality factor is the default 98 %, an empty wire length no wire delay.
     double percent = 98.0;
-    if (!s.quality_text.empty()) std::sscanf(s.quality_text.c_str(), "%lf", &percent);
+    const TextRealRules kept{.form = TEXT_FORM_SCANF, .tail = TEXT_TAIL_ANY, .finite = false};
+    if (!s.quality_text.empty()) text_parse_real(s.quality_text.c_str(), kept, &percent);
     b.quality = prob_normal_quantile(static_cast<float>(percent / 100.0));
     double length = 0.0;
-    if (!s.wire_text.empty()) std::sscanf(s.wire_text.c_str(), "%lf", &length);
+    if (!s.wire_text.empty()) text_parse_real(s.wire_text.c_str(), kept, &length);
     b.wire_delay = length * 0.06;
     std::string bytes = sys_block_encode(b);
     if (plat_replace_file(name.c_str(), bytes.data(), bytes.size()) != 0) {

@@ -7,8 +7,9 @@
 #include "simulation/simresult/resdiagram.h"
 #include "simulation/simresult/resdialog.h"
 #include "simulation/simresult/resload.h"
-#include "simulation/simresult/resmenu.h"
+#include "simulation/simresult/resredraw.h"
 #include "simulation/simresult/resscreen.h"
+#include "simulation/simresult/resstrip.h"
 
 namespace {
 
@@ -185,11 +186,11 @@ void res_fault_coverage() {
     ResultAnalysis& a = res_analysis();
     if (!a.loaded) return;
     ResCoverage c = rescover_compute(a.file, a.run, a.net);
-    resmenu_show_highlight(false);
+    resstrip_show_highlight(false);
     resdiagram_forget_names(res_display());
     gk_clear_workstation(1);
     if (WorkstationDescription* ws = gk_state().current) gk_redraw_segments(ws->name);
-    resmenu_draw();
+    resstrip_draw();
     draw_screen(c, a.run.span, a.design);
     tw_show(1);
     tw_redraw(1);

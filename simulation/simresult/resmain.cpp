@@ -8,19 +8,19 @@
 #include "base/lgn.h"
 #include "base/text.h"
 #include "graphics/dialogue.h"
-#include "graphics/editor/event.h"
+#include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "graphics/gk_device.h"
 #include "graphics/tw.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/raster/raster.h"
-#include "simulation/simresult/rescommands.h"
 #include "simulation/simresult/resdefaults.h"
 #include "simulation/simresult/resdialog.h"
 #include "simulation/simresult/resdisplay.h"
 #include "simulation/simresult/resload.h"
 #include "simulation/simresult/resmenu.h"
+#include "simulation/simresult/resredraw.h"
 #include "simulation/simresult/resscreen.h"
 #include "simulation/simresult/resstats.h"
 #include "simulation/simresult/restpfile.h"
@@ -47,7 +47,7 @@ void release_at_exit() {
 }
 
 void close_graphics() {
-    resmenu_free();
+    resstrip_free();
     WorkstationDescription* ws = gk_state().current;
     if (ws) {
         gk_deactivate_workstation(ws->name);
@@ -56,49 +56,42 @@ void close_graphics() {
     gk_close_kernel();
 }
 
-// The design prompt until a result loads.
-void ask_for_design() {
+enum DesignOutcome { DESIGN_LOADED, DESIGN_QUIT, DESIGN_FOREIGN_LIBRARY };
+
+// The design prompt until a result loads, QUIT is answered or the window is closed.
+DesignOutcome ask_for_design() {
     ResultAnalysis& a = res_analysis();
     for (;;) {
         std::string answer = res_ask(res_design_prompt(a.design).c_str());
         // The window's close box at the prompt is QUIT.
-        if (ras_take_close_request()) res_end();
+        if (ras_take_close_request()) return DESIGN_QUIT;
         switch (res_design_answer(answer, &a.design)) {
-        case RES_ANSWER_QUIT: res_end();
+        case RES_ANSWER_QUIT: return DESIGN_QUIT;
         case RES_ANSWER_ILLEGAL: continue;
         case RES_ANSWER_LOAD: break;
         }
         switch (res_load_result(a.design.c_str())) {
-        case RES_LOADED: return;
+        case RES_LOADED: return DESIGN_LOADED;
         case RES_REFUSED: continue;
-        case RES_FOREIGN_LIBRARY:
-            close_graphics();
-            plat_exit(1);
+        case RES_FOREIGN_LIBRARY: return DESIGN_FOREIGN_LIBRARY;
         }
     }
 }
 
-[[noreturn]] void command_loop() {
-    for (;;) {
-        // The window's close box is QUIT, also when it came while a command asked for a line.
-        if (ras_take_close_request()) res_end();
-        double x = 0, y = 0;
-        if (!res_take_pick(&x, &y)) {
-            ras_note_command_loop();
-            int t = -1;
-            int key = gk_request_locator(&t, &x, &y);
-            if (key == 0) res_end();   // the window was closed
-            if (!editor_is_pick(key) || t != RES_VIEW) continue;
-        }
-        res_dispatch(x, y);
+// The command loop until QUIT is picked, the window is closed (also while a command asked
+// for a line or a pick) or no input can come.
+void command_loop() {
+    while (!res_quit_picked()) {
+        if (ras_take_close_request()) return;
+        int step = menu_loop_step();
+        if (step == MENU_INPUT_ENDED) return;
+        if (step == MENU_MISS) gk_bell(1);
     }
 }
 
 }  // namespace
 
 ResProgram& res_program() { return g_program; }
-
-void res_quit() { res_end(); }
 
 void res_statistics() {
     ResultAnalysis& a = res_analysis();
@@ -168,9 +161,15 @@ int res_main(int argc, char** argv) {
     resscreen_dialogue_loading();
     res_show((p.title + "\n").c_str());
 
-    ask_for_design();
+    switch (ask_for_design()) {
+    case DESIGN_LOADED: break;
+    case DESIGN_QUIT: res_end();
+    case DESIGN_FOREIGN_LIBRARY:
+        close_graphics();
+        plat_exit(1);
+    }
     res_statistics();
-    res_build_menu();
+    res_install_menu();
     resdisplay_reset(res_display(), a.run.span);
     resindex_reset(res_index());
     res_display_defaults(1);
@@ -178,4 +177,5 @@ int res_main(int argc, char** argv) {
     resscreen_dialogue_normal();
     res_update(true);
     command_loop();
+    res_end();
 }

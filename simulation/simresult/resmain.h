@@ -18,10 +18,10 @@ ResProgram& res_program();
 // the instance number (default "1"). A device file that cannot be found gives "TVK021 Can't
 // find the initialization file, <name>." and exit code 1. Asks for the design until a
 // result loads (QUIT ends), shows its statistics, loads the display defaults and runs the
-// command loop until QUIT.
+// command loop until QUIT or a close of the window, then ends the analysis (res_end).
 int res_main(int argc, char** argv);
 
-// The end of the analysis: the result file is closed; when a result was loaded, the design
+// The end of the analysis, which res_main alone calls: the result file is closed; when a result was loaded, the design
 // is written to the hand-over file (not on a windowed terminal) and the display defaults
 // are saved; the workstation is closed and the program hands over to the main menu
 // program (exit code 0).

@@ -7,12 +7,13 @@
 #include "base/text.h"
 #include "graphics/gk.h"
 #include "simulation/common/probability.h"
-#include "simulation/simresult/rescommands.h"
 #include "simulation/simresult/resdiagram.h"
 #include "simulation/simresult/resdialog.h"
 #include "simulation/simresult/resload.h"
 #include "simulation/simresult/respick.h"
+#include "simulation/simresult/resredraw.h"
 #include "simulation/simresult/resscreen.h"
+#include "simulation/simresult/restrace.h"
 
 namespace {
 
@@ -86,11 +87,11 @@ void res_time_margin() {
             res_show("No action......select new command.\n");
             return;
         }
-        if (!text_is_number(margin.c_str(), false)) {
+        double d = 0;
+        if (text_parse_real(margin.c_str(), {.form = TEXT_FORM_PLAIN, .finite = false}, &d) != TEXT_NUMBER_OK) {
             res_show("\nIllegal time interval.\n");
             continue;
         }
-        double d = std::strtod(margin.c_str(), nullptr);
         res_show_probability(margin.c_str(), d, std::fabs(b.wave->time - a.wave->time), sigma,
                              ResRunQuality{run.quality, run.quantile}, show_text, nullptr);
         res_update(false);

@@ -7,6 +7,7 @@
 #include "base/mem.h"
 #include "base/text.h"
 #include "platform/files.h"
+#include "simulation/common/et_codec.h"
 #include "simulation/common/field_file.h"
 #include "simulation/simresult/resdialog.h"
 
@@ -40,64 +41,55 @@ void free_all(std::vector<T*>& v) {
 // Reads <design>.et into the stimuli element. TVK305 - TVK308 refuse it.
 bool load_stimuli(const ResNetInputs& in, ResultNetwork& net) {
     std::string name = text_format("%s.et", in.design);
-    if (!plat_exists(name.c_str())) {
-        res_logf("TVK308 Missing %s.et", in.design);
-        return false;
-    }
-    long long size = plat_file_size(name.c_str());
-    FieldFile et;
-    if (!ff_open(&et, name.c_str())) {
+    std::string bytes;
+    if (!plat_exists(name.c_str()) || plat_read_file(name.c_str(), bytes) != 0) {
         res_logf("TVK308 Missing %s.et", in.design);
         return false;
     }
     auto incomplete = [&](int number) {
-        ff_close(&et);
         res_logf("TVK%03d %s.et incomplete", number, in.design);
         return false;
     };
+    long long size = static_cast<long long>(bytes.size());
     if (size <= 0) return incomplete(305);
-    std::string stamp = et.line;
-    stamp.erase(stamp.find_last_not_of(' ') + 1);
-    if (in.check_stamps && stamp != in.stimuli_stamp) {
+    EtFile file = et_parse(bytes, ET_LENIENT);
+    if (in.check_stamps && file.stamp != in.stimuli_stamp) {
         res_show("The stimuli has been modified after the simulation run.\n");
         res_show("If you have added, removed or reorganized signals to/from the");
         res_show("\nstimuli generator, the timing diagram could give misleading results");
         res_show("\nIf you want to play it safe, run a new simulation.\n");
     }
     auto* st = mem_new<ResStimuli>();
-    if (!st) {
-        ff_close(&et);
-        return no_memory();
-    }
+    if (!st) return no_memory();
     net.stimuli = st;
-    int32_t counts[2] = {0, 0};
-    if (!ff_find(&et, "%STIMULI DATA")) return incomplete(305);
-    st->name = ff_field(&et);
-    st->identity = ff_field(&et);
-    if (st->name.empty() || st->identity.empty() || !ff_integer(&et, &st->inputs) || !ff_integer(&et, &st->outputs) ||
-        st->inputs < 0 || st->outputs < 0 || st->inputs > kMostPins || st->outputs > kMostPins ||
+    EtData data;
+    if (et_decode_data(file, &data) != ET_OK) return incomplete(305);
+    st->name = data.model;
+    st->identity = data.identity;
+    st->inputs = data.inputs;
+    st->outputs = data.outputs;
+    if (st->inputs < 0 || st->outputs < 0 || st->inputs > kMostPins || st->outputs > kMostPins ||
         (st->inputs + st->outputs) * kLeastConnectionBytes > size) {
         return incomplete(305);
     }
-    if (!ff_find(&et, "%STIMULI CONNECTIONS")) return incomplete(306);
-    if (!ff_integer(&et, &counts[0]) || !ff_integer(&et, &counts[1])) return incomplete(306);
-    if (counts[0] != st->inputs || counts[1] != st->outputs) {
-        ff_close(&et);
+    EtConnections x;
+    if (et_decode_connection_counts(file, ET_AFTER_DATA, &x) != ET_OK) return incomplete(306);
+    if (x.inputs != st->inputs || x.outputs != st->outputs) {
         res_logf("TVK307 Parameter mismatch in %s.et", in.design);
         return false;
     }
-    size_t slots = static_cast<size_t>(st->inputs) + static_cast<size_t>(st->outputs) + 1;
-    st->names.assign(slots, std::string());
-    st->signals.assign(slots, 0);
+    size_t count = static_cast<size_t>(st->inputs) + static_cast<size_t>(st->outputs);
+    if (et_decode_connections(file, ET_AFTER_DATA, count, &x) != ET_OK) return incomplete(306);
+    st->names.assign(count + 1, std::string());
+    st->signals.assign(count + 1, 0);
+    size_t k = 0;
     for (int32_t i = -st->inputs; i <= st->outputs; ++i) {
         if (i == 0) continue;
-        int32_t first = 0, second = 0;
-        if (!ff_integer(&et, &first) || !ff_integer(&et, &second)) return incomplete(306);
-        std::string signal = ff_field(&et);
-        if (signal.empty()) return incomplete(306);
-        st->names[static_cast<size_t>(i + st->inputs)] = signal;
+        const EtEntry& e = x.entries[k++];
+        int32_t second = 0;
+        if (!et_whole(file.reading, e.middle, &second)) return incomplete(306);
+        st->names[static_cast<size_t>(i + st->inputs)] = e.last;
     }
-    ff_close(&et);
     return true;
 }
 

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "graphics/editor/event.h"
+#include "graphics/editor/menu.h"
 #include "graphics/gk.h"
-#include "simulation/simresult/rescommands.h"
 #include "simulation/simresult/resdiagram.h"
-#include "simulation/simresult/resmain.h"
-#include "simulation/simresult/resmenu.h"
+#include "simulation/simresult/reshelp.h"
+#include "simulation/simresult/resredraw.h"
 #include "simulation/simresult/resscreen.h"
 #include "simulation/simresult/restpfile.h"
 
@@ -16,19 +16,14 @@ namespace {
 
 constexpr int kEscape = 27;
 
-std::string g_topic = "TIMTRA";
-
 }  // namespace
-
-std::string& res_help_topic() { return g_topic; }
-
-void res_show_topic_help() { resmenu_show_help(g_topic); }
 
 ResPick res_read_pick(double* x, double* y, bool first) {
     for (;;) {
         int t = -1;
         int key = gk_request_locator(&t, x, y);
-        if (key == 0) res_end();   // the window was closed
+        // The window was closed: the command ends and the command loop takes the close.
+        if (key == 0) return RES_PICK_ENDS;
         if (key == kEscape) {
             if (first) {
                 res_load_design_testpoints();
@@ -46,7 +41,7 @@ ResPick res_read_pick(double* x, double* y, bool first) {
             continue;
         }
         if (*y < RES_STRIP_TOP) {
-            res_pass_pick(*x, *y);
+            menu_pass_event(t, key, *x, *y);
             return RES_PICK_ENDS;
         }
         return RES_PICKED;

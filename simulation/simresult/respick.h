@@ -1,27 +1,20 @@
-// The picks of the timing-diagram commands: reading a pick through the locator, the rows
-// and transitions that picks hit, and the help topic in force while a command waits.
+// The picks of the timing-diagram commands: reading a pick through the locator, and the rows
+// and transitions that picks hit.
 //
 // A command reads its picks until the user picks in the command strip (below y 170): that
-// pick ends the command and is handed to the command loop (res_pass_pick), which dispatches
-// it next. Keys at a pick: ESC cancels the input (at a command's first pick the design's
-// testpoints are read again and the screen drawn again; later it is simply asked again); '?'
-// shows the help topic in force page by page; other keys are passed over. A closed window
-// ends the analysis as QUIT does.
+// pick ends the command and is handed to the command loop (menu_pass_event), which
+// dispatches it next. Keys at a pick: ESC cancels the input (at a command's first pick the
+// design's testpoints are read again and the screen drawn again; later it is simply asked
+// again); '?' shows the help topic in force page by page; other keys are passed over. A
+// closed window ends the command too; the command loop then ends the analysis as QUIT does.
 #pragma once
-
-#include <string>
 
 #include "simulation/simresult/resdisplay.h"
 
-// The help topic in force: "TIMTRA" while the diagram's commands wait for picks, "TIMII"
-// while Insert signal asks for names.
-std::string& res_help_topic();
-// Shows the help topic in force (resmenu_show_help).
-void res_show_topic_help();
-
 enum ResPick : int {
     RES_PICKED = 0,          // (x, y) holds a pick above the command strip
-    RES_PICK_ENDS = 1,       // a pick in the command strip ended the command (handed on)
+    RES_PICK_ENDS = 1,       // the command ends: a pick in the command strip (handed on) or a
+                             // closed window
 };
 // Reads a pick of the screen (transformation RES_VIEW). first: the command's first pick.
 ResPick res_read_pick(double* x, double* y, bool first);

@@ -10,12 +10,6 @@
 
 namespace {
 
-std::string trimmed(const std::string& s) {
-    size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 bool answer_is(const std::string& answer, char letter) {
     return !answer.empty() && text_upper_char(answer[0]) == letter;
 }
@@ -123,7 +117,7 @@ ResRunResult resrun_open(const char* design, ResultFile& f, ResultRun& run) {
         for (int k = 0; k < 3; ++k) {
             std::string raw;
             res_file_read_raw(f, k + 1, &raw);
-            run.texts[k] = trimmed(k == 0 ? raw.substr(0, 50) : raw);
+            run.texts[k] = text_trimmed(k == 0 ? raw.substr(0, 50) : raw, TEXT_TRIM_BOTH, TEXT_BLANKS_SPACE);
         }
     }
     run.first_transition = h.first_transition;

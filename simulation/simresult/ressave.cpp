@@ -34,7 +34,7 @@ int ressave_picture(const std::string& name) {
     gk_close_workstation("MO");
     if (screen[0]) gk_activate_workstation(screen);
     gk_select_transformation(RES_VIEW);
-    return 1;
+    return pf_last_picture_whole() ? 1 : -1;
 }
 
 void res_save_diagram() {
@@ -53,7 +53,12 @@ void res_save_diagram() {
         }
     }
     res_showf("\nProducing: %s", name.c_str());
-    if (!ressave_picture(name)) {
+    int made = ressave_picture(name);
+    if (made < 0) {
+        res_showf("\nCan't write %s", name.c_str());
+        return;
+    }
+    if (made == 0) {
         res_showf("\nCan't open %s", name.c_str());
         return;
     }

@@ -10,8 +10,8 @@
 // The item that tells the plotter the paper and the picture's extent.
 constexpr const char* RES_PICTURE_HEADER = "GKSM 500 A4 292 198 1.0 0.75";
 
-// Writes the picture of the loaded result's diagram to a file: 1, or 0 when the file cannot
-// be made (nothing is written then).
+// Writes the picture of the loaded result's diagram to a file: 1, 0 when the file cannot
+// be made (nothing is written then), or -1 when a record of it could not be written.
 int ressave_picture(const std::string& name);
 
 // The menu handler: asks "\nFile name = " (lower-cased; empty: "No action......select new

@@ -7,8 +7,10 @@
 #include "graphics/tw.h"
 #include "simulation/simresult/resdiagram.h"
 #include "simulation/simresult/resdialog.h"
+#include "simulation/simresult/reshelp.h"
 #include "simulation/simresult/resload.h"
 #include "simulation/simresult/respick.h"
+#include "simulation/simresult/resredraw.h"
 #include "simulation/simresult/resscreen.h"
 #include "simulation/simresult/resselect.h"
 
@@ -144,12 +146,16 @@ void res_insert_bus() {
                 res_show(kNoAction);
                 return;
             }
-            if (!text_is_number(answer.c_str(), true)) {
+            double w = 0;
+            const TextNumberResult typed = text_parse_real(
+                answer.c_str(),
+                {.form = TEXT_FORM_PLAIN, .point = false, .finite = false, .low = 1, .high = static_cast<double>(net.signals)},
+                &w);
+            if (typed == TEXT_NUMBER_NONE) {
                 res_show("It must be an integer!\n");
                 continue;
             }
-            double w = std::strtod(answer.c_str(), nullptr);
-            if (!(w >= 1 && w <= net.signals)) {
+            if (typed == TEXT_NUMBER_OUT_OF_RANGE) {
                 res_showf("A bus has 1 to %d bits!\n", net.signals);
                 continue;
             }

@@ -6,7 +6,13 @@
 #include <string>
 
 #include "simulation/simresult/resdisplay.h"
-#include "simulation/simresult/restpfile.h"
+
+// How the entries that cannot be added are treated.
+enum ResTestpointReport : int {
+    RES_TP_QUIET = 0,     // passed over without a message (the defaults file, the design's file)
+    RES_TP_REPORT = 1,    // reported: "%s is already a testpoint", "%s already a testpoint" (a
+                          // bus), "%s not found" (Read testpoint)
+};
 
 // A message of the testpoint definition, on a line of its own with the bell (without it for
 // the one-bit message); nothing when report is RES_TP_QUIET.

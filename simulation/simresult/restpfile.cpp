@@ -6,7 +6,7 @@
 #include "platform/files.h"
 #include "simulation/simresult/resdialog.h"
 #include "simulation/simresult/resload.h"
-#include "simulation/simresult/resscreen.h"
+#include "simulation/simresult/resredraw.h"
 #include "simulation/simresult/resselect.h"
 
 namespace {

@@ -11,13 +11,8 @@
 #include <vector>
 
 #include "simulation/simresult/resdisplay.h"
+#include "simulation/simresult/resselect.h"
 
-// How the entries that cannot be added are treated.
-enum ResTestpointReport : int {
-    RES_TP_QUIET = 0,     // passed over without a message (the defaults file, the design's file)
-    RES_TP_REPORT = 1,    // reported: "%s is already a testpoint", "%s already a testpoint" (a
-                          // bus), "%s not found" (Read testpoint)
-};
 // One entry of a testpoint list: a name alone (a signal, or a name for the definition of
 // testpoints from names), or a bus with the names of its bits from the highest down.
 struct RestpEntry {

@@ -2,6 +2,8 @@
 #include "simulation/simresult/restrace.h"
 
 #include "base/text.h"
+#include "simulation/simresult/resdialog.h"
+#include "simulation/simresult/resload.h"
 
 namespace {
 
@@ -56,4 +58,13 @@ std::string restrace_text(ResultFile& f, const ResultRun& run, const ResultNetwo
         n = q.cause;
     }
     return out;
+}
+
+bool res_event_trace(int32_t record) {
+    ResultAnalysis& a = res_analysis();
+    if (!a.loaded) return false;
+    std::string text = restrace_text(a.file, a.run, a.net, record);
+    if (text.empty()) return false;
+    res_show(text.c_str());
+    return true;
 }

@@ -21,3 +21,8 @@ const char* restrace_value(int value);
 // without a back reference, one whose reference does not point to an earlier transition
 // record, or one that cannot be read. Empty when record is no transition record of the run.
 std::string restrace_text(ResultFile& f, const ResultRun& run, const ResultNetwork& net, int32_t record);
+
+// Prints the event trace of the transition in a record of the loaded result
+// (`res_event_trace`). False (nothing printed) when no result is loaded or the record is
+// no transition record of it.
+bool res_event_trace(int32_t record);

@@ -7,6 +7,7 @@
 #include "simulation/simresult/resdialog.h"
 #include "simulation/simresult/resload.h"
 #include "simulation/simresult/respick.h"
+#include "simulation/simresult/resredraw.h"
 #include "simulation/simresult/resscreen.h"
 
 namespace {

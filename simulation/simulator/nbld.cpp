@@ -75,18 +75,11 @@ std::string read_name(const char* what) {
     return field;
 }
 
-bool rest_of_line_blank(const FieldFile* f) {
-    for (size_t i = static_cast<size_t>(f->column > 0 ? f->column - 1 : 0); f->line[i]; ++i) {
-        if (f->line[i] != ' ' && f->line[i] != '\t') return false;
-    }
-    return true;
-}
-
 // The next section: nothing but blank lines may stand between what was read and its
 // heading, so that surplus numbers of a list are found instead of skipped.
 void next_section(const char* heading, const std::string& missing) {
     FieldFile* f = g_build.xr;
-    if (!rest_of_line_blank(f)) {
+    if (!text_is_blank(f->line + (f->column > 0 ? f->column - 1 : 0), TEXT_BLANKS_SPACE_TAB)) {
         const char* rest = f->line + f->column - 1;
         while (*rest == ' ' || *rest == '\t') ++rest;
         bad_xr("surplus \"%s\" before %s", rest, heading);

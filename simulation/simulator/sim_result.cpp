@@ -30,15 +30,17 @@ struct ResultState {
     int32_t pending_first = 0;
     int32_t pending_count = 0;
     // The history of the records written last, by record number: a ring of history_size
-    // (its limit, a power of two), zero-filled memory from the system taken
-    // whole at the first record, whose pages are touched only as records arrive, so that
-    // it is never copied to grow.
+    // records (a power of two), zero-filled memory from the system. It begins small, so
+    // that a run whose walks stay near the newest records keeps it in the cache and never
+    // touches fresh pages for it; a walk that reaches further widens it, up to
+    // history_limit, refilling the older part from the file in one pass.
     ResultHistory* history = nullptr;
     size_t history_size = 0;
     size_t history_limit = 0;
     size_t history_limit_asked = 0;  // a limit set for the next file (0: the run's own)
     int32_t newest = 0;              // the last record written
     int64_t file_reads = 0;
+    int64_t history_refills = 0;
     bool exit_flush = false;
 };
 
@@ -54,6 +56,19 @@ void write_at(int32_t first, const char* bytes, size_t count) {
     long long offset = static_cast<long long>(first - 1) * g_res.stride;
     if (plat_seek(g_res.handle, offset, 0) != offset) write_failed();
     if (plat_write(g_res.handle, bytes, count) != static_cast<long>(count)) write_failed();
+}
+
+// Reads count bytes at record `first` of the file; false when the file gives fewer.
+bool read_at(int32_t first, char* bytes, size_t count) {
+    long long offset = static_cast<long long>(first - 1) * g_res.stride;
+    if (plat_seek(g_res.handle, offset, 0) != offset) return false;
+    size_t got = 0;
+    while (got < count) {
+        long n = plat_read(g_res.handle, bytes + got, count - got);
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
 }
 
 void flush_pending() {
@@ -83,7 +98,7 @@ int32_t first_transition() {
 void keep(int32_t n, const QueueRecord& back) {
     if (!g_res.history) {
         if (g_res.history_limit == 0) return;
-        size_t size = g_res.history_limit;
+        size_t size = std::min(g_res.history_limit, SIM_HISTORY_FIRST_RECORDS);
         g_res.history = static_cast<ResultHistory*>(std::calloc(size, sizeof(ResultHistory)));
         if (!g_res.history) sim_error_procedure("Not enough memory. Cannot proceed.");
         g_res.history_size = size;
@@ -101,6 +116,57 @@ void drop_history() {
 bool kept(int32_t n) {
     size_t size = g_res.history_size;
     return size > 0 && n <= g_res.newest && static_cast<int64_t>(n) > static_cast<int64_t>(g_res.newest) - static_cast<int64_t>(size);
+}
+
+// Reads records first .. last back from the file into the ring (the records not yet written
+// out are flushed first); false, with the ring as it may be, when one cannot be read as a
+// transition record.
+bool refill(int32_t first, int32_t last) {
+    flush_pending();
+    constexpr int32_t kChunk = 1024;
+    std::vector<char> bytes(static_cast<size_t>(kChunk) * g_res.stride);
+    for (int32_t from = first; from <= last; from += kChunk) {
+        int32_t count = std::min(kChunk, last - from + 1);
+        if (!read_at(from, bytes.data(), static_cast<size_t>(count) * g_res.stride)) return false;
+        for (int32_t k = 0; k < count; ++k) {
+            QueueRecord q{};
+            if (decode(bytes.data() + static_cast<size_t>(k) * g_res.stride, &q) == RES_NOT_RECORD) return false;
+            g_res.history[static_cast<size_t>(from + k) & (g_res.history_size - 1)] = history_of(q);
+        }
+    }
+    return true;
+}
+
+// Widens the ring so that it holds record `number` (at least four times its size, at most
+// its limit): the records it kept move over, the older ones now in reach are read back from
+// the file at once. False when `number` is beyond the limit or the file fails to give them
+// (the ring is then as it was).
+bool widen_history(int32_t number) {
+    int64_t reach = static_cast<int64_t>(g_res.newest) - number + 1;
+    if (!g_res.history || reach <= 0 || static_cast<uint64_t>(reach) > g_res.history_limit) return false;
+    size_t size = std::min(g_res.history_limit,
+                           std::max(g_res.history_size * 4, std::bit_ceil(static_cast<size_t>(reach))));
+    auto* wider = static_cast<ResultHistory*>(std::calloc(size, sizeof(ResultHistory)));
+    if (!wider) return false;
+    int64_t first = first_transition();
+    int64_t kept_from = std::max<int64_t>(first, static_cast<int64_t>(g_res.newest) - static_cast<int64_t>(g_res.history_size) + 1);
+    int64_t wide_from = std::max<int64_t>(first, static_cast<int64_t>(g_res.newest) - static_cast<int64_t>(size) + 1);
+    for (int64_t n = kept_from; n <= g_res.newest; ++n) {
+        wider[static_cast<size_t>(n) & (size - 1)] = g_res.history[static_cast<size_t>(n) & (g_res.history_size - 1)];
+    }
+    ResultHistory* narrow = g_res.history;
+    size_t narrow_size = g_res.history_size;
+    g_res.history = wider;
+    g_res.history_size = size;
+    if (!refill(static_cast<int32_t>(wide_from), static_cast<int32_t>(kept_from - 1))) {
+        std::free(wider);
+        g_res.history = narrow;
+        g_res.history_size = narrow_size;
+        return false;
+    }
+    std::free(narrow);
+    g_res.history_refills += 1;
+    return true;
 }
 
 int write_result(void*, int32_t record, const QueueRecord& r) {
@@ -190,6 +256,7 @@ void sim_result_create(ResForm form) {
     g_res.history_limit_asked = 0;
     g_res.newest = 0;
     g_res.file_reads = 0;
+    g_res.history_refills = 0;
     if (!g_res.exit_flush) {
         plat_at_exit(flush_at_exit);
         g_res.exit_flush = true;
@@ -239,22 +306,14 @@ bool elem_read_queue_record(int32_t number, QueueRecord* out) {
         return decode(bytes, out) != RES_NOT_RECORD;
     }
     char bytes[RES_TEXT_COLUMNS + 2];
-    long long offset = static_cast<long long>(number - 1) * g_res.stride;
-    size_t size = g_res.form == RES_FORM_TEXT ? RES_TEXT_COLUMNS : RES_BINARY_BYTES;
-    if (plat_seek(g_res.handle, offset, 0) != offset) return false;
-    size_t got = 0;
-    while (got < size) {
-        long n = plat_read(g_res.handle, bytes + got, size - got);
-        if (n <= 0) return false;
-        got += static_cast<size_t>(n);
-    }
+    if (!read_at(number, bytes, g_res.form == RES_FORM_TEXT ? RES_TEXT_COLUMNS : RES_BINARY_BYTES)) return false;
     g_res.file_reads += 1;
     return decode(bytes, out) != RES_NOT_RECORD;
 }
 
 bool sim_result_history(int32_t number, ResultHistory* out) {
     if (g_res.handle < 0 || number < first_transition() || number > sim_run().counters.records) return false;
-    if (kept(number)) {
+    if (kept(number) || widen_history(number)) {
         *out = g_res.history[static_cast<size_t>(number) & (g_res.history_size - 1)];
         return true;
     }
@@ -283,3 +342,5 @@ void sim_result_close() {
 }
 
 int64_t sim_result_file_reads() { return g_res.file_reads; }
+int64_t sim_result_history_refills() { return g_res.history_refills; }
+size_t sim_result_history_size() { return g_res.history_size; }

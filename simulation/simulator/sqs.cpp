@@ -102,6 +102,15 @@ void make_first_current() {
     EventNotice* first = first_notice();
     g_sqs.current = first->process;
     g_sqs.now = first->time;
+    // With thousands of notices pending, the next ones are rarely in the cache: ask for the
+    // notice three ahead and the process two ahead now, while this one runs, so that each
+    // has arrived when its turn comes (the one ahead was asked for in the steps before).
+    EventNotice* one = next_notice(first);
+    if (!one) return;
+    EventNotice* two = next_notice(one);
+    if (!two) return;
+    __builtin_prefetch(two->next);
+    __builtin_prefetch(two->process);
 }
 
 // Links n by its time, after every notice of equal time (a time before the current

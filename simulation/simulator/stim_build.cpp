@@ -32,17 +32,16 @@ Element* stim_build(const char* design) {
     std::string base = design ? design : "";
     std::string et_name = base + ".et";
     StimConnectionFile et;
-    if (!stim_et_open(&et, et_name.c_str())) fatal("\nTVK629  Error in stimuli file %s.\n", et_name);
+    if (!stim_et_read(&et, et_name.c_str())) fatal("\nTVK629  Error in stimuli file %s.\n", et_name);
     SimRun& run = sim_run();
-    text_copy(run.stimuli_stamp, sizeof run.stimuli_stamp, et.line);
-    if (!stim_et_find(&et, "%STIMULI DATA")) fatal("\nTVK610 %s incomplete. Missing: STIMULI DATA", et_name);
-    std::string model = stim_et_field(&et);
-    std::string instance = stim_et_field(&et);
-    int32_t inputs = 0;
-    int32_t outputs = 0;
-    if (instance.empty() || !stim_et_integer(&et, &inputs) || !stim_et_integer(&et, &outputs) || inputs < 0 ||
-        outputs < 0 || inputs + outputs > kMostPins) {
-        stim_et_close(&et);
+    text_copy(run.stimuli_stamp, sizeof run.stimuli_stamp, et.file.stamp.c_str());
+    EtFault fault = et_decode_data(et.file, &et.data);
+    if (fault == ET_NO_DATA) fatal("\nTVK610 %s incomplete. Missing: STIMULI DATA", et_name);
+    const std::string& model = et.data.model;
+    const std::string& instance = et.data.identity;
+    int32_t inputs = et.data.inputs;
+    int32_t outputs = et.data.outputs;
+    if (fault != ET_OK || inputs < 0 || outputs < 0 || inputs + outputs > kMostPins) {
         fatal("\nTVK629  Error in stimuli file %s.\n", et_name);
     }
     Element* (*construct)() = nullptr;
@@ -72,7 +71,6 @@ Element* stim_build(const char* design) {
     stim_set_connection_file(&et);
     e->cls->read_model_parameters(e, 1);
     stim_set_connection_file(nullptr);
-    stim_et_close(&et);
     return e;
 }
 

@@ -1,15 +1,21 @@
 // The stimuli connection file in hand while the stimuli element reads its parameters.
 #include "simulation/simulator/stim_et.h"
 
+#include "platform/files.h"
+
 namespace {
 
 StimConnectionFile* g_file = nullptr;
 
 }  // namespace
 
-void stim_et_close(StimConnectionFile* f) {
-    ff_close(f);
-    if (g_file == f) g_file = nullptr;
+bool stim_et_read(StimConnectionFile* f, const char* name) {
+    f->name = name ? name : "";
+    f->data = EtData{};
+    std::string bytes;
+    if (plat_read_file(f->name.c_str(), bytes) != 0) return false;
+    f->file = et_parse(bytes, ET_LENIENT);
+    return true;
 }
 
 void stim_set_connection_file(StimConnectionFile* f) { g_file = f; }

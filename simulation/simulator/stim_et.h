@@ -1,19 +1,21 @@
-// The stimuli connection file (<design>.et) as the stimuli elements read it: a field file
-// (field_file.h) that the builder opens and hands on.
+// The stimuli connection file (<design>.et) as the stimuli elements read it: the file
+// split by the codec (et_codec.h), which the builder reads and hands on.
 #pragma once
 
-#include "simulation/common/field_file.h"
+#include <string>
 
-using StimConnectionFile = FieldFile;
+#include "simulation/common/et_codec.h"
 
-inline bool stim_et_open(StimConnectionFile* f, const char* name) { return ff_open(f, name); }
-void stim_et_close(StimConnectionFile* f);
-inline std::string stim_et_field(StimConnectionFile* f) { return ff_field(f); }
-inline bool stim_et_real(StimConnectionFile* f, double* value) { return ff_real(f, value); }
-inline bool stim_et_integer(StimConnectionFile* f, int32_t* value) { return ff_integer(f, value); }
-inline bool stim_et_find(StimConnectionFile* f, const char* heading) { return ff_find(f, heading); }
+struct StimConnectionFile {
+    std::string name;       // the file's name, for messages
+    EtFile file;
+    EtData data;            // its "%STIMULI DATA" line, decoded by the builder
+};
 
-// The stimuli connection file the builder has opened and read up to the counts of the
-// "%STIMULI DATA" line; a stimuli element reads its parameters on from there.
+// Reads and splits the file; false when it cannot be read.
+bool stim_et_read(StimConnectionFile* f, const char* name);
+
+// The stimuli connection file the builder has read and whose "%STIMULI DATA" line it has
+// decoded; a stimuli element reads its parameters from there.
 void stim_set_connection_file(StimConnectionFile* f);
 StimConnectionFile* stim_connection_file();

@@ -547,39 +547,38 @@ void stimgen_read_parameters(Element* e, int) {
     std::string et = f ? f->name : std::string("stimuli connection file");
     std::snprintf(message, sizeof message, "TVK624  Mismatch between parameters in %s.", et.c_str());
     double unused = 0.0;
-    if (!f || !stim_et_real(f, &g.start_delay) || !stim_et_real(f, &g.default_scale) || !stim_et_real(f, &unused)) {
+    if (!f || !et_value(f->data, 0, &g.start_delay) || !et_value(f->data, 1, &g.default_scale) ||
+        !et_value(f->data, 2, &unused)) {
         sim_error_procedure(message);
     }
     g.variances.assign(static_cast<size_t>(e->outputs) + 1, 0.0);
     for (int o = 1; o <= e->outputs; ++o) {
         double deviation = 0.0;
-        if (!stim_et_real(f, &deviation)) sim_error_procedure(message);
+        if (!et_value(f->data, static_cast<size_t>(o) + 2, &deviation)) sim_error_procedure(message);
         if (deviation < kLeastDeviation) deviation = kLeastDeviation;
         g.variances[static_cast<size_t>(o)] = deviation * deviation;
     }
-    if (!stim_et_find(f, "%STIMULI CONNECTIONS")) {
+    EtConnections x;
+    EtFault fault = et_decode_connection_counts(f->file, ET_AFTER_DATA, &x);
+    if (fault == ET_NO_CONNECTIONS) {
         char missing[200];
         std::snprintf(missing, sizeof missing, "TVK613  %s incomplete. Missing: STIMULI CONNECTIONS", et.c_str());
         sim_error_procedure(missing);
     }
-    int32_t inputs = 0;
-    int32_t outputs = 0;
-    if (!stim_et_integer(f, &inputs) || !stim_et_integer(f, &outputs) || inputs != e->inputs ||
-        outputs != e->outputs) {
-        sim_error_procedure(message);
-    }
+    size_t pins = static_cast<size_t>(e->inputs) + static_cast<size_t>(e->outputs);
+    if (fault != ET_OK || x.inputs != e->inputs || x.outputs != e->outputs) sim_error_procedure(message);
+    // The entries before a bad one are linked first, as they come in the file.
+    EtFault entries = et_decode_connections(f->file, ET_AFTER_DATA, pins, &x);
     std::vector<bool> used(static_cast<size_t>(e->inputs) + e->outputs + 1, false);
     int linked = 0;
-    for (int i = 0; i < e->inputs + e->outputs; ++i) {
-        int32_t pin = 0;
-        if (!stim_et_integer(f, &pin)) sim_error_procedure(message);
-        std::string name = stim_et_field(f);
-        std::string second = stim_et_field(f);
-        if (name.empty() || second.empty()) sim_error_procedure(message);
+    for (const EtEntry& entry : x.entries) {
+        int32_t pin = entry.number;
+        const std::string& name = entry.middle;
         if (!elem_has_pin(e, pin) || used[static_cast<size_t>(elem_pin_index(e, pin))]) stim_cannot_connect(name);
         used[static_cast<size_t>(elem_pin_index(e, pin))] = true;
         if (stim_link_pin(e, pin, name) && pin > 0) ++linked;
     }
+    if (entries != ET_OK) sim_error_procedure(message);
     stim_check_outputs_linked(e, linked);
     for (size_t i = 2; i < g.records.size(); ++i) {
         const EdRecord& r = g.records[i];

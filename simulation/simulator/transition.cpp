@@ -131,6 +131,16 @@ void note_initiated(const SignalProcess* s) {
     }
 }
 
+// Asks the cache for what the next transition will read first (its record and its target)
+// while this one runs: the processes of a large network lie far apart in memory.
+void prefetch_next(SignalProcess* s) {
+    Process* next = sqs_next_process(s);
+    if (!next || next->kind != PROCESS_SIGNAL) return;
+    auto* n = static_cast<SignalProcess*>(next);
+    __builtin_prefetch(n->transition);
+    if (n->element) __builtin_prefetch(n->element);
+}
+
 }  // namespace
 
 // ---- Packed words ------------------------------------------------------------------------
@@ -248,6 +258,7 @@ void tim_write_result(SignalProcess* s) {
 
 void transition_event_actions(Process* p) {
     auto* s = static_cast<SignalProcess*>(p);
+    prefetch_next(s);
     tim_write_result(s);
     note_initiated(s);
     Element* target = s->element;

@@ -1,11 +1,11 @@
 // Messages, typed lines and yes/no questions of the stimuli editor.
 #include "simulation/stimedit/dialog.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/text.h"
 #include "graphics/editor/menu.h"
 #include "graphics/editor/yesno.h"
 #include "graphics/gk.h"
@@ -63,7 +63,8 @@ bool se_ask_real(const char* prompt, double min, double max, double* value, bool
         char answer[81];
         if (se_read_string(prompt, answer, sizeof answer) == 0) return false;
         double v = 0.0;
-        if (std::sscanf(answer, "%lf", &v) != 1 || !std::isfinite(v) || (above_min && !(v > min))) {
+        if (text_parse_real(answer, {.form = TEXT_FORM_SCANF, .tail = TEXT_TAIL_ANY}, &v) != TEXT_NUMBER_OK ||
+            (above_min && !(v > min))) {
             se_message("\nIllegal value.", true);
             continue;
         }
@@ -83,7 +84,8 @@ bool se_ask_any_real(const char* prompt, const char* complaint, bool bell, doubl
         char answer[81];
         if (se_read_string(prompt, answer, sizeof answer) == 0) return false;
         double v = 0.0;
-        if (std::sscanf(answer, "%lf", &v) == 1 && std::isfinite(static_cast<float>(v))) {
+        if (text_parse_real(answer, {.form = TEXT_FORM_SCANF, .tail = TEXT_TAIL_ANY, .size = TEXT_REAL_FLOAT_RANGE}, &v) ==
+            TEXT_NUMBER_OK) {
             *value = v;
             return true;
         }
@@ -95,10 +97,8 @@ bool se_ask_whole(const char* prompt, long long lo, long long hi, long long* val
     for (;;) {
         char answer[81];
         if (se_read_string(prompt, answer, sizeof answer) == 0) return false;
-        errno = 0;
-        char* end = nullptr;
-        long long v = std::strtoll(answer, &end, 10);
-        if (end == answer || errno == ERANGE || v < lo || v > hi) {
+        int64_t v = 0;
+        if (text_parse_integer(answer, {.tail = TEXT_TAIL_ANY, .low = lo, .high = hi}, &v) != TEXT_NUMBER_OK) {
             se_message("\nIllegal value.", true);
             continue;
         }

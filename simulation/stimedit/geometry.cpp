@@ -4,19 +4,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "base/text.h"
 #include "simulation/stimedit/stimuli.h"
 
 namespace {
 
 constexpr double kMinRows = SE_MIN_ROWS;
-
-bool blank(const char* text) {
-    if (!text) return true;
-    for (; *text; ++text)
-        if (*text != ' ' && *text != '\t') return false;
-    return true;
-}
 
 // Multiples of step from first on, below end; counted, so that a step lost in the
 // magnitude of the times cannot stall the loop.
@@ -69,9 +64,18 @@ SeSpan se_zoom_times(double t1, double t2, double lo, double hi) {
 }
 
 SeAnswer se_window_answer(const char* answer, bool ask_start, double max_time, SeSpan* window) {
-    if (blank(answer)) return SE_ANSWER_EMPTY;
-    float a = 0.0f, b = 0.0f;
-    int n = std::sscanf(answer, "%f%*[ ,]%f", &a, &b);
+    if (text_is_blank(answer ? answer : "", TEXT_BLANKS_SPACE_TAB)) return SE_ANSWER_EMPTY;
+    // One number, or two apart by blanks and commas.
+    const TextRealRules number{.form = TEXT_FORM_SCANF, .tail = TEXT_TAIL_ANY, .size = TEXT_REAL_FLOAT, .finite = false};
+    double first = 0.0, second = 0.0;
+    size_t used = 0;
+    int n = 0;
+    if (text_parse_real(answer, number, &first, &used) == TEXT_NUMBER_OK) {
+        n = 1;
+        const size_t apart = std::strspn(answer + used, " ,");
+        if (apart > 0 && text_parse_real(answer + used + apart, number, &second) == TEXT_NUMBER_OK) n = 2;
+    }
+    const float a = static_cast<float>(first), b = static_cast<float>(second);
     if (n < 1 || !std::isfinite(a) || (n == 2 && !std::isfinite(b))) return SE_ANSWER_NOT_NUMBER;
     double max = max_time;
     if (n == 2) {
@@ -92,10 +96,12 @@ SeAnswer se_window_answer(const char* answer, bool ask_start, double max_time, S
 }
 
 SeAnswer se_max_time_answer(const char* answer, double* value) {
-    if (blank(answer)) return SE_ANSWER_EMPTY;
+    if (text_is_blank(answer ? answer : "", TEXT_BLANKS_SPACE_TAB)) return SE_ANSWER_EMPTY;
     double v = 0.0;
     // The maximum time is kept in single precision: a number beyond its range is none.
-    if (std::sscanf(answer, "%lf", &v) != 1 || !std::isfinite(static_cast<float>(v))) return SE_ANSWER_NOT_NUMBER;
+    if (text_parse_real(answer, {.form = TEXT_FORM_SCANF, .tail = TEXT_TAIL_ANY, .size = TEXT_REAL_FLOAT_RANGE}, &v) !=
+        TEXT_NUMBER_OK)
+        return SE_ANSWER_NOT_NUMBER;
     if (!(v > 0.0)) return SE_ANSWER_NEGATIVE;
     *value = v;
     return SE_ANSWER_SET;

@@ -9,6 +9,7 @@
 
 #include "base/endian.h"
 #include "base/mem.h"
+#include "simulation/common/et_codec.h"
 #include "simulation/common/sif_codec.h"
 #include "simulation/stimedit/stimuli.h"
 
@@ -259,23 +260,9 @@ SeFileResult se_gsd_decode(const void* bytes, size_t size, Stimuli* stimuli) {
 }
 
 std::string se_et_text(const Stimuli* stimuli, const char* date_time) {
-    int n = se_signal_count(stimuli);
-    std::string text = std::string(date_time ? date_time : "") + "\n%STIMULI DATA\n";
-    char line[128];
-    std::snprintf(line, sizeof line, "STIMULI STIMULI 0 %d 0 100 0.001 1 1\n", n);
-    text += line;
-    text += "%STIMULI CONNECTIONS\n";
-    std::snprintf(line, sizeof line, "0 %d\n", n);
-    text += line;
-    int i = 0;
-    for (StimuliSignal* s = se_first_signal(stimuli); s; s = se_next_signal(s)) {
-        ++i;
-        std::snprintf(line, sizeof line, "%d %d ", i, i);
-        text += line;
-        text += s->name;
-        text += '\n';
-    }
-    return text;
+    std::vector<std::string> names;
+    for (StimuliSignal* s = se_first_signal(stimuli); s; s = se_next_signal(s)) names.push_back(s->name);
+    return et_encode(date_time ? date_time : "", names);
 }
 
 SeFileResult se_sif_encode(const Stimuli* stimuli, const std::string& block_name, std::vector<uint8_t>* out) {

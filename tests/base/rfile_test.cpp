@@ -12,6 +12,7 @@
 
 #include "base/lgn.h"
 #include "base/mem.h"
+#include "platform/files.h"
 #include "platform/ports.h"
 #include "testutil/testutil.h"
 
@@ -382,6 +383,54 @@ TEST_F(RecordFileTest, FieldErrorsAreLoggedAndEndTheProgramWithAnError) {
             EXPECT_EXIT(rf_get_integer(f), ::testing::ExitedWithCode(1), "");
         EXPECT_EQ("1991-10-08,13:53:39\n" + c.logged + "\n", log());
         finish(f);
+    }
+}
+
+// A record that cannot be written whole no longer ends the program: the write returns 0,
+// CXE006 is logged once, nothing more goes to the file (a later record would stand beside
+// a gap), the close says so, and the next open of the descriptor starts clean. Every kind
+// that writes to a file, and the failure at the first, a middle and the last write.
+TEST_F(RecordFileTest, AFailedWriteIsReturnedLoggedOnceAndReportedByTheClose) {
+    struct Case {
+        const char* name;
+        RecordFile* (*make)(const char*);
+        int fail;            // the write that fails (1-based)
+        const char* kept;    // the file after three records "r1", "r2", "r3" of length 4
+    } cases[] = {
+        {"seq1.txt", rf_new_sequential, 1, "r1"},
+        {"seq2.txt", rf_new_sequential, 2, "r1\r\nr2"},
+        {"rand3.txt", rf_new_random, 3, "r1  \r\nr2  \r\nr3 "},
+        {"bin2.bin", rf_new_binary, 2, "r1  r2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir_.file("cae.err"));
+        RecordFile* f = c.make(c.name);
+        ASSERT_NE(f, nullptr);
+        files_.push_back(f);
+        ASSERT_EQ(1, rf_open(f, rf_new_buffer(4), 4));
+        plat_write_fail_after(c.fail);
+        for (int r = 1; r <= 3; ++r) {
+            rf_set_column(f, 1);
+            rf_put_string(f, ("r" + std::to_string(r)).c_str());
+            EXPECT_EQ(rf_write_record(f), r < c.fail ? 1 : 0) << "record " << r;
+            EXPECT_EQ(rf_write_failed(f), r >= c.fail ? 1 : 0) << "record " << r;
+        }
+        plat_write_fail_after(0);
+        EXPECT_EQ(rf_position(f), 4);   // the caller's loop went on to its end
+        EXPECT_EQ(rf_close(f), 0);
+        EXPECT_EQ(read_file(dir_.file(c.name)), c.kept);
+        const std::string logged = log();
+        const std::string message = std::string("CXE006 - Can't write complete record for ") + c.name;
+        ASSERT_NE(logged.find(message), std::string::npos) << logged;
+        EXPECT_EQ(logged.find(message), logged.rfind(message)) << "logged more than once:\n" << logged;
+
+        // Opened again, the descriptor writes and closes as usual.
+        ASSERT_EQ(1, rf_open(f, rf_new_buffer(4), 4));
+        EXPECT_EQ(rf_write_failed(f), 0);
+        rf_put_string(f, "ok");
+        EXPECT_EQ(rf_write_record(f), 1);
+        EXPECT_EQ(rf_close(f), 1);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -124,9 +125,11 @@ inline bool write_demo(const testutil::TempDir& dir) {
 }
 
 // Runs the schematic headless in dir with the script, the clock fixed and the dialogue
-// transcript in dir/dialogue.log (the caller writes the local logical names, kLocalNames).
+// transcript in dir/dialogue.log (the caller writes the local logical names, kLocalNames);
+// env adds to the environment.
 inline testutil::RunResult run_schematic(const testutil::TempDir& dir, const std::string& script,
-                                         const std::vector<std::string>& args = {}) {
+                                         const std::vector<std::string>& args = {},
+                                         const std::map<std::string, std::string>& env = {}) {
     testutil::write_file(dir.file("input.txt"), script);
     testutil::RunOptions o;
     o.cwd = dir.path();
@@ -134,6 +137,7 @@ inline testutil::RunResult run_schematic(const testutil::TempDir& dir, const std
              {"FG_DISPLAY", "headless"},
              {"CAE_INPUT", dir.file("input.txt")},
              {"CAE_DIALOGUE_LOG", dir.file("dialogue.log")}};
+    o.env.insert(env.begin(), env.end());
     return testutil::run_program("schematic", args, o);
 }
 

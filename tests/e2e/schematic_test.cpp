@@ -35,8 +35,9 @@ class SchematicRun : public ::testing::Test {
 protected:
     void SetUp() override { write_file(dir_.file("cae.lgn"), kLocalNames); }
 
-    testutil::RunResult run(const std::string& script, const std::vector<std::string>& args = {}) {
-        return run_schematic(dir_, script, args);
+    testutil::RunResult run(const std::string& script, const std::vector<std::string>& args = {},
+                            const std::map<std::string, std::string>& env = {}) {
+        return run_schematic(dir_, script, args, env);
     }
     bool exists(const std::string& name) const { return file_exists(dir_.file(name)); }
     // The error log with its line ends as plain "\n".
@@ -811,6 +812,27 @@ TEST_F(SchematicFetchRun, ATypeWithoutSpecialDataIsDefinedWithoutAWarning) {
 }
 
 namespace {
+
+// A record of a dumped page that the disk refuses no longer ends the editor: the page not
+// written is told on the screen, its record-file message is logged, the next page is dumped
+// and EXIT ends the program as usual. (Nothing before the dump writes a file, so the
+// third write is a record of the first page.)
+TEST_F(SchematicFetchRun, APageDumpThatCannotBeWrittenIsToldAndTheEditorGoesOn) {
+    const std::string kInputOutput = menu(1500);
+    const std::string kDumpAll = menu(1350);
+    auto r = run(kBackupNo + fetch_demo + kInputOutput + kDumpAll + "key Y\n" + kExit, {},
+                 {{"CAE_WRITE_FAIL_AFTER", "3"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("injected write failure"), std::string::npos) << r.err;
+    const std::string dialogue = file("dialogue.log");
+    EXPECT_NE(dialogue.find("\nCan't write p1.mf"), std::string::npos) << dialogue;
+    EXPECT_NE(log().find("CXE006 - Can't write complete record for p1.mf"), std::string::npos) << log();
+    // The second page was dumped whole after the first failed: its last record ends the picture.
+    const std::string p2 = file("p2.mf");
+    ASSERT_FALSE(p2.empty());
+    EXPECT_EQ(p2.substr(0, 4), "GKSM");
+    EXPECT_EQ(p2.substr(p2.size() - 8), "GKSM 0\r\n");
+}
 
 // Dump all pages of the fetched design, then the laser plotter prints page 1: the picture is
 // found whole (its sheet record), and scaled to the A3 paper of 420 mm over the page window's

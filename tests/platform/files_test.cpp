@@ -6,6 +6,8 @@
 #include <utime.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <cerrno>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -232,6 +234,64 @@ TEST(ReplaceFile, ReplacesWholeOrNotAtAll) {
     std::string t2 = plat_temp_name_beside("Design.sch");
     EXPECT_NE(t1, t2);
     EXPECT_FALSE(file_exists(t1));
+}
+
+// The n-th write from the call fails as on a full disk: half of its bytes go out and the
+// short count comes back (-1 when nothing went out); the writes before and after it are served.
+TEST(WriteFailures, TheChosenWriteFailsAndNoOther) {
+    TempDir dir(true);
+    struct Case {
+        int64_t fail;            // plat_write_fail_after
+        const char* pieces[3];   // written one call each
+        long results[3];         // what each call returns
+        const char* file;        // what the file holds after
+        bool pending;            // the failure is still to come
+    } cases[] = {
+        {0, {"abcd", "ef", "g"}, {4, 2, 1}, "abcdefg", false},
+        {1, {"abcd", "ef", "g"}, {2, 2, 1}, "abefg", false},
+        {3, {"abcd", "ef", "g"}, {4, 2, -1}, "abcdef", false},
+        {4, {"abcd", "ef", "g"}, {4, 2, 1}, "abcdefg", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("failing write " + std::to_string(c.fail));
+        plat_write_fail_after(c.fail);
+        int h = plat_open("out.bin", PLAT_WRITE | PLAT_CREATE | PLAT_TRUNCATE);
+        ASSERT_GE(h, 0);
+        for (int i = 0; i < 3; ++i) {
+            errno = 0;
+            long n = plat_write(h, c.pieces[i], std::strlen(c.pieces[i]));
+            EXPECT_EQ(n, c.results[i]) << "call " << i + 1;
+            if (n != static_cast<long>(std::strlen(c.pieces[i]))) {
+                EXPECT_EQ(errno, ENOSPC);
+            }
+        }
+        EXPECT_EQ(plat_close(h), 0);
+        EXPECT_EQ(read_file(dir.file("out.bin")), c.file);
+        EXPECT_EQ(plat_write_calls(), 3);
+        EXPECT_EQ(plat_write_failure_pending(), c.pending);
+    }
+    plat_write_fail_after(0);
+    EXPECT_FALSE(plat_write_failure_pending());
+}
+
+// Streams and whole-file replacement write through plat_write too, so a sweep reaches them:
+// a replacement whose write fails leaves the old file and no temporary; a stream reports the
+// failure at its close.
+TEST(WriteFailures, ReplacementAndStreamsMeetTheFailure) {
+    TempDir dir(true);
+    write_file("keep.txt", "old contents");
+    plat_write_fail_after(1);
+    EXPECT_EQ(plat_replace_file("keep.txt", "new contents", 12), -1);
+    EXPECT_EQ(read_file(dir.file("keep.txt")), "old contents");
+    EXPECT_EQ(plat_find_files("*"), std::vector<std::string>{"keep.txt"});
+
+    plat_write_fail_after(1);
+    PlatStream* s = plat_stream_open("s.txt", PLAT_STREAM_WRITE);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(plat_stream_write(s, "buffered", 8));   // nothing written before the close
+    EXPECT_EQ(plat_stream_close(s), -1);
+    EXPECT_FALSE(plat_write_failure_pending());
+    plat_write_fail_after(0);
 }
 
 TEST(ReadFile, WholeFileByDosNameOrFailure) {

@@ -25,11 +25,6 @@ void set_error(std::string* error, const std::string& text) {
     if (error) *error = text;
 }
 
-std::string trim_trailing(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 // Blank-separated fields of a text.
 std::vector<std::string> fields_of(const std::string& text) {
     std::vector<std::string> out;
@@ -197,7 +192,7 @@ bool arc_text_records(const std::string& bytes, std::vector<std::string>& record
         if (line.size() > static_cast<size_t>(ARC_RECORD_LENGTH) ||
             line.find_first_of(std::string("\r\0", 2)) != std::string::npos || arc_is_mark(line))
             return false;
-        records.push_back(trim_trailing(line));
+        records.push_back(text_trimmed(line, TEXT_TRIM_TRAILING, TEXT_BLANKS_SPACE));
         i = end + 1;
     }
     return true;
@@ -230,7 +225,7 @@ bool arc_parse(const std::string& bytes, Archive& a, std::string* error) {
     const std::vector<std::string>& r = a.records;
     const int32_t n = static_cast<int32_t>(r.size());
     for (int32_t i = 0; i < n; ++i) {
-        a.records[i] = trim_trailing(a.records[i]);
+        a.records[i] = text_trimmed(a.records[i], TEXT_TRIM_TRAILING, TEXT_BLANKS_SPACE);
         if (r[i].size() > static_cast<size_t>(ARC_RECORD_LENGTH)) {
             set_error(error, at_record(i, "longer than 80 characters"));
             return false;
@@ -374,7 +369,7 @@ bool arc_write(const char* name, const char* temp_name, const std::vector<std::s
     // limit ends in a message and the old archive rather than in a record-file failure.
     std::string bytes;
     for (const std::string& r : records) {
-        bytes += trim_trailing(r.substr(0, ARC_RECORD_LENGTH));
+        bytes += text_trimmed(r.substr(0, ARC_RECORD_LENGTH), TEXT_TRIM_TRAILING, TEXT_BLANKS_SPACE);
         bytes += "\r\n";
     }
     // A new file gets a lower-case name, as the suite's record files do.

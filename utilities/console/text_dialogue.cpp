@@ -25,11 +25,6 @@ constexpr uint16_t HELP_PAGE_BUFFER = 1024;
 bool is_console_out(BufferedFile* out) { return out == nullptr || out == g_state.out; }
 bool is_console_in(BufferedFile* in) { return in == nullptr || in == g_state.in; }
 
-void trim_trailing_blanks(char* s) {
-    size_t n = std::strlen(s);
-    while (n > 0 && s[n - 1] == ' ') s[--n] = '\0';
-}
-
 }  // namespace
 
 TextConsoleState& txt_state() { return g_state; }
@@ -251,7 +246,7 @@ int txd_show_help(const char* program, const char* topic, const char* prompt, Bu
         }
         if (answered) *answered = 1;
         text_copy(answer, answer_cap, reply);
-        trim_trailing_blanks(answer);
+        text_copy(answer, answer_cap, text_trimmed(answer, TEXT_TRIM_TRAILING, TEXT_BLANKS_SPACE).c_str());
         if (std::strcmp(reply, "?") != 0) return 1;
     }
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "platform/files.h"
-#include "utilities/promgen/promgen.h"
 
 bool prom_read_words(const char* file_name, PromWords* out, int32_t max_words) {
     out->text.clear();

@@ -15,8 +15,11 @@
 // The record that ends the words of a PROM file.
 #define PROM_END_MARK "%&"
 
-// Bounds of what is kept of a file: characters of a record beyond PROM_MAX_FILE_BITS (see
-// promgen.h) are dropped; words beyond PROM_READ_MAX_WORDS are not read.
+// Largest word a file may hold and still be taken as a PROM file (a record of the file).
+constexpr int32_t PROM_MAX_FILE_BITS = 32000;
+
+// Bounds of what is kept of a file: characters of a record beyond PROM_MAX_FILE_BITS are
+// dropped; words beyond PROM_READ_MAX_WORDS are not read.
 constexpr int32_t PROM_READ_MAX_WORDS = 1 << 30;
 
 // The word records of a PROM file, kept in one buffer.

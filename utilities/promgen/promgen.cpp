@@ -25,14 +25,12 @@ const char* const PROGRAM_NAME = "promgen";
 const char* const HELP_PROMPT = "More <?> else <CR>";
 const char* const HELP_PROMPT_DOT = "More <?> else <CR>.";
 
-bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
 // The blank-separated token at *pos (blanks in front skipped); *pos moves behind it.
 std::string next_token(const char* text, size_t* pos) {
     size_t i = *pos;
-    while (text[i] && is_blank(text[i])) ++i;
+    while (text[i] && text_is_blank_char(text[i], TEXT_BLANKS_WHITE)) ++i;
     size_t start = i;
-    while (text[i] && !is_blank(text[i])) ++i;
+    while (text[i] && !text_is_blank_char(text[i], TEXT_BLANKS_WHITE)) ++i;
     *pos = i;
     return std::string(text + start, i - start);
 }

@@ -12,6 +12,7 @@
 #include "base/bfile.h"
 #include "base/rfile.h"
 #include "utilities/console/text_dialogue.h"
+#include "utilities/promgen/prom_file.h"
 
 // Limits of the sizes a user may type.
 constexpr int32_t PROM_MIN_BITS = 2;
@@ -19,8 +20,6 @@ constexpr int32_t PROM_MAX_BITS = 64;
 constexpr int32_t PROM_MAX_WORDS = 16777216;
 // Largest bits per word of hexadecimal data.
 constexpr int32_t PROM_MAX_HEX_BITS = 29;
-// Largest word a file may hold and still be taken as a PROM file (a record of the file).
-constexpr int32_t PROM_MAX_FILE_BITS = 32000;
 
 // The line buffer of promgen_read_line and the length from which a line is too long.
 constexpr size_t PROM_LINE_BUFFER = 150;

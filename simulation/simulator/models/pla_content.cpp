@@ -13,12 +13,11 @@
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 
 // Skips blanks and line ends; false at the end of the text.
 bool skip_space(ContentText& c) {
-    while (c.at < c.bytes.size() && (is_blank(c.bytes[c.at]) || is_line_end(c.bytes[c.at]))) ++c.at;
+    while (c.at < c.bytes.size() && (text_is_blank_char(c.bytes[c.at], TEXT_BLANKS_SPACE_TAB) || is_line_end(c.bytes[c.at]))) ++c.at;
     return c.at < c.bytes.size();
 }
 

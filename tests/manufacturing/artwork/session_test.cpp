@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -111,6 +113,63 @@ TEST_F(ArtworkSession, TwoLayerBoardWritesEveryOutputAsHandWorked) {
     EXPECT_TRUE(extra.empty()) << *extra.begin();
     // The hand-over file names the design afterwards.
     EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\ntwolayer\r\n%&\r\n");
+}
+
+// The disk refuses a write of the session: every output is its old self or the whole new
+// file, no temporary file is left, and an output that kept its old contents is named on the
+// screen; the session goes on to its end. A session writes some twenty files and takes
+// seconds, so the writes are failed in turn only until three outputs were seen kept.
+TEST_F(ArtworkSession, AFailedWriteKeepsTheOldOutputAndIsTold) {
+    board("twolayer");
+    std::vector<std::string> outputs = TWO_LAYER_OUTPUTS;
+    outputs.push_back("def1.tmp");
+    auto run_failing = [&](int n) {
+        parameters("twolayer", "twolayer.pba");
+        for (const std::string& o : TWO_LAYER_OUTPUTS)
+            if (o != "twolayer.pba") write_file(dir_.file(o), "old " + o);
+        // The hand-over file would name the design at the start: there is none before the run.
+        std::filesystem::remove(dir_.file("def1.tmp"));
+        std::filesystem::remove(dir_.file("dialogue.log"));
+        write_file(dir_.file("input.txt"), std::string("type twolayer\n") + PICK_GO + PICK_GO);
+        RunOptions options;
+        options.cwd = dir_.path();
+        options.env = {{"CAE_CLOCK", testutil::kFixedClock},
+                       {"FG_DISPLAY", "headless"},
+                       {"CAE_INPUT", dir_.file("input.txt")},
+                       {"CAE_DIALOGUE_LOG", dir_.file("dialogue.log")}};
+        if (n > 0) options.env["CAE_WRITE_FAIL_AFTER"] = std::to_string(n);
+        return testutil::run_program("artwork", {}, options);
+    };
+    ASSERT_EQ(run_failing(0).exit_code, 0);
+    std::map<std::string, std::string> fresh;
+    for (const std::string& o : outputs) fresh[o] = file(o);
+    const std::set<std::string> names = written({});
+    const std::string old_parameters = read_file(fixture("artwork/twolayer.pba"));
+    int kept = 0;
+    for (int n = 1; n <= 30 && kept < 3; ++n) {
+        SCOPED_TRACE("failing write " + std::to_string(n));
+        RunResult r = run_failing(n);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_NE(r.err.find("injected write failure"), std::string::npos) << r.err;
+        EXPECT_EQ(written({}), names) << "no temporary file is left";
+        const std::string dialogue = file("dialogue.log");
+        for (const std::string& o : outputs) {
+            const std::string now = file(o);
+            if (now == fresh[o]) continue;
+            ++kept;
+            if (o == "twolayer.pba") {
+                // The parameters were written, the drill rows behind them were not.
+                const bool parameters_only = fresh[o].rfind(now, 0) == 0 && std::count(now.begin(), now.end(), '\n') == 50;
+                EXPECT_TRUE(now == old_parameters || parameters_only) << now;
+            } else {
+                EXPECT_EQ(now, o == "def1.tmp" ? "" : "old " + o) << o << " is neither old nor new";
+            }
+            if (o != "def1.tmp") {
+                EXPECT_NE(dialogue.find("Can't open " + o), std::string::npos) << o << "\n" << dialogue;
+            }
+        }
+    }
+    EXPECT_GE(kept, 3);
 }
 
 TEST_F(ArtworkSession, OlderParameterFileKeepsDefaultsOfLaterRowsAndWritesGenericInchTapes) {

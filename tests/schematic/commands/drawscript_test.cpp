@@ -1,6 +1,6 @@
 // Texts and lines drawn from scripts on the demo design: typed texts never longer than 80
 // characters (TEXT-new and -global), erasing a picked text, and a text, a circle and a spline
-// that survive save and FETCH.
+// that survive save and FETCH; the rotation increment asked of a text.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -215,6 +215,23 @@ TEST_F(RipUp, TheButtonTakesBackTheLastPoint) {
     EXPECT_EQ(points, (std::vector<float>{10, 10, 12, 20}));
     EXPECT_FALSE(scmd::collect_points(scmd::page_plane(), points));
     EXPECT_EQ(points, (std::vector<float>{30, 30}));
+}
+
+// The rotation increment of a text is asked again until it is a whole number within a turn,
+// blanks after it allowed: a number beyond 32 bits is refused, not wrapped into the turn
+// (4294967297 once came back as 1).
+class RotationIncrement : public DrawScript {
+protected:
+    RotationIncrement() : DrawScript("type 4294967297\ntype 360\ntype 1.5\ntype -12 \n") {}
+};
+TEST_F(RotationIncrement, IsAskedAgainUntilItIsAWholeNumberWithinATurn) {
+    int n = 0;
+    ASSERT_TRUE(scmd::ask_rotation_increment(90, &n));
+    EXPECT_EQ(n, -12);
+    bool refused = false;
+    for (int k = 0; k < 40 && tw_line_text(k); ++k)
+        refused = refused || std::string(tw_line_text(k)).find("-359 to +359 degrees, please") != std::string::npos;
+    EXPECT_TRUE(refused);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "schematic/library/libcodec.h"
 #include "schematic/library/libfiles.h"
 #include "testutil/testutil.h"
+#include "testutil/write_sweep.h"
 
 namespace fs = std::filesystem;
 using testutil::read_file;
@@ -480,6 +481,47 @@ TEST_F(WriterTest, RenameFailureStopsTheSaveAndKeepsEveryFile) {
     }
     EXPECT_EQ(nand->keys[LIB_PAR], "!I]<BF");
     EXPECT_EQ(ring_count(sdb_state().types), 4);   // one root type
+}
+
+// The disk refuses each write of the save in turn: the save says which file it could not
+// write and stops, every old file of the design stays as it was, no temporary file is left,
+// and the next save, with the disk working again, writes the whole library.
+TEST_F(WriterTest, EveryFailedWriteKeepsTheOldLibraryAndLeavesNoTemporary) {
+    // The old library (one recognisable line in each file) and the design built afresh.
+    auto prepare = [] {
+        for (const char* ext : kExt)
+            testutil::write_file(std::string("board.") + ext, std::string("old ") + ext + "\r\n");
+        lib_writer_clear();
+        sdb_free_all();
+        sdb_init();
+        build_board_design();
+        g_reports.clear();
+        g_shown.clear();
+    };
+    prepare();
+    const std::vector<std::string> before = testutil::directory_names(".");
+    int refused = 0;
+    const int64_t writes = testutil::sweep_write_failures(prepare, [&](int64_t n) {
+        if (n == 0) {
+            ASSERT_EQ(lib_write_design_library("board", "1", "SCHEMATIC 2.2.3"), 1);
+            return;
+        }
+        EXPECT_EQ(lib_write_design_library("board", "1", "SCHEMATIC 2.2.3"), 0);
+        ++refused;
+        EXPECT_EQ(g_shown.find(" (OK)"), std::string::npos);
+        ASSERT_EQ(g_reports.size(), 1u);
+        EXPECT_EQ(g_reports[0].rfind("\nSorry, can not write ~sch1_", 0), 0u) << g_reports[0];
+        for (const char* ext : kExt)
+            EXPECT_EQ(read_file(std::string("board.") + ext), std::string("old ") + ext + "\r\n") << ext;
+        EXPECT_EQ(testutil::directory_names("."), before) << "no temporary file is left";
+    });
+    EXPECT_EQ(refused, writes);
+    prepare();
+    ASSERT_EQ(lib_write_design_library("board", "1", "SCHEMATIC 2.2.3"), 1) << (g_reports.empty() ? "" : g_reports[0]);
+    for (const char* ext : kExt) {
+        std::string name = std::string("board.") + ext;
+        EXPECT_EQ(read_file(name), read_file(testutil::fixture("schematic/board/" + name))) << name;
+    }
 }
 
 // A pin or pin entry without its texts is written with "#" for each blank-separated text

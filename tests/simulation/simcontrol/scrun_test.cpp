@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "simulation/simcontrol/simctl.h"
 #include "simulation/simcontrol/sysparams.h"
 #include "testutil/testutil.h"
+#include "testutil/write_sweep.h"
 
 namespace fs = std::filesystem;
 using testutil::file_exists;
@@ -257,6 +259,56 @@ TEST_F(ScRunTest, ABatchFileThatCannotBeWrittenIsLoggedAndTheRunStops) {
             EXPECT_EQ(name.find("NXTPRG2"), std::string::npos) << name;
         }
     }
+}
+
+// The disk refuses each write of a run in turn. Every file the run writes is then its old
+// self or the whole new file, no temporary file is left beside them, and what was not
+// written is told: a file the run needs stops it, the defaults file and the hand-over file
+// are told and the run goes on.
+TEST_F(ScRunTest, EveryFailedWriteKeepsTheOldFileAndIsTold) {
+    const char* const kWritten[] = {"demo.sys", "demo.ex", "def1.tmp", "NXTPRG2.BAT", "demo.xr"};
+    auto prepare = [&] {
+        netc_reset();
+        simctl_reset();
+        SimControlState& s = simctl_state();
+        s.hooks = SimControlHooks{on_show, on_report, on_fatal, on_begin};
+        s.simulator = "/korvin/bin/simulator";
+        ASSERT_EQ(sc_set_design("DEMO"), SC_ACCEPTED);
+        screxample::set_values();
+        for (const char* f : kWritten) write_file(dir.file(f), std::string("old ") + f);
+        g_shown.clear();
+        g_fatal.clear();
+        g_reports.clear();
+    };
+    std::map<std::string, std::string> fresh;
+    std::vector<std::string> names;
+    int stopped = 0;
+    const int64_t writes = testutil::sweep_write_failures(prepare, [&](int64_t n) {
+        const ScRunResult result = sc_run_simulator(SC_RUN_SIMULATOR);
+        if (n == 0) {
+            ASSERT_EQ(result, SC_RUN_STARTED) << g_fatal;
+            for (const char* f : kWritten) fresh[f] = read_file(dir.file(f));
+            names = testutil::directory_names(dir.path());
+            return;
+        }
+        std::string told = g_fatal;
+        for (const std::string& r : g_reports) told += r;
+        int changed = 0;
+        for (const char* f : kWritten) {
+            const std::string now = read_file(dir.file(f));
+            EXPECT_TRUE(now == fresh[f] || now == std::string("old ") + f) << f << " is neither old nor new: " << now;
+            // A file kept old is named in what the run said.
+            if (now != fresh[f]) {
+                ++changed;
+                EXPECT_NE(told.find(std::string("Can't write")), std::string::npos) << f << ": " << told;
+            }
+        }
+        EXPECT_FALSE(told.empty()) << "the failed write is told";
+        EXPECT_EQ(testutil::directory_names(dir.path()), names) << "no temporary file is left";
+        if (result == SC_RUN_STOPPED) ++stopped;
+    });
+    EXPECT_GT(writes, 4);
+    EXPECT_GT(stopped, 0);
 }
 
 TEST_F(ScRunTest, WithoutASimulatorProgramTheRunStopsBeforeAnythingIsWritten) {

@@ -92,6 +92,54 @@ TEST_F(SimresultProgram, QuitAtTheDesignPromptWritesNothing) {
     EXPECT_NE(dialogue().find("Design file (or QUIT to abort) /DEMO/ = "), std::string::npos);
 }
 
+// The window's close box ends the analysis as QUIT does wherever the user is: a command
+// waiting for a pick or a typed line ends, nothing more is asked (the script has nothing
+// left to answer with), and the hand-over and defaults files are written. A close at the
+// design prompt writes nothing.
+TEST_F(SimresultProgram, TheCloseBoxEndsTheAnalysisAsQuitDoes) {
+    s.write("demo.ntp", "TESTPOINTS\r\n0 A\r\n0 Y\r\n");
+    // A at 100.5 ns and Y at 170.8 ns, on the rows of the design's two testpoints.
+    const std::string two = pick(340 + 100.5 * 3.655, 2800) + pick(340 + 170.8 * 3.655, 2640);
+    const std::string kAfterCommand =
+        "DEFAULT VALUES 1\n0.000000 1000.000000 0.000000 1000.000000 0.000000 1000.000000 1 942 5\n0 A\n0 Y\n";
+    struct Case {
+        const char* where;
+        std::string script;
+        const char* defaults;   // null: no result loaded, nothing written
+    };
+    const Case cases[] = {
+        {"at the design prompt", "close\n", nullptr},
+        {"in the command loop, a list open",
+         "type demo\ntype\n" + kLogicTiming,
+         "DEFAULT VALUES 1\n0.000000 1000.000000 0.000000 1000.000000 0.000000 1000.000000 0 600 3\n0 A\n0 Y\n"},
+        {"at Show time's first pick", "type demo\ntype\n" + kLogicTiming + kShowTime, kAfterCommand.c_str()},
+        {"at Measure time's second pick", "type demo\ntype\n" + kLogicTiming + item(kCommandX[1]) + two.substr(0, two.find('\n') + 1),
+         kAfterCommand.c_str()},
+        {"at Zoom's second pick", "type demo\ntype\n" + kEditScreen + kZoom + pick(340 + 100 * 3.655, 400),
+         kAfterCommand.c_str()},
+        {"at Delete signal's second row", "type demo\ntype\n" + kSelectSignals + kDeleteSignal + pick(100, 2800),
+         kAfterCommand.c_str()},
+        {"at the question of Time margin", "type demo\ntype\n" + kCalculations + kTimeMargin + two,
+         kAfterCommand.c_str()},
+    };
+    for (const Case& c : cases) {
+        s.remove("def1.tmp");
+        s.remove("demo.tx");
+        auto r = run(c.script + "close\n");
+        EXPECT_EQ(r.exit_code, 0) << c.where << ": " << r.err;
+        EXPECT_EQ(r.err.find("input script ended"), std::string::npos) << c.where << ": " << r.err;
+        EXPECT_FALSE(exists("NXTPRG.BAT")) << c.where;
+        EXPECT_FALSE(exists("cae.err")) << c.where << ": " << s.read("cae.err");
+        if (!c.defaults) {
+            EXPECT_FALSE(exists("def1.tmp")) << c.where;
+            EXPECT_FALSE(exists("demo.tx")) << c.where;
+            continue;
+        }
+        EXPECT_EQ(s.read("def1.tmp"), "%DESIGN\r\ndemo\r\n%&\r\n") << c.where;
+        EXPECT_EQ(s.read("demo.tx"), c.defaults) << c.where;
+    }
+}
+
 // Each refusal brings the design prompt back with the name kept; numbered messages are
 // also logged.
 TEST_F(SimresultProgram, RefusalsComeBackToTheDesignPrompt) {

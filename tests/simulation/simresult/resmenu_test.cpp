@@ -1,9 +1,12 @@
 // The menu's items, hit rules, help topics and handlers, and the answers to the design
 // prompt.
+#include <algorithm>
+#include <string>
+
 #include <gtest/gtest.h>
 
+#include "graphics/editor/menu.h"
 #include "ressupport.h"
-#include "simulation/simresult/rescommands.h"
 #include "simulation/simresult/rescover.h"
 #include "simulation/simresult/resexport.h"
 #include "simulation/simresult/resmeasure.h"
@@ -13,6 +16,7 @@
 #include "simulation/simresult/resview.h"
 #include "simulation/simresult/resload.h"
 #include "simulation/simresult/resmenu.h"
+#include "simulation/simresult/resscreen.h"
 
 namespace {
 
@@ -23,7 +27,7 @@ struct ItemCase {
     const char* label;
     int code;
     float x;
-    ResHandler handler;
+    void (*handler)();
 };
 
 // Titles in their row; each title's commands at 2440, 2770, 3100 and 3430.
@@ -55,58 +59,88 @@ const ItemCase kItems[] = {
 };
 
 TEST(ResMenu, TheSixListsHoldTheirItemsInOrder) {
-    res_build_menu();
-    ResMenu& m = res_menu();
+    const MenuConfig& config = res_menu_config();
+    ASSERT_EQ(config.menu_count, RES_MENU_LISTS);
+    ASSERT_EQ(config.items, res_menu_items());
+    ASSERT_EQ(config.ranges, res_menu_ranges());
     size_t k = 0;
     for (int list = 1; list <= RES_MENU_LISTS; ++list) {
-        ASSERT_TRUE(m.lists[list]) << list;
-        for (auto* i = ring_first_as<ResMenuItem>(m.lists[list]); i; i = ring_first_as<ResMenuItem>(i), ++k) {
+        const MenuRange& r = config.ranges[list - 1];
+        ASSERT_LE(r.first, r.last) << list;
+        for (int n = r.first; n <= r.last; ++n, ++k) {
             ASSERT_LT(k, std::size(kItems));
+            // Lists follow one another: no item is outside a list or in two.
+            ASSERT_EQ(n, static_cast<int>(k));
+            const MenuItem* i = &config.items[n];
             const ItemCase& c = kItems[k];
             EXPECT_EQ(c.list, list) << c.label;
-            EXPECT_EQ(resmenu_label(i), c.label);
+            EXPECT_EQ(resstrip_label(i), c.label);
             EXPECT_EQ(i->code, c.code) << c.label;
-            EXPECT_EQ(i->box[0], c.x) << c.label;
-            EXPECT_EQ(i->box[1], c.x + 300) << c.label;
-            EXPECT_EQ(i->box[2], 0) << c.label;
-            EXPECT_EQ(i->box[3], 170) << c.label;
-            EXPECT_EQ(i->label[0], c.x) << c.label;
-            EXPECT_EQ(i->label[1], 35) << c.label;
-            EXPECT_EQ(resmenu_topic(i), "TRA" + std::to_string(c.code));
+            ResBox b = resstrip_box(i);
+            EXPECT_EQ(b.left, c.x) << c.label;
+            EXPECT_EQ(b.right, c.x + 300) << c.label;
+            EXPECT_EQ(b.bottom, 0) << c.label;
+            EXPECT_EQ(b.top, 170) << c.label;
+            EXPECT_EQ(i->column, c.x) << c.label;
+            EXPECT_EQ(i->row, 35) << c.label;
+            EXPECT_EQ(resstrip_topic(i), "TRA" + std::to_string(c.code));
             EXPECT_EQ(i->handler, c.handler) << c.label;
         }
     }
     EXPECT_EQ(k, std::size(kItems));
-    resmenu_free();
+    EXPECT_EQ(config.item_count, static_cast<int>(std::size(kItems)));
 }
+
+enum HitKind { ON_NOTHING, ON_ITEM, ON_HELP };
 
 struct HitCase {
     int open_list;
     double x, y;
-    ResMenuHitKind kind;
+    HitKind kind;
     int code;
 };
 
 // The open list is searched before the titles; a help strip reaches from 40 units left of
 // the label position to it, from y 83 up to the top of the strip.
 const HitCase kHits[] = {
-    {0, 450, 85, RES_MENU_ITEM, 1},     {0, 300, 0, RES_MENU_ITEM, 1},     {0, 600, 170, RES_MENU_ITEM, 1},
-    {0, 280, 130, RES_MENU_HELP, 1},    {0, 260, 83, RES_MENU_HELP, 1},    {0, 280, 82, RES_MENU_NONE, 0},
-    {0, 259, 130, RES_MENU_NONE, 0},    {0, 450, 171, RES_MENU_NONE, 0},   {0, 2150, 85, RES_MENU_ITEM, 4},
-    {0, 2500, 85, RES_MENU_NONE, 0},    {2, 2500, 85, RES_MENU_ITEM, 101}, {2, 3080, 130, RES_MENU_HELP, 103},
-    {2, 3730, 85, RES_MENU_ITEM, 104},  {2, 3731, 85, RES_MENU_NONE, 0},   {5, 3100, 85, RES_MENU_NONE, 0},
-    {5, 2780, 20, RES_MENU_ITEM, 402},  {6, 1500, 85, RES_MENU_ITEM, 2},   {4, 2420, 100, RES_MENU_HELP, 301},
+    {0, 450, 85, ON_ITEM, 1},     {0, 300, 0, ON_ITEM, 1},     {0, 600, 170, ON_ITEM, 1},
+    {0, 280, 130, ON_HELP, 1},    {0, 260, 83, ON_HELP, 1},    {0, 280, 82, ON_NOTHING, 0},
+    {0, 259, 130, ON_NOTHING, 0}, {0, 450, 171, ON_NOTHING, 0}, {0, 2150, 85, ON_ITEM, 4},
+    {0, 2500, 85, ON_NOTHING, 0}, {2, 2500, 85, ON_ITEM, 101}, {2, 3080, 130, ON_HELP, 103},
+    {2, 3730, 85, ON_ITEM, 104},  {2, 3731, 85, ON_NOTHING, 0}, {5, 3100, 85, ON_NOTHING, 0},
+    {5, 2780, 20, ON_ITEM, 402},  {6, 1500, 85, ON_ITEM, 2},   {4, 2420, 100, ON_HELP, 301},
+    // Where the next item's help strip overlaps an item's box, the item is hit.
+    {2, 2735, 100, ON_ITEM, 101}, {2, 2745, 100, ON_HELP, 102},
 };
 
-TEST(ResMenu, HitRules) {
-    res_build_menu();
+const MenuItem* g_help_asked = nullptr;
+void record_help(const MenuItem* item) { g_help_asked = item; }
+
+// The picks go through the command loop's step as a pick that a command handed on: the menu
+// framework offers them to the open list, then to the titles, under the menu's hit rule.
+TEST(ResMenu, HitRulesOfTheCommandLoop) {
+    // The menu's table without handlers and marking, so that only the hit is seen.
+    MenuItem items[RES_MENU_ITEMS];
+    std::copy(res_menu_items(), res_menu_items() + RES_MENU_ITEMS, items);
+    for (MenuItem& i : items) i.handler = nullptr;
+    MenuConfig config = res_menu_config();
+    config.items = items;
+    config.own_help = record_help;
+    config.marking = MenuMarking{};
+    config.read_event = nullptr;
     for (const HitCase& c : kHits) {
-        res_menu().current_list = static_cast<int16_t>(c.open_list);
-        ResMenuHit h = resmenu_hit(c.x, c.y);
-        EXPECT_EQ(h.kind, c.kind) << c.open_list << " " << c.x << " " << c.y;
-        EXPECT_EQ(h.item ? h.item->code : 0, c.code) << c.open_list << " " << c.x << " " << c.y;
+        menu_install(&config);
+        menu_state().current_submenu = static_cast<int16_t>(c.open_list);
+        g_help_asked = nullptr;
+        menu_pass_event(RES_VIEW, '1', c.x, c.y);
+        int step = menu_loop_step();
+        const MenuItem* hit = menu_state().current_item;
+        std::string where = std::to_string(c.open_list) + " " + std::to_string(c.x) + " " + std::to_string(c.y);
+        EXPECT_EQ(step, c.kind == ON_NOTHING ? MENU_MISS : MENU_HIT) << where;
+        EXPECT_EQ(hit ? hit->code : 0, c.kind == ON_ITEM ? c.code : 0) << where;
+        EXPECT_EQ(g_help_asked ? g_help_asked->code : 0, c.kind == ON_HELP ? c.code : 0) << where;
     }
-    resmenu_free();
+    menu_reset_for_tests();
 }
 
 struct AnswerCase {

@@ -105,25 +105,33 @@ std::map<int, Walk> walks() {
 }
 
 struct Prepared {
-    const ResMenuItem* item;
+    const MenuItem* item;
     std::unique_ptr<testutil::TempDir> dir;
     long leave_event;
 };
 
 // The middle of an item's box.
-std::string item_pick(const ResMenuItem* i) { return pick((i->box[0] + i->box[1]) / 2, (i->box[2] + i->box[3]) / 2); }
+std::string item_pick(const MenuItem* i) {
+    ResBox b = resstrip_box(i);
+    return pick((b.left + b.right) / 2, (b.bottom + b.top) / 2);
+}
+
+// Calls f for each item of a list of the menu (1 the titles).
+template <typename F>
+void for_each_item(int list, F f) {
+    const MenuRange& r = res_menu_ranges()[list - 1];
+    for (int n = r.first; n <= r.last; ++n) f(&res_menu_items()[n]);
+}
 
 // The walk over the items of the lists first_list .. last_list (1 the titles): one table for
 // all, run in two parts so that each stays short on a busy machine.
 void walk_lists(int first_list, int last_list) {
-    res_build_menu();
-    const ResMenu& menu = res_menu();
     const std::map<int, Walk> table = walks();
     Scratch fixture;
-    const ResMenuItem* leave = nullptr;   // the title "Edit screen"
-    const ResMenuItem* redraw = nullptr;  // its "Redraw screen"
+    const MenuItem* leave = nullptr;   // the title "Edit screen"
+    const MenuItem* redraw = nullptr;  // its "Redraw screen"
     for (int k = 1; k <= RES_MENU_LISTS; ++k)
-        ring_for_each<ResMenuItem>(menu.lists[k], [&](ResMenuItem* i) {
+        for_each_item(k, [&](const MenuItem* i) {
             if (i->code == 4) leave = i;
             if (i->code == 301) redraw = i;
         });
@@ -132,11 +140,11 @@ void walk_lists(int first_list, int last_list) {
     std::vector<Prepared> prepared;
     std::vector<walkbatch::Job> jobs;
     for (int k = first_list; k <= last_list; ++k)
-        ring_for_each<ResMenuItem>(menu.lists[k], [&](ResMenuItem* i) {
+        for_each_item(k, [&](const MenuItem* i) {
             // A command is reached through its title, whose code is the list's number.
             std::string reach;
             if (k > 1)
-                ring_for_each<ResMenuItem>(menu.lists[1], [&](ResMenuItem* t) {
+                for_each_item(1, [&](const MenuItem* t) {
                     if (t->code == k) reach = item_pick(t);
                 });
             reach += item_pick(i);
@@ -151,7 +159,7 @@ void walk_lists(int first_list, int last_list) {
             testutil::write_file(p.dir->file("demo.tx"), kDefaults);
             testutil::write_file(p.dir->file("more.lst"), "TESTPOINTS\n0 A\n");
             for (const char* old : {"diag.pic", "out.sti", "stored.lst"}) testutil::write_file(p.dir->file(old), "old\n");
-            EXPECT_LE(testutil::script_events(answers + item_pick(leave)), 20) << resmenu_label(i);
+            EXPECT_LE(testutil::script_events(answers + item_pick(leave)), 20) << resstrip_label(i);
             jobs.push_back({p.dir->path(), "simresult", {},
                             script + "snap command.png\n" + item_pick(redraw) + "snap redrawn.png\n"});
             prepared.push_back(std::move(p));
@@ -160,7 +168,7 @@ void walk_lists(int first_list, int last_list) {
 
     for (size_t k = 0; k < runs.size(); ++k) {
         const Prepared& p = prepared[k];
-        const std::string label = resmenu_label(p.item);
+        const std::string label = resstrip_label(p.item);
         auto found = table.find(p.item->code);
         Walk w = found == table.end() ? Walk{} : found->second;
         if (p.item->code == RES_CODE_QUIT) {
@@ -182,7 +190,6 @@ void walk_lists(int first_list, int last_list) {
         EXPECT_EQ(d.count, 0) << label << ": " << d.count << " pixels differ from Redraw screen's, the first at " << d.x
                               << ", " << d.y << (*w.why_kept ? std::string(" (kept: ") + w.why_kept + ")" : "");
     }
-    resmenu_free();
 }
 
 // The titles, "Logic & timing" and "Select signals".

@@ -406,4 +406,79 @@ TEST_F(SimulatorProgram, AZeroTotalTimeEndsRightAfterTheStimuliStart) {
         << file("pulse.sta");
 }
 
+// A stimuli connection file that is not whole stops the run in the build, each fault with
+// its own message, before any result is written.
+TEST_F(SimulatorProgram, AStimuliConnectionFileThatIsNotWholeStopsTheBuild) {
+    struct Case {
+        const char* what;
+        const char* from;       // replaced in pulse.et; null: the file is removed
+        const char* to;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no file", nullptr, nullptr, "Message: \nTVK629  Error in stimuli file pulse.et.\n\n"},
+        {"no data line", "%STIMULI DATA", "%STIMULI", "Message: \nTVK610 pulse.et incomplete. Missing: STIMULI DATA\n"},
+        {"an output count that is no number", "STIMULI STIMULI 0 1", "STIMULI STIMULI 0 one",
+         "Message: \nTVK629  Error in stimuli file pulse.et.\n\n"},
+        {"no identity", "STIMULI STIMULI 0 1 0 100 0.001 1 1", "STIMULI",
+         "Message: \nTVK629  Error in stimuli file pulse.et.\n\n"},
+        {"a model of no stimuli", "STIMULI STIMULI", "STIMULUS STIMULI", "Message: TVK607 No model for: STIMULUS\n"},
+        {"more pins than a stimuli element has", "STIMULI STIMULI 0 1", "STIMULI STIMULI 0 9000",
+         "Message: \nTVK629  Error in stimuli file pulse.et.\n\n"},
+    };
+    for (const Case& c : cases) {
+        design("pulse", kPulse);
+        if (!c.from) {
+            std::remove(dir_.file("pulse.et").c_str());
+        } else {
+            std::string text = file("pulse.et");
+            size_t at = text.find(c.from);
+            ASSERT_NE(at, std::string::npos) << c.what;
+            text.replace(at, std::string(c.from).size(), c.to);
+            write_file(dir_.file("pulse.et"), text);
+        }
+        auto r = run({"pulse", "YES"});
+        EXPECT_EQ(r.exit_code, 1) << c.what;
+        EXPECT_NE(r.out.find("Building network\nExecution terminated due to call of error procedure\n" +
+                             std::string(c.message)),
+                  std::string::npos)
+            << c.what << "\n" << r.out;
+        EXPECT_EQ(file("pulse.sir").find("Simulation"), std::string::npos) << c.what;   // no header written
+    }
+}
+
+// The simulator reads the numbers of the stimuli connection file as reals from the start of
+// each field ("1.0", "1e0" and "1x" are all 1; a count or pin number must be whole), and its
+// search for "%STIMULI DATA" begins on the first line, which is also the stamp. Files of
+// both stimuli models written so build and run.
+TEST_F(SimulatorProgram, StimuliConnectionNumbersReadAsRealsAndAHeadingOnTheFirstLineAreAccepted) {
+    const char* const kGenerator = "STAMP 1991-10-08\r\nO0 1\r\n";
+    struct Case {
+        const char* what;
+        const char* et;
+        const char* ed;     // null: the stimuli program of the design
+    };
+    const Case cases[] = {
+        {"the heading on the first line", "%STIMULI DATA\nSTIMULI STIMULI 0 1 0 100 0.001 1 1\n"
+                                          "%STIMULI CONNECTIONS\n0 1\n1 1 IN\n", nullptr},
+        {"counts written as reals", "1991-10-08,13:45:00\n%STIMULI DATA\nSTIMULI STIMULI 0.0 1e0 0 100 0.001 1 1\n"
+                                    "%STIMULI CONNECTIONS\n0 1\n1 1 IN\n", nullptr},
+        {"a generator's counts and pin written as reals",
+         "1991-10-08,13:45:00\n%STIMULI DATA\nSTIMGEN GEN 0 1.0 0 100 0 0.5\n%STIMULI CONNECTIONS\n0.0 1e0\n1.0 IN x\n",
+         kGenerator},
+        {"a generator's numbers followed by letters",
+         "1991-10-08,13:45:00\n%STIMULI DATA\nSTIMGEN GEN 0 1 0ns 100 0 0.5ns\n%STIMULI CONNECTIONS\n0 1\n1st IN x\n",
+         kGenerator},
+    };
+    for (const Case& c : cases) {
+        design("pulse", kPulse);
+        write_file(dir_.file("pulse.et"), c.et);
+        std::remove(dir_.file("pulse.ed").c_str());
+        if (c.ed) write_file(dir_.file("pulse.ed"), c.ed);
+        auto r = run({"pulse", "YES"});
+        EXPECT_EQ(r.exit_code, 0) << c.what << "\n" << r.out;
+        EXPECT_NE(r.out.find("Building network (OK)\nSimulating\n"), std::string::npos) << c.what << "\n" << r.out;
+    }
+}
+
 }  // namespace

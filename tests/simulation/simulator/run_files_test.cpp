@@ -1,5 +1,6 @@
 // The files of a run: the result file as the simulator writes and reads it back, and the
 // statistics and message files with the end of a run's output.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,145 @@ TEST_F(RunFiles, HeaderStatusAndTrailer) {
     EXPECT_EQ(res_file_read(f, 7, &q), RES_DECODED);
     EXPECT_EQ(q.element, 2);
     res_file_close(f);
+}
+
+// The ring of the history begins small. A walk that asks for an older record within the
+// ring's limit widens it once: the records now in reach come back from the file in one pass,
+// as the file holds them (the newest refilled and the oldest moved over included), and no
+// later ask of them reads a record from the file.
+TEST_F(RunFiles, HistoryWidensOnceForAnOlderRecordWithinItsLimit) {
+    const int total = static_cast<int>(SIM_HISTORY_FIRST_RECORDS) + 5000;
+    for (ResForm form : {RES_FORM_TEXT, RES_FORM_BINARY}) {
+        SCOPED_TRACE(form == RES_FORM_TEXT ? "text" : "binary");
+        fresh_run(3, 2);
+        sim_set_design("demo");
+        sim_result_limit_history(SIM_HISTORY_FIRST_RECORDS * 4);
+        sim_result_create(form);
+        std::vector<int32_t> numbers;
+        for (int k = 0; k < total; ++k) {
+            numbers.push_back(
+                write(record(k == 0 ? 0 : numbers.back(), 1 + k % 3, 10.0 + k * 1.3333333, 0.7f + k * 0.00001f)));
+        }
+        EXPECT_EQ(sim_result_history_size(), SIM_HISTORY_FIRST_RECORDS);
+        const int oldest_kept = total - static_cast<int>(SIM_HISTORY_FIRST_RECORDS);
+        std::vector<int32_t> asked = {numbers[4000], numbers[0], numbers[10], numbers[oldest_kept - 1],
+                                      numbers[oldest_kept], numbers[total - 1]};
+        std::vector<ResultHistory> back;
+        for (int32_t n : asked) {
+            ResultHistory h{};
+            ASSERT_TRUE(sim_result_history(n, &h)) << n;
+            back.push_back(h);
+        }
+        EXPECT_EQ(sim_result_history_refills(), 1);
+        EXPECT_EQ(sim_result_history_size(), SIM_HISTORY_FIRST_RECORDS * 4);
+        EXPECT_EQ(sim_result_file_reads(), 0);
+        // Records written after the widening go into the wider ring beside the refilled ones.
+        for (int k = 0; k < 3; ++k) numbers.push_back(write(record(numbers.back(), 2, 99999.0 + k, 0.5f)));
+        asked.push_back(numbers.back());
+        for (int32_t n : {asked[1], asked.back()}) {
+            ResultHistory h{};
+            ASSERT_TRUE(sim_result_history(n, &h)) << n;
+            if (n == asked.back()) back.push_back(h);
+        }
+        EXPECT_EQ(sim_result_history_refills(), 1);
+        EXPECT_EQ(sim_result_file_reads(), 0);
+        elem_write_result_header(RES_STATUS_COMPLETE);
+        sim_result_close();
+
+        ResultFile f;
+        ASSERT_EQ(res_file_open(f, "demo.sir"), RES_OPENED);
+        ASSERT_EQ(back.size(), asked.size());
+        for (size_t k = 0; k < asked.size(); ++k) {
+            SCOPED_TRACE(asked[k]);
+            QueueRecord q{};
+            ASSERT_EQ(res_file_read(f, asked[k], &q), RES_DECODED);
+            EXPECT_EQ(q.cause, back[k].cause);
+            EXPECT_EQ(q.element, back[k].element);
+            EXPECT_EQ(q.output_pin, back[k].output_pin);
+            EXPECT_EQ(q.level, back[k].level);
+            EXPECT_EQ(q.variance, back[k].variance);
+            EXPECT_EQ(q.delay_deviation, back[k].delay_deviation);
+        }
+        res_file_close(f);
+    }
+}
+
+// Widened beyond four times at once (to hold the record asked for), then up to its limit,
+// and wrapped round by the records written after each widening, the ring keeps giving what
+// the file holds: across the seam between the records it moved over and those it read back,
+// at its oldest and newest records, and past its limit record by record from the file.
+TEST_F(RunFiles, WidenedHistoryWrapsRoundAndStaysEqualToTheFile) {
+    const int64_t first = static_cast<int64_t>(SIM_HISTORY_FIRST_RECORDS);
+    const int64_t limit = first * 16;
+    struct Step {
+        int64_t total;          // records written before the walk asks
+        int64_t reach;          // how far back from the newest it asks
+        int64_t size;           // the ring's size after the ask
+        int64_t refills;        // widenings so far
+        int64_t file_reads;     // records the ask takes from the file one by one
+    };
+    const Step steps[] = {
+        {300000, 290000, first * 8, 1, 0},    // wider than four times: what the record needs
+        {700000, 600000, limit, 2, 0},        // four times would pass the limit
+        {1100000, limit, limit, 2, 0},        // the oldest record the full ring holds
+        {1100000, limit + 1, limit, 2, 1},    // one older: from the file
+    };
+    auto same_as_file = [](int32_t number, const ResultHistory& h) {
+        QueueRecord q{};
+        ASSERT_TRUE(elem_read_queue_record(number, &q)) << number;
+        EXPECT_EQ(q.cause, number - 1) << number;
+        EXPECT_EQ(h.cause, q.cause) << number;
+        EXPECT_EQ(h.element, q.element) << number;
+        EXPECT_EQ(h.output_pin, q.output_pin) << number;
+        EXPECT_EQ(h.level, q.level) << number;
+        EXPECT_EQ(h.variance, q.variance) << number;
+        EXPECT_EQ(h.delay_deviation, q.delay_deviation) << number;
+    };
+    for (ResForm form : {RES_FORM_TEXT, RES_FORM_BINARY}) {
+        SCOPED_TRACE(form == RES_FORM_TEXT ? "text" : "binary");
+        fresh_run(3, 2);
+        sim_set_design("demo");
+        sim_result_limit_history(static_cast<size_t>(limit));
+        sim_result_create(form);
+        const int32_t base = sim_run().counters.records;
+        int32_t newest = base;
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.reach);
+            for (; newest - base < step.total; ++newest) {
+                int k = newest - base;
+                write(record(newest, 1 + k % 5, 10.0 + k * 0.37, 0.5f + static_cast<float>(k % 977) * 0.001f));
+            }
+            const int32_t before = static_cast<int32_t>(sim_result_history_size());
+            const int64_t reads = sim_result_file_reads();
+            const int32_t number = static_cast<int32_t>(newest - step.reach + 1);
+            ResultHistory asked{};
+            ASSERT_TRUE(sim_result_history(number, &asked));
+            EXPECT_EQ(static_cast<int64_t>(sim_result_history_size()), step.size);
+            EXPECT_EQ(sim_result_history_refills(), step.refills);
+            EXPECT_EQ(sim_result_file_reads() - reads, step.file_reads);
+
+            // Records the ring holds now: asked again with no file read, then set beside the file.
+            const int32_t oldest = static_cast<int32_t>(std::max<int64_t>(base + 1, newest - step.size + 1));
+            std::vector<int32_t> numbers = {oldest, newest};
+            if (before < step.size) {   // where what was moved over meets what was read back
+                numbers.push_back(newest - before);
+                numbers.push_back(newest - before + 1);
+            }
+            if (step.file_reads == 0) numbers.push_back(number);
+            for (int32_t n = oldest; n <= newest; n += 997) numbers.push_back(n);
+            std::vector<ResultHistory> held;
+            for (int32_t n : numbers) {
+                ResultHistory h{};
+                ASSERT_TRUE(sim_result_history(n, &h)) << n;
+                held.push_back(h);
+            }
+            EXPECT_EQ(sim_result_history_refills(), step.refills);
+            EXPECT_EQ(sim_result_file_reads() - reads, step.file_reads);
+            same_as_file(number, asked);
+            for (size_t k = 0; k < numbers.size(); ++k) same_as_file(numbers[k], held[k]);
+        }
+        sim_result_close();
+    }
 }
 
 // The history read back is the record as the file holds it (the text form its printed

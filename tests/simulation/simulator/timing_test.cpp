@@ -507,7 +507,9 @@ TEST_F(Covariance, AChainReadBackBeyondTheHistoryInMemoryGivesTheSameSums) {
             run_until(200.0);
             EXPECT_EQ(chain.covariance(4), 4.0);
             ASSERT_FALSE(g_history_asked.empty());
-            if (limit) EXPECT_LT(g_history_asked.front(), sim_run().counters.records) << "not the newest record";
+            if (limit) {
+                EXPECT_LT(g_history_asked.front(), sim_run().counters.records) << "not the newest record";
+            }
             EXPECT_EQ(chain.covariance(3), 3.0);
             EXPECT_EQ(chain.covariance(2), 2.0);
             EXPECT_EQ(chain.covariance(1), 1.0);

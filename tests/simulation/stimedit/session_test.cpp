@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "simulation/stimedit/stimuli.h"
 #include "testutil/png_read.h"
 #include "testutil/testutil.h"
+#include "testutil/write_sweep.h"
 
 namespace {
 
@@ -74,11 +76,12 @@ class StimeditSession : public ::testing::Test {
 protected:
     StimeditSession() { write_file(dir_.file("cae.lgn"), "%LOGICAL NAMES\n%PROGRAMS\nmenu M\nstimedit G\n%&\n"); }
 
-    testutil::RunResult run(const std::string& script) {
+    testutil::RunResult run(const std::string& script, const std::map<std::string, std::string>& env = {}) {
         write_file(dir_.file("script"), script);
         testutil::RunOptions o;
         o.cwd = dir_.path();
         o.env = {{"FG_DISPLAY", "headless"}, {"CAE_INPUT", dir_.file("script")}, {"CAE_CLOCK", "1991-10-08,13:53:39"}};
+        o.env.insert(env.begin(), env.end());
         o.timeout_seconds = 120;
         return testutil::run_program("stimedit", {}, o);
     }
@@ -187,6 +190,46 @@ TEST_F(StimeditSession, AFailedSaveCountsAtExit) {
     EXPECT_TRUE(exists("still.png"));
     EXPECT_TRUE(exists("asked.png")) << "the failed save left the stimuli marked as modified";
     EXPECT_TRUE(std::filesystem::is_directory(dir_.file("demo.sif"))) << "the folder is left alone";
+}
+
+// The disk refuses each write of a session that saves at EXIT, in turn. The stimuli's three
+// files are then all old or all new (none half written, no temporary left), a save that
+// failed is told, and the editor goes on: the next EXIT leaves without saving.
+TEST_F(StimeditSession, EveryFailedWriteOfASaveKeepsTheOldFilesAndTheEditorGoesOn) {
+    const char* const kFiles[] = {"demo.gsd", "demo.et", "demo.sif"};
+    std::string s = std::string(kBackupNo) + menu(kStimuli) + menu(kLoad) + "type demo\n" + "pick 500 12\ntype 2000\n";
+    // Yes to saving; should it fail, no to leaving, then EXIT without saving.
+    s += menu(kExit) + "key Y\nkey N\n" + menu(kExit) + "key N\nkey Y\n";
+    auto run_failing = [&](int n) {
+        write_file(dir_.file("demo.gsd"), fixture("demo.gsd"));
+        write_file(dir_.file("demo.et"), fixture("demo.et"));
+        write_file(dir_.file("demo.sif"), fixture("demo.sif"));
+        std::filesystem::remove(dir_.file("dialogue.log"));
+        std::map<std::string, std::string> env = {{"CAE_DIALOGUE_LOG", dir_.file("dialogue.log")}};
+        if (n > 0) env["CAE_WRITE_FAIL_AFTER"] = std::to_string(n);
+        return run(s, env);
+    };
+    ASSERT_EQ(run_failing(0).exit_code, 0);
+    std::vector<std::string> saved;
+    for (const char* f : kFiles) saved.push_back(file(f));
+    ASSERT_NE(saved[0], fixture("demo.gsd"));
+    const std::vector<std::string> names = testutil::directory_names(dir_.path());
+    int failed_saves = 0;
+    testutil::sweep_program_write_failures([&](int n) {
+        auto r = run_failing(n);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(testutil::directory_names(dir_.path()), names) << "no temporary file is left";
+        if (file("demo.gsd") == saved[0]) {
+            for (size_t i = 0; i < 3; ++i) EXPECT_EQ(file(kFiles[i]), saved[i]) << kFiles[i];
+            return r;
+        }
+        ++failed_saves;
+        for (const char* f : kFiles) EXPECT_EQ(file(f), fixture(f)) << f << " is the old file";
+        const std::string dialogue = file("dialogue.log");
+        EXPECT_NE(dialogue.find("Can't write to demo."), std::string::npos) << dialogue;
+        return r;
+    });
+    EXPECT_GE(failed_saves, 3);
 }
 
 // The bytes of the program of a stimuli without signals, worked out from the layout:

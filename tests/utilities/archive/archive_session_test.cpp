@@ -11,6 +11,7 @@
 
 #include "base/text.h"
 #include "testutil/testutil.h"
+#include "testutil/write_sweep.h"
 
 using testutil::fixture;
 using testutil::read_file;
@@ -267,6 +268,98 @@ TEST_F(ArchiveSession, AWriteFailureLeavesTheArchiveAndNoTemporaryFile) {
         << r.out;
     EXPECT_FALSE(exists("demo.arc"));
     EXPECT_FALSE(exists("demo.tmp"));
+}
+
+// The disk refuses each write of ARC and of DEL in turn: the archive is the old one or the
+// whole new one, no temporary file is left, and a version that was not stored or deleted is
+// told, so that the program goes on to its next command.
+TEST_F(ArchiveSession, EveryFailedWriteOfArcAndDelKeepsTheArchive) {
+    store_demo_versions();
+    const std::string old_archive = file("demo.arc");
+    const std::string old_handover = file("def1.tmp");
+    struct Case {
+        const char* input;
+        const char* refused;   // what the program says when the archive was not replaced
+    } cases[] = {
+        {"\nARC\n\nV3\n$\nnotes.txt\n\nDIR\nEXI\n", "Version V3 was not stored (can't write DEMO.tmp); DEMO.arc is unchanged.\n"},
+        {"\nDEL\nV1\nDIR\nEXI\n", "Version V1 was not deleted (can't write DEMO.tmp); DEMO.arc is unchanged.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        auto run_failing = [&](int n) {
+            write_file(in("demo.arc"), old_archive);
+            write_file(in("def1.tmp"), old_handover);
+            RunOptions options;
+            options.cwd = work_;
+            options.env = {{"CAE_CLOCK", CLOCK_2}, {"FG_DISPLAY", "headless"}};
+            if (n > 0) options.env["CAE_WRITE_FAIL_AFTER"] = std::to_string(n);
+            options.unset_env = {"CAE_DRIVE_C"};
+            options.input = c.input;
+            options.timeout_seconds = 30;
+            return testutil::run_program("archive", {}, options);
+        };
+        const RunResult clean = run_failing(0);
+        ASSERT_EQ(clean.exit_code, 0) << clean.out;
+        const std::string new_archive = file("demo.arc");
+        ASSERT_NE(new_archive, old_archive);
+        const std::string new_handover = file("def1.tmp");
+        const std::vector<std::string> names = listing();
+        int refused = 0;
+        testutil::sweep_program_write_failures([&](int n) {
+            RunResult r = run_failing(n);
+            EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+            EXPECT_EQ(listing(), names) << "no temporary file is left";
+            // The listing after the command shows what the archive holds.
+            EXPECT_NE(r.out.find("Different versions of this design:"), std::string::npos) << r.out;
+            if (file("demo.arc") == old_archive) {
+                ++refused;
+                EXPECT_NE(r.out.find(c.refused), std::string::npos) << r.out;
+            } else {
+                EXPECT_EQ(file("demo.arc"), new_archive);
+                EXPECT_EQ(r.out.find("unchanged"), std::string::npos) << r.out;
+            }
+            EXPECT_TRUE(file("def1.tmp") == old_handover || file("def1.tmp") == new_handover) << file("def1.tmp");
+            return r;
+        });
+        EXPECT_GE(refused, 1);
+    }
+}
+
+// The count of CAE_WRITE_FAIL_AFTER is taken only as a whole positive number: anything
+// else fails no write, and the run is the run without it. A count of 2 shows that DEL
+// reaches the writes a lenient reading would fail.
+TEST_F(ArchiveSession, AWriteFailureCountThatIsNotAPositiveNumberFailsNoWrite) {
+    store_demo_versions();
+    const std::string old_archive = file("demo.arc");
+    const std::string old_handover = file("def1.tmp");
+    auto run_with = [&](const char* count) {
+        write_file(in("demo.arc"), old_archive);
+        write_file(in("def1.tmp"), old_handover);
+        RunOptions options;
+        options.cwd = work_;
+        options.env = {{"CAE_CLOCK", CLOCK_2}, {"FG_DISPLAY", "headless"}};
+        if (count) options.env["CAE_WRITE_FAIL_AFTER"] = count;
+        options.unset_env = {"CAE_DRIVE_C"};
+        options.input = "\nDEL\nV1\nEXI\n";
+        options.timeout_seconds = 30;
+        return testutil::run_program("archive", {}, options);
+    };
+    const RunResult clean = run_with(nullptr);
+    ASSERT_EQ(clean.exit_code, 0) << clean.out;
+    const std::string new_archive = file("demo.arc");
+    ASSERT_NE(new_archive, old_archive);
+    const std::string new_handover = file("def1.tmp");
+    const RunResult second = run_with("2");
+    ASSERT_NE(second.err.find("injected write failure"), std::string::npos) << second.err;
+    for (const char* count : {"", "0", "-2", "abc", "2x", "2.5", "2 ", "99999999999999999999999"}) {
+        SCOPED_TRACE(std::string("CAE_WRITE_FAIL_AFTER=\"") + count + "\"");
+        const RunResult r = run_with(count);
+        EXPECT_EQ(r.exit_code, 0) << r.out;
+        EXPECT_EQ(r.err.find("injected write failure"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, clean.out);
+        EXPECT_EQ(file("demo.arc"), new_archive);
+        EXPECT_EQ(file("def1.tmp"), new_handover);
+    }
 }
 
 // An archive cut short after a version's directory record but before its section: every

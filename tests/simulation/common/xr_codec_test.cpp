@@ -1,0 +1,195 @@
+// The network file: records placed within 80 columns, a file read into its network and
+// written again byte for byte, and where reading stops in files that are not whole.
+#include "simulation/common/xr_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "testutil/testutil.h"
+
+namespace {
+
+// Three gates on five nets, as the fixture tests/fixtures/simulation/network/nets.xr holds
+// them (worked out from the compiler's layout of the file).
+XrNetwork nets() {
+    XrNetwork n;
+    n.first_line = "LAST ACCESS: 1991-10-08,13:50:00";
+    n.modules = {"gate", "zttl", "zwttl"};
+    n.stimuli = {{"IN", 1, 0}};
+    n.components = {{"U1", "INV", "GATE", 1, 1}, {"U2", "NAND2", "GATE", 2, 1}, {"U3", "INV", "GATE", 1, 1}};
+    n.signals = {{"IN", "CONNECTION", "ZTTL", 1, 2},
+                 {"W", "CONNECTION", "ZWTTL", 2, 0},
+                 {"OUT", "CONNECTION", "ZTTL", 1, 0},
+                 {"VCC", "CONNECTION", "ZTTL", 0, 1},
+                 {"GND", "CONNECTION", "ZTTL", 0, 1}};
+    n.blocks = {{4, {{0, 0, true}, {1, -1, false}, {2, -1, false}}},
+                {5, {{1, 1, false}, {3, 1, false}}},
+                {6, {{2, 1, false}}},
+                {7, {{2, -2, false}}},
+                {8, {{3, -1, false}}}};
+    n.system = {{"!!!!!\"", 2, {1, 3}}, {"!!!!!#", 1, {2}}};
+    n.model = n.system;
+    return n;
+}
+
+TEST(XrCodec, WritesTheCompilersFile) {
+    EXPECT_EQ(xr_encode(nets()), testutil::read_file(testutil::fixture("simulation/network/nets.xr")));
+}
+
+TEST(XrCodec, ReadsTheFileIntoItsNetwork) {
+    XrParsed p = xr_parse(testutil::read_file(testutil::fixture("simulation/network/nets.xr")));
+    ASSERT_EQ(p.fault.kind, XR_OK);
+    EXPECT_TRUE(p.stamped);
+    EXPECT_EQ(p.elements, 8);
+    EXPECT_EQ(p.signals, 5);
+    XrNetwork want = nets();
+    EXPECT_EQ(p.network.first_line, want.first_line);
+    EXPECT_EQ(p.network.modules, want.modules);
+    ASSERT_EQ(p.network.stimuli.size(), 1u);
+    EXPECT_EQ(p.network.stimuli[0].name, "IN");
+    ASSERT_EQ(p.network.components.size(), 3u);
+    EXPECT_EQ(p.network.components[1].type, "NAND2");
+    EXPECT_EQ(p.network.components[1].inputs, 2);
+    ASSERT_EQ(p.network.signals.size(), 5u);
+    EXPECT_EQ(p.network.signals[1].model, "ZWTTL");
+    EXPECT_EQ(p.network.signals[1].drivers, 2);
+    ASSERT_EQ(p.network.blocks.size(), 5u);
+    ASSERT_EQ(p.network.blocks[0].pins.size(), 3u);
+    EXPECT_EQ(p.network.blocks[0].pins[0].component, 0);
+    EXPECT_EQ(p.network.blocks[0].pins[2].pin, -1);
+    ASSERT_EQ(p.network.system.size(), 2u);
+    EXPECT_EQ(p.network.system[0].key, "!!!!!\"");
+    EXPECT_EQ(p.network.system[0].components, (std::vector<int32_t>{1, 3}));
+    EXPECT_TRUE(p.network.user.empty());
+    for (const auto& before : p.before) EXPECT_TRUE(before.empty());
+    // A stimulus connection reads as component 0, pin 0; written again it is " 0 0" as before.
+    for (XrBlock& b : p.network.blocks)
+        for (XrPin& pin : b.pins) pin.stimulus = pin.component == 0 && pin.pin == 0;
+    EXPECT_EQ(xr_encode(p.network), xr_encode(want));
+}
+
+TEST(XrCodec, FieldsThatWouldPassColumn80StartANewRecord) {
+    XrNetwork n;
+    n.first_line = "LAST ACCESS: 1991-10-08,13:50:00";
+    for (int k = 0; k < 12; ++k) n.modules.push_back("model" + std::to_string(k));
+    n.modules[10] = "m10xxx";   // " 12" and ten " modelN" take 73 columns, " m10xxx" the last 7
+    n.components = {{std::string(70, 'L'), "T", "GATE", 1, 1}};
+    n.user = {{"KEY1", 1}, {"KEY2", 1}};
+    std::vector<std::string> r = xr_records(n);
+    ASSERT_GE(r.size(), 4u);
+    EXPECT_EQ(r[2], " 12 model0 model1 model2 model3 model4 model5 model6 model7 model8 model9 m10xxx");
+    EXPECT_EQ(r[2].size(), 80u);
+    EXPECT_EQ(r[3], " model11");
+    // The counts " 1 0", a blank, the component's blank and its label take 76 columns; the
+    // blank, type and blank 79; the model would pass 80 and starts the next record.
+    auto at = std::find(r.begin(), r.end(), "%NETWORK DEFINITION");
+    ASSERT_NE(at, r.end());
+    EXPECT_EQ(at[1], " 1 0  " + std::string(70, 'L') + " T");
+    EXPECT_EQ(at[2], "GATE 1 1");
+    EXPECT_EQ(r[r.size() - 2], " 2  KEY1 1 KEY2 1");
+    EXPECT_EQ(r.back(), "%&");
+    for (const std::string& line : r) {
+        EXPECT_LE(line.size(), 80u);
+        EXPECT_TRUE(line.empty() || line.back() != ' ');
+    }
+    XrParsed p = xr_parse(xr_encode(n));
+    ASSERT_EQ(p.fault.kind, XR_OK);
+    EXPECT_EQ(p.network.modules.size(), 12u);
+    EXPECT_EQ(p.network.components[0].label, std::string(70, 'L'));
+    ASSERT_EQ(p.network.user.size(), 2u);
+    EXPECT_EQ(p.network.user[1].key, "KEY2");
+}
+
+TEST(XrCodec, AnUnstampedFirstLine) {
+    XrNetwork n = nets();
+    n.first_line = "NETWORK OF 1986";
+    XrParsed p = xr_parse(xr_encode(n));
+    EXPECT_EQ(p.fault.kind, XR_OK);
+    EXPECT_FALSE(p.stamped);
+    EXPECT_EQ(p.network.first_line, "NETWORK OF 1986");
+}
+
+// The fixture with one piece replaced, and where reading must stop.
+struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    XrFaultKind kind;
+    XrPlace place;
+    size_t record;
+    size_t field;
+    const char* text;
+};
+
+const Case kCases[] = {
+    {"no network definition", "%NETWORK DEFINITION", "%NETWORK", XR_NO_NETWORK, XR_AT_COUNTS, 0, 0, ""},
+    {"element count no number", " 8 5  U1", " x 5  U1", XR_FIELD_BAD, XR_AT_COUNTS, 0, 0, "x"},
+    {"signal count beyond the elements", " 8 5  U1", " 8 9  U1", XR_FIELD_BAD, XR_AT_COUNTS, 0, 1, "9"},
+    {"negative element count", " 8 5  U1", " -8 5  U1", XR_FIELD_BAD, XR_AT_COUNTS, 0, 0, "-8"},
+    {"component pin count no number", "U2 NAND2 GATE 2 1", "U2 NAND2 GATE 2 one", XR_FIELD_BAD, XR_AT_COMPONENT,
+     1, 4, "one"},
+    {"negative driver count", " W CONNECTION ZWTTL 2 0", " W CONNECTION ZWTTL -2 0", XR_FIELD_BAD, XR_AT_SIGNAL,
+     1, 3, "-2"},
+    {"block of a component", " 6 2 1", " 3 2 1", XR_FIELD_BAD, XR_AT_BLOCK, 2, 0, "3"},
+    {"block beyond the signals", " 6 2 1", " 9 2 1", XR_FIELD_BAD, XR_AT_BLOCK, 2, 0, "9"},
+    {"pin no number", " 5 1 1 3 1", " 5 1 1 3 x", XR_FIELD_BAD, XR_AT_BLOCK, 1, 4, "x"},
+    {"no system section", "%SYSTEM DEFINED PARAMETERS", "%SYSTEM PARAMETERS", XR_NO_SECTION, XR_AT_SYSTEM, 0, 0, ""},
+    {"system usage no number", "!!!!!#  1 2\r\n%MODEL", "!!!!!#  a 2\r\n%MODEL", XR_FIELD_BAD, XR_AT_SYSTEM, 2, 1,
+     "a"},
+    {"no model section", "%MODEL DEFINED PARAMETERS", "%MODEL", XR_NO_SECTION, XR_AT_MODEL, 0, 0, ""},
+    {"model entry short", "!!!!!#  1 2\r\n%USER", "!!!!!#  3 2\r\n%USER", XR_FIELD_BAD, XR_AT_MODEL, 2, 3, "%USER"},
+    {"no user section", "%USER DEFINED PARAMETERS", "%USERS", XR_NO_SECTION, XR_AT_USER, 0, 0, ""},
+    {"user count no number", "%USER DEFINED PARAMETERS\r\n 0", "%USER DEFINED PARAMETERS\r\n zero", XR_FIELD_BAD,
+     XR_AT_USER, 0, 0, "zero"},
+    {"user entry cut off", "%USER DEFINED PARAMETERS\r\n 0\r\n%&", "%USER DEFINED PARAMETERS\r\n 1 K", XR_FIELD_MISSING,
+     XR_AT_USER, 1, 1, ""},
+};
+
+TEST(XrCodec, WhereReadingStops) {
+    const std::string whole = testutil::read_file(testutil::fixture("simulation/network/nets.xr"));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = whole;
+        size_t at = bytes.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, std::string(c.from).size(), c.to);
+        XrParsed p = xr_parse(bytes);
+        EXPECT_EQ(p.fault.kind, c.kind);
+        EXPECT_EQ(p.fault.place, c.place);
+        EXPECT_EQ(p.fault.record, c.record);
+        EXPECT_EQ(p.fault.field, c.field);
+        EXPECT_EQ(p.fault.text, c.text);
+    }
+}
+
+TEST(XrCodec, WhatWasReadBeforeTheFaultIsKept) {
+    std::string bytes = testutil::read_file(testutil::fixture("simulation/network/nets.xr"));
+    bytes.replace(bytes.find(" 5 1 1 3 1"), 10, " 5 1 1 3 x");
+    XrParsed p = xr_parse(bytes);
+    ASSERT_EQ(p.fault.kind, XR_FIELD_BAD);
+    EXPECT_EQ(p.network.components.size(), 3u);
+    EXPECT_EQ(p.network.signals.size(), 5u);
+    ASSERT_EQ(p.network.blocks.size(), 2u);   // the block at fault holds the pins before it
+    EXPECT_EQ(p.network.blocks[1].pins.size(), 1u);
+    EXPECT_TRUE(p.network.system.empty());
+}
+
+TEST(XrCodec, WhatStandsBeforeASection) {
+    std::string bytes = testutil::read_file(testutil::fixture("simulation/network/nets.xr"));
+    bytes.replace(bytes.find(" 8 3 -1\r\n"), 9, " 8 3 -1 7\r\n\r\n  LOOSE  \r\n%OTHER\r\n");
+    XrParsed p = xr_parse(bytes);
+    ASSERT_EQ(p.fault.kind, XR_OK);
+    EXPECT_EQ(p.before[0], (std::vector<std::string>{"7", "  LOOSE", "%OTHER"}));
+    EXPECT_TRUE(p.before[1].empty());
+}
+
+TEST(XrCodec, EmptyFile) {
+    XrParsed p = xr_parse("");
+    EXPECT_EQ(p.fault.kind, XR_NO_NETWORK);
+    EXPECT_FALSE(p.stamped);
+}
+
+}  // namespace
