@@ -148,6 +148,7 @@ void scmd_detach_pin_route(PinInstance* pin, Page* page) {
     auto* first = ring_first_as<RoutePoint>(at->points);
     RoutePoint* free_end = first->pin == pin ? ring_last_as<RoutePoint>(at->points) : first;
     const double fx = free_end->x, fy = free_end->y;
+    sdb_note_change(SDB_CONNECTION_CHANGED, c);
     sdb_free_route_leg(at);
     ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
         ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
@@ -226,8 +227,10 @@ void scmd_stretch_attached_routes(std::vector<SchAttachedRoute>& routes) {
         }
         if (std::find(touched.begin(), touched.end(), a.connection) == touched.end()) touched.push_back(a.connection);
     }
-    for (Connection* c : touched)
+    for (Connection* c : touched) {
+        sdb_note_change(SDB_CONNECTION_CHANGED, c);
         if (c->page == sdb_state().current_page) sch_draw_connection(c);
+    }
     routes.clear();
 }
 
@@ -564,6 +567,7 @@ void scmd_mirror_part(Placement* p) {
         if (c && !manually_routed(c)) sdb_unroute_connection(c);
     }
     p->flags = static_cast<int16_t>(p->flags ^ 1);
+    sdb_note_change(SDB_PLACEMENT_CHANGED, p);
     redraw_part(p);
     scmd_stretch_attached_routes(attached);
     if (p->page == sdb_state().current_page) rebuild_grid_and_update(listed);
@@ -573,6 +577,7 @@ void scmd_mirror_part(Placement* p) {
 void scmd_rotate_part(Placement* p, int orientation) {
     if (!p) return;
     p->orientation = sdb_normal_orientation(orientation);
+    sdb_note_change(SDB_PLACEMENT_CHANGED, p);
     redraw_part(p);
     sch_mark_modified();
 }
@@ -589,6 +594,7 @@ void scmd_highlight_component(Component* c) {
     for (Placement* p : c->placements) {
         if (!p) continue;
         p->flags = static_cast<int16_t>(p->flags ^ 128);
+        sdb_note_change(SDB_PLACEMENT_CHANGED, p);
         redraw_part(p);
     }
 }

@@ -368,6 +368,7 @@ void sdb_remove_pin_from_signal(Signal* s, PinInstance* pin) {
         if (c->target != pin) return;
         ring_unlink(c);
         mem_delete(c);
+        sdb_note_change(SDB_SIGNAL_CHANGED, s);
     });
     if (pin->signal == s) pin->signal = nullptr;
 }
@@ -377,6 +378,7 @@ void sdb_remove_page_connection_ref(Page* page, Signal* s) {
     ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* c) {
         auto* conn = static_cast<Connection*>(c->target);
         if (!conn || conn->signal != s) return;
+        sdb_note_change(SDB_CONNECTION_UNLISTED, conn);
         ring_unlink(c);
         mem_delete(c);
     });
@@ -413,4 +415,5 @@ void sch_apply_text_visibility(Placement* p) {
     const WorkingDefaults& d = sch_defaults();
     p->flags = static_cast<int16_t>(d.component_identity ? p->flags & ~4 : p->flags | 4);
     p->flags = static_cast<int16_t>(d.component_type ? p->flags & ~2 : p->flags | 2);
+    sdb_note_change(SDB_PLACEMENT_CHANGED, p);
 }

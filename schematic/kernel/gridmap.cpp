@@ -218,6 +218,10 @@ void sch_mark_item_in_grid(const Text* text, const Polyline* polyline, int code,
     if (!g_grid.words) return;
     int value = add ? code : SCH_CELL_FREE;
     SchGridWalk walk;
+    if (g_trace.mode == SchGridTraceMode::TRACK) {
+        if (text) sch_grid_item_marked(SchGridMarked::TEXT, text);
+        if (polyline) sch_grid_item_marked(SchGridMarked::POLYLINE, polyline);
+    }
     if (text) {
         double box[4];
         sch_text_extent(text, box);
@@ -233,6 +237,7 @@ void sch_mark_part_in_grid(const Placement* p, int grid_x, int grid_y, int add) 
     at.grid_y = static_cast<int16_t>(grid_y);
     int value = add ? SCH_CELL_OBSTACLE : SCH_CELL_FREE;
     SchGridWalk walk;
+    if (g_trace.mode == SchGridTraceMode::TRACK) sch_grid_item_marked(SchGridMarked::PART, p);
     if (const Symbol* s = p->part->symbol) {
         double box[4];
         sch_symbol_box(&at, box);
@@ -341,6 +346,7 @@ void sch_mark_connection_in_grid(const Connection* c, int remove) {
         sch_refresh_routing_grid_without(c);
         return;
     }
+    if (g_trace.mode == SchGridTraceMode::TRACK) sch_grid_item_marked(SchGridMarked::CONNECTION, c);
     if (c->signal->flags & 4) {
         ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* r) {
             auto* pin = static_cast<PinInstance*>(r->target);
@@ -361,6 +367,7 @@ void sch_mark_leg_in_grid(const Connection* c, const RouteLeg* leg) {
     if (!g_grid.words || !c || !leg || !c->signal || (c->signal->flags & 4) || c->page != sdb_state().current_page)
         return;
     SchGridWalk walk;
+    if (g_trace.mode == SchGridTraceMode::TRACK) sch_grid_item_marked(SchGridMarked::CONNECTION, c);
     mark_leg(c, leg);
 }
 

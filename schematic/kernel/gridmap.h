@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct SheetFormat;
 struct Text;
@@ -104,10 +105,16 @@ void sch_build_routing_grid();
 // clear does.
 void sch_refresh_routing_grid();
 // How sch_refresh_routing_grid brings the map up to date: from the record of the last build
-// (the default), or by clearing and building it whole every time (the two give the same map;
-// tests compare them). sch_grid_reset returns to the default.
-enum SchGridUpdate { SCH_GRID_UPDATE_CHANGED, SCH_GRID_UPDATE_WHOLE };
+// and the changes the database told of since (the default), or by clearing and building it
+// whole every time (the two give the same map; tests compare them), or as the default and
+// then checking every item of the page against the record (tests: a change the database did
+// not tell of is named). sch_grid_reset returns to the default.
+enum SchGridUpdate { SCH_GRID_UPDATE_CHANGED, SCH_GRID_UPDATE_WHOLE, SCH_GRID_UPDATE_CHECKED };
 void sch_grid_set_update(SchGridUpdate update);
+// The changes the checked update found untold since the last call, a line each ("changed
+// part", "unrecorded connection", "out of place part", "recorded but gone"); taking them
+// clears them.
+std::string sch_grid_take_untold_changes();
 // sch_refresh_routing_grid as though the connection were not on the page (taking a connection
 // out of the map; the router then enters its new route).
 void sch_refresh_routing_grid_without(const Connection* connection);

@@ -8,6 +8,7 @@
 // page order, writing those cells only; every other cell already holds what a build gives.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -27,8 +28,9 @@ struct Entry {
     const void* item = nullptr;
     uint8_t kind = 0;
     bool live = false;
-    uint32_t order = 0;         // place in page order at the last build or refresh
-    uint32_t seen = 0;          // the refresh that met the item last
+    uint64_t order = 0;         // place in page order: the kind, then the place in its list
+    bool pending = false;       // told changed since the last update: to be looked at again
+    bool fresh = false;         // listed since the last update: its cells are not known yet
     uint32_t candidate = 0;     // the refresh that listed the item for entering again
     uint64_t signature = 0;     // what the item's marks depend on
     int32_t box[4] = {0, 0, -1, -1};   // squares of the index: first and last row, column
@@ -47,15 +49,27 @@ struct Record {
     std::vector<std::vector<uint32_t>> buckets;     // entries whose cells reach each square
     std::vector<uint32_t> bucket_seen;
     uint32_t generation = 0;
+    uint64_t last_order[FORMAT_AREAS + 1] = {};   // the last place given in each kind's list
+    std::vector<uint32_t> pending;                 // entries told changed, to look at again
 };
 
 Record g_record;
 SchGridUpdate g_update = SCH_GRID_UPDATE_CHANGED;
+std::string g_untold;   // changes found untold by the checked update
 const Connection* g_left_out = nullptr;
+
+void note_change(SdbChange change, const void* item, const Page* page);
+void mark_pending(uint8_t kind, const void* item);
+std::string untold_changes(const Page* page);
 
 uint64_t key_of(const void* item, uint8_t kind) {
     return (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(item)) << 3) | kind;
 }
+
+// Places in page order: the kind first (a build enters the kinds one after the other), then
+// the place in the kind's list.
+constexpr int kOrderShift = 40;
+uint64_t kind_order(uint8_t kind) { return static_cast<uint64_t>(kind) << kOrderShift; }
 
 // ---- Signatures ------------------------------------------------------------------------
 
@@ -236,7 +250,7 @@ void note_cells(Entry& e, SchGridTraceMode mode) {
     e.cells.clear();
     t.mode = mode;
     t.cells = &e.cells;
-    enter(e.kind, e.item);
+    if (e.item != g_left_out) enter(e.kind, e.item);
     t.cells = nullptr;
     t.mode = before;
     std::sort(e.cells.begin(), e.cells.end());
@@ -291,7 +305,11 @@ uint32_t new_slot(uint8_t kind, const void* item) {
     e.item = item;
     e.kind = kind;
     e.live = true;
-    e.seen = e.candidate = 0;
+    e.candidate = 0;
+    e.pending = e.fresh = false;
+    e.box[0] = e.box[1] = 0;
+    e.box[2] = e.box[3] = -1;
+    e.cells.clear();
     g_record.slots[key_of(item, kind)] = slot;
     return slot;
 }
@@ -300,6 +318,7 @@ void drop_slot(uint32_t slot) {
     Entry& e = g_record.entries[slot];
     g_record.slots.erase(key_of(e.item, e.kind));
     e.live = false;
+    e.pending = e.fresh = false;
     e.item = nullptr;
     e.cells.clear();
     e.cells.shrink_to_fit();
@@ -336,8 +355,10 @@ void build(const Page* page, bool record) {
     t.flags.assign(static_cast<size_t>(sch_grid_cell_count()), 0);
     t.written.clear();
     bool twice = false;
-    uint32_t order = 0;
     PartHashes cache;
+    for (uint64_t& last : r.last_order) last = 0;
+    r.pending.clear();
+    sdb_set_change_listener(note_change);
     for_each_item(page, [&](uint8_t kind, const void* item) {
         if (r.slots.count(key_of(item, kind))) {
             // An item listed twice is entered twice, which one record cannot stand for.
@@ -347,7 +368,7 @@ void build(const Page* page, bool record) {
         }
         uint32_t slot = new_slot(kind, item);
         Entry& e = r.entries[slot];
-        e.order = ++order;
+        e.order = kind_order(kind) | ++r.last_order[kind];
         e.signature = signature(kind, item, cache);
         note_cells(e, SchGridTraceMode::RECORD);
         index_entry(slot);
@@ -359,7 +380,7 @@ void build(const Page* page, bool record) {
 
 void build_whole(const Page* page) {
     sch_clear_routing_grid();
-    build(page, g_update == SCH_GRID_UPDATE_CHANGED);
+    build(page, g_update != SCH_GRID_UPDATE_WHOLE);
 }
 
 // Adds a cell to those entered again.
@@ -375,6 +396,25 @@ void flag_entry(const Entry& e) {
     for (int32_t n : e.cells) flag(n);
 }
 
+// Looks at an entry again: when what its marks depend on changed (or it is new), its old
+// cells and its new ones are flagged for entering again.
+void look_again(uint32_t slot, PartHashes& cache) {
+    Entry& e = g_record.entries[slot];
+    const uint64_t s = signature(e.kind, e.item, cache);
+    if (!e.fresh && s == e.signature && e.item != g_left_out) return;
+    if (!e.fresh) {
+        flag_entry(e);
+        unindex_entry(slot);
+    }
+    e.fresh = false;
+    // The connection left out takes no cells; its signature is forgotten so that it is looked
+    // at again once it is back.
+    e.signature = e.item == g_left_out ? ~s : s;
+    note_cells(e, SchGridTraceMode::PROBE);
+    index_entry(slot);
+    flag_entry(e);
+}
+
 void refresh() {
     RoutingGrid& g = sch_grid();
     const Page* page = sdb_state().current_page;
@@ -388,53 +428,25 @@ void refresh() {
         return;
     }
     const uint32_t generation = ++r.generation;
-    uint32_t order = 0, last_kept = 0;
-    bool reordered = false;
+    // The connection left out goes from the map, and comes back at the next update.
+    if (g_left_out) mark_pending(CONNECTION, g_left_out);
+    // Only the items the database told of: the others are as they were entered.
     PartHashes cache;
-    for_each_item(page, [&](uint8_t kind, const void* item) {
-        if (reordered) return;
-        ++order;
-        auto it = r.slots.find(key_of(item, kind));
-        const uint64_t s = signature(kind, item, cache);
-        uint32_t slot;
-        if (it == r.slots.end()) {
-            slot = new_slot(kind, item);
-        } else {
-            slot = it->second;
-            Entry& e = r.entries[slot];
-            if (e.seen == generation) {
-                reordered = true;   // listed twice
-                return;
-            }
-            if (s == e.signature) {
-                // Kept as it was: it must keep its place among the other kept items.
-                if (e.order < last_kept) reordered = true;
-                last_kept = e.order;
-                e.order = order;
-                e.seen = generation;
-                return;
-            }
-            flag_entry(e);
-            unindex_entry(slot);
-        }
+    std::vector<uint32_t> pending;
+    pending.swap(r.pending);
+    for (uint32_t slot : pending) {
         Entry& e = r.entries[slot];
-        e.signature = s;
-        e.order = order;
-        e.seen = generation;
-        note_cells(e, SchGridTraceMode::PROBE);
-        index_entry(slot);
-        flag_entry(e);
-    });
-    if (reordered) {
-        build_whole(page);
-        return;
+        if (!e.live || !e.pending) continue;
+        e.pending = false;
+        look_again(slot, cache);
     }
-    for (uint32_t slot = 0; slot < r.entries.size(); ++slot) {
-        Entry& e = r.entries[slot];
-        if (!e.live || e.seen == generation) continue;
-        flag_entry(e);
-        unindex_entry(slot);
-        drop_slot(slot);
+    if (g_left_out) {
+        // Back on the page at the next update.
+        auto it = r.slots.find(key_of(g_left_out, CONNECTION));
+        if (it != r.slots.end() && !r.entries[it->second].pending) {
+            r.entries[it->second].pending = true;
+            r.pending.push_back(it->second);
+        }
     }
     if (g.bands) std::memset(g.bands, 0, static_cast<size_t>(g.band_count) * sizeof(int16_t));
     // Past a share of the map, clearing it and entering everything costs less.
@@ -463,9 +475,159 @@ void refresh() {
     for (uint32_t slot : again) enter(r.entries[slot].kind, r.entries[slot].item);
     t.mode = SchGridTraceMode::TRACK;
     clear_written();
+    if (g_update == SCH_GRID_UPDATE_CHECKED && !g_left_out) g_untold += untold_changes(page);
+}
+
+// Every item of the page against the record just brought up to date: what the database did
+// not tell of shows as an item missing from the record or kept by it after it went, a
+// signature that differs or an item out of its place.
+std::string untold_changes(const Page* page) {
+    static const char* const names[] = {"part", "connection", "text", "polyline", "format text",
+                                        "format polyline", "format areas"};
+    Record& r = g_record;
+    std::string out;
+    uint64_t last = 0;
+    size_t met = 0;
+    PartHashes cache;
+    for_each_item(page, [&](uint8_t kind, const void* item) {
+        auto it = r.slots.find(key_of(item, kind));
+        if (it == r.slots.end()) {
+            out += std::string("unrecorded ") + names[kind] + "\n";
+            return;
+        }
+        ++met;
+        const Entry& e = r.entries[it->second];
+        if (signature(kind, item, cache) != e.signature) out += std::string("changed ") + names[kind] + "\n";
+        if (e.order <= last) out += std::string("out of place ") + names[kind] + "\n";
+        last = e.order;
+    });
+    size_t live = 0;
+    for (const Entry& e : r.entries) live += e.live;
+    if (live != met) out += "recorded but gone\n";
+    return out;
+}
+
+// ---- Changes told by the database ------------------------------------------------------
+
+// An item told changed: looked at again at the next update (nothing when it is not on the
+// recorded page).
+void mark_pending(uint8_t kind, const void* item) {
+    Record& r = g_record;
+    auto it = r.slots.find(key_of(item, kind));
+    if (it == r.slots.end()) return;
+    Entry& e = r.entries[it->second];
+    if (e.pending) return;
+    e.pending = true;
+    r.pending.push_back(it->second);
+}
+
+// An item appended to its list on the recorded page: last of its kind.
+void listed(uint8_t kind, const void* item) {
+    Record& r = g_record;
+    if (r.slots.count(key_of(item, kind))) {
+        // Listed twice, or listed again without being taken off: a build sorts it out.
+        sch_grid_forget_record();
+        return;
+    }
+    const uint32_t slot = new_slot(kind, item);
+    Entry& e = r.entries[slot];
+    e.order = kind_order(kind) | ++r.last_order[kind];
+    e.fresh = true;
+    e.pending = true;
+    r.pending.push_back(slot);
+}
+
+// An item taken off the page: its cells are entered again without it.
+void unlisted(uint8_t kind, const void* item) {
+    Record& r = g_record;
+    auto it = r.slots.find(key_of(item, kind));
+    if (it == r.slots.end()) return;
+    const uint32_t slot = it->second;
+    flag_entry(r.entries[slot]);
+    if (!r.entries[slot].fresh) unindex_entry(slot);
+    drop_slot(slot);
+}
+
+// The connections of a signal on the recorded page: the pins at their ends, or the symbols
+// drawn at them, changed.
+void signal_changed(const Signal* s) {
+    if (!s || !s->connections) return;
+    ring_for_each<Connection>(s->connections, [](Connection* c) {
+        if (c->page == g_record.page) mark_pending(CONNECTION, c);
+    });
+}
+
+// A part moved or came or went: so did the pins of its signals.
+void pins_changed(const Placement* p) {
+    for (const PinInstance* pin : p->pins)
+        if (pin) signal_changed(pin->signal);
+}
+
+void note_change(SdbChange change, const void* item, const Page* page) {
+    Record& r = g_record;
+    if (!r.valid) return;
+    switch (change) {
+    case SDB_PLACEMENT_LISTED:
+        if (page != r.page) return;
+        listed(PART, item);
+        if (r.valid) pins_changed(static_cast<const Placement*>(item));
+        break;
+    case SDB_PLACEMENT_UNLISTED:
+        unlisted(PART, item);
+        pins_changed(static_cast<const Placement*>(item));
+        break;
+    case SDB_PLACEMENT_CHANGED:
+        mark_pending(PART, item);
+        pins_changed(static_cast<const Placement*>(item));
+        break;
+    case SDB_CONNECTION_LISTED:
+        if (page == r.page) listed(CONNECTION, item);
+        break;
+    case SDB_CONNECTION_UNLISTED: unlisted(CONNECTION, item); break;
+    case SDB_CONNECTION_CHANGED: mark_pending(CONNECTION, item); break;
+    case SDB_TEXT_LISTED:
+        if (page == r.page) listed(TEXT, item);
+        break;
+    case SDB_TEXT_UNLISTED:
+        unlisted(TEXT, item);
+        if (r.slots.count(key_of(item, FORMAT_TEXT))) sch_grid_forget_record();
+        break;
+    case SDB_TEXT_CHANGED:
+        mark_pending(TEXT, item);
+        if (r.slots.count(key_of(item, FORMAT_TEXT))) sch_grid_forget_record();
+        break;
+    case SDB_POLYLINE_LISTED:
+        if (page == r.page) listed(POLYLINE, item);
+        break;
+    case SDB_POLYLINE_UNLISTED:
+        unlisted(POLYLINE, item);
+        if (r.slots.count(key_of(item, FORMAT_POLYLINE))) sch_grid_forget_record();
+        break;
+    case SDB_POLYLINE_CHANGED:
+        mark_pending(POLYLINE, item);
+        if (r.slots.count(key_of(item, FORMAT_POLYLINE))) sch_grid_forget_record();
+        break;
+    case SDB_SIGNAL_CHANGED: signal_changed(static_cast<const Signal*>(item)); break;
+    case SDB_PAGE_CHANGED:
+        if (!page || page == r.page) sch_grid_forget_record();
+        break;
+    }
 }
 
 }  // namespace
+
+void sch_grid_item_marked(SchGridMarked what, const void* item) {
+    Record& r = g_record;
+    if (!r.valid) return;
+    const uint8_t kinds[] = {PART, CONNECTION, TEXT, POLYLINE};
+    const uint8_t kind = kinds[static_cast<int>(what)];
+    if (!r.slots.count(key_of(item, kind))) {
+        sch_grid_forget_record();
+        return;
+    }
+    mark_pending(kind, item);
+    if (kind == PART) pins_changed(static_cast<const Placement*>(item));
+}
 
 void sch_grid_forget_record() {
     Record& r = g_record;
@@ -479,6 +641,7 @@ void sch_grid_forget_record() {
     r.slots.clear();
     r.buckets.clear();
     r.bucket_seen.clear();
+    r.pending.clear();
     t.flags.clear();
     t.written.clear();
 }
@@ -487,6 +650,7 @@ void sch_grid_free_record() {
     sch_grid_forget_record();
     g_record = Record{};
     g_update = SCH_GRID_UPDATE_CHANGED;
+    g_untold.clear();
     SchGridTrace& t = sch_grid_trace();
     t.flags = {};
     t.written = {};
@@ -496,10 +660,16 @@ void sch_build_routing_grid() {
     const Page* page = sdb_state().current_page;
     if (!sch_grid().words || !page) return;
     SchGridWalk walk;
-    build(page, sch_grid_trace().pristine && g_update == SCH_GRID_UPDATE_CHANGED);
+    build(page, sch_grid_trace().pristine && g_update != SCH_GRID_UPDATE_WHOLE);
 }
 
 void sch_refresh_routing_grid() { refresh(); }
+
+std::string sch_grid_take_untold_changes() {
+    std::string out;
+    out.swap(g_untold);
+    return out;
+}
 
 void sch_grid_set_update(SchGridUpdate update) {
     g_update = update;

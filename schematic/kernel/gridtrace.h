@@ -38,6 +38,12 @@ void sch_grid_free_cell_number(int32_t number);
 // goes only on a free cell), so that the item's cells include it whatever the map holds.
 void sch_grid_touch(int row, int column);
 
+// An item of the page marked into the map by a command (not by a build or an update): its
+// record is looked at again at the next update; one the record does not know (its listing
+// was not told) makes the next update a build.
+enum class SchGridMarked : uint8_t { PART, CONNECTION, TEXT, POLYLINE };
+void sch_grid_item_marked(SchGridMarked what, const void* item);
+
 // The record of the page's items no longer matches the map (the map was cleared, made anew
 // or given up): the next update builds the map whole.
 void sch_grid_forget_record();

@@ -31,11 +31,18 @@ void unlink_and_delete(T*& record) {
 }
 
 // Removes every reference cell of a ring that points at target.
-void drop_refs(RingNode* head, const void* target) {
+bool drop_refs(RingNode* head, const void* target) {
+    bool dropped = false;
     ring_for_each<ReferenceCell>(head, [&](ReferenceCell* c) {
-        if (c->target == target) unlink_and_delete(c);
+        if (c->target == target) {
+            unlink_and_delete(c);
+            dropped = true;
+        }
     });
+    return dropped;
 }
+
+SdbChangeListener g_change_listener = nullptr;
 
 // Connections of a level's signals that lie on a page without the page referencing them
 // (a second connection of a signal on one page is kept as a plain record).
@@ -56,6 +63,12 @@ void free_reference_texts(RingNode*& head) {
 }  // namespace
 
 SchematicDatabase& sdb_state() { return g_db; }
+
+void sdb_set_change_listener(SdbChangeListener listener) { g_change_listener = listener; }
+
+void sdb_note_change(SdbChange change, const void* item, const Page* page) {
+    if (g_change_listener) g_change_listener(change, item, page);
+}
 
 int32_t sdb_clock_seconds() {
     PlatDateTime t = plat_now();
@@ -130,6 +143,7 @@ bool sdb_init() {
 }
 
 void sdb_free_all() {
+    sdb_note_change(SDB_PAGE_CHANGED, nullptr, nullptr);
     // Every list is looked at, not only when there are levels: a start that ran out of
     // memory made some lists and not others.
     // Every level goes: components must not reach a macro level freed before theirs.
@@ -303,7 +317,10 @@ Connection* sdb_new_connection(Page* page, Signal* signal, bool reference, uint8
         return nullptr;
     }
     if (signal) ring_insert_before(c, signal->connections);
-    if (cell) ring_insert_before(cell, page->connections);
+    if (cell) {
+        ring_insert_before(cell, page->connections);
+        sdb_note_change(SDB_CONNECTION_LISTED, c, page);
+    }
     return c;
 }
 
@@ -500,7 +517,10 @@ Component* sdb_add_component(Level* level, CompType* type, const std::string& id
 
 bool sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int orientation,
                int flags) {
-    if (placement->page && placement->page != page) drop_refs(placement->page->placements, placement);
+    if (placement->page && placement->page != page) {
+        sdb_note_change(SDB_PLACEMENT_UNLISTED, placement);
+        drop_refs(placement->page->placements, placement);
+    }
     placement->grid_x = static_cast<int16_t>(grid_x);
     placement->grid_y = static_cast<int16_t>(grid_y);
     placement->orientation = sdb_normal_orientation(orientation);
@@ -512,11 +532,15 @@ bool sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int ori
     // search of the page's list (which made placing a page full of parts quadratic).
     bool listed = false;
     if (page && placement->page == page) {
-        listed = sdb_add_unique_ref(page->placements, placement) != SDB_REF_FAILED;
+        const SdbRefResult r = sdb_add_unique_ref(page->placements, placement);
+        listed = r != SDB_REF_FAILED;
+        if (r == SDB_REF_PRESENT) sdb_note_change(SDB_PLACEMENT_CHANGED, placement);
+        if (r == SDB_REF_ADDED) sdb_note_change(SDB_PLACEMENT_LISTED, placement, page);
     } else if (page) {
         if (ReferenceCell* cell = sdb_new_ref_cell(placement)) {
             ring_insert_before(cell, page->placements);
             listed = true;
+            sdb_note_change(SDB_PLACEMENT_LISTED, placement, page);
         }
     }
     placement->page = listed ? page : nullptr;
@@ -542,6 +566,7 @@ bool sdb_set_placement_values(Placement* placement, const std::vector<std::strin
 bool sdb_connect_pin(Signal* signal, PinInstance* pin) {
     if (sdb_add_unique_ref(signal->pins, pin) == SDB_REF_FAILED) return false;
     if ((signal->flags & 3) != 1) pin->signal = signal;
+    sdb_note_change(SDB_SIGNAL_CHANGED, signal);
     return true;
 }
 
@@ -702,6 +727,7 @@ void sdb_free_ref_list(RingNode*& head) {
 }
 
 void sdb_free_route_lists(Connection* c) {
+    if (!ring_is_empty(c->legs)) sdb_note_change(SDB_CONNECTION_CHANGED, c);
     ring_for_each<RouteLeg>(c->legs, [](RouteLeg* l) {
         ring_for_each<RoutePoint>(l->points, [](RoutePoint* p) { unlink_and_delete(p); });
         free_ring_head(l->points);
@@ -735,6 +761,7 @@ void sdb_free_connection(Connection*& c) {
     free_ring_head(c->points);
     free_reference_texts(c->names);
     free_reference_texts(c->page_refs);
+    sdb_note_change(SDB_CONNECTION_UNLISTED, c);
     if (c->page) drop_refs(c->page->connections, c);
     unlink_and_delete(c);
 }
@@ -753,9 +780,15 @@ void sdb_free_signal(Signal*& s) {
     unlink_and_delete(s);
 }
 
-void sdb_free_text(Text*& t) { unlink_and_delete(t); }
+void sdb_free_text(Text*& t) {
+    if (t) sdb_note_change(SDB_TEXT_UNLISTED, t);
+    unlink_and_delete(t);
+}
 
-void sdb_free_polyline(Polyline*& p) { unlink_and_delete(p); }
+void sdb_free_polyline(Polyline*& p) {
+    if (p) sdb_note_change(SDB_POLYLINE_UNLISTED, p);
+    unlink_and_delete(p);
+}
 
 void sdb_free_pin_def(PinDef*& d) { mem_delete(d); }
 
@@ -777,10 +810,10 @@ void sdb_free_component(Component*& c) {
 // Takes a pin off every signal of the level that references it: its own net and the buses,
 // which list the pins of their members.
 static void unhook_pin(Level* level, PinInstance* pin) {
-    if (pin->signal) drop_refs(pin->signal->pins, pin);
+    if (pin->signal && drop_refs(pin->signal->pins, pin)) sdb_note_change(SDB_SIGNAL_CHANGED, pin->signal);
     if (level)
         ring_for_each<Signal>(level->signals, [&](Signal* s) {
-            if ((s->flags & 3) == 1) drop_refs(s->pins, pin);
+            if ((s->flags & 3) == 1 && drop_refs(s->pins, pin)) sdb_note_change(SDB_SIGNAL_CHANGED, s);
         });
     pin->signal = nullptr;
 }
@@ -828,7 +861,10 @@ static void free_placement_in(Level* level, Placement*& p) {
     ring_for_each<InspectEntry>(g_db.macro_hierarchy, [&](InspectEntry* e) {
         if (e->placement == p) unlink_and_delete(e);
     });
-    if (p->page) drop_refs(p->page->placements, p);
+    if (p->page) {
+        sdb_note_change(SDB_PLACEMENT_UNLISTED, p);
+        drop_refs(p->page->placements, p);
+    }
     for (PinInstance*& pin : p->pins) {
         if (!pin) continue;
         sdb_unroute_at_pin(pin->signal, pin);
@@ -993,6 +1029,7 @@ void sdb_delete_component_type(CompType*& t) {
 
 void sdb_free_level(Level*& l) {
     if (!l) return;
+    sdb_note_change(SDB_PAGE_CHANGED, nullptr, nullptr);
     Level* level = l;
     sdb_inspect_drop_level(level);
     ring_for_each<Page>(l->pages, [&](Page* p) {
@@ -1059,6 +1096,7 @@ void sdb_free_level(Level*& l) {
 void sdb_free_page(Page*& page) {
     if (!page) return;
     Page* pg = page;
+    sdb_note_change(SDB_PAGE_CHANGED, nullptr, pg);
     Level* level = pg->level;
     ring_for_each<ReferenceCell>(pg->connections, [](ReferenceCell* c) {
         Connection* conn = static_cast<Connection*>(c->target);

@@ -311,6 +311,36 @@ bool sdb_init();
 // reader's); the state returns to zero but for the hooks, which are kept.
 void sdb_free_all();
 
+// ---- Changes of what a page shows --------------------------------------------------
+// The database tells a listener (the routing map's record of the current page) which items
+// of a page changed, so that what is kept of the page is brought up to date for those alone.
+// Every change of a page's parts, connections, texts, polylines or format, and of a signal's
+// pins or flags, is told here: by the database's own operations, and by commands that change
+// fields or lists directly.
+enum SdbChange : uint8_t {
+    SDB_PLACEMENT_LISTED,     // appended to its page's list of parts (item: the Placement)
+    SDB_PLACEMENT_UNLISTED,   // taken off its page's list (still alive when told)
+    SDB_PLACEMENT_CHANGED,    // moved, turned, mirrored or scaled where it is listed
+    SDB_CONNECTION_LISTED,    // appended to its page's list of connections
+    SDB_CONNECTION_UNLISTED,  // taken off its page's list (still alive when told)
+    SDB_CONNECTION_CHANGED,   // its route (legs, points) or flags changed
+    SDB_TEXT_LISTED,          // a Text appended to the page's texts (page given)
+    SDB_TEXT_UNLISTED,        // a Text taken off its ring or about to be freed
+    SDB_TEXT_CHANGED,         // its place, size, orientation, flags or string changed
+    SDB_POLYLINE_LISTED,      // as for texts
+    SDB_POLYLINE_UNLISTED,
+    SDB_POLYLINE_CHANGED,
+    SDB_SIGNAL_CHANGED,       // a Signal's pins or flags changed: its connections show anew
+    SDB_PAGE_CHANGED,         // anything of the page (null: of every page) may have changed,
+                              // or the page is about to be freed
+};
+using SdbChangeListener = void (*)(SdbChange change, const void* item, const Page* page);
+// The listener told of changes (null: none).
+void sdb_set_change_listener(SdbChangeListener listener);
+// Tells the listener of a change; page is the page an item is appended to (LISTED changes of
+// texts and polylines, which do not name their page) or the page of SDB_PAGE_CHANGED.
+void sdb_note_change(SdbChange change, const void* item, const Page* page = nullptr);
+
 // Seconds since 1970-01-01 of the clock's date and time, counted without time zones.
 int32_t sdb_clock_seconds();
 

@@ -96,9 +96,11 @@ protected:
     }
 
     // The map and the step's name into the outcome.
+    // Every change the operation made was told to the map's record: nothing untold.
     void step(Outcome& out, const std::string& name) {
         out.maps.push_back(map_words());
         out.steps.push_back(name);
+        EXPECT_EQ(sch_grid_take_untold_changes(), "") << "after " << name;
     }
 
     // The design saved, each of its files read back.
@@ -245,7 +247,7 @@ TEST_F(GridRefresh, MakeAndEraseLeaveTheMapABuildGivesAfterEveryOperation) {
     Outcome whole = edit_run(SCH_GRID_UPDATE_WHOLE);
     close();
     open();
-    Outcome changed = edit_run(SCH_GRID_UPDATE_CHANGED);
+    Outcome changed = edit_run(SCH_GRID_UPDATE_CHECKED);
     // The sequence did route: wires, corners on wires and supply symbols are on the map.
     int makes = 0, erases = 0;
     for (const std::string& s : whole.steps) {
@@ -264,7 +266,7 @@ TEST_F(GridRefresh, ReadNetlistAutomaticRoutesAsWithAMapBuiltForEveryNet) {
     Outcome whole = import_run(SCH_GRID_UPDATE_WHOLE);
     close();
     open();
-    Outcome changed = import_run(SCH_GRID_UPDATE_CHANGED);
+    Outcome changed = import_run(SCH_GRID_UPDATE_CHECKED);
     EXPECT_NE(whole.routes.find("N31"), std::string::npos);
     expect_same(whole, changed);
 }
