@@ -52,6 +52,8 @@ void draw_first(Page* page, Connection* c) {
     ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* r) {
         if (r->target == c) ring_insert_after(r, page->connections);
     });
+    // The page's connections in another order: what is kept of the page is made anew.
+    sdb_note_change(SDB_PAGE_CHANGED, nullptr, page);
 }
 
 // The bus redrawn after its legs changed by hand: kept as it is (state 2), the map rebuilt.
@@ -254,6 +256,7 @@ SchBusResult scmd_make_bus(Level* level, const std::vector<Signal*>& members, co
         ring_for_each<ReferenceCell>(m->pins, [&](ReferenceCell* r) {
             auto* pin = static_cast<PinInstance*>(r->target);
             if (!named_pin(pin) || sdb_add_unique_ref(bus->pins, pin) != SDB_REF_ADDED) return;
+            sdb_note_change(SDB_SIGNAL_CHANGED, bus);
             if (!pin->placement || !pin->placement->page) return;
             if (pin->placement->page == page) {
                 if (here) ring_insert_before(sdb_new_ref_cell(pin), here);
@@ -482,6 +485,7 @@ int scmd_add_passing_breakouts(Connection* c, RouteLeg* line) {
         ring_insert_before(outer, leg->points);
         ring_insert_before(end, leg->points);
         ring_insert_before(leg, c->legs);
+        sdb_note_change(SDB_CONNECTION_CHANGED, c);
         added.push_back(leg);
     });
     // Fitted once all are in, so that the pins passed are those of the line as drawn.
@@ -603,6 +607,7 @@ std::vector<Signal*> scmd_bus_configuration(Signal* bus) {
         sch_report(message.c_str());
         ring_unlink(r);
         mem_delete(r);
+        sdb_note_change(SDB_SIGNAL_CHANGED, bus);
     });
     std::vector<Signal*> members = scmd_bus_members(bus);
     std::stable_sort(members.begin(), members.end(), [](const Signal* a, const Signal* b) { return a->bit < b->bit; });

@@ -196,6 +196,7 @@ Connection* copy_connection(LevelCopy& m, const Connection* c, Signal* to, bool 
             ring_insert_before(q, l->points);
         });
         ring_insert_before(l, n->legs);
+        sdb_note_change(SDB_CONNECTION_CHANGED, n);
     });
     m.connections[c] = n;
     return n;

@@ -368,7 +368,8 @@ SchMacroResult scmd_macro_from_box(Page* page, const std::vector<Placement*>& en
                 sdb_remove_page_connection_ref(page, s);
                 sdb_unroute_connection(k);
                 k->page = inner_page;
-                sdb_add_unique_ref(inner_page->connections, k);
+                if (sdb_add_unique_ref(inner_page->connections, k) == SDB_REF_ADDED)
+                    sdb_note_change(SDB_CONNECTION_LISTED, k, inner_page);
             });
             continue;
         }

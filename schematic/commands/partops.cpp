@@ -594,7 +594,6 @@ void scmd_highlight_component(Component* c) {
     for (Placement* p : c->placements) {
         if (!p) continue;
         p->flags = static_cast<int16_t>(p->flags ^ 128);
-        sdb_note_change(SDB_PLACEMENT_CHANGED, p);
         redraw_part(p);
     }
 }

@@ -415,5 +415,4 @@ void sch_apply_text_visibility(Placement* p) {
     const WorkingDefaults& d = sch_defaults();
     p->flags = static_cast<int16_t>(d.component_identity ? p->flags & ~4 : p->flags | 4);
     p->flags = static_cast<int16_t>(d.component_type ? p->flags & ~2 : p->flags | 2);
-    sdb_note_change(SDB_PLACEMENT_CHANGED, p);
 }

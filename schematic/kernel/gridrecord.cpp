@@ -140,12 +140,13 @@ uint32_t float_bits(float f) {
 
 void Hash::add_float(float f) { add(float_bits(f)); }
 
-// Where a placement stands: page, grid point, orientation, flags and scale in two words.
+// Where a placement stands: page, grid point, orientation, mirroring and scale in two words
+// (of the flags only mirroring moves marks; the others show or hide texts the map leaves out).
 void add_position(Hash& h, const Placement* p) {
     h.add_ptr(p->page);
     h.add(static_cast<uint64_t>(static_cast<uint16_t>(p->grid_x)) << 48 |
           static_cast<uint64_t>(static_cast<uint16_t>(p->grid_y)) << 32 |
-          static_cast<uint64_t>(static_cast<uint16_t>(p->orientation)) << 16 | static_cast<uint16_t>(p->flags));
+          static_cast<uint64_t>(static_cast<uint16_t>(p->orientation)) << 16 | (p->flags & 1));
     h.add(float_bits(p->scale));
 }
 
@@ -164,7 +165,7 @@ uint64_t signature(uint8_t kind, const void* item, PartHashes& cache) {
         h.add_ptr(c->page);
         h.add_ptr(c->signal);
         if (!c->signal) break;
-        h.add(c->signal->flags);
+        h.add(c->signal->flags & 4);   // drawn with connection symbols
         // Where its signal's pins lie decides which route ends count as pin ends.
         ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* r) {
             auto* pin = static_cast<const PinInstance*>(r->target);
