@@ -8,6 +8,7 @@
 #include "graphics/gk.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/geometry.h"
+#include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/pagedraw.h"
 #include "schematic/kernel/pageview.h"
 #include "schematic/kernel/partdraw.h"
@@ -281,10 +282,41 @@ void sch_draw_part_under_wires(Placement* p) {
     Page* page = sdb_state().current_page;
     if (!p || !page || p->page != page) return;
     sch_draw_part(p, 1);
+    // A net that lists a pin is the pin's signal; only a bus lists pins (its members') without
+    // being their signal. So the pins of other nets need not be looked through.
+    std::vector<const Signal*> own;
+    bool member = false;
+    for (const PinInstance* pin : p->pins) {
+        if (!pin || !pin->signal) continue;
+        member = member || (pin->signal->flags & 3) == 2;
+        if (std::find(own.begin(), own.end(), pin->signal) == own.end()) own.push_back(pin->signal);
+    }
     std::vector<Connection*> wires;
+    if (!member && sch_grid_record_lists(page)) {
+        // No bus reaches the part: the wires are the connections of its pins' signals that
+        // the page lists, in the page's order (kept by the grid map's record).
+        std::vector<std::pair<uint64_t, Connection*>> listed;
+        for (const Signal* s : own)
+            ring_for_each<Connection>(s->connections, [&](Connection* c) {
+                if (c->page != page) return;
+                if (uint64_t place = sch_grid_listed_place(c)) listed.push_back({place, c});
+            });
+        std::sort(listed.begin(), listed.end());
+        for (const auto& [place, c] : listed) {
+            bool holds = false;
+            ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* q) {
+                auto* pin = static_cast<PinInstance*>(q->target);
+                holds = holds || (pin && pin->placement == p);
+            });
+            if (holds) wires.push_back(c);
+        }
+        for (Connection* c : wires) sch_draw_connection(c);
+        return;
+    }
     ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* r) {
         auto* c = static_cast<Connection*>(r->target);
         if (!c || !c->signal) return;
+        if ((c->signal->flags & 3) != 1 && std::find(own.begin(), own.end(), c->signal) == own.end()) return;
         bool holds = false;
         ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* q) {
             auto* pin = static_cast<PinInstance*>(q->target);

@@ -617,6 +617,13 @@ void note_change(SdbChange change, const void* item, const Page* page) {
 
 }  // namespace
 
+bool sch_grid_record_lists(const Page* page) { return g_record.valid && page && g_record.page == page; }
+
+uint64_t sch_grid_listed_place(const Connection* connection) {
+    auto it = g_record.slots.find(key_of(connection, CONNECTION));
+    return it == g_record.slots.end() ? 0 : g_record.entries[it->second].order;
+}
+
 void sch_grid_item_marked(SchGridMarked what, const void* item) {
     Record& r = g_record;
     if (!r.valid) return;

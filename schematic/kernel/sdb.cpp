@@ -807,14 +807,12 @@ void sdb_free_component(Component*& c) {
     mem_delete(c);
 }
 
-// Takes a pin off every signal of the level that references it: its own net and the buses,
-// which list the pins of their members.
-static void unhook_pin(Level* level, PinInstance* pin) {
+// Takes a pin off every signal of the level that references it: its own net and the level's
+// buses, which list the pins of their members.
+static void unhook_pin(const std::vector<Signal*>& buses, PinInstance* pin) {
     if (pin->signal && drop_refs(pin->signal->pins, pin)) sdb_note_change(SDB_SIGNAL_CHANGED, pin->signal);
-    if (level)
-        ring_for_each<Signal>(level->signals, [&](Signal* s) {
-            if ((s->flags & 3) == 1 && drop_refs(s->pins, pin)) sdb_note_change(SDB_SIGNAL_CHANGED, s);
-        });
+    for (Signal* s : buses)
+        if (drop_refs(s->pins, pin)) sdb_note_change(SDB_SIGNAL_CHANGED, s);
     pin->signal = nullptr;
 }
 
@@ -865,14 +863,17 @@ static void free_placement_in(Level* level, Placement*& p) {
         sdb_note_change(SDB_PLACEMENT_UNLISTED, p);
         drop_refs(p->page->placements, p);
     }
+    // The level's buses, looked for once for all the pins.
+    std::vector<Signal*> buses;
+    if (level)
+        ring_for_each<Signal>(level->signals, [&](Signal* s) {
+            if ((s->flags & 3) == 1) buses.push_back(s);
+        });
     for (PinInstance*& pin : p->pins) {
         if (!pin) continue;
         sdb_unroute_at_pin(pin->signal, pin);
-        if (level)
-            ring_for_each<Signal>(level->signals, [&](Signal* s) {
-                if ((s->flags & 3) == 1) sdb_unroute_at_pin(s, pin);
-            });
-        unhook_pin(level, pin);
+        for (Signal* s : buses) sdb_unroute_at_pin(s, pin);
+        unhook_pin(buses, pin);
         mem_delete(pin);
     }
     mem_delete(p->values);

@@ -2,6 +2,7 @@
 // CONNECTION Make, COMPONENT Erase (with parts moved and mirrored) and Read netlist in AUTOMATIC routing, run once with the map
 // built whole at every update and once from the record of the last build, must leave the same
 // map cell for cell after every operation, the same routes and the same design library.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@ struct Outcome {
     std::vector<std::string> steps;
     std::string routes;
     std::vector<std::string> library;
+    std::vector<std::vector<uint8_t>> screens;   // the display where the library is saved and at the end
 };
 
 std::vector<uint16_t> map_words() {
@@ -103,8 +105,18 @@ protected:
         EXPECT_EQ(sch_grid_take_untold_changes(), "") << "after " << name;
     }
 
-    // The design saved, each of its files read back.
+    // Every pixel of the headless display (1024 x 768).
+    std::vector<uint8_t> screen() const {
+        std::vector<uint8_t> s;
+        s.reserve(1024 * 768);
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x) s.push_back(static_cast<uint8_t>(screen_.pixel(x, y)));
+        return s;
+    }
+
+    // The design saved, each of its files read back, and the display.
     void save(Outcome& out) {
+        out.screens.push_back(screen());
         ASSERT_TRUE(schtest::save_design("GRIDRUN"));
         for (const char* ext : {".MAC", ".PIN", ".SCH", ".SYM", ".PAR", ".PCS", ".CIF", ".SPC", ".LIB"}) {
             std::string bytes;
@@ -198,6 +210,7 @@ protected:
         }
         sch_refresh_routing_grid();
         step(out, "refreshed");
+        out.screens.push_back(screen());
         return out;
     }
 
@@ -240,6 +253,16 @@ protected:
             ASSERT_EQ(whole.maps[i], changed.maps[i]) << "the map after " << whole.steps[i];
         EXPECT_EQ(whole.routes, changed.routes);
         EXPECT_EQ(whole.library, changed.library);
+        // The parts and wires drawn again after each operation make the same picture.
+        ASSERT_EQ(whole.screens.size(), changed.screens.size());
+        for (size_t i = 0; i < whole.screens.size(); ++i) {
+            EXPECT_TRUE(whole.screens[i] == changed.screens[i]) << "screen " << i << " differs";
+            // Something is drawn: not every pixel is the background's.
+            const uint8_t background = whole.screens[i][0];
+            EXPECT_GT(std::count_if(whole.screens[i].begin(), whole.screens[i].end(),
+                                    [&](uint8_t v) { return v != background; }),
+                      0);
+        }
     }
 };
 
