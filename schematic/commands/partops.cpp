@@ -517,7 +517,8 @@ std::string scmd_erase_placement(Placement* p) {
     if (c && scmd_is_connector(c)) sdb_remove_func_part(c, p);
     p = nullptr;
     if (page == sdb_state().current_page) rebuild_grid_and_update(listed);
-    if (c && !scmd_component_page(c)) sdb_delete_unplaced_component(c);
+    // The level of the page the part was on is the component's.
+    if (c && !scmd_component_page(c)) sdb_delete_unplaced_component(c, page ? level : nullptr);
     sch_mark_modified();
     return message;
 }

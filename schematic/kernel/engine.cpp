@@ -379,6 +379,7 @@ void sdb_remove_page_connection_ref(Page* page, Signal* s) {
         auto* conn = static_cast<Connection*>(c->target);
         if (!conn || conn->signal != s) return;
         sdb_note_change(SDB_CONNECTION_UNLISTED, conn);
+        if (conn->page_cell == c) conn->page_cell = nullptr;
         ring_unlink(c);
         mem_delete(c);
     });

@@ -42,6 +42,20 @@ bool drop_refs(RingNode* head, const void* target) {
     return dropped;
 }
 
+// Takes a part or a connection off its page's list: through the cell it keeps when that is
+// still its own (a page lists each once), else by a search of the list. The kept cell is
+// forgotten.
+template <class T>
+void drop_page_refs(RingNode* head, T* item, ReferenceCell*& kept) {
+    ReferenceCell* cell = kept;
+    kept = nullptr;
+    if (cell && cell->target == item) {
+        unlink_and_delete(cell);
+        return;
+    }
+    drop_refs(head, item);
+}
+
 SdbChangeListener g_change_listener = nullptr;
 
 // Connections of a level's signals that lie on a page without the page referencing them
@@ -319,6 +333,7 @@ Connection* sdb_new_connection(Page* page, Signal* signal, bool reference, uint8
     if (signal) ring_insert_before(c, signal->connections);
     if (cell) {
         ring_insert_before(cell, page->connections);
+        c->page_cell = cell;
         sdb_note_change(SDB_CONNECTION_LISTED, c, page);
     }
     return c;
@@ -519,7 +534,7 @@ bool sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int ori
                int flags) {
     if (placement->page && placement->page != page) {
         sdb_note_change(SDB_PLACEMENT_UNLISTED, placement);
-        drop_refs(placement->page->placements, placement);
+        drop_page_refs(placement->page->placements, placement, placement->page_cell);
     }
     placement->grid_x = static_cast<int16_t>(grid_x);
     placement->grid_y = static_cast<int16_t>(grid_y);
@@ -532,13 +547,17 @@ bool sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int ori
     // search of the page's list (which made placing a page full of parts quadratic).
     bool listed = false;
     if (page && placement->page == page) {
-        const SdbRefResult r = sdb_add_unique_ref(page->placements, placement);
+        // Listed already through its kept cell, or (a cell not known) looked for.
+        const SdbRefResult r = placement->page_cell && placement->page_cell->target == placement
+                                   ? SDB_REF_PRESENT
+                                   : sdb_add_unique_ref(page->placements, placement);
         listed = r != SDB_REF_FAILED;
         if (r == SDB_REF_PRESENT) sdb_note_change(SDB_PLACEMENT_CHANGED, placement);
         if (r == SDB_REF_ADDED) sdb_note_change(SDB_PLACEMENT_LISTED, placement, page);
     } else if (page) {
         if (ReferenceCell* cell = sdb_new_ref_cell(placement)) {
             ring_insert_before(cell, page->placements);
+            placement->page_cell = cell;
             listed = true;
             sdb_note_change(SDB_PLACEMENT_LISTED, placement, page);
         }
@@ -762,7 +781,7 @@ void sdb_free_connection(Connection*& c) {
     free_reference_texts(c->names);
     free_reference_texts(c->page_refs);
     sdb_note_change(SDB_CONNECTION_UNLISTED, c);
-    if (c->page) drop_refs(c->page->connections, c);
+    if (c->page) drop_page_refs(c->page->connections, c, c->page_cell);
     unlink_and_delete(c);
 }
 
@@ -861,7 +880,7 @@ static void free_placement_in(Level* level, Placement*& p) {
     });
     if (p->page) {
         sdb_note_change(SDB_PLACEMENT_UNLISTED, p);
-        drop_refs(p->page->placements, p);
+        drop_page_refs(p->page->placements, p, p->page_cell);
     }
     // The level's buses, looked for once for all the pins.
     std::vector<Signal*> buses;
@@ -885,9 +904,8 @@ void sdb_free_placement(Placement*& p) {
     free_placement_in(owner_level(p), p);
 }
 
-void sdb_delete_component(Component*& c) {
+void sdb_delete_component(Component*& c, Level* level) {
     if (!c) return;
-    Level* level = nullptr;
     for (Placement* p : c->placements)
         if (p && !level) level = owner_level(p);
     for (Placement*& p : c->placements) free_placement_in(level, p);
@@ -900,12 +918,12 @@ void sdb_delete_component(Component*& c) {
     sdb_free_component(c);
 }
 
-bool sdb_delete_unplaced_component(Component*& c) {
+bool sdb_delete_unplaced_component(Component*& c, Level* level) {
     if (!c) return false;
     for (Placement* p : c->placements)
         if (p && p->page) return false;
     CompType* t = c->type;
-    sdb_delete_component(c);
+    sdb_delete_component(c, level);
     if (t && t->name.compare(0, 4, "_GEC") == 0 && t->instance_count == 0)
         sdb_delete_component_type(t);
     return true;
@@ -1125,6 +1143,7 @@ void sdb_free_page(Page*& page) {
     ring_for_each<ReferenceCell>(pg->placements, [&](ReferenceCell* c) {
         Placement* p = static_cast<Placement*>(c->target);
         p->page = nullptr;
+        p->page_cell = nullptr;
         if (Component* k = sdb_owner_component(p)) {
             bool seen = false;
             for (Component* o : owners) seen = seen || o == k;

@@ -181,6 +181,7 @@ struct Placement {
     PartOwner* component;  // a Component, or the Level for a macro's own pins
     FuncPart* part;
     Page* page;            // null: not placed
+    ReferenceCell* page_cell;   // its cell in the page's list of parts (null: not known)
     StringArray* values;   // parameter values (null: none)
     std::string parameter_text;
     int16_t grid_x, grid_y;
@@ -213,6 +214,7 @@ struct Connection : RingNode {
     RingNode* names;       // ReferenceText
     RingNode* page_refs;   // ReferenceText
     int16_t segment;
+    ReferenceCell* page_cell;   // its cell in the page's list of connections (null: not known)
 };
 
 struct Page : RingNode {
@@ -558,11 +560,13 @@ void sdb_free_placement(Placement*& placement);
 // its pins, every other instance loses its placement of it, and the remaining parts are
 // numbered 1..n again. False (nothing changed) when the placement is not the component's.
 bool sdb_remove_func_part(Component* component, Placement* placement);
-// Removes a component from its level and type and frees it with its placements.
-void sdb_delete_component(Component*& component);
+// Removes a component from its level and type and frees it with its placements. The level
+// may be given by a caller that knows it (else it is found from the placements, for an
+// unplaced component by a search of the levels).
+void sdb_delete_component(Component*& component, Level* level = nullptr);
 // Deletes a component none of whose parts is placed; drops a "_GEC" type nobody uses.
 // False, with nothing deleted, while a part is placed.
-bool sdb_delete_unplaced_component(Component*& component);
+bool sdb_delete_unplaced_component(Component*& component, Level* level = nullptr);
 // Frees a type with its func parts, pin definitions, symbols (shared ones once), aliases,
 // parameters and pin names; the current and root type forget it.
 void sdb_free_component_type(CompType*& type);
