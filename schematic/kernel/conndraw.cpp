@@ -278,6 +278,20 @@ void sch_redraw_signal(Signal* s) {
     if (c) sch_draw_connection(c);
 }
 
+namespace {
+
+// True when the connection's signal lists a pin of the part.
+bool holds_part(const Connection* c, const Placement* p) {
+    bool holds = false;
+    ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* q) {
+        auto* pin = static_cast<PinInstance*>(q->target);
+        holds = holds || (pin && pin->placement == p);
+    });
+    return holds;
+}
+
+}  // namespace
+
 void sch_draw_part_under_wires(Placement* p) {
     Page* page = sdb_state().current_page;
     if (!p || !page || p->page != page) return;
@@ -302,28 +316,16 @@ void sch_draw_part_under_wires(Placement* p) {
                 if (uint64_t place = sch_grid_listed_place(c)) listed.push_back({place, c});
             });
         std::sort(listed.begin(), listed.end());
-        for (const auto& [place, c] : listed) {
-            bool holds = false;
-            ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* q) {
-                auto* pin = static_cast<PinInstance*>(q->target);
-                holds = holds || (pin && pin->placement == p);
-            });
-            if (holds) wires.push_back(c);
-        }
-        for (Connection* c : wires) sch_draw_connection(c);
-        return;
-    }
-    ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* r) {
-        auto* c = static_cast<Connection*>(r->target);
-        if (!c || !c->signal) return;
-        if ((c->signal->flags & 3) != 1 && std::find(own.begin(), own.end(), c->signal) == own.end()) return;
-        bool holds = false;
-        ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* q) {
-            auto* pin = static_cast<PinInstance*>(q->target);
-            holds = holds || (pin && pin->placement == p);
+        for (const auto& [place, c] : listed)
+            if (holds_part(c, p)) wires.push_back(c);
+    } else {
+        ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* r) {
+            auto* c = static_cast<Connection*>(r->target);
+            if (!c || !c->signal) return;
+            if ((c->signal->flags & 3) != 1 && std::find(own.begin(), own.end(), c->signal) == own.end()) return;
+            if (holds_part(c, p)) wires.push_back(c);
         });
-        if (holds) wires.push_back(c);
-    });
+    }
     for (Connection* c : wires) sch_draw_connection(c);
 }
 

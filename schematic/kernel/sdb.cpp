@@ -1056,10 +1056,12 @@ void sdb_free_level(Level*& l) {
         // page is taken apart without the cascade.
         ring_for_each<ReferenceCell>(p->placements, [](ReferenceCell* c) {
             static_cast<Placement*>(c->target)->page = nullptr;
+            static_cast<Placement*>(c->target)->page_cell = nullptr;
             unlink_and_delete(c);
         });
         ring_for_each<ReferenceCell>(p->connections, [](ReferenceCell* c) {
             static_cast<Connection*>(c->target)->page = nullptr;
+            static_cast<Connection*>(c->target)->page_cell = nullptr;
             unlink_and_delete(c);
         });
         for (Connection* c : unreferenced_connections(level, p)) c->page = nullptr;
