@@ -61,7 +61,7 @@ void run_design(benchmark::State& state, const std::string& name, MemGenKind kin
         sim_set_design(design.c_str());
         sim_result_create(RES_FORM_TEXT);
         sim_message_file_open();
-        FieldFile xr;
+        XrParsed xr;
         nbld_open_network(&xr);
         nbld_build_network(&xr, control_waits);
         simstep::forget();

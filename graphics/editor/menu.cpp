@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "graphics/editor/input.h"
 #include "graphics/gk.h"
 #include "graphics/help.h"
 #include "platform/ascii.h"
@@ -77,12 +78,55 @@ void menu_help_topic(char* out, size_t cap, const MenuItem* item) {
         for (char* p = out; *p; ++p) *p = ascii_lower(*p);
 }
 
+namespace {
+
+// The range of a menu that a point of a view may hit, or null.
+const MenuRange* hit_range(const MenuConfig* c, int menu, int view) {
+    if (!c || !c->items || !c->ranges || menu <= 0 || menu > c->menu_count) return nullptr;
+    const MenuRange& r = c->ranges[menu - 1];
+    if (r.first < 0 || r.last >= c->item_count || r.first > r.last) return nullptr;
+    if (view != c->menu_view) return nullptr;
+    return &r;
+}
+
+bool in_row(const MenuConfig& c, const MenuItem& item, double y) {
+    return item.code > 0 && y >= item.row - c.row_below && y <= item.row + c.row_above;
+}
+
+bool in_help_strip(const MenuItem& item, double x) {
+    return x >= MENU_HELP_STRIP_LEFT && x < MENU_FIRST_COLUMN && item.column <= MENU_FIRST_COLUMN;
+}
+
+bool on_label(const MenuConfig& c, const MenuItem& item, double x) {
+    return x >= item.column && x <= item.column + std::strlen(label_of(&item)) * c.char_width;
+}
+
+}  // namespace
+
+MenuItem* menu_item_at(int menu, int view, double x, double y) {
+    const MenuConfig* c = g_menu.config;
+    const MenuRange* r = hit_range(c, menu, view);
+    if (!r) return nullptr;
+    for (int i = r->first; i <= r->last; ++i) {
+        MenuItem* item = &c->items[i];
+        if (c->hit_rule) {
+            if (item->code <= 0) continue;
+            int on = c->hit_rule(item, x, y);
+            if (on == MENU_ON_NOTHING) continue;
+            return on == MENU_ON_ITEM ? item : nullptr;
+        }
+        if (!in_row(*c, *item, y)) continue;
+        if (in_help_strip(*item, x)) return nullptr;
+        if (on_label(*c, *item, x)) return item;
+    }
+    return nullptr;
+}
+
 int menu_dispatch_pick(int menu, int view, double x, double y, int call) {
     const MenuConfig* c = g_menu.config;
-    if (!c || !c->items || !c->ranges || menu <= 0 || menu > c->menu_count) return MENU_MISS;
-    const MenuRange& r = c->ranges[menu - 1];
-    if (r.first < 0 || r.last >= c->item_count || r.first > r.last) return MENU_MISS;
-    if (view != c->menu_view) return MENU_MISS;
+    const MenuRange* range = hit_range(c, menu, view);
+    if (!range) return MENU_MISS;
+    const MenuRange& r = *range;
     for (int i = r.first; i <= r.last; ++i) {
         MenuItem* item = &c->items[i];
         if (item->code <= 0) continue;
@@ -93,8 +137,8 @@ int menu_dispatch_pick(int menu, int view, double x, double y, int call) {
             if (on == MENU_ON_NOTHING) continue;
             return MENU_HIT;
         }
-        if (y < item->row - c->row_below || y > item->row + c->row_above) continue;
-        if (x >= MENU_HELP_STRIP_LEFT && x < MENU_FIRST_COLUMN && item->column <= MENU_FIRST_COLUMN) {
+        if (!in_row(*c, *item, y)) continue;
+        if (in_help_strip(*item, x)) {
             show_help(*c, item);
             // Only a pick of the menu view goes on to the menu.
             if (g_menu.last_event.key == 0 || g_menu.last_event.view != c->menu_view) return MENU_MISS;
@@ -103,8 +147,7 @@ int menu_dispatch_pick(int menu, int view, double x, double y, int call) {
             i = r.first - 1;
             continue;
         }
-        double right = item->column + std::strlen(label_of(item)) * c->char_width;
-        if (x >= item->column && x <= right) {
+        if (on_label(*c, *item, x)) {
             hit(*c, item, call);
             return MENU_HIT;
         }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/editor/input.h"
 #include "graphics/fonts.h"
 #include "graphics/forms.h"
 #include "graphics/gk.h"
@@ -111,12 +112,10 @@ int read_pick() {
     for (;;) {
         if (ras_take_close_request()) return -1;
         ras_note_command_loop();
-        int t = -1;
-        double x = 0, y = 0;
-        const int key = gk_request_locator(&t, &x, &y);
-        if (key == 0) return -1;
-        if (key != '1' && key != '2' && key != '3') continue;
-        const int result = form_pick(t, x, y);
+        const EditorInput in = editor_next_input_from(nullptr, -1, 0, 0);
+        if (in.kind == EDITOR_INPUT_CLOSED) return -1;
+        if (in.kind != EDITOR_INPUT_PICK) continue;
+        const int result = form_pick(in.view, in.x, in.y);
         if (result == 0) gk_bell(1);
         return result;
     }

@@ -10,6 +10,7 @@
 
 #include "base/text.h"
 #include "graphics/editor/event.h"
+#include "graphics/editor/input.h"
 #include "graphics/gk.h"
 #include "pcb/board/board.h"
 #include "pcb/board/pads.h"
@@ -505,14 +506,6 @@ void pchk_renumber() {
 
 namespace {
 
-// A pick that ends the command: a menu pick is handed back, ended input just ends.
-bool ends_command(int key, int view) {
-    if (key == 0 || pcb_editor().abort) return true;
-    if (view != PCB_VIEW_MENU) return false;
-    if (editor_is_pick(key)) pui_pass_pick_to_main_loop();
-    return true;
-}
-
 // The track or plane (type) at a pick on an active layer, or 0 after "\nYou missed".
 int32_t picked_line(int type, double x, double y) {
     double px = 0, py = 0;
@@ -545,10 +538,10 @@ void pchk_cleanup() {
     }
     for (;;) {
         pui_message("\nPick track", 0);
-        int view = -1;
-        double x = 0, y = 0;
-        const int key = pui_read_event(&view, &x, &y);   // sets view: read it after the call
-        if (ends_command(key, view)) return;
+        // A pick on the menus is handed back; a key typed there just ends the command.
+        const EditorInput in = editor_next_input(-1, 0, 0);
+        if (editor_input_ends_command(in, EDITOR_HAND_OVER_PICKS)) return;
+        const double x = in.x, y = in.y;
         const int32_t track = picked_line(PCB_TRACK, x, y);
         if (!track) continue;
         {
@@ -683,10 +676,9 @@ void pchk_plane_connect() {
     }
     for (;;) {
         pcmd_show_prompt();
-        int view = -1;
-        double x = 0, y = 0;
-        const int key = pui_read_event(&view, &x, &y);   // sets view: read it after the call
-        if (ends_command(key, view)) return;
+        const EditorInput in = editor_next_input(-1, 0, 0);
+        if (editor_input_ends_command(in, EDITOR_HAND_OVER_PICKS)) return;
+        double x = in.x, y = in.y;
         int32_t pad = 0, element = 0;
         double px = 0, py = 0;
         for (int type : {PCB_COMPONENT, PCB_VIA}) {
@@ -704,9 +696,10 @@ void pchk_plane_connect() {
                                       : ws_text_field(e.work_store, element, 6, 6);
         pui_message(text_format("\nOK, you got %s, pin %ld. Pick the ground plane", label.c_str(), static_cast<long>(pad)).c_str(),
                     0);
-        view = -1;
-        const int plane_key = pui_read_event(&view, &x, &y);
-        if (ends_command(plane_key, view)) return;
+        const EditorInput plane_in = editor_next_input(-1, x, y);
+        if (editor_input_ends_command(plane_in, EDITOR_HAND_OVER_PICKS)) return;
+        x = plane_in.x;
+        y = plane_in.y;
         if (const int32_t plane = picked_line(PCB_PLANE, x, y))
             pchk_connect_pad_to_plane(element, pad, plane, true, false, true);
     }
@@ -717,10 +710,9 @@ void pchk_show_plane_connections() {
     if (!e.work_store) return;
     for (;;) {
         pcmd_show_prompt();
-        int view = -1;
-        double x = 0, y = 0;
-        const int key = pui_read_event(&view, &x, &y);   // sets view: read it after the call
-        if (ends_command(key, view)) return;
+        const EditorInput in = editor_next_input(-1, 0, 0);
+        if (editor_input_ends_command(in, EDITOR_HAND_OVER_PICKS)) return;
+        const double x = in.x, y = in.y;
         const int32_t plane = picked_line(PCB_PLANE, x, y);
         if (!plane) continue;
         const PcmdChain c;

@@ -10,6 +10,7 @@
 
 #include "base/num.h"
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "pcb/board/board.h"
@@ -200,7 +201,7 @@ void copy_series(int32_t original) {
         q = from.quadrant;
         int32_t box[4] = {c.word(original, 2), c.word(original, 3), c.word(original, 4), c.word(original, 5)};
         if (pcmd_position_box(&x, &y, box, &q, from.mirror) != PCMD_POSITIONED) {
-            if (menu_state().last_event.view == PCB_VIEW_MENU && !e.abort) pui_pass_pick_to_main_loop();
+            editor_hand_over_menu_input();
             return;
         }
         int32_t test[4];

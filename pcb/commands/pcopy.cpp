@@ -9,6 +9,7 @@
 
 #include "base/num.h"
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/gk.h"
 #include "pcb/board/board.h"
 #include "pcb/board/pads.h"
@@ -396,18 +397,14 @@ struct PlaneSeries {
             at_y += step_y;
             return true;
         }
-        EditorState& e = pcb_editor();
         pui_message(prompt, 0);
         for (;;) {
-            int view = -1;
-            double px = 0, py = 0;
-            const int key = pui_read_event(&view, &px, &py);
-            if (key == 0 || e.abort) return false;
-            if (view == PCB_VIEW_MENU) {
-                if (pass_menu) pui_pass_pick_to_main_loop();
-                return false;
-            }
-            if (view != PCB_VIEW_DRAWING) {
+            const EditorInput in = editor_next_input(-1, 0, 0);
+            // A menu pick ends the copying; only a caller that owns the command hands it on.
+            if (in.kind == EDITOR_INPUT_MENU && !pass_menu) return false;
+            if (editor_input_ends_command(in)) return false;
+            double px = in.x, py = in.y;
+            if (in.view != PCB_VIEW_DRAWING) {
                 gk_bell(1);
                 continue;
             }

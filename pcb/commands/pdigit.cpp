@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/num.h"
+#include "graphics/editor/input.h"
 #include "graphics/fonts.h"
 #include "graphics/gk.h"
 #include "pcb/editor/pdialog.h"
@@ -143,13 +144,13 @@ PcmdDigitise pcmd_digitise_vertices(PcmdDigitiseMode mode, int limit, const char
             pui_select_view(PCB_VIEW_DRAWING);
             gk_echo_rubber_band(1, std::abs(e.vertex_x[e.vertex_count - 1]), e.vertex_y[e.vertex_count - 1]);
         }
-        const int key = pui_read_event(&view, &x, &y);
+        const EditorInput in = editor_next_input(view, x, y);
         if (band) gk_echo_rubber_band(0, 0, 0);
-        if (key == 0 || e.abort) return PCMD_DIGITISE_ENDED;
-        if (view == PCB_VIEW_MENU) {
-            pui_pass_pick_to_main_loop();
-            return PCMD_DIGITISE_MENU;
-        }
+        if (editor_input_ends_command(in))
+            return in.kind == EDITOR_INPUT_MENU ? PCMD_DIGITISE_MENU : PCMD_DIGITISE_ENDED;
+        view = in.view;
+        x = in.x;
+        y = in.y;
         if (pcmd_rip_up_hit(view, x, y)) {
             if (e.vertex_count > 0) {
                 pgeo_drop_segment(kRubberBase + e.vertex_count - 1);

@@ -9,6 +9,7 @@
 #include "base/mem.h"
 #include "base/num.h"
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "pcb/board/board.h"
@@ -626,14 +627,10 @@ void pcmd_erase_net() {
     EditorState& e = pcb_editor();
     pcmd_show_prompt();
     for (;;) {
-        int view = -1;
-        double x = 0, y = 0;
-        const int key = pui_read_event(&view, &x, &y);
-        if (key == 0 || e.abort) return;
-        if (view == PCB_VIEW_MENU) {
-            pui_pass_pick_to_main_loop();
-            return;
-        }
+        const EditorInput in = editor_next_input(-1, 0, 0);
+        if (editor_input_ends_command(in)) return;
+        const int view = in.view, key = in.key;
+        const double x = in.x, y = in.y;
         std::string label;
         int32_t layer = e.work_layer;
         int32_t picked = 0;
@@ -644,9 +641,9 @@ void pcmd_erase_net() {
             if (!copper_track(c, picked)) continue;
             label = ws_text_field(c.s, picked, 20, 8);
             layer = c.word(picked, 10);
-        } else if (view == PCB_VIEW_DRAWING || view == PCB_VIEW_MESSAGE) {
+        } else if (in.kind == EDITOR_INPUT_LINE || view == PCB_VIEW_DRAWING) {
             char answer[81];
-            pui_prompt_line(answer, sizeof answer, "\nNetwork label = ", TEXT_TRIM_BOTH);
+            editor_read_line("\nNetwork label = ", answer, sizeof answer);
             if (e.abort) return;
             if (answer[0] == '\0') continue;
             label = ascii_upper_copy(answer);

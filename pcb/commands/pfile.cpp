@@ -10,6 +10,7 @@
 #include "base/elog.h"
 #include "base/lgn.h"
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/editor/pui_menu.h"
 #include "graphics/forms.h"
@@ -269,5 +270,5 @@ void pfile_format() {
         form_show(list->form, 2, 0, list->colour_frame);
     }
     list_delete(list);
-    if (to_menu) pui_pass_pick_to_main_loop();
+    if (to_menu) editor_hand_over_menu_input();
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "base/num.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/editor/pui_menu.h"
 #include "graphics/fonts.h"
@@ -124,7 +125,7 @@ int run_form(Form* f) {
     form_hide(f);
     form_delete(f);
     g_open = OpenForm{};
-    if (to_menu) pui_pass_pick_to_main_loop();
+    if (to_menu) editor_hand_over_menu_input();
     return outcome;
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/num.h"
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/gk.h"
 #include "pcb/board/board.h"
 #include "pcb/commands/pelement.h"
@@ -148,14 +149,12 @@ bool digitise_points(int count, double px[3], double py[3]) {
             pui_select_view(PCB_VIEW_DRAWING);
             gk_echo_rubber_band(1, px[k - 1], py[k - 1]);
         }
-        const int key = pui_read_event(&view, &x, &y);
+        const EditorInput in = editor_next_input(view, x, y);
         if (k > 0) gk_echo_rubber_band(0, 0, 0);
-        if (key == 0 || e.abort) return false;
-        if (view == PCB_VIEW_MENU) {
-            pui_pass_pick_to_main_loop();
-            return false;
-        }
-        if (view != PCB_VIEW_DRAWING) {
+        if (editor_input_ends_command(in)) return false;
+        x = in.x;
+        y = in.y;
+        if (in.view != PCB_VIEW_DRAWING) {
             gk_bell(1);
             continue;
         }

@@ -6,6 +6,7 @@
 
 #include "base/lgn.h"
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/editor/pui_menu.h"
 #include "graphics/forms.h"
@@ -59,7 +60,7 @@ void show_until_menu_pick(ListWindow* list) {
         int result = 0;
         const PuiFormInput input = pui_form_event(list ? list->form : nullptr, &result);
         if (input == PUI_FORM_PICK) continue;
-        if (input == PUI_FORM_MENU) pui_pass_pick_to_main_loop();
+        if (input == PUI_FORM_MENU) editor_hand_over_menu_input();
         break;
     }
     if (list) list_delete(list);
@@ -278,7 +279,7 @@ DefineStep define_one(const std::string& name) {
             continue;
         }
         if (result == PCMD_PLACE_ENDED) {
-            if (menu_state().last_event.view == PCB_VIEW_MENU && !e.abort) pui_pass_pick_to_main_loop();
+            editor_hand_over_menu_input();
             return DEFINE_END;
         }
         return DEFINE_AGAIN;
@@ -310,7 +311,7 @@ void plib_define_component() {
         const PuiFormInput input = pui_forms_event(forms, 2, &which, &result);
         if (input == PUI_FORM_ENDED) break;
         if (input == PUI_FORM_MENU) {
-            pui_pass_pick_to_main_loop();
+            editor_hand_over_menu_input();
             break;
         }
         std::string name;

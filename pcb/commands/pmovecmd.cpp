@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/num.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "pcb/board/board.h"
@@ -185,7 +186,7 @@ void move(int32_t record, int type) {
             positioned = pcmd_position_box(&x, &y, placed, &q, m.mirror) == PCMD_POSITIONED;
         }
         if (!positioned) {
-            if (menu_state().last_event.view == PCB_VIEW_MENU && !e.abort) pui_pass_pick_to_main_loop();
+            editor_hand_over_menu_input();
             return;
         }
         const int32_t nx = num_round_to_long(x), ny = num_round_to_long(y);

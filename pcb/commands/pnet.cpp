@@ -7,6 +7,7 @@
 #include "base/ring.h"
 #include "base/text.h"
 #include "graphics/editor/event.h"
+#include "graphics/editor/input.h"
 #include "graphics/gk.h"
 #include "pcb/board/board.h"
 #include "pcb/board/pads.h"
@@ -206,25 +207,21 @@ bool picked_label(double x, double y, std::string* label) {
 // Reads an upper-cased label after the prompt; empty for an empty answer or ended input.
 std::string ask_label(const char* prompt) {
     char answer[kLabelMax + 1] = {};
-    pui_prompt_line(answer, sizeof answer, prompt, TEXT_TRIM_BOTH);
+    editor_read_line(prompt, answer, sizeof answer);
     if (pcb_editor().abort) return "";
     return ascii_upper_copy(answer);
 }
 
 // The next input of a command that takes a pick or a typed name: 1 a pick in the drawing view,
-// 2 a key in the drawing view or the message strip, 0 when the command ends.
+// 2 a key in the drawing view or an input that starts a typed line, 0 when the command ends.
 int pick_or_key(double* x, double* y) {
-    EditorState& e = pcb_editor();
     for (;;) {
-        int view = -1;
-        const int key = pui_read_event(&view, x, y);
-        if (key == 0 || e.abort) return 0;
-        if (view == PCB_VIEW_MENU) {
-            pui_pass_pick_to_main_loop();
-            return 0;
-        }
-        if (view == PCB_VIEW_DRAWING && editor_is_pick(key)) return 1;
-        if (view == PCB_VIEW_DRAWING || view == PCB_VIEW_MESSAGE) return 2;
+        const EditorInput in = editor_next_input(-1, *x, *y);
+        if (editor_input_ends_command(in)) return 0;
+        *x = in.x;
+        *y = in.y;
+        if (in.view == PCB_VIEW_DRAWING && in.kind == EDITOR_INPUT_PICK) return 1;
+        if (in.kind == EDITOR_INPUT_LINE || in.view == PCB_VIEW_DRAWING) return 2;
         gk_bell(1);
     }
 }

@@ -10,6 +10,7 @@
 
 #include "base/num.h"
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/editor/pui_menu.h"
 #include "graphics/tw.h"
@@ -368,7 +369,7 @@ void place_pads(const NewLabel& l) {
         int q = 0;
         int32_t box[4] = {local[0] + kStart, local[1] + kStart, local[2] + kStart, local[3] + kStart};
         const PcmdPosition at = pcmd_position_box(&x, &y, box, &q, 1);
-        if (at == PCMD_POSITION_VIEW && menu_state().last_event.view == PCB_VIEW_MENU) pui_pass_pick_to_main_loop();
+        if (at == PCMD_POSITION_VIEW) editor_hand_over_menu_input();
         if (at != PCMD_POSITIONED) return;
         const int32_t c = socket ? e.defaults.outline_clearance : 0;
         const int32_t space[4] = {box[0] - c, box[1] - c, box[2] + c, box[3] + c};
@@ -414,7 +415,7 @@ void place_flat_pack(const NewLabel& l) {
         int q = 0;
         int32_t box[4] = {kStart - hw, kStart - hd, kStart - hw + p.width, kStart - hd + p.depth};
         const PcmdPosition at = pcmd_position_box(&x, &y, box, &q, mirror);
-        if (at == PCMD_POSITION_VIEW && menu_state().last_event.view == PCB_VIEW_MENU) pui_pass_pick_to_main_loop();
+        if (at == PCMD_POSITION_VIEW) editor_hand_over_menu_input();
         if (at != PCMD_POSITIONED) return;
         const PcmdRoom room = pcmd_check_room(0, {}, PGEO_FILTER_ANY, box, 0, "\nNo room!", nullptr);
         if (room == PCMD_ROOM_ABANDON) return;

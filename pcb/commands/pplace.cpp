@@ -8,6 +8,7 @@
 
 #include "base/num.h"
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/fonts.h"
 #include "graphics/gk.h"
@@ -407,17 +408,11 @@ void pcmd_place() {
 
     pui_message(pui_current_prompt(), 0);
     while (remaining > 0 && !e.abort && !e.quit) {
-        int view = -1;
-        double x = 0, y = 0;
-        const int key = pui_read_event(&view, &x, &y);
-        if (key == 0) break;
-        x = num_round(x);
-        y = num_round(y);
-        if (view == PCB_VIEW_MENU) {
-            pui_pass_pick_to_main_loop();
-            break;
-        }
-        if (view == PCB_VIEW_DRAWING && editor_is_pick(key)) {
+        const EditorInput in = editor_next_input(-1, 0, 0);
+        if (editor_input_ends_command(in)) break;
+        const int view = in.view, key = in.key;
+        const double x = num_round(in.x), y = num_round(in.y);
+        if (view == PCB_VIEW_DRAWING && in.kind == EDITOR_INPUT_PICK) {
             pcmd_move_picked(x, y, "\nContact not found.");
             continue;
         }
@@ -462,7 +457,7 @@ void pcmd_place() {
         }
         draw_slot(*slot, kChoiceColour);
         if (result == PCMD_PLACE_ENDED) {
-            if (menu_state().last_event.view == PCB_VIEW_MENU && !e.abort) pui_pass_pick_to_main_loop();
+            editor_hand_over_menu_input();
             break;
         }
         // A pick in the choice area that ended the positioning is the next input; when the

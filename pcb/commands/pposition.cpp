@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/num.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "pcb/editor/pdialog.h"
@@ -88,7 +89,6 @@ PcmdRoom pcmd_check_room(int32_t stop, const std::vector<int32_t>& excluded, int
 }
 
 int pcmd_digitise_box(double box[4]) {
-    EditorState& e = pcb_editor();
     double corner[2][2] = {{0, 0}, {0, 0}};
     for (int k = 0; k < 2;) {
         int view = k == 0 ? -1 : PCB_VIEW_DRAWING;
@@ -97,14 +97,12 @@ int pcmd_digitise_box(double box[4]) {
             pui_select_view(PCB_VIEW_DRAWING);
             gk_echo_rubber_band(1, corner[0][0], corner[0][1]);
         }
-        const int key = pui_read_event(&view, &x, &y);
+        const EditorInput in = editor_next_input(view, x, y);
         if (k == 1) gk_echo_rubber_band(0, 0, 0);
-        if (key == 0 || e.abort) return 0;
-        if (view == PCB_VIEW_MENU) {
-            pui_pass_pick_to_main_loop();
-            return 0;
-        }
-        if (view != PCB_VIEW_DRAWING) {
+        if (editor_input_ends_command(in)) return 0;
+        x = in.x;
+        y = in.y;
+        if (in.view != PCB_VIEW_DRAWING) {
             gk_bell(1);
             continue;
         }
@@ -122,16 +120,12 @@ int pcmd_digitise_box(double box[4]) {
 int pcmd_confirm() { return pui_ask_yes_no_here("Are you sure"); }
 
 int pcmd_next_pick(double* x, double* y) {
-    EditorState& e = pcb_editor();
     for (;;) {
-        int view = -1;
-        const int key = pui_read_event(&view, x, y);
-        if (key == 0 || e.abort) return 0;
-        if (view == PCB_VIEW_MENU) {
-            pui_pass_pick_to_main_loop();
-            return 0;
-        }
-        if (view == PCB_VIEW_DRAWING) return 1;
+        const EditorInput in = editor_next_input(-1, *x, *y);
+        if (editor_input_ends_command(in)) return 0;
+        *x = in.x;
+        *y = in.y;
+        if (in.view == PCB_VIEW_DRAWING) return 1;
         gk_bell(1);
     }
 }

@@ -11,6 +11,7 @@
 
 #include "base/num.h"
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "pcb/board/board.h"
@@ -129,10 +130,7 @@ enum Step : int {
 Step positioning_ended(PcmdPosition how) {
     EditorState& e = pcb_editor();
     if (how == PCMD_POSITION_ENDED || e.abort) return STEP_END;
-    if (how == PCMD_POSITION_VIEW && menu_state().last_event.view == PCB_VIEW_MENU) {
-        pui_pass_pick_to_main_loop();
-        return STEP_END;
-    }
+    if (how == PCMD_POSITION_VIEW && editor_hand_over_menu_input()) return STEP_END;
     return STEP_NEXT;
 }
 
@@ -227,14 +225,12 @@ Step move_line(int32_t r, double gx, double gy) {
         gk_echo_polyline(1, static_cast<int>(ex.size()), ex.data(), ey.data());
         int view = PCB_VIEW_DRAWING;
         double x = gx, y = gy;
-        const int key = pui_read_event(&view, &x, &y);
+        const EditorInput in = editor_next_input(view, x, y);
         gk_echo_polyline(0, 0, nullptr, nullptr);
-        if (key == 0 || e.abort) return STEP_END;
-        if (view == PCB_VIEW_MENU) {
-            pui_pass_pick_to_main_loop();
-            return STEP_END;
-        }
-        if (view != PCB_VIEW_DRAWING) {
+        if (editor_input_ends_command(in)) return STEP_END;
+        x = in.x;
+        y = in.y;
+        if (in.view != PCB_VIEW_DRAWING) {
             gk_bell(1);
             continue;
         }

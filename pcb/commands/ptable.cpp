@@ -207,6 +207,7 @@ const MenuRange* pcb_menu_ranges() { return g_ranges; }
 
 const MenuConfig* pcb_menu_configuration() {
     static const MenuConfig config = make_configuration();
+    pcb_install_input_hooks(&config);
     return &config;
 }
 

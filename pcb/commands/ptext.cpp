@@ -9,6 +9,7 @@
 #include "base/num.h"
 #include "base/text.h"
 #include "graphics/editor/event.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "pcb/board/board.h"
@@ -84,8 +85,7 @@ bool place_text(const std::string& text, int32_t owner, double x, double y) {
         pcmd_text_box(n, h, num_round_to_long(rx), num_round_to_long(ry), 0, mirror, box);
         const PcmdPosition how = pcmd_position_box(&rx, &ry, box, &q, mirror);
         if (how != PCMD_POSITIONED) {
-            if (how == PCMD_POSITION_VIEW && menu_state().last_event.view == PCB_VIEW_MENU && !e.abort)
-                pui_pass_pick_to_main_loop();
+            if (how == PCMD_POSITION_VIEW) editor_hand_over_menu_input();
             return how == PCMD_POSITION_EMPTY;
         }
         x = num_round_to_long(rx);
@@ -148,15 +148,11 @@ void pcmd_text_new() {
     pcmd_use_silk_layer();
     for (;;) {
         pcmd_show_prompt();
-        int view = -1;
-        double x = 0, y = 0;
-        const int key = pui_read_event(&view, &x, &y);
-        if (key == 0 || e.abort) return;
-        if (view == PCB_VIEW_MENU) {
-            pui_pass_pick_to_main_loop();
-            return;
-        }
-        if (view == PCB_VIEW_MESSAGE) {
+        const EditorInput in = editor_next_input(-1, 0, 0);
+        if (editor_input_ends_command(in)) return;
+        const int view = in.view, key = in.key;
+        double x = in.x, y = in.y;
+        if (in.kind == EDITOR_INPUT_LINE) {
             // Any input there asks for a free text. A letter typed there (a pick on the strip
             // may have gone to scrolling the dialogue window, so the user starts typing) is the
             // text's first character, not lost: it stands after the prompt and the line goes on.

@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "graphics/editor/event.h"
+#include "graphics/editor/input.h"
 #include "graphics/gk.h"
 #include "pcb/board/pads.h"
 #include "pcb/commands/pdigit.h"
@@ -268,10 +269,12 @@ PcmdVia pcmd_place_via(const double* at, int accept_violation, int32_t* record) 
             y = at[1];
         } else {
             pui_message("\nDigitize position of Via.", 0);
-            int view = -1;
-            const int key = pui_read_event(&view, &x, &y);
-            if (key == 0 || e.abort || view == PCB_VIEW_MENU) return PCMD_VIA_MENU;
-            if (view != PCB_VIEW_DRAWING) {
+            const EditorInput in = editor_next_input(-1, x, y);
+            // The menu pick is handed on by the caller, once the via is given up.
+            if (in.kind == EDITOR_INPUT_CLOSED || in.kind == EDITOR_INPUT_MENU) return PCMD_VIA_MENU;
+            x = in.x;
+            y = in.y;
+            if (in.view != PCB_VIEW_DRAWING) {
                 gk_bell(1);
                 continue;
             }
@@ -314,7 +317,7 @@ void pcmd_via_command() {
     int32_t via = 0;
     while (pcmd_place_via(nullptr, 0, &via) != PCMD_VIA_MENU) {
     }
-    if (!pcb_editor().abort) pui_pass_pick_to_main_loop();
+    editor_hand_over_menu_input();
 }
 
 void pcmd_make_track() {
@@ -329,10 +332,10 @@ void pcmd_make_track() {
     MakeRun run;
     e.vertex_count = 0;
     for (;;) {
-        int view = -1;
-        double x = 0, y = 0;
-        const int key = pui_read_event(&view, &x, &y);
-        if (key == 0 || e.abort) break;
+        const EditorInput in = editor_next_input(-1, 0, 0);
+        if (in.kind == EDITOR_INPUT_CLOSED) break;
+        const int view = in.view, key = in.key;
+        double x = in.x, y = in.y;
         if (editor_is_pick(key) && pcmd_rip_up_hit(view, x, y)) {
             if (run.held() > 1) {
                 pcmd_drop_rubber_edge(run.held() - 1);
@@ -345,17 +348,16 @@ void pcmd_make_track() {
             if (e.quit) break;
             continue;
         }
-        if (view == PCB_VIEW_MENU || !editor_is_pick(key)) {
+        if (!editor_is_pick(key) || in.kind == EDITOR_INPUT_MENU) {
             if (run.held() >= 2) {
                 TrackEnd free_end{};
                 run.store(&free_end);
             } else {
                 run.clear();
             }
-            if (view == PCB_VIEW_MENU && editor_is_pick(key)) {
-                pui_pass_pick_to_main_loop();
-                break;
-            }
+            // The run is stored first; then a pick on the menus ends the command, a key typed
+            // there does not.
+            if (editor_is_pick(key) && editor_input_ends_command(in)) break;
             continue;
         }
         if (view != PCB_VIEW_DRAWING) {

@@ -10,6 +10,7 @@
 
 #include "base/num.h"
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "pcb/board/pads.h"
@@ -160,7 +161,11 @@ struct FollowingBox {
             pui_select_view(PCB_VIEW_DRAWING);
             gk_echo_polyline(1, 5, ex, ey);
             for (const PcbPoint& a : anchors) gk_echo_rubber_band(1, a.x, a.y);
-            const int key = pui_read_event(view, x, y);
+            const EditorInput in = editor_next_input(*view, *x, *y);
+            const int key = in.kind == EDITOR_INPUT_CLOSED ? 0 : in.key;
+            *view = in.view;
+            *x = in.x;
+            *y = in.y;
             for (size_t i = 0; i < anchors.size(); ++i) gk_echo_rubber_band(0, 0.0, 0.0);
             gk_echo_polyline(0, 0, nullptr, nullptr);
             if (key == 0) return 0;
@@ -329,15 +334,10 @@ void pui_xy_monitor() {
         prompt = code == 607 ? "\nGive me the new origin." : "\nGive me the new location of the XY-coordinate display.";
     pui_message(prompt, 0);
     for (;;) {
-        int view = -1;
-        double x = 0, y = 0;
-        const int key = pui_read_event(&view, &x, &y);
-        if (key == 0) return;
-        if (view == PCB_VIEW_MENU) {
-            pui_pass_pick_to_main_loop();
-            return;
-        }
-        if (view != PCB_VIEW_DRAWING) {
+        const EditorInput in = editor_next_input(-1, 0, 0);
+        if (editor_input_ends_command(in)) return;
+        const double x = in.x, y = in.y;
+        if (in.view != PCB_VIEW_DRAWING) {
             gk_bell(1);
             continue;
         }

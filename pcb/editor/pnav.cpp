@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/fonts.h"
 #include "graphics/forms.h"
@@ -153,14 +154,14 @@ void build() {
     }
 }
 
-// The locator with "BUSY" hidden; an input that is not taken stays for the event reader.
+// The next input through the form reader ("BUSY" hidden, the input kept as the last event, a
+// cancelled input setting the abort flag); an input that is not taken stays for the event reader.
 int read_input(int* t, double* x, double* y) {
-    menu_show_busy(0);
-    const int key = gk_request_locator(t, x, y);
-    menu_show_busy(1);
-    menu_state().last_event = {*t, key, *x, *y};
-    if (key == 0) pcb_editor().abort = true;
-    return key;
+    const EditorInput in = editor_next_input(*t, *x, *y, EDITOR_FORM_PICKS_RETURNED);
+    *t = in.view;
+    *x = in.x;
+    *y = in.y;
+    return in.kind == EDITOR_INPUT_CLOSED ? 0 : in.key;
 }
 
 void carry() { pcb_editor().event_carried = true; }

@@ -1,6 +1,7 @@
 // Screen set-up of the layout program and its settings of the menu framework.
 #include "pcb/editor/pscreen.h"
 
+#include "graphics/editor/input.h"
 #include "graphics/gk.h"
 #include "pcb/editor/pdialog.h"
 #include "pcb/editor/pdraw.h"
@@ -56,4 +57,16 @@ void pcb_menu_config(MenuConfig* c) {
     c->before_help = before_help;
     c->after_help = after_help;
     c->clear_quit = clear_quit;
+}
+
+void pcb_install_input_hooks(const MenuConfig* c) {
+    EditorInputHooks hooks;
+    hooks.hand_over = pui_pass_pick_to_main_loop;
+    hooks.input_ended = [] { return pcb_editor().abort; };
+    hooks.read_form_event = pui_read_form_event;
+    hooks.answer_view = PCB_VIEW_MESSAGE;
+    hooks.read_line = [](const char* prompt, char* line, size_t cap) {
+        return pui_prompt_line(line, cap, prompt, TEXT_TRIM_BOTH);
+    };
+    editor_input_install(c, hooks);
 }

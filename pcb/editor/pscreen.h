@@ -18,3 +18,6 @@ void pcb_screen_teardown();
 // pui_read_event, the running-command and submenu frames, and the quit and refused flags
 // cleared by every hit.
 void pcb_menu_config(MenuConfig* c);
+// Installs the layout editor's input hooks for its configuration c: a command ended by a menu
+// input hands it over with pui_pass_pick_to_main_loop, and the abort flag ends the input.
+void pcb_install_input_hooks(const MenuConfig* c);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/fonts.h"
 #include "graphics/forms.h"
@@ -216,22 +217,14 @@ void pui_layer_form() {
     g_panels.layer_form_open = true;
     form_show(g_panels.layers, 2, PCB_COLOUR_BACKGROUND, PCB_COLOUR_TEXT);
     const int form_view = g_panels.layers->transformation;
-    MenuState& m = menu_state();
     for (;;) {
-        int t = -1;
-        double x = 0, y = 0;
-        menu_show_busy(0);
-        const int key = gk_request_locator(&t, &x, &y);
-        menu_show_busy(1);
-        m.last_event = {t, key, x, y};
-        if (key == 0) {
-            pcb_editor().abort = true;
-            break;
-        }
-        if (t == form_view) {
-            if (form_pick(t, x, y) == -2) break;
+        const EditorInput in = editor_next_input(-1, 0, 0, EDITOR_FORM_PICKS_RETURNED);
+        if (in.kind == EDITOR_INPUT_CLOSED) break;
+        if (in.kind == EDITOR_INPUT_FORM) {
+            if (in.form_result == -2) break;
             continue;
         }
+        if (in.view == form_view) continue;
         // The input that closed the form is the event reader's next event.
         pcb_editor().event_carried = true;
         break;
@@ -241,6 +234,22 @@ void pui_layer_form() {
     // "From" shows its side's letter in that layer's colour, which may have changed.
     pui_refresh_status_panel();
     pcb_redraw(1, 0, 1, 1, PCB_COLOUR_BY_LAYER);
+}
+
+int pui_read_form_event(int* view, double* x, double* y, int* form_result) {
+    *form_result = 0;
+    menu_show_busy(0);
+    const int key = gk_request_locator(view, x, y);
+    menu_show_busy(1);
+    menu_state().last_event = {*view, key, *x, *y};
+    if (key == 0) {
+        pcb_editor().abort = true;
+        return 0;
+    }
+    // The layer form's fields answer their picks; the other forms' picks come back unanswered.
+    if (g_panels.layer_form_open && *view == g_panels.layers->transformation)
+        *form_result = form_pick(*view, *x, *y);
+    return key;
 }
 
 void pui_layer_form_field_box(int layer, double box[4]) {

@@ -35,6 +35,10 @@ void pui_cycle_line_angle();      // "Line angle": ANY, 90, 45, ANY ...
 // form then closes and the board is redrawn; any other input closes it and is the next
 // event pui_read_event returns.
 void pui_layer_form();
+// The layout editor's form reader: the locator with "BUSY" hidden, the event kept as the menus'
+// last one; a pick in the open layer form is answered by its field and the field's result
+// returned in *form_result (-2: the form's close). A cancelled input sets the abort flag.
+int pui_read_form_event(int* view, double* x, double* y, int* form_result);
 
 // The NDC box of the layer form's field for layer 0-9, or for "OK" (layer 10).
 void pui_layer_form_field_box(int layer, double box[4]);

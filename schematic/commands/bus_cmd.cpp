@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "schematic/commands/busops.h"
 #include "schematic/commands/cmdloop.h"
 #include "schematic/commands/commands.h"
@@ -308,7 +309,8 @@ void scmd_bus_show_config() {
                 sch_mark_modified();
             }
         sch_regenerate_command();
-        sch_pass_pick_to_main_loop();
+        // The list was left by a menu pick (or the end of the input): the pick runs now.
+        editor_hand_over_menu_input();
         return;
     }
 }

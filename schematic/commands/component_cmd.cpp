@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/lists.h"
 #include "schematic/commands/cmdloop.h"
 #include "schematic/commands/commands.h"
@@ -29,18 +30,14 @@
 namespace scmd {
 
 Input read(double* row, double* column, double* wx, double* wy) {
-    int view = -1;
-    double x = 0, y = 0;
-    if (sch_read_input(&view, &x, &y) == 0) return INPUT_END;
-    if (wx) *wx = x;
-    if (wy) *wy = y;
-    if (view == SCH_VIEW_MENU) {
-        sch_pass_pick_to_main_loop();
-        return INPUT_END;
-    }
-    if (view == SCH_VIEW_ANSWER) return INPUT_TYPED;
-    if (view != SCH_VIEW_PAGE) return INPUT_OTHER;
-    sch_world_to_page(x, y, row, column);
+    const EditorInput in = editor_next_input(-1, 0, 0);
+    if (in.kind == EDITOR_INPUT_CLOSED) return INPUT_END;
+    if (wx) *wx = in.x;
+    if (wy) *wy = in.y;
+    if (editor_input_ends_command(in)) return INPUT_END;
+    if (in.kind == EDITOR_INPUT_LINE) return INPUT_TYPED;
+    if (in.view != SCH_VIEW_PAGE) return INPUT_OTHER;
+    sch_world_to_page(in.x, in.y, row, column);
     return INPUT_PAGE;
 }
 
@@ -60,11 +57,11 @@ std::string ask_name(const char* prompt, char first) {
             // The key is shown behind the prompt; what is typed next follows it.
             const char typed[2] = {first, '\0'};
             sch_show_prompt((std::string(prompt) + typed).c_str());
-            const int length = sch_read_line("", answer, sizeof answer - 1);
-            name = std::string(1, first) + std::string(answer, static_cast<size_t>(length));
+            const int length = editor_read_line("", answer, sizeof answer - 1);
+            name = std::string(1, first) + std::string(answer, static_cast<size_t>(length > 0 ? length : 0));
             first = 0;
             text_trim(answer, sizeof answer, name.c_str(), TEXT_TRIM_BOTH, ' ');
-        } else if (sch_read_line(prompt, answer, sizeof answer) == 0) {
+        } else if (editor_read_line(prompt, answer, sizeof answer) <= 0) {
             return std::string();
         }
         if (!answer[0]) return std::string();
@@ -246,10 +243,10 @@ DefineInput read_define_input(DefineInputs& in, double* row, double* column, std
                               char* first) {
     *first = 0;
     for (;;) {
-        int view = -1, result = 0;
-        double x = 0, y = 0;
-        const int key = sch_read_form_input(&view, &x, &y, &result);
-        if (key == 0) return DEFINE_END;
+        const EditorInput input = editor_next_input(-1, 0, 0, EDITOR_FORM_PICKS_RETURNED);
+        if (input.kind == EDITOR_INPUT_CLOSED) return DEFINE_END;
+        const int view = input.view, key = input.key;
+        const double x = input.x, y = input.y;
         SchPickLists& lists = sch_pick_lists();
         if (typing_key(key)) {
             // A key over a list is no pick of its entry.
@@ -278,12 +275,9 @@ DefineInput read_define_input(DefineInputs& in, double* row, double* column, std
             *library = in.library;
             return DEFINE_TYPE;
         }
-        if (result != 0) continue;   // another form took the pick
-        if (view == SCH_VIEW_MENU) {
-            sch_pass_pick_to_main_loop();
-            return DEFINE_END;
-        }
-        if (view == SCH_VIEW_ANSWER) return DEFINE_TYPED;
+        if (input.kind == EDITOR_INPUT_FORM) continue;   // another form took the pick
+        if (editor_input_ends_command(input)) return DEFINE_END;
+        if (input.kind == EDITOR_INPUT_LINE) return DEFINE_TYPED;
         if (view == SCH_VIEW_PAGE) {
             sch_world_to_page(x, y, row, column);
             return DEFINE_PAGE;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/editor/input.h"
 #include "graphics/gk.h"
 #include "graphics/lists.h"
 #include "schematic/commands/cmdloop.h"
@@ -182,19 +183,17 @@ bool pick_macro_pins(RingNode* pins) {
         if (!list) return true;
         list->modal = 0;
         list_select(list);
-        int view = -1, result = 0;
-        double x = 0, y = 0;
-        const int key = sch_read_form_input(&view, &x, &y, &result);
+        const EditorInput in = editor_next_input(-1, 0, 0, EDITOR_FORM_PICKS_RETURNED);
         const int k = list->selected;
         list_delete(list);
-        if (key == 0) return true;
+        if (in.kind == EDITOR_INPUT_CLOSED) return true;
         if (k > 0 && k < static_cast<int>(names.size())) {
             scmd_connect_macro_pin(level(), pins, pin_names[static_cast<size_t>(k - 1)]);
             show("\nOK, you got pin " + pin_names[static_cast<size_t>(k - 1)] + ", please continue.");
             continue;
         }
-        if (k < 0 && result == 0 && view == SCH_VIEW_MENU) {
-            sch_pass_pick_to_main_loop();
+        if (k < 0 && in.kind == EDITOR_INPUT_MENU) {
+            editor_input_ends_command(in);
             return false;
         }
         return true;
@@ -257,12 +256,12 @@ void scmd_connection_make() {
     HandRoute route;
     Signal* joined = nullptr;
     for (;;) {
-        int view = -1, result = 0;
-        double x = 0, y = 0;
         route.band(by_hand);
-        const int key = sch_read_form_input(&view, &x, &y, &result);
+        const EditorInput in = editor_next_input(-1, 0, 0, EDITOR_FORM_PICKS_RETURNED);
         route.band(false);
-        if (key == 0) break;
+        if (in.kind == EDITOR_INPUT_CLOSED) break;
+        const int view = in.view;
+        const double x = in.x, y = in.y;
         if (rip_up && rip_up->picked()) {
             // The last digitised point goes (a pin's point stays with the pin).
             if (!route.points.empty() && !route.points.back().pin) route.points.pop_back();
@@ -272,11 +271,8 @@ void scmd_connection_make() {
             if (!pick_macro_pins(pins)) break;
             continue;
         }
-        if (result != 0) continue;
-        if (view == SCH_VIEW_MENU) {
-            sch_pass_pick_to_main_loop();
-            break;
-        }
+        if (in.kind == EDITOR_INPUT_FORM) continue;
+        if (editor_input_ends_command(in)) break;
         if (view == SCH_VIEW_PAGE) {
             PinInstance* pin = sch_pick_pin(x, y);
             if (code == 403) {
@@ -319,7 +315,7 @@ void scmd_connection_make() {
             route.add(row, column, nullptr);
             continue;
         }
-        if (view != SCH_VIEW_ANSWER || code == 403) continue;
+        if (in.kind != EDITOR_INPUT_LINE || code == 403) continue;
         // The dialogue area ends the collection.
         if (ring_is_empty(pins)) {
             show("\nFirst pick some pins, please!");

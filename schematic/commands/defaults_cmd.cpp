@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/forms.h"
 #include "graphics/gk.h"
 #include "schematic/commands/commands.h"
@@ -173,10 +174,9 @@ void sch_working_defaults_command() {
     if (!form) return;
     bool pass_pick = false;
     for (;;) {
-        int view = -1, result = 0;
-        double x = 0, y = 0;
-        int key = sch_read_form_input(&view, &x, &y, &result);
-        if (key == 0 || result == ROW_CANCEL) break;
+        const EditorInput in = editor_next_input(-1, 0, 0, EDITOR_FORM_PICKS_RETURNED);
+        const int result = in.form_result;
+        if (in.kind == EDITOR_INPUT_CLOSED || result == ROW_CANCEL) break;
         if (result == ROW_OK) {
             // Grid and Answer belong to the status panel: a pick there while the form was
             // up stays.
@@ -185,7 +185,7 @@ void sch_working_defaults_command() {
             sch_defaults() = g_form.copy;
             break;
         }
-        if (result == 0 && view == SCH_VIEW_MENU) {
+        if (in.kind == EDITOR_INPUT_MENU) {
             pass_pick = true;
             break;
         }
@@ -193,5 +193,6 @@ void sch_working_defaults_command() {
     form_hide(form);
     form_delete(form);
     g_form = DefaultsForm{};
-    if (pass_pick) sch_pass_pick_to_main_loop();
+    // The form goes first: the menu pick ends the command once it is off the screen.
+    if (pass_pick) editor_hand_over_menu_input();
 }

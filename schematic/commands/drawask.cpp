@@ -6,6 +6,7 @@
 
 #include "base/mem.h"
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/forms.h"
 #include "graphics/gk.h"
 #include "schematic/commands/drawops.h"
@@ -147,26 +148,25 @@ bool collect_points(const DrawingPlane& plane, std::vector<float>& points) {
     bool more = true;
     for (;;) {
         sch_show_prompt(points.empty() ? "\nDigitize the start point." : "\nDigitize the next point.");
-        int view = -1, result = 0;
-        double wx = 0, wy = 0;
-        if (sch_read_form_input(&view, &wx, &wy, &result) == 0) {
+        const EditorInput in = editor_next_input(-1, 0, 0, EDITOR_FORM_PICKS_RETURNED);
+        if (in.kind == EDITOR_INPUT_CLOSED) {
             more = false;
             break;
         }
+        const int result = in.form_result;
         if (result == kRipUp) {
             if (!points.empty()) points.resize(points.size() - 2);
             show_line(plane, points, segment);
             continue;
         }
         if (result != 0) continue;   // another form's field did its own work
-        if (view == SCH_VIEW_MENU) {
-            sch_pass_pick_to_main_loop();
+        if (editor_input_ends_command(in)) {
             more = false;
             break;
         }
-        if (view != SCH_VIEW_PAGE) break;
+        if (in.view != SCH_VIEW_PAGE) break;
         double row, column, x, y;
-        sch_world_to_page(wx, wy, &row, &column);
+        sch_world_to_page(in.x, in.y, &row, &column);
         plane.from_page(row, column, &x, &y);
         size_t n = points.size();
         if (n >= 2 && points[n - 2] == static_cast<float>(x) && points[n - 1] == static_cast<float>(y)) break;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/lists.h"
 #include "schematic/commands/commands.h"
 #include "schematic/kernel/engine.h"
@@ -40,18 +41,14 @@ int picked_library() {
 template <class F>
 void pick_libraries(F on_pick) {
     for (;;) {
-        int view = -1, result = 0;
-        double x = 0, y = 0;
-        if (sch_read_form_input(&view, &x, &y, &result) == 0) return;
+        const EditorInput in = editor_next_input(-1, 0, 0, EDITOR_FORM_PICKS_RETURNED);
+        if (in.kind == EDITOR_INPUT_CLOSED) return;
         int k = picked_library();
         if (k >= 0) {
             on_pick(k);
             continue;
         }
-        if (result == 0 && view == SCH_VIEW_MENU) {
-            sch_pass_pick_to_main_loop();
-            return;
-        }
+        if (editor_input_ends_command(in)) return;
     }
 }
 

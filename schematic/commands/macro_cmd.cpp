@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/editor/input.h"
 #include "graphics/lists.h"
 #include "schematic/commands/cmdloop.h"
 #include "schematic/commands/commands.h"
@@ -31,9 +32,8 @@ enum MacroInput : int {
 
 // Reads one input; a part or a listed type name is handed back.
 MacroInput read_macro_input(Placement** part, std::string* listed) {
-    int view = -1, result = 0;
-    double x = 0, y = 0;
-    if (sch_read_form_input(&view, &x, &y, &result) == 0) return MACRO_END;
+    const EditorInput in = editor_next_input(-1, 0, 0, EDITOR_FORM_PICKS_RETURNED);
+    if (in.kind == EDITOR_INPUT_CLOSED) return MACRO_END;
     SchPickLists& lists = sch_pick_lists();
     if (ListWindow* l = lists.macros; l && l->selected >= 0) {
         const int k = l->selected;
@@ -44,14 +44,11 @@ MacroInput read_macro_input(Placement** part, std::string* listed) {
         }
         return MACRO_OTHER;
     }
-    if (result != 0) return MACRO_OTHER;
-    if (view == SCH_VIEW_MENU) {
-        sch_pass_pick_to_main_loop();
-        return MACRO_END;
-    }
-    if (view == SCH_VIEW_ANSWER) return MACRO_TYPED;
-    if (view != SCH_VIEW_PAGE) return MACRO_OTHER;
-    *part = sch_pick_component(x, y);
+    if (in.kind == EDITOR_INPUT_FORM) return MACRO_OTHER;
+    if (editor_input_ends_command(in)) return MACRO_END;
+    if (in.kind == EDITOR_INPUT_LINE) return MACRO_TYPED;
+    if (in.view != SCH_VIEW_PAGE) return MACRO_OTHER;
+    *part = sch_pick_component(in.x, in.y);
     return *part ? MACRO_PART : MACRO_OTHER;
 }
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <unordered_set>
 
 #include "base/text.h"
@@ -110,12 +109,10 @@ void give_symbol(CompType* t) {
 
 Component* owner(const PinInstance* pin) { return pin && pin->placement ? sdb_owner_component(pin->placement) : nullptr; }
 
-// Parses a whole number text ("%lf"); false for anything else.
+// A load text that is a number as strtod reads it, with nothing after it ("inf" and "nan"
+// included, as they always were); false for anything else.
 bool number_of(const std::string& text, double* value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    *value = std::strtod(text.c_str(), &end);
-    return end && *end == '\0';
+    return text_parse_real(text.c_str(), {.finite = false}, value) == TEXT_NUMBER_OK;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/editor/input.h"
 #include "graphics/gk.h"
 #include "graphics/lists.h"
 #include "schematic/commands/cmdloop.h"
@@ -61,19 +62,15 @@ Page* pick_or_type_page(const char* prompt) {
     list_select(list);
     Page* chosen = nullptr;
     for (;;) {
-        int view = -1, result = 0;
-        double x = 0, y = 0;
-        if (sch_read_form_input(&view, &x, &y, &result) == 0) break;
+        const EditorInput in = editor_next_input(-1, 0, 0, EDITOR_FORM_PICKS_RETURNED);
+        if (in.kind == EDITOR_INPUT_CLOSED) break;
         if (list->selected >= 0 && list->selected < static_cast<int>(names.size())) {
             chosen = sdb_find_page(level(), names[static_cast<size_t>(list->selected)].substr(1));
             break;
         }
-        if (result != 0) continue;
-        if (view == SCH_VIEW_MENU) {
-            sch_pass_pick_to_main_loop();
-            break;
-        }
-        if (view != SCH_VIEW_ANSWER) continue;
+        if (in.kind == EDITOR_INPUT_FORM) continue;
+        if (editor_input_ends_command(in)) break;
+        if (in.kind != EDITOR_INPUT_LINE) continue;
         std::string name = ask_name(prompt);
         if (name.empty()) break;
         chosen = sdb_find_page(level(), name);

@@ -1,6 +1,7 @@
 // SET menu: the XY monitor, the cursor position readout of the page view.
 #include <cstdio>
 
+#include "graphics/editor/input.h"
 #include "schematic/commands/commands.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/schprog.h"
@@ -42,15 +43,10 @@ void sch_xy_place_command() {
     bool origin = item && item->code == 832;
     if (item && item->prompt) sch_show_prompt(item->prompt);
     for (;;) {
-        int view = -1;
-        double x = 0, y = 0;
-        int key = sch_read_input(&view, &x, &y);
-        if (key == 0) return;
-        if (view == SCH_VIEW_MENU) {
-            sch_pass_pick_to_main_loop();
-            return;
-        }
-        if (view != SCH_VIEW_PAGE) continue;
+        const EditorInput in = editor_next_input(-1, 0, 0);
+        if (editor_input_ends_command(in)) return;
+        if (in.view != SCH_VIEW_PAGE) continue;
+        const double x = in.x, y = in.y;
         if (origin) {
             m.origin[0] = x;
             m.origin[1] = y;

@@ -14,6 +14,7 @@
 #include "base/text.h"
 #include "graphics/backup.h"
 #include "graphics/dialogue.h"
+#include "graphics/editor/input.h"
 #include "graphics/forms.h"
 #include "graphics/gk.h"
 #include "graphics/gk_device.h"
@@ -205,6 +206,7 @@ void sch_install_menus(const SchCommandTable& table) {
         MENU_MARK_HIGHLIGHT.opened, MENU_MARK_HIGHLIGHT.closed};
     c.marking = marking;
     c.read_event = sch_read_input;
+
     c.after_help = sch_redraw_all;
     if (table.items && table.item_count > 0) {
         // The title row shows the banner, at most 16 characters.
@@ -212,6 +214,12 @@ void sch_install_menus(const SchCommandTable& table) {
         table.items[0].label = g_banner_label;
     }
     menu_install(&c);
+    EditorInputHooks hooks;
+    hooks.read_form_event = sch_read_form_input;
+    hooks.hand_over = sch_pass_pick_to_main_loop;
+    hooks.answer_view = SCH_VIEW_ANSWER;
+    hooks.read_line = sch_read_line;
+    editor_input_install(&c, hooks);
 }
 
 int sch_start_screen() {
@@ -335,16 +343,15 @@ int sch_choose_from_list(std::vector<std::string>& names, const float* box, doub
     list_select(list);
     int chosen = -1;
     for (;;) {
-        int view = -1, result = 0;
-        double x = 0, y = 0;
-        if (sch_read_form_input(&view, &x, &y, &result) == 0) break;
+        const EditorInput in = editor_next_input(-1, 0, 0, EDITOR_FORM_PICKS_RETURNED);
+        if (in.kind == EDITOR_INPUT_CLOSED) break;
         if (list->selected >= 0 && list->selected < static_cast<int>(names.size())) {
             chosen = list->selected;
             break;
         }
-        if (result == 0 && view == SCH_VIEW_MENU) {
+        if (in.kind == EDITOR_INPUT_MENU) {
             list_delete(list);
-            if (pass_menu_pick) sch_pass_pick_to_main_loop();
+            if (pass_menu_pick) editor_input_ends_command(in);
             return -1;
         }
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/mem.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "schematic/kernel/conndraw.h"
@@ -118,16 +119,16 @@ SchGroupResult sch_select_group(RingNode* result) {
     if (!outline) return SCH_GROUP_CANCELLED;
     Point* first = nullptr;
     for (;;) {
-        int view = -1;
-        double x = 0, y = 0;
-        int key = sch_read_input(&view, &x, &y);
-        if (key == 0 || view == SCH_VIEW_MENU) {
+        const EditorInput in = editor_next_input(-1, 0, 0);
+        if (in.kind == EDITOR_INPUT_CLOSED || in.kind == EDITOR_INPUT_MENU) {
             gk_echo_rubber_band(0, 0, 0);
             sch_delete_scratch_segments();
             free_outline(outline);
-            if (key != 0) sch_pass_pick_to_main_loop();
+            editor_input_ends_command(in);
             return SCH_GROUP_CANCELLED;
         }
+        const int view = in.view;
+        double x = in.x, y = in.y;
         if (view != SCH_VIEW_PAGE) break;
         double row, column;
         sch_world_to_page(x, y, &row, &column);

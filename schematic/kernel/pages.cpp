@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "schematic/kernel/conndraw.h"
@@ -126,14 +127,10 @@ int sch_place_text(Text* text) {
     if (!text || sch_read_line("\nText string = ", answer, sizeof answer) == 0) return 0;
     const SchPageView& v = sch_page_view();
     for (;;) {
-        int view = -1;
-        double x = 0, y = 0;
-        if (sch_read_input(&view, &x, &y) == 0) return 0;
-        if (view == SCH_VIEW_MENU) {
-            sch_pass_pick_to_main_loop();
-            return 0;
-        }
-        if (view != SCH_VIEW_PAGE) return 0;
+        const EditorInput in = editor_next_input(-1, 0, 0);
+        if (editor_input_ends_command(in)) return 0;
+        if (in.view != SCH_VIEW_PAGE) return 0;
+        const double x = in.x, y = in.y;
         if (x < v.limits[0] || x > v.limits[2] || y < v.limits[1] || y > v.limits[3]) {
             sch_show_prompt("\nYou must put it somewhere on the sheet.");
             continue;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/mem.h"
+#include "graphics/editor/input.h"
 #include "graphics/gk.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/defaults.h"
@@ -104,16 +105,11 @@ int sch_rubber_band_point(double from_row, double from_column, double* row, doub
     double fx, fy;
     sch_page_to_world(from_row, from_column, &fx, &fy);
     gk_echo_rubber_band(1, fx, fy);
-    int v = -1;
-    double x = 0, y = 0;
-    int key = sch_read_input(&v, &x, &y);
+    const EditorInput in = editor_next_input(-1, 0, 0);
     gk_echo_rubber_band(0, 0, 0);
-    if (view) *view = v;
-    if (key == 0) return 0;
-    if (v != SCH_VIEW_PAGE) {
-        if (v == SCH_VIEW_MENU) sch_pass_pick_to_main_loop();
-        return 0;
-    }
+    if (view) *view = in.view;
+    if (editor_input_ends_command(in) || in.view != SCH_VIEW_PAGE) return 0;
+    double x = in.x, y = in.y;
     sch_world_to_page(x, y, row, column);
     sch_place_route_point(row, column);
     sch_constrain_line_angle(from_row, from_column, row, column);

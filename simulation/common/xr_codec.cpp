@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/text.h"
+#include "simulation/common/et_codec.h"
 
 namespace {
 
@@ -162,13 +163,15 @@ struct Fields {
         }
         return false;
     }
-    // Moves to the line after the heading, keeping what stood before it (see XrParsed).
-    bool section(const char* heading, std::vector<std::string>* before) {
+    // Moves to the line after the heading, keeping what stood before it (see XrParsed);
+    // *last tells whether the heading is the last line.
+    bool section(const char* heading, std::vector<std::string>* before, bool* rest, bool* last) {
         if (line < lines.size()) {
             size_t c = column;
             const std::string& l = lines[line];
             while (c < l.size() && is_blank(l[c])) ++c;
             if (c < l.size()) before->push_back(trailing_trimmed(l.substr(c)));
+            *rest = !before->empty();
             ++line;
         }
         for (; line < lines.size(); ++line) {
@@ -176,6 +179,7 @@ struct Fields {
             if (t == heading) {
                 ++line;
                 column = 0;
+                *last = line == lines.size();
                 return true;
             }
             if (!t.empty()) before->push_back(t);
@@ -188,6 +192,7 @@ struct Fields {
 struct Parser {
     Fields f;
     XrParsed& out;
+    XrNumbers numbers;
 
     bool fail(XrFaultKind kind, XrPlace place, size_t record, size_t field, const std::string& text) {
         out.fault = XrFault{kind, place, record, field, kind == XR_FIELD_BAD ? text : std::string()};
@@ -202,7 +207,8 @@ struct Parser {
         std::string t;
         if (!f.next(&t)) return fail(XR_FIELD_MISSING, place, record, field, "");
         int32_t n = 0;
-        if (!text_to_int32(t.c_str(), &n) || n < lo || n > hi) return fail(XR_FIELD_BAD, place, record, field, t);
+        if (!xr_whole(numbers, t, &n) || n < lo || n > hi) return fail(XR_FIELD_BAD, place, record, field, t);
+        if (t != std::to_string(n)) out.spelled.push_back(XrSpelling{place, record, field, t});
         *v = n;
         return true;
     }
@@ -244,7 +250,11 @@ struct Parser {
                 XrPin pin;
                 size_t at = 1 + 2 * static_cast<size_t>(p);
                 ok = number(&pin.component, XR_AT_BLOCK, r, at) && number(&pin.pin, XR_AT_BLOCK, r, at + 1);
-                if (ok) b.pins.push_back(pin);
+                if (ok) {
+                    b.pins.push_back(pin);
+                } else if (out.fault.field == at + 1) {
+                    out.fault.component = pin.component;
+                }
             }
             n.blocks.push_back(std::move(b));
             if (!ok) return false;
@@ -254,9 +264,10 @@ struct Parser {
 
     // A system or model section: the count, then per entry the key, its usage count and
     // that many component numbers.
-    bool groups(XrPlace place, std::vector<XrGroup>* groups) {
+    bool groups(XrPlace place, std::vector<XrGroup>* groups, int32_t* entries) {
         int32_t count = 0;
         if (!number(&count, place, 0, 0, 0)) return false;
+        *entries = count;
         for (int32_t k = 0; k < count; ++k) {
             XrGroup g;
             size_t r = static_cast<size_t>(k) + 1;
@@ -275,6 +286,7 @@ struct Parser {
     bool users() {
         int32_t count = 0;
         if (!number(&count, XR_AT_USER, 0, 0, 0)) return false;
+        out.entries[2] = count;
         for (int32_t k = 0; k < count; ++k) {
             XrUserEntry u;
             size_t r = static_cast<size_t>(k) + 1;
@@ -311,27 +323,51 @@ void head(const std::vector<std::string>& lines, size_t end, XrNetwork& n) {
 
 }  // namespace
 
-XrParsed xr_parse(const std::string& bytes) {
+// The two readings are those of the stimuli connection file's codec.
+bool xr_whole(XrNumbers numbers, const std::string& field, int32_t* value) {
+    return et_whole(numbers == XR_DIGITS ? ET_STRICT : ET_LENIENT, field, value);
+}
+
+const XrFault* xr_stopped_at(const XrParsed& parsed, XrPlace place, size_t record, size_t field) {
+    const XrFault& f = parsed.fault;
+    if (f.kind != XR_FIELD_MISSING && f.kind != XR_FIELD_BAD) return nullptr;
+    return f.place == place && f.record == record && f.field == field ? &f : nullptr;
+}
+
+std::string xr_number_text(const XrParsed& parsed, XrPlace place, size_t record, size_t field, int64_t value) {
+    for (const XrSpelling& s : parsed.spelled)
+        if (s.place == place && s.record == record && s.field == field) return s.text;
+    return std::to_string(value);
+}
+
+bool xr_heading_missing(const XrParsed& parsed, XrPlace place) {
+    const XrFault& f = parsed.fault;
+    if (parsed.heading_last && f.place == place) return true;
+    return place == XR_AT_COUNTS ? f.kind == XR_NO_NETWORK : f.kind == XR_NO_SECTION && f.place == place;
+}
+
+XrParsed xr_parse(const std::string& bytes, XrNumbers numbers) {
     XrParsed out;
     std::vector<std::string> lines = text_split_lines(bytes);
     if (!lines.empty()) out.network.first_line = trailing_trimmed(lines[0]);
     out.stamped = out.network.first_line.compare(0, 12, "LAST ACCESS:") == 0;
-    size_t definition = 1;
+    size_t definition = 0;
     while (definition < lines.size() && trailing_trimmed(lines[definition]) != "%NETWORK DEFINITION") ++definition;
     if (definition >= lines.size()) {
         out.fault.kind = XR_NO_NETWORK;
         return out;
     }
     head(lines, definition, out.network);
-    Parser p{Fields{lines, definition + 1, 0}, out};
+    out.heading_last = definition + 1 == lines.size();
+    Parser p{Fields{lines, definition + 1, 0}, out, numbers};
     if (!p.definition()) return out;
-    if (!p.f.section("%SYSTEM DEFINED PARAMETERS", &out.before[0]))
+    if (!p.f.section("%SYSTEM DEFINED PARAMETERS", &out.before[0], &out.rest_before[0], &out.heading_last))
         return p.fail(XR_NO_SECTION, XR_AT_SYSTEM, 0, 0, ""), out;
-    if (!p.groups(XR_AT_SYSTEM, &out.network.system)) return out;
-    if (!p.f.section("%MODEL DEFINED PARAMETERS", &out.before[1]))
+    if (!p.groups(XR_AT_SYSTEM, &out.network.system, &out.entries[0])) return out;
+    if (!p.f.section("%MODEL DEFINED PARAMETERS", &out.before[1], &out.rest_before[1], &out.heading_last))
         return p.fail(XR_NO_SECTION, XR_AT_MODEL, 0, 0, ""), out;
-    if (!p.groups(XR_AT_MODEL, &out.network.model)) return out;
-    if (!p.f.section("%USER DEFINED PARAMETERS", &out.before[2]))
+    if (!p.groups(XR_AT_MODEL, &out.network.model, &out.entries[1])) return out;
+    if (!p.f.section("%USER DEFINED PARAMETERS", &out.before[2], &out.rest_before[2], &out.heading_last))
         return p.fail(XR_NO_SECTION, XR_AT_USER, 0, 0, ""), out;
     p.users();
     return out;

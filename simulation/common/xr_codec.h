@@ -90,6 +90,18 @@ std::string xr_encode(const XrNetwork& network);
 // would have met it. Only what the file's shape needs is checked here (counts that are whole
 // numbers, a signal count within the element count, a signal number that names a signal);
 // every range a program needs is its own to check.
+//
+// A program walks what was read in file order and asks at each field whether reading
+// stopped there (xr_stopped_at); the fault's text is then the field as it stands, which the
+// program reads with its own rule and refuses with its own message.
+
+// What a number field may be.
+enum XrNumbers : uint8_t {
+    XR_DIGITS = 0,          // an optional sign and digits only, as the writer writes them
+    XR_LEADING = 1,         // a field that begins with a decimal number (sign, digits, point,
+                            // exponent) of whole value within 32 bits; what follows it in the
+                            // field is ignored: the simulator's reading
+};
 
 enum XrFaultKind : uint8_t {
     XR_OK = 0,
@@ -118,20 +130,51 @@ struct XrFault {
     size_t record = 0;
     size_t field = 0;
     std::string text;       // XR_FIELD_BAD: the field as it stands
+    int32_t component = 0;  // at a pin's pin field (XR_AT_BLOCK, even field): the pin's
+                            // component number, read before it (the pin is not kept)
+};
+
+// A number read whose field is not its plain form ("+5", "007", "-0"; under XR_LEADING also
+// "5.0", "5e0", "5x"), and where it stands.
+struct XrSpelling {
+    XrPlace place = XR_AT_COUNTS;
+    size_t record = 0;
+    size_t field = 0;
+    std::string text;
 };
 
 struct XrParsed {
     XrNetwork network;
     int32_t elements = 0;           // the counts as read (C = elements - signals)
     int32_t signals = 0;
+    int32_t entries[3] = {0, 0, 0};   // the entry counts of the system, model and user sections
+                                      // as read (their lists stop where reading stopped)
     bool stamped = false;           // the first line begins "LAST ACCESS:"
     // What stands between the end of the pin connections (or of a section's entries) and
     // the next section's heading, by section (system, model, user): first the rest of the
     // line last read, blanks before it removed, then each further line that is not blank,
     // trailing blanks removed. The writer leaves nothing there.
     std::vector<std::string> before[3];
+    // before[s] begins with the rest of the line last read (not with a line of its own).
+    bool rest_before[3] = {false, false, false};
+    std::vector<XrSpelling> spelled;    // in file order
     XrFault fault;
+    // Reading stopped at the count under a heading that is the file's last line (not even an
+    // empty line follows it).
+    bool heading_last = false;
 };
 
-// Reads the bytes of a network file (LF, CR LF or a lone CR ending its lines).
-XrParsed xr_parse(const std::string& bytes);
+// Reads the bytes of a network file (LF, CR LF or a lone CR ending its lines). The
+// "%NETWORK DEFINITION" heading is looked for from the first line on.
+XrParsed xr_parse(const std::string& bytes, XrNumbers numbers = XR_DIGITS);
+// A field as a whole number the way `numbers` takes it.
+bool xr_whole(XrNumbers numbers, const std::string& field, int32_t* value);
+// The fault when reading stopped at this field (XR_FIELD_MISSING or XR_FIELD_BAD there),
+// else null.
+const XrFault* xr_stopped_at(const XrParsed& parsed, XrPlace place, size_t record, size_t field);
+// A number field as it stands in the file, given the value read there.
+std::string xr_number_text(const XrParsed& parsed, XrPlace place, size_t record, size_t field, int64_t value);
+// Whether the heading of place (XR_AT_COUNTS "%NETWORK DEFINITION", or a parameter
+// section's) is missing to a reader that takes a heading only with a line after it: it is
+// absent, or it is the file's last line.
+bool xr_heading_missing(const XrParsed& parsed, XrPlace place);

@@ -8,6 +8,7 @@
 #include "base/lgn.h"
 #include "base/text.h"
 #include "graphics/dialogue.h"
+#include "graphics/editor/input.h"
 #include "graphics/gk.h"
 #include "graphics/gk_device.h"
 #include "graphics/tw.h"
@@ -112,11 +113,9 @@ int sc_main(int argc, char** argv) {
 
     for (;;) {
         ras_note_command_loop();
-        int t = -1;
-        double x = 0, y = 0;
-        int key = gk_request_locator(&t, &x, &y);
-        if (key == 0) sc_quit();   // the window was closed
-        if (t == form) sc_form_pick(x, y);
+        const EditorInput in = editor_next_input_from(nullptr, -1, 0, 0);
+        if (in.kind == EDITOR_INPUT_CLOSED) sc_quit();   // the window was closed
+        if (in.view == form) sc_form_pick(in.x, in.y);
         // The window's close box is QUIT, also when it came while a field asked for a value.
         if (ras_take_close_request()) sc_quit();
     }

@@ -2,7 +2,7 @@
 #include "simulation/simresult/resload.h"
 
 #include "base/text.h"
-#include "simulation/common/field_file.h"
+#include "simulation/common/xr_codec.h"
 #include "simulation/common/netnames.h"
 #include "simulation/simresult/resdialog.h"
 #include "simulation/simresult/respins.h"
@@ -32,7 +32,7 @@ ResLoadResult res_load_result(const char* name) {
     if (resrun_open(design, a.file, a.run) != RESRUN_OPENED) return RES_REFUSED;
     ResNetInputs in{design, a.run.form == RES_FORM_TEXT, resrun_stamp(a.run.texts[1]),
                     resrun_stamp(a.run.texts[2]), a.run.single_driver_resolution};
-    FieldFile xr;
+    XrParsed xr;
     if (resnet_load(in, a.net, &xr) != RESNET_LOADED) {
         res_unload();
         return RES_REFUSED;

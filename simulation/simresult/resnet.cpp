@@ -1,14 +1,12 @@
 // Loading the network of a result from the network file and the stimuli connection file.
 #include "simulation/simresult/resnet.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "base/mem.h"
 #include "base/text.h"
 #include "platform/files.h"
 #include "simulation/common/et_codec.h"
-#include "simulation/common/field_file.h"
 #include "simulation/simresult/resdialog.h"
 
 namespace {
@@ -100,9 +98,13 @@ bool read_components(ResXrReader& r, ResultNetwork& net) {
         auto* c = mem_new<ResComponent>();
         if (!c) return no_memory();
         net.component[static_cast<size_t>(k)] = c;
-        if (!r.word(&c->label, "component label") || !r.word(&c->type_name, "component type") ||
-            !r.word(&c->model_name, "component model") || !r.integer(&c->loads, 0, kMostPins, "pin count") ||
-            !r.integer(&c->drivers, 0, kMostPins, "pin count")) {
+        size_t at = static_cast<size_t>(k) - 1;
+        const XrComponent& x = r.xr->network.components[at];
+        if (!r.word(&c->label, "component label", {XR_AT_COMPONENT, at, 0}, x.label) ||
+            !r.word(&c->type_name, "component type", {XR_AT_COMPONENT, at, 1}, x.type) ||
+            !r.word(&c->model_name, "component model", {XR_AT_COMPONENT, at, 2}, x.model) ||
+            !r.integer(&c->loads, 0, kMostPins, "pin count", {XR_AT_COMPONENT, at, 3}, x.inputs) ||
+            !r.integer(&c->drivers, 0, kMostPins, "pin count", {XR_AT_COMPONENT, at, 4}, x.outputs)) {
             return false;
         }
     }
@@ -114,11 +116,17 @@ bool read_signals(ResXrReader& r, ResultNetwork& net, bool single_driver_resolut
         auto* s = mem_new<ResSignal>();
         if (!s) return no_memory();
         net.signal[static_cast<size_t>(k)] = s;
+        size_t at = static_cast<size_t>(k) - 1;
+        const XrSignal& x = r.xr->network.signals[at];
         std::string word;
-        if (!r.word(&s->name, "signal name") || !r.word(&word, "signal record")) return false;
+        if (!r.word(&s->name, "signal name", {XR_AT_SIGNAL, at, 0}, x.name) ||
+            !r.word(&word, "signal record", {XR_AT_SIGNAL, at, 1}, x.word)) {
+            return false;
+        }
         if (word != "CONNECTION") return r.fail_at(word, "signal record");
-        if (!r.word(&s->model_name, "signal model") || !r.integer(&s->drivers, 0, kMostElements, "driver count") ||
-            !r.integer(&s->loads, 0, kMostElements, "load count")) {
+        if (!r.word(&s->model_name, "signal model", {XR_AT_SIGNAL, at, 2}, x.model) ||
+            !r.integer(&s->drivers, 0, kMostElements, "driver count", {XR_AT_SIGNAL, at, 3}, x.drivers) ||
+            !r.integer(&s->loads, 0, kMostElements, "load count", {XR_AT_SIGNAL, at, 4}, x.loads)) {
             return false;
         }
         s->single_driver = single_driver_resolution && s->drivers == 1 && s->model_name[0] == 'Z';
@@ -175,17 +183,27 @@ bool enter_pair(ResultNetwork& net, int32_t e, ResSignal& s, int32_t component, 
 bool read_connections(ResXrReader& r, ResultNetwork& net) {
     std::vector<bool> seen(static_cast<size_t>(net.signals) + 1, false);
     for (int32_t k = 1; k <= net.signals; ++k) {
+        size_t at = static_cast<size_t>(k) - 1;
+        const XrBlock& block = r.xr->network.blocks[at];
         int32_t e = 0;
-        if (!r.integer(&e, net.components + 1, net.components + net.signals, "signal number")) return false;
+        if (!r.integer(&e, net.components + 1, net.components + net.signals, "signal number", {XR_AT_BLOCK, at, 0},
+                       block.number)) {
+            return false;
+        }
         size_t index = static_cast<size_t>(e - net.components);
         if (seen[index]) return r.fail_at(std::to_string(e), "signal number (given twice)");
         seen[index] = true;
         ResSignal& s = *net.signal[index];
         int64_t pairs = static_cast<int64_t>(s.drivers) + s.loads;
         for (int64_t p = 0; p < pairs; ++p) {
+            size_t field = 1 + 2 * static_cast<size_t>(p);
+            // A pin at whose pin number reading stopped is not kept: its component is the fault's.
+            const XrPin* x = static_cast<size_t>(p) < block.pins.size() ? &block.pins[static_cast<size_t>(p)] : nullptr;
+            const XrFault* cut = xr_stopped_at(*r.xr, XR_AT_BLOCK, at, field + 1);
             int32_t component = 0, pin = 0;
-            if (!r.integer(&component, INT32_MIN, INT32_MAX, "component number") ||
-                !r.integer(&pin, -kMostPins, kMostPins, "model pin")) {
+            if (!r.integer(&component, INT32_MIN, INT32_MAX, "component number", {XR_AT_BLOCK, at, field},
+                           x ? x->component : cut ? cut->component : 0) ||
+                !r.integer(&pin, -kMostPins, kMostPins, "model pin", {XR_AT_BLOCK, at, field + 1}, x ? x->pin : 0)) {
                 return false;
             }
             if (!enter_pair(net, e, s, component, pin)) return false;
@@ -205,18 +223,18 @@ bool ResXrReader::fail_at(const std::string& field, const char* what) {
     return false;
 }
 
-bool ResXrReader::integer(int32_t* v, int32_t lo, int32_t hi, const char* what) {
-    std::string field = ff_field(f);
-    if (field.empty() || !text_is_number(field.c_str(), true)) return fail_at(field, what);
-    double d = std::strtod(field.c_str(), nullptr);
-    if (!(d >= lo && d <= hi)) return fail_at(field, what);
-    *v = static_cast<int32_t>(d);
+bool ResXrReader::integer(int32_t* v, int32_t lo, int32_t hi, const char* what, ResXrAt at, int64_t value) {
+    // The codec stops only at a field that is no number or lies outside every range read here.
+    if (const XrFault* f = xr_stopped_at(*xr, at.place, at.record, at.field)) return fail_at(f->text, what);
+    if (value < lo || value > hi) return fail_at(xr_number_text(*xr, at.place, at.record, at.field, value), what);
+    *v = static_cast<int32_t>(value);
     return true;
 }
 
-bool ResXrReader::word(std::string* s, const char* what) {
-    *s = ff_field(f);
-    return s->empty() ? fail_at(*s, what) : true;
+bool ResXrReader::word(std::string* s, const char* what, ResXrAt at, const std::string& value) {
+    if (xr_stopped_at(*xr, at.place, at.record, at.field)) return fail_at("", what);
+    *s = value;
+    return true;
 }
 
 void resnet_free(ResultNetwork& net) {
@@ -299,40 +317,44 @@ ResWatch resnet_watch(const ResultNetwork& net, int32_t signal) {
     return {signal, 1};
 }
 
-ResNetResult resnet_load(const ResNetInputs& in, ResultNetwork& net, FieldFile* xr) {
+ResNetResult resnet_load(const ResNetInputs& in, ResultNetwork& net, XrParsed* xr) {
     resnet_free(net);
+    *xr = XrParsed{};
     std::string name = text_format("%s.xr", in.design);
     auto refuse = [&]() {
-        ff_close(xr);
+        *xr = XrParsed{};
         resnet_free(net);
         return RESNET_REFUSED;
     };
-    if (!plat_exists(name.c_str()) || !ff_open(xr, name.c_str())) {
+    std::string bytes;
+    if (!plat_exists(name.c_str()) || plat_read_file(name.c_str(), bytes) != 0) {
         res_logf("TVK315 Can't open %s", name.c_str());
         return refuse();
     }
-    long long size = plat_file_size(name.c_str());
+    long long size = static_cast<long long>(bytes.size());
     if (size <= 0) {
         res_logf("TVK316 Attempt to read past end-of-file in %s", name.c_str());
         return refuse();
     }
+    *xr = xr_parse(bytes);
+    bytes.clear();
     // The network file's stamp against the copy in the result header.
     std::string stamp;
-    const std::string first = xr->line;
+    const std::string& first = xr->network.first_line;
     if (first.compare(0, std::strlen(kStampPrefix), kStampPrefix) == 0 && first.size() > 13) stamp = first.substr(13, 19);
     if (in.check_stamps && stamp != in.network_stamp) {
         res_show("Sorry, can't analyze this simulation result.\n");
         res_show("The network has been modified after the simulation run.\n");
         return refuse();
     }
-    if (!ff_find(xr, "%NETWORK DEFINITION")) {
+    if (xr_heading_missing(*xr, XR_AT_COUNTS)) {
         res_logf("TVK314 Missing network definition in %s", name.c_str());
         return refuse();
     }
     ResXrReader r{xr, name};
     int32_t elements = 0, signals = 0;
-    if (!r.integer(&elements, 0, kMostElements, "element count") ||
-        !r.integer(&signals, 0, elements, "signal count")) {
+    if (!r.integer(&elements, 0, kMostElements, "element count", {XR_AT_COUNTS, 0, 0}, xr->elements) ||
+        !r.integer(&signals, 0, elements, "signal count", {XR_AT_COUNTS, 0, 1}, xr->signals)) {
         return refuse();
     }
     if (elements * kLeastRecordBytes > size) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "simulation/common/xr_codec.h"
+
 // Pin names of one component type, by model pin: loads -1, -2, ..., drivers 1, 2, ...
 struct ResPinNames {
     std::string key;                    // the type's key in the design's pin file
@@ -78,20 +80,25 @@ struct ResultNetwork {
     std::vector<ResPinNames*> pin_types;    // owned; shared by the components of a type
 };
 
-struct FieldFile;
+// Where a field stands in the network file (see xr_codec.h).
+struct ResXrAt {
+    XrPlace place;
+    size_t record;
+    size_t field;
+};
 
-// Reads checked fields of the network file for the loaders of the result: the first
-// failure gives its message, TVK316 at the end of the file, else "\nBad <what> in <file>:
-// "<field>"\n".
+// Checks the fields of the network file, as the codec read it, for the loaders of the
+// result, in file order: the first failure gives its message, TVK316 at the end of the
+// file, else "\nBad <what> in <file>: "<field>"\n".
 struct ResXrReader {
-    FieldFile* f;
+    const XrParsed* xr;
     std::string name;
     // False after the message for the field (an empty field is the end of the file).
     bool fail_at(const std::string& field, const char* what);
-    // A whole number within [lo, hi].
-    bool integer(int32_t* v, int32_t lo, int32_t hi, const char* what);
-    // A field of any text.
-    bool word(std::string* s, const char* what);
+    // The whole number at `at` within [lo, hi]; value is what the codec read there.
+    bool integer(int32_t* v, int32_t lo, int32_t hi, const char* what, ResXrAt at, int64_t value);
+    // A field of any text; value is what the codec read there.
+    bool word(std::string* s, const char* what, ResXrAt at, const std::string& value);
 };
 
 // Frees every record of the network and leaves it empty.
@@ -149,7 +156,6 @@ enum ResNetResult : int {
 // (a differing stamp only warns), the component and signal records and the pin connections
 // of every signal. Numbered refusals (TVK305 - TVK310, TVK314 - TVK316) are logged. A signal
 // with exactly one driver and a model name beginning with Z gets its single-driver flag
-// when the run resolved single drivers. On RESNET_LOADED the network file stands at the
-// line after its pin connections (xr is left open for the parameter references); otherwise
-// it is closed.
-ResNetResult resnet_load(const ResNetInputs& in, ResultNetwork& net, FieldFile* xr);
+// when the run resolved single drivers. The network file is read into xr, which on
+// RESNET_LOADED is kept for the parameter references and is emptied otherwise.
+ResNetResult resnet_load(const ResNetInputs& in, ResultNetwork& net, XrParsed* xr);

@@ -6,7 +6,6 @@
 #include "base/mem.h"
 #include "base/text.h"
 #include "schematic/library/libfiles.h"
-#include "simulation/common/field_file.h"
 #include "simulation/common/netnames.h"
 #include "simulation/simresult/resdialog.h"
 
@@ -73,13 +72,14 @@ struct PinReader {
 
 }  // namespace
 
-ResPinsResult respins_attach(const char* design, ResultNetwork& net, FieldFile* xr) {
-    std::string xr_name = xr->name;
+ResPinsResult respins_attach(const char* design, ResultNetwork& net, XrParsed* xr) {
+    std::string xr_name = text_format("%s.xr", design);
     auto refuse = [&](ResPinsResult r) {
-        ff_close(xr);
+        *xr = XrParsed{};
         return r;
     };
-    if (!ff_find(xr, "%SYSTEM DEFINED PARAMETERS")) {
+    // The parameter references are looked for past whatever follows the pin connections.
+    if (xr_heading_missing(*xr, XR_AT_SYSTEM)) {
         res_logf("TVK313 No parameter references in %s", xr_name.c_str());
         return refuse(RESPINS_REFUSED);
     }
@@ -92,23 +92,34 @@ ResPinsResult respins_attach(const char* design, ResultNetwork& net, FieldFile* 
         return refuse(RESPINS_FOREIGN_LIBRARY);
     }
     ResXrReader r{xr, xr_name};
+    const std::vector<XrGroup>& system = xr->network.system;
     int32_t entries = 0;
-    if (!r.integer(&entries, 0, net.components, "count of parameter references")) return refuse(RESPINS_REFUSED);
+    if (!r.integer(&entries, 0, net.components, "count of parameter references", {XR_AT_SYSTEM, 0, 0},
+                   xr->entries[0])) {
+        return refuse(RESPINS_REFUSED);
+    }
     for (int32_t k = 0; k < entries; ++k) {
+        size_t at = static_cast<size_t>(k) + 1;
+        const XrGroup& g = system[at - 1];
         std::string key;
         int32_t used = 0;
-        if (!r.word(&key, "parameter key") || !r.integer(&used, 0, net.components, "usage count")) {
+        if (!r.word(&key, "parameter key", {XR_AT_SYSTEM, at, 0}, g.key) ||
+            !r.integer(&used, 0, net.components, "usage count", {XR_AT_SYSTEM, at, 1}, g.usage)) {
             return refuse(RESPINS_REFUSED);
         }
         ResPinNames* names = reader.names_of(key);
         if (!names) return refuse(RESPINS_REFUSED);
         for (int32_t u = 0; u < used; ++u) {
+            size_t field = 2 + static_cast<size_t>(u);
             int32_t component = 0;
-            if (!r.integer(&component, 1, net.components, "component number")) return refuse(RESPINS_REFUSED);
+            int64_t read = static_cast<size_t>(u) < g.components.size() ? g.components[static_cast<size_t>(u)] : 0;
+            if (!r.integer(&component, 1, net.components, "component number", {XR_AT_SYSTEM, at, field}, read)) {
+                return refuse(RESPINS_REFUSED);
+            }
             net.component[static_cast<size_t>(component)]->names = names;
         }
     }
-    ff_close(xr);
+    *xr = XrParsed{};
     // The components the references left out: by type name through the design's ".lib".
     LibraryFile lib;
     bool lib_open = false;

@@ -5,8 +5,6 @@
 
 #include "simulation/simresult/resnet.h"
 
-struct FieldFile;
-
 enum ResPinsResult : int {
     RESPINS_ATTACHED = 0,
     RESPINS_REFUSED = 1,       // the message was given; back to the design prompt
@@ -14,10 +12,10 @@ enum ResPinsResult : int {
                                // the program ends
 };
 
-// Reads "%SYSTEM DEFINED PARAMETERS" of the network file xr (open, after the pin
-// connections) and gives every component the pin names of its type from "<design>.pin";
+// Reads "%SYSTEM DEFINED PARAMETERS" of the network file xr (as resnet_load read it) and
+// gives every component the pin names of its type from "<design>.pin";
 // components not named there are looked up by type name in "<design>.lib", whose entry
 // gives the pin-file key. Refusals: TVK313 (no parameter references), TVK312 (a file that
 // cannot be opened), TVK311 (a key missing from the pin file), TVK317 (a type missing from
-// ".lib"), and the field messages of ResXrReader. xr is closed on every path.
-ResPinsResult respins_attach(const char* design, ResultNetwork& net, FieldFile* xr);
+// ".lib"), and the field messages of ResXrReader. xr is emptied on every path.
+ResPinsResult respins_attach(const char* design, ResultNetwork& net, XrParsed* xr);

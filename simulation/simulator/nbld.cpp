@@ -11,6 +11,7 @@
 
 #include "base/mem.h"
 #include "base/text.h"
+#include "platform/files.h"
 #include "simulation/common/netnames.h"
 #include "simulation/simulator/component_type.h"
 #include "simulation/simulator/element.h"
@@ -34,11 +35,13 @@ constexpr int kMostOutputs = 511;
 constexpr int kMostReceivers = 8191;
 
 struct BuildState {
-    FieldFile* xr = nullptr;
+    XrParsed* xr = nullptr;
     const char* section = "";                 // for messages about numbers read by models
     std::unordered_map<std::string, ComponentType*> types;
     ComponentType* model_type = nullptr;      // type of the model entry being read
     std::vector<uint8_t> model_named;         // per IC: named in a model entry
+    size_t model_record = 0;                  // the model entry being read (its record)
+    size_t model_field = 0;                   // and the field of its next IC number
 };
 
 BuildState g_build;
@@ -46,7 +49,7 @@ BuildState g_build;
 [[noreturn]] void refuse(const char* format, va_list args) {
     char detail[400];
     std::vsnprintf(detail, sizeof detail, format, args);
-    std::string name = g_build.xr ? g_build.xr->name : std::string(sim_run().design) + ".xr";
+    std::string name = std::string(sim_run().design) + ".xr";
     std::string message = text_format("TVK606  Bad XR file %s. %s", name.c_str(), detail);
     sim_error_procedure(message.c_str());
 }
@@ -62,37 +65,41 @@ void bad_xr(const char* format, ...) {
 
 const char* name_of(Element* e) { return e && e->instance_name ? e->instance_name : ""; }
 
-int32_t read_integer(const char* what, int32_t lo, int32_t hi) {
-    int32_t v = 0;
-    if (!ff_integer(g_build.xr, &v)) bad_xr("%s: a number expected", what);
-    if (v < lo || v > hi) bad_xr("%s: %d is outside %d..%d", what, v, lo, hi);
-    return v;
+// The network file's fields are taken from what the codec read, in file order; at the field
+// where its reading stopped, the field as it stands is read here and refused with this
+// program's own message.
+
+// A number of the file at (place, record, field) within [lo, hi]; value is what the codec
+// read there.
+int32_t read_integer(const char* what, int32_t lo, int32_t hi, XrPlace place, size_t record, size_t field,
+                     int64_t value) {
+    if (const XrFault* f = xr_stopped_at(*g_build.xr, place, record, field)) {
+        int32_t v = 0;
+        if (!xr_whole(XR_LEADING, f->text, &v)) bad_xr("%s: a number expected", what);
+        // The codec stops only at a number outside every range read here.
+        if (v >= lo && v <= hi) bad_xr("%s: a number expected", what);
+        value = v;
+    }
+    if (value < lo || value > hi) bad_xr("%s: %d is outside %d..%d", what, static_cast<int32_t>(value), lo, hi);
+    return static_cast<int32_t>(value);
 }
 
-std::string read_name(const char* what) {
-    std::string field = ff_field(g_build.xr);
-    if (field.empty()) bad_xr("%s missing", what);
-    return field;
+const std::string& read_name(const char* what, XrPlace place, size_t record, size_t field, const std::string& value) {
+    if (xr_stopped_at(*g_build.xr, place, record, field)) bad_xr("%s missing", what);
+    return value;
 }
 
-// The next section: nothing but blank lines may stand between what was read and its
-// heading, so that surplus numbers of a list are found instead of skipped.
-void next_section(const char* heading, const std::string& missing) {
-    FieldFile* f = g_build.xr;
-    if (!text_is_blank(f->line + (f->column > 0 ? f->column - 1 : 0), TEXT_BLANKS_SPACE_TAB)) {
-        const char* rest = f->line + f->column - 1;
-        while (*rest == ' ' || *rest == '\t') ++rest;
-        bad_xr("surplus \"%s\" before %s", rest, heading);
+// The next section (0 system, 1 model, 2 user): nothing but blank lines may stand between
+// what was read and its heading, so that surplus numbers of a list are found instead of
+// skipped; a heading of another section first means this one is missing.
+void next_section(int section, const char* heading, const std::string& missing) {
+    const XrParsed& xr = *g_build.xr;
+    const std::vector<std::string>& before = xr.before[section];
+    if (!before.empty()) {
+        if (!xr.rest_before[section] && before[0][0] == '%') fatal(missing);
+        bad_xr("surplus \"%s\" before %s", before[0].c_str(), heading);
     }
-    for (;;) {
-        if (!cfg_read_line(f->line, sizeof f->line, f->stream)) fatal(missing);
-        if (f->line[0] == '\0') continue;
-        if (std::strcmp(f->line, heading) == 0) break;
-        if (f->line[0] == '%') fatal(missing);
-        bad_xr("surplus \"%s\" before %s", f->line, heading);
-    }
-    if (!cfg_read_line(f->line, sizeof f->line, f->stream)) f->line[0] = '\0';
-    f->column = 1;
+    if (xr.fault.kind == XR_NO_SECTION && xr.fault.place == XR_AT_SYSTEM + section) fatal(missing);
 }
 
 Element* ic_of(int32_t number, const char* what) {
@@ -105,21 +112,29 @@ Element* ic_of(int32_t number, const char* what) {
 
 void create_elements() {
     SimRun& run = sim_run();
+    const XrNetwork& n = g_build.xr->network;
     for (int32_t i = 1; i <= run.element_count; ++i) {
-        std::string where = "element " + std::to_string(i);
-        std::string instance = read_name(where.c_str());
-        std::string type = read_name(where.c_str());
-        std::string model = read_name(where.c_str());
-        where += " (" + instance + ")";
         bool connection = i > run.ic_count;
+        // An IC is a component record of the file, a connection a signal record.
+        XrPlace place = connection ? XR_AT_SIGNAL : XR_AT_COMPONENT;
+        size_t r = static_cast<size_t>(connection ? i - run.ic_count - 1 : i - 1);
+        const XrComponent* c = connection ? nullptr : &n.components[r];
+        const XrSignal* s = connection ? &n.signals[r] : nullptr;
+        std::string where = "element " + std::to_string(i);
+        std::string instance = read_name(where.c_str(), place, r, 0, c ? c->label : s->name);
+        std::string type = read_name(where.c_str(), place, r, 1, c ? c->type : s->word);
+        std::string model = read_name(where.c_str(), place, r, 2, c ? c->model : s->model);
+        where += " (" + instance + ")";
         // An unknown name is left to the model factory, which names it.
         ModelKind kind = nbld_model_kind(model.c_str());
         if (kind == MODEL_STIMULI || (kind != MODEL_UNKNOWN && (kind == MODEL_CONNECTION) != connection)) {
             bad_xr("%s: model %s is no model of %s", where.c_str(), model.c_str(), connection ? "a connection" : "an IC");
         }
         int most_outputs = !connection ? kMostOutputs : model.compare(0, 1, "Z") == 0 ? kMostReceivers : kMostOutputs;
-        int32_t inputs = read_integer((where + " inputs").c_str(), 0, kMostInputs);
-        int32_t outputs = read_integer((where + " outputs").c_str(), 0, most_outputs);
+        int32_t inputs = read_integer((where + " inputs").c_str(), 0, kMostInputs, place, r, 3,
+                                      c ? c->inputs : s->drivers);
+        int32_t outputs = read_integer((where + " outputs").c_str(), 0, most_outputs, place, r, 4,
+                                       c ? c->outputs : s->loads);
         ModelPins need = nbld_model_pins(model.c_str());
         if ((need.inputs >= 0 && inputs != need.inputs) || (need.outputs >= 0 && outputs != need.outputs)) {
             bad_xr("%s: model %s has %d inputs and %d outputs, it needs %d and %d", where.c_str(), model.c_str(),
@@ -142,7 +157,9 @@ void link_connections() {
     std::vector<uint8_t> seen(static_cast<size_t>(run.connection_count) + 1, 0);
     for (int32_t k = 1; k <= run.connection_count; ++k) {
         std::string what = "connection block " + std::to_string(k);
-        int32_t number = read_integer(what.c_str(), run.ic_count + 1, run.element_count);
+        size_t r = static_cast<size_t>(k) - 1;
+        const XrBlock& block = g_build.xr->network.blocks[r];
+        int32_t number = read_integer(what.c_str(), run.ic_count + 1, run.element_count, XR_AT_BLOCK, r, 0, block.number);
         if (seen[static_cast<size_t>(number - run.ic_count)]) bad_xr("connection %d is listed twice", number);
         seen[static_cast<size_t>(number - run.ic_count)] = 1;
         Element* c = sim_element(number);
@@ -157,8 +174,13 @@ void link_connections() {
         int pairs = c->inputs + c->outputs;
         for (int p = 1; p <= pairs; ++p) {
             std::string pair = where + " pin " + std::to_string(p);
-            int32_t ic = read_integer(pair.c_str(), 0, run.ic_count);
-            int32_t pin = read_integer(pair.c_str(), -32768, 32767);
+            size_t at = 2 * static_cast<size_t>(p) - 1;
+            // A pin at whose pin number reading stopped is not kept: its component is the fault's.
+            const XrFault* cut = xr_stopped_at(*g_build.xr, XR_AT_BLOCK, r, at + 1);
+            const XrPin* read = static_cast<size_t>(p) <= block.pins.size() ? &block.pins[static_cast<size_t>(p) - 1] : nullptr;
+            int32_t ic = read_integer(pair.c_str(), 0, run.ic_count, XR_AT_BLOCK, r, at,
+                                      read ? read->component : cut ? cut->component : 0);
+            int32_t pin = read_integer(pair.c_str(), -32768, 32767, XR_AT_BLOCK, r, at + 1, read ? read->pin : 0);
             if (ic == 0) continue;   // a stimulus: the stimuli element takes a free pin
             Element* x = sim_element(ic);
             if (!elem_has_pin(x, pin)) bad_xr("%s: IC %s has no pin %d", where.c_str(), name_of(x), pin);
@@ -183,15 +205,22 @@ void link_connections() {
 
 void give_types() {
     SimRun& run = sim_run();
-    int32_t groups = read_integer("SYSTEM DEFINED PARAMETERS count", 0, INT32_MAX);
+    const std::vector<XrGroup>& system = g_build.xr->network.system;
+    int32_t groups = read_integer("SYSTEM DEFINED PARAMETERS count", 0, INT32_MAX, XR_AT_SYSTEM, 0, 0,
+                                  g_build.xr->entries[0]);
     for (int32_t g = 0; g < groups; ++g) {
-        std::string key = read_name("SYSTEM DEFINED PARAMETERS key");
+        size_t r = static_cast<size_t>(g) + 1;
+        const XrGroup& group = system[r - 1];
+        std::string key = read_name("SYSTEM DEFINED PARAMETERS key", XR_AT_SYSTEM, r, 0, group.key);
         ComponentType* t = simlib_read_type(key);
         g_build.types[key] = t;
         std::string what = "SYSTEM DEFINED PARAMETERS " + key;
-        int32_t n = read_integer(what.c_str(), 0, run.ic_count);
+        int32_t n = read_integer(what.c_str(), 0, run.ic_count, XR_AT_SYSTEM, r, 1, group.usage);
         for (int32_t k = 0; k < n; ++k) {
-            Element* e = ic_of(read_integer(what.c_str(), INT32_MIN, INT32_MAX), what.c_str());
+            size_t at = static_cast<size_t>(k);
+            int64_t number = at < group.components.size() ? group.components[at] : 0;
+            Element* e = ic_of(read_integer(what.c_str(), INT32_MIN, INT32_MAX, XR_AT_SYSTEM, r, 2 + at, number),
+                               what.c_str());
             if (e->component_type) bad_xr("%s: IC %s is given a second type", what.c_str(), name_of(e));
             if (e->inputs != t->inputs || e->outputs != t->outputs) {
                 bad_xr("%s: IC %s has %d inputs and %d outputs, its type %d and %d", what.c_str(), name_of(e),
@@ -217,20 +246,35 @@ Element* model_ic(int32_t number) {
 
 int32_t network_integer(void*) { return nbld_read_ic_number(); }
 
+// The next IC number of the model entry being read.
+int32_t model_entry_number(const char* what) {
+    size_t r = g_build.model_record;
+    size_t at = g_build.model_field++;
+    const std::vector<int32_t>& numbers = g_build.xr->network.model[r - 1].components;
+    bool read = at - 2 < numbers.size();
+    if (!read && !xr_stopped_at(*g_build.xr, XR_AT_MODEL, r, at)) bad_xr("%s: a number expected", what);
+    return read_integer(what, INT32_MIN, INT32_MAX, XR_AT_MODEL, r, at, read ? numbers[at - 2] : 0);
+}
+
 void read_model_parameters() {
     SimRun& run = sim_run();
-    int32_t entries = read_integer("MODEL DEFINED PARAMETERS count", 0, INT32_MAX);
+    const std::vector<XrGroup>& model = g_build.xr->network.model;
+    int32_t entries = read_integer("MODEL DEFINED PARAMETERS count", 0, INT32_MAX, XR_AT_MODEL, 0, 0,
+                                   g_build.xr->entries[1]);
     g_build.model_named.assign(static_cast<size_t>(run.ic_count) + 1, 0);
     run.hooks.read_network_integer = network_integer;
     for (int32_t k = 0; k < entries; ++k) {
-        std::string key = read_name("MODEL DEFINED PARAMETERS key");
+        size_t r = static_cast<size_t>(k) + 1;
+        std::string key = read_name("MODEL DEFINED PARAMETERS key", XR_AT_MODEL, r, 0, model[r - 1].key);
         std::string section = key;
         g_build.section = section.c_str();
         auto it = g_build.types.find(key);
         g_build.model_type = it == g_build.types.end() ? nullptr : it->second;
         std::string what = "MODEL DEFINED PARAMETERS " + key;
-        int32_t n = read_integer(what.c_str(), 1, run.ic_count);
-        Element* e = model_ic(read_integer(what.c_str(), INT32_MIN, INT32_MAX));
+        int32_t n = read_integer(what.c_str(), 1, run.ic_count, XR_AT_MODEL, r, 1, model[r - 1].usage);
+        g_build.model_record = r;
+        g_build.model_field = 2;
+        Element* e = model_ic(model_entry_number(what.c_str()));
         if (!simlib_seek_model(key)) {
             fatal(text_format("\nTVK601 Incomplete PAR file. Model parameter group %s not found.", key.c_str()));
         }
@@ -243,11 +287,15 @@ void read_model_parameters() {
 
 void read_user_parameters() {
     SimRun& run = sim_run();
-    int32_t entries = read_integer("USER DEFINED PARAMETERS count", 0, run.ic_count);
+    const std::vector<XrUserEntry>& user = g_build.xr->network.user;
+    int32_t entries = read_integer("USER DEFINED PARAMETERS count", 0, run.ic_count, XR_AT_USER, 0, 0,
+                                   g_build.xr->entries[2]);
     for (int32_t k = 0; k < entries; ++k) {
-        std::string key = read_name("USER DEFINED PARAMETERS key");
+        size_t r = static_cast<size_t>(k) + 1;
+        std::string key = read_name("USER DEFINED PARAMETERS key", XR_AT_USER, r, 0, user[r - 1].key);
         std::string what = "USER DEFINED PARAMETERS " + key;
-        Element* e = ic_of(read_integer(what.c_str(), INT32_MIN, INT32_MAX), what.c_str());
+        Element* e = ic_of(read_integer(what.c_str(), INT32_MIN, INT32_MAX, XR_AT_USER, r, 1, user[r - 1].component),
+                           what.c_str());
         if (!simlib_seek_user(key)) {
             fatal(text_format("\nTVK621 Incomplete PAR file. User parameter group %s not found.", key.c_str()));
         }
@@ -315,12 +363,14 @@ void work_out_loads() {
 
 }  // namespace
 
-void nbld_open_network(FieldFile* xr) {
+void nbld_open_network(XrParsed* xr) {
     SimRun& run = sim_run();
     std::string name = std::string(run.design) + ".xr";
-    if (!ff_open(xr, name.c_str())) fatal(name + " could not be found");
+    std::string bytes;
+    if (plat_read_file(name.c_str(), bytes) != 0) fatal(name + " could not be found");
+    *xr = xr_parse(bytes, XR_LEADING);
     char first[83];
-    text_copy(first, sizeof first, xr->line);
+    text_copy(first, sizeof first, xr->network.first_line.c_str());
     if (std::strncmp(first, "LAST ACCESS:", 12) == 0) {
         run.network_stamped = 1;
         text_substring(run.network_stamp, sizeof run.network_stamp, first, 14, 19);
@@ -328,14 +378,14 @@ void nbld_open_network(FieldFile* xr) {
         run.network_stamped = 0;
         text_trim(run.network_stamp, sizeof run.network_stamp, first, TEXT_TRIM_BOTH, ' ');
     }
-    if (!ff_find(xr, "%NETWORK DEFINITION")) fatal("Incomplete XR file. Can't find NETWORK DEFINITION");
+    if (xr_heading_missing(*xr, XR_AT_COUNTS)) fatal("Incomplete XR file. Can't find NETWORK DEFINITION");
     g_build.xr = xr;
-    int32_t count = read_integer("element count", 0, kMostElements);
+    int32_t count = read_integer("element count", 0, kMostElements, XR_AT_COUNTS, 0, 0, xr->elements);
     g_build.xr = nullptr;
     if (!sim_create_element_table(count, 0)) fatal("Not enough memory. Cannot proceed.");
 }
 
-void nbld_build_network(FieldFile* xr, void (*control_actions)(Process*)) {
+void nbld_build_network(XrParsed* xr, void (*control_actions)(Process*)) {
     SimRun& run = sim_run();
     g_build = BuildState{};
     g_build.xr = xr;
@@ -344,7 +394,7 @@ void nbld_build_network(FieldFile* xr, void (*control_actions)(Process*)) {
     simlib_open(run.design);
     sqs_init(control_actions);
 
-    run.connection_count = read_integer("connection count", 0, run.element_count);
+    run.connection_count = read_integer("connection count", 0, run.element_count, XR_AT_COUNTS, 0, 1, xr->signals);
     run.ic_count = run.element_count - run.connection_count;
     // A network too large for the memory stops here, before anything is built.
     size_t probe = static_cast<size_t>(run.ic_count) * 2000 + static_cast<size_t>(run.connection_count) * 1500 + 5000;
@@ -355,16 +405,16 @@ void nbld_build_network(FieldFile* xr, void (*control_actions)(Process*)) {
     create_elements();
     link_connections();
     std::string design = run.design;
-    next_section("%SYSTEM DEFINED PARAMETERS", "TVK622  Bad XR file. Missing: SYSTEM DEFINED PARAMETERS");
+    next_section(0, "%SYSTEM DEFINED PARAMETERS", "TVK622  Bad XR file. Missing: SYSTEM DEFINED PARAMETERS");
     give_types();
-    next_section("%MODEL DEFINED PARAMETERS",
+    next_section(1, "%MODEL DEFINED PARAMETERS",
                  "\nTVK600  " + design + ".xr incomplete. Missing: MODEL DEFINED PARAMETERS");
     read_model_parameters();
-    next_section("%USER DEFINED PARAMETERS",
+    next_section(2, "%USER DEFINED PARAMETERS",
                  "\nTVK600 " + design + ".xr incomplete. Missing: USER DEFINED PARAMETERS");
     read_user_parameters();
     simlib_close_pins();
-    ff_close(xr);
+    *xr = XrParsed{};
     g_build.xr = nullptr;
 
     stim_build(run.design);
@@ -469,5 +519,5 @@ void nbld_find_loops() {
 int32_t nbld_read_ic_number() {
     if (!g_build.xr || g_build.model_named.empty()) bad_xr("no model entry is being read");
     std::string what = text_format("MODEL DEFINED PARAMETERS %s", g_build.section);
-    return model_ic(read_integer(what.c_str(), INT32_MIN, INT32_MAX))->number;
+    return model_ic(model_entry_number(what.c_str()))->number;
 }

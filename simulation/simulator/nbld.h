@@ -12,22 +12,22 @@
 
 #include <cstdint>
 
-#include "simulation/common/field_file.h"
+#include "simulation/common/xr_codec.h"
 
 struct Process;
 
-// Opens the network file of the run's design (sim_set_design) and reads its head: the
-// network stamp from the first line, the element count after "%NETWORK DEFINITION", and
-// makes the element table. Fatal "<design>.xr could not be found", "Incomplete XR file.
+// Reads the network file of the run's design (sim_set_design) into xr and takes its head:
+// the network stamp from the first line, the element count after "%NETWORK DEFINITION",
+// and makes the element table. Fatal "<design>.xr could not be found", "Incomplete XR file.
 // Can't find NETWORK DEFINITION", TVK606 for a count that is not 0 .. 8388606 (element
 // numbers fit 23 bits of the packed words).
-void nbld_open_network(FieldFile* xr);
+void nbld_open_network(XrParsed* xr);
 
-// Builds the network from the network file that nbld_open_network opened, writing
+// Builds the network from the network file that nbld_open_network read, writing
 // "Building network" and " (OK)\n" to the console; creates the scheduler with the control
 // process first. Opens the design library files (the parameter file stays open for the
-// models), closes the pin file and the network file when done with them.
-void nbld_build_network(FieldFile* xr, void (*control_actions)(Process*));
+// models), closes the pin file when done with it and empties xr.
+void nbld_build_network(XrParsed* xr, void (*control_actions)(Process*));
 
 // Marks every element of the run's network (the stimuli element too) with whether it lies
 // outside every loop of links: transitions travel from an element's outputs to the pins

@@ -8,7 +8,7 @@
 #include "base/lgn.h"
 #include "base/text.h"
 #include "simulation/common/result_codec.h"
-#include "simulation/common/field_file.h"
+#include "simulation/common/xr_codec.h"
 #include "simulation/simulator/nbld.h"
 #include "simulation/simulator/sim_control.h"
 #include "simulation/simulator/sim_run.h"
@@ -46,7 +46,7 @@ void sim_main(int argc, char** argv) {
     std::string form = argc > 2 ? argv[2] : ask("ASCII queue file (y): ", in, out);
     sim_set_design(design.c_str());
 
-    FieldFile xr;
+    XrParsed xr;
     nbld_open_network(&xr);
     sim_console("Initializing");
     sim_open_output_files(sim_text_form_answer(form.c_str()) ? RES_FORM_TEXT : RES_FORM_BINARY);

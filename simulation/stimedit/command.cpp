@@ -2,6 +2,7 @@
 #include "simulation/stimedit/command.h"
 
 #include "graphics/editor/event.h"
+#include "graphics/editor/input.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "graphics/tw.h"
@@ -12,34 +13,20 @@
 #include "simulation/stimedit/state.h"
 #include "simulation/stimedit/stimuli.h"
 
-namespace {
-
-// Hands a menu pick back to the command loop.
-void end_with(const SePick& p) {
-    se_clear_messages();
-    menu_pass_event(p.area, p.key, p.x, p.y);
-}
-
-}  // namespace
-
 bool se_pick(const char* prompt, SePick* pick, bool time_axes) {
     SeEditor& e = se_editor();
     for (;;) {
         se_message(prompt, false);
-        SePick p{-1, 0, 0.0, 0.0};
         e.pass_time_axes = time_axes;
-        p.key = se_read_input(&p.area, &p.x, &p.y);
+        const EditorInput in = editor_next_input(-1, 0.0, 0.0);
         e.pass_time_axes = false;
-        if (p.key == 0) return false;
-        if (!editor_is_pick(p.key)) {
+        if (in.kind == EDITOR_INPUT_CLOSED) return false;
+        if (!editor_is_pick(in.key)) {
             gk_bell(1);
             continue;
         }
-        if (p.area == SE_AREA_MENU) {
-            end_with(p);
-            return false;
-        }
-        *pick = p;
+        if (editor_input_ends_command(in)) return false;
+        *pick = SePick{in.view, in.key, in.x, in.y, in.kind == EDITOR_INPUT_LINE};
         return true;
     }
 }
@@ -52,17 +39,14 @@ bool se_drag_time(const StimuliSignal* signal, double time, double* picked) {
         gk_select_transformation(SE_AREA_WAVES);
         const float xs[2] = {0.0f, 0.0f}, ys[2] = {-0.5f, 0.5f};
         gk_echo_polyline(1, 2, xs, ys);
-        SePick p{SE_AREA_WAVES, 0, time, base + 0.5};
-        p.key = se_read_input(&p.area, &p.x, &p.y);
+        const EditorInput in = editor_next_input(SE_AREA_WAVES, time, base + 0.5);
         gk_select_transformation(SE_AREA_WAVES);
         gk_echo_polyline(0, 0, nullptr, nullptr);
-        if (p.key == 0) return false;
-        if (editor_is_pick(p.key) && p.area == SE_AREA_MENU) {
-            end_with(p);
-            return false;
-        }
-        if (editor_is_pick(p.key) && p.area == SE_AREA_WAVES) {
-            *picked = se_snapped(p.x);
+        if (in.kind == EDITOR_INPUT_CLOSED) return false;
+        // A key typed on the menus rings the bell as elsewhere; a pick there ends the drag.
+        if (editor_is_pick(in.key) && editor_input_ends_command(in)) return false;
+        if (in.kind == EDITOR_INPUT_PICK && in.view == SE_AREA_WAVES) {
+            *picked = se_snapped(in.x);
             return true;
         }
         gk_bell(1);

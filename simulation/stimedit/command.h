@@ -6,11 +6,13 @@ struct Stimuli;
 struct StimuliSignal;
 
 // One pick as a command sees it: the area (a number of SeArea, or a form's transformation),
-// the key ('1', '2', '3') and the point; x is the time (ns) in the time areas.
+// the key ('1', '2', '3') and the point; x is the time (ns) in the time areas. line: the pick
+// was in the dialogue window, where it says that the user will type the answer instead.
 struct SePick {
     int area;
     int key;
     double x, y;
+    bool line = false;
 };
 
 // Shows the prompt in the dialogue window (no bell) and reads inputs through the input

@@ -1,6 +1,7 @@
 // The stimuli editor's command table and its menu configuration.
 #include "simulation/stimedit/commands.h"
 
+#include "graphics/editor/input.h"
 #include "graphics/gk.h"
 #include "simulation/stimedit/defaults.h"
 #include "simulation/stimedit/dialog.h"
@@ -140,6 +141,14 @@ MenuItem* se_menu_items() { return g_items; }
 const MenuRange* se_menu_ranges() { return g_ranges; }
 const MenuConfig& se_menu_config() {
     static const MenuConfig config = make_config();
+    EditorInputHooks hooks;
+    hooks.hand_over = [] {
+        se_clear_messages();
+        menu_state().input_pending = true;
+    };
+    hooks.answer_view = SE_AREA_DIALOGUE;
+    hooks.read_line = se_read_string;
+    editor_input_install(&config, hooks);
     return config;
 }
 void se_install_menu() { menu_install(&se_menu_config()); }

@@ -10,6 +10,7 @@
 
 #include "base/text.h"
 #include "graphics/editor/event.h"
+#include "graphics/editor/input.h"
 #include "graphics/gk.h"
 #include "simulation/stimedit/command.h"
 #include "simulation/stimedit/dialog.h"
@@ -81,12 +82,11 @@ void select_signals(std::string* first, int* count, FormField* field) {
     double rows[2];
     for (double& r : rows)
         for (;;) {
-            int t = -1;
-            double x = 0, y = 0;
-            int key = gk_request_locator(&t, &x, &y);
-            if (key == 0) return;
-            if (editor_is_pick(key) && (t == SE_AREA_NAMES || t == SE_AREA_WAVES)) {
-                r = se_picked_row(current(), y);
+            // The form is up: the kernel's locator reads, and the menus are no way out.
+            const EditorInput in = editor_next_input_from(nullptr, -1, 0, 0);
+            if (in.kind == EDITOR_INPUT_CLOSED) return;
+            if (in.kind == EDITOR_INPUT_PICK && (in.view == SE_AREA_NAMES || in.view == SE_AREA_WAVES)) {
+                r = se_picked_row(current(), in.y);
                 break;
             }
             gk_bell(1);

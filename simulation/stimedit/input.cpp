@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "graphics/editor/event.h"
+#include "graphics/editor/input.h"
 #include "graphics/forms.h"
 #include "graphics/gk.h"
 #include "simulation/stimedit/dialog.h"
@@ -427,10 +428,10 @@ void se_set_row_window(double first, double last) {
 void se_zoom() {
     Stimuli* s = current();
     if (!s) return;
-    int t1 = -1;
-    double x1 = 0, y1 = 0;
-    int key = gk_request_locator(&t1, &x1, &y1);
-    if (key == 0) return;
+    const EditorInput first = editor_next_input_from(nullptr, -1, 0, 0);
+    if (first.kind == EDITOR_INPUT_CLOSED) return;
+    const int t1 = first.view;
+    const double x1 = first.x, y1 = first.y;
     if (t1 != SE_AREA_OVERVIEW && t1 != SE_AREA_SCALE && t1 != SE_AREA_SCROLL && t1 != SE_AREA_WAVES) {
         gk_bell(1);
         return;

@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "graphics/gk.h"
 #include "simulation/stimedit/command.h"
+#include "graphics/editor/input.h"
 #include "simulation/stimedit/dialog.h"
 #include "simulation/stimedit/draw.h"
 #include "simulation/stimedit/input.h"
@@ -81,14 +82,14 @@ void se_add_signal() {
     SePick p;
     while (se_pick("\nPick signal position OR this area", &p)) {
         bool has_position = p.area == SE_AREA_NAMES;
-        if (!has_position && p.area != SE_AREA_DIALOGUE) {
+        if (!has_position && !p.line) {
             gk_bell(1);
             continue;
         }
         double r = has_position ? se_picked_row(current(), p.y) : 0.0;
         for (;;) {
             char answer[kAnswer];
-            if (se_read_string("\nSignal name(s) = ", answer, sizeof answer) == 0) return;
+            if (editor_read_line("\nSignal name(s) = ", answer, sizeof answer) <= 0) return;
             if (add_names(upper(answer), has_position, r)) break;
         }
     }

@@ -11,6 +11,7 @@
 #include "graphics/gk.h"
 #include "graphics/lists.h"
 #include "simulation/stimedit/command.h"
+#include "graphics/editor/input.h"
 #include "simulation/stimedit/dialog.h"
 #include "simulation/stimedit/draw.h"
 #include "simulation/stimedit/files.h"
@@ -100,7 +101,7 @@ private:
 // A typed stimuli name, lower-cased; empty for an empty answer.
 std::string ask_name(const char* prompt) {
     char answer[kAnswer];
-    if (se_read_string(prompt, answer, sizeof answer) == 0) return "";
+    if (editor_read_line(prompt, answer, sizeof answer) <= 0) return "";
     text_lower(answer);
     return answer;
 }
@@ -122,7 +123,7 @@ std::string ask_free_name(const char* prompt, const Stimuli* self) {
 // A stimuli chosen by a pick in the list, or by name after a pick in the message area.
 // Null (after the bell or a message) when the pick chose none.
 Stimuli* choose(StimuliList& list, const SePick& p) {
-    if (p.area == SE_AREA_DIALOGUE) {
+    if (p.line) {
         std::string name = ask_name("\nStimuli = ");
         if (name.empty()) return nullptr;
         Stimuli* s = se_find_stimuli(stimuli_list(), name.c_str());

@@ -1,6 +1,7 @@
 // The stimuli editor's pop-up forms: title, labelled rows and two buttons.
 #include "simulation/stimedit/stimform.h"
 
+#include "graphics/editor/input.h"
 #include "graphics/forms.h"
 #include "graphics/gk.h"
 
@@ -57,10 +58,9 @@ void se_form_show(const SeForm& f) {
 int se_form_read(const SeForm& f) {
     if (!f.form) return 0;
     for (;;) {
-        int t = -1;
-        double x = 0, y = 0;
-        if (gk_request_locator(&t, &x, &y) == 0) return 0;
-        int result = t == f.form->transformation ? form_pick(t, x, y) : 0;
+        const EditorInput in = editor_next_input_from(nullptr, -1, 0, 0);
+        if (in.kind == EDITOR_INPUT_CLOSED) return 0;
+        int result = in.view == f.form->transformation ? form_pick(in.view, in.x, in.y) : 0;
         if (result >= SE_FORM_LEFT) return result;
         gk_bell(1);
     }

@@ -146,7 +146,7 @@ void se_grid_align() {
             StimuliSignal* g = se_find_signal_at(s, p.y, true);
             StimuliTransition* t = g ? se_find_transition_near(g, p.x) : nullptr;
             origin = t ? t->mean : p.x;
-        } else if (p.area == SE_AREA_DIALOGUE) {
+        } else if (p.line) {
             char prompt[120];
             std::snprintf(prompt, sizeof prompt, "\nCurrent grid origin = %lf\nNew = ",
                           static_cast<double>(s->header.grid_origin));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -159,6 +160,43 @@ TEST_F(PcblayoutUser, FreeTextBegunOverTheDialogueWindowKeepsItsFirstLetter) {
     const std::vector<std::string> texts = texts_of("board.pcb");
     EXPECT_NE(std::find(texts.begin(), texts.end(), "HELLO"), texts.end()) << dialogue();
     EXPECT_EQ(std::find(texts.begin(), texts.end(), "ELLO"), texts.end());
+}
+
+// A pick on the message strip says that the user types the answer: the command reads the line
+// and works with it.
+TEST_F(PcblayoutUser, APickOnTheMessageStripLetsACommandReadATypedLine) {
+    struct Case {
+        const char* what;
+        std::string script;                  // the command's item, the strip pick and the line
+        std::vector<std::string> dialogue;   // what the dialogue shows, in order
+        const char* saved_text;              // a text the saved board holds (null: not saved)
+    };
+    const std::string strip = "pick 600 690\n";
+    const std::string connection_item = kConnection + item(800, 2750);   // Highlight
+    const std::string erase_net = kConnection + item(1100, 2951.455);
+    const Case cases[] = {
+        {"Highlight: the typed name is the net's", connection_item + strip + "type clk\n",
+         {"\nPick a track or a pad", "\nNetwork name = ", "\nNetwork label: CLK"}, nullptr},
+        {"Erase -net: a typed label no track has", erase_net + strip + "type nosuch\n",
+         {"\nPick the net to erase", "\nNetwork label = ", "\nNOSUCH not found."}, nullptr},
+        {"TEXT-new: the typed line is a free text", kSilkScreen + kTextNew + strip + "type WORLD\ntype 3.0, 1.0\n" +
+             pick_board(3000, 1000) + "key Y\n",
+         {"\nText = "}, "WORLD"},
+    };
+    // The board is saved by the last case only.
+    design("allkinds.pcb");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(dir_.file("dialogue.log").c_str());
+        auto r = run(std::string(kBackupNo) + c.script + (c.saved_text ? kExitSaving : kExitWithoutSaving));
+        ASSERT_EQ(r.exit_code, 0) << r.err << dialogue();
+        const std::string d = dialogue();
+        EXPECT_EQ(testutil::first_missing_in_order(d, c.dialogue), "") << d;
+        if (c.saved_text) {
+            const std::vector<std::string> texts = texts_of("board.pcb");
+            EXPECT_NE(std::find(texts.begin(), texts.end(), c.saved_text), texts.end()) << d;
+        }
+    }
 }
 
 // A footprint of a kind the engine does not build places nothing and the part counts as done:

@@ -286,6 +286,15 @@ TEST_F(SchematicRun, WorkingDefaultsFormEditsTheDefaultsThatExitWrites) {
     EXPECT_EQ(file("schematic.nx"), "DEFAULT VALUES 4\r\n0 1 0 1 0 2 1 0 0 5\r\nC\r\nU\r\nOFF, 5\r\n");
 }
 
+// A snap grid beyond 32 bits is asked again, not cut into range (4294967297 once came back
+// as a grid of 1).
+TEST_F(SchematicRun, SnapGridBeyondThirtyTwoBitsIsAskedAgain) {
+    auto r = run(kBackupNo + kWorkingDefaults + defaults_row(8) + "type 4294967297 5\ntype 0 4294967300\ntype 3 4\n" +
+                 kDefaultsOk + kExit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(file("schematic.nx"), "DEFAULT VALUES 4\r\n1 1 0 1 0 0 0 0 3 4\r\nC\r\nIC\r\n3, 4\r\n");
+}
+
 TEST_F(SchematicRun, CancelledWorkingDefaultsChangeNothing) {
     auto r = run(kBackupNo + kWorkingDefaults + defaults_row(0) + defaults_row(2) + kDefaultsCancel + kExit);
     EXPECT_EQ(r.exit_code, 0) << r.err;

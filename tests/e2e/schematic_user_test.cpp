@@ -129,6 +129,40 @@ TEST_F(SchematicUserRun, AKeyOpensDefinesTypePromptButTheMouseButtonsDoNot) {
     }
 }
 
+TEST_F(SchematicUserRun, APickOnTheAnswerFieldLetsACommandReadATypedLine) {
+    struct Case {
+        const char* what;
+        std::string script;                  // after the backup form's NO
+        std::vector<std::string> dialogue;   // what the dialogue shows, in order
+        const char* absent;                  // what it must not show (null: nothing)
+    };
+    const std::string page_rename = menu(1750) + menu(1350);
+    const Case cases[] = {
+        {"Define: a type of the library is typed", kDefineTyped + "type 74ls00\nkey Y\n", {"\nType number = "},
+         "not in library"},
+        {"Define: a type no library holds", kDefineTyped + "type NOSUCH\n",
+         {"\nType number = ", "\nNOSUCH not in library!"}, nullptr},
+        {"Define: a name with a blank is asked again", kDefineTyped + "type 74 LS00\ntype 74LS00\nkey Y\n",
+         {"\nType number = ", "\nSpace not allowed here.", "\nType number = "}, "not in library"},
+        {"PAGE Rename: a missing page, then page 1 renamed",
+         page_rename + kAnswerArea + "type 9\n" + kAnswerArea + "type 1\ntype two\n",
+         {"\nOld page identity = ", "\n9 not found!", "\nOld page identity = ", "\nNew page identity = ",
+          "\nWARNING! Page references may be incorrect."},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = run(kBackupNo + c.script);
+        EXPECT_EQ(r.exit_code, 3) << r.err;
+        const std::string d = dialogue();
+        EXPECT_EQ(testutil::first_missing_in_order(d, c.dialogue), "") << d;
+        if (c.absent) {
+            EXPECT_EQ(d.find(c.absent), std::string::npos) << d;
+        }
+    }
+}
+
+
 // The saved connection "C1" of the root's first page.
 const LibConnectionRecord* saved_connection(const LibSchEntry& pages, const char* name) {
     if (pages.pages.empty()) return nullptr;

@@ -66,3 +66,21 @@ TEST(WalkHelpers, ScreenDiffCountsOnlyInsideTheAreaAndOutsideExclusions) {
 }
 
 }  // namespace
+
+TEST(WalkHelpers, TheFirstTextMissingInOrderIsNamed) {
+    const std::string d = "\nType number = 74LS00\nSpace not allowed here.\nType number = ";
+    struct Case {
+        std::vector<std::string> wanted;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"\nType number = ", "\nSpace not allowed here.", "\nType number = "}, ""},
+        // A text seen only before the one ahead of it is not in order.
+        {{"\nSpace not allowed here.", "74LS00"}, "74LS00"},
+        // Each is looked for after the whole of the one before: one occurrence serves once.
+        {{"\nSpace", "\nSpace"}, "\nSpace"},
+        {{"\nType number = ", "not in library"}, "not in library"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(testutil::first_missing_in_order(d, c.wanted), c.missing);
+}

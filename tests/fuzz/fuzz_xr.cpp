@@ -20,8 +20,24 @@ std::string written(XrNetwork n) {
 
 }  // namespace
 
+// The simulator's reading of numbers: the same shape, and every number kept as it stands
+// reads back to a whole number.
+void leading(const std::string& bytes) {
+    XrParsed p = xr_parse(bytes, XR_LEADING);
+    const XrNetwork& n = p.network;
+    if (n.components.size() > static_cast<size_t>(p.elements) || n.signals.size() > static_cast<size_t>(p.signals) ||
+        n.blocks.size() > n.signals.size()) {
+        std::abort();
+    }
+    for (const XrSpelling& s : p.spelled) {
+        int32_t v = 0;
+        if (!xr_whole(XR_LEADING, s.text, &v) || xr_number_text(p, s.place, s.record, s.field, v) != s.text) std::abort();
+    }
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::enter_scratch();
+    leading(std::string(reinterpret_cast<const char*>(data), size));
     XrParsed p = xr_parse(std::string(reinterpret_cast<const char*>(data), size));
     const XrNetwork& n = p.network;
     if (n.components.size() > static_cast<size_t>(p.elements) || n.signals.size() > static_cast<size_t>(p.signals) ||

@@ -47,7 +47,7 @@ inline void run_simulator(int steps) {
         void operator()() const {
             sim_run().hooks.console = [](const char*) {};
             sim_set_design("design");
-            FieldFile xr;
+            XrParsed xr;
             nbld_open_network(&xr);
             sim_open_output_files(RES_FORM_TEXT);
             nbld_build_network(&xr, sim_control_actions);

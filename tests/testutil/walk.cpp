@@ -114,4 +114,14 @@ ScreenDiff screen_diff(const std::vector<uint8_t>& a, const std::vector<uint8_t>
     return d;
 }
 
+std::string first_missing_in_order(const std::string& dialogue, const std::vector<std::string>& wanted) {
+    size_t at = 0;
+    for (const std::string& w : wanted) {
+        at = dialogue.find(w, at);
+        if (at == std::string::npos) return w;
+        at += w.size();
+    }
+    return std::string();
+}
+
 }  // namespace testutil

@@ -39,6 +39,10 @@ WalkRun run_walk(const TempDir& dir, const std::string& program, const std::vect
 // all holds, else what failed (for the test's message).
 std::string walk_failure(const WalkRun& w, long leave_event, size_t max_dialogue = 16384);
 
+// The first of wanted that the dialogue transcript does not show in order (each looked for
+// after the end of the one before); empty when it shows them all.
+std::string first_missing_in_order(const std::string& dialogue, const std::vector<std::string>& wanted);
+
 // A box of device pixels (inclusive, origin lower left).
 struct PixelBox {
     int x1, y1, x2, y2;

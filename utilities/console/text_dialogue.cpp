@@ -44,9 +44,13 @@ void txd_program_start(int argc, char** argv, const char* key, const char* versi
         ho_refuse_instance(argv[2]);
         plat_exit(1);
     }
-    int instance = 1;
-    if (argc > 2) std::sscanf(argv[2], "%d", &instance);
-    std::snprintf(start.instance, sizeof start.instance, "%d", instance);
+    // The instance is the number its argument begins with ("7x" is 7); one that begins with
+    // no number is instance 1.
+    int64_t instance = 1;
+    if (argc > 2)
+        text_parse_integer(argv[2], {.form = TEXT_FORM_SCANF, .tail = TEXT_TAIL_ANY, .low = INT32_MIN, .high = INT32_MAX},
+                           &instance);
+    std::snprintf(start.instance, sizeof start.instance, "%d", static_cast<int>(instance));
     ho_file_name(start.handover, sizeof start.handover, start.instance);
     char program_key[8];
     text_copy(program_key, sizeof program_key, key);

@@ -9,6 +9,7 @@
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/pinput.h"
 #include "pcb/editor/pnav.h"
+#include "pcb/editor/pscreen.h"
 #include "pcb/editor/pstatus.h"
 #include "screen_util.h"
 
@@ -31,6 +32,12 @@ protected:
         screen_ = new Screen(script);
         ASSERT_TRUE(screen_->ok);
         menu_reset_for_tests();
+        // The layout editor's menu configuration, as the program installs it: an input on the
+        // menu column ends the running command.
+        config_ = MenuConfig{};
+        pcb_menu_config(&config_);
+        menu_install(&config_);
+        pcb_install_input_hooks(&config_);
         store_ = load_allkinds();
         ASSERT_NE(store_, nullptr);
         pcb_editor().program_name = "pcblayout";
@@ -44,6 +51,7 @@ protected:
     Screen* screen_ = nullptr;
     WordStore* store_ = nullptr;
     MenuItem item_{};
+    MenuConfig config_{};
 };
 
 // The yes/no box of a 22-character question asked at (100, 1950) of the message strip: the

@@ -507,4 +507,51 @@ TEST_F(DefinePartialPickEndedByMenu, TheMenuPickEndsItAndThePinsNotPickedFollow)
     EXPECT_TRUE(shown("You missed!"));
 }
 
+// ---- Rotate-n ----------------------------------------------------------------------------
+
+// The increment typed for IC1/1 (picked at (11, 21)) is asked again until it lies within a
+// turn: numbers beyond 32 and beyond 64 bits are refused, not cut into the turn (4294967297
+// once turned the part by 1 degree, 99999999999999999999 by -1).
+class RotateByTypedIncrement : public Scripted {
+protected:
+    RotateByTypedIncrement()
+        : Scripted(demo_page_pick(11, 21) + "type 4294967297\ntype 99999999999999999999\ntype 90\n" + kMenuPick) {}
+};
+
+TEST_F(RotateByTypedIncrement, NumbersBeyondThirtyTwoBitsAreAskedAgain) {
+    constexpr int kRotateN = 27;
+    Placement* gate = comp("IC1")->placements[0];
+    ASSERT_EQ(gate->orientation, 0);
+    run(kRotateN);
+    EXPECT_EQ(gate->orientation, 90);
+    bool refused = false;
+    for (int k = 0; k < 40 && tw_line_text(k); ++k)
+        refused = refused || std::string(tw_line_text(k)).find("-359 to +359 degrees, please") != std::string::npos;
+    EXPECT_TRUE(refused);
+}
+
+// ---- Scale --------------------------------------------------------------------------------
+
+// A scale typed for IC1/1 that is no number with nothing after it, or lies outside 0 to 10
+// (NaN and infinity included), is refused and asked again; the 0.5 typed next is taken.
+class ScaleRefusal : public Scripted, public testing::WithParamInterface<const char*> {
+protected:
+    ScaleRefusal() : Scripted(demo_page_pick(11, 21) + "type " + GetParam() + "\ntype 0.5\n" + kMenuPick) {}
+};
+
+TEST_P(ScaleRefusal, IsAskedAgain) {
+    constexpr int kScale = 38;
+    Placement* gate = comp("IC1")->placements[0];
+    ASSERT_EQ(gate->scale, 1.0f);
+    run(kScale);
+    EXPECT_EQ(gate->scale, 0.5f);
+    // The dialogue keeps its last lines: the refused answer, then the refusal.
+    bool refused = false;
+    for (int k = 0; k + 1 < 10 && tw_line_text(k + 1); ++k)
+        refused = refused || (std::string(tw_line_text(k)) == "Illegal value" && std::string(tw_line_text(k + 1)) == GetParam());
+    EXPECT_TRUE(refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, ScaleRefusal, testing::Values("2x", "0", "10.5", "-1", "nan", "1e999", "x"));
+
 }  // namespace

@@ -234,4 +234,23 @@ TEST_F(RotationIncrement, IsAskedAgainUntilItIsAWholeNumberWithinATurn) {
     EXPECT_TRUE(refused);
 }
 
+// A line width (n, item 182) that is no whole number, is below 0 or beyond 32767, or has
+// more than blanks after it is refused and asked again; the 3 typed next is taken.
+class LineWidthRefusal : public DrawScript, public testing::WithParamInterface<const char*> {
+protected:
+    LineWidthRefusal() : DrawScript(std::string("type ") + GetParam() + "\ntype 3\n" + kMenuPick) {}
+};
+TEST_P(LineWidthRefusal, IsAskedAgain) {
+    run(182);
+    EXPECT_EQ(scmd_drawing_state().line_width, 3);
+    EXPECT_EQ(last_line(), "Current line width = 3");
+    bool refused = false;
+    for (int k = 0; k + 1 < 10 && tw_line_text(k + 1); ++k)
+        refused = refused || (std::string(tw_line_text(k)) == "Illegal line width." &&
+                              std::string(tw_line_text(k + 1)).find(GetParam()) != std::string::npos);
+    EXPECT_TRUE(refused);
+}
+INSTANTIATE_TEST_SUITE_P(Typed, LineWidthRefusal,
+                         testing::Values("1x", "-1", "32768", "99999999999999999999", "2.5", "x", "4 5"));
+
 }  // namespace

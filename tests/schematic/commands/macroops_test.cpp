@@ -218,6 +218,13 @@ TEST(MacroPinTexts, InputsAddUpTheirLoadsAndOutputsTakeTheDriversTexts) {
     PinDef b = def(-2, "-0.0008", "0.00004", "C", "B");
     PinDef h = def(-3, "#", "0.00001", "#", "H");
     PinDef q = def(3, "0.016", "-0.0004", "T", "Q");
+    // Loads as typed: blanks before a number and an exponent are taken; anything after the
+    // number (a letter, a blank) or no number at all makes the sum "#". "inf" and a number
+    // beyond a double are loads too, and the sum is "inf".
+    PinDef s = def(-4, " 0.25", "1e-5", "#", "S");
+    PinDef x = def(-5, "1x", "0.5 ", "#", "X");
+    PinDef e = def(-6, "", "0.001", "#", "E");
+    PinDef i = def(-7, "inf", "1e999", "#", "I");
     const struct {
         std::vector<const PinDef*> inner;
         int sign;
@@ -231,6 +238,10 @@ TEST(MacroPinTexts, InputsAddUpTheirLoadsAndOutputsTakeTheDriversTexts) {
         {{&a, &q, &b}, 1, "0.016", "-0.0004", "C", "Q"},
         {{&q}, 1, "0.016", "-0.0004", "T", "Q"},
         {{}, -1, "#", "#", "#", "#"},
+        {{&s, &a}, -1, "0.2496", "3e-05", "#", "S"},
+        {{&x, &a}, -1, "#", "#", "#", "X"},
+        {{&e, &b}, -1, "#", "0.00104", "C", "E"},
+        {{&i, &a}, -1, "inf", "inf", "#", "I"},
     };
     for (const auto& c : cases) {
         std::string texts[11];

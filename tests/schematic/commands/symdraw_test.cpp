@@ -196,4 +196,34 @@ TEST_F(SymbolSizeEmpty, IncompleteAnswerIgnoredWithItsMessage) {
     EXPECT_FLOAT_EQ(t->width, 0.45f);
 }
 
+
+// Answers that hold fewer than three numbers, or a height or width not above 0 or a spacing
+// below 0 (NaN included), are ignored with their message; the text keeps its size.
+struct SizeAnswer {
+    const char* typed;
+    const char* message;
+};
+const char* const kIncomplete = "Incomplete parameters....ignored.";
+const char* const kRefused = "Height and width must be above 0, spacing not below 0....ignored.";
+class SymbolSizeRefused : public SymbolDrawScript, public testing::WithParamInterface<SizeAnswer> {
+protected:
+    SymbolSizeRefused()
+        : SymbolDrawScript(schtest::demo_page_pick(49.2, 50.3) + "type " + GetParam().typed + "\n" + kMenuPick) {}
+};
+TEST_P(SymbolSizeRefused, IsIgnoredWithItsMessage) {
+    Placement* u1 = block_u1();
+    Text* t = text_named(u1->part->symbol, "BLOCK");
+    ASSERT_NE(t, nullptr);
+    edit(u1);
+    run(935);
+    EXPECT_EQ(last_line(), GetParam().message);
+    EXPECT_FLOAT_EQ(t->height, 0.6f);
+    EXPECT_FLOAT_EQ(t->width, 0.45f);
+}
+INSTANTIATE_TEST_SUITE_P(Typed, SymbolSizeRefused,
+                         testing::Values(SizeAnswer{"1 2", kIncomplete}, SizeAnswer{"1x 2 3", kIncomplete},
+                                         SizeAnswer{"1 2 x", kIncomplete}, SizeAnswer{"0 1 1", kRefused},
+                                         SizeAnswer{"1 -1 1", kRefused}, SizeAnswer{"1 1 -0.5", kRefused},
+                                         SizeAnswer{"1 nan 1", kRefused}, SizeAnswer{"1 1e999 1", kRefused}));
+
 }  // namespace

@@ -90,6 +90,28 @@ TEST_F(SnapGrid, ZeroOrBelowMeansNoSnapAndStepsAreAtMostOne) {
     EXPECT_EQ(sch_program().symbol_snap[1], 0.5);
 }
 
+// An answer that does not begin with two numbers leaves the grid as it was; what follows
+// the second number is not looked at ("0.25 0.75x" is taken).
+struct SnapAnswer {
+    const char* typed;
+    double x, y;
+};
+class SnapGridAnswer : public SymbolScript, public testing::WithParamInterface<SnapAnswer> {
+protected:
+    SnapGridAnswer() : SymbolScript(std::string("type ") + GetParam().typed + "\n") {}
+};
+TEST_P(SnapGridAnswer, OnlyTwoNumbersChangeIt) {
+    sch_program().symbol_snap[0] = 0.5;
+    sch_program().symbol_snap[1] = 0.5;
+    run(942);
+    EXPECT_EQ(sch_program().symbol_snap[0], GetParam().x);
+    EXPECT_EQ(sch_program().symbol_snap[1], GetParam().y);
+}
+INSTANTIATE_TEST_SUITE_P(Typed, SnapGridAnswer,
+                         testing::Values(SnapAnswer{"0.25", 0.5, 0.5}, SnapAnswer{"x 0.25", 0.5, 0.5},
+                                         SnapAnswer{"0.25x 0.75", 0.5, 0.5}, SnapAnswer{"0.25,0.75", 0.5, 0.5},
+                                         SnapAnswer{"0.25 0.75x", 0.25, 0.75}, SnapAnswer{"0.25 0.75", 0.25, 0.75}));
+
 class SymbolOps : public DemoOps {};
 
 // Erasing R1's pin 2 takes its instance off GND (J1 pin 4 stays on it) and out of R1.

@@ -9,6 +9,7 @@
 #include "base/mem.h"
 #include "graphics/gk.h"
 #include "schematic/kernel/conndraw.h"
+#include "schematic/kernel/editor.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/libreader.h"
 #include "schematic/kernel/libsource.h"
@@ -227,6 +228,9 @@ void set_menu_view() {
     const float viewport[4] = {0.84375f, 0.171875f, 1.0f, 0.75f};
     gk_set_window(SCH_VIEW_MENU, window);
     gk_set_viewport(SCH_VIEW_MENU, viewport);
+    // The program's menu configuration (without the items), as the program installs it: an
+    // input on the menus ends the running command.
+    sch_install_menus(SchCommandTable{});
 }
 
 void set_answer_view() {

@@ -48,7 +48,8 @@ RouteLeg* add_route_leg(Connection* connection, int state, int byte, const std::
 // shape) on the page viewport 0.84375 x 0.59662 of the 1024 x 768 screen.
 std::string demo_page_pick(double row, double column);
 // Gives the menu view (view 1) its window and viewport at the right of the screen, as the
-// program's menus have them, so that a pick there ("pick 980 400") is a menu pick.
+// program's menus have them, and installs the program's menu configuration without items, so
+// that a pick there ("pick 980 400") is a menu pick that ends the running command.
 void set_menu_view();
 // Gives the answer field above the page (view 3) its window and viewport, as the program has
 // them, so that a pick there asks for a typed line or finishes a command.

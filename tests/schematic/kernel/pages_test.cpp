@@ -11,6 +11,7 @@
 #include "graphics/editor/menu.h"
 #include "sch_support.h"
 #include "schematic/kernel/conndraw.h"
+#include "schematic/kernel/editor.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/libwriter.h"
 #include "schematic/kernel/pages.h"
@@ -282,6 +283,8 @@ protected:
                   chooser_entry(3, 2)) {}                   // (FETCH) " 2"
     void SetUp() override {
         schtest::reset_editor();
+        // The program's reader, which answers the picks on the list of pages.
+        sch_install_menus(SchCommandTable{});
         testutil::write_file("p1.frm", p1_format());
         ASSERT_EQ(sch_load_formats("p1.frm"), SCH_FORMAT_LOADED);
         Level* root = sdb_state().root_level;

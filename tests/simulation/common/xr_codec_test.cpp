@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,159 @@ TEST(XrCodec, WhatStandsBeforeASection) {
     ASSERT_EQ(p.fault.kind, XR_OK);
     EXPECT_EQ(p.before[0], (std::vector<std::string>{"7", "  LOOSE", "%OTHER"}));
     EXPECT_TRUE(p.before[1].empty());
+}
+
+TEST(XrCodec, WhatStandsBeforeASectionBeginsWithTheRestOfTheLastLineOnlyWhenThereIsSome) {
+    const std::string whole = testutil::read_file(testutil::fixture("simulation/network/nets.xr"));
+    struct Row {
+        const char* to;
+        std::vector<std::string> before;
+        bool rest;
+    };
+    const Row rows[] = {
+        {" 8 3 -1\r\n", {}, false},
+        {" 8 3 -1 %X\r\n", {"%X"}, true},
+        {" 8 3 -1\r\n%X\r\n", {"%X"}, false},
+        {" 8 3 -1 7\r\n%X\r\n", {"7", "%X"}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.to);
+        std::string bytes = whole;
+        bytes.replace(bytes.find(" 8 3 -1\r\n"), 9, row.to);
+        XrParsed p = xr_parse(bytes);
+        ASSERT_EQ(p.fault.kind, XR_OK);
+        EXPECT_EQ(p.before[0], row.before);
+        EXPECT_EQ(p.rest_before[0], row.rest);
+        EXPECT_FALSE(p.rest_before[1]);
+    }
+}
+
+// Numbers as each reading takes them: the writer's digits, or a leading decimal number of
+// whole value.
+TEST(XrCodec, NumbersAsEachReadingTakesThem) {
+    struct Row {
+        const char* field;
+        bool digits;        // read under XR_DIGITS
+        bool leading;       // read under XR_LEADING
+        int32_t value;
+    };
+    const Row rows[] = {
+        {"12", true, true, 12},          {"-7", true, true, -7},
+        {"+5", true, true, 5},           {"007", true, true, 7},
+        {"5.0", false, true, 5},         {"5e1", false, true, 50},
+        {"5x", false, true, 5},          {"5.5", false, false, 0},
+        {"x5", false, false, 0},         {"", false, false, 0},
+        {"2147483647", true, true, INT32_MAX}, {"2147483648", false, false, 0},
+        {"-2147483648", true, false, INT32_MIN}, {"1e300", false, false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.field);
+        int32_t v = -99;
+        EXPECT_EQ(xr_whole(XR_DIGITS, row.field, &v), row.digits);
+        if (row.digits) {
+            EXPECT_EQ(v, row.value);
+        }
+        v = -99;
+        EXPECT_EQ(xr_whole(XR_LEADING, row.field, &v), row.leading);
+        if (row.leading) {
+            EXPECT_EQ(v, row.value);
+        }
+    }
+    // A whole file read under each: the count "8.0" stops the writer's reading only.
+    std::string bytes = testutil::read_file(testutil::fixture("simulation/network/nets.xr"));
+    bytes.replace(bytes.find(" 8 5  U1"), 8, " 8.0 5  U1");
+    XrParsed digits = xr_parse(bytes);
+    EXPECT_EQ(digits.fault.kind, XR_FIELD_BAD);
+    EXPECT_EQ(digits.fault.text, "8.0");
+    XrParsed leading = xr_parse(bytes, XR_LEADING);
+    ASSERT_EQ(leading.fault.kind, XR_OK);
+    EXPECT_EQ(leading.elements, 8);
+}
+
+// A number not written in its plain form is kept as it stands, so that a program can name
+// the field as the file has it.
+TEST(XrCodec, NumbersNotInTheirPlainFormAreKeptAsTheyStand) {
+    std::string bytes = testutil::read_file(testutil::fixture("simulation/network/nets.xr"));
+    bytes.replace(bytes.find("U2 NAND2 GATE 2 1"), 17, "U2 NAND2 GATE +2 01");
+    XrParsed p = xr_parse(bytes);
+    ASSERT_EQ(p.fault.kind, XR_OK);
+    EXPECT_EQ(p.network.components[1].inputs, 2);
+    ASSERT_EQ(p.spelled.size(), 2u);
+    EXPECT_EQ(xr_number_text(p, XR_AT_COMPONENT, 1, 3, 2), "+2");
+    EXPECT_EQ(xr_number_text(p, XR_AT_COMPONENT, 1, 4, 1), "01");
+    EXPECT_EQ(xr_number_text(p, XR_AT_COMPONENT, 0, 3, 1), "1");
+}
+
+// Where reading stops at a pin's pin number, the pin is not kept but its component number is
+// in the fault; xr_stopped_at names only that field.
+TEST(XrCodec, APinCutAtItsPinNumberKeepsItsComponentInTheFault) {
+    std::string bytes = testutil::read_file(testutil::fixture("simulation/network/nets.xr"));
+    bytes.replace(bytes.find(" 5 1 1 3 1"), 10, " 5 1 1 3 x");
+    XrParsed p = xr_parse(bytes);
+    ASSERT_EQ(p.fault.kind, XR_FIELD_BAD);
+    EXPECT_EQ(p.fault.component, 3);
+    EXPECT_NE(xr_stopped_at(p, XR_AT_BLOCK, 1, 4), nullptr);
+    EXPECT_EQ(xr_stopped_at(p, XR_AT_BLOCK, 1, 3), nullptr);
+    EXPECT_EQ(xr_stopped_at(p, XR_AT_SIGNAL, 1, 4), nullptr);
+    EXPECT_EQ(xr_stopped_at(xr_parse(""), XR_AT_COUNTS, 0, 0), nullptr);   // no network: no field
+}
+
+// A section's entry count is kept as read, also when reading stops in its first entry.
+TEST(XrCodec, EntryCountsAreKeptAsRead) {
+    std::string bytes = testutil::read_file(testutil::fixture("simulation/network/nets.xr"));
+    XrParsed whole = xr_parse(bytes);
+    EXPECT_EQ(whole.entries[0], 2);
+    EXPECT_EQ(whole.entries[1], 2);
+    EXPECT_EQ(whole.entries[2], 0);
+    bytes.replace(bytes.find("%USER DEFINED PARAMETERS\r\n 0"), 28, "%USER DEFINED PARAMETERS\r\n 5");
+    XrParsed cut = xr_parse(bytes);
+    EXPECT_EQ(cut.fault.kind, XR_FIELD_MISSING);
+    EXPECT_EQ(cut.entries[2], 5);
+    EXPECT_EQ(cut.network.user.size(), 1u);
+}
+
+TEST(XrCodec, TheNetworkHeadingMayStandOnTheFirstLine) {
+    std::string bytes = testutil::read_file(testutil::fixture("simulation/network/nets.xr"));
+    bytes = bytes.substr(bytes.find("%NETWORK DEFINITION"));
+    XrParsed p = xr_parse(bytes);
+    ASSERT_EQ(p.fault.kind, XR_OK);
+    EXPECT_FALSE(p.stamped);
+    EXPECT_EQ(p.elements, 8);
+    EXPECT_TRUE(p.network.modules.empty());
+}
+
+// A heading is missing to a reader that takes it only with a line after it: absent, or the
+// file's last line; an empty line after it is enough.
+TEST(XrCodec, AHeadingTheFileEndsWithIsMissingToAHeadingSearch) {
+    const std::string whole = testutil::read_file(testutil::fixture("simulation/network/nets.xr"));
+    auto upto = [&](const char* heading, const char* after) {
+        return whole.substr(0, whole.find(heading) + std::string(heading).size()) + after;
+    };
+    struct Row {
+        const char* what;
+        std::string bytes;
+        bool network;       // missing: "%NETWORK DEFINITION"
+        bool system;        // "%SYSTEM DEFINED PARAMETERS"
+        bool model;         // "%MODEL DEFINED PARAMETERS"
+    };
+    const Row rows[] = {
+        {"the whole file", whole, false, false, false},
+        {"no network heading", upto("%NETWORK", " DEFINITIONS\r\n 8 5"), true, false, false},
+        {"ending with the network heading", upto("%NETWORK DEFINITION", "\r\n"), true, false, false},
+        {"ending with it without a line end", upto("%NETWORK DEFINITION", ""), true, false, false},
+        {"an empty line after it", upto("%NETWORK DEFINITION", "\r\n\r\n"), false, false, false},
+        {"ending with the system heading", upto("%SYSTEM DEFINED PARAMETERS", "\r\n"), false, true, false},
+        {"a blank line after it", upto("%SYSTEM DEFINED PARAMETERS", "\r\n \r\n"), false, false, false},
+        {"no system heading", upto("%SYSTEM DEFINED PARAMETERS", "S\r\n 0 \r\n"), false, true, false},
+        {"ending with the model heading", upto("%MODEL DEFINED PARAMETERS", "\r\n"), false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        XrParsed p = xr_parse(row.bytes);
+        EXPECT_EQ(xr_heading_missing(p, XR_AT_COUNTS), row.network);
+        EXPECT_EQ(xr_heading_missing(p, XR_AT_SYSTEM), row.system);
+        EXPECT_EQ(xr_heading_missing(p, XR_AT_MODEL), row.model);
+    }
 }
 
 TEST(XrCodec, EmptyFile) {

@@ -36,14 +36,7 @@ class SimresultProgram : public ::testing::Test {
 protected:
     void SetUp() override { s.write("cae.lgn", kLocalNames); }
     testutil::RunResult run(const std::string& script, const std::vector<std::string>& args = {}) {
-        s.write("script.txt", script);
-        testutil::RunOptions o;
-        o.cwd = s.dir.path();
-        o.env = {{"FG_DISPLAY", "headless"},
-                 {"CAE_INPUT", s.dir.file("script.txt")},
-                 {"CAE_CLOCK", testutil::kFixedClock},
-                 {"CAE_DIALOGUE_LOG", s.dir.file("dialogue.log")}};
-        return testutil::run_program("simresult", args, o);
+        return restest::run_headless(s, script, args);
     }
     std::string dialogue() const { return s.read("dialogue.log"); }
     bool exists(const std::string& name) const { return file_exists(s.dir.file(name)); }
@@ -161,6 +154,59 @@ TEST_F(SimresultProgram, RefusalsComeBackToTheDesignPrompt) {
         << said;
     EXPECT_EQ(s.read("cae.err"), "1991-10-08,13:53:39\r\nTVK315 Can't open other.xr\r\n");
     EXPECT_FALSE(exists("def1.tmp"));
+}
+
+// A network file that is not whole or holds a field of the wrong kind is refused with the
+// message naming the field, and the design prompt comes back; a fault past the parameter
+// references is none of the analysis's concern.
+TEST_F(SimresultProgram, AMalformedNetworkFileIsRefusedWithItsMessage) {
+    struct Case {
+        const char* what;
+        const char* from;       // in demo.xr; to null: the file is cut where from begins
+        const char* to;
+        const char* said;       // null: the result loads
+    };
+    const Case cases[] = {
+        {"no network definition", "%NETWORK DEFINITION", "%NETWORK", "TVK314 Missing network definition in demo.xr\n"},
+        {"a file that ends with the network heading", " 6 4  U1", nullptr,
+         "TVK314 Missing network definition in demo.xr\n"},
+        {"a signed pin count beyond its range", "GATE 8 4", "GATE +40000 4", "\nBad pin count in demo.xr: \"+40000\"\n"},
+        {"the file cut in the pin connections", " 6 2 1", nullptr, "TVK316 Attempt to read past end-of-file in demo.xr\n"},
+        {"a word for a model pin", " 6 2 1", " 6 2 x", "\nBad model pin in demo.xr: \"x\"\n"},
+        {"no parameter references", "%SYSTEM DEFINED PARAMETERS", "%SYSTEM", "TVK313 No parameter references in demo.xr\n"},
+        {"a file that ends with the parameter references' heading", " 2 !I]<BE", nullptr,
+         "TVK313 No parameter references in demo.xr\n"},
+        {"more parameter references than components", " 2 !I]<BE  1 1", " 9 !I]<BE  1 1",
+         "\nBad count of parameter references in demo.xr: \"9\"\n"},
+        {"a word for a usage count", "!I]<BF  1 2\r\n%MODEL", "!I]<BF  one 2\r\n%MODEL",
+         "\nBad usage count in demo.xr: \"one\"\n"},
+        {"a word for the model entries' count", "%MODEL DEFINED PARAMETERS\r\n 2", "%MODEL DEFINED PARAMETERS\r\n two",
+         nullptr},
+    };
+    const std::string whole = testutil::read_file(testutil::fixture("simresult/demo.xr"));
+    for (const Case& c : cases) {
+        std::string text = whole;
+        size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        if (c.to) {
+            text.replace(at, std::string(c.from).size(), c.to);
+        } else {
+            text.erase(at);
+        }
+        s.write("demo.xr", text);
+        s.remove("dialogue.log");   // the log grows over runs: each case reads its own
+        auto r = run(c.said ? "type demo\ntype quit\n" : "type demo\ntype\n" + kQuit);
+        EXPECT_EQ(r.exit_code, 0) << c.what << r.err;
+        std::string said = dialogue();
+        if (c.said) {
+            EXPECT_NE(said.find(std::string("Design file (or QUIT to abort) = \n") + c.said +
+                                "Design file (or QUIT to abort) /demo/ = "),
+                      std::string::npos)
+                << c.what << "\n" << said;
+        } else {
+            EXPECT_NE(said.find(kTextStatistics), std::string::npos) << c.what << "\n" << said;
+        }
+    }
 }
 
 TEST_F(SimresultProgram, AChangedStimuliWarnsAndTheResultLoads) {
@@ -372,6 +418,21 @@ TEST_F(SimresultProgram, TimeMarginRefusals) {
     std::string said = dialogue();
     EXPECT_NE(said.find("Time margin = \n\nIllegal time interval.\nTime margin = \n"
                         "No action......select new command.\n"),
+              std::string::npos)
+        << said;
+}
+
+// Insert bus asks the width again while it is no whole number or not 1 to the network's
+// signals (the demo's four), and ends on an empty answer.
+TEST_F(SimresultProgram, BusWidthRefusals) {
+    auto r = run("type demo\ntype\n" + kSelectSignals + kInsertBus + pick(2000, 2800) +
+                 "type B\ntype 1x\ntype 2.0\ntype 0\ntype 5\ntype 99999999999999999999\ntype\n" + kQuit);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    std::string said = dialogue();
+    EXPECT_NE(said.find("Bus width (bits): \nIt must be an integer!\nBus width (bits): \nIt must be an integer!\n"
+                        "Bus width (bits): \nA bus has 1 to 4 bits!\nBus width (bits): \nA bus has 1 to 4 bits!\n"
+                        "Bus width (bits): \nA bus has 1 to 4 bits!\n"
+                        "Bus width (bits): \nNo action......select new command.\n"),
               std::string::npos)
         << said;
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ressupport.h"
-#include "simulation/common/field_file.h"
+#include "simulation/common/xr_codec.h"
 #include "simulation/simresult/resdefaults.h"
 
 namespace {
@@ -19,10 +19,9 @@ struct Defaults {
     ResultNetwork net;
     ResDisplay display;
     Defaults() {
-        FieldFile xr;
+        XrParsed xr;
         ResNetInputs in{"demo", false, "", "", false};
         EXPECT_EQ(resnet_load(in, net, &xr), RESNET_LOADED);
-        ff_close(&xr);
         resdisplay_reset(display, 1000.0);
     }
     ~Defaults() {

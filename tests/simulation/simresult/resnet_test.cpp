@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ressupport.h"
-#include "simulation/common/field_file.h"
+#include "simulation/common/xr_codec.h"
 #include "simulation/simresult/resnet.h"
 
 namespace {
@@ -17,9 +17,8 @@ ResNetInputs demo_inputs(bool single_driver_resolution = false) {
 }
 
 ResNetResult load(ResultNetwork& net, const ResNetInputs& in = demo_inputs()) {
-    FieldFile xr;
+    XrParsed xr;
     ResNetResult r = resnet_load(in, net, &xr);
-    ff_close(&xr);
     return r;
 }
 
@@ -199,9 +198,9 @@ TEST(ResNet, DamagedFilesAreRefusedWithTheirMessage) {
         }
         Dialogue d;
         ResultNetwork net;
-        FieldFile xr;
+        XrParsed xr;
         EXPECT_EQ(resnet_load(demo_inputs(), net, &xr), RESNET_REFUSED) << c.what;
-        EXPECT_EQ(xr.stream, nullptr) << c.what;
+        EXPECT_TRUE(xr.network.components.empty() && xr.network.signals.empty()) << c.what;
         EXPECT_EQ(net.components, 0) << c.what;
         EXPECT_EQ(net.stimuli, nullptr) << c.what;
         EXPECT_EQ(d.said, c.said) << c.what;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ressupport.h"
-#include "simulation/common/field_file.h"
+#include "simulation/common/xr_codec.h"
 #include "simulation/simresult/respins.h"
 
 namespace {
@@ -14,13 +14,13 @@ using restest::Scratch;
 
 ResPinsResult attach(ResultNetwork& net) {
     ResNetInputs in{"demo", true, "1991-10-08,13:53:39", "1991-10-08,13:50:00", false};
-    FieldFile xr;
+    XrParsed xr;
     if (resnet_load(in, net, &xr) != RESNET_LOADED) {
         ADD_FAILURE() << "the network did not load";
         return RESPINS_REFUSED;
     }
     ResPinsResult r = respins_attach("demo", net, &xr);
-    EXPECT_EQ(xr.stream, nullptr);
+    EXPECT_TRUE(xr.network.components.empty() && xr.network.system.empty());
     return r;
 }
 

@@ -45,6 +45,17 @@ Scratch::Scratch() {
 
 Scratch::~Scratch() = default;
 
+testutil::RunResult run_headless(const Scratch& s, const std::string& script, const std::vector<std::string>& args) {
+    s.write("script.txt", script);
+    testutil::RunOptions o;
+    o.cwd = s.dir.path();
+    o.env = {{"FG_DISPLAY", "headless"},
+             {"CAE_INPUT", s.dir.file("script.txt")},
+             {"CAE_CLOCK", testutil::kFixedClock},
+             {"CAE_DIALOGUE_LOG", s.dir.file("dialogue.log")}};
+    return testutil::run_program("simresult", args, o);
+}
+
 std::string Scratch::read(const std::string& name) const { return testutil::read_file(dir.file(name)); }
 void Scratch::write(const std::string& name, const std::string& bytes) const { testutil::write_file(dir.file(name), bytes); }
 void Scratch::remove(const std::string& name) const { std::filesystem::remove(dir.file(name)); }

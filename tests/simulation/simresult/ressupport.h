@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "testutil/testutil.h"
 
@@ -31,6 +32,11 @@ public:
     void replace(const std::string& name, const std::string& from, const std::string& to) const;
     testutil::TempDir dir{true};
 };
+
+// The program run headless in the scratch folder on an input script (script.txt), with the
+// fixed clock and its dialogue logged to dialogue.log.
+testutil::RunResult run_headless(const Scratch& s, const std::string& script,
+                                 const std::vector<std::string>& args = {});
 
 // The dialogue of the result analysis captured: shown texts and logged messages (as
 // "LOG:" and the message, then a line feed) go to said in order; prompts too ("ASK:" and

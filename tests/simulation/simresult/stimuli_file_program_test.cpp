@@ -15,16 +15,7 @@ namespace {
 using restest::Scratch;
 
 // The program run headless in the scratch folder on an input script.
-testutil::RunResult run(const Scratch& s, const std::string& script) {
-    s.write("script.txt", script);
-    testutil::RunOptions o;
-    o.cwd = s.dir.path();
-    o.env = {{"FG_DISPLAY", "headless"},
-             {"CAE_INPUT", s.dir.file("script.txt")},
-             {"CAE_CLOCK", testutil::kFixedClock},
-             {"CAE_DIALOGUE_LOG", s.dir.file("dialogue.log")}};
-    return testutil::run_program("simresult", {}, o);
-}
+testutil::RunResult run(const Scratch& s, const std::string& script) { return restest::run_headless(s, script); }
 
 struct Case {
     const char* what;

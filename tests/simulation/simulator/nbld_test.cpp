@@ -69,7 +69,7 @@ protected:
     }
 
     static void build() {
-        FieldFile xr;
+        XrParsed xr;
         nbld_open_network(&xr);
         nbld_build_network(&xr, control_waits);
     }

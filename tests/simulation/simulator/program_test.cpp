@@ -292,8 +292,15 @@ TEST_F(SimulatorProgram, RefusedInputsEndWithTheirMessageAndExitCode1) {
         std::vector<std::string> args;
         const char* message;
     };
+    // A heading is found only with a line after it: a file that ends with it has none.
+    std::string network = read_file(testutil::fixture("simulation/simulator/pulse.xr"));
+    network.erase(network.find("%NETWORK DEFINITION\r\n") + 21);
     const Case cases[] = {
         {"no network", "pulse.xr", true, "", nullptr, nullptr, {"pulse"}, "Message: pulse.xr could not be found\n"},
+        {"no network heading", "pulse.xr", false, "", "%NETWORK DEFINITION", "%NETWORK", {"pulse"},
+         "Message: Incomplete XR file. Can't find NETWORK DEFINITION\n"},
+        {"a network file that ends with its network heading", "pulse.xr", false, network, nullptr, nullptr, {"pulse"},
+         "Message: Incomplete XR file. Can't find NETWORK DEFINITION\n"},
         {"no parameter block", "pulse.sys", true, "", nullptr, nullptr, {"pulse"},
          "Message: TVK602  pulse.sys could not be found\n"},
         {"a short block", "pulse.sys", false, std::string(100, '\0'), nullptr, nullptr, {"pulse"},
@@ -350,6 +357,60 @@ TEST_F(SimulatorProgram, RefusedInputsEndWithTheirMessageAndExitCode1) {
         EXPECT_FALSE(exists("pulse.sta") && file("pulse.sta").find("Number of transitions") != std::string::npos)
             << c.what;
     }
+}
+
+// A network file that is not whole or holds a field of the wrong kind stops the run with the
+// message that names the field; a count written as a real is read as its whole number.
+TEST_F(SimulatorProgram, AMalformedNetworkFileStopsTheRunWithItsMessage) {
+    struct Case {
+        const char* what;
+        const char* from;       // in pulse.xr; to null: the file is cut where from begins
+        const char* to;
+        const char* message;    // after "Message: TVK606  Bad XR file pulse.xr. " unless numbered
+    };
+    const Case cases[] = {
+        {"a word for the element count", " 3 2  U1", " three 2  U1", "element count: a number expected"},
+        {"the file cut in the pin connections", " 3 1 1\r\n", nullptr, "connection block 2: a number expected"},
+        {"a word for a pin number", " 2 0 0 1 -1", " 2 0 0 1 x", "connection 2 (IN) pin 2: a number expected"},
+        {"an IC beyond the network before a word for its pin", " 2 0 0 1 -1", " 2 0 0 5 x",
+         "connection 2 (IN) pin 2: 5 is outside 0..1"},
+        {"a number left before the system section", " 3 1 1\r\n", " 3 1 1 9\r\n",
+         "surplus \"9\" before %SYSTEM DEFINED PARAMETERS"},
+        {"a heading's mark left on the last line of the system section", " 1 1\r\n%MODEL", " 1 1 %X\r\n%MODEL",
+         "surplus \"%X\" before %MODEL DEFINED PARAMETERS"},
+        {"another heading before the model section", "%MODEL DEFINED", "%OTHER\r\n%MODEL DEFINED",
+         "\nTVK600  pulse.xr incomplete. Missing: MODEL DEFINED PARAMETERS\n"},
+        {"a user entry without its IC", "%USER DEFINED PARAMETERS\r\n 0", "%USER DEFINED PARAMETERS\r\n 1 K",
+         "USER DEFINED PARAMETERS K: a number expected"},
+        {"more user entries than ICs, none given", "%USER DEFINED PARAMETERS\r\n 0", "%USER DEFINED PARAMETERS\r\n 5",
+         "USER DEFINED PARAMETERS count: 5 is outside 0..1"},
+    };
+    for (const Case& c : cases) {
+        design("pulse", kPulse);
+        std::string text = file("pulse.xr");
+        size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        if (c.to) {
+            text.replace(at, std::string(c.from).size(), c.to);
+        } else {
+            text.erase(at);
+        }
+        write_file(dir_.file("pulse.xr"), text);
+        auto r = run({"pulse", "YES"});
+        EXPECT_EQ(r.exit_code, 1) << c.what;
+        std::string message = c.message[0] == '\n' ? std::string("Message: ") + c.message
+                                                    : std::string("Message: TVK606  Bad XR file pulse.xr. ") + c.message + "\n";
+        EXPECT_NE(r.out.find(message), std::string::npos) << c.what << "\n" << r.out;
+        EXPECT_EQ(r.out.find("Building network (OK)"), std::string::npos) << c.what;
+    }
+
+    design("pulse", kPulse);
+    std::string text = file("pulse.xr");
+    text.replace(text.find(" 3 2  U1"), 8, " 3.0 2e0  U1");
+    write_file(dir_.file("pulse.xr"), text);
+    auto r = run({"pulse", "YES"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("Building network (OK)"), std::string::npos) << r.out;
 }
 
 // The limit of transitions to X ends the run at once when it is reached: the race run with a

@@ -1,11 +1,14 @@
 // Whole sessions of the stimuli editor program built by its commands, headless with input
 // scripts and the clock fixed: the saved files compared with hand-worked bytes.
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "pixels.h"
 #include "testutil/testutil.h"
+#include "testutil/walk.h"
 
 namespace {
 
@@ -23,7 +26,10 @@ protected:
         write_file(dir_.file("script"), backup_no() + script);
         testutil::RunOptions o;
         o.cwd = dir_.path();
-        o.env = {{"FG_DISPLAY", "headless"}, {"CAE_INPUT", dir_.file("script")}, {"CAE_CLOCK", testutil::kFixedClock}};
+        o.env = {{"FG_DISPLAY", "headless"},
+                 {"CAE_INPUT", dir_.file("script")},
+                 {"CAE_CLOCK", testutil::kFixedClock},
+                 {"CAE_DIALOGUE_LOG", dir_.file("dialogue.log")}};
         o.timeout_seconds = 120;
         return testutil::run_program("stimedit", {}, o);
     }
@@ -71,6 +77,62 @@ TEST_F(StimeditProgram, SaveAllNamesEachNewStimuliAndWritesNineFiles) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     for (const char* name : {"one", "two", "three"})
         for (const char* ext : {".gsd", ".et", ".sif"}) EXPECT_TRUE(exists(std::string(name) + ext)) << name << ext;
+}
+
+TEST_F(StimeditProgram, AKeyRungOffOverTheMenusLeavesTheLoopsCursorOnTheCommandsItem) {
+    // SIGNAL Add waits for a pick; a key typed over Delete rings the bell and is no input of
+    // the command, which then ends on an empty name. The command loop's cursor starts again
+    // on Add, so the key typed next runs Add once more (its prompt follows the name's) and
+    // not the Delete the first key lay on.
+    std::string over_delete = menu(kDeleteSignal);
+    over_delete.replace(0, 4, "move");
+    const std::string s = menu(kSignal) + menu(kAdd) + over_delete + "key x\n" + message_area() + "type \n" +
+                          "key x\n" + menu(kExit);
+    const auto r = run(s);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string log = file("dialogue.log");
+    const size_t asked = log.find("Signal name(s) = ");
+    ASSERT_NE(asked, std::string::npos) << log;
+    const std::string after = log.substr(asked);
+    EXPECT_NE(after.find("Pick signal position OR this area"), std::string::npos) << log;
+    EXPECT_EQ(after.find("Pick signal to delete"), std::string::npos) << log;
+}
+
+TEST_F(StimeditProgram, APickInTheMessageAreaLetsACommandReadATypedLine) {
+    struct Case {
+        const char* what;
+        std::string script;                  // the command's picks and the typed line
+        std::vector<std::string> dialogue;   // what the dialogue shows, in order
+        std::string file, content;           // a saved file and a line it holds (empty: none)
+    };
+    // A run that saved a file leaves by EXIT; the others end with the script, in the command.
+    const std::string exit = menu(kExit);
+    const Case cases[] = {
+        {"SIGNAL Add: the typed names are the new signals",
+         menu(kSignal) + menu(kAdd) + message_area() + "type clk data\n" + menu(kStimuli) + menu(kSaveCurrent) +
+             "type cd\n",
+         {"Pick signal position OR this area", "Signal name(s) = "}, "cd.et", "\n1 1 CLK\n2 2 DATA\n"},
+        {"STIMULI Delete: the typed name chooses the stimuli",
+         menu(kStimuli) + menu(kCopy) + "type three\n" + menu(kDeleteStimuli) + message_area() + "type nosuch\n" +
+             message_area() + "type three\n",
+         {"Select stimuli!", "Stimuli = ", "nosuch does not exist!", "Stimuli = ", "three is selected. Can't delete it."},
+         "", ""},
+        {"GRID Align: the typed origin is asked again when refused",
+         menu(kGrid) + menu(kAlign) + message_area() + "type -5\n" + "type 10\n",
+         {"Digitise the grid origin", "Current grid origin = ", "Illegal value!"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::remove(dir_.file("dialogue.log").c_str());
+        const bool saves = !c.file.empty();
+        auto r = run(c.script + (saves ? exit : std::string()));
+        ASSERT_EQ(r.exit_code, saves ? 0 : 3) << r.err << file("dialogue.log");
+        const std::string log = file("dialogue.log");
+        EXPECT_EQ(testutil::first_missing_in_order(log, c.dialogue), "") << log;
+        if (!c.file.empty()) {
+            EXPECT_NE(file(c.file).find(c.content), std::string::npos) << file(c.file);
+        }
+    }
 }
 
 }  // namespace

@@ -461,6 +461,25 @@ TEST_F(ArchiveSession, InstanceNumberNamesTheHandOverFile) {
     EXPECT_FALSE(exists("def1.tmp"));
 }
 
+// The instance is the number its argument begins with; an argument that begins with no
+// number is instance 1. The design of that hand-over file is offered and written back there.
+TEST_F(ArchiveSession, InstanceArgumentReadAsTheNumberItBeginsWith) {
+    const struct {
+        const char* argument;
+        const char* handover;
+    } cases[] = {{"2x", "def2.tmp"}, {"002", "def2.tmp"}, {"x2", "def1.tmp"}, {"-", "def1.tmp"}, {"_7", "def1.tmp"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        for (const char* name : {"def1.tmp", "def2.tmp"}) std::filesystem::remove(in(name));
+        write_file(in(c.handover), "%DESIGN\r\n*demo\r\n%&\r\n");
+        RunResult r = run("\nEXI\n", CLOCK_1, {"", c.argument});
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(r.out, std::string(BANNER) + "Design name =  (demo) : New\nA>");
+        EXPECT_EQ(file(c.handover), "%DESIGN\r\nDEMO\r\n%&\r\n");
+        EXPECT_EQ(exists("def1.tmp") + exists("def2.tmp"), 1);
+    }
+}
+
 TEST_F(ArchiveSession, MissingDeviceFileHandsOverWithoutDialogue) {
     RunResult r = run("demo\nEXI\n", CLOCK_1, {"nothere.ini"});
     EXPECT_EQ(r.exit_code, 0);
