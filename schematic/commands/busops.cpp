@@ -50,7 +50,9 @@ void set_state(Connection* c, int state) {
 // its breakouts made) before its members, which then find their pins reached.
 void draw_first(Page* page, Connection* c) {
     ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* r) {
-        if (r->target == c) ring_insert_after(r, page->connections);
+        if (r->target != c) return;
+        ring_insert_after(r, page->connections);
+        sdb_page_connection_moved_first(c);
     });
     // The page's connections in another order: what is kept of the page is made anew.
     sdb_note_change(SDB_PAGE_CHANGED, nullptr, page);
@@ -237,7 +239,7 @@ SchBusResult scmd_make_bus(Level* level, const std::vector<Signal*>& members, co
     Signal* bus = sdb_new_signal(name);
     if (!bus) return SCH_BUS_REFUSED;
     bus->flags = 1;
-    ring_insert_before(bus, level->signals);
+    sdb_list_signal(level, bus);
 
     // Bits count on from the highest a member holds already; they must stay 16-bit words.
     int base = 0;

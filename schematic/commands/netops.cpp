@@ -193,7 +193,7 @@ SchNetResult scmd_connect_pins(Level* level, RingNode* pins, const std::string& 
     if (!target) {
         target = sdb_new_signal(name);
         if (!target) return SCH_NET_REFUSED;
-        ring_insert_before(target, level->signals);
+        sdb_list_signal(level, target);
         set_supply_flag(target);
         if (run) run->names.emplace(target->name, target);
     }

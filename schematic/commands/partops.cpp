@@ -119,9 +119,8 @@ Signal* scmd_pin_page_signal(Level* level, PinInstance* pin) {
     if (!is_member(pin->signal)) return pin->signal;
     Signal* bus = nullptr;
     if (level)
-        ring_for_each<Signal>(level->signals, [&](Signal* s) {
-            if (!bus && is_bus(s) && lists_pin(s, pin)) bus = s;
-        });
+        for (Signal* s : sdb_level_buses(level))
+            if (!bus && lists_pin(s, pin)) bus = s;
     if (!bus) sch_report("TVK036 Missing bus connection.");
     return bus;
 }
@@ -176,9 +175,7 @@ void scmd_remove_pin_from_signal(Level* level, Signal*& s, PinInstance* pin) {
     sdb_unroute_at_pin(s, pin);
     sdb_remove_pin_from_signal(s, pin);
     if (level)
-        ring_for_each<Signal>(level->signals, [&](Signal* b) {
-            if (is_bus(b)) sdb_remove_pin_from_signal(b, pin);
-        });
+        for (Signal* b : sdb_level_buses(level)) sdb_remove_pin_from_signal(b, pin);
     if (pin->signal == s) pin->signal = nullptr;
     if (ring_count(s->pins) == 1) {
         auto* last = static_cast<PinInstance*>(ring_first_as<ReferenceCell>(s->pins)->target);

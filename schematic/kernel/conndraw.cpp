@@ -8,7 +8,6 @@
 #include "graphics/gk.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/geometry.h"
-#include "schematic/kernel/gridmap.h"
 #include "schematic/kernel/pagedraw.h"
 #include "schematic/kernel/pageview.h"
 #include "schematic/kernel/partdraw.h"
@@ -296,37 +295,23 @@ void sch_draw_part_under_wires(Placement* p) {
     Page* page = sdb_state().current_page;
     if (!p || !page || p->page != page) return;
     sch_draw_part(p, 1);
-    // A net that lists a pin is the pin's signal; only a bus lists pins (its members') without
-    // being their signal. So the pins of other nets need not be looked through.
+    // The signals that list a pin of the part: the pins' own nets, and the level's buses, which
+    // list their members' pins without being their signal. Their connections that the page
+    // lists are drawn again in the page's order.
     std::vector<const Signal*> own;
-    bool member = false;
-    for (const PinInstance* pin : p->pins) {
-        if (!pin || !pin->signal) continue;
-        member = member || (pin->signal->flags & 3) == 2;
-        if (std::find(own.begin(), own.end(), pin->signal) == own.end()) own.push_back(pin->signal);
-    }
-    std::vector<Connection*> wires;
-    if (!member && sch_grid_record_lists(page)) {
-        // No bus reaches the part: the wires are the connections of its pins' signals that
-        // the page lists, in the page's order (kept by the grid map's record).
-        std::vector<std::pair<uint64_t, Connection*>> listed;
-        for (const Signal* s : own)
-            ring_for_each<Connection>(s->connections, [&](Connection* c) {
-                if (c->page != page) return;
-                if (uint64_t place = sch_grid_listed_place(c)) listed.push_back({place, c});
-            });
-        std::sort(listed.begin(), listed.end());
-        for (const auto& [place, c] : listed)
-            if (holds_part(c, p)) wires.push_back(c);
-    } else {
-        ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* r) {
-            auto* c = static_cast<Connection*>(r->target);
-            if (!c || !c->signal) return;
-            if ((c->signal->flags & 3) != 1 && std::find(own.begin(), own.end(), c->signal) == own.end()) return;
-            if (holds_part(c, p)) wires.push_back(c);
+    for (const PinInstance* pin : p->pins)
+        if (pin && pin->signal && std::find(own.begin(), own.end(), pin->signal) == own.end()) own.push_back(pin->signal);
+    if (page->level)
+        for (const Signal* b : sdb_level_buses(page->level))
+            if (std::find(own.begin(), own.end(), b) == own.end()) own.push_back(b);
+    std::vector<std::pair<int64_t, Connection*>> listed;
+    for (const Signal* s : own)
+        ring_for_each<Connection>(s->connections, [&](Connection* c) {
+            if (c->page == page && c->page_cell && c->page_cell->target == c && holds_part(c, p))
+                listed.push_back({c->page_order, c});
         });
-    }
-    for (Connection* c : wires) sch_draw_connection(c);
+    std::sort(listed.begin(), listed.end());
+    for (auto& [place, c] : listed) sch_draw_connection(c);
 }
 
 void sch_make_page_references(const Connection* c, const Page* page) {

@@ -113,18 +113,12 @@ void sch_refresh_routing_grid();
 enum SchGridUpdate { SCH_GRID_UPDATE_CHANGED, SCH_GRID_UPDATE_WHOLE, SCH_GRID_UPDATE_CHECKED };
 void sch_grid_set_update(SchGridUpdate update);
 // The changes the checked update found untold since the last call, a line each ("changed
-// part", "unrecorded connection", "out of place part", "recorded but gone"); taking them
-// clears them.
+// part", "unrecorded connection", "out of place part", "recorded but gone"), and the stale
+// links sdb_stale_links names on the page; taking them clears them.
 std::string sch_grid_take_untold_changes();
 // sch_refresh_routing_grid as though the connection were not on the page (taking a connection
 // out of the map; the router then enters its new route).
 void sch_refresh_routing_grid_without(const Connection* connection);
-
-// The place of a connection in its page's list as the record of the map's last build or
-// update knows it (larger is later), or 0 when the record does not list it. Only while
-// sch_grid_record_lists(page) holds does the record list exactly the page's connections.
-bool sch_grid_record_lists(const Page* page);
-uint64_t sch_grid_listed_place(const Connection* connection);
 
 // The low-memory handler registered at start-up: gives up the map's block unless a walk is
 // under way. 1 when it released memory.

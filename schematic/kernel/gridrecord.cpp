@@ -476,7 +476,8 @@ void refresh() {
     for (uint32_t slot : again) enter(r.entries[slot].kind, r.entries[slot].item);
     t.mode = SchGridTraceMode::TRACK;
     clear_written();
-    if (g_update == SCH_GRID_UPDATE_CHECKED && !g_left_out) g_untold += untold_changes(page);
+    // The database's own kept links of the page are checked with it.
+    if (g_update == SCH_GRID_UPDATE_CHECKED && !g_left_out) g_untold += untold_changes(page) + sdb_stale_links(page);
 }
 
 // Every item of the page against the record just brought up to date: what the database did
@@ -617,12 +618,6 @@ void note_change(SdbChange change, const void* item, const Page* page) {
 
 }  // namespace
 
-bool sch_grid_record_lists(const Page* page) { return g_record.valid && page && g_record.page == page; }
-
-uint64_t sch_grid_listed_place(const Connection* connection) {
-    auto it = g_record.slots.find(key_of(connection, CONNECTION));
-    return it == g_record.slots.end() ? 0 : g_record.entries[it->second].order;
-}
 
 void sch_grid_item_marked(SchGridMarked what, const void* item) {
     Record& r = g_record;

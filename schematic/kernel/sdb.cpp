@@ -56,6 +56,18 @@ void drop_page_refs(RingNode* head, T* item, ReferenceCell*& kept) {
     drop_refs(head, item);
 }
 
+// Takes a component off its type's list of instances: through the cell it keeps when that is
+// still its own, else by a search of the list.
+void drop_type_cell(CompType* t, Component* c) {
+    ReferenceCell* cell = c->type_cell;
+    c->type_cell = nullptr;
+    if (cell && cell->target == c) {
+        unlink_and_delete(cell);
+        return;
+    }
+    drop_refs(t->instances, c);
+}
+
 SdbChangeListener g_change_listener = nullptr;
 
 // Connections of a level's signals that lie on a page without the page referencing them
@@ -82,6 +94,54 @@ void sdb_set_change_listener(SdbChangeListener listener) { g_change_listener = l
 
 void sdb_note_change(SdbChange change, const void* item, const Page* page) {
     if (g_change_listener) g_change_listener(change, item, page);
+}
+
+void sdb_list_signal(Level* level, Signal* s) {
+    if (!level || !s) return;
+    ring_insert_before(s, level->signals);
+    if ((s->flags & 3) == 1) ++g_db.bus_epoch;
+}
+
+const std::vector<Signal*>& sdb_level_buses(Level* level) {
+    if (level->buses_made != g_db.bus_epoch + 1) {
+        level->buses.clear();
+        ring_for_each<Signal>(level->signals, [&](Signal* s) {
+            if ((s->flags & 3) == 1) level->buses.push_back(s);
+        });
+        level->buses_made = g_db.bus_epoch + 1;
+    }
+    return level->buses;
+}
+
+std::string sdb_stale_links(const Page* page) {
+    std::string out;
+    if (!page) return out;
+    if (Level* level = page->level; level && level->buses_made == g_db.bus_epoch + 1) {
+        std::vector<Signal*> buses;
+        ring_for_each<Signal>(level->signals, [&](Signal* s) {
+            if ((s->flags & 3) == 1) buses.push_back(s);
+        });
+        if (buses != level->buses) out += "stale list of buses\n";
+    }
+    int64_t last = INT64_MIN;
+    ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* r) {
+        auto* c = static_cast<Connection*>(r->target);
+        if (!c) return;
+        if (c->page_cell != r) out += "stale page cell of a connection\n";
+        if (c->page_order <= last) out += "connection out of page order\n";
+        last = c->page_order;
+    });
+    ring_for_each<ReferenceCell>(page->placements, [&](ReferenceCell* r) {
+        auto* p = static_cast<Placement*>(r->target);
+        if (!p) return;
+        if (p->page_cell && p->page_cell != r) out += "stale page cell of a part\n";
+        Component* c = sdb_owner_component(p);
+        if (!c || !c->type || !c->type_cell) return;
+        bool listed = false;
+        ring_for_each<ReferenceCell>(c->type->instances, [&](ReferenceCell* q) { listed = listed || q == c->type_cell; });
+        if (!listed || c->type_cell->target != c) out += "stale type cell of a component\n";
+    });
+    return out;
 }
 
 int32_t sdb_clock_seconds() {
@@ -334,9 +394,25 @@ Connection* sdb_new_connection(Page* page, Signal* signal, bool reference, uint8
     if (cell) {
         ring_insert_before(cell, page->connections);
         c->page_cell = cell;
+        c->page_order = ++g_db.last_page_order;
         sdb_note_change(SDB_CONNECTION_LISTED, c, page);
     }
     return c;
+}
+
+bool sdb_list_page_connection(Page* page, Connection* c) {
+    if (!page || !c || (c->page_cell && c->page_cell->target == c)) return false;
+    ReferenceCell* cell = sdb_new_ref_cell(c);
+    if (!cell) return false;
+    ring_insert_before(cell, page->connections);
+    c->page_cell = cell;
+    c->page_order = ++g_db.last_page_order;
+    sdb_note_change(SDB_CONNECTION_LISTED, c, page);
+    return true;
+}
+
+void sdb_page_connection_moved_first(Connection* c) {
+    if (c) c->page_order = --g_db.first_page_order;
 }
 
 CompType* sdb_new_component_type(const std::string& name, int part_count) {
@@ -526,6 +602,7 @@ Component* sdb_add_component(Level* level, CompType* type, const std::string& id
     }
     if (level) ring_insert_before(c, level->components);
     ring_insert_before(cell, type->instances);
+    c->type_cell = cell;
     if (type->level) ++type->level->users;
     return c;
 }
@@ -787,6 +864,7 @@ void sdb_free_connection(Connection*& c) {
 
 void sdb_free_signal(Signal*& s) {
     if (!s) return;
+    if ((s->flags & 3) == 1) ++g_db.bus_epoch;
     Signal* self = s;
     ring_for_each<ReferenceCell>(s->pins, [&](ReferenceCell* c) {
         PinInstance* pin = static_cast<PinInstance*>(c->target);
@@ -882,12 +960,8 @@ static void free_placement_in(Level* level, Placement*& p) {
         sdb_note_change(SDB_PLACEMENT_UNLISTED, p);
         drop_page_refs(p->page->placements, p, p->page_cell);
     }
-    // The level's buses, looked for once for all the pins.
-    std::vector<Signal*> buses;
-    if (level)
-        ring_for_each<Signal>(level->signals, [&](Signal* s) {
-            if ((s->flags & 3) == 1) buses.push_back(s);
-        });
+    // The level's buses, which may list the pins.
+    const std::vector<Signal*> buses = level ? sdb_level_buses(level) : std::vector<Signal*>();
     for (PinInstance*& pin : p->pins) {
         if (!pin) continue;
         sdb_unroute_at_pin(pin->signal, pin);
@@ -910,7 +984,7 @@ void sdb_delete_component(Component*& c, Level* level) {
         if (p && !level) level = owner_level(p);
     for (Placement*& p : c->placements) free_placement_in(level, p);
     if (CompType* t = c->type) {
-        drop_refs(t->instances, c);
+        drop_type_cell(t, c);
         if (t->instance_count > 0) --t->instance_count;
         if (t->level && t->level->users > 0) --t->level->users;
     }
@@ -1086,7 +1160,7 @@ void sdb_free_level(Level*& l) {
             mem_delete(p);
         }
         if (CompType* t = c->type) {
-            drop_refs(t->instances, c);
+            drop_type_cell(t, c);
             if (t->instance_count > 0) --t->instance_count;
         }
         if (c->macro_level && c->macro_level != self && c->macro_level->users > 0)

@@ -162,6 +162,8 @@ struct Level : PartOwner {
     RingNode* signals;      // Signal
     RingNode* components;   // Component
     RingNode* pages;        // Page
+    std::vector<Signal*> buses;   // its signals of kind bus (see sdb_level_buses)
+    uint32_t buses_made;          // the database's bus epoch + 1 when made (0: never)
 };
 
 struct Component : PartOwner {
@@ -171,6 +173,7 @@ struct Component : PartOwner {
     Level* macro_level;
     std::string identity;
     std::string id;
+    ReferenceCell* type_cell;   // its cell in the type's list of instances (null: not known)
 };
 
 struct Placement {
@@ -214,7 +217,8 @@ struct Connection : RingNode {
     RingNode* names;       // ReferenceText
     RingNode* page_refs;   // ReferenceText
     int16_t segment;
-    ReferenceCell* page_cell;   // its cell in the page's list of connections (null: not known)
+    ReferenceCell* page_cell;   // its cell in the page's list of connections (null: not listed)
+    int64_t page_order;         // its place in that list: greater for a cell further on
 };
 
 struct Page : RingNode {
@@ -300,6 +304,10 @@ struct SchematicDatabase {
     PinInstance* direction_pins[4];
     int16_t parameter_components;
     int32_t start_time;        // seconds, taken at sdb_init
+    // The places last given to connections appended to a page's list and put first in one.
+    int64_t last_page_order, first_page_order;
+    // Counts the changes of which signals of a level are buses (see sdb_level_buses).
+    uint32_t bus_epoch;
     SdbHooks hooks;
 };
 
@@ -342,6 +350,19 @@ void sdb_set_change_listener(SdbChangeListener listener);
 // Tells the listener of a change; page is the page an item is appended to (LISTED changes of
 // texts and polylines, which do not name their page) or the page of SDB_PAGE_CHANGED.
 void sdb_note_change(SdbChange change, const void* item, const Page* page = nullptr);
+
+// Appends a signal to a level's list of signals, taking it off any list it was on. A signal
+// that is a bus changes which signals of the level are buses: every signal becomes a bus, and
+// a bus comes onto or leaves a level, only through this call or sdb_free_signal.
+void sdb_list_signal(Level* level, Signal* signal);
+// The level's buses (signals of kind 1) in the level's order, kept from one change of its buses
+// to the next, so that finding the buses that list a pin needs no walk of every signal. The
+// list stays valid until a signal is listed or freed.
+const std::vector<Signal*>& sdb_level_buses(Level* level);
+// Every link the database keeps for speed on a page and its level checked against a search:
+// the level's buses, the page's cells and places of its parts and connections, and the type's
+// cells of the parts' components. "" when all hold, else a line for each stale one. For tests.
+std::string sdb_stale_links(const Page* page);
 
 // Seconds since 1970-01-01 of the clock's date and time, counted without time zones.
 int32_t sdb_clock_seconds();
@@ -396,6 +417,11 @@ Page* sdb_new_page(const std::string& name, SheetFormat* format, Level* level);
 // A connection of signal on page with the flags; appended to the signal's connection ring
 // (when a signal is given) and, with reference set, referenced from the page.
 Connection* sdb_new_connection(Page* page, Signal* signal, bool reference, uint8_t flags);
+// Appends a connection lying on a page (connection->page) to the page's list, keeping its cell
+// and its place in the list. False without memory, or when the page lists it already.
+bool sdb_list_page_connection(Page* page, Connection* connection);
+// A connection the page lists, moved to the front of the list: its place is set before all.
+void sdb_page_connection_moved_first(Connection* connection);
 // A component type of that name with room for part_count func parts (all null), library
 // "<unspec>", "#" for the special-data name, second name and pin texts; not on the type
 // list.
