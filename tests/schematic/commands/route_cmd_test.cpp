@@ -57,6 +57,8 @@ protected:
         ASSERT_TRUE(schtest::write_demo_design());
         ASSERT_TRUE(schtest::open_design_session());
         sch_grid_set_update(update);
+        // Nothing an earlier session left untold counts here.
+        sch_grid_take_untold_changes();
         ASSERT_EQ(sch_fetch_design("DEMO"), SCH_FETCH_DONE);
         root_ = sdb_state().root_level;
         page_ = sdb_state().current_page;
