@@ -464,6 +464,7 @@ void scmd_reroute_page(bool all) {
                 const int kind = leg->state & 7;
                 if (kind != 4 && kind != 5) sdb_free_route_leg(leg);
             });
+            sdb_note_change(SDB_CONNECTION_CHANGED, c);
             sch_clear_segment(c->segment);
             c->flags = static_cast<uint8_t>((c->flags & ~SCH_ROUTE_STATE_MASK) | SCH_ROUTE_UNROUTED);
         } else {
