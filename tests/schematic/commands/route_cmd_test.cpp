@@ -311,3 +311,30 @@ TEST_F(RoutedDemo, EraseAndReRouteAllLeaveTheMapsAndRoutesOfAMapBuiltWholeEveryT
     EXPECT_TRUE(changed.first[1] == whole.first[1]) << "the map after re-routing all";
     EXPECT_EQ(changed.second, whole.second);
 }
+
+// A part whose pins a bus lists (J1, whose pins 1 and 2 DBUS lists for its members D0 and D1)
+// moved on its page or redefined: the bus's connection ends at those pins, so the routing map
+// brought up to date must hear of it as changed, as it hears of the members' own nets.
+TEST_F(RoutedDemo, MovingOrRedefiningAPartABusListsTellsTheBusConnectionChanged) {
+    struct Case {
+        const char* name;
+        bool (*change)(Component* j1, Page* page);
+    };
+    const Case cases[] = {
+        {"move on the page", [](Component* j1, Page* page) { return scmd_move_part(j1->placements[0], page, 10, 90); }},
+        {"redefine",
+         [](Component* j1, Page*) {
+             return scmd_redefine_component(j1, sdb_find_component_type("RESISTOR")) != nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        open(SCH_GRID_UPDATE_CHECKED);
+        ASSERT_NE(on_page("DBUS"), nullptr);
+        EXPECT_EQ(sch_grid_take_untold_changes(), "") << "after the page was shown";
+        ASSERT_TRUE(c.change(sdb_find_component(root_, "J1"), page_));
+        sch_refresh_routing_grid();
+        EXPECT_EQ(sch_grid_take_untold_changes(), "");
+    }
+}
