@@ -559,10 +559,25 @@ void signal_changed(const Signal* s) {
     });
 }
 
-// A part moved or came or went: so did the pins of its signals.
+// A part moved or came or went: so did the pins of its signals, and those of the buses that
+// list a member's pin of it (a bus lists its members' pins without being their signal).
 void pins_changed(const Placement* p) {
-    for (const PinInstance* pin : p->pins)
-        if (pin) signal_changed(pin->signal);
+    bool member = false;
+    for (const PinInstance* pin : p->pins) {
+        if (!pin) continue;
+        signal_changed(pin->signal);
+        member = member || (pin->signal && (pin->signal->flags & 3) == 2);
+    }
+    Level* level = g_record.page ? g_record.page->level : nullptr;
+    if (!member || !level) return;
+    for (const Signal* bus : sdb_level_buses(level)) {
+        bool lists = false;
+        ring_for_each<ReferenceCell>(bus->pins, [&](ReferenceCell* r) {
+            auto* pin = static_cast<const PinInstance*>(r->target);
+            lists = lists || (pin && pin->placement == p);
+        });
+        if (lists) signal_changed(bus);
+    }
 }
 
 void note_change(SdbChange change, const void* item, const Page* page) {
