@@ -4,11 +4,14 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/mem.h"
+#include "platform/files.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/gridmap.h"
+#include "schematic/kernel/libwriter.h"
 #include "schematic/kernel/sdb.h"
 
 namespace bench_sheet {
@@ -75,5 +78,32 @@ inline CompType* gate_type() {
     t->parts[0] = f;
     return t;
 }
+
+// The results of a benchmark kept for comparing two builds: with BENCH_SAVE_DIR set (run the
+// benchmark from that folder, with CAE_CLOCK fixed) the design libraries are written there and
+// a line per operation gives a checksum of the grid map as the operation left it.
+struct Results {
+    std::string log;
+    bool wanted() const { return std::getenv("BENCH_SAVE_DIR") != nullptr; }
+    // Appends "<what> <checksum of the map's cells>".
+    void map(const std::string& what) {
+        if (!wanted()) return;
+        const RoutingGrid& g = sch_grid();
+        uint64_t h = 1469598103934665603ull;
+        for (int32_t i = 0; g.words && i <= g.last_word; ++i) h = (h ^ g.words[i]) * 1099511628211ull;
+        char line[64];
+        std::snprintf(line, sizeof line, " %016llx\n", static_cast<unsigned long long>(h));
+        log += what + line;
+    }
+    // Writes the design library of the database under a design name.
+    void library(const char* design) {
+        if (wanted()) lib_write_design_library(design, "1", "BENCH");
+    }
+    // Writes the log to a file of the working folder.
+    void finish(const std::string& file) {
+        if (wanted()) plat_replace_file(file.c_str(), log.data(), log.size());
+        log.clear();
+    }
+};
 
 }  // namespace bench_sheet

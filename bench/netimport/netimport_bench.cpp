@@ -45,6 +45,8 @@ void import(benchmark::State& state, SchRoutingMode mode) {
     const int parts = static_cast<int>(state.range(0));
     const std::string text = netlist(parts);
     plat_replace_file("bench.tnl", text.data(), text.size());
+    bench_sheet::Results results;
+    bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
         sch_program_reset();
@@ -55,6 +57,15 @@ void import(benchmark::State& state, SchRoutingMode mode) {
         sch_set_routing_mode(mode);
         state.ResumeTiming();
         if (net_import_tnl("bench.tnl") != NET_IMPORT_DONE) state.SkipWithError("import failed");
+        if (first && results.wanted()) {
+            state.PauseTiming();
+            const bool automatic = mode == SCH_ROUTING_AUTOMATIC;
+            results.map("import");
+            results.library(bench_sheet::numbered(automatic ? "IA" : "IO", parts).c_str());
+            results.finish(bench_sheet::numbered(automatic ? "import_auto_" : "import_off_", parts) + ".map");
+            state.ResumeTiming();
+        }
+        first = false;
     }
     state.counters["signals"] = ring_count(sdb_state().root_level->signals);
     state.SetComplexityN(parts);

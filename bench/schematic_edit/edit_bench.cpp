@@ -86,6 +86,8 @@ void BM_EraseEveryPart(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0)), columns = rows * 29 / 20;
     const bool route = state.range(1) != 0;
     int64_t erased = 0;
+    bench_sheet::Results results;
+    bool first = true;
     for (auto _ : state) {
         state.PauseTiming();
         sch_set_routing_mode(route ? SCH_ROUTING_AUTOMATIC : SCH_ROUTING_OFF);
@@ -116,12 +118,20 @@ void BM_EraseEveryPart(benchmark::State& state) {
         while (count % stride == 0) stride += 2;
         for (int i = 0, k = 0; i < count; ++i, k = (k + stride) % count) order.push_back(parts[static_cast<size_t>(k)]);
         state.ResumeTiming();
+        const bool keep = first && results.wanted();
         for (Placement* p : order) {
             Placement* q = p;
             scmd_erase_placement(q);
             ++erased;
+            if (!keep) continue;
+            state.PauseTiming();
+            results.map("erase " + std::to_string(erased));
+            if (erased == count / 2) results.library(numbered(route ? "EA" : "EO", rows).c_str());
+            state.ResumeTiming();
         }
         benchmark::DoNotOptimize(erased);
+        if (keep) results.finish(numbered(route ? "erase_auto_" : "erase_off_", rows) + ".map");
+        first = false;
     }
     state.counters["parts"] = benchmark::Counter(static_cast<double>(erased) / static_cast<double>(state.iterations()));
     state.counters["per_erase"] = benchmark::Counter(static_cast<double>(erased), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -144,6 +154,8 @@ void BM_MakeAmongManySignals(benchmark::State& state) {
     for (PinInstance* pin : {a, b})
         if (pin->signal) scmd_disconnect_pin(pin);
     sch_set_routing_mode(SCH_ROUTING_AUTOMATIC);
+    bench_sheet::Results results;
+    bool first = true;
     for (auto _ : state) {
         RingNode* pins = ring_new();
         ring_insert_before(sdb_new_ref_cell(a), pins);
@@ -153,6 +165,12 @@ void BM_MakeAmongManySignals(benchmark::State& state) {
         scmd_connect_pins(root, pins, name, &made);
         benchmark::DoNotOptimize(made);
         state.PauseTiming();
+        if (first) {
+            results.map("make");
+            results.library(numbered("MK", rows).c_str());
+            results.finish(numbered("make_", rows) + ".map");
+            first = false;
+        }
         sdb_free_ref_list(pins);
         scmd_disconnect_pin(a);
         scmd_disconnect_pin(b);

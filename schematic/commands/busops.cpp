@@ -50,8 +50,12 @@ void set_state(Connection* c, int state) {
 // its breakouts made) before its members, which then find their pins reached.
 void draw_first(Page* page, Connection* c) {
     ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* r) {
-        if (r->target == c) ring_insert_after(r, page->connections);
+        if (r->target != c) return;
+        ring_insert_after(r, page->connections);
+        sdb_page_connection_moved_first(c);
     });
+    // The page's connections in another order: what is kept of the page is made anew.
+    sdb_note_change(SDB_PAGE_CHANGED, nullptr, page);
 }
 
 // The bus redrawn after its legs changed by hand: kept as it is (state 2), the map rebuilt.
@@ -235,7 +239,7 @@ SchBusResult scmd_make_bus(Level* level, const std::vector<Signal*>& members, co
     Signal* bus = sdb_new_signal(name);
     if (!bus) return SCH_BUS_REFUSED;
     bus->flags = 1;
-    ring_insert_before(bus, level->signals);
+    sdb_list_signal(level, bus);
 
     // Bits count on from the highest a member holds already; they must stay 16-bit words.
     int base = 0;
@@ -254,6 +258,7 @@ SchBusResult scmd_make_bus(Level* level, const std::vector<Signal*>& members, co
         ring_for_each<ReferenceCell>(m->pins, [&](ReferenceCell* r) {
             auto* pin = static_cast<PinInstance*>(r->target);
             if (!named_pin(pin) || sdb_add_unique_ref(bus->pins, pin) != SDB_REF_ADDED) return;
+            sdb_note_change(SDB_SIGNAL_CHANGED, bus);
             if (!pin->placement || !pin->placement->page) return;
             if (pin->placement->page == page) {
                 if (here) ring_insert_before(sdb_new_ref_cell(pin), here);
@@ -482,6 +487,7 @@ int scmd_add_passing_breakouts(Connection* c, RouteLeg* line) {
         ring_insert_before(outer, leg->points);
         ring_insert_before(end, leg->points);
         ring_insert_before(leg, c->legs);
+        sdb_note_change(SDB_CONNECTION_CHANGED, c);
         added.push_back(leg);
     });
     // Fitted once all are in, so that the pins passed are those of the line as drawn.
@@ -603,6 +609,7 @@ std::vector<Signal*> scmd_bus_configuration(Signal* bus) {
         sch_report(message.c_str());
         ring_unlink(r);
         mem_delete(r);
+        sdb_note_change(SDB_SIGNAL_CHANGED, bus);
     });
     std::vector<Signal*> members = scmd_bus_members(bus);
     std::stable_sort(members.begin(), members.end(), [](const Signal* a, const Signal* b) { return a->bit < b->bit; });

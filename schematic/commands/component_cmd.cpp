@@ -578,6 +578,7 @@ void edit_part(Placement* p, int code) {
                 continue;
             }
             p->scale = static_cast<float>(s);
+            sdb_note_change(SDB_PLACEMENT_CHANGED, p);
             sch_draw_part_under_wires(p);
             sch_mark_modified();
             return;

@@ -266,6 +266,8 @@ void scmd_grid_item(const Text* text, const Polyline* polyline, bool add) {
 
 void scmd_page_items_changed() {
     Page* page = sdb_state().current_page;
+    // Texts and lines were added, moved, changed or taken off in place.
+    if (page) sdb_note_change(SDB_PAGE_CHANGED, nullptr, page);
     if (page && sch_draw_state().drawn_page == page) sch_redraw_page_contents();
     sch_mark_modified();
 }

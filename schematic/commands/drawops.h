@@ -99,5 +99,6 @@ ScmdCurveResult scmd_spline_points(const std::vector<float>& control, std::vecto
 // Takes a page text or polyline out of (add false) or into (add true) the routing grid map
 // of the current page; page-numbered texts are never in it.
 void scmd_grid_item(const Text* text, const Polyline* polyline, bool add);
-// The current page's texts and polylines drawn again, the design marked modified.
+// The current page's texts and polylines drawn again, the design marked modified; the grid
+// map's record of the page is made anew at its next update.
 void scmd_page_items_changed();

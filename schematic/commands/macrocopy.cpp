@@ -196,6 +196,7 @@ Connection* copy_connection(LevelCopy& m, const Connection* c, Signal* to, bool 
             ring_insert_before(q, l->points);
         });
         ring_insert_before(l, n->legs);
+        sdb_note_change(SDB_CONNECTION_CHANGED, n);
     });
     m.connections[c] = n;
     return n;
@@ -286,7 +287,7 @@ void copy_level(const Level* from, Level* to, OwnPins own, const CompType* own_t
         }
         n->flags = static_cast<uint8_t>(s->flags & ~128);
         n->bit = s->bit;
-        ring_insert_before(n, to->signals);
+        sdb_list_signal(to, n);
         m.signals[s] = n;
         ring_for_each<ReferenceCell>(s->pins, [&](ReferenceCell* r) {
             auto* pin = static_cast<PinInstance*>(r->target);
@@ -312,7 +313,7 @@ void copy_level(const Level* from, Level* to, OwnPins own, const CompType* own_t
                 return;
             }
             if (it->second->page != p->second) return;
-            if (ReferenceCell* cell = sdb_new_ref_cell(it->second)) ring_insert_before(cell, p->second->connections);
+            sdb_list_page_connection(p->second, it->second);
         });
     });
 }
@@ -368,15 +369,21 @@ SchMacroResult scmd_copy_macro(Component* c, const std::string& name) {
     // type's func parts and pin definitions.
     ReferenceCell* cell = sdb_new_ref_cell(c);
     if (!cell) return SCH_MACRO_FAILED;
-    ring_for_each<ReferenceCell>(old->instances, [&](ReferenceCell* r) {
-        if (r->target == c) {
-            ring_unlink(r);
-            mem_delete(r);
-        }
-    });
+    if (c->type_cell && c->type_cell->target == c) {
+        ring_unlink(c->type_cell);
+        mem_delete(c->type_cell);
+    } else {
+        ring_for_each<ReferenceCell>(old->instances, [&](ReferenceCell* r) {
+            if (r->target == c) {
+                ring_unlink(r);
+                mem_delete(r);
+            }
+        });
+    }
     if (old->instance_count > 0) --old->instance_count;
     if (from->users > 0) --from->users;
     ring_insert_before(cell, t->instances);
+    c->type_cell = cell;
     ++t->instance_count;
     ++level->users;
     c->type = t;
@@ -560,7 +567,7 @@ SchMacroResult scmd_expand_macro(Component*& c) {
         Signal* s = m.signals[p.inner];
         if (!s) continue;
         const bool had_macro_pins = m.macro_pins.count(s) != 0;
-        ring_insert_before(s, level->signals);
+        sdb_list_signal(level, s);
         // Routes that ended at the macro's own pins have lost their ends.
         if (had_macro_pins) ring_for_each<Connection>(s->connections, [](Connection* k) { sdb_unroute_connection(k); });
         Signal* into = resolve(p.into);

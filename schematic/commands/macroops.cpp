@@ -356,7 +356,7 @@ SchMacroResult scmd_macro_from_box(Page* page, const std::vector<Placement*>& en
         Signal* s = x.signal;
         if (x.outside.empty()) {
             // Wholly inside: the signal moves, its connections with it onto the macro's page.
-            ring_insert_before(s, inner->signals);
+            sdb_list_signal(inner, s);
             ring_for_each<Connection>(s->connections, [&](Connection* k) {
                 if (k->page != page) {
                     sdb_free_connection(k);
@@ -365,7 +365,7 @@ SchMacroResult scmd_macro_from_box(Page* page, const std::vector<Placement*>& en
                 sdb_remove_page_connection_ref(page, s);
                 sdb_unroute_connection(k);
                 k->page = inner_page;
-                sdb_add_unique_ref(inner_page->connections, k);
+                sdb_list_page_connection(inner_page, k);
             });
             continue;
         }
@@ -374,7 +374,7 @@ SchMacroResult scmd_macro_from_box(Page* page, const std::vector<Placement*>& en
         Signal* n = sdb_new_signal(s->name);
         if (!n) continue;
         n->flags = static_cast<uint8_t>(s->flags & ~128);
-        ring_insert_before(n, inner->signals);
+        sdb_list_signal(inner, n);
         for (PinInstance* pin : x.inside) {
             sdb_unroute_at_pin(s, pin);
             sdb_remove_pin_from_signal(s, pin);

@@ -45,14 +45,13 @@ bool alive(Level* level, const Signal* s) {
     return found;
 }
 
-void rebuild_grid() {
-    sch_clear_routing_grid();
-    sch_build_routing_grid();
-}
+void rebuild_grid() { sch_refresh_routing_grid(); }
 
 void set_supply_flag(Signal* s) {
+    const uint8_t before = s->flags;
     if (scmd_is_supply_name(s->name) && !is_bus(s)) s->flags |= SCH_SIGNAL_SYMBOLS;
     else s->flags = static_cast<uint8_t>(s->flags & ~SCH_SIGNAL_SYMBOLS);
+    if (s->flags != before) sdb_note_change(SDB_SIGNAL_CHANGED, s);
 }
 
 bool named_pin(const PinInstance* pin) {
@@ -74,6 +73,7 @@ void join_member_to_bus(Signal* bus, Signal* member) {
         auto* pin = static_cast<PinInstance*>(r->target);
         if (!named_pin(pin) || pin->signal != member) return;
         if (sdb_add_unique_ref(bus->pins, pin) != SDB_REF_ADDED) return;
+        sdb_note_change(SDB_SIGNAL_CHANGED, bus);
         if (pin->placement && pin->placement->page == page)
             if (ReferenceCell* cell = sdb_new_ref_cell(pin)) ring_insert_before(cell, fresh);
     });
@@ -193,7 +193,7 @@ SchNetResult scmd_connect_pins(Level* level, RingNode* pins, const std::string& 
     if (!target) {
         target = sdb_new_signal(name);
         if (!target) return SCH_NET_REFUSED;
-        ring_insert_before(target, level->signals);
+        sdb_list_signal(level, target);
         set_supply_flag(target);
         if (run) run->names.emplace(target->name, target);
     }
@@ -261,6 +261,7 @@ int scmd_add_manual_route(Connection* c, const std::vector<SchDigitisedPoint>& r
         RouteLeg* leg = whole ? sdb_new_route_leg(points, SCH_ROUTE_MANUAL, SCH_LEG_SOLID) : nullptr;
         if (leg) {
             ring_insert_before(leg, c->legs);
+            sdb_note_change(SDB_CONNECTION_CHANGED, c);
             ++made;
         } else if (points) {
             ring_for_each<RoutePoint>(points, [](RoutePoint* q) {
@@ -463,6 +464,7 @@ void scmd_reroute_page(bool all) {
                 const int kind = leg->state & 7;
                 if (kind != 4 && kind != 5) sdb_free_route_leg(leg);
             });
+            sdb_note_change(SDB_CONNECTION_CHANGED, c);
             sch_clear_segment(c->segment);
             c->flags = static_cast<uint8_t>((c->flags & ~SCH_ROUTE_STATE_MASK) | SCH_ROUTE_UNROUTED);
         } else {

@@ -65,8 +65,7 @@ void unplace(Placement* p) {
 }
 
 void rebuild_grid_and_update(const std::vector<Signal*>& signals) {
-    sch_clear_routing_grid();
-    sch_build_routing_grid();
+    sch_refresh_routing_grid();
     RingNode* ring = as_ring(signals);
     if (ring) sch_update_signal_list(ring, true);
 }
@@ -120,9 +119,8 @@ Signal* scmd_pin_page_signal(Level* level, PinInstance* pin) {
     if (!is_member(pin->signal)) return pin->signal;
     Signal* bus = nullptr;
     if (level)
-        ring_for_each<Signal>(level->signals, [&](Signal* s) {
-            if (!bus && is_bus(s) && lists_pin(s, pin)) bus = s;
-        });
+        for (Signal* s : sdb_level_buses(level))
+            if (!bus && lists_pin(s, pin)) bus = s;
     if (!bus) sch_report("TVK036 Missing bus connection.");
     return bus;
 }
@@ -149,6 +147,7 @@ void scmd_detach_pin_route(PinInstance* pin, Page* page) {
     auto* first = ring_first_as<RoutePoint>(at->points);
     RoutePoint* free_end = first->pin == pin ? ring_last_as<RoutePoint>(at->points) : first;
     const double fx = free_end->x, fy = free_end->y;
+    sdb_note_change(SDB_CONNECTION_CHANGED, c);
     sdb_free_route_leg(at);
     ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
         ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
@@ -176,9 +175,7 @@ void scmd_remove_pin_from_signal(Level* level, Signal*& s, PinInstance* pin) {
     sdb_unroute_at_pin(s, pin);
     sdb_remove_pin_from_signal(s, pin);
     if (level)
-        ring_for_each<Signal>(level->signals, [&](Signal* b) {
-            if (is_bus(b)) sdb_remove_pin_from_signal(b, pin);
-        });
+        for (Signal* b : sdb_level_buses(level)) sdb_remove_pin_from_signal(b, pin);
     if (pin->signal == s) pin->signal = nullptr;
     if (ring_count(s->pins) == 1) {
         auto* last = static_cast<PinInstance*>(ring_first_as<ReferenceCell>(s->pins)->target);
@@ -227,8 +224,10 @@ void scmd_stretch_attached_routes(std::vector<SchAttachedRoute>& routes) {
         }
         if (std::find(touched.begin(), touched.end(), a.connection) == touched.end()) touched.push_back(a.connection);
     }
-    for (Connection* c : touched)
+    for (Connection* c : touched) {
+        sdb_note_change(SDB_CONNECTION_CHANGED, c);
         if (c->page == sdb_state().current_page) sch_draw_connection(c);
+    }
     routes.clear();
 }
 
@@ -515,7 +514,8 @@ std::string scmd_erase_placement(Placement* p) {
     if (c && scmd_is_connector(c)) sdb_remove_func_part(c, p);
     p = nullptr;
     if (page == sdb_state().current_page) rebuild_grid_and_update(listed);
-    if (c && !scmd_component_page(c)) sdb_delete_unplaced_component(c);
+    // The level of the page the part was on is the component's.
+    if (c && !scmd_component_page(c)) sdb_delete_unplaced_component(c, page ? level : nullptr);
     sch_mark_modified();
     return message;
 }
@@ -565,6 +565,7 @@ void scmd_mirror_part(Placement* p) {
         if (c && !manually_routed(c)) sdb_unroute_connection(c);
     }
     p->flags = static_cast<int16_t>(p->flags ^ 1);
+    sdb_note_change(SDB_PLACEMENT_CHANGED, p);
     redraw_part(p);
     scmd_stretch_attached_routes(attached);
     if (p->page == sdb_state().current_page) rebuild_grid_and_update(listed);
@@ -574,6 +575,7 @@ void scmd_mirror_part(Placement* p) {
 void scmd_rotate_part(Placement* p, int orientation) {
     if (!p) return;
     p->orientation = sdb_normal_orientation(orientation);
+    sdb_note_change(SDB_PLACEMENT_CHANGED, p);
     redraw_part(p);
     sch_mark_modified();
 }

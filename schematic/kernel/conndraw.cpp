@@ -277,22 +277,41 @@ void sch_redraw_signal(Signal* s) {
     if (c) sch_draw_connection(c);
 }
 
+namespace {
+
+// True when the connection's signal lists a pin of the part.
+bool holds_part(const Connection* c, const Placement* p) {
+    bool holds = false;
+    ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* q) {
+        auto* pin = static_cast<PinInstance*>(q->target);
+        holds = holds || (pin && pin->placement == p);
+    });
+    return holds;
+}
+
+}  // namespace
+
 void sch_draw_part_under_wires(Placement* p) {
     Page* page = sdb_state().current_page;
     if (!p || !page || p->page != page) return;
     sch_draw_part(p, 1);
-    std::vector<Connection*> wires;
-    ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* r) {
-        auto* c = static_cast<Connection*>(r->target);
-        if (!c || !c->signal) return;
-        bool holds = false;
-        ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* q) {
-            auto* pin = static_cast<PinInstance*>(q->target);
-            holds = holds || (pin && pin->placement == p);
+    // The signals that list a pin of the part: the pins' own nets, and the level's buses, which
+    // list their members' pins without being their signal. Their connections that the page
+    // lists are drawn again in the page's order.
+    std::vector<const Signal*> own;
+    for (const PinInstance* pin : p->pins)
+        if (pin && pin->signal && std::find(own.begin(), own.end(), pin->signal) == own.end()) own.push_back(pin->signal);
+    if (page->level)
+        for (const Signal* b : sdb_level_buses(page->level))
+            if (std::find(own.begin(), own.end(), b) == own.end()) own.push_back(b);
+    std::vector<std::pair<int64_t, Connection*>> listed;
+    for (const Signal* s : own)
+        ring_for_each<Connection>(s->connections, [&](Connection* c) {
+            if (c->page == page && c->page_cell && c->page_cell->target == c && holds_part(c, p))
+                listed.push_back({c->page_order, c});
         });
-        if (holds) wires.push_back(c);
-    });
-    for (Connection* c : wires) sch_draw_connection(c);
+    std::sort(listed.begin(), listed.end());
+    for (auto& [place, c] : listed) sch_draw_connection(c);
 }
 
 void sch_make_page_references(const Connection* c, const Page* page) {

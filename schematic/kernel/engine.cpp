@@ -368,6 +368,7 @@ void sdb_remove_pin_from_signal(Signal* s, PinInstance* pin) {
         if (c->target != pin) return;
         ring_unlink(c);
         mem_delete(c);
+        sdb_note_change(SDB_SIGNAL_CHANGED, s);
     });
     if (pin->signal == s) pin->signal = nullptr;
 }
@@ -377,6 +378,8 @@ void sdb_remove_page_connection_ref(Page* page, Signal* s) {
     ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* c) {
         auto* conn = static_cast<Connection*>(c->target);
         if (!conn || conn->signal != s) return;
+        sdb_note_change(SDB_CONNECTION_UNLISTED, conn);
+        if (conn->page_cell == c) conn->page_cell = nullptr;
         ring_unlink(c);
         mem_delete(c);
     });

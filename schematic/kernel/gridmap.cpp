@@ -10,18 +10,21 @@
 #include "base/mem.h"
 #include "schematic/kernel/format.h"
 #include "schematic/kernel/geometry.h"
+#include "schematic/kernel/gridtrace.h"
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
 
 namespace {
 
 RoutingGrid g_grid;
+SchGridTrace g_trace;
 
 bool inside(int row, int column) {
     return g_grid.words && row >= 1 && row <= g_grid.rows && column >= 0 && column <= g_grid.columns;
 }
 
 void free_blocks() {
+    sch_grid_forget_record();
     mem_dispose(g_grid.words);
     mem_dispose(g_grid.bands);
     g_grid.words = nullptr;
@@ -80,6 +83,22 @@ void mark_polyline_points(const Polyline* p, int code, const Placement* placemen
 
 RoutingGrid& sch_grid() { return g_grid; }
 
+SchGridTrace& sch_grid_trace() { return g_trace; }
+
+int32_t sch_grid_cell_number(int row, int column) { return (row - 1) * 4 * g_grid.words_per_row + column; }
+
+int32_t sch_grid_cell_count() { return g_grid.words ? 4 * g_grid.words_per_row * g_grid.rows : 0; }
+
+void sch_grid_free_cell_number(int32_t n) {
+    g_grid.words[n / 4] = static_cast<uint16_t>(g_grid.words[n / 4] & ~(0xF << (4 * (n % 4))));
+}
+
+void sch_grid_touch(int row, int column) {
+    const SchGridTraceMode m = g_trace.mode;
+    if ((m == SchGridTraceMode::RECORD || m == SchGridTraceMode::PROBE) && inside(row, column))
+        g_trace.cells->push_back(sch_grid_cell_number(row, column));
+}
+
 int sch_grid_unit(double v) {
     constexpr double kLimit = SCH_GRID_MAX + 2.0;
     if (!(v > -kLimit)) return static_cast<int>(-kLimit);
@@ -88,6 +107,7 @@ int sch_grid_unit(double v) {
 
 void sch_grid_reset() {
     free_blocks();
+    sch_grid_free_record();
     g_grid = RoutingGrid{};
 }
 
@@ -97,6 +117,7 @@ int sch_grid_allocate(int rows, int columns, int band_width) {
     int32_t bands = columns / band_width + 1;
     // A map that cannot be had is no failure of the program: warnings stay off meanwhile.
     int warnings = mem_enable_warnings(0);
+    sch_grid_forget_record();
     if (g_grid.words && g_grid.rows == rows && g_grid.words_per_row == per_row) {
         g_grid.columns = columns;
         // The column table follows the format's C and B even when the map is kept: the
@@ -126,6 +147,7 @@ int sch_grid_allocate(int rows, int columns, int band_width) {
     }
     g_grid.last_word = static_cast<int32_t>(words) - 1;
     g_grid.band_count = bands;
+    g_trace.pristine = true;
     return 1;
 }
 
@@ -137,6 +159,23 @@ int sch_grid_cell(int row, int column) {
 
 void sch_grid_set_cell(int row, int column, int code) {
     if (!inside(row, column)) return;
+    switch (g_trace.mode) {
+    case SchGridTraceMode::OFF: break;
+    case SchGridTraceMode::TRACK: {
+        const int32_t n = sch_grid_cell_number(row, column);
+        if (!g_trace.flags[static_cast<size_t>(n)]) {
+            g_trace.flags[static_cast<size_t>(n)] = 1;
+            g_trace.written.push_back(n);
+        }
+        break;
+    }
+    case SchGridTraceMode::RECORD: g_trace.cells->push_back(sch_grid_cell_number(row, column)); break;
+    case SchGridTraceMode::PROBE: g_trace.cells->push_back(sch_grid_cell_number(row, column)); return;
+    case SchGridTraceMode::REPLAY:
+        if (!g_trace.flags[static_cast<size_t>(sch_grid_cell_number(row, column))]) return;
+        break;
+    }
+    g_trace.pristine = false;
     uint16_t& word = g_grid.words[(row - 1) * g_grid.words_per_row + column / 4];
     int shift = 4 * (column % 4);
     word = static_cast<uint16_t>((word & ~(0xF << shift)) | ((code & 0xF) << shift));
@@ -157,6 +196,8 @@ void sch_grid_set_box(int row1, int column1, int row2, int column2, int code) {
 
 void sch_clear_routing_grid() {
     if (!g_grid.words) return;
+    sch_grid_forget_record();
+    g_trace.pristine = true;
     std::memset(g_grid.words, 0, static_cast<size_t>(g_grid.last_word + 1) * sizeof(uint16_t));
     std::memset(g_grid.bands, 0, static_cast<size_t>(g_grid.band_count) * sizeof(int16_t));
 }
@@ -177,6 +218,10 @@ void sch_mark_item_in_grid(const Text* text, const Polyline* polyline, int code,
     if (!g_grid.words) return;
     int value = add ? code : SCH_CELL_FREE;
     SchGridWalk walk;
+    if (g_trace.mode == SchGridTraceMode::TRACK) {
+        if (text) sch_grid_item_marked(SchGridMarked::TEXT, text);
+        if (polyline) sch_grid_item_marked(SchGridMarked::POLYLINE, polyline);
+    }
     if (text) {
         double box[4];
         sch_text_extent(text, box);
@@ -192,6 +237,7 @@ void sch_mark_part_in_grid(const Placement* p, int grid_x, int grid_y, int add) 
     at.grid_y = static_cast<int16_t>(grid_y);
     int value = add ? SCH_CELL_OBSTACLE : SCH_CELL_FREE;
     SchGridWalk walk;
+    if (g_trace.mode == SchGridTraceMode::TRACK) sch_grid_item_marked(SchGridMarked::PART, p);
     if (const Symbol* s = p->part->symbol) {
         double box[4];
         sch_symbol_box(&at, box);
@@ -291,21 +337,16 @@ void mark_leg(const Connection* c, const RouteLeg* leg) {
     }
 }
 
-// The connection the build leaves out (taking one out of the map).
-const Connection* g_left_out = nullptr;
-
 }  // namespace
 
 void sch_mark_connection_in_grid(const Connection* c, int remove) {
     if (!g_grid.words || !c || !c->signal || c->page != sdb_state().current_page) return;
     SchGridWalk walk;
     if (remove) {
-        sch_clear_routing_grid();
-        g_left_out = c;
-        sch_build_routing_grid();
-        g_left_out = nullptr;
+        sch_refresh_routing_grid_without(c);
         return;
     }
+    if (g_trace.mode == SchGridTraceMode::TRACK) sch_grid_item_marked(SchGridMarked::CONNECTION, c);
     if (c->signal->flags & 4) {
         ring_for_each<ReferenceCell>(c->signal->pins, [&](ReferenceCell* r) {
             auto* pin = static_cast<PinInstance*>(r->target);
@@ -313,6 +354,7 @@ void sch_mark_connection_in_grid(const Connection* c, int remove) {
             if (!pin || !pin->placement || pin->placement->page != c->page ||
                 !sch_pin_position(&row, &column, pin, pin->placement->grid_x, pin->placement->grid_y))
                 return;
+            sch_grid_touch(grid_floor(row), grid_floor(column));
             if (sch_grid_cell(grid_floor(row), grid_floor(column)) == SCH_CELL_FREE)
                 sch_grid_set_cell(grid_floor(row), grid_floor(column), SCH_CELL_SYMBOL);
         });
@@ -325,33 +367,8 @@ void sch_mark_leg_in_grid(const Connection* c, const RouteLeg* leg) {
     if (!g_grid.words || !c || !leg || !c->signal || (c->signal->flags & 4) || c->page != sdb_state().current_page)
         return;
     SchGridWalk walk;
+    if (g_trace.mode == SchGridTraceMode::TRACK) sch_grid_item_marked(SchGridMarked::CONNECTION, c);
     mark_leg(c, leg);
-}
-
-void sch_build_routing_grid() {
-    Page* page = sdb_state().current_page;
-    if (!g_grid.words || !page) return;
-    SchGridWalk walk;
-    ring_for_each<ReferenceCell>(page->placements, [](ReferenceCell* c) {
-        auto* p = static_cast<Placement*>(c->target);
-        if (p) sch_mark_part_in_grid(p, p->grid_x, p->grid_y, 1);
-    });
-    ring_for_each<ReferenceCell>(page->connections, [](ReferenceCell* c) {
-        auto* k = static_cast<Connection*>(c->target);
-        if (k && k != g_left_out) sch_mark_connection_in_grid(k, 0);
-    });
-    ring_for_each<Text>(page->texts, [](Text* t) { sch_mark_item_in_grid(t, nullptr, SCH_CELL_OBSTACLE, 1); });
-    ring_for_each<Polyline>(page->polylines,
-                            [](Polyline* l) { sch_mark_item_in_grid(nullptr, l, SCH_CELL_OBSTACLE, 1); });
-    if (SheetFormat* f = page->format) {
-        ring_for_each<Text>(f->texts, [](Text* t) {
-            if (!(t->flags & SCH_TEXT_PAGE_NUMBERED)) sch_mark_item_in_grid(t, nullptr, SCH_CELL_OBSTACLE, 1);
-        });
-        ring_for_each<Polyline>(f->polylines,
-                                [](Polyline* l) { sch_mark_item_in_grid(nullptr, l, SCH_CELL_OBSTACLE, 1); });
-        // The blocks stay closed whether or not a redraw follows the rebuild.
-        sch_mark_format_areas(f);
-    }
 }
 
 int sch_grid_low_memory() {

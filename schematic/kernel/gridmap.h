@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
+struct Page;
 struct SheetFormat;
 struct Text;
 struct Polyline;
@@ -82,15 +84,41 @@ void sch_mark_part_in_grid(const Placement* placement, int grid_x, int grid_y, i
 // and the ends of each leg that do not lie at a pin become 5 on a free cell and 4 on a wire.
 // Dotted legs (line type 3: pairs left unrouted) and slanted lines mark nothing. A signal drawn
 // with connection symbols has no wires: the free end cells of its pins on the page become 2.
-// With remove set the connection is taken out again: the map is cleared and the page entered
-// anew without it, so every cell gets back the value it would have without the connection.
+// With remove set the connection is taken out again: the map becomes what entering the page
+// anew without it gives (sch_refresh_routing_grid_without), so every cell gets back the value it
+// would have without the connection.
 void sch_mark_connection_in_grid(const Connection* connection, int remove);
 // Marks one leg of a connection of the current page as sch_mark_connection_in_grid marks each
 // of its legs (a route rebuilt leg by leg enters each new leg before the next is walked).
 void sch_mark_leg_in_grid(const Connection* connection, const RouteLeg* leg);
 // Enters the current page into a cleared map: its placed parts, its connections' routes, its
-// texts and polylines, and its format's texts (except page-numbered ones) and polylines.
+// texts and polylines, and its format's texts (except page-numbered ones) and polylines. On a
+// map cleared (or made) just before, the build also keeps a record of the cells each item
+// takes, which sch_refresh_routing_grid works from.
 void sch_build_routing_grid();
+// Brings the map to exactly what sch_clear_routing_grid and sch_build_routing_grid would leave,
+// entering again only the cells of what changed: items of the page added, taken away, changed
+// or entered in another order since the last build or refresh, and cells written meanwhile by
+// anything else (the router, a command marking one item). A cell's code depends only on the
+// items over it, entered in page order, so those are entered again over the changed cells
+// alone. Without a record (the map was cleared, made anew or given up since, or the page or
+// its format changed) the map is cleared and built whole. The column table is cleared, as a
+// clear does.
+void sch_refresh_routing_grid();
+// How sch_refresh_routing_grid brings the map up to date: from the record of the last build
+// and the changes the database told of since (the default), or by clearing and building it
+// whole every time (the two give the same map; tests compare them), or as the default and
+// then checking every item of the page against the record (tests: a change the database did
+// not tell of is named). sch_grid_reset returns to the default.
+enum SchGridUpdate { SCH_GRID_UPDATE_CHANGED, SCH_GRID_UPDATE_WHOLE, SCH_GRID_UPDATE_CHECKED };
+void sch_grid_set_update(SchGridUpdate update);
+// The changes the checked update found untold since the last call, a line each ("changed
+// part", "unrecorded connection", "out of place part", "recorded but gone"), and the stale
+// links sdb_stale_links names on the page; taking them clears them.
+std::string sch_grid_take_untold_changes();
+// sch_refresh_routing_grid as though the connection were not on the page (taking a connection
+// out of the map; the router then enters its new route).
+void sch_refresh_routing_grid_without(const Connection* connection);
 
 // The low-memory handler registered at start-up: gives up the map's block unless a walk is
 // under way. 1 when it released memory.

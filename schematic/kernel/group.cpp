@@ -282,6 +282,8 @@ void sdb_merge_signals(Signal* into, Signal*& from, bool with_connections) {
         into->flags = static_cast<uint8_t>((into->flags & ~3) | 2);
         into->bit = from->bit;
     }
+    // Its connections, those it took over among them, end at the pins it gained.
+    sdb_note_change(SDB_SIGNAL_CHANGED, into);
     sdb_free_signal(from);
     sch_redraw_signal(into);
 }

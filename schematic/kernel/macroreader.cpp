@@ -141,7 +141,7 @@ void read_signal(Level* level, const LibMacEntry& m, const LibMacSignal& g) {
         sdb_free_signal(s);
         return;
     }
-    ring_insert_before(s, level->signals);
+    sdb_list_signal(level, s);
 }
 
 // With the libraries locked, pins of one name on a part are one net: an unconnected pin joins

@@ -48,6 +48,7 @@ void sch_make_page_texts(Page* page) {
         t->number = static_cast<int16_t>(number);
         t->string = f->string;
         ring_insert_before(t, page->texts);
+        sdb_note_change(SDB_TEXT_LISTED, t, page);
     }
 }
 

@@ -89,6 +89,7 @@ void rtr_route_pin_group(const std::vector<PinInstance*>& pins, int state, int s
         ring_first_as<RoutePoint>(leg->points)->y = static_cast<float>(column + step + 0.5);
         ring_insert_before(leg, c->legs);
     }
+    sdb_note_change(SDB_CONNECTION_CHANGED, c);
 }
 
 void sch_autoroute_pins(RingNode* pins, Connection* c, bool rebuild) {

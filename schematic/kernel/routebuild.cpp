@@ -168,6 +168,7 @@ int sch_build_route_legs(Connection* c, double start_row, double start_column) {
         return 0;
     }
     ring_insert_before(leg, c->legs);
+    sdb_note_change(SDB_CONNECTION_CHANGED, c);
     c->flags = static_cast<uint8_t>((c->flags & ~SCH_ROUTE_STATE_MASK) | SCH_ROUTE_MANUAL);
     return n;
 }

@@ -201,6 +201,7 @@ RouteLeg* rtr_make_leg(Connection* c, const std::vector<RoutePoint*>& points, in
     }
     for (RoutePoint* p : kept) ring_insert_before(p, leg->points);
     ring_insert_before(leg, c->legs);
+    sdb_note_change(SDB_CONNECTION_CHANGED, c);
     return leg;
 }
 

@@ -31,11 +31,44 @@ void unlink_and_delete(T*& record) {
 }
 
 // Removes every reference cell of a ring that points at target.
-void drop_refs(RingNode* head, const void* target) {
+bool drop_refs(RingNode* head, const void* target) {
+    bool dropped = false;
     ring_for_each<ReferenceCell>(head, [&](ReferenceCell* c) {
-        if (c->target == target) unlink_and_delete(c);
+        if (c->target == target) {
+            unlink_and_delete(c);
+            dropped = true;
+        }
     });
+    return dropped;
 }
+
+// Takes a part or a connection off its page's list: through the cell it keeps when that is
+// still its own (a page lists each once), else by a search of the list. The kept cell is
+// forgotten.
+template <class T>
+void drop_page_refs(RingNode* head, T* item, ReferenceCell*& kept) {
+    ReferenceCell* cell = kept;
+    kept = nullptr;
+    if (cell && cell->target == item) {
+        unlink_and_delete(cell);
+        return;
+    }
+    drop_refs(head, item);
+}
+
+// Takes a component off its type's list of instances: through the cell it keeps when that is
+// still its own, else by a search of the list.
+void drop_type_cell(CompType* t, Component* c) {
+    ReferenceCell* cell = c->type_cell;
+    c->type_cell = nullptr;
+    if (cell && cell->target == c) {
+        unlink_and_delete(cell);
+        return;
+    }
+    drop_refs(t->instances, c);
+}
+
+SdbChangeListener g_change_listener = nullptr;
 
 // Connections of a level's signals that lie on a page without the page referencing them
 // (a second connection of a signal on one page is kept as a plain record).
@@ -56,6 +89,60 @@ void free_reference_texts(RingNode*& head) {
 }  // namespace
 
 SchematicDatabase& sdb_state() { return g_db; }
+
+void sdb_set_change_listener(SdbChangeListener listener) { g_change_listener = listener; }
+
+void sdb_note_change(SdbChange change, const void* item, const Page* page) {
+    if (g_change_listener) g_change_listener(change, item, page);
+}
+
+void sdb_list_signal(Level* level, Signal* s) {
+    if (!level || !s) return;
+    ring_insert_before(s, level->signals);
+    if ((s->flags & 3) == 1) ++g_db.bus_epoch;
+}
+
+const std::vector<Signal*>& sdb_level_buses(Level* level) {
+    if (level->buses_made != g_db.bus_epoch + 1) {
+        level->buses.clear();
+        ring_for_each<Signal>(level->signals, [&](Signal* s) {
+            if ((s->flags & 3) == 1) level->buses.push_back(s);
+        });
+        level->buses_made = g_db.bus_epoch + 1;
+    }
+    return level->buses;
+}
+
+std::string sdb_stale_links(const Page* page) {
+    std::string out;
+    if (!page) return out;
+    if (Level* level = page->level; level && level->buses_made == g_db.bus_epoch + 1) {
+        std::vector<Signal*> buses;
+        ring_for_each<Signal>(level->signals, [&](Signal* s) {
+            if ((s->flags & 3) == 1) buses.push_back(s);
+        });
+        if (buses != level->buses) out += "stale list of buses\n";
+    }
+    int64_t last = INT64_MIN;
+    ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* r) {
+        auto* c = static_cast<Connection*>(r->target);
+        if (!c) return;
+        if (c->page_cell != r) out += "stale page cell of a connection\n";
+        if (c->page_order <= last) out += "connection out of page order\n";
+        last = c->page_order;
+    });
+    ring_for_each<ReferenceCell>(page->placements, [&](ReferenceCell* r) {
+        auto* p = static_cast<Placement*>(r->target);
+        if (!p) return;
+        if (p->page_cell && p->page_cell != r) out += "stale page cell of a part\n";
+        Component* c = sdb_owner_component(p);
+        if (!c || !c->type || !c->type_cell) return;
+        bool listed = false;
+        ring_for_each<ReferenceCell>(c->type->instances, [&](ReferenceCell* q) { listed = listed || q == c->type_cell; });
+        if (!listed || c->type_cell->target != c) out += "stale type cell of a component\n";
+    });
+    return out;
+}
 
 int32_t sdb_clock_seconds() {
     PlatDateTime t = plat_now();
@@ -130,6 +217,7 @@ bool sdb_init() {
 }
 
 void sdb_free_all() {
+    sdb_note_change(SDB_PAGE_CHANGED, nullptr, nullptr);
     // Every list is looked at, not only when there are levels: a start that ran out of
     // memory made some lists and not others.
     // Every level goes: components must not reach a macro level freed before theirs.
@@ -303,8 +391,28 @@ Connection* sdb_new_connection(Page* page, Signal* signal, bool reference, uint8
         return nullptr;
     }
     if (signal) ring_insert_before(c, signal->connections);
-    if (cell) ring_insert_before(cell, page->connections);
+    if (cell) {
+        ring_insert_before(cell, page->connections);
+        c->page_cell = cell;
+        c->page_order = ++g_db.last_page_order;
+        sdb_note_change(SDB_CONNECTION_LISTED, c, page);
+    }
     return c;
+}
+
+bool sdb_list_page_connection(Page* page, Connection* c) {
+    if (!page || !c || (c->page_cell && c->page_cell->target == c)) return false;
+    ReferenceCell* cell = sdb_new_ref_cell(c);
+    if (!cell) return false;
+    ring_insert_before(cell, page->connections);
+    c->page_cell = cell;
+    c->page_order = ++g_db.last_page_order;
+    sdb_note_change(SDB_CONNECTION_LISTED, c, page);
+    return true;
+}
+
+void sdb_page_connection_moved_first(Connection* c) {
+    if (c) c->page_order = --g_db.first_page_order;
 }
 
 CompType* sdb_new_component_type(const std::string& name, int part_count) {
@@ -494,13 +602,17 @@ Component* sdb_add_component(Level* level, CompType* type, const std::string& id
     }
     if (level) ring_insert_before(c, level->components);
     ring_insert_before(cell, type->instances);
+    c->type_cell = cell;
     if (type->level) ++type->level->users;
     return c;
 }
 
 bool sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int orientation,
                int flags) {
-    if (placement->page && placement->page != page) drop_refs(placement->page->placements, placement);
+    if (placement->page && placement->page != page) {
+        sdb_note_change(SDB_PLACEMENT_UNLISTED, placement);
+        drop_page_refs(placement->page->placements, placement, placement->page_cell);
+    }
     placement->grid_x = static_cast<int16_t>(grid_x);
     placement->grid_y = static_cast<int16_t>(grid_y);
     placement->orientation = sdb_normal_orientation(orientation);
@@ -512,11 +624,19 @@ bool sdb_place(Placement* placement, Page* page, int grid_x, int grid_y, int ori
     // search of the page's list (which made placing a page full of parts quadratic).
     bool listed = false;
     if (page && placement->page == page) {
-        listed = sdb_add_unique_ref(page->placements, placement) != SDB_REF_FAILED;
+        // Listed already through its kept cell, or (a cell not known) looked for.
+        const SdbRefResult r = placement->page_cell && placement->page_cell->target == placement
+                                   ? SDB_REF_PRESENT
+                                   : sdb_add_unique_ref(page->placements, placement);
+        listed = r != SDB_REF_FAILED;
+        if (r == SDB_REF_PRESENT) sdb_note_change(SDB_PLACEMENT_CHANGED, placement);
+        if (r == SDB_REF_ADDED) sdb_note_change(SDB_PLACEMENT_LISTED, placement, page);
     } else if (page) {
         if (ReferenceCell* cell = sdb_new_ref_cell(placement)) {
             ring_insert_before(cell, page->placements);
+            placement->page_cell = cell;
             listed = true;
+            sdb_note_change(SDB_PLACEMENT_LISTED, placement, page);
         }
     }
     placement->page = listed ? page : nullptr;
@@ -542,6 +662,7 @@ bool sdb_set_placement_values(Placement* placement, const std::vector<std::strin
 bool sdb_connect_pin(Signal* signal, PinInstance* pin) {
     if (sdb_add_unique_ref(signal->pins, pin) == SDB_REF_FAILED) return false;
     if ((signal->flags & 3) != 1) pin->signal = signal;
+    sdb_note_change(SDB_SIGNAL_CHANGED, signal);
     return true;
 }
 
@@ -702,6 +823,7 @@ void sdb_free_ref_list(RingNode*& head) {
 }
 
 void sdb_free_route_lists(Connection* c) {
+    if (!ring_is_empty(c->legs)) sdb_note_change(SDB_CONNECTION_CHANGED, c);
     ring_for_each<RouteLeg>(c->legs, [](RouteLeg* l) {
         ring_for_each<RoutePoint>(l->points, [](RoutePoint* p) { unlink_and_delete(p); });
         free_ring_head(l->points);
@@ -735,12 +857,14 @@ void sdb_free_connection(Connection*& c) {
     free_ring_head(c->points);
     free_reference_texts(c->names);
     free_reference_texts(c->page_refs);
-    if (c->page) drop_refs(c->page->connections, c);
+    sdb_note_change(SDB_CONNECTION_UNLISTED, c);
+    if (c->page) drop_page_refs(c->page->connections, c, c->page_cell);
     unlink_and_delete(c);
 }
 
 void sdb_free_signal(Signal*& s) {
     if (!s) return;
+    if ((s->flags & 3) == 1) ++g_db.bus_epoch;
     Signal* self = s;
     ring_for_each<ReferenceCell>(s->pins, [&](ReferenceCell* c) {
         PinInstance* pin = static_cast<PinInstance*>(c->target);
@@ -753,9 +877,15 @@ void sdb_free_signal(Signal*& s) {
     unlink_and_delete(s);
 }
 
-void sdb_free_text(Text*& t) { unlink_and_delete(t); }
+void sdb_free_text(Text*& t) {
+    if (t) sdb_note_change(SDB_TEXT_UNLISTED, t);
+    unlink_and_delete(t);
+}
 
-void sdb_free_polyline(Polyline*& p) { unlink_and_delete(p); }
+void sdb_free_polyline(Polyline*& p) {
+    if (p) sdb_note_change(SDB_POLYLINE_UNLISTED, p);
+    unlink_and_delete(p);
+}
 
 void sdb_free_pin_def(PinDef*& d) { mem_delete(d); }
 
@@ -774,14 +904,12 @@ void sdb_free_component(Component*& c) {
     mem_delete(c);
 }
 
-// Takes a pin off every signal of the level that references it: its own net and the buses,
-// which list the pins of their members.
-static void unhook_pin(Level* level, PinInstance* pin) {
-    if (pin->signal) drop_refs(pin->signal->pins, pin);
-    if (level)
-        ring_for_each<Signal>(level->signals, [&](Signal* s) {
-            if ((s->flags & 3) == 1) drop_refs(s->pins, pin);
-        });
+// Takes a pin off every signal of the level that references it: its own net and the level's
+// buses, which list the pins of their members.
+static void unhook_pin(const std::vector<Signal*>& buses, PinInstance* pin) {
+    if (pin->signal && drop_refs(pin->signal->pins, pin)) sdb_note_change(SDB_SIGNAL_CHANGED, pin->signal);
+    for (Signal* s : buses)
+        if (drop_refs(s->pins, pin)) sdb_note_change(SDB_SIGNAL_CHANGED, s);
     pin->signal = nullptr;
 }
 
@@ -828,15 +956,17 @@ static void free_placement_in(Level* level, Placement*& p) {
     ring_for_each<InspectEntry>(g_db.macro_hierarchy, [&](InspectEntry* e) {
         if (e->placement == p) unlink_and_delete(e);
     });
-    if (p->page) drop_refs(p->page->placements, p);
+    if (p->page) {
+        sdb_note_change(SDB_PLACEMENT_UNLISTED, p);
+        drop_page_refs(p->page->placements, p, p->page_cell);
+    }
+    // The level's buses, which may list the pins.
+    const std::vector<Signal*> buses = level ? sdb_level_buses(level) : std::vector<Signal*>();
     for (PinInstance*& pin : p->pins) {
         if (!pin) continue;
         sdb_unroute_at_pin(pin->signal, pin);
-        if (level)
-            ring_for_each<Signal>(level->signals, [&](Signal* s) {
-                if ((s->flags & 3) == 1) sdb_unroute_at_pin(s, pin);
-            });
-        unhook_pin(level, pin);
+        for (Signal* s : buses) sdb_unroute_at_pin(s, pin);
+        unhook_pin(buses, pin);
         mem_delete(pin);
     }
     mem_delete(p->values);
@@ -848,14 +978,13 @@ void sdb_free_placement(Placement*& p) {
     free_placement_in(owner_level(p), p);
 }
 
-void sdb_delete_component(Component*& c) {
+void sdb_delete_component(Component*& c, Level* level) {
     if (!c) return;
-    Level* level = nullptr;
     for (Placement* p : c->placements)
         if (p && !level) level = owner_level(p);
     for (Placement*& p : c->placements) free_placement_in(level, p);
     if (CompType* t = c->type) {
-        drop_refs(t->instances, c);
+        drop_type_cell(t, c);
         if (t->instance_count > 0) --t->instance_count;
         if (t->level && t->level->users > 0) --t->level->users;
     }
@@ -863,12 +992,12 @@ void sdb_delete_component(Component*& c) {
     sdb_free_component(c);
 }
 
-bool sdb_delete_unplaced_component(Component*& c) {
+bool sdb_delete_unplaced_component(Component*& c, Level* level) {
     if (!c) return false;
     for (Placement* p : c->placements)
         if (p && p->page) return false;
     CompType* t = c->type;
-    sdb_delete_component(c);
+    sdb_delete_component(c, level);
     if (t && t->name.compare(0, 4, "_GEC") == 0 && t->instance_count == 0)
         sdb_delete_component_type(t);
     return true;
@@ -993,6 +1122,7 @@ void sdb_delete_component_type(CompType*& t) {
 
 void sdb_free_level(Level*& l) {
     if (!l) return;
+    sdb_note_change(SDB_PAGE_CHANGED, nullptr, nullptr);
     Level* level = l;
     sdb_inspect_drop_level(level);
     ring_for_each<Page>(l->pages, [&](Page* p) {
@@ -1000,10 +1130,12 @@ void sdb_free_level(Level*& l) {
         // page is taken apart without the cascade.
         ring_for_each<ReferenceCell>(p->placements, [](ReferenceCell* c) {
             static_cast<Placement*>(c->target)->page = nullptr;
+            static_cast<Placement*>(c->target)->page_cell = nullptr;
             unlink_and_delete(c);
         });
         ring_for_each<ReferenceCell>(p->connections, [](ReferenceCell* c) {
             static_cast<Connection*>(c->target)->page = nullptr;
+            static_cast<Connection*>(c->target)->page_cell = nullptr;
             unlink_and_delete(c);
         });
         for (Connection* c : unreferenced_connections(level, p)) c->page = nullptr;
@@ -1028,7 +1160,7 @@ void sdb_free_level(Level*& l) {
             mem_delete(p);
         }
         if (CompType* t = c->type) {
-            drop_refs(t->instances, c);
+            drop_type_cell(t, c);
             if (t->instance_count > 0) --t->instance_count;
         }
         if (c->macro_level && c->macro_level != self && c->macro_level->users > 0)
@@ -1059,6 +1191,7 @@ void sdb_free_level(Level*& l) {
 void sdb_free_page(Page*& page) {
     if (!page) return;
     Page* pg = page;
+    sdb_note_change(SDB_PAGE_CHANGED, nullptr, pg);
     Level* level = pg->level;
     ring_for_each<ReferenceCell>(pg->connections, [](ReferenceCell* c) {
         Connection* conn = static_cast<Connection*>(c->target);
@@ -1086,6 +1219,7 @@ void sdb_free_page(Page*& page) {
     ring_for_each<ReferenceCell>(pg->placements, [&](ReferenceCell* c) {
         Placement* p = static_cast<Placement*>(c->target);
         p->page = nullptr;
+        p->page_cell = nullptr;
         if (Component* k = sdb_owner_component(p)) {
             bool seen = false;
             for (Component* o : owners) seen = seen || o == k;

@@ -162,6 +162,8 @@ struct Level : PartOwner {
     RingNode* signals;      // Signal
     RingNode* components;   // Component
     RingNode* pages;        // Page
+    std::vector<Signal*> buses;   // its signals of kind bus (see sdb_level_buses)
+    uint32_t buses_made;          // the database's bus epoch + 1 when made (0: never)
 };
 
 struct Component : PartOwner {
@@ -171,6 +173,7 @@ struct Component : PartOwner {
     Level* macro_level;
     std::string identity;
     std::string id;
+    ReferenceCell* type_cell;   // its cell in the type's list of instances (null: not known)
 };
 
 struct Placement {
@@ -181,6 +184,7 @@ struct Placement {
     PartOwner* component;  // a Component, or the Level for a macro's own pins
     FuncPart* part;
     Page* page;            // null: not placed
+    ReferenceCell* page_cell;   // its cell in the page's list of parts (null: not known)
     StringArray* values;   // parameter values (null: none)
     std::string parameter_text;
     int16_t grid_x, grid_y;
@@ -213,6 +217,8 @@ struct Connection : RingNode {
     RingNode* names;       // ReferenceText
     RingNode* page_refs;   // ReferenceText
     int16_t segment;
+    ReferenceCell* page_cell;   // its cell in the page's list of connections (null: not listed)
+    int64_t page_order;         // its place in that list: greater for a cell further on
 };
 
 struct Page : RingNode {
@@ -298,6 +304,10 @@ struct SchematicDatabase {
     PinInstance* direction_pins[4];
     int16_t parameter_components;
     int32_t start_time;        // seconds, taken at sdb_init
+    // The places last given to connections appended to a page's list and put first in one.
+    int64_t last_page_order, first_page_order;
+    // Counts the changes of which signals of a level are buses (see sdb_level_buses).
+    uint32_t bus_epoch;
     SdbHooks hooks;
 };
 
@@ -310,6 +320,49 @@ bool sdb_init();
 // Frees everything sdb_init and the constructors made (the formats stay the format
 // reader's); the state returns to zero but for the hooks, which are kept.
 void sdb_free_all();
+
+// ---- Changes of what a page shows --------------------------------------------------
+// The database tells a listener (the routing map's record of the current page) which items
+// of a page changed, so that what is kept of the page is brought up to date for those alone.
+// Every change of a page's parts, connections, texts, polylines or format, and of a signal's
+// pins or flags, is told here: by the database's own operations, and by commands that change
+// fields or lists directly.
+enum SdbChange : uint8_t {
+    SDB_PLACEMENT_LISTED,     // appended to its page's list of parts (item: the Placement)
+    SDB_PLACEMENT_UNLISTED,   // taken off its page's list (still alive when told)
+    SDB_PLACEMENT_CHANGED,    // moved, turned, mirrored or scaled where it is listed
+    SDB_CONNECTION_LISTED,    // appended to its page's list of connections
+    SDB_CONNECTION_UNLISTED,  // taken off its page's list (still alive when told)
+    SDB_CONNECTION_CHANGED,   // its route (legs, points) or flags changed
+    SDB_TEXT_LISTED,          // a Text appended to the page's texts (page given)
+    SDB_TEXT_UNLISTED,        // a Text taken off its ring or about to be freed
+    SDB_TEXT_CHANGED,         // its place, size, orientation, flags or string changed
+    SDB_POLYLINE_LISTED,      // as for texts
+    SDB_POLYLINE_UNLISTED,
+    SDB_POLYLINE_CHANGED,
+    SDB_SIGNAL_CHANGED,       // a Signal's pins or flags changed: its connections show anew
+    SDB_PAGE_CHANGED,         // anything of the page (null: of every page) may have changed,
+                              // or the page is about to be freed
+};
+using SdbChangeListener = void (*)(SdbChange change, const void* item, const Page* page);
+// The listener told of changes (null: none).
+void sdb_set_change_listener(SdbChangeListener listener);
+// Tells the listener of a change; page is the page an item is appended to (LISTED changes of
+// texts and polylines, which do not name their page) or the page of SDB_PAGE_CHANGED.
+void sdb_note_change(SdbChange change, const void* item, const Page* page = nullptr);
+
+// Appends a signal to a level's list of signals, taking it off any list it was on. A signal
+// that is a bus changes which signals of the level are buses: every signal becomes a bus, and
+// a bus comes onto or leaves a level, only through this call or sdb_free_signal.
+void sdb_list_signal(Level* level, Signal* signal);
+// The level's buses (signals of kind 1) in the level's order, kept from one change of its buses
+// to the next, so that finding the buses that list a pin needs no walk of every signal. The
+// list stays valid until a signal is listed or freed.
+const std::vector<Signal*>& sdb_level_buses(Level* level);
+// Every link the database keeps for speed on a page and its level checked against a search:
+// the level's buses, the page's cells and places of its parts and connections, and the type's
+// cells of the parts' components. "" when all hold, else a line for each stale one. For tests.
+std::string sdb_stale_links(const Page* page);
 
 // Seconds since 1970-01-01 of the clock's date and time, counted without time zones.
 int32_t sdb_clock_seconds();
@@ -364,6 +417,11 @@ Page* sdb_new_page(const std::string& name, SheetFormat* format, Level* level);
 // A connection of signal on page with the flags; appended to the signal's connection ring
 // (when a signal is given) and, with reference set, referenced from the page.
 Connection* sdb_new_connection(Page* page, Signal* signal, bool reference, uint8_t flags);
+// Appends a connection lying on a page (connection->page) to the page's list, keeping its cell
+// and its place in the list. False without memory, or when the page lists it already.
+bool sdb_list_page_connection(Page* page, Connection* connection);
+// A connection the page lists, moved to the front of the list: its place is set before all.
+void sdb_page_connection_moved_first(Connection* connection);
 // A component type of that name with room for part_count func parts (all null), library
 // "<unspec>", "#" for the special-data name, second name and pin texts; not on the type
 // list.
@@ -528,11 +586,13 @@ void sdb_free_placement(Placement*& placement);
 // its pins, every other instance loses its placement of it, and the remaining parts are
 // numbered 1..n again. False (nothing changed) when the placement is not the component's.
 bool sdb_remove_func_part(Component* component, Placement* placement);
-// Removes a component from its level and type and frees it with its placements.
-void sdb_delete_component(Component*& component);
+// Removes a component from its level and type and frees it with its placements. The level
+// may be given by a caller that knows it (else it is found from the placements, for an
+// unplaced component by a search of the levels).
+void sdb_delete_component(Component*& component, Level* level = nullptr);
 // Deletes a component none of whose parts is placed; drops a "_GEC" type nobody uses.
 // False, with nothing deleted, while a part is placed.
-bool sdb_delete_unplaced_component(Component*& component);
+bool sdb_delete_unplaced_component(Component*& component, Level* level = nullptr);
 // Frees a type with its func parts, pin definitions, symbols (shared ones once), aliases,
 // parameters and pin names; the current and root type forget it.
 void sdb_free_component_type(CompType*& type);

@@ -311,4 +311,40 @@ TEST_F(SchematicUserRun, AMenuPickThatEndsARouteDrawnByHandRunsItsItem) {
     }
 }
 
+// Commands that draw a part again with the wires at its pins over it, next to J1, whose pins
+// 1 and 2 the bus DBUS lists for its members D0 and D1: Erase of R1 (GND keeps J1's pin 4),
+// Make from J1's free pin 3, and a netlist that joins that pin to a new part. The page each
+// leaves must be the page Redraw builds, DBUS's stubs over J1 among it.
+TEST_F(SchematicUserRun, PartsDrawnAgainUnderTheirWiresLeaveThePageRedrawBuilds) {
+    ASSERT_TRUE(write_demo(dir_));
+    write_file(dir_.file("near.tnl"), "TNL FILE\r\n%COMPONENT\r\n#DEFINE\r\nRESISTOR,R5,1,14,75,0,0;\r\n"
+                                      "%SIGNAL\r\n#DEFINE\r\nNEAR,J1,3,R5,1;\r\n%&\r\n");
+    const std::string j1_pin3 = page(12.5, 61.6);
+    struct Case {
+        const char* what;
+        std::string script;
+        const char* told;   // what the dialogue shows when the command did its work ("": nothing)
+    };
+    const Case cases[] = {
+        {"COMPONENT Erase of R1", kComponent + menu(1300) + page(40.4, 31), "R1 removed"},
+        {"CONNECTION Make", kConnection + menu(1325) + kAnswerArea + j1_pin3 + page(11.5, 19) + kAnswerArea + "key Y\n",
+         ""},
+        {"Read netlist", menu(1500) + menu(1200) + "type near.tnl\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = run(kBackupNo + kFetchDemo + "snap before.png\n" + c.script + "snap done.png\n" + kRedraw +
+                     kRegenerate + "snap redrawn.png\n");
+        EXPECT_EQ(r.exit_code, 3) << r.err;
+        if (*c.told) {
+            EXPECT_NE(dialogue().find(c.told), std::string::npos) << dialogue();
+        }
+        auto before = screen("before.png"), done = screen("done.png"), redrawn = screen("redrawn.png");
+        ASSERT_FALSE(done.empty());
+        EXPECT_GT(screen_diff(before, done, kPageArea).count, 0);
+        const testutil::ScreenDiff d = screen_diff(done, redrawn, kPageArea);
+        EXPECT_EQ(d.count, 0) << "first at (" << d.x << ", " << d.y << ")\n" << dialogue();
+    }
+}
+
 }  // namespace

@@ -135,7 +135,7 @@ const FileRule kFiles[] = {
     {"schematic/kernel", 0, "sdb"},
     {"schematic/kernel", 1, "sdblib schprog defaults libsource"},
     {"schematic/kernel", 2, "format libwriter geometry"},
-    {"schematic/kernel", 3, "gridmap"},
+    {"schematic/kernel", 3, "gridmap gridtrace gridrecord"},
     {"schematic/kernel", 4, "pageview"},
     {"schematic/kernel", 5, "pagedraw status"},
     {"schematic/kernel", 6, "partdraw conndraw pagetexts"},

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/mem.h"
@@ -14,6 +15,7 @@
 #include "design_fixture.h"
 #include "schematic/commands/commands.h"
 #include "schematic/commands/netops.h"
+#include "schematic/commands/partops.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/fetch.h"
@@ -45,13 +47,18 @@ bool at_pin_end(const RoutePoint* p, const PinInstance* pin) {
 class RoutedDemo : public ::testing::Test {
 protected:
     explicit RoutedDemo(const std::string& script = "") : screen_(script) {}
-    void SetUp() override {
+    void SetUp() override { open(SCH_GRID_UPDATE_CHANGED); }
+    // The demo design fetched and its page shown, the routing map kept up to date as given.
+    void open(SchGridUpdate update) {
         sch_program_reset();
         sch_status_reset();
         sch_set_routing_mode(SCH_ROUTING_AUTOMATIC);
         scmd_install_route_hooks();
         ASSERT_TRUE(schtest::write_demo_design());
         ASSERT_TRUE(schtest::open_design_session());
+        sch_grid_set_update(update);
+        // Nothing an earlier session left untold counts here.
+        sch_grid_take_untold_changes();
         ASSERT_EQ(sch_fetch_design("DEMO"), SCH_FETCH_DONE);
         root_ = sdb_state().root_level;
         page_ = sdb_state().current_page;
@@ -250,3 +257,84 @@ TEST_F(RoutedDemo, ReRouteAllRoutesEveryNetOfThePageToItsPinsAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The map's cells, and every route of the page: signal, state, legs and their points.
+std::vector<uint16_t> map_cells() {
+    const RoutingGrid& g = sch_grid();
+    return g.words ? std::vector<uint16_t>(g.words, g.words + g.last_word + 1) : std::vector<uint16_t>{};
+}
+
+std::string page_routes(const Page* page) {
+    std::string s;
+    ring_for_each<ReferenceCell>(page->connections, [&](ReferenceCell* r) {
+        auto* c = static_cast<Connection*>(r->target);
+        s += (c->signal ? c->signal->name : "?") + " " + std::to_string(c->flags & 7) + ":";
+        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+            s += " [" + std::to_string(leg->state);
+            ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* p) {
+                s += " " + std::to_string(p->x) + "," + std::to_string(p->y);
+            });
+            s += "]";
+        });
+        s += "\n";
+    });
+    return s;
+}
+
+}  // namespace
+
+// What a run of commands leaves, with the map built whole at every update and with it brought
+// up to date from what the database told of: the same map after each command and the same
+// routes, and (checked) nothing left untold.
+TEST_F(RoutedDemo, EraseAndReRouteAllLeaveTheMapsAndRoutesOfAMapBuiltWholeEveryTime) {
+    auto run = [&](SchGridUpdate update) {
+        TearDown();
+        open(update);
+        std::vector<std::vector<uint16_t>> maps;
+        // The page shown: D0 and D1 got stubs at IC1/2 since the map was built.
+        scmd_erase_placement(part("R1"));
+        maps.push_back(map_cells());
+        EXPECT_EQ(sch_grid_take_untold_changes(), "") << "after Erase";
+        // DBUS loses its bus lines (its breakouts stay) before the page is routed again.
+        scmd_reroute_page(true);
+        maps.push_back(map_cells());
+        EXPECT_EQ(sch_grid_take_untold_changes(), "") << "after re-routing all";
+        return std::pair{maps, page_routes(page_)};
+    };
+    const auto whole = run(SCH_GRID_UPDATE_WHOLE);
+    EXPECT_NE(whole.second.find("DBUS 0:"), std::string::npos);
+    const auto changed = run(SCH_GRID_UPDATE_CHECKED);
+    ASSERT_EQ(changed.first.size(), 2u);
+    EXPECT_TRUE(changed.first[0] == whole.first[0]) << "the map after Erase";
+    EXPECT_TRUE(changed.first[1] == whole.first[1]) << "the map after re-routing all";
+    EXPECT_EQ(changed.second, whole.second);
+}
+
+// A part whose pins a bus lists (J1, whose pins 1 and 2 DBUS lists for its members D0 and D1)
+// moved on its page or redefined: the bus's connection ends at those pins, so the routing map
+// brought up to date must hear of it as changed, as it hears of the members' own nets.
+TEST_F(RoutedDemo, MovingOrRedefiningAPartABusListsTellsTheBusConnectionChanged) {
+    struct Case {
+        const char* name;
+        bool (*change)(Component* j1, Page* page);
+    };
+    const Case cases[] = {
+        {"move on the page", [](Component* j1, Page* page) { return scmd_move_part(j1->placements[0], page, 10, 90); }},
+        {"redefine",
+         [](Component* j1, Page*) {
+             return scmd_redefine_component(j1, sdb_find_component_type("RESISTOR")) != nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        open(SCH_GRID_UPDATE_CHECKED);
+        ASSERT_NE(on_page("DBUS"), nullptr);
+        EXPECT_EQ(sch_grid_take_untold_changes(), "") << "after the page was shown";
+        ASSERT_TRUE(c.change(sdb_find_component(root_, "J1"), page_));
+        sch_refresh_routing_grid();
+        EXPECT_EQ(sch_grid_take_untold_changes(), "");
+    }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -387,3 +388,119 @@ TEST_F(GridMapTest, SupplyNetsMarkTheirPinEndsAndRoutesNoVertexAtAPin) {
 }
 
 }  // namespace
+
+// Each kind of change between two updates, told by the database: after it, bringing the map
+// up to date from the record of the last build gives what clearing and building it gives, and
+// the checked update finds nothing untold.
+TEST_F(GridMapTest, ARefreshGivesWhatABuildGivesAfterEachKindOfChange) {
+    Page* page = current_page_on_format(6, 12, {5, 9, 6, 12});
+    SheetFormat* f = page->format;
+    Text* t = sdb_new_text(4.2, 1.1, 0.9, 0.8);
+    t->spacing = 0.2f;
+    t->string = "ABC";
+    ring_insert_before(t, page->texts);
+    const float row2[4] = {2.5f, 2.5f, 2.5f, 6.5f};
+    ring_insert_before(sdb_new_polyline(1, 0, row2, 4), page->polylines);
+    ASSERT_EQ(sch_grid_allocate(f->rows, f->columns, f->band_width), 1);
+    sch_grid_set_update(SCH_GRID_UPDATE_CHECKED);
+    sch_build_routing_grid();
+    const std::string built = picture();
+    EXPECT_EQ(built,
+              ".............\n"
+              "..fffff......\n"
+              ".............\n"
+              ".fff.........\n"
+              ".fff.....ffff\n"
+              ".........ffff\n");
+    // Writes by others (a route's marks) go; the map is as built.
+    sch_grid_set_cell(1, 0, SCH_CELL_HORIZONTAL);
+    sch_grid_set_cell(4, 2, SCH_CELL_FREE);
+    sch_grid_set_cell(2, 4, SCH_CELL_CORNER);
+    sch_refresh_routing_grid();
+    EXPECT_EQ(picture(), built);
+
+    const float column8[4] = {1.5f, 8.5f, 4.5f, 8.5f};
+    Polyline* added = nullptr;
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"text moved", [&] {
+             t->y += 4.0f;
+             sdb_note_change(SDB_TEXT_CHANGED, t);
+         }},
+        {"text longer", [&] {
+             t->string = "ABCDE";
+             sdb_note_change(SDB_TEXT_CHANGED, t);
+         }},
+        {"line added", [&] {
+             added = sdb_new_polyline(1, 0, column8, 4);
+             ring_insert_before(added, page->polylines);
+             sdb_note_change(SDB_POLYLINE_LISTED, added, page);
+         }},
+        {"text taken off", [&] {
+             ring_unlink(t);
+             sdb_note_change(SDB_TEXT_UNLISTED, t);
+         }},
+        {"areas changed", [&] {
+             f->areas = {1, 0, 1, 3};
+             sdb_note_change(SDB_PAGE_CHANGED, nullptr, page);
+         }},
+        {"line taken off with a stray write", [&] {
+             ring_unlink(added);
+             sdb_note_change(SDB_POLYLINE_UNLISTED, added);
+             sch_grid_set_cell(3, 8, SCH_CELL_VERTICAL);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        change();
+        sch_refresh_routing_grid();
+        EXPECT_EQ(sch_grid_take_untold_changes(), "") << name;
+        const std::string refreshed = picture();
+        sch_clear_routing_grid();
+        sch_build_routing_grid();
+        EXPECT_EQ(refreshed, picture()) << name;
+    }
+    sdb_free_text(t);
+    sdb_free_polyline(added);
+}
+
+// The same kinds of change left untold: the update does not see them (the map keeps what
+// the record knew), and the checked update names each.
+TEST_F(GridMapTest, AChangeLeftUntoldIsNamedByTheCheckedUpdate) {
+    Page* page = current_page_on_format(6, 12);
+    SheetFormat* f = page->format;
+    Text* t = sdb_new_text(4.2, 1.1, 0.9, 0.8);
+    t->string = "ABC";
+    ring_insert_before(t, page->texts);
+    const float row2[4] = {2.5f, 2.5f, 2.5f, 6.5f};
+    Polyline* line = sdb_new_polyline(1, 0, row2, 4);
+    ring_insert_before(line, page->polylines);
+    const float column8[4] = {1.5f, 8.5f, 4.5f, 8.5f};
+    Polyline* added = sdb_new_polyline(1, 0, column8, 4);
+    ASSERT_EQ(sch_grid_allocate(f->rows, f->columns, f->band_width), 1);
+    sch_grid_set_update(SCH_GRID_UPDATE_CHECKED);
+    const struct {
+        const char* name;
+        std::function<void()> change, undo;
+        const char* untold;
+    } cases[] = {
+        {"text moved", [&] { t->y += 4.0f; }, [&] { t->y -= 4.0f; }, "changed text\n"},
+        {"line added", [&] { ring_insert_before(added, page->polylines); }, [&] { ring_unlink(added); },
+         "unrecorded polyline\n"},
+        {"line taken off", [&] { ring_unlink(line); }, [&] { ring_insert_before(line, page->polylines); },
+         "recorded but gone\n"},
+    };
+    for (const auto& c : cases) {
+        sch_clear_routing_grid();
+        sch_build_routing_grid();
+        const std::string before = picture();
+        c.change();
+        sch_refresh_routing_grid();
+        EXPECT_EQ(sch_grid_take_untold_changes(), c.untold) << c.name;
+        EXPECT_EQ(picture(), before) << c.name;
+        sch_clear_routing_grid();
+        sch_build_routing_grid();
+        EXPECT_NE(picture(), before) << c.name << ": the change shows on a map built whole";
+        c.undo();
+    }
+    sdb_free_text(t);
+    sdb_free_polyline(added);
+}

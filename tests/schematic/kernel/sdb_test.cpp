@@ -1,6 +1,7 @@
 // The drawing database: name checks, orientation, lookups and the page-free cascade.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -304,4 +305,79 @@ TEST_F(SdbTest, FreeingThroughTheStatesOwnPointerFreesTheRecord) {
     sdb_free_library(db.current_library);
     EXPECT_EQ(db.current_library, nullptr);
     EXPECT_EQ(sdb_find_source_library("mine"), nullptr);
+}
+
+// The links kept for speed: the level's buses follow the signals listed and freed, and
+// deleting components and parts goes through the cells they keep. Each link left stale by a
+// change made behind the database's back is named by the check.
+TEST_F(SdbTest, KeptBusesAndCellsFollowTheChangesAndAStaleOneIsNamed) {
+    Level* root = sdb_state().root_level;
+    CompType* t = two_pin_type("G", 1);
+    Page* page = sdb_new_page("1", nullptr, root);
+    std::vector<Component*> parts;
+    for (const char* id : {"U1", "U2", "U3"}) {
+        parts.push_back(sdb_add_component(root, t, id));
+        ASSERT_TRUE(sdb_place(parts.back()->placements[0], page, 10, 10 * static_cast<int>(parts.size()), 0, 0));
+    }
+    Signal* net = sdb_new_signal("N");
+    Signal* member = sdb_new_signal("D0");
+    member->flags = 2;
+    Signal* bus = sdb_new_signal("DBUS");
+    bus->flags = 1;
+    for (Signal* s : {net, member}) sdb_list_signal(root, s);
+    EXPECT_TRUE(sdb_level_buses(root).empty());
+    sdb_list_signal(root, bus);
+    ASSERT_EQ(sdb_level_buses(root), std::vector<Signal*>{bus});
+    sdb_connect_pin(net, parts[0]->placements[0]->pins[1]);
+    sdb_connect_pin(net, parts[1]->placements[0]->pins[0]);
+    sdb_connect_pin(member, parts[1]->placements[0]->pins[1]);
+    sdb_connect_pin(member, parts[2]->placements[0]->pins[0]);
+    for (PinInstance* pin : {parts[1]->placements[0]->pins[1], parts[2]->placements[0]->pins[0]})
+        ring_insert_before(sdb_new_ref_cell(pin), bus->pins);
+    Connection* first = sdb_new_connection(page, net, true, 0);
+    sdb_new_connection(page, bus, true, 0);
+    EXPECT_EQ(sdb_stale_links(page), "");
+
+    // U2's pins leave the net and the bus through the bus list; U2 leaves its type's list.
+    Component* u2 = parts[1];
+    sdb_delete_component(u2, root);
+    EXPECT_EQ(ring_count(net->pins), 1);
+    EXPECT_EQ(ring_count(bus->pins), 1);
+    EXPECT_EQ(ring_count(t->instances), 2);
+    EXPECT_EQ(ring_count(page->placements), 2);
+    EXPECT_EQ(sdb_stale_links(page), "");
+    expect_no_dangling(root);
+
+    Signal* other = sdb_new_signal("EBUS");
+    other->flags = 1;
+    ReferenceCell* moved = first->page_cell;
+    Component* u3 = parts[2];
+    const struct {
+        const char* name;
+        std::function<void()> change, undo;
+        const char* stale;
+    } cases[] = {
+        {"bus listed by hand", [&] { ring_insert_before(other, root->signals); }, [&] { ring_unlink(other); },
+         "stale list of buses\n"},
+        {"connection moved first by hand", [&] { ring_insert_before(moved, page->connections); },
+         [&] { ring_insert_after(moved, page->connections); }, "connection out of page order\n"},
+        {"type cell unlinked by hand", [&] { ring_unlink(u3->type_cell); },
+         [&] { ring_insert_before(u3->type_cell, t->instances); }, "stale type cell of a component\n"},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        EXPECT_EQ(sdb_stale_links(page), c.stale) << c.name;
+        c.undo();
+        EXPECT_EQ(sdb_stale_links(page), "") << c.name;
+    }
+    sdb_free_signal(other);
+
+    // A bus freed leaves the list; one listed through the database joins it.
+    sdb_free_signal(bus);
+    EXPECT_TRUE(sdb_level_buses(root).empty());
+    Signal* again = sdb_new_signal("FBUS");
+    again->flags = 1;
+    sdb_list_signal(root, again);
+    EXPECT_EQ(sdb_level_buses(root), std::vector<Signal*>{again});
+    EXPECT_EQ(sdb_stale_links(page), "");
 }
