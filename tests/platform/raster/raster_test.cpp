@@ -490,8 +490,12 @@ TEST(RasterShrink, AreasKeepTheirColourAndTheSameSizeIsACopy) {
     for (int y = 0; y < sh / 2; ++y)
         for (int x = 0; x < sw / 2; ++x) {
             uint8_t v = half[static_cast<size_t>(y) * (sw / 2) + x];
-            if (x < 9) EXPECT_EQ(v, 3) << x << "," << y;
-            if (x > 10 && !(x == 15 && y == 5)) EXPECT_EQ(v, 5) << x << "," << y;
+            if (x < 9) {
+                EXPECT_EQ(v, 3) << x << "," << y;
+            }
+            if (x > 10 && !(x == 15 && y == 5)) {
+                EXPECT_EQ(v, 5) << x << "," << y;
+            }
         }
 }
 

@@ -191,7 +191,9 @@ TEST(EtCodec, WholeNumbersOfEachReading) {
         SCOPED_TRACE(r.field);
         int32_t v = -77;
         EXPECT_EQ(et_whole(ET_STRICT, r.field, &v), r.strict);
-        if (r.strict) EXPECT_EQ(v, r.value);
+        if (r.strict) {
+            EXPECT_EQ(v, r.value);
+        }
         v = -77;
         EXPECT_EQ(et_whole(ET_LENIENT, r.field, &v), r.lenient);
         EXPECT_EQ(v, r.lenient ? r.value : -77);
