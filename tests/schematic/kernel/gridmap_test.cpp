@@ -34,6 +34,19 @@ Page* current_page_on_format(int rows, int columns, std::vector<int16_t> areas =
     return page;
 }
 
+// On the page: the text "ABC" at row 4.2, column 1.1 (three characters of 0.8 with 0.2 between
+// reach column 1.1 + 2.8 = 3.9, and 0.9 high row 5.1), and a line along row 2 from column 2 to
+// column 6 (page points row, column). Gives the text.
+Text* add_text_and_row_line(Page* page) {
+    Text* t = sdb_new_text(4.2, 1.1, 0.9, 0.8);
+    t->spacing = 0.2f;
+    t->string = "ABC";
+    ring_insert_before(t, page->texts);
+    const float xy[4] = {2.5f, 2.5f, 2.5f, 6.5f};
+    ring_insert_before(sdb_new_polyline(1, 0, xy, 4), page->polylines);
+    return t;
+}
+
 class GridMapTest : public ::testing::Test {
 protected:
     void SetUp() override { schtest::reset_editor(); }
@@ -130,15 +143,7 @@ TEST_F(GridMapTest, RebuildingForThePageClosesTheFormatAreasWithoutARedraw) {
 TEST_F(GridMapTest, PageTextAndPolylineBecomeObstacles) {
     Page* page = current_page_on_format(5, 8);
     SheetFormat* f = page->format;
-    // A text at row 4.2, column 1.1: three characters of 0.8 with 0.2 between reach column
-    // 1.1 + 2.8 = 3.9, and 0.9 high row 5.1.
-    Text* t = sdb_new_text(4.2, 1.1, 0.9, 0.8);
-    t->spacing = 0.2f;
-    t->string = "ABC";
-    ring_insert_before(t, page->texts);
-    // A line along row 2 from column 2 to column 6 (page points row, column).
-    const float xy[4] = {2.5f, 2.5f, 2.5f, 6.5f};
-    ring_insert_before(sdb_new_polyline(1, 0, xy, 4), page->polylines);
+    add_text_and_row_line(page);
     // A page-numbered format text stays out of the map.
     Text* numbered = sdb_new_text(1.2, 0.2, 0.9, 0.8);
     numbered->string = "X";
@@ -395,12 +400,7 @@ TEST_F(GridMapTest, SupplyNetsMarkTheirPinEndsAndRoutesNoVertexAtAPin) {
 TEST_F(GridMapTest, ARefreshGivesWhatABuildGivesAfterEachKindOfChange) {
     Page* page = current_page_on_format(6, 12, {5, 9, 6, 12});
     SheetFormat* f = page->format;
-    Text* t = sdb_new_text(4.2, 1.1, 0.9, 0.8);
-    t->spacing = 0.2f;
-    t->string = "ABC";
-    ring_insert_before(t, page->texts);
-    const float row2[4] = {2.5f, 2.5f, 2.5f, 6.5f};
-    ring_insert_before(sdb_new_polyline(1, 0, row2, 4), page->polylines);
+    Text* t = add_text_and_row_line(page);
     ASSERT_EQ(sch_grid_allocate(f->rows, f->columns, f->band_width), 1);
     sch_grid_set_update(SCH_GRID_UPDATE_CHECKED);
     sch_build_routing_grid();
