@@ -179,26 +179,9 @@ TEST_F(SymbolMissing, DrawingGivesThePartASymbol) {
 
 namespace {
 
-// TEXT-size (935) on BLOCK's type text at (-0.8, 0.3) with an empty answer: fewer than three
-// numbers, so the message and no change (the text stays 0.6 high, 0.45 wide).
-class SymbolSizeEmpty : public SymbolDrawScript {
-protected:
-    SymbolSizeEmpty() : SymbolDrawScript(schtest::demo_page_pick(49.2, 50.3) + "type \n" + kMenuPick) {}
-};
-TEST_F(SymbolSizeEmpty, IncompleteAnswerIgnoredWithItsMessage) {
-    Placement* u1 = block_u1();
-    Text* t = text_named(u1->part->symbol, "BLOCK");
-    ASSERT_NE(t, nullptr);
-    edit(u1);
-    run(935);
-    EXPECT_EQ(last_line(), "Incomplete parameters....ignored.");
-    EXPECT_FLOAT_EQ(t->height, 0.6f);
-    EXPECT_FLOAT_EQ(t->width, 0.45f);
-}
-
-
-// Answers that hold fewer than three numbers, or a height or width not above 0 or a spacing
-// below 0 (NaN included), are ignored with their message; the text keeps its size.
+// TEXT-size (935) on BLOCK's type text at (-0.8, 0.3): answers that are empty or hold fewer than
+// three numbers, or a height or width not above 0 or a spacing below 0 (NaN included), are
+// ignored with their message; the text keeps its size (0.6 high, 0.45 wide).
 struct SizeAnswer {
     const char* typed;
     const char* message;
@@ -221,7 +204,7 @@ TEST_P(SymbolSizeRefused, IsIgnoredWithItsMessage) {
     EXPECT_FLOAT_EQ(t->width, 0.45f);
 }
 INSTANTIATE_TEST_SUITE_P(Typed, SymbolSizeRefused,
-                         testing::Values(SizeAnswer{"1 2", kIncomplete}, SizeAnswer{"1x 2 3", kIncomplete},
+                         testing::Values(SizeAnswer{"", kIncomplete}, SizeAnswer{"1 2", kIncomplete}, SizeAnswer{"1x 2 3", kIncomplete},
                                          SizeAnswer{"1 2 x", kIncomplete}, SizeAnswer{"0 1 1", kRefused},
                                          SizeAnswer{"1 -1 1", kRefused}, SizeAnswer{"1 1 -0.5", kRefused},
                                          SizeAnswer{"1 nan 1", kRefused}, SizeAnswer{"1 1e999 1", kRefused}));
