@@ -5,7 +5,6 @@
 #include <memory_resource>
 
 #include "base/mem.h"
-#include "simulation/simulator/pool.h"
 #include "simulation/simulator/sim_error.h"
 
 namespace {
@@ -16,11 +15,6 @@ SqsState g_sqs{};
 // calculations on schedules its transitions at times spread over the whole set).
 std::pmr::unsynchronized_pool_resource g_index_memory;
 std::pmr::map<double, EventNotice*> g_last_of_time{&g_index_memory};
-// Notices not in the SQS: the one given back last is handed out first.
-SimPool<EventNotice> g_notices;
-
-constexpr int kInitialNotices = 50;
-
 // The SQS is a ring with a head. Its steps are written out here, on the same links as the
 // ring lists of base/ring.h, because every event takes several of them: a neighbour is
 // told from the head by its address, so that finding none touches no other notice.
@@ -84,18 +78,18 @@ void unlink_notice(EventNotice* n) {
 }
 bool sqs_empty() { return g_sqs.sqs->next == g_sqs.sqs; }
 
-EventNotice* take_notice() {
-    EventNotice* n = g_notices.take();
-    if (!n) sim_error_procedure("Not enough memory. Cannot proceed.");
-    n->time = 0.0;
-    n->process = nullptr;
-    n->last = 0;
-    return n;
+// The notice of a process about to enter the SQS: its own.
+EventNotice* take_notice(Process* p) {
+    p->time = 0.0;
+    p->last = 0;
+    p->notice = p;
+    return p;
 }
 
-void free_notice(EventNotice* n) {
-    n->process = nullptr;
-    g_notices.give(n);
+// Takes a process's notice out of the SQS: it is passive.
+void drop_notice(Process* p) {
+    unlink_notice(p->notice);
+    p->notice = nullptr;
 }
 
 void make_first_current() {
@@ -113,13 +107,16 @@ void make_first_current() {
     __builtin_prefetch(two->process);
 }
 
-// Links n by its time, after every notice of equal time (a time before the current
-// notice's counts as the current one's).
-void insert_by_time(EventNotice* n) {
+// The earliest time a new notice may take: the current notice's (the first one's when the
+// current process is passive).
+double earliest_time(double time) {
     EventNotice* c = g_sqs.current ? g_sqs.current->notice : nullptr;
     if (!c || !c->next) c = first_notice();
-    if (c && n->time < c->time) n->time = c->time;
-    // After the last notice of the greatest time not after n's; at the front when none is.
+    return c && time < c->time ? c->time : time;
+}
+
+// Links n after every notice of a time not after its own (at the front when there is none).
+void link_by_time(EventNotice* n) {
     auto it = g_last_of_time.upper_bound(n->time);
     if (it == g_last_of_time.begin()) {
         link_after(n, g_sqs.sqs);
@@ -127,6 +124,13 @@ void insert_by_time(EventNotice* n) {
         link_after(n, std::prev(it)->second);
     }
     index_linked(n);
+}
+
+// Links n by its time, after every notice of equal time (a time before the current
+// notice's counts as the current one's).
+void insert_by_time(EventNotice* n) {
+    n->time = earliest_time(n->time);
+    link_by_time(n);
 }
 
 }  // namespace
@@ -137,6 +141,9 @@ void sqs_init_process(Process* p, void (*actions)(Process* p), uint8_t kind) {
     p->next = nullptr;
     p->prev = nullptr;
     p->head = 0;
+    p->time = 0.0;
+    p->process = p;
+    p->last = 0;
     p->notice = nullptr;
     p->terminated = 0;
     p->state = 0;
@@ -148,9 +155,6 @@ void sqs_init(void (*control_actions)(Process* p)) {
     g_sqs.sqs = ring_new();
     Process* control = mem_new<Process>();
     if (!g_sqs.sqs || !control) sim_error_procedure("Not enough memory. Cannot proceed.");
-    EventNotice* first[kInitialNotices];
-    for (EventNotice*& n : first) n = take_notice();
-    for (EventNotice* n : first) free_notice(n);
     sqs_init_process(control, control_actions, PROCESS_CONTROL);
     g_sqs.control = control;
     g_sqs.current = nullptr;
@@ -163,58 +167,54 @@ void sqs_schedule(Process* p, double time) {
     if (!p || p->notice || p->terminated) return;
     // A time that is not a number counts as now; it must not break the order of the set.
     if (!(time >= g_sqs.now)) time = g_sqs.now;
-    EventNotice* n = take_notice();
+    EventNotice* n = take_notice(p);
     n->time = time;
-    n->process = p;
-    p->notice = n;
     insert_by_time(n);
 }
 
 SqsSwitch sqs_activate(SqsActivation how, Process* x, SqsWhere where, double time, Process* y) {
     if (x->terminated || (how == SQS_ACTIVATE && x->notice)) return SQS_GOES_ON;
-    EventNotice* old = x->notice;
+    if (where != SQS_DIRECT && where != SQS_DELAY && where != SQS_AT && where != SQS_AFTER &&
+        where != SQS_BEFORE) {
+        sim_error_procedure("Illegal action code to ACTIVATE");
+    }
+    if ((where == SQS_AFTER || where == SQS_BEFORE) && x == y && y->notice) return SQS_GOES_ON;
     Process* was_current = g_sqs.current;
+    bool was_scheduled = x->notice != nullptr;
+    // The new place is found as if the old notice were still in the set: the earliest time is
+    // the current notice's while it is there. The old notice then leaves before the process
+    // takes its place again; among notices of equal time the process lands where it would
+    // have behind its old notice.
+    if (where == SQS_DELAY) time += g_sqs.now;
+    if (where == SQS_DELAY || where == SQS_AT) {
+        if (!(time >= g_sqs.now)) time = g_sqs.now;
+        time = earliest_time(time);
+    }
+    if (was_scheduled) drop_notice(x);
 
     if (where == SQS_DIRECT) {
-        EventNotice* n = take_notice();
+        EventNotice* n = take_notice(x);
         n->time = g_sqs.now;
-        n->process = x;
-        x->notice = n;
         link_after(n, g_sqs.sqs);
         index_linked(n);
         g_sqs.current = x;
     } else if (where == SQS_DELAY || where == SQS_AT) {
-        if (where == SQS_DELAY) time += g_sqs.now;
-        if (!(time >= g_sqs.now)) time = g_sqs.now;
-        EventNotice* n = take_notice();
+        EventNotice* n = take_notice(x);
         n->time = time;
-        n->process = x;
-        x->notice = n;
-        insert_by_time(n);
-    } else if (where == SQS_AFTER || where == SQS_BEFORE) {
-        if (!y || !y->notice) {
-            x->notice = nullptr;
+        link_by_time(n);
+    } else if (y && y->notice) {
+        EventNotice* n = take_notice(x);
+        n->time = y->notice->time;
+        if (where == SQS_BEFORE) {
+            link_before(n, y->notice);
+            if (y == g_sqs.current) g_sqs.current = x;
         } else {
-            if (x == y) return SQS_GOES_ON;
-            EventNotice* n = take_notice();
-            n->time = y->notice->time;
-            n->process = x;
-            x->notice = n;
-            if (where == SQS_BEFORE) {
-                link_before(n, y->notice);
-                if (y == g_sqs.current) g_sqs.current = x;
-            } else {
-                link_after(n, y->notice);
-            }
-            index_linked(n);
+            link_after(n, y->notice);
         }
-    } else {
-        sim_error_procedure("Illegal action code to ACTIVATE");
+        index_linked(n);
     }
 
-    if (old) {
-        unlink_notice(old);
-        free_notice(old);
+    if (was_scheduled) {
         if (sqs_empty()) sim_error_procedure("SQS Empty");
         if (was_current == x) make_first_current();
     }
@@ -249,11 +249,7 @@ SqsSwitch sqs_hold(double delay) {
 SqsSwitch sqs_passivate() {
     Process* p = g_sqs.current;
     EventNotice* n = p ? p->notice : nullptr;
-    if (n) {
-        unlink_notice(n);
-        free_notice(n);
-        p->notice = nullptr;
-    }
+    if (n) drop_notice(p);
     if (sqs_empty()) sim_error_procedure("Passivating last Process in SQS");
     make_first_current();
     return SQS_SWITCHED;
@@ -262,10 +258,7 @@ SqsSwitch sqs_passivate() {
 SqsSwitch sqs_cancel(Process* p) {
     if (p == g_sqs.current) return sqs_passivate();
     if (!p->notice) return SQS_GOES_ON;
-    EventNotice* n = p->notice;
-    unlink_notice(n);
-    free_notice(n);
-    p->notice = nullptr;
+    drop_notice(p);
     return SQS_GOES_ON;
 }
 
@@ -310,8 +303,7 @@ void sqs_run() {
 }
 
 void sqs_reset_for_tests() {
-    // Every notice, in the SQS or not, belongs to the pool.
-    g_notices.clear();
+    // The notices in the SQS belong to their processes.
     g_last_of_time.clear();
     if (g_sqs.sqs) mem_dispose(g_sqs.sqs);
     if (g_sqs.control) mem_delete(g_sqs.control);

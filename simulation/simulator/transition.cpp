@@ -468,15 +468,9 @@ void sim_initial_level(int level, int32_t element, int pin) {
 
 void tim_reset_for_tests() {
     SimRun& run = sim_run();
-    // Every process and record of the run came from the pools (the root aside); processes
-    // still in the SQS leave it with the scheduler's reset.
-    SqsState& q = sqs_state();
-    if (q.sqs) {
-        for (RingNode* n = ring_first(q.sqs); n; n = ring_first(n)) {
-            auto* notice = static_cast<EventNotice*>(n);
-            if (notice->process && notice->process->kind == PROCESS_SIGNAL) notice->process = nullptr;
-        }
-    }
+    // Every process and record of the run came from the pools (the root aside); the SQS,
+    // which may still link processes of the pool, is dropped by the scheduler's reset
+    // without reading them.
     g_tim.records.clear();
     g_tim.processes.clear();
     if (run.root) mem_dispose(run.root);
