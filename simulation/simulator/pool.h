@@ -2,7 +2,9 @@
 // transition records, event notices): blocks from the memory manager, numbered slots, and a
 // stack of released records that is handed out again first, so that a run asks the heap
 // only when it has more records alive than ever before, and a record released a moment ago
-// (still in the cache) is the next one used.
+// (still in the cache) is the next one used. Records lie on whole cache lines (a block
+// begins on a line and a record's place is rounded up to lines), so that reading a record
+// never touches more lines than its size needs.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +30,15 @@ template <class T>
 struct SimPool {
     static constexpr int kBlockShift = 8;
     static constexpr int32_t kBlock = int32_t{1} << kBlockShift;
+    static constexpr size_t kLine = 64;
+    // The place of a record: its size rounded up to whole lines.
+    static constexpr size_t kStride = (sizeof(T) + kLine - 1) / kLine * kLine;
+    static_assert(alignof(T) <= kLine, "a pool record is aligned to at most a cache line");
 
-    std::vector<T*> blocks;     // kBlock records each; slot 0 of block 0 is never handed out
+    std::vector<char*> blocks;  // kBlock records each, on a line; slot 0 of block 0 is never
+                                // handed out
+    std::vector<void*> memory;  // the allocation of each block, which begins up to a line
+                                // before it
     std::vector<T*> released;   // the records given back, the last one on top
     int32_t made = 1;           // slots handed out so far, slot 0 included
 
@@ -51,13 +60,16 @@ struct SimPool {
         }
         if ((made & (kBlock - 1)) == 0 || blocks.empty()) {
             if (blocks.empty()) made = 1;
-            void* block = mem_alloc_zeroed(sizeof(T) * kBlock);
+            void* block = mem_alloc_zeroed(kStride * kBlock + kLine);
             if (!block) return nullptr;
-            blocks.push_back(static_cast<T*>(block));
+            auto address = reinterpret_cast<uintptr_t>(block);
+            uintptr_t aligned = (address + kLine - 1) & ~(uintptr_t{kLine} - 1);
+            memory.push_back(block);
+            blocks.push_back(static_cast<char*>(block) + (aligned - address));
         }
         int32_t slot = made++;
         if (fresh_slot) *fresh_slot = slot;
-        return ::new (blocks.back() + (slot & (kBlock - 1))) T();
+        return ::new (blocks.back() + kStride * static_cast<size_t>(slot & (kBlock - 1))) T();
     }
     // A record given back is out of bounds for the address sanitizer until it is taken
     // again, so that a use after it was given back is caught as a use after free would be.
@@ -69,12 +81,17 @@ struct SimPool {
 #endif
     }
     // The record of a slot (1 .. made - 1).
-    T* at(int32_t slot) const { return blocks[static_cast<size_t>(slot >> kBlockShift)] + (slot & (kBlock - 1)); }
+    T* at(int32_t slot) const {
+        return reinterpret_cast<T*>(blocks[static_cast<size_t>(slot >> kBlockShift)] +
+                                    kStride * static_cast<size_t>(slot & (kBlock - 1)));
+    }
     SimPool() = default;
     SimPool(const SimPool&) = delete;
     SimPool& operator=(const SimPool&) = delete;
-    SimPool(SimPool&& o) noexcept : blocks(std::move(o.blocks)), released(std::move(o.released)), made(o.made) {
+    SimPool(SimPool&& o) noexcept
+        : blocks(std::move(o.blocks)), memory(std::move(o.memory)), released(std::move(o.released)), made(o.made) {
         o.blocks.clear();
+        o.memory.clear();
         o.released.clear();
         o.made = 1;
     }
@@ -82,6 +99,7 @@ struct SimPool {
         if (this != &o) {
             clear();
             blocks.swap(o.blocks);
+            memory.swap(o.memory);
             released.swap(o.released);
             std::swap(made, o.made);
         }
@@ -92,14 +110,14 @@ struct SimPool {
     ~SimPool() { clear(); }
     // Frees every block: every record of the pool is gone.
     void clear() {
-        for (T*& b : blocks) {
 #ifdef SIM_POOL_CHECKED
-            ASAN_UNPOISON_MEMORY_REGION(b, sizeof(T) * kBlock);
+        for (char* b : blocks) ASAN_UNPOISON_MEMORY_REGION(b, kStride * kBlock);
 #endif
-            mem_dispose(b);
-        }
+        for (void* m : memory) mem_dispose(m);
         blocks.clear();
         blocks.shrink_to_fit();
+        memory.clear();
+        memory.shrink_to_fit();
         released.clear();
         released.shrink_to_fit();
         made = 1;

@@ -36,6 +36,7 @@ struct Process : EventNotice {
     EventNotice* notice;    // null while passive; its own notice while in the SQS
     void (*actions)(Process* p);
 };
+static_assert(sizeof(Process) <= 64, "the scheduler's part of a process fills at most one cache line");
 
 enum : uint8_t { PROCESS_CONTROL = 0, PROCESS_SIGNAL = 1 };
 
