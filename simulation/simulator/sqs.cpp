@@ -14,7 +14,19 @@ SqsState g_sqs{};
 // wherever the new notice lands, however many notices are pending (a propagation with race
 // calculations on schedules its transitions at times spread over the whole set).
 std::pmr::unsynchronized_pool_resource g_index_memory;
-std::pmr::map<double, EventNotice*> g_last_of_time{&g_index_memory};
+using TimeIndex = std::pmr::map<double, EventNotice*>;
+TimeIndex g_last_of_time{&g_index_memory};
+// The entry of the time last scheduled at or searched (valid while `g_recent_valid`): a
+// wave of transitions puts most of its notices at one time, and then neither the search nor
+// the keeping of the index descends the tree.
+TimeIndex::iterator g_recent;
+bool g_recent_valid = false;
+
+// The index entry of `time`: the recent one when it is of that time, else a search.
+TimeIndex::iterator entry_of(double time) {
+    if (g_recent_valid && g_recent->first == time) return g_recent;
+    return g_last_of_time.find(time);
+}
 // The SQS is a ring with a head. Its steps are written out here, on the same links as the
 // ring lists of base/ring.h, because every event takes several of them: a neighbour is
 // told from the head by its address, so that finding none touches no other notice.
@@ -54,7 +66,12 @@ void index_linked(EventNotice* n) {
     n->last = 1;
     EventNotice* previous = previous_notice(n);
     if (previous && previous->time == n->time) previous->last = 0;
-    g_last_of_time.insert_or_assign(n->time, n);
+    if (g_recent_valid && g_recent->first == n->time) {
+        g_recent->second = n;
+    } else {
+        g_recent = g_last_of_time.insert_or_assign(n->time, n).first;
+        g_recent_valid = true;
+    }
 }
 
 // Keeps the time index before n leaves the SQS (or its time changes).
@@ -62,11 +79,12 @@ void index_unlinking(EventNotice* n) {
     if (!n->last) return;
     n->last = 0;
     EventNotice* previous = previous_notice(n);
-    auto it = g_last_of_time.find(n->time);
+    auto it = entry_of(n->time);
     if (previous && previous->time == n->time) {
         previous->last = 1;
         it->second = previous;
     } else {
+        if (g_recent_valid && it == g_recent) g_recent_valid = false;
         g_last_of_time.erase(it);
     }
 }
@@ -117,11 +135,20 @@ double earliest_time(double time) {
 
 // Links n after every notice of a time not after its own (at the front when there is none).
 void link_by_time(EventNotice* n) {
-    auto it = g_last_of_time.upper_bound(n->time);
-    if (it == g_last_of_time.begin()) {
-        link_after(n, g_sqs.sqs);
+    if (g_recent_valid && g_recent->first == n->time) {
+        link_after(n, g_recent->second);
     } else {
-        link_after(n, std::prev(it)->second);
+        auto it = g_last_of_time.upper_bound(n->time);
+        if (it == g_last_of_time.begin()) {
+            link_after(n, g_sqs.sqs);
+        } else {
+            --it;
+            link_after(n, it->second);
+            if (it->first == n->time) {
+                g_recent = it;
+                g_recent_valid = true;
+            }
+        }
     }
     index_linked(n);
 }
@@ -305,6 +332,7 @@ void sqs_run() {
 void sqs_reset_for_tests() {
     // The notices in the SQS belong to their processes.
     g_last_of_time.clear();
+    g_recent_valid = false;
     if (g_sqs.sqs) mem_dispose(g_sqs.sqs);
     if (g_sqs.control) mem_delete(g_sqs.control);
     g_sqs = SqsState{};
