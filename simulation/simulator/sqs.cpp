@@ -115,14 +115,14 @@ void make_first_current() {
     g_sqs.current = first->process;
     g_sqs.now = first->time;
     // With thousands of notices pending, the next ones are rarely in the cache: ask for the
-    // notice three ahead and the process two ahead now, while this one runs, so that each
-    // has arrived when its turn comes (the one ahead was asked for in the steps before).
+    // notice three ahead now, while this one runs, so that it has arrived when its turn
+    // comes (the nearer ones were asked for in the steps before; a notice is its process's
+    // first line).
     EventNotice* one = next_notice(first);
     if (!one) return;
     EventNotice* two = next_notice(one);
     if (!two) return;
     __builtin_prefetch(two->next);
-    __builtin_prefetch(two->process);
 }
 
 // The earliest time a new notice may take: the current notice's (the first one's when the
@@ -306,10 +306,9 @@ Process* sqs_next_process_prefetched(Process* p) {
     if (!p || !p->notice) return nullptr;
     EventNotice* next = next_notice(p->notice);
     if (!next) return nullptr;
-    // Each turn asks for what the turns after it read first: the process two notices on
-    // (its notice asked for on the turn before) and the notice three on.
+    // Each turn asks for what the turns after it read first: the notice three on (the one
+    // two on was asked for on the turn before).
     if (EventNotice* second = next_notice(next)) {
-        __builtin_prefetch(second->process);
         if (EventNotice* third = next_notice(second)) __builtin_prefetch(third);
     }
     return next->process;
