@@ -164,20 +164,6 @@ void insert_by_time(EventNotice* n) {
 
 SqsState& sqs_state() { return g_sqs; }
 
-void sqs_init_process(Process* p, void (*actions)(Process* p), uint8_t kind) {
-    p->next = nullptr;
-    p->prev = nullptr;
-    p->head = 0;
-    p->time = 0.0;
-    p->process = p;
-    p->last = 0;
-    p->notice = nullptr;
-    p->terminated = 0;
-    p->state = 0;
-    p->actions = actions;
-    p->kind = kind;
-}
-
 void sqs_init(void (*control_actions)(Process* p)) {
     g_sqs.sqs = ring_new();
     Process* control = mem_new<Process>();

@@ -73,7 +73,19 @@ SqsState& sqs_state();
 // 0.0. Fatal when memory is exhausted.
 void sqs_init(void (*control_actions)(Process* p));
 // Clears links, notice, terminated and state; sets actions and kind.
-void sqs_init_process(Process* p, void (*actions)(Process* p), uint8_t kind);
+inline void sqs_init_process(Process* p, void (*actions)(Process* p), uint8_t kind) {
+    p->next = nullptr;
+    p->prev = nullptr;
+    p->head = 0;
+    p->time = 0.0;
+    p->process = p;
+    p->last = 0;
+    p->notice = nullptr;
+    p->terminated = 0;
+    p->state = 0;
+    p->actions = actions;
+    p->kind = kind;
+}
 
 // Schedules a passive, non-terminated process at max(time, now), after every notice of
 // equal time. Does nothing for any other process.

@@ -210,10 +210,12 @@ SignalProcess* tim_new_signal_process() {
     return s;
 }
 
-void tim_release_process(SignalProcess* s) {
+namespace {
+
+// Gives back a process whose last reference has gone, and its predecessors in turn while
+// theirs go with it. Kept out of line: most releases only count down.
+[[gnu::noinline]] void free_process(SignalProcess* s) {
     while (s) {
-        s->references -= 1;
-        if (s->references > 0 || s->notice) return;
         if (s->transition_slot > 0) unref_slot(s->transition_slot);
         s->transition = nullptr;
         s->transition_slot = 0;
@@ -221,7 +223,19 @@ void tim_release_process(SignalProcess* s) {
         s->previous = nullptr;
         g_tim.processes.give(s);
         s = previous;
+        if (!s) return;
+        s->references -= 1;
+        if (s->references > 0 || s->notice) return;
     }
+}
+
+}  // namespace
+
+void tim_release_process(SignalProcess* s) {
+    if (!s) return;
+    s->references -= 1;
+    if (s->references > 0 || s->notice) return;
+    free_process(s);
 }
 
 void tim_unref_transition(TransitionRecord* r) {
