@@ -39,20 +39,27 @@ struct SimPool {
                                 // handed out
     std::vector<void*> memory;  // the allocation of each block, which begins up to a line
                                 // before it
-    std::vector<T*> released;   // the records given back, the last one on top
+    // A record given back, with its slot when the giver named it (0 otherwise).
+    struct Released {
+        T* record;
+        int32_t slot;
+    };
+    std::vector<Released> released;   // the records given back, the last one on top
     int32_t made = 1;           // slots handed out so far, slot 0 included
 
     // A record (its plain fields zero when it is new, as they were left when it was given
-    // back otherwise), or null when memory is exhausted. A new record's slot goes to
-    // *fresh_slot (when given), 0 for one given back before.
-    T* take(int32_t* fresh_slot = nullptr) {
-        if (fresh_slot) *fresh_slot = 0;
+    // back otherwise), or null when memory is exhausted. Its slot goes to *slot (when
+    // given): a new record's, or the one named when it was given back (0 when none was), so
+    // that the record need not be read to learn it.
+    T* take(int32_t* slot_out = nullptr) {
         if (!released.empty()) {
-            T* t = released.back();
+            Released top = released.back();
+            T* t = top.record;
             released.pop_back();
+            if (slot_out) *slot_out = top.slot;
             // The next record handed out is asked for now, so that it is in the cache when
             // it is written: a record given back without being read may have left it.
-            if (!released.empty()) __builtin_prefetch(released.back(), 1);
+            if (!released.empty()) __builtin_prefetch(released.back().record, 1);
 #ifdef SIM_POOL_CHECKED
             ASAN_UNPOISON_MEMORY_REGION(t, sizeof(T));
 #endif
@@ -68,13 +75,13 @@ struct SimPool {
             blocks.push_back(static_cast<char*>(block) + (aligned - address));
         }
         int32_t slot = made++;
-        if (fresh_slot) *fresh_slot = slot;
+        if (slot_out) *slot_out = slot;
         return ::new (blocks.back() + kStride * static_cast<size_t>(slot & (kBlock - 1))) T();
     }
     // A record given back is out of bounds for the address sanitizer until it is taken
     // again, so that a use after it was given back is caught as a use after free would be.
-    void give(T* t) {
-        released.push_back(t);
+    void give(T* t, int32_t slot = 0) {
+        released.push_back(Released{t, slot});
         __builtin_prefetch(t, 1);   // the next take hands it out, mostly within a few steps
 #ifdef SIM_POOL_CHECKED
         ASAN_POISON_MEMORY_REGION(t, sizeof(T));

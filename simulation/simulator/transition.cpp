@@ -34,20 +34,18 @@ TransitionState g_tim;
 // ---- Records ----
 
 TransitionRecord* new_record() {
-    int32_t fresh = 0;
-    TransitionRecord* r = g_tim.records.take(&fresh);
+    // Every record goes back to the pool with its slot, so a record taken again is only
+    // written, never read: it has mostly left the cache since it was given back.
+    int32_t slot = 0;
+    TransitionRecord* r = g_tim.records.take(&slot);
     if (!r) sim_error_procedure("Not enough memory. Cannot proceed.");
-    if (fresh) {
-        r->slot = fresh;
-        if (g_tim.links.size() <= static_cast<size_t>(fresh)) {
-            g_tim.links.resize(static_cast<size_t>(fresh) * 2, 0);
-            g_tim.references.resize(static_cast<size_t>(fresh) * 2, 0);
-            g_tim.sums.resize(static_cast<size_t>(fresh) * 2, KeptSum{});
-        }
-    } else {
-        int32_t slot = r->slot;
-        *r = TransitionRecord{};
-        r->slot = slot;
+    if (slot == 0) slot = r->slot;
+    *r = TransitionRecord{};
+    r->slot = slot;
+    if (g_tim.links.size() <= static_cast<size_t>(slot)) {
+        g_tim.links.resize(static_cast<size_t>(slot) * 2, 0);
+        g_tim.references.resize(static_cast<size_t>(slot) * 2, 0);
+        g_tim.sums.resize(static_cast<size_t>(slot) * 2, KeptSum{});
     }
     g_tim.links[static_cast<size_t>(r->slot)] = 0;
     g_tim.references[static_cast<size_t>(r->slot)] = 0;
@@ -75,7 +73,7 @@ void unref_slot(int32_t slot) {
         if (--references[slot] > 0) return;
         int32_t cause = links[slot];
         links[slot] = 0;
-        g_tim.records.give(g_tim.records.at(slot));
+        g_tim.records.give(g_tim.records.at(slot), slot);
         slot = cause;
     }
 }
