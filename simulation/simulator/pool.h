@@ -1,5 +1,5 @@
-// Pools of the records that every transition takes and gives back (signal processes,
-// transition records, event notices): blocks from the memory manager, numbered slots, and a
+// Pools of the records that every transition takes and gives back (signal processes and
+// transition records): blocks from the memory manager, numbered slots, and a
 // stack of released records that is handed out again first, so that a run asks the heap
 // only when it has more records alive than ever before, and a record released a moment ago
 // (still in the cache) is the next one used. Records lie on whole cache lines (a block
@@ -87,6 +87,8 @@ struct SimPool {
         ASAN_POISON_MEMORY_REGION(t, sizeof(T));
 #endif
     }
+    // The records handed out and not given back.
+    int32_t in_use() const { return made - 1 - static_cast<int32_t>(released.size()); }
     // The record of a slot (1 .. made - 1).
     T* at(int32_t slot) const {
         return reinterpret_cast<T*>(blocks[static_cast<size_t>(slot >> kBlockShift)] +

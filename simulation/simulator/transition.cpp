@@ -478,6 +478,8 @@ void sim_initial_level(int level, int32_t element, int pin) {
 
 // ---- Reset --------------------------------------------------------------------------------------------
 
+TimPoolUse tim_pool_use() { return TimPoolUse{g_tim.processes.in_use(), g_tim.records.in_use()}; }
+
 void tim_reset_for_tests() {
     SimRun& run = sim_run();
     // Every process and record of the run came from the pools (the root aside); the SQS,
