@@ -1,8 +1,10 @@
-// Pools of the records that every transition takes and gives back (signal processes,
-// transition records, event notices): blocks from the memory manager, numbered slots, and a
+// Pools of the records that every transition takes and gives back (signal processes and
+// transition records): blocks from the memory manager, numbered slots, and a
 // stack of released records that is handed out again first, so that a run asks the heap
 // only when it has more records alive than ever before, and a record released a moment ago
-// (still in the cache) is the next one used.
+// (still in the cache) is the next one used. Records lie on whole cache lines (a block
+// begins on a line and a record's place is rounded up to lines), so that reading a record
+// never touches more lines than its size needs.
 #pragma once
 
 #include <cstddef>
@@ -28,22 +30,36 @@ template <class T>
 struct SimPool {
     static constexpr int kBlockShift = 8;
     static constexpr int32_t kBlock = int32_t{1} << kBlockShift;
+    static constexpr size_t kLine = 64;
+    // The place of a record: its size rounded up to whole lines.
+    static constexpr size_t kStride = (sizeof(T) + kLine - 1) / kLine * kLine;
+    static_assert(alignof(T) <= kLine, "a pool record is aligned to at most a cache line");
 
-    std::vector<T*> blocks;     // kBlock records each; slot 0 of block 0 is never handed out
-    std::vector<T*> released;   // the records given back, the last one on top
+    std::vector<char*> blocks;  // kBlock records each, on a line; slot 0 of block 0 is never
+                                // handed out
+    std::vector<void*> memory;  // the allocation of each block, which begins up to a line
+                                // before it
+    // A record given back, with its slot when the giver named it (0 otherwise).
+    struct Released {
+        T* record;
+        int32_t slot;
+    };
+    std::vector<Released> released;   // the records given back, the last one on top
     int32_t made = 1;           // slots handed out so far, slot 0 included
 
     // A record (its plain fields zero when it is new, as they were left when it was given
-    // back otherwise), or null when memory is exhausted. A new record's slot goes to
-    // *fresh_slot (when given), 0 for one given back before.
-    T* take(int32_t* fresh_slot = nullptr) {
-        if (fresh_slot) *fresh_slot = 0;
+    // back otherwise), or null when memory is exhausted. Its slot goes to *slot (when
+    // given): a new record's, or the one named when it was given back (0 when none was), so
+    // that the record need not be read to learn it.
+    T* take(int32_t* slot_out = nullptr) {
         if (!released.empty()) {
-            T* t = released.back();
+            Released top = released.back();
+            T* t = top.record;
             released.pop_back();
+            if (slot_out) *slot_out = top.slot;
             // The next record handed out is asked for now, so that it is in the cache when
             // it is written: a record given back without being read may have left it.
-            if (!released.empty()) __builtin_prefetch(released.back(), 1);
+            if (!released.empty()) __builtin_prefetch(released.back().record, 1);
 #ifdef SIM_POOL_CHECKED
             ASAN_UNPOISON_MEMORY_REGION(t, sizeof(T));
 #endif
@@ -51,30 +67,40 @@ struct SimPool {
         }
         if ((made & (kBlock - 1)) == 0 || blocks.empty()) {
             if (blocks.empty()) made = 1;
-            void* block = mem_alloc_zeroed(sizeof(T) * kBlock);
+            void* block = mem_alloc_zeroed(kStride * kBlock + kLine);
             if (!block) return nullptr;
-            blocks.push_back(static_cast<T*>(block));
+            auto address = reinterpret_cast<uintptr_t>(block);
+            uintptr_t aligned = (address + kLine - 1) & ~(uintptr_t{kLine} - 1);
+            memory.push_back(block);
+            blocks.push_back(static_cast<char*>(block) + (aligned - address));
         }
         int32_t slot = made++;
-        if (fresh_slot) *fresh_slot = slot;
-        return ::new (blocks.back() + (slot & (kBlock - 1))) T();
+        if (slot_out) *slot_out = slot;
+        return ::new (blocks.back() + kStride * static_cast<size_t>(slot & (kBlock - 1))) T();
     }
     // A record given back is out of bounds for the address sanitizer until it is taken
     // again, so that a use after it was given back is caught as a use after free would be.
-    void give(T* t) {
-        released.push_back(t);
+    void give(T* t, int32_t slot = 0) {
+        released.push_back(Released{t, slot});
         __builtin_prefetch(t, 1);   // the next take hands it out, mostly within a few steps
 #ifdef SIM_POOL_CHECKED
         ASAN_POISON_MEMORY_REGION(t, sizeof(T));
 #endif
     }
+    // The records handed out and not given back.
+    int32_t in_use() const { return made - 1 - static_cast<int32_t>(released.size()); }
     // The record of a slot (1 .. made - 1).
-    T* at(int32_t slot) const { return blocks[static_cast<size_t>(slot >> kBlockShift)] + (slot & (kBlock - 1)); }
+    T* at(int32_t slot) const {
+        return reinterpret_cast<T*>(blocks[static_cast<size_t>(slot >> kBlockShift)] +
+                                    kStride * static_cast<size_t>(slot & (kBlock - 1)));
+    }
     SimPool() = default;
     SimPool(const SimPool&) = delete;
     SimPool& operator=(const SimPool&) = delete;
-    SimPool(SimPool&& o) noexcept : blocks(std::move(o.blocks)), released(std::move(o.released)), made(o.made) {
+    SimPool(SimPool&& o) noexcept
+        : blocks(std::move(o.blocks)), memory(std::move(o.memory)), released(std::move(o.released)), made(o.made) {
         o.blocks.clear();
+        o.memory.clear();
         o.released.clear();
         o.made = 1;
     }
@@ -82,6 +108,7 @@ struct SimPool {
         if (this != &o) {
             clear();
             blocks.swap(o.blocks);
+            memory.swap(o.memory);
             released.swap(o.released);
             std::swap(made, o.made);
         }
@@ -92,14 +119,14 @@ struct SimPool {
     ~SimPool() { clear(); }
     // Frees every block: every record of the pool is gone.
     void clear() {
-        for (T*& b : blocks) {
 #ifdef SIM_POOL_CHECKED
-            ASAN_UNPOISON_MEMORY_REGION(b, sizeof(T) * kBlock);
+        for (char* b : blocks) ASAN_UNPOISON_MEMORY_REGION(b, kStride * kBlock);
 #endif
-            mem_dispose(b);
-        }
+        for (void* m : memory) mem_dispose(m);
         blocks.clear();
         blocks.shrink_to_fit();
+        memory.clear();
+        memory.shrink_to_fit();
         released.clear();
         released.shrink_to_fit();
         made = 1;

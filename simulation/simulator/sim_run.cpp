@@ -12,9 +12,13 @@
 #include "simulation/common/normal.h"
 #include "simulation/simulator/sim_error.h"
 
+// The run's state; read through sim_run() and the lookups of sim_run.h, which the transitions
+// call too often to pay for a call each.
+SimRun sim_run_state{};
+
 namespace {
 
-SimRun g_run{};
+SimRun& g_run = sim_run_state;
 
 std::string format_text(const char* format, va_list args) {
     va_list copy;
@@ -28,8 +32,6 @@ std::string format_text(const char* format, va_list args) {
 }
 
 }  // namespace
-
-SimRun& sim_run() { return g_run; }
 
 void sim_set_design(const char* name) {
     if (!sim_design_name_ok(name)) {
@@ -87,15 +89,6 @@ void sim_run_free_blocks() {
         b = next;
     }
     g_run.blocks = nullptr;
-}
-
-Element* sim_element(int32_t number) {
-    if (!g_run.elements || number < 1 || number > g_run.element_count + 1) return nullptr;
-    return g_run.elements[number];
-}
-
-bool sim_is_connection_number(int32_t number) {
-    return number > g_run.ic_count && number <= g_run.element_count;
 }
 
 int sim_end_exit_code() {

@@ -140,7 +140,8 @@ struct SimRun {
     double stimuli_error_time;    // time since the end of settling when it failed
 };
 
-SimRun& sim_run();
+extern SimRun sim_run_state;
+inline SimRun& sim_run() { return sim_run_state; }
 
 // Takes the design name of the run; a name that sim_design_name_ok refuses (more than 46
 // characters, or characters outside [A-Za-z0-9_-]) stops the program with
@@ -166,9 +167,16 @@ T* sim_run_blocks(size_t count) {
 void sim_run_free_blocks();
 
 // The element of a number, or null outside the table.
-Element* sim_element(int32_t number);
+inline Element* sim_element(int32_t number) {
+    const SimRun& run = sim_run_state;
+    if (!run.elements || number < 1 || number > run.element_count + 1) return nullptr;
+    return run.elements[number];
+}
 // True for the element numbers of connections.
-bool sim_is_connection_number(int32_t number);
+inline bool sim_is_connection_number(int32_t number) {
+    const SimRun& run = sim_run_state;
+    return number > run.ic_count && number <= run.element_count;
+}
 
 // The exit code of a run that ends normally: 0, or SIM_EXIT_STIMULI_ERROR when a stimuli
 // error ended it.

@@ -5,7 +5,6 @@
 #include <memory_resource>
 
 #include "base/mem.h"
-#include "simulation/simulator/pool.h"
 #include "simulation/simulator/sim_error.h"
 
 namespace {
@@ -15,12 +14,19 @@ SqsState g_sqs{};
 // wherever the new notice lands, however many notices are pending (a propagation with race
 // calculations on schedules its transitions at times spread over the whole set).
 std::pmr::unsynchronized_pool_resource g_index_memory;
-std::pmr::map<double, EventNotice*> g_last_of_time{&g_index_memory};
-// Notices not in the SQS: the one given back last is handed out first.
-SimPool<EventNotice> g_notices;
+using TimeIndex = std::pmr::map<double, EventNotice*>;
+TimeIndex g_last_of_time{&g_index_memory};
+// The entry of the time last scheduled at or searched (valid while `g_recent_valid`): a
+// wave of transitions puts most of its notices at one time, and then neither the search nor
+// the keeping of the index descends the tree.
+TimeIndex::iterator g_recent;
+bool g_recent_valid = false;
 
-constexpr int kInitialNotices = 50;
-
+// The index entry of `time`: the recent one when it is of that time, else a search.
+TimeIndex::iterator entry_of(double time) {
+    if (g_recent_valid && g_recent->first == time) return g_recent;
+    return g_last_of_time.find(time);
+}
 // The SQS is a ring with a head. Its steps are written out here, on the same links as the
 // ring lists of base/ring.h, because every event takes several of them: a neighbour is
 // told from the head by its address, so that finding none touches no other notice.
@@ -60,7 +66,12 @@ void index_linked(EventNotice* n) {
     n->last = 1;
     EventNotice* previous = previous_notice(n);
     if (previous && previous->time == n->time) previous->last = 0;
-    g_last_of_time.insert_or_assign(n->time, n);
+    if (g_recent_valid && g_recent->first == n->time) {
+        g_recent->second = n;
+    } else {
+        g_recent = g_last_of_time.insert_or_assign(n->time, n).first;
+        g_recent_valid = true;
+    }
 }
 
 // Keeps the time index before n leaves the SQS (or its time changes).
@@ -68,11 +79,12 @@ void index_unlinking(EventNotice* n) {
     if (!n->last) return;
     n->last = 0;
     EventNotice* previous = previous_notice(n);
-    auto it = g_last_of_time.find(n->time);
+    auto it = entry_of(n->time);
     if (previous && previous->time == n->time) {
         previous->last = 1;
         it->second = previous;
     } else {
+        if (g_recent_valid && it == g_recent) g_recent_valid = false;
         g_last_of_time.erase(it);
     }
 }
@@ -84,18 +96,18 @@ void unlink_notice(EventNotice* n) {
 }
 bool sqs_empty() { return g_sqs.sqs->next == g_sqs.sqs; }
 
-EventNotice* take_notice() {
-    EventNotice* n = g_notices.take();
-    if (!n) sim_error_procedure("Not enough memory. Cannot proceed.");
-    n->time = 0.0;
-    n->process = nullptr;
-    n->last = 0;
-    return n;
+// The notice of a process about to enter the SQS: its own.
+EventNotice* take_notice(Process* p) {
+    p->time = 0.0;
+    p->last = 0;
+    p->notice = p;
+    return p;
 }
 
-void free_notice(EventNotice* n) {
-    n->process = nullptr;
-    g_notices.give(n);
+// Takes a process's notice out of the SQS: it is passive.
+void drop_notice(Process* p) {
+    unlink_notice(p->notice);
+    p->notice = nullptr;
 }
 
 void make_first_current() {
@@ -103,54 +115,59 @@ void make_first_current() {
     g_sqs.current = first->process;
     g_sqs.now = first->time;
     // With thousands of notices pending, the next ones are rarely in the cache: ask for the
-    // notice three ahead and the process two ahead now, while this one runs, so that each
-    // has arrived when its turn comes (the one ahead was asked for in the steps before).
+    // notice three ahead now, while this one runs, so that it has arrived when its turn
+    // comes (the nearer ones were asked for in the steps before; a notice is its process's
+    // first line).
     EventNotice* one = next_notice(first);
     if (!one) return;
     EventNotice* two = next_notice(one);
     if (!two) return;
     __builtin_prefetch(two->next);
-    __builtin_prefetch(two->process);
+}
+
+// The earliest time a new notice may take: the current notice's (the first one's when the
+// current process is passive).
+double earliest_time(double time) {
+    EventNotice* c = g_sqs.current ? g_sqs.current->notice : nullptr;
+    if (!c || !c->next) c = first_notice();
+    return c && time < c->time ? c->time : time;
+}
+
+// Links n after every notice of a time not after its own (at the front when there is none).
+void link_by_time(EventNotice* n) {
+    if (g_recent_valid && g_recent->first == n->time) {
+        link_after(n, g_recent->second);
+    } else {
+        auto it = g_last_of_time.upper_bound(n->time);
+        if (it == g_last_of_time.begin()) {
+            link_after(n, g_sqs.sqs);
+        } else {
+            --it;
+            link_after(n, it->second);
+            if (it->first == n->time) {
+                g_recent = it;
+                g_recent_valid = true;
+            }
+        }
+    }
+    index_linked(n);
 }
 
 // Links n by its time, after every notice of equal time (a time before the current
 // notice's counts as the current one's).
 void insert_by_time(EventNotice* n) {
-    EventNotice* c = g_sqs.current ? g_sqs.current->notice : nullptr;
-    if (!c || !c->next) c = first_notice();
-    if (c && n->time < c->time) n->time = c->time;
-    // After the last notice of the greatest time not after n's; at the front when none is.
-    auto it = g_last_of_time.upper_bound(n->time);
-    if (it == g_last_of_time.begin()) {
-        link_after(n, g_sqs.sqs);
-    } else {
-        link_after(n, std::prev(it)->second);
-    }
-    index_linked(n);
+    n->time = earliest_time(n->time);
+    link_by_time(n);
 }
 
 }  // namespace
 
 SqsState& sqs_state() { return g_sqs; }
 
-void sqs_init_process(Process* p, void (*actions)(Process* p), uint8_t kind) {
-    p->next = nullptr;
-    p->prev = nullptr;
-    p->head = 0;
-    p->notice = nullptr;
-    p->terminated = 0;
-    p->state = 0;
-    p->actions = actions;
-    p->kind = kind;
-}
-
 void sqs_init(void (*control_actions)(Process* p)) {
     g_sqs.sqs = ring_new();
     Process* control = mem_new<Process>();
     if (!g_sqs.sqs || !control) sim_error_procedure("Not enough memory. Cannot proceed.");
-    EventNotice* first[kInitialNotices];
-    for (EventNotice*& n : first) n = take_notice();
-    for (EventNotice* n : first) free_notice(n);
     sqs_init_process(control, control_actions, PROCESS_CONTROL);
     g_sqs.control = control;
     g_sqs.current = nullptr;
@@ -163,58 +180,54 @@ void sqs_schedule(Process* p, double time) {
     if (!p || p->notice || p->terminated) return;
     // A time that is not a number counts as now; it must not break the order of the set.
     if (!(time >= g_sqs.now)) time = g_sqs.now;
-    EventNotice* n = take_notice();
+    EventNotice* n = take_notice(p);
     n->time = time;
-    n->process = p;
-    p->notice = n;
     insert_by_time(n);
 }
 
 SqsSwitch sqs_activate(SqsActivation how, Process* x, SqsWhere where, double time, Process* y) {
     if (x->terminated || (how == SQS_ACTIVATE && x->notice)) return SQS_GOES_ON;
-    EventNotice* old = x->notice;
+    if (where != SQS_DIRECT && where != SQS_DELAY && where != SQS_AT && where != SQS_AFTER &&
+        where != SQS_BEFORE) {
+        sim_error_procedure("Illegal action code to ACTIVATE");
+    }
+    if ((where == SQS_AFTER || where == SQS_BEFORE) && x == y && y->notice) return SQS_GOES_ON;
     Process* was_current = g_sqs.current;
+    bool was_scheduled = x->notice != nullptr;
+    // The new place is found as if the old notice were still in the set: the earliest time is
+    // the current notice's while it is there. The old notice then leaves before the process
+    // takes its place again; among notices of equal time the process lands where it would
+    // have behind its old notice.
+    if (where == SQS_DELAY) time += g_sqs.now;
+    if (where == SQS_DELAY || where == SQS_AT) {
+        if (!(time >= g_sqs.now)) time = g_sqs.now;
+        time = earliest_time(time);
+    }
+    if (was_scheduled) drop_notice(x);
 
     if (where == SQS_DIRECT) {
-        EventNotice* n = take_notice();
+        EventNotice* n = take_notice(x);
         n->time = g_sqs.now;
-        n->process = x;
-        x->notice = n;
         link_after(n, g_sqs.sqs);
         index_linked(n);
         g_sqs.current = x;
     } else if (where == SQS_DELAY || where == SQS_AT) {
-        if (where == SQS_DELAY) time += g_sqs.now;
-        if (!(time >= g_sqs.now)) time = g_sqs.now;
-        EventNotice* n = take_notice();
+        EventNotice* n = take_notice(x);
         n->time = time;
-        n->process = x;
-        x->notice = n;
-        insert_by_time(n);
-    } else if (where == SQS_AFTER || where == SQS_BEFORE) {
-        if (!y || !y->notice) {
-            x->notice = nullptr;
+        link_by_time(n);
+    } else if (y && y->notice) {
+        EventNotice* n = take_notice(x);
+        n->time = y->notice->time;
+        if (where == SQS_BEFORE) {
+            link_before(n, y->notice);
+            if (y == g_sqs.current) g_sqs.current = x;
         } else {
-            if (x == y) return SQS_GOES_ON;
-            EventNotice* n = take_notice();
-            n->time = y->notice->time;
-            n->process = x;
-            x->notice = n;
-            if (where == SQS_BEFORE) {
-                link_before(n, y->notice);
-                if (y == g_sqs.current) g_sqs.current = x;
-            } else {
-                link_after(n, y->notice);
-            }
-            index_linked(n);
+            link_after(n, y->notice);
         }
-    } else {
-        sim_error_procedure("Illegal action code to ACTIVATE");
+        index_linked(n);
     }
 
-    if (old) {
-        unlink_notice(old);
-        free_notice(old);
+    if (was_scheduled) {
         if (sqs_empty()) sim_error_procedure("SQS Empty");
         if (was_current == x) make_first_current();
     }
@@ -249,11 +262,7 @@ SqsSwitch sqs_hold(double delay) {
 SqsSwitch sqs_passivate() {
     Process* p = g_sqs.current;
     EventNotice* n = p ? p->notice : nullptr;
-    if (n) {
-        unlink_notice(n);
-        free_notice(n);
-        p->notice = nullptr;
-    }
+    if (n) drop_notice(p);
     if (sqs_empty()) sim_error_procedure("Passivating last Process in SQS");
     make_first_current();
     return SQS_SWITCHED;
@@ -262,10 +271,7 @@ SqsSwitch sqs_passivate() {
 SqsSwitch sqs_cancel(Process* p) {
     if (p == g_sqs.current) return sqs_passivate();
     if (!p->notice) return SQS_GOES_ON;
-    EventNotice* n = p->notice;
-    unlink_notice(n);
-    free_notice(n);
-    p->notice = nullptr;
+    drop_notice(p);
     return SQS_GOES_ON;
 }
 
@@ -286,10 +292,9 @@ Process* sqs_next_process_prefetched(Process* p) {
     if (!p || !p->notice) return nullptr;
     EventNotice* next = next_notice(p->notice);
     if (!next) return nullptr;
-    // Each turn asks for what the turns after it read first: the process two notices on
-    // (its notice asked for on the turn before) and the notice three on.
+    // Each turn asks for what the turns after it read first: the notice three on (the one
+    // two on was asked for on the turn before).
     if (EventNotice* second = next_notice(next)) {
-        __builtin_prefetch(second->process);
         if (EventNotice* third = next_notice(second)) __builtin_prefetch(third);
     }
     return next->process;
@@ -310,9 +315,9 @@ void sqs_run() {
 }
 
 void sqs_reset_for_tests() {
-    // Every notice, in the SQS or not, belongs to the pool.
-    g_notices.clear();
+    // The notices in the SQS belong to their processes.
     g_last_of_time.clear();
+    g_recent_valid = false;
     if (g_sqs.sqs) mem_dispose(g_sqs.sqs);
     if (g_sqs.control) mem_delete(g_sqs.control);
     g_sqs = SqsState{};

@@ -18,20 +18,25 @@
 #include "base/ring.h"
 
 struct EventNotice;
+struct Process;
 
-struct Process : RingNode {
+// A place in the SQS. Every process carries its own (a process is never in the set twice),
+// so scheduling takes nothing from a pool and the set's walk reads the processes themselves.
+struct EventNotice : RingNode {
+    double time;
+    Process* process;       // the process whose notice this is
+    uint8_t last;           // 1: the last notice of its time in the SQS (the time index holds it)
+};
+
+// The fields of the scheduler share the process's first cache line with its notice.
+struct Process : EventNotice {
     uint8_t terminated;     // non-zero: may not run again
     uint8_t state;          // resumption point of the actions procedure
     uint8_t kind;           // 1 signal transition; 0 control; others belong to their creators
-    EventNotice* notice;    // null while passive
+    EventNotice* notice;    // null while passive; its own notice while in the SQS
     void (*actions)(Process* p);
 };
-
-struct EventNotice : RingNode {
-    double time;
-    Process* process;
-    uint8_t last;           // 1: the last notice of its time in the SQS (the time index holds it)
-};
+static_assert(sizeof(Process) <= 64, "the scheduler's part of a process fills at most one cache line");
 
 enum : uint8_t { PROCESS_CONTROL = 0, PROCESS_SIGNAL = 1 };
 
@@ -64,11 +69,23 @@ struct SqsState {
 
 SqsState& sqs_state();
 
-// Creates the SQS with a pool of notices (50 to start with) and the control process
-// (kind 0) with the given actions, current at time 0.0. Fatal when memory is exhausted.
+// Creates the SQS and the control process (kind 0) with the given actions, current at time
+// 0.0. Fatal when memory is exhausted.
 void sqs_init(void (*control_actions)(Process* p));
 // Clears links, notice, terminated and state; sets actions and kind.
-void sqs_init_process(Process* p, void (*actions)(Process* p), uint8_t kind);
+inline void sqs_init_process(Process* p, void (*actions)(Process* p), uint8_t kind) {
+    p->next = nullptr;
+    p->prev = nullptr;
+    p->head = 0;
+    p->time = 0.0;
+    p->process = p;
+    p->last = 0;
+    p->notice = nullptr;
+    p->terminated = 0;
+    p->state = 0;
+    p->actions = actions;
+    p->kind = kind;
+}
 
 // Schedules a passive, non-terminated process at max(time, now), after every notice of
 // equal time. Does nothing for any other process.
@@ -111,6 +128,6 @@ void sqs_step();
 // The scheduler loop; never returns.
 [[noreturn]] void sqs_run();
 
-// Frees the notices and the control process and clears the state (for tests). Other
-// processes belong to their creators.
+// Frees the control process and clears the state (for tests). Other processes, and the
+// notices they carry, belong to their creators.
 void sqs_reset_for_tests();

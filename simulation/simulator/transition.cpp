@@ -34,20 +34,18 @@ TransitionState g_tim;
 // ---- Records ----
 
 TransitionRecord* new_record() {
-    int32_t fresh = 0;
-    TransitionRecord* r = g_tim.records.take(&fresh);
+    // Every record goes back to the pool with its slot, so a record taken again is only
+    // written, never read: it has mostly left the cache since it was given back.
+    int32_t slot = 0;
+    TransitionRecord* r = g_tim.records.take(&slot);
     if (!r) sim_error_procedure("Not enough memory. Cannot proceed.");
-    if (fresh) {
-        r->slot = fresh;
-        if (g_tim.links.size() <= static_cast<size_t>(fresh)) {
-            g_tim.links.resize(static_cast<size_t>(fresh) * 2, 0);
-            g_tim.references.resize(static_cast<size_t>(fresh) * 2, 0);
-            g_tim.sums.resize(static_cast<size_t>(fresh) * 2, KeptSum{});
-        }
-    } else {
-        int32_t slot = r->slot;
-        *r = TransitionRecord{};
-        r->slot = slot;
+    if (slot == 0) slot = r->slot;
+    *r = TransitionRecord{};
+    r->slot = slot;
+    if (g_tim.links.size() <= static_cast<size_t>(slot)) {
+        g_tim.links.resize(static_cast<size_t>(slot) * 2, 0);
+        g_tim.references.resize(static_cast<size_t>(slot) * 2, 0);
+        g_tim.sums.resize(static_cast<size_t>(slot) * 2, KeptSum{});
     }
     g_tim.links[static_cast<size_t>(r->slot)] = 0;
     g_tim.references[static_cast<size_t>(r->slot)] = 0;
@@ -75,7 +73,7 @@ void unref_slot(int32_t slot) {
         if (--references[slot] > 0) return;
         int32_t cause = links[slot];
         links[slot] = 0;
-        g_tim.records.give(g_tim.records.at(slot));
+        g_tim.records.give(g_tim.records.at(slot), slot);
         slot = cause;
     }
 }
@@ -210,10 +208,12 @@ SignalProcess* tim_new_signal_process() {
     return s;
 }
 
-void tim_release_process(SignalProcess* s) {
+namespace {
+
+// Gives back a process whose last reference has gone, and its predecessors in turn while
+// theirs go with it. Kept out of line: most releases only count down.
+[[gnu::noinline]] void free_process(SignalProcess* s) {
     while (s) {
-        s->references -= 1;
-        if (s->references > 0 || s->notice) return;
         if (s->transition_slot > 0) unref_slot(s->transition_slot);
         s->transition = nullptr;
         s->transition_slot = 0;
@@ -221,7 +221,19 @@ void tim_release_process(SignalProcess* s) {
         s->previous = nullptr;
         g_tim.processes.give(s);
         s = previous;
+        if (!s) return;
+        s->references -= 1;
+        if (s->references > 0 || s->notice) return;
     }
+}
+
+}  // namespace
+
+void tim_release_process(SignalProcess* s) {
+    if (!s) return;
+    s->references -= 1;
+    if (s->references > 0 || s->notice) return;
+    free_process(s);
 }
 
 void tim_unref_transition(TransitionRecord* r) {
@@ -466,17 +478,13 @@ void sim_initial_level(int level, int32_t element, int pin) {
 
 // ---- Reset --------------------------------------------------------------------------------------------
 
+TimPoolUse tim_pool_use() { return TimPoolUse{g_tim.processes.in_use(), g_tim.records.in_use()}; }
+
 void tim_reset_for_tests() {
     SimRun& run = sim_run();
-    // Every process and record of the run came from the pools (the root aside); processes
-    // still in the SQS leave it with the scheduler's reset.
-    SqsState& q = sqs_state();
-    if (q.sqs) {
-        for (RingNode* n = ring_first(q.sqs); n; n = ring_first(n)) {
-            auto* notice = static_cast<EventNotice*>(n);
-            if (notice->process && notice->process->kind == PROCESS_SIGNAL) notice->process = nullptr;
-        }
-    }
+    // Every process and record of the run came from the pools (the root aside); the SQS,
+    // which may still link processes of the pool, is dropped by the scheduler's reset
+    // without reading them.
     g_tim.records.clear();
     g_tim.processes.clear();
     if (run.root) mem_dispose(run.root);

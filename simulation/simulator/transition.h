@@ -74,5 +74,12 @@ void tim_unref_transition(TransitionRecord* r);
 // Cuts the chain below r: r loses its cause link and the cause a reference.
 void tim_release_chain(TransitionRecord* r);
 
+// The signal processes and transition records of the run not given back to their pools.
+struct TimPoolUse {
+    int32_t processes;
+    int32_t records;
+};
+TimPoolUse tim_pool_use();
+
 // Frees every process and record of the run (used by sim_reset_for_tests).
 void tim_reset_for_tests();

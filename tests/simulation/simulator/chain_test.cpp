@@ -69,6 +69,22 @@ TEST_F(Chains, LongChainsKeepTheQueueLengthInMemoryAndTheRestInTheFile) {
     }
 }
 
+// Every process and record that a transition leaves behind goes back to its pool once
+// nothing refers to it: a run ten times as long ends with no more of them in use.
+TEST_F(Chains, ALongerRunKeepsNoMoreProcessesOrRecordsInUse) {
+    for (bool correlation_off : {false, true}) {
+        run_oscillator(5, correlation_off, 400.0);
+        TimPoolUse short_run = tim_pool_use();
+        run_oscillator(5, correlation_off, 4000.0);
+        TimPoolUse long_run = tim_pool_use();
+        SCOPED_TRACE(correlation_off ? "correlation off" : "correlation on");
+        EXPECT_GT(short_run.processes, 0);
+        EXPECT_GT(short_run.records, 0);
+        EXPECT_EQ(long_run.processes, short_run.processes);
+        EXPECT_EQ(long_run.records, short_run.records);
+    }
+}
+
 // The variance of a transition does not depend on where its chain was cut: with the queue
 // length 3 and 300 the oscillator's variances are the same.
 TEST_F(Chains, VarianceDoesNotDependOnTheQueueLength) {

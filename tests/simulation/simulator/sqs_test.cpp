@@ -227,6 +227,73 @@ TEST_F(Scheduler, CancelAndPassivate) {
     EXPECT_EQ(sqs_next_process(p2), nullptr);
 }
 
+// The current process moved to a time not after now stays at now: the earliest time a
+// notice may take is the current notice's, whose time counts even though the notice itself
+// leaves for the new place. Taking the next notice's time instead would put C behind P1.
+struct ReactivateCurrentCase {
+    const char* what;
+    bool other_now;     // P0 is due now too, behind C
+    SqsWhere where;
+    double time;
+    int result;
+    const char* order;
+    const char* current;
+};
+
+TEST_F(Scheduler, TheCurrentProcessReactivatedNotAfterNowStaysDueNow) {
+    const ReactivateCurrentCase cases[] = {
+        {"AT a past time, alone now", false, SQS_AT, -5.0, 0, "C P1", "C"},
+        {"DELAY 0, alone now", false, SQS_DELAY, 0.0, 0, "C P1", "C"},
+        {"DELAY below 0, alone now", false, SQS_DELAY, -3.0, 0, "C P1", "C"},
+        {"AT a past time goes behind those due now", true, SQS_AT, -5.0, 1, "P0 C P1", "P0"},
+        {"AT now goes behind those due now", true, SQS_AT, 0.0, 1, "P0 C P1", "P0"},
+    };
+    for (const ReactivateCurrentCase& c : cases) {
+        SetUp();
+        if (c.other_now) sqs_schedule(proc(0, "P0"), 0.0);
+        sqs_schedule(proc(1, "P1"), 10.0);
+        EXPECT_EQ(sqs_activate(SQS_REACTIVATE, sqs_control(), c.where, c.time, nullptr), c.result) << c.what;
+        EXPECT_EQ(order(), c.order) << c.what;
+        EXPECT_EQ(sqs_current() == sqs_control() ? std::string("C") : g_names[sqs_current()], c.current) << c.what;
+        EXPECT_EQ(sqs_now(), 0.0) << c.what;
+    }
+}
+
+// The set keeps the last notice of each time: a time whose notices have all left and that
+// is scheduled at again, or whose last notice left from among others, must still place new
+// notices last of their time. A stale entry would link them behind a notice that has left.
+TEST_F(Scheduler, NoticesOfATimeStayInOrderAsOthersComeAndGo) {
+    Process* a = proc(0, "A");
+    Process* b = proc(1, "B");
+    Process* d = proc(2, "D");
+    Process* e = proc(3, "E");
+    Process* f = proc(4, "F");
+    sqs_schedule(a, 5.0);
+    sqs_cancel(a);   // time 5 has no notice left
+    sqs_schedule(b, 5.0);
+    sqs_schedule(d, 5.0);
+    EXPECT_EQ(order(), "C B D");
+    sqs_cancel(d);   // the last of time 5 leaves, B stays
+    sqs_schedule(e, 7.0);
+    sqs_schedule(a, 5.0);
+    EXPECT_EQ(order(), "C B A E");
+    sqs_cancel(b);   // the first of time 5 leaves
+    sqs_schedule(d, 5.0);
+    sqs_schedule(f, 7.0);
+    EXPECT_EQ(order(), "C A D E F");
+    sqs_cancel(e);
+    sqs_cancel(f);   // time 7 has no notice left
+    sqs_schedule(b, 7.0);
+    sqs_schedule(e, 6.0);
+    EXPECT_EQ(order(), "C A D E B");
+    EXPECT_EQ(sqs_hold(6.0), 1);   // behind E, the last of time 6
+    EXPECT_EQ(order(), "A D E C B");
+    sqs_schedule(f, 6.0);
+    EXPECT_EQ(order(), "A D E C F B");
+    run_processes(4);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"A", "D", "E", "F"}));
+}
+
 // An actions procedure resumes at the state it stored before each hold.
 void coroutine(Process* p) {
     switch (p->state) {

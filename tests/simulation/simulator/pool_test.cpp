@@ -1,0 +1,80 @@
+// The pools of the simulator's records: slots, whole cache lines, and records given back.
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "simulation/simulator/pool.h"
+
+namespace {
+
+// A record of 56 bytes, as a transition record is: its place is one whole line.
+struct Small {
+    int64_t words[7];
+};
+// A record of a line and a half, as a signal process is: its place is two lines.
+struct Large {
+    int64_t words[12];
+};
+
+template <class T>
+void expect_records_on_whole_lines(size_t lines) {
+    SCOPED_TRACE(sizeof(T));
+    SimPool<T> pool;
+    std::set<uintptr_t> seen;
+    // More than one block, so that a block's first record is checked too.
+    for (int32_t expected = 1; expected <= 3 * SimPool<T>::kBlock; ++expected) {
+        int32_t slot = -1;
+        T* t = pool.take(&slot);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(slot, expected);
+        ASSERT_EQ(pool.at(slot), t);
+        auto address = reinterpret_cast<uintptr_t>(t);
+        ASSERT_EQ(address % 64, 0u) << "slot " << slot;
+        for (int64_t w : t->words) ASSERT_EQ(w, 0);   // a new record is zero
+        for (int64_t& w : t->words) w = -1;           // and writing it touches no other
+        seen.insert(address);
+    }
+    // Within a block, neighbouring slots lie the rounded size apart.
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pool.at(3)) - reinterpret_cast<uintptr_t>(pool.at(2)), 64 * lines);
+    EXPECT_EQ(seen.size(), static_cast<size_t>(3 * SimPool<T>::kBlock));
+}
+
+TEST(SimPool, RecordsLieOnWholeCacheLines) {
+    expect_records_on_whole_lines<Small>(1);
+    expect_records_on_whole_lines<Large>(2);
+}
+
+TEST(SimPool, ARecordGivenBackComesBackFirstWithItsSlot) {
+    SimPool<Small> pool;
+    std::vector<Small*> taken;
+    for (int i = 0; i < 4; ++i) taken.push_back(pool.take());
+    pool.give(taken[1], 2);
+    pool.give(taken[3]);   // no slot named
+    int32_t slot = -1;
+    EXPECT_EQ(pool.take(&slot), taken[3]);
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(pool.take(&slot), taken[1]);
+    EXPECT_EQ(slot, 2);
+    EXPECT_EQ(pool.take(&slot), pool.at(5));   // none left to give out again: a new slot
+    EXPECT_EQ(slot, 5);
+}
+
+TEST(SimPool, AClearedPoolStartsAgainAtTheFirstSlot) {
+    SimPool<Large> pool;
+    for (int i = 0; i < 300; ++i) pool.take();
+    pool.give(pool.at(7), 7);
+    pool.clear();
+    int32_t slot = -1;
+    Large* t = pool.take(&slot);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(slot, 1);
+    EXPECT_EQ(pool.at(1), t);
+    SimPool<Large> moved(std::move(pool));
+    EXPECT_EQ(moved.at(1), t);
+    EXPECT_EQ(moved.take(&slot), moved.at(2));
+    EXPECT_EQ(slot, 2);
+}
+
+}  // namespace
