@@ -399,8 +399,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     r->single_line = stamped ? 1 : 0;
     r->tail_slot = r->slot;
     if (line && known) {
-        r->tail_slot = line->tail_slot;
-        r->single_line = line->kids == 1 ? 1 : 0;
+        r->tail_slot = line->tail_slot;   // r is the first record of its cause: no branching
     } else if (line) {
         r->single_line = 0;   // until a walk finds the line again
     }
