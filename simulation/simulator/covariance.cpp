@@ -36,8 +36,9 @@ struct CovarianceState {
     std::vector<ChainEntry> path_b;
     // The pairs a walk steps down before it finds a kept sum (reused between walks).
     std::vector<std::pair<TransitionRecord*, TransitionRecord*>> steps;
-    // Path b's entries with a deviation as (element, place on the path), sorted (reused).
-    std::vector<std::pair<int32_t, int32_t>> by_element;
+    // Path b's entries by element (reused; every entry -1 between walks).
+    std::vector<int32_t> first_of;
+    std::vector<int32_t> next_of;
 };
 
 CovarianceState g_cov;
@@ -162,11 +163,16 @@ void add_pair_term(const ChainEntry& a, const ChainEntry& b, double* sum) {
 // the oldest transition of path a to its newest, each with the entries of path b in path
 // order, so that the sum for two transitions of one element outside every loop is the sum
 // for their causes plus their own term, to the bit. Short paths are paired directly; longer
-// ones look up path b's entries by element.
+// ones find path b's entries of an element through lists kept by element number.
 double same_element_terms(const std::vector<ChainEntry>& pa, const std::vector<ChainEntry>& pb) {
     constexpr size_t kDirectPairs = 256;
     double sum = 0.0;
-    if (pa.size() * pb.size() <= kDirectPairs) {
+    // Element numbers beyond the network's (a damaged result file) are paired directly too,
+    // so that the lists by element never grow past the network.
+    auto outside = [](const ChainEntry& entry) {
+        return entry.element < 0 || entry.element > sim_run().element_count + 1;
+    };
+    if (pa.size() * pb.size() <= kDirectPairs || std::any_of(pb.begin(), pb.end(), outside)) {
         for (auto it_a = pa.rbegin(); it_a != pa.rend(); ++it_a) {
             const ChainEntry& a = *it_a;
             if (!(a.deviation > 0.0f)) continue;
@@ -176,19 +182,30 @@ double same_element_terms(const std::vector<ChainEntry>& pa, const std::vector<C
         }
         return sum;
     }
-    std::vector<std::pair<int32_t, int32_t>>& by_element = g_cov.by_element;
-    by_element.clear();
-    for (size_t i = 0; i < pb.size(); ++i) {
-        if (pb[i].deviation > 0.0f) by_element.emplace_back(pb[i].element, static_cast<int32_t>(i));
+    // Path b's entries with a deviation, listed by element in path order: the first of an
+    // element in first_of (by element number), the next of the same after it in next_of.
+    std::vector<int32_t>& first_of = g_cov.first_of;
+    std::vector<int32_t>& next_of = g_cov.next_of;
+    if (next_of.size() < pb.size()) next_of.resize(pb.size());
+    for (size_t i = pb.size(); i-- > 0;) {
+        if (!(pb[i].deviation > 0.0f)) continue;
+        auto element = static_cast<size_t>(static_cast<uint32_t>(pb[i].element));
+        if (element >= first_of.size()) first_of.resize(element + 1, -1);   // grows to the network once
+        next_of[i] = first_of[element];
+        first_of[element] = static_cast<int32_t>(i);
     }
-    std::sort(by_element.begin(), by_element.end());
     for (auto it_a = pa.rbegin(); it_a != pa.rend(); ++it_a) {
         const ChainEntry& a = *it_a;
         if (!(a.deviation > 0.0f)) continue;
-        auto it = std::lower_bound(by_element.begin(), by_element.end(), std::pair<int32_t, int32_t>(a.element, -1));
-        for (; it != by_element.end() && it->first == a.element; ++it) {
-            add_pair_term(a, pb[static_cast<size_t>(it->second)], &sum);
+        auto element = static_cast<size_t>(static_cast<uint32_t>(a.element));
+        if (element >= first_of.size()) continue;
+        for (int32_t i = first_of[element]; i >= 0; i = next_of[static_cast<size_t>(i)]) {
+            add_pair_term(a, pb[static_cast<size_t>(i)], &sum);
         }
+    }
+    for (const ChainEntry& b : pb) {   // leaves the lists empty for the next walk
+        auto element = static_cast<size_t>(static_cast<uint32_t>(b.element));
+        if (element < first_of.size()) first_of[element] = -1;
     }
     return sum;
 }
