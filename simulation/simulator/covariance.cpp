@@ -273,6 +273,7 @@ bool steps_down(TransitionRecord* x, TransitionRecord* y) {
 }
 
 void keep_sum(TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
+    y->has_kept_sum = 1;
     KeptSum& kept = tim_kept_sum(y);
     kept.owner = y->record;
     kept.partner = x->record;
@@ -292,12 +293,13 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
     bool kept = false;
     if (keep) {
         for (;;) {
-            const KeptSum& sum = tim_kept_sum(y);
-            if (x->record > 0 && y->record > 0 && sum.owner == y->record && sum.partner == x->record) {
-                out->terms = sum.terms;
-                out->found = sum.common != 0;
-                out->common_element = sum.common_element;
-                out->common_variance = sum.common_variance;
+            // The table of sums is read only for a record that has one kept.
+            const KeptSum* sum = y->has_kept_sum ? &tim_kept_sum(y) : nullptr;
+            if (sum && x->record > 0 && y->record > 0 && sum->owner == y->record && sum->partner == x->record) {
+                out->terms = sum->terms;
+                out->found = sum->common != 0;
+                out->common_element = sum->common_element;
+                out->common_variance = sum->common_variance;
                 kept = true;
                 break;
             }

@@ -43,6 +43,9 @@ struct TransitionRecord {
     // this one has caused exactly one record: no other line of descent can have cut it.
     uint8_t kids;
     uint8_t single_line;
+    // Set once a covariance walk has kept a sum on this record (tim_kept_sum): until then
+    // the walks do not look for one, which would read the table of sums for nothing.
+    uint8_t has_kept_sum;
     int32_t tail_slot;
     int32_t first_child;
     uint32_t line_stamp;
