@@ -69,11 +69,6 @@ ChainEntry entry_of(int32_t number, const ResultHistory& q) {
     return e;
 }
 
-ChainEntry entry_of(int32_t number, const QueueRecord& q) {
-    ResultHistory h{q.cause, q.element, q.variance, q.delay_deviation, q.output_pin, q.level};
-    return entry_of(number, h);
-}
-
 // Walks a cause chain from a record towards the root: in memory while the cause links
 // last, then through the result file by the records' back references.
 struct ChainCursor {
@@ -355,12 +350,12 @@ double tim_transition_covariance(Element* e, int, TransitionRecord* a, Transitio
 void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back) {
     r->file_exact = 0;
     if (!reads_back || !sums_kept() || r->record <= 0) return;
-    ChainEntry memory = entry_of(r);
-    ChainEntry file = entry_of(r->record, q);
-    r->file_exact = memory.cause == file.cause && memory.element == file.element && memory.pin == file.pin &&
-                    memory.level == file.level &&
-                    std::bit_cast<uint32_t>(memory.deviation) == std::bit_cast<uint32_t>(file.deviation) &&
-                    std::bit_cast<uint32_t>(memory.variance) == std::bit_cast<uint32_t>(file.variance);
+    // What a walk takes from the record in memory (entry_of) against what it takes from
+    // the file.
+    r->file_exact = r->cause_record == q.cause && r->source_element == q.element && r->source_pin == q.output_pin &&
+                    r->level == q.level &&
+                    std::bit_cast<uint32_t>(r->delay_deviation) == std::bit_cast<uint32_t>(q.delay_deviation) &&
+                    std::bit_cast<uint32_t>(r->variance) == std::bit_cast<uint32_t>(q.variance);
 }
 
 double tim_scratch_covariance(Element* e, int, TransitionRecord* r) {
