@@ -83,6 +83,14 @@ void unref_slot(int32_t slot) {
     }
 }
 
+// Cuts the chain below r (which has a cause): r loses its cause link and the cause a
+// reference.
+void cut_below(TransitionRecord* r) {
+    TransitionRecord* cause = r->cause;
+    set_cause(r, nullptr);
+    unref_slot(cause->slot);
+}
+
 // ---- Signal processes ----
 
 void apply_to_pin(Element* target, int pin, SignalProcess* s) {
@@ -233,9 +241,8 @@ void tim_unref_transition(TransitionRecord* r) {
 
 void tim_release_chain(TransitionRecord* r) {
     if (!r || !r->cause) return;
-    TransitionRecord* cause = r->cause;
-    set_cause(r, nullptr);
-    tim_unref_transition(cause);
+    cut_below(r);
+    g_tim.branchings += 1;   // a cut from outside the scheduling: no line is known whole
 }
 
 KeptSum& tim_kept_sum(const TransitionRecord* r) {
@@ -407,7 +414,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
         if (line->depth >= queue_length) {
             TransitionRecord* last = g_tim.records.at(line->tail_slot);
             TransitionRecord* cut = g_tim.records.at(last->first_child);
-            tim_release_chain(cut);
+            cut_below(cut);
             r->tail_slot = cut->slot;
             r->depth = queue_length;
         }
@@ -467,7 +474,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
                 number = q.cause;
             }
         }
-        if (cut && cut->cause && cut->cause != run.root) tim_release_chain(cut);
+        if (cut && cut->cause && cut->cause != run.root) cut_below(cut);
         r->depth = std::min(depth, queue_length);
         r->tail_slot = tail;
         r->single_line = stamped && single ? 1 : 0;
