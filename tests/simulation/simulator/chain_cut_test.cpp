@@ -101,9 +101,9 @@ LineRun run_branching_line(int16_t queue_length) {
     return out;
 }
 
-class LineCuts : public RunTest {};
+class ChainCuts : public RunTest {};
 
-TEST_F(LineCuts, ABranchingLineIsCutAtTheQueueLengthAndGivesTheRecordsOfAnUncutRun) {
+TEST_F(ChainCuts, ABranchingLineIsCutAtTheQueueLengthAndGivesTheRecordsOfAnUncutRun) {
     LineRun cut = run_branching_line(4);
     EXPECT_GT(cut.checked, 500);
     EXPECT_GT(cut.full, 100) << "the oscillator's chains reach the queue length between branchings";
