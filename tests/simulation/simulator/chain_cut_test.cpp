@@ -5,6 +5,7 @@
 
 #include <map>
 #include <set>
+#include <vector>
 
 #include "harness.h"
 #include "simulation/simulator/model_factory.h"
@@ -120,6 +121,121 @@ TEST_F(ChainCuts, ABranchingLineIsCutAtTheQueueLengthAndGivesTheRecordsOfAnUncut
         EXPECT_EQ(c.level, q.level) << number;
         EXPECT_EQ(c.time, q.time) << number;
         EXPECT_EQ(c.variance, q.variance) << number;
+    }
+}
+
+// The same network run with correlation on and off: on, every transition of these elements
+// walks its chain for its terms and cuts it where the walk finds the queue length; off, a
+// line of descent is cut without a walk. The chains in memory must be the same in both,
+// record for record, at every step: the same length and the same last record.
+struct Shape {
+    int16_t queue_length;
+    int side_every;      // the side line answers every n-th transition of the oscillator
+    double side_delay;   // fast: it cuts the shared chain first; slow: the oscillator does
+    double osc_delay;
+};
+
+int g_side_every = 3;
+double g_side_delay = 0.1;
+double g_osc_delay = 1.0;
+void oscillate_shaped(Element* e) { invert_after(e, g_osc_delay); }
+void sometimes_shaped(Element* e) {
+    if (++g_side_calls % g_side_every == 0) invert_after(e, g_side_delay);
+}
+void follow_shaped(Element* e) { invert_after(e, g_side_delay); }
+
+struct ChainView {
+    int32_t record;
+    int length;
+    int32_t last_record;
+    uint32_t last_transition;
+    bool operator==(const ChainView&) const = default;
+};
+
+struct ShapeRun {
+    std::vector<std::vector<ChainView>> steps;
+    int branched = 0;
+    int full = 0;
+};
+
+ShapeRun run_shape(const Shape& shape, bool correlation) {
+    g_side_calls = 0;
+    g_side_every = shape.side_every;
+    g_side_delay = shape.side_delay;
+    g_osc_delay = shape.osc_delay;
+    fresh_run(7, 3);
+    SimRun& run = sim_run();
+    run.params.queue_length = shape.queue_length;
+    run.params.correlation_off = correlation ? 0 : 1;
+    run.params.connection_delay = 0.0;   // the nets hand their driver's transitions straight on
+    net_install_hooks();
+    Element* u1 = make_element("OSC", 1, 1, 1, true, oscillate_shaped, "U1", "OSC");
+    Element* v = make_element("SIDE", 2, 1, 1, true, sometimes_shaped, "V", "SIDE");
+    Element* w = make_element("FOLLOW", 3, 1, 1, true, follow_shaped, "W", "FOLLOW");
+    Element* r = make_element("RCV", 4, 1, 0, true, nullptr, "R", "RCV");
+    for (int k = 0; k < 3; ++k) run.elements[5 + k] = nbld_create_element("ZTTL", 5 + k, 1, k == 0 ? 2 : 1);
+    Element* n = sim_element(5);
+    link(u1, 1, n, -1);
+    link(n, 1, u1, -1);
+    link(n, 2, v, -1);
+    link(v, 1, sim_element(6), -1);
+    link(sim_element(6), 1, w, -1);
+    link(w, 1, sim_element(7), -1);
+    link(sim_element(7), 1, r, -1);
+    drive(u1, 1, LEVEL_LOW, 0.0, 0.0);
+
+    ShapeRun out;
+    for (double until = 2.0; until <= 200.0; until += 0.45) {
+        run_until(until);
+        std::vector<ChainView> views;
+        std::set<const TransitionRecord*> seen;
+        for (int number = 1; number <= 7; ++number) {
+            Element* e = sim_element(number);
+            for (int pin : {-1, 1, 2}) {
+                if (!elem_has_slot(e, pin)) continue;
+                for (SignalProcess* s = elem_newest(e, pin); s; s = s->previous) {
+                    for (const TransitionRecord* t = s->transition; t && t != run.root && seen.insert(t).second;
+                         t = t->cause) {
+                        const TransitionRecord* last = t;
+                        int length = 1;
+                        for (; last->cause && last->cause != run.root; last = last->cause) ++length;
+                        views.push_back({t->record, length, last->record, last->transition_number});
+                        if (t->kids > 1) out.branched += 1;
+                        if (length == shape.queue_length) out.full += 1;
+                    }
+                }
+            }
+        }
+        out.steps.push_back(std::move(views));
+    }
+    return out;
+}
+
+TEST_F(ChainCuts, ALineCutWithoutAWalkKeepsTheRecordsThatTheWalkKeeps) {
+    const Shape shapes[] = {
+        {2, 3, 0.1, 1.0}, {3, 3, 0.1, 1.0}, {4, 2, 0.1, 1.0}, {9, 3, 0.1, 1.0},
+        {2, 2, 3.5, 1.0}, {4, 3, 3.5, 1.0}, {7, 2, 2.2, 1.0}, {3, 4, 0.6, 0.7},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(testing::Message() << "queue length " << shape.queue_length << ", side line every "
+                                        << shape.side_every << " after " << shape.side_delay);
+        ShapeRun walked = run_shape(shape, true);
+        sim_reset_for_tests();
+        ShapeRun lined = run_shape(shape, false);
+        sim_reset_for_tests();
+        EXPECT_GT(walked.branched, 10) << "the line branches";
+        EXPECT_GT(walked.full, 50) << "chains reach the queue length";
+        ASSERT_EQ(walked.steps.size(), lined.steps.size());
+        for (size_t i = 0; i < walked.steps.size(); ++i) {
+            ASSERT_EQ(walked.steps[i].size(), lined.steps[i].size()) << "step " << i;
+            for (size_t k = 0; k < walked.steps[i].size(); ++k) {
+                const ChainView& a = walked.steps[i][k];
+                const ChainView& b = lined.steps[i][k];
+                ASSERT_EQ(a, b) << "step " << i << ", record " << a.record << " (" << b.record << "): length "
+                                << a.length << " / " << b.length << ", last " << a.last_record << " / "
+                                << b.last_record;
+            }
+        }
     }
 }
 
