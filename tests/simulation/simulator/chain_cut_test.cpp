@@ -239,4 +239,41 @@ TEST_F(ChainCuts, ALineCutWithoutAWalkKeepsTheRecordsThatTheWalkKeeps) {
     }
 }
 
+// A run resumed with a new parameter block goes on with the chains it has: a queue length
+// lowered then must cut them to the new length at the next transition of each line, as a
+// walk does, although the lines were known whole at the old length.
+TEST_F(ChainCuts, ALineIsCutToAQueueLengthLoweredDuringTheRun) {
+    const std::pair<int16_t, int16_t> lowered[] = {{9, 3}, {6, 2}, {4, 3}};
+    for (const auto& [before, after] : lowered) {
+        SCOPED_TRACE(testing::Message() << "queue length " << before << ", then " << after);
+        g_side_calls = 0;
+        g_side_every = 1000000;   // the side line never answers: one line of descent
+        g_side_delay = 0.1;
+        g_osc_delay = 1.0;
+        fresh_run(5, 1);
+        SimRun& run = sim_run();
+        run.params.queue_length = before;
+        run.params.correlation_off = 1;
+        net_install_hooks();
+        Element* u1 = make_element("OSC", 1, 1, 1, true, oscillate_shaped, "U1", "OSC");
+        Element* v = make_element("SIDE", 2, 1, 1, true, sometimes_shaped, "V", "SIDE");
+        run.elements[5] = nbld_create_element("ZTTL", 5, 1, 2);
+        link(u1, 1, sim_element(5), -1);
+        link(sim_element(5), 1, u1, -1);
+        link(sim_element(5), 2, v, -1);
+        drive(u1, 1, LEVEL_LOW, 0.0, 0.0);
+        run_until(40.0);
+        ASSERT_EQ(chain_in_memory(elem_newest(u1, 1)->transition), before);
+        run.params.queue_length = after;
+        for (double until = 40.5; until <= 60.0; until += 0.5) {
+            run_until(until);
+            for (const TransitionRecord* t = elem_newest(u1, 1)->transition; t && t != run.root; t = t->cause) {
+                EXPECT_LE(chain_in_memory(t), after) << "record " << t->record << " at " << until;
+                EXPECT_LE(chain_in_memory(t), t->depth) << "record " << t->record << " at " << until;
+            }
+        }
+        sim_reset_for_tests();
+    }
+}
+
 }  // namespace
