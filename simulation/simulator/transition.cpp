@@ -401,7 +401,10 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     }
     bool stamped = g_tim.branchings < UINT32_MAX;
     uint32_t stamp = static_cast<uint32_t>(g_tim.branchings);
-    bool known = line && stamped && line->single_line && line->line_stamp == stamp;
+    // A line longer than the queue length (one lowered since it was scheduled: a run
+    // resumed with a new parameter block) is walked, which cuts it to the new length.
+    bool known = line && stamped && line->single_line && line->line_stamp == stamp &&
+                 line->depth <= queue_length;
     r->line_stamp = stamp;
     r->single_line = stamped ? 1 : 0;
     r->tail_slot = r->slot;
@@ -411,7 +414,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
         r->single_line = 0;   // until a walk finds the line again
     }
     if (line && known && !correlate) {
-        if (line->depth >= queue_length) {
+        if (line->depth == queue_length) {
             TransitionRecord* last = g_tim.records.at(line->tail_slot);
             TransitionRecord* cut = g_tim.records.at(last->first_child);
             cut_below(cut);
