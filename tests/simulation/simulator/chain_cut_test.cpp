@@ -214,7 +214,7 @@ ShapeRun run_shape(const Shape& shape, bool correlation) {
 TEST_F(ChainCuts, ALineCutWithoutAWalkKeepsTheRecordsThatTheWalkKeeps) {
     const Shape shapes[] = {
         {2, 3, 0.1, 1.0}, {3, 3, 0.1, 1.0}, {4, 2, 0.1, 1.0}, {9, 3, 0.1, 1.0},
-        {2, 2, 3.5, 1.0}, {4, 3, 3.5, 1.0}, {7, 2, 2.2, 1.0}, {3, 4, 0.6, 0.7},
+        {2, 2, 3.5, 1.0}, {4, 3, 3.5, 1.0}, {7, 2, 2.2, 1.0}, {3, 4, 0.6, 0.7}, {40, 3, 0.1, 1.0},
     };
     for (const Shape& shape : shapes) {
         SCOPED_TRACE(testing::Message() << "queue length " << shape.queue_length << ", side line every "
