@@ -36,8 +36,9 @@ struct CovarianceState {
     std::vector<ChainEntry> path_b;
     // The pairs a walk steps down before it finds a kept sum (reused between walks).
     std::vector<std::pair<TransitionRecord*, TransitionRecord*>> steps;
-    // Path b's entries with a deviation as (element, place on the path), sorted (reused).
-    std::vector<std::pair<int32_t, int32_t>> by_element;
+    // Path b's entries by element (reused; every entry -1 between walks).
+    std::vector<int32_t> first_of;
+    std::vector<int32_t> next_of;
 };
 
 CovarianceState g_cov;
@@ -66,11 +67,6 @@ ChainEntry entry_of(int32_t number, const ResultHistory& q) {
     e.deviation = q.delay_deviation;
     e.variance = q.variance;
     return e;
-}
-
-ChainEntry entry_of(int32_t number, const QueueRecord& q) {
-    ResultHistory h{q.cause, q.element, q.variance, q.delay_deviation, q.output_pin, q.level};
-    return entry_of(number, h);
 }
 
 // Walks a cause chain from a record towards the root: in memory while the cause links
@@ -162,11 +158,16 @@ void add_pair_term(const ChainEntry& a, const ChainEntry& b, double* sum) {
 // the oldest transition of path a to its newest, each with the entries of path b in path
 // order, so that the sum for two transitions of one element outside every loop is the sum
 // for their causes plus their own term, to the bit. Short paths are paired directly; longer
-// ones look up path b's entries by element.
+// ones find path b's entries of an element through lists kept by element number.
 double same_element_terms(const std::vector<ChainEntry>& pa, const std::vector<ChainEntry>& pb) {
     constexpr size_t kDirectPairs = 256;
     double sum = 0.0;
-    if (pa.size() * pb.size() <= kDirectPairs) {
+    // Element numbers beyond the network's (a damaged result file) are paired directly too,
+    // so that the lists by element never grow past the network.
+    auto outside = [](const ChainEntry& entry) {
+        return entry.element < 0 || entry.element > sim_run().element_count + 1;
+    };
+    if (pa.size() * pb.size() <= kDirectPairs || std::any_of(pb.begin(), pb.end(), outside)) {
         for (auto it_a = pa.rbegin(); it_a != pa.rend(); ++it_a) {
             const ChainEntry& a = *it_a;
             if (!(a.deviation > 0.0f)) continue;
@@ -176,19 +177,30 @@ double same_element_terms(const std::vector<ChainEntry>& pa, const std::vector<C
         }
         return sum;
     }
-    std::vector<std::pair<int32_t, int32_t>>& by_element = g_cov.by_element;
-    by_element.clear();
-    for (size_t i = 0; i < pb.size(); ++i) {
-        if (pb[i].deviation > 0.0f) by_element.emplace_back(pb[i].element, static_cast<int32_t>(i));
+    // Path b's entries with a deviation, listed by element in path order: the first of an
+    // element in first_of (by element number), the next of the same after it in next_of.
+    std::vector<int32_t>& first_of = g_cov.first_of;
+    std::vector<int32_t>& next_of = g_cov.next_of;
+    if (next_of.size() < pb.size()) next_of.resize(pb.size());
+    for (size_t i = pb.size(); i-- > 0;) {
+        if (!(pb[i].deviation > 0.0f)) continue;
+        auto element = static_cast<size_t>(static_cast<uint32_t>(pb[i].element));
+        if (element >= first_of.size()) first_of.resize(element + 1, -1);   // grows to the network once
+        next_of[i] = first_of[element];
+        first_of[element] = static_cast<int32_t>(i);
     }
-    std::sort(by_element.begin(), by_element.end());
     for (auto it_a = pa.rbegin(); it_a != pa.rend(); ++it_a) {
         const ChainEntry& a = *it_a;
         if (!(a.deviation > 0.0f)) continue;
-        auto it = std::lower_bound(by_element.begin(), by_element.end(), std::pair<int32_t, int32_t>(a.element, -1));
-        for (; it != by_element.end() && it->first == a.element; ++it) {
-            add_pair_term(a, pb[static_cast<size_t>(it->second)], &sum);
+        auto element = static_cast<size_t>(static_cast<uint32_t>(a.element));
+        if (element >= first_of.size()) continue;
+        for (int32_t i = first_of[element]; i >= 0; i = next_of[static_cast<size_t>(i)]) {
+            add_pair_term(a, pb[static_cast<size_t>(i)], &sum);
         }
+    }
+    for (const ChainEntry& b : pb) {   // leaves the lists empty for the next walk
+        auto element = static_cast<size_t>(static_cast<uint32_t>(b.element));
+        if (element < first_of.size()) first_of[element] = -1;
     }
     return sum;
 }
@@ -256,6 +268,7 @@ bool steps_down(TransitionRecord* x, TransitionRecord* y) {
 }
 
 void keep_sum(TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
+    y->has_kept_sum = 1;
     KeptSum& kept = tim_kept_sum(y);
     kept.owner = y->record;
     kept.partner = x->record;
@@ -275,12 +288,13 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
     bool kept = false;
     if (keep) {
         for (;;) {
-            const KeptSum& sum = tim_kept_sum(y);
-            if (x->record > 0 && y->record > 0 && sum.owner == y->record && sum.partner == x->record) {
-                out->terms = sum.terms;
-                out->found = sum.common != 0;
-                out->common_element = sum.common_element;
-                out->common_variance = sum.common_variance;
+            // The table of sums is read only for a record that has one kept.
+            const KeptSum* sum = y->has_kept_sum ? &tim_kept_sum(y) : nullptr;
+            if (sum && x->record > 0 && y->record > 0 && sum->owner == y->record && sum->partner == x->record) {
+                out->terms = sum->terms;
+                out->found = sum->common != 0;
+                out->common_element = sum->common_element;
+                out->common_variance = sum->common_variance;
                 kept = true;
                 break;
             }
@@ -336,12 +350,12 @@ double tim_transition_covariance(Element* e, int, TransitionRecord* a, Transitio
 void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back) {
     r->file_exact = 0;
     if (!reads_back || !sums_kept() || r->record <= 0) return;
-    ChainEntry memory = entry_of(r);
-    ChainEntry file = entry_of(r->record, q);
-    r->file_exact = memory.cause == file.cause && memory.element == file.element && memory.pin == file.pin &&
-                    memory.level == file.level &&
-                    std::bit_cast<uint32_t>(memory.deviation) == std::bit_cast<uint32_t>(file.deviation) &&
-                    std::bit_cast<uint32_t>(memory.variance) == std::bit_cast<uint32_t>(file.variance);
+    // What a walk takes from the record in memory (entry_of) against what it takes from
+    // the file.
+    r->file_exact = r->cause_record == q.cause && r->source_element == q.element && r->source_pin == q.output_pin &&
+                    r->level == q.level &&
+                    std::bit_cast<uint32_t>(r->delay_deviation) == std::bit_cast<uint32_t>(q.delay_deviation) &&
+                    std::bit_cast<uint32_t>(r->variance) == std::bit_cast<uint32_t>(q.variance);
 }
 
 double tim_scratch_covariance(Element* e, int, TransitionRecord* r) {

@@ -35,6 +35,20 @@ struct TransitionRecord {
     // Set when written, when the result file gives the record back with these values (the
     // text form rounds its reals): only then may a sum over it be kept for later walks.
     uint8_t file_exact;
+    // The line of descent that lets a chain be cut without walking it. `kids` counts the
+    // records ever caused by this one (up to 2), `first_child` is the slot of the first.
+    // While `single_line` is set and `line_stamp` is the count of branchings of the run
+    // (tim_drive_connection), `depth` is the exact number of records of its chain and
+    // `tail_slot` the slot of the chain's last record, and every record of the chain below
+    // this one has caused exactly one record: no other line of descent can have cut it.
+    uint8_t kids;
+    uint8_t single_line;
+    // Set once a covariance walk has kept a sum on this record (tim_kept_sum): until then
+    // the walks do not look for one, which would read the table of sums for nothing.
+    uint8_t has_kept_sum;
+    int32_t tail_slot;
+    int32_t first_child;
+    uint32_t line_stamp;
 };
 
 // The covariance walk of a record with an earlier one (partner, its record number; 0:

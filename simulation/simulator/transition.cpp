@@ -27,6 +27,9 @@ struct TransitionState {
     std::vector<int32_t> references;
     std::vector<KeptSum> sums;  // by slot, as the links
     bool deleted;               // a pending output was deleted in this propagation
+    // Records that became the cause of a second (or later) record: each may give chains
+    // that others cut, so the lines of descent known before it no longer hold.
+    uint64_t branchings;
 };
 
 TransitionState g_tim;
@@ -76,6 +79,14 @@ void unref_slot(int32_t slot) {
         g_tim.records.give(g_tim.records.at(slot), slot);
         slot = cause;
     }
+}
+
+// Cuts the chain below r (which has a cause): r loses its cause link and the cause a
+// reference.
+void cut_below(TransitionRecord* r) {
+    TransitionRecord* cause = r->cause;
+    set_cause(r, nullptr);
+    unref_slot(cause->slot);
 }
 
 // ---- Signal processes ----
@@ -242,9 +253,8 @@ void tim_unref_transition(TransitionRecord* r) {
 
 void tim_release_chain(TransitionRecord* r) {
     if (!r || !r->cause) return;
-    TransitionRecord* cause = r->cause;
-    set_cause(r, nullptr);
-    tim_unref_transition(cause);
+    cut_below(r);
+    g_tim.branchings += 1;   // a cut from outside the scheduling: no line is known whole
 }
 
 KeptSum& tim_kept_sum(const TransitionRecord* r) {
@@ -390,9 +400,44 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     if (correlate && !run.params.chip_design && e->loop_free && !tim_links_reversed()) correlate = false;
     int queue_length = queue_length_of(run);
     if (cause) r->depth = std::min(cause->depth, queue_length) + 1;
-    // The chain is walked for its correlation terms, or to cut it when its bound says that
-    // it may hold more than the queue length; otherwise it is left as it is at once.
-    if (cause && (correlate || r->depth > queue_length)) {
+    // Every chain holds at most the queue length of records once its newest is scheduled,
+    // so the chain of r holds one more at most, and it is cut only when it holds exactly
+    // one more: its last record goes. Along a single line of descent (see TransitionRecord)
+    // the cause knows its exact depth and its chain's last record, whose only child is the
+    // record to cut: no walk is needed. Anything else walks the chain.
+    TransitionRecord* line = cause && cause->slot > 0 ? cause : nullptr;
+    if (line) {
+        if (line->kids > 0) g_tim.branchings += 1;
+        if (line->kids == 0) line->first_child = r->slot;
+        if (line->kids < 2) line->kids += 1;
+    }
+    bool stamped = g_tim.branchings < UINT32_MAX;
+    uint32_t stamp = static_cast<uint32_t>(g_tim.branchings);
+    // A line longer than the queue length (one lowered since it was scheduled: a run
+    // resumed with a new parameter block) is walked, which cuts it to the new length.
+    bool known = line && stamped && line->single_line && line->line_stamp == stamp &&
+                 line->depth <= queue_length;
+    r->line_stamp = stamp;
+    r->single_line = stamped ? 1 : 0;
+    r->tail_slot = r->slot;
+    if (line && known) {
+        r->tail_slot = line->tail_slot;   // r is the first record of its cause: no branching
+    } else if (line) {
+        r->single_line = 0;   // until a walk finds the line again
+    }
+    if (line && known && !correlate) {
+        if (line->depth == queue_length) {
+            TransitionRecord* last = g_tim.records.at(line->tail_slot);
+            TransitionRecord* cut = g_tim.records.at(last->first_child);
+            cut_below(cut);
+            r->tail_slot = cut->slot;
+            r->depth = queue_length;
+        }
+    } else if (cause && (correlate || r->depth > queue_length)) {
+        // The chain is walked for its correlation terms, or to cut it when its bound says
+        // that it may hold more than the queue length.
+        bool single = true;
+        int32_t tail = r->slot;
         int depth = 1;
         TransitionRecord* cut = nullptr;
         TransitionRecord* last = nullptr;
@@ -416,6 +461,8 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
             for (TransitionRecord* a = cause; a && a != run.root; a = a->cause) {
                 depth += 1;
                 if (depth == queue_length) cut = a;
+                if (depth <= queue_length) tail = a->slot;
+                single = single && a->kids == 1;
                 add_terms(a->source_element, a->source_pin, a->level, a->delay_deviation, false);
                 last = a;
             }
@@ -426,6 +473,9 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
             for (int32_t a = links[r->slot]; a != 0; a = links[a]) {
                 depth += 1;
                 if (depth == queue_length) cut_slot = a;
+                if (depth <= queue_length) tail = a;
+                // The line is looked at in the records only while it may still be single.
+                single = single && stamped && g_tim.records.at(a)->kids == 1;
             }
             if (cut_slot) cut = g_tim.records.at(cut_slot);
         }
@@ -439,8 +489,10 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
                 number = q.cause;
             }
         }
-        if (cut && cut->cause && cut->cause != run.root) tim_release_chain(cut);
+        if (cut && cut->cause && cut->cause != run.root) cut_below(cut);
         r->depth = std::min(depth, queue_length);
+        r->tail_slot = tail;
+        r->single_line = stamped && single ? 1 : 0;
     }
 
     // Correlation terms with negative coefficients may overshoot; a variance is never

@@ -71,7 +71,8 @@ void tim_release_process(SignalProcess* s);
 // again before the pool asks the heap for more, and its cause loses a reference in turn.
 // The root record is never released.
 void tim_unref_transition(TransitionRecord* r);
-// Cuts the chain below r: r loses its cause link and the cause a reference.
+// Cuts the chain below r: r loses its cause link and the cause a reference. The lines of
+// descent that the scheduling knows whole are then walked again before they are cut.
 void tim_release_chain(TransitionRecord* r);
 
 // The signal processes and transition records of the run not given back to their pools.
