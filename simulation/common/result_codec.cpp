@@ -92,6 +92,12 @@ bool put_aligned(char* p, uint64_t magnitude, bool negative) {
         if (magnitude > 9 || negative) return false;
         p[0] = static_cast<char>('0' + magnitude);
     } else if constexpr (Width <= 4) {
+        if (magnitude < 10) {   // one digit, the common case of pins and elements
+            uint64_t text = (' ' * kEachByte) + (static_cast<uint64_t>('0' - ' ' + magnitude) << (8 * (Width - 1)));
+            if (negative) text += static_cast<uint64_t>('-' - ' ') << (8 * (Width - 2));
+            store<Width>(p, text);
+            return true;
+        }
         if (magnitude >= 10000) return false;
         uint64_t text = aligned_digits(four_digits(static_cast<uint32_t>(magnitude)), 4, negative, &digits);
         if (digits + (negative ? 1 : 0) > Width) return false;
@@ -162,6 +168,32 @@ bool put_real(char* p, float v, double* back) {
     uint32_t bits = std::bit_cast<uint32_t>(v);
     bool negative = (bits >> 31) != 0;
     float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFFu);
+    if (magnitude < (negative ? 1000.0f : 10000.0f)) {
+        // Five decimals, and room for them: no float below 10000 (1000) rounds up to it.
+        double scaled = static_cast<double>(magnitude) * 100000.0;
+        uint32_t n = static_cast<uint32_t>(scaled);
+        double rest = scaled - static_cast<double>(n);
+        if (rest > 0.5 || (rest == 0.5 && (n & 1) != 0)) ++n;
+        uint32_t whole = n / 100000;
+        uint32_t fraction = n - whole * 100000;
+        uint32_t tenths = fraction / 10;
+        // The whole part's four digits and the first four decimals side by side, as
+        // eight_digits has them after its first split.
+        uint64_t merged = whole | (static_cast<uint64_t>(tenths) << 32);
+        uint64_t hundreds = ((merged * 10486u) >> 20) & 0x0000007F0000007Fu;
+        uint64_t pairs = hundreds | ((merged - 100u * hundreds) << 16);
+        uint64_t tens = ((pairs * 103u) >> 10) & 0x000F000F000F000Fu;
+        uint64_t raw = tens | ((pairs - 10u * tens) << 8);
+        int digits = 0;
+        uint64_t text = aligned_digits(raw, 4, negative, &digits);   // blanks in the whole part only
+        store<4>(p, text);
+        p[4] = '.';
+        store<4>(p + 5, text >> 32);
+        p[9] = static_cast<char>('0' + (fraction - 10 * tenths));
+        double value = rest == 0.0 ? static_cast<double>(magnitude) : static_cast<double>(n) / 100000.0;
+        *back = negative ? -value : value;
+        return true;
+    }
     if (!(magnitude < 1e10f)) {   // not-numbers and infinities too
         put_stars(p, 10);
         return false;
@@ -343,20 +375,29 @@ uint16_t with_star(uint16_t stars, uint16_t column, bool fits) {
 }
 
 // An integer column of the record being printed over the one printed before (`same`: that
-// record's text is in the columns, of the value `was`). A value equal to it leaves the
-// column as it is; one of five digits or more that differs from it only in its last four
-// rewrites those four; anything else is printed anew. False when it shows '*'.
+// record's text is in the column, of the value `was`, shown when `was_shown`). A value
+// equal to it leaves the column as it is; one of two digits or more that differs from it
+// only in its last digit, or one of five digits or more only in its last four, rewrites
+// those; anything else is printed anew. False when it shows '*'.
 template <int Width>
-bool put_integer_over(char* p, int64_t v, int64_t was, bool same, bool was_shown) {
+inline __attribute__((always_inline)) bool put_integer_over(char* p, int64_t v, int64_t was, bool same,
+                                                            bool was_shown) {
     if (same && was_shown) {
         if (v == was) return true;
-        if constexpr (Width >= 5) {
+        if (v >= 10 && was >= 10) {
             // Every column's value is a 32-bit word, signed or not.
             uint32_t now = static_cast<uint32_t>(v);
             uint32_t before = static_cast<uint32_t>(was);
-            if (v >= 10000 && was >= 10000 && now / 10000 == before / 10000) {
-                store<4>(p + Width - 4, four_digits(now % 10000) + '0' * kEachByte);
+            uint32_t tens = now / 10;
+            if (tens == before / 10) {
+                p[Width - 1] = static_cast<char>('0' + (now - 10 * tens));
                 return true;
+            }
+            if constexpr (Width >= 5) {
+                if (now >= 10000 && before >= 10000 && now / 10000 == before / 10000) {
+                    store<4>(p + Width - 4, four_digits(now % 10000) + '0' * kEachByte);
+                    return true;
+                }
             }
         }
     }
@@ -376,11 +417,12 @@ bool put_real_over(char* p, Value v, Value was, bool same, bool was_shown, Value
     return shown;
 }
 
-// The record printed over k's text (`same`: k holds the record printed before).
+// The record printed over k's (`same`: k holds the record printed before).
 ResDecode encode_text_over(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back, ResTextRepeat& k,
                            bool same) {
     const QueueRecord& was = k.record;
-    char* t = k.text;
+    char* t = out;
+    if (same && k.text != out) std::memcpy(out, k.text, RES_TEXT_COLUMNS);
     uint16_t stars = same ? k.stars : 0;
     auto shown = [&](uint16_t column) { return (stars & column) == 0; };
     stars = with_star(stars, STAR_CAUSE, put_integer_over<kCause.width>(at(t, kCause), r.cause, was.cause, same, shown(STAR_CAUSE)));
@@ -408,7 +450,7 @@ ResDecode encode_text_over(const QueueRecord& r, char out[RES_TEXT_COLUMNS], Que
                                     shown(STAR_DEVIATION), &k.back.delay_deviation));
     stars = with_star(stars, STAR_TIME, put_real_over(at(t, kTime), r.time, was.time, same, shown(STAR_TIME), &k.back.time));
     t[RES_TEXT_COLUMNS - 1] = ' ';
-    std::memcpy(out, t, RES_TEXT_COLUMNS);
+    k.text = out;
     k.record = r;
     k.stars = stars;
     k.valid = true;

@@ -52,18 +52,19 @@ ResDecode res_encode_text_read_back(const QueueRecord& r, char out[RES_TEXT_COLU
 
 // The record printed last by a writer of consecutive records, which the next is printed
 // over: a column whose value is the one it shows is left as it is, and a number that
-// differs only in its last four digits has those rewritten. The records of a run come in
-// waves of one time, and often of one variance, deviation, level word and cause, with
-// record and element numbers that count up. A value-initialised one holds nothing yet.
+// differs only in its last digit, or its last four, has those rewritten. The records of a
+// run come in waves of one time, and often of one variance, deviation, level word and
+// cause, with record and element numbers that count up. A value-initialised one holds
+// nothing yet.
 struct ResTextRepeat {
     bool valid = false;
     QueueRecord record;             // its values
     QueueRecord back;               // what its real columns read back as
     uint16_t stars = 0;             // which of its columns show '*'
-    char text[RES_TEXT_COLUMNS];    // its text
+    const char* text = nullptr;     // where it was printed, which must hold its text still
 };
-// res_encode_text_read_back through the kept columns of *last (none when null), which it
-// brings up to date.
+// res_encode_text_read_back over the record *last holds (none when null), which then holds
+// this one: out may be where that one was printed, or any other place (its text is copied).
 ResDecode res_encode_text_read_back(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back,
                                     ResTextRepeat* last);
 // Reads the columns back. Narrow columns shown as '*' are taken from the packed words

@@ -353,12 +353,15 @@ std::vector<QueueRecord> following_records() {
 }
 
 // A writer printing each record over the one it printed before gives what printing every
-// record on its own gives, text and read-back alike.
+// record on its own gives, text and read-back alike, whether it prints where the record
+// before is or elsewhere (here in turn in one place for two records, then in another).
 TEST(ResultRecordText, RecordsPrintedOverTheLastAreThoseOfPrintf) {
     ResTextRepeat last{};
     int kept = 0;
+    char places[2][RES_TEXT_COLUMNS];
+    int k = 0;
     for (const QueueRecord& r : following_records()) {
-        char out[RES_TEXT_COLUMNS];
+        char* out = places[(k++ / 2) % 2];
         QueueRecord said{};
         bool repeats = last.valid && r.cause == last.record.cause && r.element == last.record.element;
         ResDecode how = res_encode_text_read_back(r, out, &said, &last);
