@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
@@ -374,48 +375,64 @@ uint16_t with_star(uint16_t stars, uint16_t column, bool fits) {
     return static_cast<uint16_t>(fits ? stars & ~column : stars | column);
 }
 
-// An integer column of the record being printed over the one printed before (`same`: that
-// record's text is in the column, of the value `was`, shown when `was_shown`). A value
-// equal to it leaves the column as it is; one of two digits or more that differs from it
-// only in its last digit, or one of five digits or more only in its last four, rewrites
-// those; anything else is printed anew. False when it shows '*'.
+// An integer column of the record being printed over the one printed before, whose value
+// `was` it showed (when `was_shown`) and which v differs from. One of two digits or more that
+// differs from it only in its last digit, or one of five digits or more only in its last
+// four, rewrites those; anything else is printed anew. False when it shows '*'.
 template <int Width>
-inline __attribute__((always_inline)) bool put_integer_over(char* p, int64_t v, int64_t was, bool same,
-                                                            bool was_shown) {
-    if (same && was_shown) {
-        if (v == was) return true;
-        if (v >= 10 && was >= 10) {
-            // Every column's value is a 32-bit word, signed or not.
-            uint32_t now = static_cast<uint32_t>(v);
-            uint32_t before = static_cast<uint32_t>(was);
-            uint32_t tens = now / 10;
-            if (tens == before / 10) {
-                p[Width - 1] = static_cast<char>('0' + (now - 10 * tens));
+inline __attribute__((always_inline)) bool put_integer_changed(char* p, int64_t v, int64_t was, bool was_shown) {
+    if (was_shown && v >= 10 && was >= 10) {
+        // Every column's value is a 32-bit word, signed or not.
+        uint32_t now = static_cast<uint32_t>(v);
+        uint32_t before = static_cast<uint32_t>(was);
+        uint32_t tens = now / 10;
+        if (tens == before / 10) {
+            p[Width - 1] = static_cast<char>('0' + (now - 10 * tens));
+            return true;
+        }
+        if constexpr (Width >= 5) {
+            if (now >= 10000 && before >= 10000 && now / 10000 == before / 10000) {
+                store<4>(p + Width - 4, four_digits(now % 10000) + '0' * kEachByte);
                 return true;
-            }
-            if constexpr (Width >= 5) {
-                if (now >= 10000 && before >= 10000 && now / 10000 == before / 10000) {
-                    store<4>(p + Width - 4, four_digits(now % 10000) + '0' * kEachByte);
-                    return true;
-                }
             }
         }
     }
     return put_integer<Width>(p, v);
 }
 
-// A real column over the one printed before (`same`: its text is in the column, of the
-// value `was`, and *back holds what it reads back as, 0 when it showed '*'). False when it
-// shows '*'.
-template <class Value>
-bool put_real_over(char* p, Value v, Value was, bool same, bool was_shown, Value* back) {
-    using Bits = std::conditional_t<sizeof(Value) == 8, uint64_t, uint32_t>;
-    if (same && std::bit_cast<Bits>(v) == std::bit_cast<Bits>(was)) return was_shown;
-    double value = 0.0;
-    bool shown = put_real(p, static_cast<float>(v), &value);
-    *back = shown ? static_cast<Value>(value) : Value{0};
-    return shown;
-}
+// The columns of a record printed over the one printed before (when `same`: the record
+// `was`, whose text is in t and whose columns shown as '*' are in *stars), or anew. A
+// column whose value has not changed is left as it is.
+struct Printer {
+    char* t;
+    const QueueRecord& was;
+    bool same;
+    uint16_t stars;
+
+    // An integer column; `star` is 0 for the packed words, which ten columns always hold.
+    template <int Width>
+    void integer(Column c, uint16_t star, int64_t v, int64_t before) {
+        if (same && v == before) return;
+        bool shown = put_integer_changed<Width>(at(t, c), v, before, same && (stars & star) == 0);
+        stars = with_star(stars, star, shown);
+    }
+    // A real column; *back is what it reads back as (0 when shown as '*'), kept with the
+    // record for as long as the value stays.
+    template <class Value>
+    void real(Column c, uint16_t star, Value v, Value before, Value* back) {
+        using Bits = std::conditional_t<sizeof(Value) == 8, uint64_t, uint32_t>;
+        if (same && std::bit_cast<Bits>(v) == std::bit_cast<Bits>(before)) return;
+        double value = 0.0;
+        bool shown = put_real(at(t, c), static_cast<float>(v), &value);
+        *back = shown ? static_cast<Value>(value) : Value{0};
+        stars = with_star(stars, star, shown);
+    }
+};
+
+// The bytes of the narrow columns' fields (trigger pin to previous level), compared at once.
+constexpr size_t kNarrowFirst = offsetof(QueueRecord, trigger_pin);
+constexpr size_t kNarrowBytes = offsetof(QueueRecord, previous_level) + 1 - kNarrowFirst;
+static_assert(kNarrowBytes == 6);
 
 // The record printed over k's (`same`: k holds the record printed before).
 ResDecode encode_text_over(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back, ResTextRepeat& k,
@@ -423,32 +440,24 @@ ResDecode encode_text_over(const QueueRecord& r, char out[RES_TEXT_COLUMNS], Que
     const QueueRecord& was = k.record;
     char* t = out;
     if (same && k.text != out) std::memcpy(out, k.text, RES_TEXT_COLUMNS);
-    uint16_t stars = same ? k.stars : 0;
-    auto shown = [&](uint16_t column) { return (stars & column) == 0; };
-    stars = with_star(stars, STAR_CAUSE, put_integer_over<kCause.width>(at(t, kCause), r.cause, was.cause, same, shown(STAR_CAUSE)));
-    // Ten columns hold every packed word.
-    put_integer_over<kSource.width>(at(t, kSource), static_cast<uint32_t>(r.source_word),
-                                    static_cast<uint32_t>(was.source_word), same, true);
-    put_integer_over<kLevelWord.width>(at(t, kLevelWord), static_cast<uint32_t>(r.level_word),
-                                       static_cast<uint32_t>(was.level_word), same, true);
-    put_integer_over<kRecordWord.width>(at(t, kRecordWord), static_cast<uint32_t>(r.record_word),
-                                        static_cast<uint32_t>(was.record_word), same, true);
-    stars = with_star(stars, STAR_TRIGGER,
-                      put_integer_over<kTrigger.width>(at(t, kTrigger), r.trigger_pin, was.trigger_pin, same, shown(STAR_TRIGGER)));
-    stars = with_star(stars, STAR_OUTPUT,
-                      put_integer_over<kOutput.width>(at(t, kOutput), r.output_pin, was.output_pin, same, shown(STAR_OUTPUT)));
-    stars = with_star(stars, STAR_LEVEL, put_integer_over<kLevel.width>(at(t, kLevel), r.level, was.level, same, shown(STAR_LEVEL)));
-    stars = with_star(stars, STAR_PREVIOUS,
-                      put_integer_over<kPrevious.width>(at(t, kPrevious), r.previous_level, was.previous_level, same,
-                                                        shown(STAR_PREVIOUS)));
-    stars = with_star(stars, STAR_ELEMENT,
-                      put_integer_over<kElement.width>(at(t, kElement), r.element, was.element, same, shown(STAR_ELEMENT)));
-    stars = with_star(stars, STAR_VARIANCE,
-                      put_real_over(at(t, kVariance), r.variance, was.variance, same, shown(STAR_VARIANCE), &k.back.variance));
-    stars = with_star(stars, STAR_DEVIATION,
-                      put_real_over(at(t, kDeviation), r.delay_deviation, was.delay_deviation, same,
-                                    shown(STAR_DEVIATION), &k.back.delay_deviation));
-    stars = with_star(stars, STAR_TIME, put_real_over(at(t, kTime), r.time, was.time, same, shown(STAR_TIME), &k.back.time));
+    Printer p{out, was, same, static_cast<uint16_t>(same ? k.stars : 0)};
+    p.integer<kCause.width>(kCause, STAR_CAUSE, r.cause, was.cause);
+    p.integer<kSource.width>(kSource, 0, static_cast<uint32_t>(r.source_word), static_cast<uint32_t>(was.source_word));
+    p.integer<kLevelWord.width>(kLevelWord, 0, static_cast<uint32_t>(r.level_word), static_cast<uint32_t>(was.level_word));
+    p.integer<kRecordWord.width>(kRecordWord, 0, static_cast<uint32_t>(r.record_word),
+                                 static_cast<uint32_t>(was.record_word));
+    if (!same || std::memcmp(reinterpret_cast<const char*>(&r) + kNarrowFirst,
+                             reinterpret_cast<const char*>(&was) + kNarrowFirst, kNarrowBytes) != 0) {
+        p.integer<kTrigger.width>(kTrigger, STAR_TRIGGER, r.trigger_pin, was.trigger_pin);
+        p.integer<kOutput.width>(kOutput, STAR_OUTPUT, r.output_pin, was.output_pin);
+        p.integer<kLevel.width>(kLevel, STAR_LEVEL, r.level, was.level);
+        p.integer<kPrevious.width>(kPrevious, STAR_PREVIOUS, r.previous_level, was.previous_level);
+    }
+    p.integer<kElement.width>(kElement, STAR_ELEMENT, r.element, was.element);
+    p.real(kVariance, STAR_VARIANCE, r.variance, was.variance, &k.back.variance);
+    p.real(kDeviation, STAR_DEVIATION, r.delay_deviation, was.delay_deviation, &k.back.delay_deviation);
+    p.real(kTime, STAR_TIME, r.time, was.time, &k.back.time);
+    uint16_t stars = p.stars;
     t[RES_TEXT_COLUMNS - 1] = ' ';
     k.text = out;
     k.record = r;
