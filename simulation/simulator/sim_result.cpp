@@ -336,6 +336,7 @@ void sim_result_close() {
     g_res.pending_count = 0;
     g_res.pending.clear();
     g_res.pending.shrink_to_fit();
+    g_res.last_text = ResTextRepeat{};   // it pointed into the records gathered
     drop_history();
     g_res.newest = 0;
     SimHooks& h = sim_run().hooks;
