@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "base/endian.h"
 #include "base/text.h"
@@ -31,159 +33,210 @@ constexpr Column kVariance{50, 10};
 constexpr Column kDeviation{60, 10};
 constexpr Column kTime{70, 10};
 
-// Every record of a run is printed here, so no library formatting is used: the digits go
-// straight into their column of a record that is blank beforehand, two at a time.
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
+// Where column c begins in the record.
+char* at(char* record, Column c) { return record + c.first - 1; }
 
-int digit_count(uint64_t v) {
-    int n = 1;
-    while (v >= 10000) {
-        v /= 10000;
-        n += 4;
-    }
-    if (v >= 10) ++n;
-    if (v >= 100) ++n;
-    if (v >= 1000) ++n;
-    return n;
+// Every record of a run is printed here, so no library formatting is used. The digits of a
+// column are worked out side by side in the bytes of one word (the first digit in the
+// lowest byte) with a few multiplications, and each column, blanks included, goes into the
+// record with one or two stores of exactly its width.
+
+constexpr uint64_t kEachByte = 0x0101010101010101u;
+
+// The four decimal digits of v < 10000, one a byte, the first in the lowest byte.
+uint32_t four_digits(uint32_t v) {
+    uint32_t hundreds = (v * 5243u) >> 19;                     // v / 100 for v < 43699
+    uint32_t pairs = hundreds | ((v - 100u * hundreds) << 16);  // two halves below 100
+    uint32_t tens = ((pairs * 103u) >> 10) & 0x000F000Fu;       // each half / 10
+    return tens | ((pairs - 10u * tens) << 8);
 }
 
-// The decimal digits of v, ending just before end; returns where they start.
-char* digits_before(char* end, uint64_t v) {
-    while (v >= 100) {
-        uint64_t pair = v % 100;
-        v /= 100;
-        end -= 2;
-        end[0] = kDigitPairs[2 * pair];
-        end[1] = kDigitPairs[2 * pair + 1];
-    }
-    if (v >= 10) {
-        end -= 2;
-        end[0] = kDigitPairs[2 * v];
-        end[1] = kDigitPairs[2 * v + 1];
+// The eight decimal digits of v < 10^8, one a byte, the first in the lowest byte.
+uint64_t eight_digits(uint32_t v) {
+    uint64_t merged = (v / 10000u) | (static_cast<uint64_t>(v % 10000u) << 32);
+    uint64_t hundreds = ((merged * 10486u) >> 20) & 0x0000007F0000007Fu;  // each half / 100
+    uint64_t pairs = hundreds | ((merged - 100u * hundreds) << 16);      // four quarters below 100
+    uint64_t tens = ((pairs * 103u) >> 10) & 0x000F000F000F000Fu;       // each quarter / 10
+    return tens | ((pairs - 10u * tens) << 8);
+}
+
+// The digits of `bytes` digit bytes as characters, right-aligned: the leading zeros but the
+// last become blanks, and the blank before the first digit a '-' when negative. `digits`
+// receives the number of digits shown.
+uint64_t aligned_digits(uint64_t raw, int bytes, bool negative, int* digits) {
+    // Leading zero bytes, at most bytes - 1 (a lone 0 is shown).
+    int zeros = std::countr_zero(raw | (uint64_t{1} << (8 * (bytes - 1)))) >> 3;
+    *digits = bytes - zeros;
+    uint64_t blanks = zeros > 0 ? (uint64_t{1} << (8 * zeros)) - 1 : 0;   // their bytes
+    uint64_t text = raw + '0' * kEachByte - (blanks & (('0' - ' ') * kEachByte));
+    if (negative && zeros > 0) text += static_cast<uint64_t>('-' - ' ') << (8 * (zeros - 1));
+    return text;
+}
+
+// The low `width` bytes of `text` at p, the lowest first.
+template <int Width>
+void store(char* p, uint64_t text) {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &text, Width);
     } else {
-        *--end = static_cast<char>('0' + v);
+        for (int k = 0; k < Width; ++k) p[k] = static_cast<char>(text >> (8 * k));
     }
-    return end;
 }
 
-char* column_end(char* out, Column c) { return out + c.first - 1 + c.width; }
-
-void put_stars(char* out, Column c) {
-    for (int i = 0; i < c.width; ++i) out[c.first - 1 + i] = '*';
-}
-
-// An integer column, right-aligned in the blank record; '*' all over when its digits do
-// not fit. Fits when they do (then it reads back as written).
-bool put_signed(char* out, Column c, int64_t v) {
-    bool negative = v < 0;
-    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    if (digit_count(magnitude) + (negative ? 1 : 0) > c.width) {
-        put_stars(out, c);
-        return false;
+// An integer of `width` columns at p: its magnitude right-aligned, a '-' before it when
+// negative. False, with nothing written, when it does not fit.
+template <int Width>
+bool put_aligned(char* p, uint64_t magnitude, bool negative) {
+    static_assert(Width >= 1 && Width <= 10 && Width != 9);
+    int digits = 0;
+    if constexpr (Width == 1) {
+        if (magnitude > 9 || negative) return false;
+        p[0] = static_cast<char>('0' + magnitude);
+    } else if constexpr (Width <= 4) {
+        if (magnitude < 10) {   // one digit, the common case of pins and elements
+            uint64_t text = (' ' * kEachByte) + (static_cast<uint64_t>('0' - ' ' + magnitude) << (8 * (Width - 1)));
+            if (negative) text += static_cast<uint64_t>('-' - ' ') << (8 * (Width - 2));
+            store<Width>(p, text);
+            return true;
+        }
+        if (magnitude >= 10000) return false;
+        uint64_t text = aligned_digits(four_digits(static_cast<uint32_t>(magnitude)), 4, negative, &digits);
+        if (digits + (negative ? 1 : 0) > Width) return false;
+        store<Width>(p, text >> (8 * (4 - Width)));
+    } else if constexpr (Width <= 8) {
+        if (magnitude >= 100000000) return false;
+        uint64_t text = aligned_digits(eight_digits(static_cast<uint32_t>(magnitude)), 8, negative, &digits);
+        if (digits + (negative ? 1 : 0) > Width) return false;
+        store<Width>(p, text >> (8 * (8 - Width)));
+    } else {
+        // Ten columns: the two leading digits apart, the last eight in one word.
+        if (magnitude >= 10000000000u) return false;
+        uint32_t high = static_cast<uint32_t>(magnitude / 100000000u);
+        uint32_t low = static_cast<uint32_t>(magnitude - uint64_t{high} * 100000000u);
+        uint64_t raw = eight_digits(low);
+        char lead[2] = {' ', ' '};
+        uint64_t text;
+        if (high == 0) {
+            text = aligned_digits(raw, 8, negative, &digits);
+            if (negative && digits == 8) lead[1] = '-';
+        } else {
+            if (high >= 10 && negative) return false;
+            text = raw + '0' * kEachByte;
+            lead[0] = high >= 10 ? static_cast<char>('0' + high / 10) : negative ? '-' : ' ';
+            lead[1] = static_cast<char>('0' + high % 10);
+        }
+        p[0] = lead[0];
+        p[1] = lead[1];
+        store<8>(p + 2, text);
     }
-    char* start = digits_before(column_end(out, c), magnitude);
-    if (negative) start[-1] = '-';
     return true;
 }
 
-void put_unsigned(char* out, Column c, uint32_t v) {
-    if (digit_count(v) > c.width) {
-        put_stars(out, c);
-        return;
+void put_stars(char* p, int width) { std::memset(p, '*', static_cast<size_t>(width)); }
+
+// A real of ten columns with `Decimals` decimals, n being its magnitude times 10^Decimals:
+// the whole part right-aligned with its sign, the point and the decimals. False, with
+// nothing written, when it does not fit.
+template <int Decimals>
+bool put_fixed(char* p, uint64_t n, bool negative) {
+    if constexpr (Decimals == 0) {
+        return put_aligned<10>(p, n, negative);
+    } else {
+        constexpr uint64_t kScale = Decimals == 5 ? 100000 : Decimals == 4 ? 10000 : Decimals == 3 ? 1000
+                                    : Decimals == 2 ? 100 : 10;
+        uint64_t whole = n / kScale;
+        uint32_t fraction = static_cast<uint32_t>(n - whole * kScale);
+        if (!put_aligned<9 - Decimals>(p, whole, negative)) return false;
+        p[9 - Decimals] = '.';
+        if constexpr (Decimals == 5) {
+            store<5>(p + 5, (eight_digits(fraction) + '0' * kEachByte) >> 24);
+        } else {
+            store<Decimals>(p + 10 - Decimals, (four_digits(fraction) + '0' * kEachByte) >> (8 * (4 - Decimals)));
+        }
+        return true;
     }
-    digits_before(column_end(out, c), v);
 }
 
-// The decimals of a column of 10 by the integer part of v; an integer bound is passed by
-// v's integer part exactly when it is passed by v.
-int decimals_for(float v) {
-    if (v < 10000.0f) return 5;
-    if (v < 100000.0f) return 4;
-    if (v < 1000000.0f) return 3;
-    if (v < 10000000.0f) return 2;
-    if (v < 100000000.0f) return 1;
-    return 0;
-}
+constexpr double kScales[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0};
 
-constexpr uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000};
-
-// n split at its last decimals digits (a constant divisor for each count).
-void split_decimals(uint64_t n, int decimals, uint64_t* whole, uint64_t* fraction) {
-    switch (decimals) {
-        case 5: *whole = n / 100000; break;
-        case 4: *whole = n / 10000; break;
-        case 3: *whole = n / 1000; break;
-        case 2: *whole = n / 100; break;
-        case 1: *whole = n / 10; break;
-        default: *whole = n; break;
-    }
-    *fraction = n - *whole * kPowersOfTen[decimals];
-}
-
-// A real column of 10 with the decimals its integer part allows, printed as printf's "%.*f"
-// prints it: the value times 10^decimals rounded to the nearest integer, a tie to the even
-// one, worked out exactly from the float's mantissa and exponent. Returns false (and
-// stars) when it does not fit; otherwise *back receives what reading the column gives.
-bool put_real(char* out, Column c, float v, double* back) {
-    if (!std::isfinite(v) || std::fabs(v) >= 1e10f) {
-        put_stars(out, c);
-        return false;
-    }
-    int decimals = decimals_for(v);
+// A real column of 10 as printf's "%.*f" prints it, with five decimals below 10000 (and for
+// every negative value), four below 100000, and so on to none from 100000000: the value
+// times 10^decimals rounded to the nearest integer, a tie to the even one. That product is
+// exact in a double (24 bits of mantissa by at most 17 bits of power), and so is the part
+// cut off by taking its integer part. Returns false (and stars) when it does not fit;
+// otherwise *back receives what reading the column gives.
+bool put_real(char* p, float v, double* back) {
     uint32_t bits = std::bit_cast<uint32_t>(v);
     bool negative = (bits >> 31) != 0;
-    int exponent = static_cast<int>((bits >> 23) & 0xFFu);
-    uint64_t mantissa = bits & 0x7FFFFFu;
-    int shift;   // |v| = mantissa * 2^-shift
-    if (exponent == 0) {
-        shift = 149;
-    } else {
-        mantissa |= 0x800000u;
-        shift = 150 - exponent;
+    float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFFu);
+    if (magnitude < (negative ? 1000.0f : 10000.0f)) {
+        // Five decimals, and room for them: no float below 10000 (1000) rounds up to it.
+        double scaled = static_cast<double>(magnitude) * 100000.0;
+        uint32_t n = static_cast<uint32_t>(scaled);
+        double rest = scaled - static_cast<double>(n);
+        if (rest > 0.5 || (rest == 0.5 && (n & 1) != 0)) ++n;
+        uint32_t whole = n / 100000;
+        uint32_t fraction = n - whole * 100000;
+        uint32_t tenths = fraction / 10;
+        // The whole part's four digits and the first four decimals side by side, as
+        // eight_digits has them after its first split.
+        uint64_t merged = whole | (static_cast<uint64_t>(tenths) << 32);
+        uint64_t hundreds = ((merged * 10486u) >> 20) & 0x0000007F0000007Fu;
+        uint64_t pairs = hundreds | ((merged - 100u * hundreds) << 16);
+        uint64_t tens = ((pairs * 103u) >> 10) & 0x000F000F000F000Fu;
+        uint64_t raw = tens | ((pairs - 10u * tens) << 8);
+        int digits = 0;
+        uint64_t text = aligned_digits(raw, 4, negative, &digits);   // blanks in the whole part only
+        store<4>(p, text);
+        p[4] = '.';
+        store<4>(p + 5, text >> 32);
+        p[9] = static_cast<char>('0' + (fraction - 10 * tenths));
+        double value = rest == 0.0 ? static_cast<double>(magnitude) : static_cast<double>(n) / 100000.0;
+        *back = negative ? -value : value;
+        return true;
     }
-    uint64_t scaled = mantissa * kPowersOfTen[decimals];   // below 2^41
-    uint64_t n;
-    if (shift <= 0) {
-        n = scaled << -shift;   // |v| < 10^10: below 2^51
-    } else if (shift >= 63) {
-        n = 0;                  // below 2^-22: rounds to 0
-    } else {
-        n = scaled >> shift;
-        uint64_t rest = scaled - (n << shift);
-        uint64_t half = uint64_t{1} << (shift - 1);
-        if (rest > half || (rest == half && (n & 1) != 0)) ++n;
-    }
-    uint64_t whole;
-    uint64_t fraction;
-    split_decimals(n, decimals, &whole, &fraction);
-    int length = digit_count(whole) + (negative ? 1 : 0) + (decimals > 0 ? decimals + 1 : 0);
-    if (length > c.width) {
-        put_stars(out, c);
+    if (!(magnitude < 1e10f)) {   // not-numbers and infinities too
+        put_stars(p, 10);
         return false;
     }
-    char* p = column_end(out, c);
-    if (decimals > 0) {
-        int k = decimals;
-        for (; k >= 2; k -= 2) {
-            uint64_t pair = fraction % 100;
-            fraction /= 100;
-            p -= 2;
-            p[0] = kDigitPairs[2 * pair];
-            p[1] = kDigitPairs[2 * pair + 1];
-        }
-        if (k == 1) *--p = static_cast<char>('0' + fraction);
-        *--p = '.';
+    int decimals = negative || magnitude < 10000.0f  ? 5
+                   : magnitude < 100000.0f          ? 4
+                   : magnitude < 1000000.0f         ? 3
+                   : magnitude < 10000000.0f        ? 2
+                   : magnitude < 100000000.0f       ? 1
+                                                    : 0;
+    double scaled = static_cast<double>(magnitude) * kScales[decimals];   // below 10^15
+    uint64_t n = static_cast<uint64_t>(scaled);
+    double rest = scaled - static_cast<double>(n);
+    if (rest > 0.5 || (rest == 0.5 && (n & 1) != 0)) ++n;
+    bool fits;
+    switch (decimals) {
+        case 5: fits = put_fixed<5>(p, n, negative); break;
+        case 4: fits = put_fixed<4>(p, n, negative); break;
+        case 3: fits = put_fixed<3>(p, n, negative); break;
+        case 2: fits = put_fixed<2>(p, n, negative); break;
+        case 1: fits = put_fixed<1>(p, n, negative); break;
+        default: fits = put_fixed<0>(p, n, negative); break;
     }
-    p = digits_before(p, whole);
-    if (negative) p[-1] = '-';
-    // The column read back: the nearest double to n / 10^decimals, as one division of exact
-    // values gives it, with the printed sign.
-    double value = static_cast<double>(n) / static_cast<double>(kPowersOfTen[decimals]);
+    if (!fits) {
+        put_stars(p, 10);
+        return false;
+    }
+    // The column read back is the nearest double to n / 10^decimals, which one division of
+    // these exact values gives; when nothing was rounded off that is the value itself.
+    double value = rest == 0.0 ? static_cast<double>(magnitude) : static_cast<double>(n) / kScales[decimals];
     *back = negative ? -value : value;
     return true;
+}
+
+// An integer column at p; stars when it does not fit.
+template <int Width>
+bool put_integer(char* p, int64_t v) {
+    bool negative = v < 0;
+    uint64_t magnitude = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    if (put_aligned<Width>(p, magnitude, negative)) return true;
+    put_stars(p, Width);
+    return false;
 }
 
 // The text of a column without its blanks; empty when it is blank. Columns are at most
@@ -301,37 +354,147 @@ float get_float(const uint8_t* p) { return std::bit_cast<float>(le_get32(p)); }
 
 // ---- Transition records ------------------------------------------------------------------------
 
-ResDecode res_encode_text_read_back(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back) {
-    std::memset(out, ' ', RES_TEXT_COLUMNS);
-    QueueRecord b = r;
-    bool lost = false;
-    if (!put_signed(out, kCause, r.cause)) {
-        b.cause = 0;
-        lost = true;
+namespace {
+
+// The columns of a record as bits of ResTextRepeat::stars, set while the column shows '*'.
+enum StarColumn : uint16_t {
+    STAR_CAUSE = 1 << 0,
+    STAR_TRIGGER = 1 << 1,
+    STAR_OUTPUT = 1 << 2,
+    STAR_LEVEL = 1 << 3,
+    STAR_PREVIOUS = 1 << 4,
+    STAR_ELEMENT = 1 << 5,
+    STAR_VARIANCE = 1 << 6,
+    STAR_DEVIATION = 1 << 7,
+    STAR_TIME = 1 << 8,
+};
+// Columns whose value is lost when they show '*' (the others are in the packed words).
+constexpr uint16_t kLostWithStars = STAR_CAUSE | STAR_PREVIOUS | STAR_VARIANCE | STAR_DEVIATION | STAR_TIME;
+
+uint16_t with_star(uint16_t stars, uint16_t column, bool fits) {
+    return static_cast<uint16_t>(fits ? stars & ~column : stars | column);
+}
+
+// An integer column of the record being printed over the one printed before, whose value
+// `was` it showed (when `was_shown`) and which v differs from. One of two digits or more that
+// differs from it only in its last digit, or one of five digits or more only in its last
+// four, rewrites those; anything else is printed anew. False when it shows '*'.
+template <int Width>
+inline __attribute__((always_inline)) bool put_integer_changed(char* p, int64_t v, int64_t was, bool was_shown) {
+    if (was_shown && v >= 10 && was >= 10) {
+        // Every column's value is a 32-bit word, signed or not.
+        uint32_t now = static_cast<uint32_t>(v);
+        uint32_t before = static_cast<uint32_t>(was);
+        uint32_t tens = now / 10;
+        if (tens == before / 10) {
+            p[Width - 1] = static_cast<char>('0' + (now - 10 * tens));
+            return true;
+        }
+        if constexpr (Width >= 5) {
+            if (now >= 10000 && before >= 10000 && now / 10000 == before / 10000) {
+                store<4>(p + Width - 4, four_digits(now % 10000) + '0' * kEachByte);
+                return true;
+            }
+        }
     }
-    put_unsigned(out, kSource, static_cast<uint32_t>(r.source_word));
-    put_unsigned(out, kLevelWord, static_cast<uint32_t>(r.level_word));
-    put_unsigned(out, kRecordWord, static_cast<uint32_t>(r.record_word));
-    // A narrow column that does not fit reads back from the packed words.
+    return put_integer<Width>(p, v);
+}
+
+// The columns of a record printed over the one printed before (when `same`: the record
+// `was`, whose text is in t and whose columns shown as '*' are in *stars), or anew. A
+// column whose value has not changed is left as it is.
+struct Printer {
+    char* t;
+    const QueueRecord& was;
+    bool same;
+    uint16_t stars;
+
+    // An integer column; `star` is 0 for the packed words, which ten columns always hold.
+    template <int Width>
+    void integer(Column c, uint16_t star, int64_t v, int64_t before) {
+        if (same && v == before) return;
+        bool shown = put_integer_changed<Width>(at(t, c), v, before, same && (stars & star) == 0);
+        stars = with_star(stars, star, shown);
+    }
+    // A real column; *back is what it reads back as (0 when shown as '*'), kept with the
+    // record for as long as the value stays.
+    template <class Value>
+    void real(Column c, uint16_t star, Value v, Value before, Value* back) {
+        using Bits = std::conditional_t<sizeof(Value) == 8, uint64_t, uint32_t>;
+        if (same && std::bit_cast<Bits>(v) == std::bit_cast<Bits>(before)) return;
+        double value = 0.0;
+        bool shown = put_real(at(t, c), static_cast<float>(v), &value);
+        *back = shown ? static_cast<Value>(value) : Value{0};
+        stars = with_star(stars, star, shown);
+    }
+};
+
+// The bytes of the narrow columns' fields (trigger pin to previous level), compared at once.
+constexpr size_t kNarrowFirst = offsetof(QueueRecord, trigger_pin);
+constexpr size_t kNarrowBytes = offsetof(QueueRecord, previous_level) + 1 - kNarrowFirst;
+static_assert(kNarrowBytes == 6);
+
+// The record printed over k's (`same`: k holds the record printed before).
+ResDecode encode_text_over(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back, ResTextRepeat& k,
+                           bool same) {
+    const QueueRecord& was = k.record;
+    char* t = out;
+    if (same && k.text != out) std::memcpy(out, k.text, RES_TEXT_COLUMNS);
+    Printer p{out, was, same, static_cast<uint16_t>(same ? k.stars : 0)};
+    p.integer<kCause.width>(kCause, STAR_CAUSE, r.cause, was.cause);
+    p.integer<kSource.width>(kSource, 0, static_cast<uint32_t>(r.source_word), static_cast<uint32_t>(was.source_word));
+    p.integer<kLevelWord.width>(kLevelWord, 0, static_cast<uint32_t>(r.level_word), static_cast<uint32_t>(was.level_word));
+    p.integer<kRecordWord.width>(kRecordWord, 0, static_cast<uint32_t>(r.record_word),
+                                 static_cast<uint32_t>(was.record_word));
+    if (!same || std::memcmp(reinterpret_cast<const char*>(&r) + kNarrowFirst,
+                             reinterpret_cast<const char*>(&was) + kNarrowFirst, kNarrowBytes) != 0) {
+        p.integer<kTrigger.width>(kTrigger, STAR_TRIGGER, r.trigger_pin, was.trigger_pin);
+        p.integer<kOutput.width>(kOutput, STAR_OUTPUT, r.output_pin, was.output_pin);
+        p.integer<kLevel.width>(kLevel, STAR_LEVEL, r.level, was.level);
+        p.integer<kPrevious.width>(kPrevious, STAR_PREVIOUS, r.previous_level, was.previous_level);
+    }
+    p.integer<kElement.width>(kElement, STAR_ELEMENT, r.element, was.element);
+    p.real(kVariance, STAR_VARIANCE, r.variance, was.variance, &k.back.variance);
+    p.real(kDeviation, STAR_DEVIATION, r.delay_deviation, was.delay_deviation, &k.back.delay_deviation);
+    p.real(kTime, STAR_TIME, r.time, was.time, &k.back.time);
+    uint16_t stars = p.stars;
+    t[RES_TEXT_COLUMNS - 1] = ' ';
+    k.text = out;
+    k.record = r;
+    k.stars = stars;
+    k.valid = true;
+
+    // What reading it gives: the values, but for columns shown as '*'.
+    QueueRecord scratch;
+    QueueRecord& b = back ? *back : scratch;
+    b = r;
+    b.variance = k.back.variance;
+    b.delay_deviation = k.back.delay_deviation;
+    b.time = k.back.time;
+    if (stars == 0) return RES_DECODED;
     uint32_t source = static_cast<uint32_t>(r.source_word);
     uint32_t level_word = static_cast<uint32_t>(r.level_word);
-    if (!put_signed(out, kTrigger, r.trigger_pin)) {
-        b.trigger_pin = static_cast<int16_t>(-static_cast<int>((level_word >> 20) & 0xFFu));
-    }
-    if (!put_signed(out, kOutput, r.output_pin)) b.output_pin = static_cast<int16_t>((source >> 23) & 0x1FFu);
-    if (!put_signed(out, kLevel, r.level)) b.level = static_cast<uint8_t>(level_word >> 28);
-    if (!put_signed(out, kPrevious, r.previous_level)) {
-        b.previous_level = 0;
-        lost = true;
-    }
-    if (!put_signed(out, kElement, r.element)) b.element = static_cast<int32_t>(source & 0x7FFFFFu);
-    double value = 0.0;
-    b.variance = put_real(out, kVariance, r.variance, &value) ? static_cast<float>(value) : (lost = true, 0.0f);
-    b.delay_deviation =
-        put_real(out, kDeviation, r.delay_deviation, &value) ? static_cast<float>(value) : (lost = true, 0.0f);
-    b.time = put_real(out, kTime, static_cast<float>(r.time), &value) ? value : (lost = true, 0.0);
-    if (back) *back = b;
-    return lost ? RES_OVERFLOWED : RES_DECODED;
+    if (stars & STAR_CAUSE) b.cause = 0;
+    // A narrow column shown as '*' reads back from the packed words.
+    if (stars & STAR_TRIGGER) b.trigger_pin = static_cast<int16_t>(-static_cast<int>((level_word >> 20) & 0xFFu));
+    if (stars & STAR_OUTPUT) b.output_pin = static_cast<int16_t>((source >> 23) & 0x1FFu);
+    if (stars & STAR_LEVEL) b.level = static_cast<uint8_t>(level_word >> 28);
+    if (stars & STAR_PREVIOUS) b.previous_level = 0;
+    if (stars & STAR_ELEMENT) b.element = static_cast<int32_t>(source & 0x7FFFFFu);
+    return (stars & kLostWithStars) != 0 ? RES_OVERFLOWED : RES_DECODED;
+}
+
+}  // namespace
+
+ResDecode res_encode_text_read_back(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back,
+                                    ResTextRepeat* last) {
+    if (last) return encode_text_over(r, out, back, *last, last->valid);
+    ResTextRepeat fresh{};
+    return encode_text_over(r, out, back, fresh, false);
+}
+
+ResDecode res_encode_text_read_back(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back) {
+    return res_encode_text_read_back(r, out, back, nullptr);
 }
 
 void res_encode_text(const QueueRecord& r, char out[RES_TEXT_COLUMNS]) { res_encode_text_read_back(r, out, nullptr); }

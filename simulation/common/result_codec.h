@@ -49,6 +49,24 @@ void res_encode_text(const QueueRecord& r, char out[RES_TEXT_COLUMNS]);
 // res_encode_text, and in *back (may be null) what res_decode_text gives for the record
 // written, with its result: worked out from the values, without reading the columns.
 ResDecode res_encode_text_read_back(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back);
+
+// The record printed last by a writer of consecutive records, which the next is printed
+// over: a column whose value is the one it shows is left as it is, and a number that
+// differs only in its last digit, or its last four, has those rewritten. The records of a
+// run come in waves of one time, and often of one variance, deviation, level word and
+// cause, with record and element numbers that count up. A value-initialised one holds
+// nothing yet.
+struct ResTextRepeat {
+    bool valid = false;
+    QueueRecord record;             // its values
+    QueueRecord back;               // what its real columns read back as
+    uint16_t stars = 0;             // which of its columns show '*'
+    const char* text = nullptr;     // where it was printed, which must hold its text still
+};
+// res_encode_text_read_back over the record *last holds (none when null), which then holds
+// this one: out may be where that one was printed, or any other place (its text is copied).
+ResDecode res_encode_text_read_back(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back,
+                                    ResTextRepeat* last);
 // Reads the columns back. Narrow columns shown as '*' are taken from the packed words
 // where those hold them (the element, the output pin, the triggering pin, the level).
 ResDecode res_decode_text(const char* record, size_t length, QueueRecord* out);

@@ -29,6 +29,7 @@ struct ResultState {
     std::vector<char> pending;       // consecutive records from pending_first on
     int32_t pending_first = 0;
     int32_t pending_count = 0;
+    ResTextRepeat last_text;         // the text record printed last, which the next is printed over
     // The history of the records written last, by record number: a ring of history_size
     // records (a power of two), zero-filled memory from the system. It begins small, so
     // that a run whose walks stay near the newest records keeps it in the cache and never
@@ -186,7 +187,7 @@ int write_result(void*, int32_t record, const QueueRecord& r) {
     }
     // The history keeps the record as reading it back from the file would give it.
     QueueRecord back;
-    res_encode_text_read_back(r, slot, &back);
+    res_encode_text_read_back(r, slot, &back, &g_res.last_text);
     slot[RES_TEXT_COLUMNS] = '\r';
     slot[RES_TEXT_COLUMNS + 1] = '\n';
     keep(record, back);
@@ -249,6 +250,7 @@ void sim_result_create(ResForm form) {
     }
     g_res.pending.assign(static_cast<size_t>(kGathered) * g_res.stride, ' ');
     g_res.pending_count = 0;
+    g_res.last_text = ResTextRepeat{};
     drop_history();
     g_res.history_limit = g_res.history_limit_asked ? g_res.history_limit_asked
                           : run.params.race_off ? SIM_HISTORY_RECORDS_RACES_OFF
@@ -334,6 +336,7 @@ void sim_result_close() {
     g_res.pending_count = 0;
     g_res.pending.clear();
     g_res.pending.shrink_to_fit();
+    g_res.last_text = ResTextRepeat{};   // it pointed into the records gathered
     drop_history();
     g_res.newest = 0;
     SimHooks& h = sim_run().hooks;

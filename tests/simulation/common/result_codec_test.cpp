@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -192,47 +193,186 @@ std::string real_column(double v) {
     return column(text, 10);
 }
 
-// The encoder prints every column as printf's formats do ("%ld", "%u", "%.*f" with the
-// decimals of the integer part), and what it says reading back gives is what the decoder
-// reads from its text, field for field and bit for bit.
+// The record as printf's formats print its columns ("%lld" of the values, the packed words
+// unsigned, "%.*f" of the reals with the decimals of their integer part).
+std::string printf_record(const QueueRecord& r) {
+    char text[64];
+    std::string expected;
+    auto add = [&](long long v, int width) {
+        std::snprintf(text, sizeof text, "%lld", v);
+        expected += column(text, width);
+    };
+    add(r.cause, 7);
+    add(static_cast<uint32_t>(r.source_word), 10);
+    add(static_cast<uint32_t>(r.level_word), 10);
+    add(static_cast<uint32_t>(r.record_word), 10);
+    add(r.trigger_pin, 3);
+    add(r.output_pin, 3);
+    add(r.level, 1);
+    add(r.previous_level, 1);
+    add(r.element, 4);
+    expected += real_column(r.variance) + real_column(r.delay_deviation) + real_column(static_cast<float>(r.time));
+    return expected + ' ';   // column 80
+}
+
+template <class T>
+auto bits_of(T v) {
+    return std::bit_cast<std::conditional_t<sizeof v == 8, uint64_t, uint32_t>>(v);
+}
+auto fields_of(const QueueRecord& q) {
+    return std::make_tuple(q.cause, q.source_word, q.level_word, q.record_word, q.trigger_pin, q.output_pin, q.level,
+                           q.previous_level, q.element, bits_of(q.variance), bits_of(q.delay_deviation),
+                           bits_of(q.time));
+}
+
+// The text is printf's, and what the encoder said reading it back gives (`how`, `said`) is
+// what the decoder reads from it, field for field and bit for bit.
+void expect_printf_text_and_read_back(const QueueRecord& r, const char* out, ResDecode how, const QueueRecord& said) {
+    std::string expected = printf_record(r);
+    ASSERT_EQ(std::string(out, RES_TEXT_COLUMNS), expected);
+    QueueRecord read{};
+    ASSERT_EQ(res_decode_text(out, RES_TEXT_COLUMNS, &read), how) << expected;
+    ASSERT_EQ(fields_of(read), fields_of(said)) << expected;
+}
+
 TEST(ResultRecordText, ColumnsAreThoseOfPrintfAndTheReadBackIsTheDecodersOwn) {
     int overflowed = 0;
     for (const QueueRecord& r : assorted_records()) {
         char out[RES_TEXT_COLUMNS];
         QueueRecord said{};
         ResDecode how = res_encode_text_read_back(r, out, &said);
-        char text[64];
-        std::string expected;
-        auto add = [&](const char* format, long long v, int width) {
-            std::snprintf(text, sizeof text, format, v);
-            expected += column(text, width);
-        };
-        add("%lld", r.cause, 7);
-        add("%lld", static_cast<uint32_t>(r.source_word), 10);
-        add("%lld", static_cast<uint32_t>(r.level_word), 10);
-        add("%lld", static_cast<uint32_t>(r.record_word), 10);
-        add("%lld", r.trigger_pin, 3);
-        add("%lld", r.output_pin, 3);
-        add("%lld", r.level, 1);
-        add("%lld", r.previous_level, 1);
-        add("%lld", r.element, 4);
-        expected += real_column(r.variance) + real_column(r.delay_deviation) + real_column(static_cast<float>(r.time));
-        expected += ' ';   // column 80
-        ASSERT_EQ(std::string(out, RES_TEXT_COLUMNS), expected);
-
-        QueueRecord read{};
-        ASSERT_EQ(res_decode_text(out, RES_TEXT_COLUMNS, &read), how) << expected;
-        auto bits = [](auto v) { return std::bit_cast<std::conditional_t<sizeof v == 8, uint64_t, uint32_t>>(v); };
-        ASSERT_EQ(std::make_tuple(read.cause, read.source_word, read.level_word, read.record_word, read.trigger_pin,
-                                  read.output_pin, read.level, read.previous_level, read.element, bits(read.variance),
-                                  bits(read.delay_deviation), bits(read.time)),
-                  std::make_tuple(said.cause, said.source_word, said.level_word, said.record_word, said.trigger_pin,
-                                  said.output_pin, said.level, said.previous_level, said.element, bits(said.variance),
-                                  bits(said.delay_deviation), bits(said.time)))
-            << expected;
+        ASSERT_NO_FATAL_FAILURE(expect_printf_text_and_read_back(r, out, how, said));
         if (how == RES_OVERFLOWED) ++overflowed;
     }
     EXPECT_GT(overflowed, 1000);   // the lost columns were met, and not only they
+}
+
+// Reals at the edges of the columns, each in the three real columns, both signs where the
+// value has one: ties of the last decimal at every count of decimals a float can tie at
+// (five to two; a float from 10^7 up has no halves of a tenth), the largest float of each
+// count of decimals, zeros of both signs, subnormals, values rounding to 0 or to the next
+// power of ten, and values shown as '*'.
+TEST(ResultRecordText, RealEdgesAreThoseOfPrintf) {
+    const float fits[] = {
+        // ties: 1562.5, 100000312.5, 100000937.5, 100000062.5, 100000187.5, 100000012.5, 100000037.5
+        0.015625f, 0.046875f, 9999.015625f, 10000.03125f, 10000.09375f, 100000.0625f, 100000.1875f,
+        1000000.125f, 1000000.375f, 999.015625f,
+        // the largest float of five, four, three, two, one and no decimals
+        9999.9990234375f, 99999.9921875f, 999999.9375f, 9999999.0f, 99999992.0f, 9999998976.0f,
+        // the first of each
+        10000.0f, 100000.0f, 1000000.0f, 10000000.0f, 100000000.0f,
+        // zeros, subnormals, the smallest normal, values on both sides of half the last decimal
+        0.0f, 1e-45f, 1.1754942e-38f, 1.17549435e-38f, 0.000005f, 0.0000049f, 0.0000051f, 0.00001f,
+        // the largest negative five decimals hold, and a negative rounding up to the next digit
+        999.99994f, 99.999995f, 1.0f, 123.456f,
+    };
+    const float stars[] = {1e10f, 3.4028235e38f, std::numeric_limits<float>::infinity(), std::nanf(""), -1000.0f,
+                           -999999.9375f, -1e9f};
+    std::vector<float> values;
+    for (float v : fits) {
+        values.push_back(v);
+        values.push_back(-v);
+    }
+    for (float v : stars) values.push_back(v);
+    int shown_as_stars = 0;
+    for (float v : values) {
+        for (int field = 0; field < 3; ++field) {
+            QueueRecord r = plain_record();
+            if (field == 0) r.variance = v;
+            if (field == 1) r.delay_deviation = v;
+            if (field == 2) r.time = v;
+            char out[RES_TEXT_COLUMNS];
+            QueueRecord said{};
+            ResDecode how = res_encode_text_read_back(r, out, &said);
+            ASSERT_NO_FATAL_FAILURE(expect_printf_text_and_read_back(r, out, how, said)) << v;
+            if (how == RES_OVERFLOWED) ++shown_as_stars;
+        }
+    }
+    // A negative has five decimals whatever its size: down to -999.99994 it fits, the 18
+    // negatives of the table from -9999.015625 on do not, nor do the 7 values of stars.
+    EXPECT_EQ(shown_as_stars, 3 * (18 + 7));
+    char out[RES_TEXT_COLUMNS];
+    QueueRecord r = plain_record();
+    r.variance = -0.0f;
+    r.delay_deviation = 99.999995f;   // the float 99.9999924 (five decimals: 99.99999)
+    r.time = 0.015625;
+    res_encode_text(r, out);
+    EXPECT_EQ(std::string(out + 49, 30), "  -0.00000  99.99999   0.01562");
+}
+
+// Records that each follow the one before with some fields kept, some moved by a little (in
+// the last digits, across a power of ten, across a column's width, to the other sign) and
+// some drawn anew.
+std::vector<QueueRecord> following_records() {
+    std::mt19937 rng(19911008);
+    std::vector<QueueRecord> drawn = assorted_records();
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    auto near = [&](int64_t v, int64_t lo, int64_t hi) {
+        const int64_t steps[] = {1, -1, 7, -7, 100, 9999, -9999, 10000, 10001, -10001, 123456};
+        int64_t w = v + steps[pick(static_cast<int>(std::size(steps)))];
+        if (pick(8) == 0) w = -v;
+        return std::clamp(w, lo, hi);
+    };
+    std::vector<QueueRecord> records;
+    QueueRecord r = drawn[0];
+    for (int k = 0; k < 100000; ++k) {
+        const QueueRecord& fresh = drawn[static_cast<size_t>(k) % drawn.size()];
+        auto move = [&](auto& field, auto fresh_value, int64_t lo, int64_t hi) {
+            switch (pick(4)) {
+            case 0: break;
+            case 1: field = static_cast<std::remove_reference_t<decltype(field)>>(near(field, lo, hi)); break;
+            default: field = fresh_value; break;
+            }
+        };
+        move(r.cause, fresh.cause, INT32_MIN, INT32_MAX);
+        move(r.source_word, fresh.source_word, INT32_MIN, INT32_MAX);
+        move(r.level_word, fresh.level_word, INT32_MIN, INT32_MAX);
+        move(r.record_word, fresh.record_word, INT32_MIN, INT32_MAX);
+        move(r.trigger_pin, fresh.trigger_pin, -1500, 1500);
+        move(r.output_pin, fresh.output_pin, -1500, 1500);
+        move(r.level, fresh.level, 0, 12);
+        move(r.previous_level, fresh.previous_level, 0, 12);
+        move(r.element, fresh.element, INT32_MIN, INT32_MAX);
+        if (pick(2)) r.variance = fresh.variance;
+        if (pick(2)) r.delay_deviation = fresh.delay_deviation;
+        if (pick(2)) r.time = pick(2) ? fresh.time : std::nextafter(r.time, 1e300);
+        records.push_back(r);
+    }
+    // A run of records through a cause and an element that pass the widths of their columns
+    // and come back, one step at a time.
+    QueueRecord step = plain_record();
+    for (int64_t v : {0, 7, 99, 100, 157, 1500, 2500, 9998, 9999, 10000, 10001, 19999, 20000, 9999999, 10000000,
+                      10000001, 9999999, -99999, -100000, -1000000, -999999, -10000, 10000, 5, 0}) {
+        step.cause = static_cast<int32_t>(v);
+        step.element = static_cast<int32_t>(v);
+        step.source_word = static_cast<int32_t>(v);
+        step.record_word = static_cast<int32_t>(v);
+        records.push_back(step);
+    }
+    return records;
+}
+
+// A writer printing each record over the one it printed before gives what printing every
+// record on its own gives, text and read-back alike, whether it prints where the record
+// before is or elsewhere (here in turn in one place for two records, then in another).
+TEST(ResultRecordText, RecordsPrintedOverTheLastAreThoseOfPrintf) {
+    ResTextRepeat last{};
+    int kept = 0;
+    char places[2][RES_TEXT_COLUMNS];
+    int k = 0;
+    for (const QueueRecord& r : following_records()) {
+        char* out = places[(k++ / 2) % 2];
+        QueueRecord said{};
+        bool repeats = last.valid && r.cause == last.record.cause && r.element == last.record.element;
+        ResDecode how = res_encode_text_read_back(r, out, &said, &last);
+        ASSERT_NO_FATAL_FAILURE(expect_printf_text_and_read_back(r, out, how, said));
+        char alone[RES_TEXT_COLUMNS];
+        QueueRecord alone_said{};
+        ASSERT_EQ(res_encode_text_read_back(r, alone, &alone_said), how);
+        ASSERT_EQ(fields_of(alone_said), fields_of(said));
+        if (repeats) ++kept;
+    }
+    EXPECT_GT(kept, 1000);   // columns were kept from the record before, and not only
 }
 
 TEST(ResultRecordText, OtherRecordsAreNoTransitions) {
