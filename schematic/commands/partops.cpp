@@ -496,6 +496,9 @@ std::string scmd_erase_placement(Placement* p) {
         if (!net) listed.erase(std::remove(listed.begin(), listed.end(), before), listed.end());
         if (plain && net) list_signal(listed, net);
         if (!plain && s) list_signal(listed, s);
+        // A member net that no bus lists the pin for lost its own route at the pin, and with it
+        // the drawing of its connection: it is updated and drawn again like the others.
+        if (!s && net) list_signal(listed, net);
     }
     if (c) sdb_clear_macro_levels(c);
     unplace(p);
