@@ -35,12 +35,12 @@ void report_bad(const IrpField& f, const std::string& file) {
 // The bus of the level whose pin list holds the pin, or null.
 Signal* bus_listing(Level* level, const PinInstance* pin) {
     Signal* found = nullptr;
-    ring_for_each<Signal>(level->signals, [&](Signal* s) {
-        if (found || (s->flags & 3) != 1) return;
+    for (Signal* s : sdb_level_buses(level)) {
+        if (found) break;
         ring_for_each<ReferenceCell>(s->pins, [&](ReferenceCell* c) {
             if (c->target == pin) found = s;
         });
-    });
+    }
     return found;
 }
 
