@@ -533,8 +533,11 @@ bool scmd_move_part(Placement* p, Page* page, int row, int column) {
     // page it no longer reaches and none where it now lies.
     std::vector<Signal*> listed;
     for (PinInstance* pin : p->pins)
-        if (pin && pin->signal && (!same_page || has_symbolic_name(pin)))
-            list_signal(listed, scmd_pin_page_signal(old->level, pin));
+        if (pin && pin->signal && (!same_page || has_symbolic_name(pin))) {
+            Signal* s = scmd_pin_page_signal(old->level, pin);
+            // A member net that no bus lists the pin for has a stub of its own at the pin.
+            list_signal(listed, s ? s : pin->signal);
+        }
     std::vector<SchAttachedRoute> attached;
     if (same_page)
         for (const SchAttachedRoute& a : scmd_attach_routes(p, true))

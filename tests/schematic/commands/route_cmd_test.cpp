@@ -370,3 +370,25 @@ TEST_F(RoutedDemo, APinSwapOnABusTellsTheMapOfTheBusListAndBreakouts) {
         EXPECT_EQ(sch_grid_take_untold_changes(), "");
     }
 }
+
+// IC1/2 moved on its page: its pins 4 (D0) and 5 (D1), which no bus lists, had stubs of their
+// members' own. The stubs must follow the pins to their new ends, not hang where they were.
+TEST_F(RoutedDemo, AMovedPartTakesTheStubsOfMembersNoBusListsAlong) {
+    Placement* gate = part("IC1", 1);
+    ASSERT_TRUE(scmd_move_part(gate, page_, 30, 20));
+    for (auto [name, number] : {std::pair<const char*, int>{"D0", -4}, {"D1", -5}}) {
+        SCOPED_TRACE(name);
+        const PinInstance* pin = pin_of(gate, number);
+        Connection* c = on_page(name);
+        ASSERT_NE(c, nullptr);
+        // A stub runs from its outer point, which names the pin, to the pin's end.
+        int at_pin = 0, elsewhere = 0;
+        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+            if (ring_first_as<RoutePoint>(leg->points)->pin != pin) return;
+            if (at_pin_end(ring_last_as<RoutePoint>(leg->points), pin)) ++at_pin;
+            else ++elsewhere;
+        });
+        EXPECT_EQ(at_pin, 1);
+        EXPECT_EQ(elsewhere, 0);
+    }
+}
