@@ -386,3 +386,34 @@ TEST_F(SchematicUserRun, TakingOffPinsNoBusListsLeavesThePageRedrawBuilds) {
         EXPECT_EQ(d.count, 0) << "first at (" << d.x << ", " << d.y << ")\n" << said;
     }
 }
+
+// IC1/2 moved (picked at (22, 18), dropped at (30, 20)) and mirrored by the COMPONENT commands:
+// each of its pins on D0 and D1, which DBUS does not list, is resolved to its bus once and so
+// reported once as missing it, and the page the command leaves is the page Redraw builds.
+TEST_F(SchematicUserRun, MovingOrMirroringAPartReportsEachPinNoBusListsOnce) {
+    ASSERT_TRUE(write_demo(dir_));
+    struct Case {
+        const char* what;
+        std::string script;
+    };
+    const Case cases[] = {
+        {"COMPONENT Move of IC1/2", kComponent + menu(1250) + page(22, 18) + page(30, 20)},
+        {"COMPONENT Mirror of IC1/2", kComponent + menu(1050) + page(22, 18)},
+    };
+    const std::string missing = "TVK036 Missing bus connection.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = run(kBackupNo + kFetchDemo + "snap before.png\n" + c.script + "snap done.png\n" + kRedraw +
+                     kRegenerate + "snap redrawn.png\n");
+        EXPECT_EQ(r.exit_code, 3) << r.err;
+        const std::string said = dialogue();
+        size_t reported = 0;
+        for (size_t at = said.find(missing); at != std::string::npos; at = said.find(missing, at + 1)) ++reported;
+        EXPECT_EQ(reported, 2u) << said;
+        auto before = screen("before.png"), done = screen("done.png"), redrawn = screen("redrawn.png");
+        ASSERT_FALSE(done.empty());
+        EXPECT_GT(screen_diff(before, done, kPageArea).count, 0);
+        const testutil::ScreenDiff d = screen_diff(done, redrawn, kPageArea);
+        EXPECT_EQ(d.count, 0) << "first at (" << d.x << ", " << d.y << ")\n" << said;
+    }
+}
