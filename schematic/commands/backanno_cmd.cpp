@@ -1,6 +1,7 @@
 // Back annotation: the layout editor's renames and pin and gate swaps applied to the design.
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/mem.h"
@@ -34,48 +35,41 @@ void report_bad(const IrpField& f, const std::string& file) {
 // The bus of the level whose pin list holds the pin, or null.
 Signal* bus_listing(Level* level, const PinInstance* pin) {
     Signal* found = nullptr;
-    ring_for_each<Signal>(level->signals, [&](Signal* s) {
-        if (found || (s->flags & 3) != 1) return;
+    for (Signal* s : sdb_level_buses(level)) {
+        if (found) break;
         ring_for_each<ReferenceCell>(s->pins, [&](ReferenceCell* c) {
             if (c->target == pin) found = s;
         });
-    });
-    return found;
-}
-
-// The breakouts of the bus's connections with a point at the pin, in connection order.
-std::vector<RoutePoint*> breakout_ends(Signal* bus, const PinInstance* pin) {
-    std::vector<RoutePoint*> out;
-    ring_for_each<Connection>(bus->connections, [&](Connection* c) {
-        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
-            if (!scmd_is_breakout(leg)) return;
-            ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* q) {
-                if (q->pin == pin) out.push_back(q);
-            });
-        });
-    });
-    return out;
-}
-
-// The leg holding a point of one of the bus's connections.
-RouteLeg* leg_of(Signal* bus, RoutePoint* point) {
-    RouteLeg* found = nullptr;
-    ring_for_each<Connection>(bus->connections, [&](Connection* c) {
-        if (!found) found = sdb_find_route_leg(c, point);
-    });
+    }
     return found;
 }
 
 // Moves the breakout ends at `from` of the bus to `to` (highlighted), or with `to` null
-// removes those breakouts.
+// removes those breakouts. Each connection so changed is told to the routing map.
 void move_breakouts(Signal* bus, const PinInstance* from, PinInstance* to) {
-    for (RoutePoint* q : breakout_ends(bus, from)) {
-        RouteLeg* leg = leg_of(bus, q);
-        if (!leg) continue;
-        leg->byte = static_cast<uint8_t>(leg->byte | kBreakoutHighlight);
-        if (to) q->pin = to;
-        else sdb_free_route_leg(leg);
-    }
+    ring_for_each<Connection>(bus->connections, [&](Connection* c) {
+        // The breakout ends of this connection at the pin, gathered before any leg goes.
+        std::vector<std::pair<RouteLeg*, RoutePoint*>> ends;
+        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+            if (!scmd_is_breakout(leg)) return;
+            ring_for_each<RoutePoint>(leg->points, [&](RoutePoint* q) {
+                if (q->pin == from) ends.emplace_back(leg, q);
+            });
+        });
+        if (ends.empty()) return;
+        sdb_note_change(SDB_CONNECTION_CHANGED, c);
+        RouteLeg* freed = nullptr;
+        for (auto [leg, q] : ends) {
+            if (leg == freed) continue;
+            leg->byte = static_cast<uint8_t>(leg->byte | kBreakoutHighlight);
+            if (to) {
+                q->pin = to;
+            } else {
+                sdb_free_route_leg(leg);
+                freed = leg;
+            }
+        }
+    });
 }
 
 // The bus lists of a swap brought up to date at once: a reference to a pin of the first set
@@ -96,6 +90,9 @@ void relist(const std::vector<Signal*>& buses, const std::vector<PinInstance*>& 
             else return;
             made.push_back(c);
         });
+        if (made.empty()) continue;
+        // The bus's connections end at other pins now.
+        sdb_note_change(SDB_SIGNAL_CHANGED, b);
         for (ReferenceCell* c : made) {
             auto* pin = static_cast<PinInstance*>(c->target);
             int listed = 0;

@@ -282,9 +282,13 @@ bool scmd_disconnect_pin(PinInstance* pin) {
     Page* page = pin->placement->page;
     Level* level = page ? page->level : sdb_state().current_level;
     Signal* shown = scmd_pin_page_signal(level, pin);
-    if (page) scmd_detach_pin_route(pin, page);
+    // Without a bus that lists the pin there is no route of it to detach (and the missing bus
+    // is reported once); the member net's own route at the pin goes with the pin, so that net
+    // is the one to update.
+    if (page && shown) scmd_detach_pin_route(pin, page);
     Signal* net = pin->signal;
     scmd_remove_pin_from_signal(level, net, pin);
+    if (!shown) shown = net;
     if (shown && !alive(level, shown)) shown = nullptr;
     if (shown) sdb_drop_empty_connections(shown);
     if (page == sdb_state().current_page) {

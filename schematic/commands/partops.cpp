@@ -114,15 +114,24 @@ bool scmd_scale_ok(double s) { return s > 0.0 && s <= 10.0; }
 
 // ---- Routes at pins --------------------------------------------------------------------
 
-Signal* scmd_pin_page_signal(Level* level, PinInstance* pin) {
+namespace {
+
+// The pin's net, or the bus that lists it for a member; null when there is none.
+Signal* page_signal(Level* level, PinInstance* pin) {
     if (!pin || !pin->signal) return nullptr;
     if (!is_member(pin->signal)) return pin->signal;
-    Signal* bus = nullptr;
     if (level)
         for (Signal* s : sdb_level_buses(level))
-            if (!bus && lists_pin(s, pin)) bus = s;
-    if (!bus) sch_report("TVK036 Missing bus connection.");
-    return bus;
+            if (lists_pin(s, pin)) return s;
+    return nullptr;
+}
+
+}  // namespace
+
+Signal* scmd_pin_page_signal(Level* level, PinInstance* pin) {
+    Signal* s = page_signal(level, pin);
+    if (!s && pin && pin->signal) sch_report("TVK036 Missing bus connection.");
+    return s;
 }
 
 void scmd_detach_pin_route(PinInstance* pin, Page* page) {
@@ -191,7 +200,9 @@ std::vector<SchAttachedRoute> scmd_attach_routes(Placement* p, bool only_manual)
     if (!p || !p->page) return out;
     for (PinInstance* pin : p->pins) {
         if (!pin || !pin->signal) continue;
-        Signal* s = scmd_pin_page_signal(p->page->level, pin);
+        // The commands that collect these have resolved the pins already (and reported a
+        // member that no bus lists); they are not reported again.
+        Signal* s = page_signal(p->page->level, pin);
         Connection* c = s ? sdb_signal_connection_on_page(s, p->page, 0) : nullptr;
         if (!c || (only_manual && !manually_routed(c))) continue;
         ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
@@ -496,6 +507,9 @@ std::string scmd_erase_placement(Placement* p) {
         if (!net) listed.erase(std::remove(listed.begin(), listed.end(), before), listed.end());
         if (plain && net) list_signal(listed, net);
         if (!plain && s) list_signal(listed, s);
+        // A member net that no bus lists the pin for lost its own route at the pin, and with it
+        // the drawing of its connection: it is updated and drawn again like the others.
+        if (!s && net) list_signal(listed, net);
     }
     if (c) sdb_clear_macro_levels(c);
     unplace(p);
@@ -530,8 +544,11 @@ bool scmd_move_part(Placement* p, Page* page, int row, int column) {
     // page it no longer reaches and none where it now lies.
     std::vector<Signal*> listed;
     for (PinInstance* pin : p->pins)
-        if (pin && pin->signal && (!same_page || has_symbolic_name(pin)))
-            list_signal(listed, scmd_pin_page_signal(old->level, pin));
+        if (pin && pin->signal && (!same_page || has_symbolic_name(pin))) {
+            Signal* s = scmd_pin_page_signal(old->level, pin);
+            // A member net that no bus lists the pin for has a stub of its own at the pin.
+            list_signal(listed, s ? s : pin->signal);
+        }
     std::vector<SchAttachedRoute> attached;
     if (same_page)
         for (const SchAttachedRoute& a : scmd_attach_routes(p, true))

@@ -48,6 +48,7 @@ void scmd_detach_pin_route(PinInstance* pin, Page* page);
 void scmd_remove_pin_from_signal(Level* level, Signal*& signal, PinInstance* pin);
 // Records the route points attached to the part's pins in manually routed connections on the
 // current page (not for buses, and not where the route's point is already at the pin end).
+// A pin on a member that no bus lists has none, and is not reported here.
 std::vector<SchAttachedRoute> scmd_attach_routes(Placement* placement, bool only_manual);
 // Moves each recorded point to its pin's new place; a bus leg's last point follows by the same
 // offset, any other leg becomes dotted. Each connection concerned is redrawn once; the list

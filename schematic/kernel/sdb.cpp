@@ -864,7 +864,7 @@ void sdb_free_connection(Connection*& c) {
 
 void sdb_free_signal(Signal*& s) {
     if (!s) return;
-    if ((s->flags & 3) == 1) ++g_db.bus_epoch;
+    const bool bus = (s->flags & 3) == 1;
     Signal* self = s;
     ring_for_each<ReferenceCell>(s->pins, [&](ReferenceCell* c) {
         PinInstance* pin = static_cast<PinInstance*>(c->target);
@@ -875,6 +875,9 @@ void sdb_free_signal(Signal*& s) {
     ring_for_each<Connection>(s->connections, [](Connection* c) { sdb_free_connection(c); });
     free_ring_head(s->connections);
     unlink_and_delete(s);
+    // Only once the bus is off the level: the listener told of its connections going may
+    // have read the level's buses meanwhile, the bus still among them.
+    if (bus) ++g_db.bus_epoch;
 }
 
 void sdb_free_text(Text*& t) {

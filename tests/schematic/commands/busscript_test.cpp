@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "demo_ops.h"
+#include "sch_support.h"
 #include "graphics/gk.h"
 #include "schematic/commands/busops.h"
 #include "schematic/kernel/pinstubs.h"
@@ -71,11 +72,7 @@ protected:
         return out;
     }
     // True when one of the last dialogue lines reads the text.
-    bool said(const std::string& text) {
-        for (int k = 0; k < 12; ++k)
-            if (const char* line = tw_line_text(k); line && text == line) return true;
-        return false;
-    }
+    bool said(const std::string& text) { return schtest::dialogue_shows(text, 12); }
 };
 
 // Make with the members typed: an empty line makes no bus; "in nosuch out" keeps IN, read

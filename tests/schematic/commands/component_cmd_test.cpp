@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "demo_ops.h"
+#include "sch_support.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
 #include "graphics/lists.h"
@@ -435,11 +436,7 @@ const std::string kEncloseR1 = demo_page_pick(38, 28) + demo_page_pick(38, 32) +
                                demo_page_pick(42, 28) + demo_page_pick(38, 28) + "type RMAC\ntype M1\n";
 
 // True when a line of the dialogue window shows the text.
-bool shown(const std::string& text) {
-    for (int k = 0; k < 40; ++k)
-        if (tw_line_text(k) && text == tw_line_text(k)) return true;
-    return false;
-}
+bool shown(const std::string& text) { return schtest::dialogue_shows(text, 40); }
 
 // OUT is picked first at (41, 38) and takes the top place, (42, 38); GND, moved down to
 // (41, 38), is picked there second. Every pin being picked ends the command.
@@ -524,10 +521,7 @@ TEST_F(RotateByTypedIncrement, NumbersBeyondThirtyTwoBitsAreAskedAgain) {
     ASSERT_EQ(gate->orientation, 0);
     run(kRotateN);
     EXPECT_EQ(gate->orientation, 90);
-    bool refused = false;
-    for (int k = 0; k < 40 && tw_line_text(k); ++k)
-        refused = refused || std::string(tw_line_text(k)).find("-359 to +359 degrees, please") != std::string::npos;
-    EXPECT_TRUE(refused);
+    EXPECT_TRUE(schtest::dialogue_shows("-359 to +359 degrees, please", 40, schtest::LineIs::CONTAINING));
 }
 
 // ---- Scale --------------------------------------------------------------------------------
@@ -546,10 +540,7 @@ TEST_P(ScaleRefusal, IsAskedAgain) {
     run(kScale);
     EXPECT_EQ(gate->scale, 0.5f);
     // The dialogue keeps its last lines: the refused answer, then the refusal.
-    bool refused = false;
-    for (int k = 0; k + 1 < 10 && tw_line_text(k + 1); ++k)
-        refused = refused || (std::string(tw_line_text(k)) == "Illegal value" && std::string(tw_line_text(k + 1)) == GetParam());
-    EXPECT_TRUE(refused);
+    EXPECT_TRUE(schtest::dialogue_shows_run({{"Illegal value"}, {GetParam()}}, 10));
 }
 
 INSTANTIATE_TEST_SUITE_P(Typed, ScaleRefusal, testing::Values("2x", "0", "10.5", "-1", "nan", "1e999", "x"));

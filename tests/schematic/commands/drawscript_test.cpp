@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo_ops.h"
+#include "sch_support.h"
 #include "graphics/gk.h"
 #include "schematic/commands/drawask.h"
 #include "schematic/commands/drawcmds.h"
@@ -228,10 +229,7 @@ TEST_F(RotationIncrement, IsAskedAgainUntilItIsAWholeNumberWithinATurn) {
     int n = 0;
     ASSERT_TRUE(scmd::ask_rotation_increment(90, &n));
     EXPECT_EQ(n, -12);
-    bool refused = false;
-    for (int k = 0; k < 40 && tw_line_text(k); ++k)
-        refused = refused || std::string(tw_line_text(k)).find("-359 to +359 degrees, please") != std::string::npos;
-    EXPECT_TRUE(refused);
+    EXPECT_TRUE(schtest::dialogue_shows("-359 to +359 degrees, please", 40, schtest::LineIs::CONTAINING));
 }
 
 // A line width (n, item 182) that is no whole number, is below 0 or beyond 32767, or has
@@ -244,11 +242,8 @@ TEST_P(LineWidthRefusal, IsAskedAgain) {
     run(182);
     EXPECT_EQ(scmd_drawing_state().line_width, 3);
     EXPECT_EQ(last_line(), "Current line width = 3");
-    bool refused = false;
-    for (int k = 0; k + 1 < 10 && tw_line_text(k + 1); ++k)
-        refused = refused || (std::string(tw_line_text(k)) == "Illegal line width." &&
-                              std::string(tw_line_text(k + 1)).find(GetParam()) != std::string::npos);
-    EXPECT_TRUE(refused);
+    EXPECT_TRUE(
+        schtest::dialogue_shows_run({{"Illegal line width."}, {GetParam(), schtest::LineIs::CONTAINING}}, 10));
 }
 INSTANTIATE_TEST_SUITE_P(Typed, LineWidthRefusal,
                          testing::Values("1x", "-1", "32768", "99999999999999999999", "2.5", "x", "4 5"));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "demo_ops.h"
+#include "sch_support.h"
 #include "graphics/gk.h"
 #include "graphics/pfread.h"
 #include "schematic/commands/busops.h"
@@ -30,11 +31,7 @@ protected:
         schtest::set_menu_view();
         schtest::set_answer_view();
     }
-    bool said(const std::string& text) {
-        for (int k = 0; k < 16; ++k)
-            if (const char* line = tw_line_text(k); line && text == line) return true;
-        return false;
-    }
+    bool said(const std::string& text) { return schtest::dialogue_shows(text, 16); }
     // True when the error log holds a message beginning with the text.
     bool logged(const std::string& text) {
         return testutil::file_exists("cae.err") && testutil::read_file("cae.err").find("\n" + text) != std::string::npos;

@@ -14,6 +14,7 @@
 #include "dialogue_support.h"
 #include "design_fixture.h"
 #include "schematic/commands/commands.h"
+#include "schematic/commands/netfiles.h"
 #include "schematic/commands/netops.h"
 #include "schematic/commands/partops.h"
 #include "schematic/kernel/conndraw.h"
@@ -28,6 +29,7 @@
 #include "schematic/kernel/schprog.h"
 #include "schematic/kernel/sdb.h"
 #include "schematic/kernel/signalroute.h"
+#include "schematic/library/backanno.h"
 #include "schematic/kernel/status.h"
 
 namespace {
@@ -336,5 +338,57 @@ TEST_F(RoutedDemo, MovingOrRedefiningAPartABusListsTellsTheBusConnectionChanged)
         ASSERT_TRUE(c.change(sdb_find_component(root_, "J1"), page_));
         sch_refresh_routing_grid();
         EXPECT_EQ(sch_grid_take_untold_changes(), "");
+    }
+}
+
+// Back annotation's pin swaps on J1, whose pins 1 and 2 DBUS lists: pin 1 with the free pin 3
+// (the bus's breakout at pin 1 goes and its list names pin 3) and pin 1 with pin 2 (the two
+// breakouts and list entries change places). In MANUAL routing nothing is routed again, so the
+// map kept from the page's build is brought up to date only from what the swap told of.
+TEST_F(RoutedDemo, APinSwapOnABusTellsTheMapOfTheBusListAndBreakouts) {
+    struct Case {
+        const char* name;
+        int with;   // J1's pin swapped with pin 1
+    };
+    const Case cases[] = {{"pin 1 with the free pin 3", 3}, {"pin 1 with pin 2", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        open(SCH_GRID_UPDATE_CHECKED);
+        sch_set_routing_mode(SCH_ROUTING_MANUAL);
+        EXPECT_EQ(sch_grid_take_untold_changes(), "") << "after the page was shown";
+        Placement* j1 = part("J1");
+        const PinInstance* one = pin_of(j1, 1);
+        const PinInstance* other = pin_of(j1, c.with);
+        ASSERT_NE(one, nullptr);
+        ASSERT_NE(other, nullptr);
+        const NetBackAnnotation done = net_apply_back_annotation(
+            irp_parse(".SWA_PIN J1\n " + one->def->texts[0] + " " + other->def->texts[0] + "\n"), "demo.irp");
+        ASSERT_EQ(done.swapped, 1);
+        ASSERT_EQ(other->signal, sdb_find_signal(root_, "D0"));
+        sch_refresh_routing_grid();
+        EXPECT_EQ(sch_grid_take_untold_changes(), "");
+    }
+}
+
+// IC1/2 moved on its page: its pins 4 (D0) and 5 (D1), which no bus lists, had stubs of their
+// members' own. The stubs must follow the pins to their new ends, not hang where they were.
+TEST_F(RoutedDemo, AMovedPartTakesTheStubsOfMembersNoBusListsAlong) {
+    Placement* gate = part("IC1", 1);
+    ASSERT_TRUE(scmd_move_part(gate, page_, 30, 20));
+    for (auto [name, number] : {std::pair<const char*, int>{"D0", -4}, {"D1", -5}}) {
+        SCOPED_TRACE(name);
+        const PinInstance* pin = pin_of(gate, number);
+        Connection* c = on_page(name);
+        ASSERT_NE(c, nullptr);
+        // A stub runs from its outer point, which names the pin, to the pin's end.
+        int at_pin = 0, elsewhere = 0;
+        ring_for_each<RouteLeg>(c->legs, [&](RouteLeg* leg) {
+            if (ring_first_as<RoutePoint>(leg->points)->pin != pin) return;
+            if (at_pin_end(ring_last_as<RoutePoint>(leg->points), pin)) ++at_pin;
+            else ++elsewhere;
+        });
+        EXPECT_EQ(at_pin, 1);
+        EXPECT_EQ(elsewhere, 0);
     }
 }

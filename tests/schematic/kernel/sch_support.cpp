@@ -7,6 +7,7 @@
 
 #include "base/mem.h"
 #include "graphics/editor/menu.h"
+#include "graphics/tw.h"
 #include "schematic/kernel/defaults.h"
 #include "schematic/kernel/engine.h"
 #include "schematic/kernel/format.h"
@@ -80,5 +81,20 @@ std::string Console::text() {
     }
     return text_;
 }
+
+bool dialogue_shows_run(const std::vector<DialogueText>& run, int depth) {
+    auto matches = [](const char* line, const DialogueText& t) {
+        return line && (t.is == LineIs::EQUAL ? t.text == line : std::string(line).find(t.text) != std::string::npos);
+    };
+    const int n = static_cast<int>(run.size());
+    for (int k = 0; k + n <= depth; ++k) {
+        bool all = true;
+        for (int i = 0; i < n && all; ++i) all = matches(tw_line_text(k + i), run[i]);
+        if (all) return true;
+    }
+    return false;
+}
+
+bool dialogue_shows(const std::string& text, int depth, LineIs is) { return dialogue_shows_run({{text, is}}, depth); }
 
 }  // namespace schtest

@@ -26,6 +26,19 @@ std::vector<std::string> frm_content(const std::string& name, int rows, int colu
 // A text of the field form: row, column, height, width, spacing, flags, the string.
 std::string frm_text(double row, double column, const std::string& string, int flags = 0);
 
+// How a line of the dialogue window is matched against a text: the whole line, or a part of it.
+enum class LineIs { EQUAL, CONTAINING };
+struct DialogueText {
+    std::string text;
+    LineIs is = LineIs::EQUAL;
+};
+// True when, among the dialogue window's last `depth` lines (0 the newest, as tw_line_text
+// counts them), one line matches the first text and the lines before it, older one by one,
+// match the rest: {refusal, answer} finds a refusal shown right after the refused answer.
+bool dialogue_shows_run(const std::vector<DialogueText>& run, int depth);
+// True when one of the dialogue window's last `depth` lines matches the text.
+bool dialogue_shows(const std::string& text, int depth, LineIs is = LineIs::EQUAL);
+
 // Captures what is written on the console (standard output) while it lives.
 class Console {
 public:

@@ -381,3 +381,34 @@ TEST_F(SdbTest, KeptBusesAndCellsFollowTheChangesAndAStaleOneIsNamed) {
     EXPECT_EQ(sdb_level_buses(root), std::vector<Signal*>{again});
     EXPECT_EQ(sdb_stale_links(page), "");
 }
+
+namespace {
+
+Level* g_reading_level = nullptr;
+// A listener that looks at the level's buses whenever it is told of a change, as a map that
+// follows the buses' connections may.
+void read_buses(SdbChange, const void*, const Page*) {
+    if (g_reading_level) sdb_level_buses(g_reading_level);
+}
+
+}  // namespace
+
+// A bus freed while a listener reads the level's buses (told of the bus's connection going
+// with it): the list read during the free must not outlive the free with the freed bus in it.
+TEST_F(SdbTest, ABusFreedUnderAListenerThatReadsTheBusesLeavesNoStaleList) {
+    Level* root = sdb_state().root_level;
+    Page* page = sdb_new_page("1", nullptr, root);
+    Signal* bus = sdb_new_signal("DBUS");
+    bus->flags = 1;
+    sdb_list_signal(root, bus);
+    ASSERT_NE(sdb_new_connection(page, bus, true, 0), nullptr);
+    ASSERT_EQ(sdb_level_buses(root), std::vector<Signal*>{bus});
+    g_reading_level = root;
+    sdb_set_change_listener(read_buses);
+    sdb_free_signal(bus);
+    sdb_set_change_listener(nullptr);
+    g_reading_level = nullptr;
+    EXPECT_EQ(bus, nullptr);
+    EXPECT_EQ(sdb_stale_links(page), "");
+    EXPECT_TRUE(sdb_level_buses(root).empty());
+}
