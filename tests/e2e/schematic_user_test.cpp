@@ -351,10 +351,11 @@ TEST_F(SchematicUserRun, PartsDrawnAgainUnderTheirWiresLeaveThePageRedrawBuilds)
 
 // IC1/2's pins on D0 and D1, which the bus DBUS does not list (it lists J1's pins alone), taken
 // off by COMPONENT Erase of the part and by CONNECTION Disconnect-1 of its pin 4 (D0, end
-// (19, 19.5)): each such pin is reported once as missing its bus, and the page the command
-// leaves is the page Redraw builds: the stubs at the pins go, and D0's and D1's connections,
-// which keep J1's pins, are still drawn with their names.
-TEST_F(SchematicUserRun, TakingOffPinsNoBusListsLeavesThePageRedrawBuilds) {
+// (19, 19.5)), and moved (picked at (22, 18), dropped at (30, 20)) and mirrored by the COMPONENT
+// commands: each such pin is resolved to its bus once and so reported once as missing it, and the
+// page the command leaves is the page Redraw builds: the stubs at the pins go or move with them,
+// and D0's and D1's connections, which keep J1's pins, are still drawn with their names.
+TEST_F(SchematicUserRun, ChangingAPartOnPinsNoBusListsReportsEachPinOnceAndLeavesThePageRedrawBuilds) {
     ASSERT_TRUE(write_demo(dir_));
     struct Case {
         const char* what;
@@ -365,6 +366,8 @@ TEST_F(SchematicUserRun, TakingOffPinsNoBusListsLeavesThePageRedrawBuilds) {
     const Case cases[] = {
         {"COMPONENT Erase of IC1/2", kComponent + menu(1300) + page(22, 18), "IC1, part 2 removed", 2},
         {"CONNECTION Disconnect-1 of IC1/2's pin 4", kConnection + menu(1275) + page(19.2, 19.5), "", 1},
+        {"COMPONENT Move of IC1/2", kComponent + menu(1250) + page(22, 18) + page(30, 20), "", 2},
+        {"COMPONENT Mirror of IC1/2", kComponent + menu(1050) + page(22, 18), "", 2},
     };
     const std::string missing = "TVK036 Missing bus connection.";
     for (const Case& c : cases) {
@@ -387,33 +390,3 @@ TEST_F(SchematicUserRun, TakingOffPinsNoBusListsLeavesThePageRedrawBuilds) {
     }
 }
 
-// IC1/2 moved (picked at (22, 18), dropped at (30, 20)) and mirrored by the COMPONENT commands:
-// each of its pins on D0 and D1, which DBUS does not list, is resolved to its bus once and so
-// reported once as missing it, and the page the command leaves is the page Redraw builds.
-TEST_F(SchematicUserRun, MovingOrMirroringAPartReportsEachPinNoBusListsOnce) {
-    ASSERT_TRUE(write_demo(dir_));
-    struct Case {
-        const char* what;
-        std::string script;
-    };
-    const Case cases[] = {
-        {"COMPONENT Move of IC1/2", kComponent + menu(1250) + page(22, 18) + page(30, 20)},
-        {"COMPONENT Mirror of IC1/2", kComponent + menu(1050) + page(22, 18)},
-    };
-    const std::string missing = "TVK036 Missing bus connection.";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto r = run(kBackupNo + kFetchDemo + "snap before.png\n" + c.script + "snap done.png\n" + kRedraw +
-                     kRegenerate + "snap redrawn.png\n");
-        EXPECT_EQ(r.exit_code, 3) << r.err;
-        const std::string said = dialogue();
-        size_t reported = 0;
-        for (size_t at = said.find(missing); at != std::string::npos; at = said.find(missing, at + 1)) ++reported;
-        EXPECT_EQ(reported, 2u) << said;
-        auto before = screen("before.png"), done = screen("done.png"), redrawn = screen("redrawn.png");
-        ASSERT_FALSE(done.empty());
-        EXPECT_GT(screen_diff(before, done, kPageArea).count, 0);
-        const testutil::ScreenDiff d = screen_diff(done, redrawn, kPageArea);
-        EXPECT_EQ(d.count, 0) << "first at (" << d.x << ", " << d.y << ")\n" << said;
-    }
-}
