@@ -43,6 +43,46 @@ int chain_in_memory(const TransitionRecord* r) {
     return n;
 }
 
+// Builds the oscillator U1 (element 1) with its net N (element 5), which also feeds the side
+// line V > N2 > W > N3 > R (elements 2, 6, 3, 7, 4), with the behaviours given, and starts the
+// oscillator.
+void build_branching_net(void (*oscillator)(Element*), void (*side)(Element*), void (*follower)(Element*)) {
+    SimRun& run = sim_run();
+    Element* u1 = make_element("OSC", 1, 1, 1, true, oscillator, "U1", "OSC");
+    Element* v = make_element("SIDE", 2, 1, 1, true, side, "V", "SIDE");
+    Element* w = make_element("FOLLOW", 3, 1, 1, true, follower, "W", "FOLLOW");
+    Element* r = make_element("RCV", 4, 1, 0, true, nullptr, "R", "RCV");
+    for (int k = 0; k < 3; ++k) run.elements[5 + k] = nbld_create_element("ZTTL", 5 + k, 1, k == 0 ? 2 : 1);
+    Element* n = sim_element(5);
+    link(u1, 1, n, -1);
+    link(n, 1, u1, -1);
+    link(n, 2, v, -1);
+    link(v, 1, sim_element(6), -1);
+    link(sim_element(6), 1, w, -1);
+    link(w, 1, sim_element(7), -1);
+    link(sim_element(7), 1, r, -1);
+    drive(u1, 1, LEVEL_LOW, 0.0, 0.0);
+}
+
+// Visits each record of the chains still attached to a pin of the branching net's elements
+// (their newest processes and those before them), each record once.
+template <class Visit>
+void for_each_attached_record(Visit visit) {
+    const TransitionRecord* root = sim_run().root;
+    std::set<const TransitionRecord*> seen;
+    for (int number = 1; number <= 7; ++number) {
+        Element* e = sim_element(number);
+        for (int pin : {-1, 1, 2}) {
+            if (!elem_has_slot(e, pin)) continue;
+            for (SignalProcess* s = elem_newest(e, pin); s; s = s->previous) {
+                for (const TransitionRecord* t = s->transition; t && t != root && seen.insert(t).second; t = t->cause) {
+                    visit(t);
+                }
+            }
+        }
+    }
+}
+
 struct LineRun {
     std::map<int32_t, QueueRecord> records;
     int checked = 0;           // records whose chain was looked at
@@ -61,42 +101,19 @@ LineRun run_branching_line(int16_t queue_length) {
     run.params.correlation_off = 1;   // the oscillator's chains are then only cut, not summed
     run.params.connection_delay = 1.0;
     net_install_hooks();
-    Element* u1 = make_element("OSC", 1, 1, 1, true, oscillate, "U1", "OSC");
-    Element* v = make_element("SIDE", 2, 1, 1, true, sometimes, "V", "SIDE");
-    Element* w = make_element("FAST", 3, 1, 1, true, quickly, "W", "FAST");
-    Element* r = make_element("RCV", 4, 1, 0, true, nullptr, "R", "RCV");
-    for (int k = 0; k < 3; ++k) run.elements[5 + k] = nbld_create_element("ZTTL", 5 + k, 1, k == 0 ? 2 : 1);
-    Element* n = sim_element(5);
-    link(u1, 1, n, -1);
-    link(n, 1, u1, -1);
-    link(n, 2, v, -1);
-    link(v, 1, sim_element(6), -1);
-    link(sim_element(6), 1, w, -1);
-    link(w, 1, sim_element(7), -1);
-    link(sim_element(7), 1, r, -1);
-    drive(u1, 1, LEVEL_LOW, 0.0, 0.0);
+    build_branching_net(oscillate, sometimes, quickly);
 
     LineRun out;
     for (double until = 5.0; until <= 300.0; until += 0.7) {
         run_until(until);
-        std::set<const TransitionRecord*> seen;
-        for (int number = 1; number <= 7; ++number) {
-            Element* e = sim_element(number);
-            for (int pin : {-1, 1, 2}) {
-                if (!elem_has_slot(e, pin)) continue;
-                for (SignalProcess* s = elem_newest(e, pin); s; s = s->previous) {
-                    for (const TransitionRecord* t = s->transition; t && t != run.root && seen.insert(t).second;
-                         t = t->cause) {
-                        int length = chain_in_memory(t);
-                        EXPECT_LE(length, queue_length) << "record " << t->record << " at " << until;
-                        EXPECT_LE(length, t->depth) << "record " << t->record << " at " << until;
-                        out.checked += 1;
-                        if (length == queue_length) out.full += 1;
-                        if (t->kids > 1) out.branched += 1;
-                    }
-                }
-            }
-        }
+        for_each_attached_record([&](const TransitionRecord* t) {
+            int length = chain_in_memory(t);
+            EXPECT_LE(length, queue_length) << "record " << t->record << " at " << until;
+            EXPECT_LE(length, t->depth) << "record " << t->record << " at " << until;
+            out.checked += 1;
+            if (length == queue_length) out.full += 1;
+            if (t->kids > 1) out.branched += 1;
+        });
     }
     out.records = results();
     return out;
@@ -169,43 +186,20 @@ ShapeRun run_shape(const Shape& shape, bool correlation) {
     run.params.correlation_off = correlation ? 0 : 1;
     run.params.connection_delay = 0.0;   // the nets hand their driver's transitions straight on
     net_install_hooks();
-    Element* u1 = make_element("OSC", 1, 1, 1, true, oscillate_shaped, "U1", "OSC");
-    Element* v = make_element("SIDE", 2, 1, 1, true, sometimes_shaped, "V", "SIDE");
-    Element* w = make_element("FOLLOW", 3, 1, 1, true, follow_shaped, "W", "FOLLOW");
-    Element* r = make_element("RCV", 4, 1, 0, true, nullptr, "R", "RCV");
-    for (int k = 0; k < 3; ++k) run.elements[5 + k] = nbld_create_element("ZTTL", 5 + k, 1, k == 0 ? 2 : 1);
-    Element* n = sim_element(5);
-    link(u1, 1, n, -1);
-    link(n, 1, u1, -1);
-    link(n, 2, v, -1);
-    link(v, 1, sim_element(6), -1);
-    link(sim_element(6), 1, w, -1);
-    link(w, 1, sim_element(7), -1);
-    link(sim_element(7), 1, r, -1);
-    drive(u1, 1, LEVEL_LOW, 0.0, 0.0);
+    build_branching_net(oscillate_shaped, sometimes_shaped, follow_shaped);
 
     ShapeRun out;
     for (double until = 2.0; until <= 200.0; until += 0.45) {
         run_until(until);
         std::vector<ChainView> views;
-        std::set<const TransitionRecord*> seen;
-        for (int number = 1; number <= 7; ++number) {
-            Element* e = sim_element(number);
-            for (int pin : {-1, 1, 2}) {
-                if (!elem_has_slot(e, pin)) continue;
-                for (SignalProcess* s = elem_newest(e, pin); s; s = s->previous) {
-                    for (const TransitionRecord* t = s->transition; t && t != run.root && seen.insert(t).second;
-                         t = t->cause) {
-                        const TransitionRecord* last = t;
-                        int length = 1;
-                        for (; last->cause && last->cause != run.root; last = last->cause) ++length;
-                        views.push_back({t->record, length, last->record, last->transition_number});
-                        if (t->kids > 1) out.branched += 1;
-                        if (length == shape.queue_length) out.full += 1;
-                    }
-                }
-            }
-        }
+        for_each_attached_record([&](const TransitionRecord* t) {
+            const TransitionRecord* last = t;
+            int length = 1;
+            for (; last->cause && last->cause != run.root; last = last->cause) ++length;
+            views.push_back({t->record, length, last->record, last->transition_number});
+            if (t->kids > 1) out.branched += 1;
+            if (length == shape.queue_length) out.full += 1;
+        });
         out.steps.push_back(std::move(views));
     }
     return out;
