@@ -25,6 +25,9 @@
 #ifdef SIM_POOL_CHECKED
 #include <sanitizer/asan_interface.h>
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 template <class T>
 struct SimPool {
@@ -46,6 +49,9 @@ struct SimPool {
     };
     std::vector<Released> released;   // the records given back, the last one on top
     int32_t made = 1;           // slots handed out so far, slot 0 included
+    // Set when the records taken are written whole with put before they are read:
+    // a record given back and taken again is then not asked into the cache beforehand.
+    bool streamed = false;
 
     // A record (its plain fields zero when it is new, as they were left when it was given
     // back otherwise), or null when memory is exhausted. Its slot goes to *slot (when
@@ -59,7 +65,7 @@ struct SimPool {
             if (slot_out) *slot_out = top.slot;
             // The next record handed out is asked for now, so that it is in the cache when
             // it is written: a record given back without being read may have left it.
-            if (!released.empty()) __builtin_prefetch(released.back().record, 1);
+            if (!streamed && !released.empty()) __builtin_prefetch(released.back().record, 1);
 #ifdef SIM_POOL_CHECKED
             ASAN_UNPOISON_MEMORY_REGION(t, sizeof(T));
 #endif
@@ -82,10 +88,26 @@ struct SimPool {
     // again, so that a use after it was given back is caught as a use after free would be.
     void give(T* t, int32_t slot = 0) {
         released.push_back(Released{t, slot});
-        __builtin_prefetch(t, 1);   // the next take hands it out, mostly within a few steps
+        if (!streamed) __builtin_prefetch(t, 1);   // the next take hands it out, mostly soon
 #ifdef SIM_POOL_CHECKED
         ASAN_POISON_MEMORY_REGION(t, sizeof(T));
 #endif
+    }
+    // Writes a whole record taken from the pool; in a streamed pool past the cache, a line at
+    // a time: a record taken again has mostly left the cache since it was given back, and it
+    // is read next only when its transition runs, so reading its old lines first is wasted.
+    void put(T* to, const T& value) const {
+#if defined(__SSE2__) && !defined(SIM_POOL_CHECKED)
+        if constexpr (sizeof(T) == kStride && kStride % 16 == 0) {
+            if (streamed) {
+                auto* d = reinterpret_cast<__m128i*>(to);
+                const auto* from = reinterpret_cast<const __m128i*>(&value);
+                for (size_t i = 0; i < kStride / 16; ++i) _mm_stream_si128(d + i, _mm_loadu_si128(from + i));
+                return;
+            }
+        }
+#endif
+        *to = value;
     }
     // The records handed out and not given back.
     int32_t in_use() const { return made - 1 - static_cast<int32_t>(released.size()); }
@@ -98,7 +120,8 @@ struct SimPool {
     SimPool(const SimPool&) = delete;
     SimPool& operator=(const SimPool&) = delete;
     SimPool(SimPool&& o) noexcept
-        : blocks(std::move(o.blocks)), memory(std::move(o.memory)), released(std::move(o.released)), made(o.made) {
+        : blocks(std::move(o.blocks)), memory(std::move(o.memory)), released(std::move(o.released)), made(o.made),
+          streamed(o.streamed) {
         o.blocks.clear();
         o.memory.clear();
         o.released.clear();
@@ -111,6 +134,7 @@ struct SimPool {
             memory.swap(o.memory);
             released.swap(o.released);
             std::swap(made, o.made);
+            std::swap(streamed, o.streamed);
         }
         return *this;
     }
@@ -130,5 +154,6 @@ struct SimPool {
         released.clear();
         released.shrink_to_fit();
         made = 1;
+        streamed = false;
     }
 };

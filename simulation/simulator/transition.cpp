@@ -34,24 +34,41 @@ struct TransitionState {
 
 TransitionState g_tim;
 
+// Records alive (2 MiB of them) from which the record pool is streamed.
+constexpr int32_t kStreamedRecords = 32768;
+
 // ---- Records ----
 
-TransitionRecord* new_record() {
-    // Every record goes back to the pool with its slot, so a record taken again is only
-    // written, never read: it has mostly left the cache since it was given back.
+// A record's place from the pool, its slot to *slot, and the slot's entries in the tables
+// by slot made ready; the record itself is not written.
+TransitionRecord* take_record(int32_t* slot_out) {
+    // Every record goes back to the pool with its slot, so a record taken again need not be
+    // read: it has mostly left the cache since it was given back.
     int32_t slot = 0;
     TransitionRecord* r = g_tim.records.take(&slot);
     if (!r) sim_error_procedure("Not enough memory. Cannot proceed.");
     if (slot == 0) slot = r->slot;
-    *r = TransitionRecord{};
-    r->slot = slot;
     if (g_tim.links.size() <= static_cast<size_t>(slot)) {
         g_tim.links.resize(static_cast<size_t>(slot) * 2, 0);
         g_tim.references.resize(static_cast<size_t>(slot) * 2, 0);
         g_tim.sums.resize(static_cast<size_t>(slot) * 2, KeptSum{});
+        // Once the records alive outgrow what the caches keep (and with them the processes,
+        // twice their size), a record taken again is out of the cache and is read only when
+        // its transition runs, long after it was written: it is written past the cache. A
+        // smaller network reads its records back while they are still cached.
+        if (slot >= kStreamedRecords) g_tim.records.streamed = true;
     }
-    g_tim.links[static_cast<size_t>(r->slot)] = 0;
-    g_tim.references[static_cast<size_t>(r->slot)] = 0;
+    g_tim.links[static_cast<size_t>(slot)] = 0;
+    g_tim.references[static_cast<size_t>(slot)] = 0;
+    *slot_out = slot;
+    return r;
+}
+
+TransitionRecord* new_record() {
+    int32_t slot = 0;
+    TransitionRecord* r = take_record(&slot);
+    *r = TransitionRecord{};
+    r->slot = slot;
     return r;
 }
 
@@ -166,6 +183,8 @@ void prefetch_next(SignalProcess* s) {
     if (!next || next->kind != PROCESS_SIGNAL) return;
     auto* n = static_cast<SignalProcess*>(next);
     __builtin_prefetch(n->transition);
+    // Its record gains a reference for every transition it causes.
+    if (n->transition_slot > 0) __builtin_prefetch(g_tim.references.data() + n->transition_slot, 1);
     if (n->element) __builtin_prefetch(n->element);
 }
 
@@ -368,7 +387,10 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
         s->state = SIGNAL_ALL_RECEIVERS;
     }
 
-    TransitionRecord* r = new_record();
+    // The record is made here and written to its place in the pool once, whole, at the end.
+    TransitionRecord record{};
+    TransitionRecord* place = take_record(&record.slot);
+    TransitionRecord* r = &record;
     r->source_element = e->number;
     r->source_pin = static_cast<int16_t>(pin);
     r->level = static_cast<uint8_t>(level);
@@ -389,7 +411,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     }
     add_reference(r);
     r->delay_deviation = static_cast<float>(deviation);
-    s->transition = r;
+    s->transition = place;
     s->transition_slot = r->slot;
 
     bool correlate = correlation == TIM_WITH_CORRELATION && deviation > 0.0 && !run.params.correlation_off &&
@@ -500,6 +522,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     if (!(total > 0.0)) total = 0.0;
     s->variance = static_cast<float>(total);
     r->variance = s->variance;
+    g_tim.records.put(place, record);
     sqs_schedule(s, s->time);
 }
 

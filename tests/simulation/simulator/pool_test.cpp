@@ -13,6 +13,10 @@ namespace {
 struct Small {
     int64_t words[7];
 };
+// A record of exactly a line, as a transition record is.
+struct Line {
+    int64_t words[8];
+};
 // A record of a line and a half, as a signal process is: its place is two lines.
 struct Large {
     int64_t words[12];
@@ -75,6 +79,37 @@ TEST(SimPool, AClearedPoolStartsAgainAtTheFirstSlot) {
     EXPECT_EQ(moved.at(1), t);
     EXPECT_EQ(moved.take(&slot), moved.at(2));
     EXPECT_EQ(slot, 2);
+}
+
+// A record written whole with put, in a streamed pool (past the cache) or not, holds every
+// word written and leaves its neighbours as they were; taking and giving back in a streamed
+// pool hands out the same records with their slots.
+TEST(SimPool, ARecordPutWholeHoldsItAndNothingBeside) {
+    for (bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "streamed" : "cached");
+        SimPool<Line> pool;
+        pool.streamed = streamed;
+        for (int i = 0; i < 3; ++i) pool.take();
+        for (int32_t slot : {1, 3}) {
+            for (int64_t& w : pool.at(slot)->words) w = -slot;
+        }
+        pool.give(pool.at(2), 2);
+        int32_t slot = -1;
+        Line* t = pool.take(&slot);
+        ASSERT_EQ(t, pool.at(2));
+        ASSERT_EQ(slot, 2);
+        Line value{};
+        for (int i = 0; i < 8; ++i) value.words[i] = 1000 + i;
+        pool.put(t, value);
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(t->words[i], 1000 + i) << "word " << i;
+            EXPECT_EQ(pool.at(1)->words[i], -1) << "word " << i;
+            EXPECT_EQ(pool.at(3)->words[i], -3) << "word " << i;
+        }
+        pool.give(t, 2);
+        EXPECT_EQ(pool.take(&slot), t);
+        EXPECT_EQ(pool.in_use(), 3);
+    }
 }
 
 }  // namespace
