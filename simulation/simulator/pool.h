@@ -96,9 +96,17 @@ struct SimPool {
     // Writes a whole record taken from the pool; in a streamed pool past the cache, a line at
     // a time: a record taken again has mostly left the cache since it was given back, and it
     // is read next only when its transition runs, so reading its old lines first is wasted.
+    // The sanitizer does not see the stores past the cache: a checked build writes a place
+    // that is out of bounds (a record not taken) plainly, so that the write is reported.
     void put(T* to, const T& value) const {
-#if defined(__SSE2__) && !defined(SIM_POOL_CHECKED)
+#if defined(__SSE2__)
         if constexpr (sizeof(T) == kStride && kStride % 16 == 0) {
+#ifdef SIM_POOL_CHECKED
+            if (streamed && __asan_region_is_poisoned(to, sizeof(T))) {
+                *to = value;
+                return;
+            }
+#endif
             if (streamed) {
                 auto* d = reinterpret_cast<__m128i*>(to);
                 const auto* from = reinterpret_cast<const __m128i*>(&value);
