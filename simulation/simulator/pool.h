@@ -101,13 +101,13 @@ struct SimPool {
     void put(T* to, const T& value) const {
 #if defined(__SSE2__)
         if constexpr (sizeof(T) == kStride && kStride % 16 == 0) {
-#ifdef SIM_POOL_CHECKED
-            if (streamed && __asan_region_is_poisoned(to, sizeof(T))) {
-                *to = value;
-                return;
-            }
-#endif
             if (streamed) {
+#ifdef SIM_POOL_CHECKED
+                if (__asan_region_is_poisoned(to, sizeof(T))) {
+                    *to = value;
+                    return;
+                }
+#endif
                 auto* d = reinterpret_cast<__m128i*>(to);
                 const auto* from = reinterpret_cast<const __m128i*>(&value);
                 for (size_t i = 0; i < kStride / 16; ++i) _mm_stream_si128(d + i, _mm_loadu_si128(from + i));
