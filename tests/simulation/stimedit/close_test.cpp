@@ -20,9 +20,6 @@ namespace {
 
 using namespace sepx;
 
-// demo.gsd shows CLK (row 2) and EN (row 4) over 0 .. 500 ns.
-const Window kDemo{0, 500, 0, 25};
-std::string clk(double t) { return wave(t, band(2), kDemo); }
 
 std::string open(double submenu, double item) { return menu(submenu) + menu(item); }
 
