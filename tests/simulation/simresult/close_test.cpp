@@ -55,8 +55,11 @@ TEST(SimresultClose, TheCloseBoxEndsTheAnalysisAtEveryKindOfWait) {
         const testutil::WalkRun& r = runs[k];
         EXPECT_EQ(r.run.exit_code, 0) << "closed at " << table[k].name << ": " << r.run.err << "\n" << r.dialogue;
         EXPECT_EQ(r.run.err.find("input script ended"), std::string::npos) << "closed at " << table[k].name;
-        // The display defaults are written on the way out: the four testpoints stay.
-        EXPECT_NE(testutil::read_file(dirs[k]->file("demo.tx")).find("\n0 Y\n"), std::string::npos)
+        // The display defaults are written again on the way out (in the program's own form, not
+        // the one the run started from): the four testpoints stay, the window is unchanged.
+        EXPECT_EQ(testutil::read_file(dirs[k]->file("demo.tx")),
+                  "DEFAULT VALUES 1\n0.000000 1000.000000 0.000000 1000.000000 0.000000 1000.000000 1 942 5\n"
+                  "0 A\n0 B\n0 N1\n0 Y\n")
             << "closed at " << table[k].name;
     }
 }
