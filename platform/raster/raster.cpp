@@ -593,6 +593,8 @@ bool ras_take_close_request() {
     return pending;
 }
 
+bool ras_close_requested() { return g_ras.close_pending; }
+
 void ras_set_title_source(RasTitleSource source) {
     g_ras.title_source = source;
     refresh_title();

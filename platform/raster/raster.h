@@ -155,6 +155,9 @@ void ras_note_command_loop();
 // True once for each close of the window taken as an input: the command loop then runs the
 // program's EXIT (or QUIT). False when none is waiting to be answered.
 bool ras_take_close_request();
+// True while a close of the window waits for ras_take_close_request(), without taking it: a
+// command that reads more input after the close can end at once and leave it to its loop.
+bool ras_close_requested();
 // Driver clock in milliseconds: virtual for headless (it moves only by waits), real for SDL.
 int64_t ras_clock_ms();
 void ras_sleep_ms(int ms);

@@ -6,6 +6,7 @@
 #include "base/elog.h"
 #include "base/text.h"
 #include "graphics/tw.h"
+#include "platform/raster/raster.h"
 
 namespace {
 
@@ -15,6 +16,8 @@ void window_show(const char* text) {
 }
 
 std::string window_ask(const char* prompt) {
+    // After a close every question is answered empty at once, so the command ends.
+    if (ras_close_requested()) return "";
     tw_show(1);
     char line[128];
     tw_read_line(line, sizeof line, prompt, TEXT_TRIM_BOTH);

@@ -6,6 +6,7 @@
 #include "graphics/editor/event.h"
 #include "graphics/editor/menu.h"
 #include "graphics/gk.h"
+#include "platform/raster/raster.h"
 #include "simulation/simresult/resdiagram.h"
 #include "simulation/simresult/reshelp.h"
 #include "simulation/simresult/resredraw.h"
@@ -20,6 +21,8 @@ constexpr int kEscape = 27;
 
 ResPick res_read_pick(double* x, double* y, bool first) {
     for (;;) {
+        // A typed answer of the command met the close: the command ends without a new wait.
+        if (ras_close_requested()) return RES_PICK_ENDS;
         int t = -1;
         int key = gk_request_locator(&t, x, y);
         // The window was closed: the command ends and the command loop takes the close.

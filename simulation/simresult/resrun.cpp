@@ -5,6 +5,7 @@
 
 #include "base/text.h"
 #include "platform/files.h"
+#include "platform/raster/raster.h"
 #include "simulation/common/normal.h"
 #include "simulation/simresult/resdialog.h"
 
@@ -25,6 +26,8 @@ bool open_when_ready(ResultFile& f, const std::string& name, ResOpen* opened) {
         waited = true;
         res_show("Not ready. ");
         if (answer_is(res_ask("Try again: /Yes/"), 'N')) return false;
+        // A close of the window at the question ends the wait: the loop takes the close.
+        if (ras_close_requested()) return false;
     }
     if (waited) res_show("Ready!\n");
     return true;

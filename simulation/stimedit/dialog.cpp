@@ -10,6 +10,7 @@
 #include "graphics/editor/yesno.h"
 #include "graphics/gk.h"
 #include "graphics/tw.h"
+#include "platform/raster/raster.h"
 #include "simulation/stimedit/screen.h"
 #include "simulation/stimedit/state.h"
 
@@ -36,8 +37,12 @@ void se_say(bool bell, const char* format, const std::string& text) {
     se_message(message, bell);
 }
 
+bool se_closing() { return ras_close_requested(); }
+
 int se_read_string(const char* prompt, char* out, size_t cap) {
     if (!out || cap == 0) return 0;
+    out[0] = '\0';
+    if (se_closing()) return 0;
     menu_show_busy(0);
     if (!tw_window().shown) tw_show(1);
     int n = tw_read_line(out, cap, prompt, TEXT_TRIM_BOTH);
@@ -52,6 +57,7 @@ bool se_ask_yes_no(const char* question) {
     style.text_spacing = SE_QUESTION_SPACING;
     style.yes_colour = 3;
     style.no_colour = 2;
+    if (se_closing()) return false;
     menu_show_busy(0);
     int answer = yn_ask(style, SE_AREA_DRAWING, question, SE_QUESTION_X, SE_QUESTION_Y, 0);
     if (se_editor().busy) menu_show_busy(1);

@@ -26,6 +26,10 @@ void se_say(bool bell, const char* format, const std::string& text);
 int se_read_string(const char* prompt, char* out, size_t cap);
 // Asks a yes/no question in a box at the top of the drawing area; true for yes.
 bool se_ask_yes_no(const char* question);
+// True from a close of the window until the command loop answers it with EXIT. Meanwhile
+// every wait of a command ends at once, as the wait that met the close did, so that the
+// command ends and EXIT asks its questions without further input.
+bool se_closing();
 
 // Asks for a real until the answer lies within min..max (with above_min, also above min):
 // "\nIllegal value." with the bell for a text that is no number (or a value not above min

@@ -83,6 +83,7 @@ void select_signals(std::string* first, int* count, FormField* field) {
     for (double& r : rows)
         for (;;) {
             // The form is up: the kernel's locator reads, and the menus are no way out.
+            if (se_closing()) return;
             const EditorInput in = editor_next_input_from(nullptr, -1, 0, 0);
             if (in.kind == EDITOR_INPUT_CLOSED) return;
             if (in.kind == EDITOR_INPUT_PICK && (in.view == SE_AREA_NAMES || in.view == SE_AREA_WAVES)) {

@@ -359,6 +359,8 @@ const char* on_off(bool flag) { return flag ? "On" : "Off"; }
 
 int se_read_input(int* view, double* x, double* y) {
     for (;;) {
+        // A question or drag served here may have met the close: the caller's wait ends too.
+        if (se_closing()) return 0;
         int t = *view;
         double px = time_area(t) ? se_world_x(t, *x) : *x, py = *y;
         int key = gk_request_locator(&t, &px, &py);
@@ -427,7 +429,7 @@ void se_set_row_window(double first, double last) {
 
 void se_zoom() {
     Stimuli* s = current();
-    if (!s) return;
+    if (!s || se_closing()) return;
     const EditorInput first = editor_next_input_from(nullptr, -1, 0, 0);
     if (first.kind == EDITOR_INPUT_CLOSED) return;
     const int t1 = first.view;

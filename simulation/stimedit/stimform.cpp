@@ -4,6 +4,7 @@
 #include "graphics/editor/input.h"
 #include "graphics/forms.h"
 #include "graphics/gk.h"
+#include "simulation/stimedit/dialog.h"
 
 namespace {
 
@@ -58,6 +59,8 @@ void se_form_show(const SeForm& f) {
 int se_form_read(const SeForm& f) {
     if (!f.form) return 0;
     for (;;) {
+        // A field's typed value may have met the close: the form ends with it.
+        if (se_closing()) return 0;
         const EditorInput in = editor_next_input_from(nullptr, -1, 0, 0);
         if (in.kind == EDITOR_INPUT_CLOSED) return 0;
         int result = in.view == f.form->transformation ? form_pick(in.view, in.x, in.y) : 0;

@@ -114,6 +114,13 @@ ScreenDiff screen_diff(const std::vector<uint8_t>& a, const std::vector<uint8_t>
     return d;
 }
 
+size_t said_count(const std::string& dialogue, const std::string& part) {
+    size_t n = 0;
+    if (part.empty()) return 0;
+    for (size_t at = dialogue.find(part); at != std::string::npos; at = dialogue.find(part, at + part.size())) ++n;
+    return n;
+}
+
 std::string first_missing_in_order(const std::string& dialogue, const std::vector<std::string>& wanted) {
     size_t at = 0;
     for (const std::string& w : wanted) {

@@ -5,6 +5,7 @@
 // screen after a full redraw.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -42,6 +43,10 @@ std::string walk_failure(const WalkRun& w, long leave_event, size_t max_dialogue
 // The first of wanted that the dialogue transcript does not show in order (each looked for
 // after the end of the one before); empty when it shows them all.
 std::string first_missing_in_order(const std::string& dialogue, const std::vector<std::string>& wanted);
+
+// How many times the dialogue transcript shows part (not overlapping): a message said once
+// is found once.
+size_t said_count(const std::string& dialogue, const std::string& part);
 
 // A box of device pixels (inclusive, origin lower left).
 struct PixelBox {

@@ -91,6 +91,8 @@ TEST_F(SimresultProgram, QuitAtTheDesignPromptWritesNothing) {
 // design prompt writes nothing.
 TEST_F(SimresultProgram, TheCloseBoxEndsTheAnalysisAsQuitDoes) {
     s.write("demo.ntp", "TESTPOINTS\r\n0 A\r\n0 Y\r\n");
+    // A directory of a result's name is a result still to come.
+    ASSERT_TRUE(std::filesystem::create_directory(s.dir.file("late.sir")));
     // A at 100.5 ns and Y at 170.8 ns, on the rows of the design's two testpoints.
     const std::string two = pick(340 + 100.5 * 3.655, 2800) + pick(340 + 170.8 * 3.655, 2640);
     const std::string kAfterCommand =
@@ -102,6 +104,8 @@ TEST_F(SimresultProgram, TheCloseBoxEndsTheAnalysisAsQuitDoes) {
     };
     const Case cases[] = {
         {"at the design prompt", "close\n", nullptr},
+        // late.sir cannot be read yet: the close ends the question "Try again" and the analysis.
+        {"at the question of a result not ready", "type late\n", nullptr},
         {"in the command loop, a list open",
          "type demo\ntype\n" + kLogicTiming,
          "DEFAULT VALUES 1\n0.000000 1000.000000 0.000000 1000.000000 0.000000 1000.000000 0 600 3\n0 A\n0 Y\n"},

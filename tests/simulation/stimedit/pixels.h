@@ -51,6 +51,12 @@ inline double band(double row, double n = 25) { return n - row + 0.5; }
 inline std::string names(double y, const Window& w = Window{}) {
     return pick(0.05, 0.11333 + (y - w.first) / (w.last - w.first) * 0.56667);
 }
+// The demo stimuli (demo.gsd) shows CLK on row 2 and EN on row 4 over 0 .. 500 ns: a pick
+// on either at a time.
+inline const Window kDemo{0, 500, 0, 25};
+inline std::string clk(double t) { return wave(t, band(2), kDemo); }
+inline std::string en(double t) { return wave(t, band(4), kDemo); }
+
 // The message area right of the dialogue window's lines.
 inline std::string message_area() { return "pick 850 705\n"; }
 // The control panel's snap and grid fields.

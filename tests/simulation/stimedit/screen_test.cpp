@@ -27,9 +27,6 @@ constexpr int kSignalsBottom = 116, kSignalsTop = 695;
 constexpr int kWavesRight = 844, kScrollLeft = 845, kScrollRight = 863;
 constexpr int kMarksLeft = 115, kMarksRight = 133;
 
-// demo.gsd shows CLK (row 2) and EN (row 4) over 0 .. 500 ns.
-const Window kDemo{0, 500, 0, 25};
-
 struct Screen {
     std::vector<uint8_t> rgb;
     explicit Screen(const std::string& path) : rgb(testutil::read_png_rgb(path)) {}

@@ -24,10 +24,6 @@ namespace {
 using namespace sepx;
 using testutil::PixelBox;
 
-// demo.gsd shows CLK (row 2) and EN (row 4) over 0 .. 500 ns.
-const Window kDemo{0, 500, 0, 25};
-std::string clk(double t) { return wave(t, band(2), kDemo); }
-std::string en(double t) { return wave(t, band(4), kDemo); }
 
 // A pick on an item of the table: on its label, 10 units right of its left edge.
 std::string item_pick(const MenuItem& item) { return menu(item.row, item.column + 10); }
