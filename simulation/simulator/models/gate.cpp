@@ -49,6 +49,17 @@ int logic_level(Gate* g, int output) {
                        f->output_inverted);
 }
 
+// Drives an output pin through the class slot; the IC default propagation, which every
+// gate has unless its class sets its own, is called straight.
+void drive_pin(Gate* g, int pin, int level) {
+    auto* drive_output = g->cls->drive_output;
+    if (drive_output == ic_drive_output) {
+        propagate_output(g, level, pin);
+    } else {
+        drive_output(g, pin, level);
+    }
+}
+
 // Drives an output (and its complementary pin, inverted) when its level changes. A disabled
 // output takes both pins to Z.
 bool set_output(Gate* g, int output, int level) {
@@ -57,8 +68,8 @@ bool set_output(Gate* g, int output, int level) {
     s.level = static_cast<uint8_t>(level);
     s.waiting = 0;
     const int16_t* row = row_of(g->function, output);
-    g->cls->drive_output(g, row[0], level);
-    if (g->function->pins_per_output == 2) g->cls->drive_output(g, row[1], invert(level));
+    drive_pin(g, row[0], level);
+    if (g->function->pins_per_output == 2) drive_pin(g, row[1], invert(level));
     return true;
 }
 
@@ -68,11 +79,11 @@ void resolve_race(Gate* g, int output, int input, TimRaceForm form) {
     if (g->function->pins_per_output == 2) tim_resolve_race(g, row[1], input, form);
 }
 
-void logic_changed(Gate* g, int output, int pin) {
+// `effective` is the changed input's level as its group sees it (input_level).
+void logic_changed(Gate* g, int output, int pin, int effective) {
     const GateFunction* f = g->function;
     if (f->enables > 0 && enable_level(g, output) != LEVEL_LOW) return;
     int level = logic_level(g, output);
-    int effective = input_level(g, pin);
     GateOutput& s = g->state[output];
     if (effective == 1 - f->controlling) {
         int waiting = s.waiting;
@@ -107,13 +118,16 @@ void evaluate(Element* e) {
     const GateFunction* f = g->function;
     int pin = sim_run().current_pin;
     if (!f || pin >= 0 || -pin > f->inputs) return;
-    if (elem_pin_level(e, pin) == elem_previous_pin_level(e, pin)) return;
+    int level = elem_pin_level(e, pin);
+    if (level == elem_previous_pin_level(e, pin)) return;
+    // The input keeps its level while its outputs are driven: it is read once.
+    int effective = f->input_inverted[-pin] ? invert(level) : level;
     for (int32_t k = f->reach_first[-pin]; k < f->reach_first[-pin + 1]; ++k) {
         int output = f->reach[k] >> 1;
         if (f->reach[k] & 1) {
             enable_changed(g, output);
         } else {
-            logic_changed(g, output, pin);
+            logic_changed(g, output, pin, effective);
         }
     }
 }
