@@ -20,17 +20,23 @@ int invert(int level) { return level == LEVEL_LOW ? LEVEL_HIGH : level == LEVEL_
 const int16_t* row_of(const GateFunction* f, int output) { return f->rows + static_cast<ptrdiff_t>(output) * f->row_length; }
 
 // An input's level as its group sees it: Z reads X, a listed inverted input is inverted.
-int input_level(Gate* g, int pin) {
-    int level = elem_pin_level(g, pin);
-    return g->function->input_inverted[-pin] ? invert(level) : level;
+// The rows hold only inputs of the element (settle_pins; every GATE that shares the
+// function has the same pins), so the pin's slot is read straight, without the checks of
+// elem_pin_level.
+inline int row_input_level(const Gate* g, const uint8_t* input_inverted, int pin) {
+    const SignalProcess* s = g->newest[g->inputs + pin];
+    int level = s ? sig_level(s) : LEVEL_X;
+    if (level == LEVEL_Z) level = LEVEL_X;
+    return input_inverted[-pin] ? invert(level) : level;
 }
 
 // The result of a group of pins with its controlling value: the controlling value when a
 // pin has it, else X when a pin is X, else the other value; then the group's inversion.
-int group_level(Gate* g, const int16_t* pins, int count, int controlling, bool inverted) {
-    int result = input_level(g, pins[0]);
+inline int group_level(Gate* g, const int16_t* pins, int count, int controlling, bool inverted) {
+    const uint8_t* input_inverted = g->function->input_inverted;
+    int result = row_input_level(g, input_inverted, pins[0]);
     for (int k = 1; k < count && result != controlling; ++k) {
-        int level = input_level(g, pins[k]);
+        int level = row_input_level(g, input_inverted, pins[k]);
         if (level != 1 - controlling) result = level;
     }
     return inverted ? invert(result) : result;
@@ -60,16 +66,21 @@ void drive_pin(Gate* g, int pin, int level) {
     }
 }
 
-// Drives an output (and its complementary pin, inverted) when its level changes. A disabled
-// output takes both pins to Z.
-bool set_output(Gate* g, int output, int level) {
+// Drives an output (and its complementary pin, inverted) to a new level.
+[[gnu::noinline]] void drive_output_pins(Gate* g, int output, int level) {
     GateOutput& s = g->state[output];
-    if (s.level == level) return false;
     s.level = static_cast<uint8_t>(level);
     s.waiting = 0;
     const int16_t* row = row_of(g->function, output);
     drive_pin(g, row[0], level);
     if (g->function->pins_per_output == 2) drive_pin(g, row[1], invert(level));
+}
+
+// Drives an output (and its complementary pin, inverted) when its level changes. A disabled
+// output takes both pins to Z. Inline: about half of the calls find the level unchanged.
+inline bool set_output(Gate* g, int output, int level) {
+    if (g->state[output].level == level) return false;
+    drive_output_pins(g, output, level);
     return true;
 }
 
@@ -79,7 +90,7 @@ void resolve_race(Gate* g, int output, int input, TimRaceForm form) {
     if (g->function->pins_per_output == 2) tim_resolve_race(g, row[1], input, form);
 }
 
-// `effective` is the changed input's level as its group sees it (input_level).
+// `effective` is the changed input's level as its group sees it (row_input_level).
 void logic_changed(Gate* g, int output, int pin, int effective) {
     const GateFunction* f = g->function;
     if (f->enables > 0 && enable_level(g, output) != LEVEL_LOW) return;
