@@ -35,14 +35,14 @@ TEST_F(LoadTerms, FollowEveryChangeOfTheOutputsLoad) {
     Element* g = make_element("GATE", 1, 1, 2, true, nullptr);
     g->component_type = t;
     Element* n1 = make_element("TTL", 4, 1, 1, true, nullptr, "N1", "CONNECTION");
-    Element* n2 = make_element("TTL", 5, 1, 1, true, nullptr, "N2", "CONNECTION");
     Element* n3 = make_element("TTL", 6, 1, 1, true, nullptr, "N3", "CONNECTION");
     n1->total_load = 45;
     n1->load_spread = 0.25f;
-    n2->total_load = 30;
     n3->total_load = 20;
+    n3->load_spread = 0.0f;
     link(g, 1, n1, -1);
-    link(g, 2, n2, -1);
+    // Both outputs drive N1, as on a wired net: pin 2 differs from pin 1 by its own load alone.
+    g->peer_element[g->inputs + 2] = n1;
 
     struct Step {
         const char* what;
@@ -57,8 +57,8 @@ TEST_F(LoadTerms, FollowEveryChangeOfTheOutputsLoad) {
         {"rising at pin 1", nullptr, 1, 0, 24.5, 3.75 * 0.105},
         // 10 + 6 * (12 * 0 + 0.25) = 11.5.
         {"falling at pin 1", nullptr, 1, 3, 11.5, 3.75 * 0.05},
-        // n = (30 - 10) / 5 = 4: 12.5 + 4 * ((4 + 4) * 0.125 + 0.5) = 18.5; no spread.
-        {"pin 2", nullptr, 2, 0, 18.5, 0.0},
+        // n = (45 - 10) / 5 = 7: 12.5 + 7 * ((7 + 4) * 0.125 + 0.5) = 25.625.
+        {"pin 2", nullptr, 2, 0, 25.625, 3.75 * 0.105},
         {"pin 1 again", nullptr, 1, 0, 24.5, 3.75 * 0.105},
         // n = (5 - 15) / 5 = -2: 12.5 - 2 * (4 * 0.125 + 0.5) = 10.5; term 5 * 0.25 / 3 * 0.105.
         {"a lighter load", [](Element*, Element* n1, Element*, ComponentType*) { n1->total_load = 5; }, 1, 0, 10.5,
@@ -71,13 +71,15 @@ TEST_F(LoadTerms, FollowEveryChangeOfTheOutputsLoad) {
         // n = 0: only the factor.
         {"the receivers' load is the driver's own",
          [](Element*, Element*, Element* n3, ComponentType*) { n3->total_load = 15; }, 1, 8, 12.5, 0.0},
-        // Rising c0 1, c1 0, factor 1; n = (25 - 15) / 5 = 2: 10 + 2 * (8 * 0 + 1) = 12.
-        {"another type",
-         [](Element* g, Element*, Element* n3, ComponentType* other) {
-             n3->total_load = 25;
-             g->component_type = other;
-         },
-         1, 2, 12.0, 0.0},
+        // n = (25 - 15) / 5 = 2: 12.5 + 2 * ((2 + 6) * 0.125 + 0.5) = 15.5.
+        {"a heavier load", [](Element*, Element*, Element* n3, ComponentType*) { n3->total_load = 25; }, 1, 2, 15.5,
+         0.0},
+        // The same load, rising c0 1, c1 0, factor 1: 10 + 2 * (8 * 0 + 1) = 12.
+        {"another type", [](Element* g, Element*, Element*, ComponentType* other) { g->component_type = other; }, 1,
+         2, 12.0, 0.0},
+        // A connection without receivers: n = (0 - 15) / 5 = -3: 10 - 3 * (3 * 0 + 1) = 7.
+        {"no receivers", [](Element*, Element*, Element* n3, ComponentType*) { n3->total_load = 0; }, 1, 1, 7.0, 0.0},
+        // No connection at all: nothing is added, though the load read is 0 as just before.
         {"no connection", [](Element* g, Element*, Element*, ComponentType*) { g->peer_element[g->inputs + 1] = nullptr; },
          1, 1, 10.0, 0.0},
     };
