@@ -3,20 +3,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "simulation/simulator/component_type.h"
 #include "simulation/simulator/element.h"
 
-namespace {
-
-struct DelayState {
-    int last_row;
-    int last_column;
-};
-
-DelayState g_delay;
-
-}  // namespace
+TimLastDelay tim_last_delay;
 
 int tim_transition_kind(int from, int to) {
     static const int kinds[4][4] = {
@@ -34,11 +26,68 @@ bool tim_kind_is_rising(int kind) {
     return kind == 0 || kind == 1 || kind == 2 || kind == 7 || kind == 8;
 }
 
-int tim_last_row() { return g_delay.last_row; }
-int tim_last_column() { return g_delay.last_column; }
-void tim_set_last_row_column(int row, int column) {
-    g_delay.last_row = row;
-    g_delay.last_column = column;
+namespace {
+
+// The load terms of an output pin for both directions, as ic_load_delay adds them.
+void work_out_load_terms(Element* e, const ComponentType* t, int pin, const Element* connection,
+                         uint32_t spread_bits) {
+    auto& k = e->load_terms;
+    int own = t->output_loads[pin];
+    int n = 0;
+    double term = 0.0;
+    if (connection) {
+        n = (connection->total_load - own) / 5;
+        term = connection->total_load * static_cast<double>(connection->load_spread) / 3.0;
+    }
+    for (int rising = 0; rising <= 1; ++rising) {
+        double c0 = rising ? t->rising_c0 : t->falling_c0;
+        double c1 = rising ? t->rising_c1 : t->falling_c1;
+        k.added[rising] = n * ((n + own * 2 / 5) * c1 + c0);
+        k.term[rising] = static_cast<float>(term * (c0 / 5.0 + c1 / 25.0));
+    }
+    k.adds = n != 0 ? 1 : 0;
+    k.connection = connection;
+    k.type = t;
+    k.total_load = connection ? connection->total_load : 0;
+    k.spread_bits = spread_bits;
+    k.pin = static_cast<int16_t>(pin);
+}
+
+// ic_load_delay for a type and an output pin of it.
+[[gnu::always_inline]] inline double load_delay_of(Element* e, const ComponentType* t, double mean, int pin,
+                                                   int kind) {
+    e->load_delay_term = 0.0f;
+    if (mean == 0.0) return 0.0;
+    if (!elem_has_pin(e, pin)) return mean;
+    const Element* connection = e->peer_element[elem_pin_index(e, pin)];
+    uint32_t spread_bits = 0;
+    int32_t total = 0;
+    if (connection) {
+        std::memcpy(&spread_bits, &connection->load_spread, sizeof spread_bits);
+        total = connection->total_load;
+    }
+    const auto& k = e->load_terms;
+    if (k.pin != pin || k.connection != connection || k.type != t || k.total_load != total ||
+        k.spread_bits != spread_bits) {
+        work_out_load_terms(e, t, pin, connection, spread_bits);
+    }
+    int rising = tim_kind_is_rising(kind) ? 1 : 0;
+    double f = rising ? t->rising_factor : t->falling_factor;
+    if (f != 1.0) mean *= f;
+    if (k.adds) mean += k.added[rising];
+    e->load_delay_term = k.term[rising];
+    return mean;
+}
+
+}  // namespace
+
+double ic_load_delay(Element* e, double mean, int pin, int kind) {
+    ComponentType* t = e->component_type;
+    if (!t || pin < 1 || pin > t->outputs) {
+        e->load_delay_term = 0.0f;
+        return mean == 0.0 ? 0.0 : mean;
+    }
+    return load_delay_of(e, t, mean, pin, kind);
 }
 
 double ic_delay_mean(Element* e, int pin, int from, int to, int trigger, int trigger_level) {
@@ -79,31 +128,12 @@ double ic_delay_mean(Element* e, int pin, int from, int to, int trigger, int tri
     if (row < t->delay_rows && column < t->delay_columns) {
         mean = t->mean_table[row * t->delay_columns + column];
     }
-    if (e->cls->load_delay) mean = e->cls->load_delay(e, mean, pin, kind);
-    return mean;
-}
-
-double ic_load_delay(Element* e, double mean, int pin, int kind) {
-    ComponentType* t = e->component_type;
-    e->load_delay_term = 0.0f;
-    if (mean == 0.0) return 0.0;
-    if (!t || pin < 1 || pin > t->outputs || !elem_has_pin(e, pin)) return mean;
-    Element* connection = e->peer_element[elem_pin_index(e, pin)];
-    int own = t->output_loads[pin];
-    int n = 0;
-    double term = 0.0;
-    if (connection) {
-        n = (connection->total_load - own) / 5;
-        term = connection->total_load * static_cast<double>(connection->load_spread) / 3.0;
+    auto* load_delay = e->cls->load_delay;
+    if (load_delay == ic_load_delay) {
+        mean = load_delay_of(e, t, mean, pin, kind);   // the common case, inline
+    } else if (load_delay) {
+        mean = load_delay(e, mean, pin, kind);
     }
-    bool rising = tim_kind_is_rising(kind);
-    double f = rising ? t->rising_factor : t->falling_factor;
-    double c0 = rising ? t->rising_c0 : t->falling_c0;
-    double c1 = rising ? t->rising_c1 : t->falling_c1;
-    if (f != 1.0) mean *= f;
-    if (n != 0) mean += n * ((n + own * 2 / 5) * c1 + c0);
-    term *= c0 / 5.0 + c1 / 25.0;
-    e->load_delay_term = static_cast<float>(term);
     return mean;
 }
 
@@ -125,4 +155,4 @@ double ic_timing_value(Element* e, int row, int column) {
     return t->timing_matrix[row * 4 + column];
 }
 
-void tim_delay_reset_for_tests() { g_delay = DelayState{}; }
+void tim_delay_reset_for_tests() { tim_last_delay = TimLastDelay{}; }

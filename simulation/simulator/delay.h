@@ -25,10 +25,19 @@ double ic_delay_deviation(Element* e, int row, int column);
 // (0 outside 0-3).
 double ic_timing_value(Element* e, int row, int column);
 
-// Row and column chosen by the last delay_mean.
-int tim_last_row();
-int tim_last_column();
-void tim_set_last_row_column(int row, int column);
+// Row and column chosen by the last delay_mean: read and written on every delay, so kept
+// where the inline accessors below reach them without a call.
+struct TimLastDelay {
+    int row;
+    int column;
+};
+extern TimLastDelay tim_last_delay;
+inline int tim_last_row() { return tim_last_delay.row; }
+inline int tim_last_column() { return tim_last_delay.column; }
+inline void tim_set_last_row_column(int row, int column) {
+    tim_last_delay.row = row;
+    tim_last_delay.column = column;
+}
 
 // Clears the last row and column (for tests).
 void tim_delay_reset_for_tests();

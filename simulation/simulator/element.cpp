@@ -37,10 +37,6 @@ void connection_drive(Element* e, int pin, int level) {
     if (sim_run().hooks.connection_drive) sim_run().hooks.connection_drive(e, pin, level);
 }
 
-double element_delay_mean(Element* e, int, int, int, int, int) {
-    return sim_is_connection_number(e->number) ? sim_run().params.connection_delay : 0.0;
-}
-
 double timing_value_0(Element*, int, int) { return 0.0; }
 
 double connection_resistance(Element* e, int pin, double* deviation) {
@@ -76,6 +72,10 @@ bool elem_after_settling() {
 
 double elem_default_load_factor(Element*, int) { return 0.1; }
 
+double elem_default_delay_mean(Element* e, int, int, int, int, int) {
+    return sim_is_connection_number(e->number) ? sim_run().params.connection_delay : 0.0;
+}
+
 double elem_default_delay_deviation(Element*, int, int) { return SIM_CORRELATION_THRESHOLD; }
 
 const char* elem_default_pin_name(Element*, char* buffer, size_t cap, int pin) {
@@ -108,7 +108,7 @@ void elem_install_element_defaults(ClassDescriptor* c) {
     c->element_flag = flag_0;
     c->drive_output = connection_drive;
     c->load_factor = elem_default_load_factor;
-    c->delay_mean = element_delay_mean;
+    c->delay_mean = elem_default_delay_mean;
     c->delay_deviation = elem_default_delay_deviation;
     c->timing_value = timing_value_0;
     c->pin_resistance = connection_resistance;
@@ -132,6 +132,7 @@ void elem_init_base(Element* e) {
     e->inputs = run.build_inputs < 0 ? 0 : run.build_inputs;
     e->outputs = run.build_outputs < 0 ? 0 : run.build_outputs;
     e->loop_free = 0;   // until the builder has looked at the links
+    e->load_terms.pin = 0;
     // The three pin arrays in one block, the newest processes first: an evaluation reads
     // them together, and a small element has them in one or two cache lines.
     size_t pins = static_cast<size_t>(e->inputs) + e->outputs + 1;
@@ -170,29 +171,6 @@ void ic_pair_pins(Element* e) {
             break;
         }
     }
-}
-
-void elem_evaluate(Element* e) {
-    if (e && e->cls && e->cls->evaluate) e->cls->evaluate(e);
-}
-
-int elem_pin_level(Element* e, int pin) {
-    int level = elem_pin_level_with_z(e, pin);
-    return (pin < 0 && level == LEVEL_Z) ? LEVEL_X : level;
-}
-
-int elem_pin_level_with_z(Element* e, int pin) {
-    if (!elem_has_slot(e, pin)) return LEVEL_X;
-    SignalProcess* s = e->newest[elem_pin_index(e, pin)];
-    return s ? sig_level(s) : LEVEL_X;
-}
-
-int elem_previous_pin_level(Element* e, int pin) {
-    if (!elem_has_slot(e, pin)) return LEVEL_X;
-    SignalProcess* s = e->newest[elem_pin_index(e, pin)];
-    if (!s || !s->previous) return LEVEL_X;
-    int level = sig_level(s->previous);
-    return (pin < 0 && level == LEVEL_Z) ? LEVEL_X : level;
 }
 
 double elem_last_transition_time(Element* e, int pin) {

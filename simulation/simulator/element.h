@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "base/ring.h"
+#include "simulation/simulator/signal_process.h"
 
 struct Element;
 struct SignalProcess;
@@ -72,6 +73,21 @@ struct Element {
     uint8_t element_flag;
     uint8_t ic_scratch[10];
     float load_delay_term;        // written by the IC default load delay
+    // What the IC default load delay worked out for the output pin it saw last, by the
+    // direction of the transition (0 falling, 1 rising): the receivers' load added to the
+    // mean (when they count any) and the load's deviation term. Only the network decides
+    // them, so they hold while that pin's connection, its load and spread and the component
+    // type are the ones kept here; pin 0 (set by elem_init_base) holds nothing.
+    struct {
+        const Element* connection;
+        const ComponentType* type;
+        int32_t total_load;
+        uint32_t spread_bits;
+        int16_t pin;
+        uint8_t adds;
+        double added[2];
+        float term[2];
+    } load_terms;
     ComponentType* component_type;
     uint8_t race_check;           // 1: the output propagation analyses races here
     uint8_t loop_free;            // 1 (set by the builder): no chain of links leads from the
@@ -113,18 +129,35 @@ void elem_link(Element* a, int pin_a, Element* b, int pin_b);
 // Pairs input pins without a peer with the element's own output of the same name, both
 // ways, so that a bidirectional pin is wired to itself.
 void ic_pair_pins(Element* e);
-// Calls the evaluate slot when it is set.
-void elem_evaluate(Element* e);
+// Calls the evaluate slot when it is set. Inline: every transition that reaches a pin
+// calls it.
+inline void elem_evaluate(Element* e) {
+    if (e && e->cls && e->cls->evaluate) e->cls->evaluate(e);
+}
 
 // ---- Pin services ----------------------------------------------------------------------
 
+// As elem_pin_level, but Z stays Z. Inline, as are the two below: every evaluation reads
+// a few of its pins' levels.
+inline int elem_pin_level_with_z(const Element* e, int pin) {
+    if (!elem_has_slot(e, pin)) return LEVEL_X;
+    const SignalProcess* s = e->newest[elem_pin_index(e, pin)];
+    return s ? sig_level(s) : LEVEL_X;
+}
 // Level of the pin's newest signal process; X when it has none; Z at an input reads X.
 // Pin 0 of a connection reads the level placed there.
-int elem_pin_level(Element* e, int pin);
-// As elem_pin_level, but Z stays Z.
-int elem_pin_level_with_z(Element* e, int pin);
+inline int elem_pin_level(const Element* e, int pin) {
+    int level = elem_pin_level_with_z(e, pin);
+    return (pin < 0 && level == LEVEL_Z) ? LEVEL_X : level;
+}
 // Level of the signal process before the newest (X when none; Z at an input reads X).
-int elem_previous_pin_level(Element* e, int pin);
+inline int elem_previous_pin_level(const Element* e, int pin) {
+    if (!elem_has_slot(e, pin)) return LEVEL_X;
+    const SignalProcess* s = e->newest[elem_pin_index(e, pin)];
+    if (!s || !s->previous) return LEVEL_X;
+    int level = sig_level(s->previous);
+    return (pin < 0 && level == LEVEL_Z) ? LEVEL_X : level;
+}
 // Time of the pin's newest signal process that has taken place; -10000.0 when none.
 double elem_last_transition_time(Element* e, int pin);
 // Copies the names into buffer (cap bytes) and returns it.
@@ -146,6 +179,8 @@ void elem_report_warning(Element* e, const char* text);
 
 // Slot 16: a load factor of 0.1 for every pin.
 double elem_default_load_factor(Element* e, int pin);
+// Slot 17: the connection delay for a connection, 0.0 for any other element.
+double elem_default_delay_mean(Element* e, int pin, int from, int to, int trigger, int trigger_level);
 // Slot 18: SIM_CORRELATION_THRESHOLD for every row and column.
 double elem_default_delay_deviation(Element* e, int row, int column);
 // Slot 13: the pin number as text.

@@ -43,27 +43,27 @@ SignalProcess* slot_newest(Element* e, int pin) {
 
 NetElement* as_net(Element* e);
 
-// The level to send: a level placed on pin 0 wins over the computed one. A supply net sends
-// nothing but that level, so what its drivers do before it has come is not passed on
-// either: kNothing then.
+// The level that net n sends: a level placed on its pin 0 wins over the computed one. A
+// supply net sends nothing but that level, so what its drivers do before it has come is
+// not passed on either: kNothing then. (The evaluations of the nets call it with their own
+// element, a NetElement: pin 0 is always a slot of it.)
 constexpr int kNothing = -1;
-int sent_level(Element* e, int level) {
-    if (SignalProcess* forced = slot_newest(e, 0)) return sig_level(forced);
-    NetElement* n = as_net(e);
-    return n && n->supply ? kNothing : level;
+int sent_level(const NetElement* n, int level) {
+    if (const SignalProcess* forced = n->newest[elem_pin_index(n, 0)]) return sig_level(forced);
+    return n->supply ? kNothing : level;
 }
 
 // Sends a level to the receivers through pin 1 unless the net has it already.
-void send(Element* e, int level) {
-    level = sent_level(e, level);
-    if (level == kNothing || level == slot_level(e, 1)) return;
-    e->cls->drive_output(e, 1, level);
+void send(NetElement* n, int level) {
+    level = sent_level(n, level);
+    if (level == kNothing || level == slot_level(n, 1)) return;
+    n->cls->drive_output(n, 1, level);
 }
 
 void single_evaluate(Element* e) {
     int level = slot_level(e, sim_run().current_pin);
     if (level == LEVEL_Z && e->net_cmos) return;
-    send(e, level);
+    send(static_cast<NetElement*>(e), level);
 }
 
 char level_char(int level) { return level >= 0 && level <= 3 ? kLevelChars[level] : 'X'; }
@@ -122,7 +122,7 @@ void wired_evaluate(Element* e) {
         }
     }
     if (level == LEVEL_Z && e->net_cmos) return;
-    send(e, level);
+    send(n, level);
 }
 
 int wired_setup(Element* e, int type) {
@@ -142,7 +142,7 @@ int wired_setup(Element* e, int type) {
 void plain_evaluate(Element* e) {
     int level = slot_level(e, sim_run().current_pin);
     if (level == LEVEL_Z && e->net_cmos) return;
-    level = sent_level(e, level);
+    level = sent_level(static_cast<NetElement*>(e), level);
     if (level == kNothing || level == slot_level(e, 1)) return;
     for (int q = 1; q <= e->outputs; ++q) e->cls->drive_output(e, q, level);
 }

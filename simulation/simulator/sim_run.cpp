@@ -1,10 +1,12 @@
 // Run state of the simulator: parameters, counters, the element table and the hooks.
 #include "simulation/simulator/sim_run.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
 
 #include "base/mem.h"
 #include "platform/console.h"
@@ -113,16 +115,44 @@ void sim_message(const char* format, ...) {
     g_run.hooks.message(g_run.hooks.message_context, text.c_str());
 }
 
+namespace {
+
+void console_write(const char* text, size_t length) {
+    if (g_run.hooks.console) {
+        g_run.hooks.console(text);
+    } else {
+        plat_console_write(text, length);
+    }
+}
+
+}  // namespace
+
 void sim_console(const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string text = format_text(format, args);
     va_end(args);
-    if (g_run.hooks.console) {
-        g_run.hooks.console(text.c_str());
-    } else {
-        plat_console_write(text.data(), text.size());
+    g_run.progress_text[0] = '\0';
+    console_write(text.c_str(), text.size());
+}
+
+void sim_console_progress(double time) {
+    if (g_run.progress_text[0] != '\0' && time == g_run.progress_time) return;
+    // to_chars with a precision writes what printf's %.6f writes, without its format
+    // parsing and stream set-up.
+    char text[sizeof g_run.progress_text];
+    text[0] = '\r';
+    std::to_chars_result r = std::to_chars(text + 1, text + sizeof text - 1, time, std::chars_format::fixed, 6);
+    if (r.ec != std::errc()) {
+        sim_console("\r%lf", time);   // longer than any time a run reaches
+        return;
     }
+    *r.ptr = '\0';
+    size_t length = static_cast<size_t>(r.ptr - text);
+    g_run.progress_time = time;
+    if (std::memcmp(text, g_run.progress_text, length + 1) == 0) return;
+    std::memcpy(g_run.progress_text, text, length + 1);
+    console_write(text, length);
 }
 
 bool sim_read_result(int32_t number, ResultHistory* out) {

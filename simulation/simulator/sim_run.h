@@ -138,6 +138,10 @@ struct SimRun {
     SimStimuliStatus stimuli_status;
     int32_t stimuli_error_line;   // source line of the statement that failed
     double stimuli_error_time;    // time since the end of settling when it failed
+    // The progress line last written to the console (sim_console_progress) and its time;
+    // empty once anything else has been written there.
+    char progress_text[40];
+    double progress_time;
 };
 
 extern SimRun sim_run_state;
@@ -189,6 +193,9 @@ std::string sim_stimuli_note();
 void sim_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Writes text to the console through the hook; printf-style.
 void sim_console(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes the progress line of a running simulation, "\r" and the time as "%lf" writes it,
+// unless the console shows that very text already (the last thing written to it).
+void sim_console_progress(double time);
 
 // Reads the history of result record `number` back through the read hook: true when it was
 // there; false without a hook, for a number of 0 or less, or when the record is absent.

@@ -158,8 +158,9 @@ void count_transition(SignalProcess* s) {
             run.hooks.end_run();
         }
     }
-    if (run.counters.transitions % 64 == 0 && sqs_now() - run.start_time > 0.01) {
-        sim_console("\r%lf", sqs_now() - run.start_time);
+    if (run.counters.transitions % 64 == 0) {
+        double time = sqs_now() - run.start_time;
+        if (time > 0.01) sim_console_progress(time);
     }
 }
 

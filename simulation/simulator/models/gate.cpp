@@ -20,17 +20,23 @@ int invert(int level) { return level == LEVEL_LOW ? LEVEL_HIGH : level == LEVEL_
 const int16_t* row_of(const GateFunction* f, int output) { return f->rows + static_cast<ptrdiff_t>(output) * f->row_length; }
 
 // An input's level as its group sees it: Z reads X, a listed inverted input is inverted.
-int input_level(Gate* g, int pin) {
-    int level = elem_pin_level(g, pin);
-    return g->function->input_inverted[-pin] ? invert(level) : level;
+// The rows hold only inputs of the element (settle_pins; every GATE that shares the
+// function has the same pins), so the pin's slot is read straight, without the checks of
+// elem_pin_level.
+inline int row_input_level(const Gate* g, const uint8_t* input_inverted, int pin) {
+    const SignalProcess* s = g->newest[g->inputs + pin];
+    int level = s ? sig_level(s) : LEVEL_X;
+    if (level == LEVEL_Z) level = LEVEL_X;
+    return input_inverted[-pin] ? invert(level) : level;
 }
 
 // The result of a group of pins with its controlling value: the controlling value when a
 // pin has it, else X when a pin is X, else the other value; then the group's inversion.
-int group_level(Gate* g, const int16_t* pins, int count, int controlling, bool inverted) {
-    int result = input_level(g, pins[0]);
+inline int group_level(Gate* g, const int16_t* pins, int count, int controlling, bool inverted) {
+    const uint8_t* input_inverted = g->function->input_inverted;
+    int result = row_input_level(g, input_inverted, pins[0]);
     for (int k = 1; k < count && result != controlling; ++k) {
-        int level = input_level(g, pins[k]);
+        int level = row_input_level(g, input_inverted, pins[k]);
         if (level != 1 - controlling) result = level;
     }
     return inverted ? invert(result) : result;
@@ -49,16 +55,32 @@ int logic_level(Gate* g, int output) {
                        f->output_inverted);
 }
 
-// Drives an output (and its complementary pin, inverted) when its level changes. A disabled
-// output takes both pins to Z.
-bool set_output(Gate* g, int output, int level) {
+// Drives an output pin through the class slot; the IC default propagation, which every
+// gate has unless its class sets its own, is called straight.
+void drive_pin(Gate* g, int pin, int level) {
+    auto* drive_output = g->cls->drive_output;
+    if (drive_output == ic_drive_output) {
+        propagate_output(g, level, pin);
+    } else {
+        drive_output(g, pin, level);
+    }
+}
+
+// Drives an output (and its complementary pin, inverted) to a new level.
+[[gnu::noinline]] void drive_output_pins(Gate* g, int output, int level) {
     GateOutput& s = g->state[output];
-    if (s.level == level) return false;
     s.level = static_cast<uint8_t>(level);
     s.waiting = 0;
     const int16_t* row = row_of(g->function, output);
-    g->cls->drive_output(g, row[0], level);
-    if (g->function->pins_per_output == 2) g->cls->drive_output(g, row[1], invert(level));
+    drive_pin(g, row[0], level);
+    if (g->function->pins_per_output == 2) drive_pin(g, row[1], invert(level));
+}
+
+// Drives an output (and its complementary pin, inverted) when its level changes. A disabled
+// output takes both pins to Z. Inline: about half of the calls find the level unchanged.
+inline bool set_output(Gate* g, int output, int level) {
+    if (g->state[output].level == level) return false;
+    drive_output_pins(g, output, level);
     return true;
 }
 
@@ -68,11 +90,11 @@ void resolve_race(Gate* g, int output, int input, TimRaceForm form) {
     if (g->function->pins_per_output == 2) tim_resolve_race(g, row[1], input, form);
 }
 
-void logic_changed(Gate* g, int output, int pin) {
+// `effective` is the changed input's level as its group sees it (row_input_level).
+void logic_changed(Gate* g, int output, int pin, int effective) {
     const GateFunction* f = g->function;
     if (f->enables > 0 && enable_level(g, output) != LEVEL_LOW) return;
     int level = logic_level(g, output);
-    int effective = input_level(g, pin);
     GateOutput& s = g->state[output];
     if (effective == 1 - f->controlling) {
         int waiting = s.waiting;
@@ -107,13 +129,16 @@ void evaluate(Element* e) {
     const GateFunction* f = g->function;
     int pin = sim_run().current_pin;
     if (!f || pin >= 0 || -pin > f->inputs) return;
-    if (elem_pin_level(e, pin) == elem_previous_pin_level(e, pin)) return;
+    int level = elem_pin_level(e, pin);
+    if (level == elem_previous_pin_level(e, pin)) return;
+    // The input keeps its level while its outputs are driven: it is read once.
+    int effective = f->input_inverted[-pin] ? invert(level) : level;
     for (int32_t k = f->reach_first[-pin]; k < f->reach_first[-pin + 1]; ++k) {
         int output = f->reach[k] >> 1;
         if (f->reach[k] & 1) {
             enable_changed(g, output);
         } else {
-            logic_changed(g, output, pin);
+            logic_changed(g, output, pin, effective);
         }
     }
 }

@@ -130,8 +130,8 @@ TEST_F(GateTest, AComplementaryOutputIsTheInverse) {
 // moves by that much.
 class GateRace : public GateTest {
 protected:
-    Element* build_nand() {
-        return build(kNand2, 2, 1,
+    Element* build_nand(const char* function = kNand2) {
+        return build(function, 2, 1,
                      " 2 1 0 1 2 0 0\n 0 0 0 10.0 1.0 0 0 0 12.0 1.0\n 0 0 0 0 0 0 0 0\n 0 0 0 0\n"
                      " 1 0 0 0 1 0 0 1 0 1\n 0 0 0 1.0 0.0\n 0 0 0 4.0 0.0");
     }
@@ -170,6 +170,33 @@ TEST_F(GateRace, TheLastInputDecides) {
     ASSERT_NE(n, nullptr);
     EXPECT_EQ(sig_level(n), 0);
     EXPECT_NEAR(n->time, 112.0 + 0.28209479, 1e-6);
+}
+
+// With A inverted, A's change counts as the opposite change: A rising is the first
+// controlling input (minimum form), A falling only makes the output wait (maximum form).
+TEST_F(GateRace, AnInvertedInputDecidesByTheLevelItsGroupSees) {
+    const char* const nand_inverted_a = "1 3 1\n0 1 0 1 1 0\n2\n1 -1 -2\n-1";
+    struct Case {
+        const char* name;
+        int a_before, b_before, a, b;
+        int level;
+        double time;
+    };
+    const Case cases[] = {
+        {"A rises, B falls: both controlling", 0, 1, 1, 0, 1, 110.0 - 0.28209479},
+        {"A falls, B rises: B is the last", 1, 0, 0, 1, 0, 112.0 + 0.28209479},
+    };
+    for (const Case& c : cases) {
+        Element* g = build_nand(nand_inverted_a);
+        apply(g, {{-1, c.a_before}, {-2, c.b_before}});
+        start_the_run();
+        both_at_100(c.a, c.b);
+        SignalProcess* n = elem_newest(g, 1);
+        ASSERT_NE(n, nullptr) << c.name;
+        EXPECT_EQ(sig_level(n), c.level) << c.name;
+        EXPECT_NEAR(n->time, c.time, 1e-6) << c.name;
+        sim_reset_for_tests();
+    }
 }
 
 // Before the run proper (start time 0) nothing is merged: the first input's time stands.
