@@ -30,6 +30,11 @@ struct TransitionState {
     // Records that became the cause of a second (or later) record: each may give chains
     // that others cut, so the lines of descent known before it no longer hold.
     uint64_t branchings;
+    // References dropped and not yet counted down, by slot (0: none), in the order dropped.
+    // A slot's entries in the tables are asked for when its reference is dropped and
+    // counted down a few drops later, by when they have come into the cache.
+    int32_t dropping[8];
+    uint32_t drops;
 };
 
 TransitionState g_tim;
@@ -83,10 +88,13 @@ void add_reference(const TransitionRecord* r) {
     if (r->slot > 0) g_tim.references[static_cast<size_t>(r->slot)] += 1;
 }
 
-// Drops one reference of the record in `slot`; at 0 it goes back to the pool and its cause
-// loses a reference in turn. Only the table by slot is read: a record given back keeps its
-// stale cause pointer until it is taken again, and nothing reads it before then.
-void unref_slot(int32_t slot) {
+constexpr uint32_t kDropping = sizeof(TransitionState::dropping) / sizeof(int32_t);
+static_assert((kDropping & (kDropping - 1)) == 0, "the dropped references wait in a ring");
+
+// Counts down one reference of the record in `slot` now; at 0 it goes back to the pool and
+// its cause loses a reference in turn. Only the table by slot is read: a record given back
+// keeps its stale cause pointer until it is taken again, and nothing reads it before then.
+void count_down_now(int32_t slot) {
     int32_t* links = g_tim.links.data();
     int32_t* references = g_tim.references.data();
     while (slot > 0) {
@@ -95,6 +103,37 @@ void unref_slot(int32_t slot) {
         links[slot] = 0;
         g_tim.records.give(g_tim.records.at(slot), slot);
         slot = cause;
+    }
+}
+
+// Drops one reference of the record in `slot`. The count goes down a few drops later (or
+// when the pools are looked at): the slot's entries in the tables, which have mostly left
+// the cache, are asked for now and read then. A record whose count reaches 0 goes back to
+// the pool then, and its cause's reference is dropped in the same way. Until then the
+// record stays taken: nothing else can reach a record whose last reference was dropped, so
+// counting down later changes no result, only which place a later record is given.
+void unref_slot(int32_t slot) {
+    while (slot > 0) {
+        __builtin_prefetch(g_tim.references.data() + slot, 1);
+        __builtin_prefetch(g_tim.links.data() + slot, 1);
+        int32_t& place = g_tim.dropping[g_tim.drops++ & (kDropping - 1)];
+        int32_t due = place;
+        place = slot;
+        slot = 0;
+        if (due > 0 && --g_tim.references[static_cast<size_t>(due)] == 0) {
+            slot = g_tim.links[static_cast<size_t>(due)];
+            g_tim.links[static_cast<size_t>(due)] = 0;
+            g_tim.records.give(g_tim.records.at(due), due);
+        }
+    }
+}
+
+// Counts down every reference dropped and still waiting.
+void count_down_dropped() {
+    for (uint32_t i = 0; i < kDropping; ++i) {
+        int32_t due = g_tim.dropping[i];
+        g_tim.dropping[i] = 0;
+        count_down_now(due);
     }
 }
 
@@ -553,7 +592,10 @@ void sim_initial_level(int level, int32_t element, int pin) {
 
 // ---- Reset --------------------------------------------------------------------------------------------
 
-TimPoolUse tim_pool_use() { return TimPoolUse{g_tim.processes.in_use(), g_tim.records.in_use()}; }
+TimPoolUse tim_pool_use() {
+    count_down_dropped();
+    return TimPoolUse{g_tim.processes.in_use(), g_tim.records.in_use()};
+}
 
 void tim_reset_for_tests() {
     SimRun& run = sim_run();
