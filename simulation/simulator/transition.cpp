@@ -215,15 +215,29 @@ void note_initiated(const SignalProcess* s) {
     }
 }
 
-// Asks the cache for what the next transition will read first (its record and its target)
-// while this one runs: the processes of a large network lie far apart in memory.
+// Asks the cache for a transition record and its count by slot (it gains a reference for
+// every transition it causes).
+void prefetch_record(int32_t slot) {
+    if (slot <= 0) return;
+    __builtin_prefetch(g_tim.records.at(slot));
+    __builtin_prefetch(g_tim.references.data() + slot, 1);
+}
+
+// Asks the cache for what the next transitions will read first while this one runs: the
+// processes of a large network lie far apart in memory. The process after the next one
+// names its record's slot in its first line, asked for a turn ago: its record and its
+// second line are asked for now, two turns ahead. The next one's target is named in its
+// second line, asked for a turn ago.
 void prefetch_next(SignalProcess* s) {
-    Process* next = sqs_next_process_prefetched(s);
+    Process* after = nullptr;
+    Process* next = sqs_next_process_prefetched(s, &after);
+    if (after && after->kind == PROCESS_SIGNAL) {
+        prefetch_record(after->transition_slot);
+        __builtin_prefetch(reinterpret_cast<const char*>(after) + sizeof(Process));
+    }
     if (!next || next->kind != PROCESS_SIGNAL) return;
+    prefetch_record(next->transition_slot);   // when it came in ahead of the one asked for
     auto* n = static_cast<SignalProcess*>(next);
-    __builtin_prefetch(n->transition);
-    // Its record gains a reference for every transition it causes.
-    if (n->transition_slot > 0) __builtin_prefetch(g_tim.references.data() + n->transition_slot, 1);
     if (n->element) __builtin_prefetch(n->element);
 }
 
