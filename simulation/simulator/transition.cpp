@@ -63,8 +63,14 @@ TransitionRecord* take_record(int32_t* slot_out) {
         // smaller network reads its records back while they are still cached.
         if (slot >= kStreamedRecords) g_tim.records.streamed = true;
     }
-    g_tim.links[static_cast<size_t>(slot)] = 0;
-    g_tim.references[static_cast<size_t>(slot)] = 0;
+    // A slot's entries are 0 already: a record goes back only once its count is 0, with its
+    // link cleared, and a new slot's were made 0. Those of the record handed out next are
+    // asked for now; the transition that takes it writes them.
+    size_t next = static_cast<size_t>(g_tim.records.next_slot());
+    if (next > 0 && next < g_tim.links.size()) {
+        __builtin_prefetch(g_tim.links.data() + next, 1);
+        __builtin_prefetch(g_tim.references.data() + next, 1);
+    }
     *slot_out = slot;
     return r;
 }
