@@ -117,6 +117,12 @@ struct SimPool {
 #endif
         *to = value;
     }
+    // The slot of the record that the next take hands out (0 when it was given back without
+    // one), so that what goes with it can be asked into the cache ahead.
+    int32_t next_slot() const {
+        if (!released.empty()) return released.back().slot;
+        return blocks.empty() ? 1 : made;
+    }
     // The records handed out and not given back.
     int32_t in_use() const { return made - 1 - static_cast<int32_t>(released.size()); }
     // The record of a slot (1 .. made - 1).

@@ -72,7 +72,8 @@ KeptSum& tim_kept_sum(const TransitionRecord* r);
 // Signal word: new level bits 0-2, previous level bits 3-5, receiving pin (negated)
 // bits 6-18 (wider than a byte, so that a net of more than 255 drivers reaches every one),
 // model fields from bit 19.
-// The scheduler's fields fill the process's first cache line; these fill the second.
+// The scheduler's fields fill the process's first cache line (with the pool slot of
+// `transition`, transition_slot, read to release it); these fill the second.
 struct SignalProcess : Process {
     SignalProcess* previous;      // the process this one replaced at its pin
     TransitionRecord* transition;
@@ -80,7 +81,6 @@ struct SignalProcess : Process {
     double time;                  // mean time
     uint32_t signal;
     float variance;
-    int32_t transition_slot;      // the pool slot of `transition` (0: none), read to release it
     int32_t references;           // 1 while scheduled, +1 per pin where newest, +1 as predecessor
 };
 

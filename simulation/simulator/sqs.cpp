@@ -288,7 +288,8 @@ Process* sqs_next_process(Process* p) {
     return next ? next->process : nullptr;
 }
 
-Process* sqs_next_process_prefetched(Process* p) {
+Process* sqs_next_process_prefetched(Process* p, Process** after) {
+    if (after) *after = nullptr;
     if (!p || !p->notice) return nullptr;
     EventNotice* next = next_notice(p->notice);
     if (!next) return nullptr;
@@ -296,6 +297,7 @@ Process* sqs_next_process_prefetched(Process* p) {
     // two on was asked for on the turn before).
     if (EventNotice* second = next_notice(next)) {
         if (EventNotice* third = next_notice(second)) __builtin_prefetch(third);
+        if (after) *after = second->process;
     }
     return next->process;
 }

@@ -33,6 +33,10 @@ struct Process : EventNotice {
     uint8_t terminated;     // non-zero: may not run again
     uint8_t state;          // resumption point of the actions procedure
     uint8_t kind;           // 1 signal transition; 0 control; others belong to their creators
+    // A signal process's transition record, as its slot in the record pool (0: none; other
+    // kinds leave it 0). It lies in the first line, which the scheduler asks for turns
+    // ahead, so that the record can be asked for before the process's other line arrives.
+    int32_t transition_slot;
     EventNotice* notice;    // null while passive; its own notice while in the SQS
     void (*actions)(Process* p);
 };
@@ -85,6 +89,7 @@ inline void sqs_init_process(Process* p, void (*actions)(Process* p), uint8_t ki
     p->state = 0;
     p->actions = actions;
     p->kind = kind;
+    p->transition_slot = 0;
 }
 
 // Schedules a passive, non-terminated process at max(time, now), after every notice of
@@ -117,7 +122,9 @@ double sqs_evtime(Process* p);
 Process* sqs_next_process(Process* p);
 // As sqs_next_process, and asks the cache for the process of the notice after that one and
 // the notice after that in turn, so that a loop calling it once a turn finds them loaded.
-Process* sqs_next_process_prefetched(Process* p);
+// The process after the next one (whose first line was asked for on the turn before) goes
+// to *after when given (null when there is none), for the caller to ask for what it reads.
+Process* sqs_next_process_prefetched(Process* p, Process** after = nullptr);
 Process* sqs_current();
 Process* sqs_control();
 double sqs_now();

@@ -30,6 +30,11 @@ struct TransitionState {
     // Records that became the cause of a second (or later) record: each may give chains
     // that others cut, so the lines of descent known before it no longer hold.
     uint64_t branchings;
+    // References dropped and not yet counted down, by slot (0: none), in the order dropped.
+    // A slot's entries in the tables are asked for when its reference is dropped and
+    // counted down a few drops later, by when they have come into the cache.
+    int32_t dropping[8];
+    uint32_t drops;
 };
 
 TransitionState g_tim;
@@ -58,8 +63,14 @@ TransitionRecord* take_record(int32_t* slot_out) {
         // smaller network reads its records back while they are still cached.
         if (slot >= kStreamedRecords) g_tim.records.streamed = true;
     }
-    g_tim.links[static_cast<size_t>(slot)] = 0;
-    g_tim.references[static_cast<size_t>(slot)] = 0;
+    // A slot's entries are 0 already: a record goes back only once its count is 0, with its
+    // link cleared, and a new slot's were made 0. Those of the record handed out next are
+    // asked for now; the transition that takes it writes them.
+    size_t next = static_cast<size_t>(g_tim.records.next_slot());
+    if (next > 0 && next < g_tim.links.size()) {
+        __builtin_prefetch(g_tim.links.data() + next, 1);
+        __builtin_prefetch(g_tim.references.data() + next, 1);
+    }
     *slot_out = slot;
     return r;
 }
@@ -83,10 +94,13 @@ void add_reference(const TransitionRecord* r) {
     if (r->slot > 0) g_tim.references[static_cast<size_t>(r->slot)] += 1;
 }
 
-// Drops one reference of the record in `slot`; at 0 it goes back to the pool and its cause
-// loses a reference in turn. Only the table by slot is read: a record given back keeps its
-// stale cause pointer until it is taken again, and nothing reads it before then.
-void unref_slot(int32_t slot) {
+constexpr uint32_t kDropping = sizeof(TransitionState::dropping) / sizeof(int32_t);
+static_assert((kDropping & (kDropping - 1)) == 0, "the dropped references wait in a ring");
+
+// Counts down one reference of the record in `slot` now; at 0 it goes back to the pool and
+// its cause loses a reference in turn. Only the table by slot is read: a record given back
+// keeps its stale cause pointer until it is taken again, and nothing reads it before then.
+void count_down_now(int32_t slot) {
     int32_t* links = g_tim.links.data();
     int32_t* references = g_tim.references.data();
     while (slot > 0) {
@@ -95,6 +109,37 @@ void unref_slot(int32_t slot) {
         links[slot] = 0;
         g_tim.records.give(g_tim.records.at(slot), slot);
         slot = cause;
+    }
+}
+
+// Drops one reference of the record in `slot`. The count goes down a few drops later (or
+// when the pools are looked at): the slot's entries in the tables, which have mostly left
+// the cache, are asked for now and read then. A record whose count reaches 0 goes back to
+// the pool then, and its cause's reference is dropped in the same way. Until then the
+// record stays taken: nothing else can reach a record whose last reference was dropped, so
+// counting down later changes no result, only which place a later record is given.
+void unref_slot(int32_t slot) {
+    while (slot > 0) {
+        __builtin_prefetch(g_tim.references.data() + slot, 1);
+        __builtin_prefetch(g_tim.links.data() + slot, 1);
+        int32_t& place = g_tim.dropping[g_tim.drops++ & (kDropping - 1)];
+        int32_t due = place;
+        place = slot;
+        slot = 0;
+        if (due > 0 && --g_tim.references[static_cast<size_t>(due)] == 0) {
+            slot = g_tim.links[static_cast<size_t>(due)];
+            g_tim.links[static_cast<size_t>(due)] = 0;
+            g_tim.records.give(g_tim.records.at(due), due);
+        }
+    }
+}
+
+// Counts down every reference dropped and still waiting.
+void count_down_dropped() {
+    for (uint32_t i = 0; i < kDropping; ++i) {
+        int32_t due = g_tim.dropping[i];
+        g_tim.dropping[i] = 0;
+        count_down_now(due);
     }
 }
 
@@ -177,15 +222,29 @@ void note_initiated(const SignalProcess* s) {
     }
 }
 
-// Asks the cache for what the next transition will read first (its record and its target)
-// while this one runs: the processes of a large network lie far apart in memory.
+// Asks the cache for a transition record and its count by slot (it gains a reference for
+// every transition it causes).
+void prefetch_record(int32_t slot) {
+    if (slot <= 0) return;
+    __builtin_prefetch(g_tim.records.at(slot));
+    __builtin_prefetch(g_tim.references.data() + slot, 1);
+}
+
+// Asks the cache for what the next transitions will read first while this one runs: the
+// processes of a large network lie far apart in memory. The process after the next one
+// names its record's slot in its first line, asked for a turn ago: its record and its
+// second line are asked for now, two turns ahead. The next one's target is named in its
+// second line, asked for a turn ago.
 void prefetch_next(SignalProcess* s) {
-    Process* next = sqs_next_process_prefetched(s);
+    Process* after = nullptr;
+    Process* next = sqs_next_process_prefetched(s, &after);
+    if (after && after->kind == PROCESS_SIGNAL) {
+        prefetch_record(after->transition_slot);
+        __builtin_prefetch(reinterpret_cast<const char*>(after) + sizeof(Process));
+    }
     if (!next || next->kind != PROCESS_SIGNAL) return;
+    prefetch_record(next->transition_slot);   // when it came in ahead of the one asked for
     auto* n = static_cast<SignalProcess*>(next);
-    __builtin_prefetch(n->transition);
-    // Its record gains a reference for every transition it causes.
-    if (n->transition_slot > 0) __builtin_prefetch(g_tim.references.data() + n->transition_slot, 1);
     if (n->element) __builtin_prefetch(n->element);
 }
 
@@ -554,7 +613,10 @@ void sim_initial_level(int level, int32_t element, int pin) {
 
 // ---- Reset --------------------------------------------------------------------------------------------
 
-TimPoolUse tim_pool_use() { return TimPoolUse{g_tim.processes.in_use(), g_tim.records.in_use()}; }
+TimPoolUse tim_pool_use() {
+    count_down_dropped();
+    return TimPoolUse{g_tim.processes.in_use(), g_tim.records.in_use()};
+}
 
 void tim_reset_for_tests() {
     SimRun& run = sim_run();

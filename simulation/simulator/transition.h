@@ -75,7 +75,8 @@ void tim_unref_transition(TransitionRecord* r);
 // descent that the scheduling knows whole are then walked again before they are cut.
 void tim_release_chain(TransitionRecord* r);
 
-// The signal processes and transition records of the run not given back to their pools.
+// The signal processes and transition records of the run not given back to their pools
+// (a record's references dropped a moment ago are counted down first).
 struct TimPoolUse {
     int32_t processes;
     int32_t records;

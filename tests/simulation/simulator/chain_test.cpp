@@ -2,6 +2,8 @@
 // reached through the result file, with and without correlation.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "harness.h"
 #include "simulation/simulator/model_factory.h"
 #include "simulation/simulator/nbld.h"
@@ -82,6 +84,36 @@ TEST_F(Chains, ALongerRunKeepsNoMoreProcessesOrRecordsInUse) {
         EXPECT_GT(short_run.records, 0);
         EXPECT_EQ(long_run.processes, short_run.processes);
         EXPECT_EQ(long_run.records, short_run.records);
+    }
+}
+
+// The records of the run still in use are exactly those that the processes left at the
+// pins reach through their causes: a reference dropped by the last transitions (whose count
+// goes down a while after the drop) has gone back to the pool by the time the pools are
+// looked at, whether the run ended early or late in its ring of dropped references.
+TEST_F(Chains, RecordsInUseAreThoseTheProcessesLeftReach) {
+    for (double until : {40.0, 41.0, 42.0, 43.0, 47.0, 400.0}) {
+        for (bool correlation_off : {false, true}) {
+            Element* inv = run_oscillator(5, correlation_off, until);
+            Element* net = sim_run().elements[2];
+            std::set<const TransitionRecord*> reached;
+            std::set<const SignalProcess*> processes;
+            for (Element* e : {inv, net}) {
+                for (int pin = -e->inputs; pin <= e->outputs; ++pin) {
+                    for (SignalProcess* s = elem_newest(e, pin); s; s = s->previous) {
+                        processes.insert(s);
+                        for (const TransitionRecord* r = s->transition; r && r != sim_run().root; r = r->cause) {
+                            reached.insert(r);
+                        }
+                    }
+                }
+            }
+            SCOPED_TRACE(testing::Message() << "until " << until << (correlation_off ? ", correlation off" : ""));
+            TimPoolUse use = tim_pool_use();
+            EXPECT_GE(reached.size(), 5u);
+            EXPECT_EQ(use.records, static_cast<int32_t>(reached.size()));
+            EXPECT_EQ(use.processes, static_cast<int32_t>(processes.size()));
+        }
     }
 }
 

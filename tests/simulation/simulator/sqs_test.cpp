@@ -227,6 +227,37 @@ TEST_F(Scheduler, CancelAndPassivate) {
     EXPECT_EQ(sqs_next_process(p2), nullptr);
 }
 
+// The look ahead names the next process and the one after it, in the order they will run,
+// and none past the end of the set.
+TEST_F(Scheduler, LookAheadNamesTheNextTwoProcesses) {
+    Process* p1 = proc(0, "P1");
+    Process* p2 = proc(1, "P2");
+    Process* p3 = proc(2, "P3");
+    sqs_schedule(p2, 20.0);
+    sqs_schedule(p1, 10.0);
+    sqs_schedule(p3, 20.0);
+    struct Case {
+        Process* from;
+        Process* next;
+        Process* after;
+    };
+    const Case cases[] = {
+        {sqs_control(), p1, p2},
+        {p1, p2, p3},
+        {p2, p3, nullptr},
+        {p3, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        Process* after = p1;   // overwritten, also when there is none
+        EXPECT_EQ(sqs_next_process_prefetched(c.from, &after), c.next) << g_names[c.from];
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(sqs_next_process_prefetched(c.from), c.next);
+    }
+    Process* after = p1;
+    EXPECT_EQ(sqs_next_process_prefetched(proc(3, "P4"), &after), nullptr);   // passive
+    EXPECT_EQ(after, nullptr);
+}
+
 // The current process moved to a time not after now stays at now: the earliest time a
 // notice may take is the current notice's, whose time counts even though the notice itself
 // leaves for the new place. Taking the next notice's time instead would put C behind P1.
