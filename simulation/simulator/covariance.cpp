@@ -283,7 +283,7 @@ void keep_sum(TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
 
 // The entries of a walk past which sums are kept as the transitions are written
 // (keep_running_sum).
-constexpr size_t kLongWalk = 64;
+constexpr size_t kLongWalk = 16;
 
 // The walk of (a, b), through kept sums where it may.
 void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
@@ -340,7 +340,7 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
 // it follows from a sum already kept: the sum of their causes plus their own term, which
 // is what a walk that steps down from (x, y) gives (steps_down), in the same order of
 // summation. Two transitions made straight from the root have paths of themselves alone
-// and no common transition: their sum is their own term. So along a line of elements
+// and no common transition, wherever their element lies: their sum is their own term. So along a line of elements
 // outside every loop the sum of the two newest transitions of each output is ready when a
 // pulse check asks for it, and the check reads it instead of walking both chains down to
 // their roots. Nothing is walked here: without a sum of the causes nothing is kept. It is
@@ -365,8 +365,10 @@ void keep_running_sum(TransitionRecord* x, TransitionRecord* y) {
         sum.common_variance = kept.common_variance;
     }
     if (x->record <= 0 || !x->file_exact || x->source_element != y->source_element) return;
-    Element* owner = sim_element(x->source_element);
-    if (!owner || !owner->loop_free) return;
+    if (cy != root) {
+        Element* owner = sim_element(x->source_element);
+        if (!owner || !owner->loop_free) return;
+    }
     if (!sim_run().params.correlation_off && x->delay_deviation > 0.0f && y->delay_deviation > 0.0f) {
         add_pair_term(entry_of(x), entry_of(y), &sum.terms);
     }

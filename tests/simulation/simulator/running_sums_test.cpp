@@ -1,0 +1,118 @@
+// Covariance sums kept as the transitions are written: along a line of buffers outside
+// every loop, the sum of an output's two newest transitions follows from that of their
+// causes, so a pulse check at the next buffer finds it ready and reads no history; it must
+// be the sum that the whole walk of both chains gives, to the bit.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "harness.h"
+#include "simulation/simulator/nbld.h"
+
+namespace {
+
+using namespace simtest;
+
+class RunningSums : public RunTest {};
+
+void follow_input(Element* e) { e->cls->drive_output(e, 1, elem_pin_level(e, -1)); }
+
+constexpr int kBuffers = 40;
+
+// S drives B1 .. B40 in a row, B40 a sink. Each buffer has delay 10 and a deviation of its
+// own, and correlates a rise with a fall and a fall with a rise by factors of its own, so
+// that pairing the terms the other way round or summing them in another order gives
+// another value. The queue length 3 cuts every chain far below its
+// root. With races on, each buffer's pulse check pairs the two newest transitions of the
+// buffer before it; their chains reach S, 2k entries for Bk, so the checks near the end of
+// the line walk far the first time.
+struct BufferLine {
+    Element* s = nullptr;
+    Element* b[kBuffers + 1] = {};
+
+    BufferLine() {
+        fresh_run(kBuffers + 2, 0);
+        SimRun& run = sim_run();
+        run.params.queue_length = 3;
+        run.params.connection_delay = 0.0;
+        s = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
+        Element* from = s;
+        for (int k = 1; k <= kBuffers; ++k) {
+            char name[8];
+            std::snprintf(name, sizeof name, "B%d", k);
+            b[k] = make_element("BUF", k + 1, 1, 1, true, follow_input, name, "BUF");
+            ComponentType* t = ctype_new(1, 1, 0, 1, 1, 0, 0);
+            t->mean_table[0] = 10.0f;
+            t->deviation_table[0] = 0.3f + 0.0137f * static_cast<float>(k);
+            for (float& v : t->timing_matrix) v = 1.0f;
+            t->timing_matrix[0 * 4 + 1] = 0.5f + 0.0113f * static_cast<float>(k);
+            t->timing_matrix[1 * 4 + 0] = 0.6f + 0.0071f * static_cast<float>(k);
+            t->min_pulse_width = 2.0f;
+            t->race_margin = 1.0f;
+            b[k]->component_type = t;
+            b[k]->race_check = 1;
+            link(from, 1, b[k], -1);
+            from = b[k];
+        }
+        Element* r = make_element("SINK", kBuffers + 2, 1, 0, true, nullptr, "R1", "SINK");
+        r->total_load = 15;
+        link(from, 1, r, -1);
+        nbld_find_loops();
+    }
+    TransitionRecord* older(int k) { return b[k]->newest[elem_pin_index(b[k], 1)]->previous->transition; }
+    TransitionRecord* newer(int k) { return b[k]->newest[elem_pin_index(b[k], 1)]->transition; }
+};
+
+TEST_F(RunningSums, ALineOfBuffersKeepsTheSumsThatTheWholeWalkGives) {
+    BufferLine line;
+    for (int k = 1; k <= kBuffers; ++k) ASSERT_TRUE(line.b[k]->loop_free) << k;
+    SimRun& run = sim_run();
+    drive(line.s, 1, 0, 0.0, 0.0);
+    run_until(450.0);
+    run.start_time = 450.0;
+    // Pulses 6 wide every 50: the end of a pulse finds the buffer's output already switched,
+    // which is a pulse check, and with the spread grown along the line the check is not
+    // certain of the order before it takes the covariance of the two input transitions.
+    double now = 450.0;
+    auto pulse = [&] {
+        drive(line.s, 1, 1, 0.0, 1.0);
+        run_until(now + 6.0);
+        drive(line.s, 1, 0, 0.0, 1.0);
+        now += 50.0;
+        run_until(now);
+    };
+    // The first pulses walk both chains through the history, the deeper checks far enough
+    // that sums are kept from then on as the transitions are written.
+    for (int p = 0; p < 3; ++p) pulse();
+    run_until(now + 500.0);
+    now += 500.0;
+    ASSERT_FALSE(reads().empty()) << "the first checks walk the cut chains through the history";
+    reads().clear();
+    for (int p = 0; p < 4; ++p) pulse();
+    run_until(now + 500.0);
+    EXPECT_TRUE(reads().empty()) << "a check read " << reads().size() << " history records, first " << (reads().empty() ? 0 : reads().front());
+
+    // Each buffer's two newest transitions: their sum, as kept, and the whole walk of both
+    // chains (with the links taken for reversed no sum is used).
+    for (int k = 1; k < kBuffers; ++k) {
+        TransitionRecord* x = line.older(k);
+        TransitionRecord* y = line.newer(k);
+        ASSERT_GT(x->record, 0) << k;
+        ASSERT_GT(y->record, 0) << k;
+        ASSERT_TRUE(y->has_kept_sum) << "B" << k;
+        EXPECT_EQ(tim_kept_sum(y).owner, y->record) << "B" << k;
+        EXPECT_EQ(tim_kept_sum(y).partner, x->record) << "B" << k;
+        reads().clear();
+        double kept = tim_transition_covariance(line.b[k + 1], -1, x, y);
+        EXPECT_TRUE(reads().empty()) << "B" << k;
+        tim_set_links_reversed();
+        double whole = tim_transition_covariance(line.b[k + 1], -1, x, y);
+        tim_covariance_reset_for_tests();
+        EXPECT_FALSE(reads().empty()) << "B" << k << ": the whole walk reads the cut chains";
+        EXPECT_GT(whole, 0.0) << "B" << k;
+        EXPECT_EQ(kept, whole) << "B" << k;
+    }
+    sim_reset_for_tests();
+}
+
+}  // namespace
