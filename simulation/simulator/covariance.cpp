@@ -397,7 +397,7 @@ double tim_transition_covariance(Element* e, int, TransitionRecord* a, Transitio
     return 2.0 * sum;
 }
 
-void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back, TransitionRecord* previous) {
+void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back, const SignalProcess* previous) {
     r->file_exact = 0;
     if (!reads_back || !sums_kept() || r->record <= 0) return;
     // What a walk takes from the record in memory (entry_of) against what it takes from
@@ -406,7 +406,11 @@ void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back
                     r->level == q.level &&
                     std::bit_cast<uint32_t>(r->delay_deviation) == std::bit_cast<uint32_t>(q.delay_deviation) &&
                     std::bit_cast<uint32_t>(r->variance) == std::bit_cast<uint32_t>(q.variance);
-    if (previous && r->file_exact && g_cov.running_sums) keep_running_sum(previous, r);
+    // The process before is looked at only when sums are kept as written: it has mostly
+    // left the cache by now.
+    if (previous && r->file_exact && g_cov.running_sums && previous->transition) {
+        keep_running_sum(previous->transition, r);
+    }
 }
 
 double tim_scratch_covariance(Element* e, int, TransitionRecord* r) {
