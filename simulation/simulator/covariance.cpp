@@ -354,9 +354,10 @@ void keep_running_sum(TransitionRecord* x, TransitionRecord* y) {
     if (cy == root) {
         if (x->cause != root) return;   // one path ends at once, the other not: a walk is needed
     } else {
-        // The partner of the causes' sum is x's cause: its record number, which x keeps,
-        // saves reading the cause itself.
-        if (!cy->has_kept_sum || cy->record <= 0 || x->cause_record <= 0 || !x->cause || x->cause == root) return;
+        // The partner of the causes' sum is x's cause, by the record number that x keeps:
+        // the cause itself is not read, and it may already be cut off (the walk would read
+        // it from the file, with the same values).
+        if (!cy->has_kept_sum || cy->record <= 0 || x->cause_record <= 0 || x->cause == root) return;
         const KeptSum& kept = tim_kept_sum(cy);
         if (kept.owner != cy->record || kept.partner != x->cause_record) return;
         sum.terms = kept.terms;

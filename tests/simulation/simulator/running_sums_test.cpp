@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
 #include "harness.h"
 #include "simulation/simulator/nbld.h"
@@ -63,56 +64,62 @@ struct BufferLine {
     TransitionRecord* newer(int k) { return b[k]->newest[elem_pin_index(b[k], 1)]->transition; }
 };
 
-TEST_F(RunningSums, ALineOfBuffersKeepsTheSumsThatTheWholeWalkGives) {
-    BufferLine line;
-    for (int k = 1; k <= kBuffers; ++k) ASSERT_TRUE(line.b[k]->loop_free) << k;
-    SimRun& run = sim_run();
-    drive(line.s, 1, 0, 0.0, 0.0);
-    run_until(450.0);
-    run.start_time = 450.0;
-    // Pulses 6 wide every 50: the end of a pulse finds the buffer's output already switched,
-    // which is a pulse check, and with the spread grown along the line the check is not
-    // certain of the order before it takes the covariance of the two input transitions.
-    double now = 450.0;
-    auto pulse = [&] {
-        drive(line.s, 1, 1, 0.0, 1.0);
-        run_until(now + 6.0);
-        drive(line.s, 1, 0, 0.0, 1.0);
-        now += 50.0;
-        run_until(now);
-    };
-    // The first pulses walk both chains through the history, the deeper checks far enough
-    // that sums are kept from then on as the transitions are written.
-    for (int p = 0; p < 3; ++p) pulse();
-    run_until(now + 500.0);
-    now += 500.0;
-    ASSERT_FALSE(reads().empty()) << "the first checks walk the cut chains through the history";
-    reads().clear();
-    for (int p = 0; p < 4; ++p) pulse();
-    run_until(now + 500.0);
-    EXPECT_TRUE(reads().empty()) << "a check read " << reads().size() << " history records, first " << (reads().empty() ? 0 : reads().front());
+// Three pulses 6 wide: the end of a pulse finds the buffer's output already switched,
+// which is a pulse check, and with the spread grown along the line the check is not
+// certain of the order before it takes the covariance of the two input transitions; the
+// first checks walk both chains through the history, far enough that sums are kept from
+// then on as the transitions are written. Then four pulses of the case's width: 6 again, or
+// 45, so that a buffer's rise has run four buffers ahead, and its link to its cause is cut,
+// before its fall is written: the sum of the two is kept all the same.
 
-    // Each buffer's two newest transitions: their sum, as kept, and the whole walk of both
-    // chains (with the links taken for reversed no sum is used).
-    for (int k = 1; k < kBuffers; ++k) {
-        TransitionRecord* x = line.older(k);
-        TransitionRecord* y = line.newer(k);
-        ASSERT_GT(x->record, 0) << k;
-        ASSERT_GT(y->record, 0) << k;
-        ASSERT_TRUE(y->has_kept_sum) << "B" << k;
-        EXPECT_EQ(tim_kept_sum(y).owner, y->record) << "B" << k;
-        EXPECT_EQ(tim_kept_sum(y).partner, x->record) << "B" << k;
+TEST_F(RunningSums, ALineOfBuffersKeepsTheSumsThatTheWholeWalkGives) {
+    for (double width : {6.0, 45.0}) {
+        SCOPED_TRACE("pulses " + std::to_string(width) + " wide");
+        BufferLine line;
+        for (int k = 1; k <= kBuffers; ++k) ASSERT_TRUE(line.b[k]->loop_free) << k;
+        SimRun& run = sim_run();
+        drive(line.s, 1, 0, 0.0, 0.0);
+        run_until(450.0);
+        run.start_time = 450.0;
+        double now = 450.0;
+        auto pulse = [&](double width) {
+            drive(line.s, 1, 1, 0.0, 1.0);
+            run_until(now + width);
+            drive(line.s, 1, 0, 0.0, 1.0);
+            now += 100.0;
+            run_until(now);
+        };
+        for (int p = 0; p < 3; ++p) pulse(6.0);
+        now += 500.0;
+        run_until(now);
+        ASSERT_FALSE(reads().empty()) << "the first checks walk the cut chains through the history";
         reads().clear();
-        double kept = tim_transition_covariance(line.b[k + 1], -1, x, y);
-        EXPECT_TRUE(reads().empty()) << "B" << k;
-        tim_set_links_reversed();
-        double whole = tim_transition_covariance(line.b[k + 1], -1, x, y);
-        tim_covariance_reset_for_tests();
-        EXPECT_FALSE(reads().empty()) << "B" << k << ": the whole walk reads the cut chains";
-        EXPECT_GT(whole, 0.0) << "B" << k;
-        EXPECT_EQ(kept, whole) << "B" << k;
+        for (int p = 0; p < 4; ++p) pulse(width);
+        run_until(now + 500.0);
+        EXPECT_TRUE(reads().empty()) << "a check read " << reads().size() << " history records";
+
+        // Each buffer's two newest transitions: their sum, as kept, and the whole walk of
+        // both chains (with the links taken for reversed no sum is used).
+        for (int k = 1; k < kBuffers; ++k) {
+            TransitionRecord* x = line.older(k);
+            TransitionRecord* y = line.newer(k);
+            ASSERT_GT(x->record, 0) << k;
+            ASSERT_GT(y->record, 0) << k;
+            ASSERT_TRUE(y->has_kept_sum) << "B" << k;
+            EXPECT_EQ(tim_kept_sum(y).owner, y->record) << "B" << k;
+            EXPECT_EQ(tim_kept_sum(y).partner, x->record) << "B" << k;
+            reads().clear();
+            double kept = tim_transition_covariance(line.b[k + 1], -1, x, y);
+            EXPECT_TRUE(reads().empty()) << "B" << k;
+            tim_set_links_reversed();
+            double whole = tim_transition_covariance(line.b[k + 1], -1, x, y);
+            tim_covariance_reset_for_tests();
+            EXPECT_FALSE(reads().empty()) << "B" << k << ": the whole walk reads the cut chains";
+            EXPECT_GT(whole, 0.0) << "B" << k;
+            EXPECT_EQ(kept, whole) << "B" << k;
+        }
+        sim_reset_for_tests();
     }
-    sim_reset_for_tests();
 }
 
 }  // namespace
