@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "harness.h"
 #include "simulation/simulator/nbld.h"
@@ -17,6 +18,25 @@ using namespace simtest;
 class RunningSums : public RunTest {};
 
 void follow_input(Element* e) { e->cls->drive_output(e, 1, elem_pin_level(e, -1)); }
+void exclusive_or(Element* e) {
+    int a = elem_pin_level(e, -1);
+    int b = elem_pin_level(e, -2);
+    e->cls->drive_output(e, 1, a == LEVEL_X || b == LEVEL_X ? LEVEL_X : a ^ b);
+}
+
+// A buffer's delay 10 with a deviation of its own, and a rise correlated with a fall and a
+// fall with a rise by factors of its own.
+ComponentType* buffer_type(int k) {
+    ComponentType* t = ctype_new(1, 1, 0, 1, 1, 0, 0);
+    t->mean_table[0] = 10.0f;
+    t->deviation_table[0] = 0.3f + 0.0137f * static_cast<float>(k);
+    for (float& v : t->timing_matrix) v = 1.0f;
+    t->timing_matrix[0 * 4 + 1] = 0.5f + 0.0113f * static_cast<float>(k);
+    t->timing_matrix[1 * 4 + 0] = 0.6f + 0.0071f * static_cast<float>(k);
+    t->min_pulse_width = 2.0f;
+    t->race_margin = 1.0f;
+    return t;
+}
 
 constexpr int kBuffers = 40;
 
@@ -31,10 +51,16 @@ struct BufferLine {
     Element* s = nullptr;
     Element* b[kBuffers + 1] = {};
 
-    BufferLine() {
-        fresh_run(kBuffers + 2, 0);
+    // With `taps`: a second source S2 through C1 and C2, and an XOR of B40 and C2 in place
+    // of the sink.
+    Element* s2 = nullptr;
+    Element* c[3] = {};
+    Element* x = nullptr;
+
+    explicit BufferLine(int queue_length = 3, bool taps = false) {
+        fresh_run(kBuffers + (taps ? 6 : 2), 0);
         SimRun& run = sim_run();
-        run.params.queue_length = 3;
+        run.params.queue_length = queue_length;
         run.params.connection_delay = 0.0;
         s = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
         Element* from = s;
@@ -42,26 +68,48 @@ struct BufferLine {
             char name[8];
             std::snprintf(name, sizeof name, "B%d", k);
             b[k] = make_element("BUF", k + 1, 1, 1, true, follow_input, name, "BUF");
-            ComponentType* t = ctype_new(1, 1, 0, 1, 1, 0, 0);
-            t->mean_table[0] = 10.0f;
-            t->deviation_table[0] = 0.3f + 0.0137f * static_cast<float>(k);
-            for (float& v : t->timing_matrix) v = 1.0f;
-            t->timing_matrix[0 * 4 + 1] = 0.5f + 0.0113f * static_cast<float>(k);
-            t->timing_matrix[1 * 4 + 0] = 0.6f + 0.0071f * static_cast<float>(k);
-            t->min_pulse_width = 2.0f;
-            t->race_margin = 1.0f;
-            b[k]->component_type = t;
+            b[k]->component_type = buffer_type(k);
             b[k]->race_check = 1;
             link(from, 1, b[k], -1);
             from = b[k];
         }
-        Element* r = make_element("SINK", kBuffers + 2, 1, 0, true, nullptr, "R1", "SINK");
-        r->total_load = 15;
-        link(from, 1, r, -1);
+        if (!taps) {
+            Element* r = make_element("SINK", kBuffers + 2, 1, 0, true, nullptr, "R1", "SINK");
+            r->total_load = 15;
+            link(from, 1, r, -1);
+        } else {
+            // An XOR's transitions caused through its two inputs in turn: the sum kept on
+            // the cause of the second is that of another pair than the two causes.
+            s2 = make_element("SOURCE", kBuffers + 2, 0, 1, true, nullptr, "S2", "SRC");
+            Element* from2 = s2;
+            for (int k = 1; k <= 2; ++k) {
+                char name[8];
+                std::snprintf(name, sizeof name, "C%d", k);
+                c[k] = make_element("BUF", kBuffers + 2 + k, 1, 1, true, follow_input, name, "BUF");
+                c[k]->component_type = buffer_type(kBuffers + k);
+                link(from2, 1, c[k], -1);
+                from2 = c[k];
+            }
+            x = make_element("XOR", kBuffers + 5, 2, 1, true, exclusive_or, "X1", "XOR");
+            ComponentType* t = ctype_new(2, 1, 0, 1, 1, 0, 0);
+            t->mean_table[0] = 7.0f;
+            t->deviation_table[0] = 0.83f;
+            for (float& v : t->timing_matrix) v = 1.0f;
+            t->timing_matrix[0 * 4 + 1] = 0.37f;
+            t->timing_matrix[1 * 4 + 0] = 0.91f;
+            x->component_type = t;
+            link(from, 1, x, -1);
+            link(from2, 1, x, -2);
+            Element* r = make_element("SINK", kBuffers + 6, 1, 0, true, nullptr, "R1", "SINK");
+            r->total_load = 15;
+            link(x, 1, r, -1);
+        }
         nbld_find_loops();
     }
-    TransitionRecord* older(int k) { return b[k]->newest[elem_pin_index(b[k], 1)]->previous->transition; }
-    TransitionRecord* newer(int k) { return b[k]->newest[elem_pin_index(b[k], 1)]->transition; }
+    TransitionRecord* older(int k) { return older_of(b[k]); }
+    TransitionRecord* newer(int k) { return newer_of(b[k]); }
+    static TransitionRecord* older_of(Element* e) { return e->newest[elem_pin_index(e, 1)]->previous->transition; }
+    static TransitionRecord* newer_of(Element* e) { return e->newest[elem_pin_index(e, 1)]->transition; }
 };
 
 // Three pulses 6 wide: the end of a pulse finds the buffer's output already switched,
@@ -119,6 +167,65 @@ TEST_F(RunningSums, ALineOfBuffersKeepsTheSumsThatTheWholeWalkGives) {
             EXPECT_EQ(kept, whole) << "B" << k;
         }
         sim_reset_for_tests();
+    }
+}
+
+// At the least queue length, at the line's, and at one that cuts no chain of the line, with
+// the XOR's newest two transitions caused through its two inputs: each covariance read
+// through the sums kept as the transitions were written is the whole walk's.
+TEST_F(RunningSums, KeptSumsEqualTheWholeWalkAtEveryQueueLengthAndAcrossInputs) {
+    for (int queue_length : {2, 3, 100}) {
+        for (double width : {6.0, 45.0}) {
+            SCOPED_TRACE("queue length " + std::to_string(queue_length) + ", pulses " + std::to_string(width) + " wide");
+            BufferLine line(queue_length, true);
+            drive(line.s2, 1, 0, 0.0, 0.0);
+            drive(line.s, 1, 0, 0.0, 0.0);
+            run_until(450.0);
+            sim_run().start_time = 450.0;
+            double now = 450.0;
+            auto step = [&](Element* source, int level, double wait) {
+                drive(source, 1, level, 0.0, 1.0, 0.2);
+                now += wait;
+                run_until(now);
+            };
+            for (int p = 0; p < 3; ++p) {
+                step(line.s, 1, 6.0);
+                step(line.s, 0, 94.0);
+            }
+            run_until(now += 500.0);
+            for (int p = 0; p < 4; ++p) {
+                step(line.s, 1, width);
+                step(line.s, 0, 100.0 - width);
+            }
+            run_until(now += 500.0);
+            // S2 up and down, then a rise along the line and S2 up again: the XOR's last two
+            // transitions come from B40 and from C2.
+            step(line.s2, 1, 100.0);
+            step(line.s2, 0, 100.0);
+            step(line.s, 1, 600.0);
+            step(line.s2, 1, 100.0);
+            TransitionRecord* x = BufferLine::older_of(line.x);
+            TransitionRecord* y = BufferLine::newer_of(line.x);
+            ASSERT_GT(x->record, 0);
+            ASSERT_GT(y->record, 0);
+            ASSERT_EQ(x->trigger_pin, -1);
+            ASSERT_EQ(y->trigger_pin, -2);
+
+            std::vector<Element*> outputs{line.x, line.c[1], line.c[2]};
+            for (int k = 1; k < kBuffers; ++k) outputs.push_back(line.b[k]);
+            std::vector<double> kept;
+            for (Element* e : outputs) {
+                kept.push_back(tim_transition_covariance(line.x, -1, BufferLine::older_of(e), BufferLine::newer_of(e)));
+            }
+            tim_set_links_reversed();   // no kept sum is read from here on
+            for (size_t i = 0; i < outputs.size(); ++i) {
+                Element* e = outputs[i];
+                double whole = tim_transition_covariance(line.x, -1, BufferLine::older_of(e), BufferLine::newer_of(e));
+                EXPECT_GT(whole, 0.0) << e->instance_name;
+                EXPECT_EQ(kept[i], whole) << e->instance_name;
+            }
+            sim_reset_for_tests();
+        }
     }
 }
 
