@@ -24,6 +24,14 @@ void exclusive_or(Element* e) {
     e->cls->drive_output(e, 1, a == LEVEL_X || b == LEVEL_X ? LEVEL_X : a ^ b);
 }
 
+// Low while pin -1 is low, else the inverse of pin -2.
+void gated_inverter(Element* e) {
+    int enable = elem_pin_level(e, -1);
+    int level = elem_pin_level(e, -2);
+    int out = enable == LEVEL_LOW ? LEVEL_LOW : enable == LEVEL_X || level == LEVEL_X ? LEVEL_X : 1 - level;
+    e->cls->drive_output(e, 1, out);
+}
+
 // A buffer's delay 10 with a deviation of its own, and a rise correlated with a fall and a
 // fall with a rise by factors of its own.
 ComponentType* buffer_type(int k) {
@@ -227,6 +235,61 @@ TEST_F(RunningSums, KeptSumsEqualTheWholeWalkAtEveryQueueLengthAndAcrossInputs) 
             sim_reset_for_tests();
         }
     }
+}
+
+// A ring of a gated inverter and 20 buffers oscillates once enabled: each transition of a
+// buffer has the one before it on the same output among its causes, so the sum of the two
+// is not that of their causes plus their own term, even when the causes' sum is kept.
+TEST_F(RunningSums, InALoopTheSumOfTwoTransitionsIsNotTakenFromTheirCauses) {
+    constexpr int kRing = 20;
+    fresh_run(kRing + 2, 0);
+    sim_run().params.queue_length = 100;
+    Element* s = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
+    Element* g = make_element("GATE", 2, 2, 1, true, gated_inverter, "G1", "GATE");
+    ComponentType* gate = ctype_new(2, 1, 0, 1, 1, 0, 0);
+    gate->mean_table[0] = 7.0f;
+    gate->deviation_table[0] = 0.45f;
+    for (float& v : gate->timing_matrix) v = 1.0f;
+    g->component_type = gate;
+    link(s, 1, g, -1);
+    Element* b[kRing + 1] = {};
+    Element* from = g;
+    for (int k = 1; k <= kRing; ++k) {
+        char name[8];
+        std::snprintf(name, sizeof name, "B%d", k);
+        b[k] = make_element("BUF", k + 2, 1, 1, true, follow_input, name, "BUF");
+        b[k]->component_type = buffer_type(k);
+        link(from, 1, b[k], -1);
+        from = b[k];
+    }
+    link(from, 1, g, -2);
+    nbld_find_loops();
+    ASSERT_FALSE(b[11]->loop_free);
+    drive(s, 1, 0, 0.0, 0.0);
+    run_until(450.0);
+    sim_run().start_time = 450.0;
+    drive(s, 1, 1, 0.0, 1.0, 0.2);
+    // The gate switches at 457 and B10 100 later, every 207 after that; B11 10 after B10.
+    double b10 = 457.0 + 100.0 + 4 * 207.0;
+    run_until(b10 + 1.0);
+    TransitionRecord* cx = BufferLine::older_of(b[10]);
+    TransitionRecord* cy = BufferLine::newer_of(b[10]);
+    ASSERT_GT(cx->record, 0);
+    ASSERT_GT(cy->record, 0);
+    // The walk of B10's two newest keeps their sum, and is long enough that sums are kept as
+    // the transitions are written from now on.
+    tim_transition_covariance(b[11], -1, cx, cy);
+    ASSERT_TRUE(cy->has_kept_sum);
+    run_until(b10 + 20.0);
+    TransitionRecord* x = BufferLine::older_of(b[11]);
+    TransitionRecord* y = BufferLine::newer_of(b[11]);
+    ASSERT_EQ(y->cause, cy);
+    ASSERT_EQ(x->cause_record, cx->record);
+    double kept = tim_transition_covariance(b[12], -1, x, y);
+    tim_set_links_reversed();
+    double whole = tim_transition_covariance(b[12], -1, x, y);
+    EXPECT_GT(whole, 0.0);
+    EXPECT_EQ(kept, whole);
 }
 
 }  // namespace
