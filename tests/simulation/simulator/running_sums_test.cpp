@@ -221,6 +221,16 @@ TEST_F(RunningSums, KeptSumsEqualTheWholeWalkAtEveryQueueLengthAndAcrossInputs) 
 
             std::vector<Element*> outputs{line.x, line.c[1], line.c[2]};
             for (int k = 1; k < kBuffers; ++k) outputs.push_back(line.b[k]);
+            // Where the queue length cuts the line's chains, the first checks walked far and
+            // along both lines the sums were kept as the transitions were written. (A chain
+            // whole in memory is stepped down to its first transitions, and nothing is walked
+            // far.)
+            for (size_t i = 1; queue_length < kBuffers && i < outputs.size(); ++i) {
+                TransitionRecord* newer = BufferLine::newer_of(outputs[i]);
+                ASSERT_TRUE(newer->has_kept_sum) << outputs[i]->instance_name;
+                EXPECT_EQ(tim_kept_sum(newer).owner, newer->record) << outputs[i]->instance_name;
+                EXPECT_EQ(tim_kept_sum(newer).partner, BufferLine::older_of(outputs[i])->record) << outputs[i]->instance_name;
+            }
             std::vector<double> kept;
             for (Element* e : outputs) {
                 kept.push_back(tim_transition_covariance(line.x, -1, BufferLine::older_of(e), BufferLine::newer_of(e)));
