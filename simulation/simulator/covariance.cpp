@@ -28,6 +28,9 @@ struct ChainEntry {
 struct CovarianceState {
     bool shared_output;
     bool links_reversed;        // a pin other than an output was driven
+    // Set once a long walk was made for two transitions of one output (pair_sum): sums of
+    // two transitions of an output in a row are then kept as they are written.
+    bool running_sums;
     // Scratch chains of the current evaluation: the paths of the last covariance from
     // the two records down to (not including) their latest common transition.
     TransitionRecord* scratch_a;
@@ -278,6 +281,10 @@ void keep_sum(TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
     kept.common_variance = sum.common_variance;
 }
 
+// The entries of a walk past which sums are kept as the transitions are written
+// (keep_running_sum).
+constexpr size_t kLongWalk = 16;
+
 // The walk of (a, b), through kept sums where it may.
 void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
     bool keep = sums_kept() && !tim_links_reversed();
@@ -307,6 +314,10 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
     bool exact = kept;
     if (!kept) {
         exact = walk_pair(x, y, out);
+        if (keep && x->source_element == y->source_element &&
+            g_cov.path_a.size() + g_cov.path_b.size() > kLongWalk) {
+            g_cov.running_sums = true;
+        }
         if (keep && exact && x != y && x->record > 0 && y->record > 0) keep_sum(x, y, *out);
     }
     if (!steps.empty()) {
@@ -323,6 +334,46 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
         }
         if (exact) keep_sum(p, q, *out);
     }
+}
+
+// Keeps the sum of (x, y), two transitions of one output in a row, as y is written, when
+// it follows from a sum already kept: the sum of their causes plus their own term, which
+// is what a walk that steps down from (x, y) gives (steps_down), in the same order of
+// summation. Two transitions made straight from the root have paths of themselves alone
+// and no common transition, wherever their element lies: their sum is their own term. So along a line of elements
+// outside every loop the sum of the two newest transitions of each output is ready when a
+// pulse check asks for it, and the check reads it instead of walking both chains down to
+// their roots. Nothing is walked here: without a sum of the causes nothing is kept. It is
+// done only once a long walk of such a pair has shown that a line is asked for
+// (running_sums), so that a network whose checks pair different elements pays nothing.
+void keep_running_sum(TransitionRecord* x, TransitionRecord* y) {
+    TransitionRecord* cy = y->cause;
+    if (!cy || x == y || tim_links_reversed()) return;
+    TransitionRecord* root = sim_run().root;
+    PairSum sum;
+    if (cy == root) {
+        if (x->cause != root) return;   // one path ends at once, the other not: a walk is needed
+    } else {
+        // The partner of the causes' sum is x's cause, by the record number that x keeps:
+        // the cause itself is not read, and it may already be cut off (the walk would read
+        // it from the file, with the same values).
+        if (!cy->has_kept_sum || cy->record <= 0 || x->cause_record <= 0 || x->cause == root) return;
+        const KeptSum& kept = tim_kept_sum(cy);
+        if (kept.owner != cy->record || kept.partner != x->cause_record) return;
+        sum.terms = kept.terms;
+        sum.found = kept.common != 0;
+        sum.common_element = kept.common_element;
+        sum.common_variance = kept.common_variance;
+    }
+    if (x->record <= 0 || !x->file_exact || x->source_element != y->source_element) return;
+    if (cy != root) {
+        Element* owner = sim_element(x->source_element);
+        if (!owner || !owner->loop_free) return;
+    }
+    if (!sim_run().params.correlation_off && x->delay_deviation > 0.0f && y->delay_deviation > 0.0f) {
+        add_pair_term(entry_of(x), entry_of(y), &sum.terms);
+    }
+    keep_sum(x, y, sum);
 }
 
 }  // namespace
@@ -347,7 +398,7 @@ double tim_transition_covariance(Element* e, int, TransitionRecord* a, Transitio
     return 2.0 * sum;
 }
 
-void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back) {
+void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back, const SignalProcess* previous) {
     r->file_exact = 0;
     if (!reads_back || !sums_kept() || r->record <= 0) return;
     // What a walk takes from the record in memory (entry_of) against what it takes from
@@ -356,6 +407,11 @@ void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back
                     r->level == q.level &&
                     std::bit_cast<uint32_t>(r->delay_deviation) == std::bit_cast<uint32_t>(q.delay_deviation) &&
                     std::bit_cast<uint32_t>(r->variance) == std::bit_cast<uint32_t>(q.variance);
+    // The process before is looked at only when sums are kept as written: it has mostly
+    // left the cache by now.
+    if (previous && r->file_exact && g_cov.running_sums && previous->transition) {
+        keep_running_sum(previous->transition, r);
+    }
 }
 
 double tim_scratch_covariance(Element* e, int, TransitionRecord* r) {

@@ -30,8 +30,10 @@ double tim_transition_covariance(Element* e, int pin, TransitionRecord* a, Trans
 double tim_scratch_covariance(Element* e, int pin, TransitionRecord* r);
 // Notes, for a record just written as q (reads_back: the write hook found that the file
 // gives q back), whether reading it back gives the record's own values; only while the
-// covariance walks may keep their sums (race calculations on, chip design off).
-void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back);
+// covariance walks may keep their sums (race calculations on, chip design off). `previous`
+// is the process of the same output before r's (null: none): the sum of its transition
+// and r is kept when the sum of their causes is.
+void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back, const SignalProcess* previous);
 // Forgets the scratch chains (done before every evaluation).
 void tim_clear_scratch();
 // The shared-output flag of the last tim_transition_covariance.

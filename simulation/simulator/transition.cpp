@@ -367,7 +367,7 @@ void tim_write_result(SignalProcess* s) {
     q.delay_deviation = r->delay_deviation;
     q.time = s->time;
     bool reads_back = run.hooks.write_result && run.hooks.write_result(run.hooks.result_context, number, q) != 0;
-    tim_note_written(r, q, reads_back);
+    tim_note_written(r, q, reads_back, s->previous);
 }
 
 void transition_event_actions(Process* p) {
