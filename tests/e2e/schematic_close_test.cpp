@@ -1,0 +1,68 @@
+// The window's close box met at every kind of wait of the schematic editor: a command's second
+// pick, a typed answer, a YES/NO question, a form and a field's typed value, a list, the design
+// and page choosers, and EXIT's own question. Each run closes the window there with more input
+// left in the script: the close must end what waits at once and run EXIT, which ends the
+// editor when nothing is modified and asks first when something is; the input after EXIT's
+// answers is never reached.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "schematic_script.h"
+#include "testutil/walk.h"
+
+namespace {
+
+using namespace schscript;
+
+struct Close {
+    const char* name;
+    std::string reach;         // after the backup form's NO, up to the wait the close meets
+    std::string answers = "";  // EXIT's questions after the close, when the design is modified
+    const char* saved = "";    // the design library those answers save
+    bool demo = false;         // the design DEMO is in the working directory
+};
+
+TEST(SchematicClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
+    const std::string define = kComponent + kDefine + kAnswerArea;   // "Type number = " waits
+    const std::string save = "key Y\ntype closed\n";                 // save it, under CLOSED
+    const std::vector<Close> table = {
+        // The first gate of a new 74LS00 picked from its line-up: the drop waits. The gates
+        // already placed are work that EXIT saves.
+        {"the second pick of a drop", define + "type 74LS00\nkey Y\n" + page(71, 112), save, "closed.lib"},
+        {"a typed answer", define},
+        // The identity question: its NO would ask for an identity to be typed.
+        {"a yes/no question", define + "type 74LS00\n"},
+        {"a form", kWorkingDefaults},
+        // The component prefix asks for a value typed; the form stays up after it.
+        {"a typed field of a form", kWorkingDefaults + defaults_row(6)},
+        {"a list", kFormat},
+        {"the design chooser", kFetch, "", "", true},
+        {"the page chooser", kFetch + design_entry(3, 2), "", "", true},
+        // EXIT picked on a modified design: its NO would ask "Are you sure?".
+        {"EXIT's question", kFormat + format_entry(1) + kExit, save, "closed.lib"},
+    };
+    // What a run still has after the close: keys that would bring the script to its end.
+    const std::string left = "key ESC\nkey ESC\nkey ESC\n";
+    for (const Close& c : table) {
+        testutil::TempDir dir;
+        testutil::write_file(dir.file("cae.lgn"), kLocalNames);
+        if (c.demo) {
+            ASSERT_TRUE(write_demo(dir)) << c.name;
+        }
+        const std::string before = kBackupNo + c.reach + "close\n";
+        testutil::WalkRun w = testutil::run_walk(dir, "schematic", {}, before + c.answers + left);
+        EXPECT_EQ(w.run.exit_code, 0) << "closed at " << c.name << ": " << w.run.err << "\n" << w.dialogue;
+        EXPECT_EQ(w.run.err.find("input script ended"), std::string::npos) << "closed at " << c.name;
+        EXPECT_EQ(w.run.err.find("window closed again"), std::string::npos) << "closed at " << c.name;
+        // The command loop never waited again after the close.
+        const long closed = testutil::script_events(before);
+        for (long mark : w.marks) EXPECT_LT(mark, closed) << "closed at " << c.name;
+        if (*c.saved) {
+            EXPECT_TRUE(testutil::file_exists(dir.file(c.saved))) << "closed at " << c.name << ": " << c.saved;
+        }
+    }
+}
+
+}  // namespace
