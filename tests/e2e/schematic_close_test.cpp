@@ -22,6 +22,7 @@ struct Close {
     std::string answers = "";  // EXIT's questions after the close, when the design is modified
     const char* saved = "";    // the design library those answers save
     bool demo = false;         // the design DEMO is in the working directory
+    const char* unsaid = "";   // what the dialogue must not show after the close
 };
 
 TEST(SchematicClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
@@ -32,6 +33,8 @@ TEST(SchematicClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
         // already placed are work that EXIT saves.
         {"the second pick of a drop", define + "type 74LS00\nkey Y\n" + page(71, 112), save, "closed.lib"},
         {"a typed answer", define},
+        // A key begins the type number: the close ends it, no type "7" is looked for.
+        {"a typed answer begun with a key", kComponent + kDefine + "key 7\n", "", "", false, "not in library"},
         // The identity question: its NO would ask for an identity to be typed.
         {"a yes/no question", define + "type 74LS00\n"},
         {"a form", kWorkingDefaults},
@@ -59,6 +62,9 @@ TEST(SchematicClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
         // The command loop never waited again after the close.
         const long closed = testutil::script_events(before);
         for (long mark : w.marks) EXPECT_LT(mark, closed) << "closed at " << c.name;
+        if (*c.unsaid) {
+            EXPECT_EQ(w.dialogue.find(c.unsaid), std::string::npos) << "closed at " << c.name << ":\n" << w.dialogue;
+        }
         if (*c.saved) {
             EXPECT_TRUE(testutil::file_exists(dir.file(c.saved))) << "closed at " << c.name << ": " << c.saved;
         }
