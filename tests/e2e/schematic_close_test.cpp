@@ -1,6 +1,6 @@
 // The window's close box met at every kind of wait of the schematic editor: a command's second
 // pick, a typed answer, a YES/NO question, a form and a field's typed value, a list, the design
-// and page choosers, and EXIT's own question. Each run closes the window there with more input
+// and page choosers, the chooser of a help topic's pages, and EXIT's own question. Each run closes the window there with more input
 // left in the script: the close must end what waits at once and run EXIT, which ends the
 // editor when nothing is modified and asks first when something is; the input after EXIT's
 // answers is never reached.
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/editor/menu.h"
 #include "schematic_script.h"
 #include "testutil/walk.h"
 
@@ -41,6 +42,8 @@ TEST(SchematicClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
         // The component prefix asks for a value typed; the form stays up after it.
         {"a typed field of a form", kWorkingDefaults + defaults_row(6)},
         {"a list", kFormat},
+        // The help pages of FORMAT, from the "?" before it: their chooser of pages waits.
+        {"the chooser of help pages", menu(1600, MENU_HELP_STRIP_LEFT - 20)},
         {"the design chooser", kFetch, "", "", true},
         {"the page chooser", kFetch + design_entry(3, 2), "", "", true},
         // EXIT picked on a modified design: its NO would ask "Are you sure?".
@@ -55,13 +58,16 @@ TEST(SchematicClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
             ASSERT_TRUE(write_demo(dir)) << c.name;
         }
         const std::string before = kBackupNo + c.reach + "close\n";
-        testutil::WalkRun w = testutil::run_walk(dir, "schematic", {}, before + c.answers + left);
+        // The snap is taken if the editor waits for one more input after EXIT's answers.
+        const std::string later = "snap " + dir.file("later.png") + "\n";
+        testutil::WalkRun w = testutil::run_walk(dir, "schematic", {}, before + c.answers + later + left);
         EXPECT_EQ(w.run.exit_code, 0) << "closed at " << c.name << ": " << w.run.err << "\n" << w.dialogue;
         EXPECT_EQ(w.run.err.find("input script ended"), std::string::npos) << "closed at " << c.name;
         EXPECT_EQ(w.run.err.find("window closed again"), std::string::npos) << "closed at " << c.name;
         // The command loop never waited again after the close.
         const long closed = testutil::script_events(before);
         for (long mark : w.marks) EXPECT_LT(mark, closed) << "closed at " << c.name;
+        EXPECT_FALSE(testutil::file_exists(dir.file("later.png"))) << "closed at " << c.name << ": more input waited for";
         if (*c.unsaid) {
             EXPECT_EQ(w.dialogue.find(c.unsaid), std::string::npos) << "closed at " << c.name << ":\n" << w.dialogue;
         }
