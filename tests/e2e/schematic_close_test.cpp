@@ -24,6 +24,7 @@ struct Close {
     const char* saved = "";    // the design library those answers save
     bool demo = false;         // the design DEMO is in the working directory
     const char* unsaid = "";   // what the dialogue must not show after the close
+    const char* unwritten = "";  // a file the ended command must not write
 };
 
 TEST(SchematicClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
@@ -46,6 +47,8 @@ TEST(SchematicClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
         {"the chooser of help pages", menu(1600, MENU_HELP_STRIP_LEFT - 20)},
         {"the design chooser", kFetch, "", "", true},
         {"the page chooser", kFetch + design_entry(3, 2), "", "", true},
+        // Dump all pages asks for the heading first: its NO must not dump the pages.
+        {"the heading question of Dump all pages", kFetchDemo + menu(1500) + menu(1350), "", "", true, "", "p1.mf"},
         // EXIT picked on a modified design: its NO would ask "Are you sure?".
         {"EXIT's question", kFormat + format_entry(1) + kExit, save, "closed.lib"},
     };
@@ -70,6 +73,9 @@ TEST(SchematicClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
         EXPECT_FALSE(testutil::file_exists(dir.file("later.png"))) << "closed at " << c.name << ": more input waited for";
         if (*c.unsaid) {
             EXPECT_EQ(w.dialogue.find(c.unsaid), std::string::npos) << "closed at " << c.name << ":\n" << w.dialogue;
+        }
+        if (*c.unwritten) {
+            EXPECT_FALSE(testutil::file_exists(dir.file(c.unwritten))) << "closed at " << c.name << ": " << c.unwritten;
         }
         if (*c.saved) {
             EXPECT_TRUE(testutil::file_exists(dir.file(c.saved))) << "closed at " << c.name << ": " << c.saved;
