@@ -58,6 +58,8 @@ std::string ask_name(const char* prompt, char first) {
             const char typed[2] = {first, '\0'};
             sch_show_prompt((std::string(prompt) + typed).c_str());
             const int length = editor_read_line("", answer, sizeof answer - 1);
+            // A close of the window ends the name too: the key alone is no name typed.
+            if (sch_closing()) return std::string();
             name = std::string(1, first) + std::string(answer, static_cast<size_t>(length > 0 ? length : 0));
             first = 0;
             text_trim(answer, sizeof answer, name.c_str(), TEXT_TRIM_BOTH, ' ');

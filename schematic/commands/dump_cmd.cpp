@@ -233,6 +233,11 @@ void net_dump_all_pages() {
     if (!level || !remembered) return;
     sch_select_view(SCH_VIEW_ANSWER);
     bool heading = sch_ask_yes_no(SCH_VIEW_ANSWER, "Do you want the heading?") == 1;
+    if (sch_closing()) {
+        // The window was closed at the question: its NO is no answer, nothing is dumped.
+        sch_select_view(SCH_VIEW_PAGE);
+        return;
+    }
     SchFormatState& fs = sch_format_state();
     SheetFormat* format = fs.current;
     std::vector<Page*> pages;

@@ -529,7 +529,8 @@ SchMacroResult scmd_expand_macro(Component*& c) {
         }
         plan.push_back(p);
     });
-    if (!ok) return SCH_MACRO_REFUSED;
+    // A close of the window at a merge question answered nothing: the instance stays whole.
+    if (!ok || sch_closing()) return SCH_MACRO_REFUSED;
 
     // The copy, made on a level of its own and then spliced in.
     Level* copy = sdb_new_level(0);

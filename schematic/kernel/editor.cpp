@@ -294,6 +294,8 @@ int read_input(int* view, double* x, double* y, bool forms_return, int* form_res
     if (form_result) *form_result = 0;
     sch_keep_panels_on_top();
     for (;;) {
+        // A form field's typed value or question may have met the close: the wait ends too.
+        if (sch_closing()) return 0;
         menu_show_busy(0);
         int key = gk_request_locator(view, x, y);
         menu_show_busy(1);

@@ -47,7 +47,7 @@ void sch_show_start_page();
 // meanwhile; picks on forms run their fields and are not returned; key '2' on the page view
 // pans there. Page points come as picked (the symbol editor snaps what it digitises itself).
 // The input becomes the menu framework's last event. Returns the key, 0 when the input was
-// cancelled.
+// cancelled (at once while sch_closing()).
 int sch_read_input(int* view, double* x, double* y);
 
 // As sch_read_input, but a pick that a form field took is returned too, with the field's

@@ -15,6 +15,7 @@
 #include "graphics/gk.h"
 #include "graphics/lists.h"
 #include "graphics/tw.h"
+#include "platform/raster/raster.h"
 #include "schematic/kernel/defaults.h"
 #include "schematic/kernel/conndraw.h"
 #include "schematic/kernel/gridmap.h"
@@ -119,7 +120,11 @@ void sch_forget_message() { g_engine.message_shown = false; }
 
 void sch_report(const char* message) { elog_write(message); }
 
+bool sch_closing() { return ras_close_requested(); }
+
 int sch_read_line(const char* prompt, char* buffer, size_t cap) {
+    if (buffer && cap > 0) buffer[0] = '\0';
+    if (sch_closing()) return 0;
     menu_show_busy(0);
     int length = tw_read_line(buffer, cap, prompt ? prompt : "", TEXT_TRIM_BOTH);
     menu_show_busy(1);
@@ -127,6 +132,7 @@ int sch_read_line(const char* prompt, char* buffer, size_t cap) {
 }
 
 int sch_ask_yes_no(int view, const char* question, double x, double y) {
+    if (sch_closing()) return 0;
     if (view != SCH_VIEW_HELP) view = SCH_VIEW_ANSWER;
     if (x < 0 || y < 0) {
         x = view == SCH_VIEW_HELP ? 0.02 : kAnswerX;

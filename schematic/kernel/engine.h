@@ -30,11 +30,18 @@ void sch_forget_message();
 // Logs a message in "cae.err" (date-time and message lines; skipped when the log cannot be
 // opened) and shows it.
 void sch_report(const char* message);
+// True from a close of the window until the command loop answers it with EXIT. Meanwhile
+// every wait of a command ends at once as the wait that met the close did (an empty line, a
+// NO, a cancelled input), so that the command ends without taking more input and EXIT asks
+// its questions next.
+bool sch_closing();
 // Reads a line in the dialogue window after the prompt, with "BUSY" hidden meanwhile.
 // Returns its length; the buffer holds at most cap - 1 characters, blanks trimmed at both ends.
+// Empty at once while sch_closing().
 int sch_read_line(const char* prompt, char* buffer, size_t cap);
 // Asks a question in a YES/NO box: view SCH_VIEW_ANSWER (the answer field; (x, y) negative
-// places it at the field's start) or SCH_VIEW_HELP. 1 YES, 0 NO.
+// places it at the field's start) or SCH_VIEW_HELP. 1 YES, 0 NO; NO at once while
+// sch_closing().
 int sch_ask_yes_no(int view, const char* question, double x = -1, double y = -1);
 // The YES/NO question of the database's hooks (asked in the answer field).
 int sch_ask_yes_no_hook(const char* question);

@@ -92,6 +92,9 @@ Page* sch_choose_page(bool* made) {
         size_t first_page = names.size();
         ring_for_each<Page>(level->pages, [&](Page* p) { names.push_back((p == db.current_page ? "*" : " ") + p->name); });
         size_t chosen = static_cast<size_t>(run_list(names, !fetch));
+        // A close of the window ends the choice without a page (FETCH shows the first one),
+        // rather than taking the close for the first entry, BRAND NEW, and asking its name.
+        if (sch_closing()) return nullptr;
         if (!fetch && chosen == 0) return nullptr;
         std::string name;
         if (chosen < first_page) {

@@ -10,7 +10,7 @@ struct Text;
 void sch_show_page(Page* page);
 
 // The page chooser of sch_select_page and FETCH DESIGN (see pages.cpp). Returns the page
-// chosen, made when new (*made set), or null.
+// chosen, made when new (*made set), or null (also when the window was closed meanwhile).
 Page* sch_choose_page(bool* made);
 // "\nSelect page!", then the chooser; a page other than the current one becomes current and is
 // shown (the old page's segments erased first).

@@ -116,4 +116,33 @@ TEST(ArtworkWalk, EveryFieldAndPageComesBackToThePageLoop) {
     }
 }
 
+
+// The window's close box is QUIT at once at the waits no other run closes at: the typed design
+// name, the drill table and a drill category typed on it. GO is left in the script after the
+// close; it must not be reached: exit code 0 and no plan written.
+TEST(ArtworkWalk, TheCloseBoxIsQuitAtOnceAtTheDesignPromptAndTheDrillTable) {
+    struct Wait {
+        const char* name;
+        std::string reach;
+    };
+    const std::string start = "type fourlayer\n";
+    const Wait waits[] = {
+        {"the typed design name", ""},
+        {"the drill table", start + kGo},
+        {"a drill category typed", start + kGo + row(0)},
+    };
+    for (const Wait& c : waits) {
+        testutil::TempDir dir;
+        write_file(dir.file("cae.lgn"), "%LOGICAL NAMES\n%&\n");
+        write_file(dir.file("fourlayer.pcb"), read_file(fixture("artwork/fourlayer.pcb")));
+        write_file(dir.file("fourlayer.pba"), read_file(fixture("artwork/fourlayer.pba")));
+        const std::string before = c.reach + "close\n";
+        testutil::WalkRun w = testutil::run_walk(dir, "artwork", {}, before + start + kGo + kGo);
+        EXPECT_EQ(w.run.exit_code, 0) << c.name << ": " << w.run.err;
+        EXPECT_EQ(w.run.err.find("input script ended"), std::string::npos) << c.name;
+        for (long mark : w.marks) EXPECT_LT(mark, testutil::script_events(before)) << c.name;
+        EXPECT_FALSE(file_exists(dir.file("fourlayer.tr1"))) << c.name;
+    }
+}
+
 }  // namespace

@@ -505,6 +505,10 @@ class ExpandDeclined : public ExpandMerge {
 protected:
     ExpandDeclined() : ExpandMerge("key N\n") {}
 };
+class ExpandClosed : public ExpandMerge {
+protected:
+    ExpandClosed() : ExpandMerge("close\n") {}
+};
 
 TEST_F(ExpandMerge, MergeNoJoinsTheNetUnderTheInstancesName) {
     add_inner_clk();
@@ -534,6 +538,19 @@ TEST_F(ExpandDeclined, MergeAskedAndAnsweredNoJoinsUnderTheInstancesName) {
     sch_defaults().merge = SCH_MERGE_QUE;
     expand();
     EXPECT_EQ(pin_owners(sdb_find_signal(root_, "U1>CLK")), (std::vector<std::string>{"U1>U1 -3", "U1>U1 -5"}));
+    EXPECT_EQ(pin_owners(signal("CLK")), (std::vector<std::string>{"IC1 3", "IC2 -3"}));
+}
+
+// The window closed at the merge question: its NO is no answer, and the instance stays whole.
+TEST_F(ExpandClosed, MergeAskedAndTheWindowClosedExpandsNothing) {
+    add_inner_clk();
+    sch_defaults().merge = SCH_MERGE_QUE;
+    Component* const before = comp("U1");
+    Component* u1 = before;
+    EXPECT_NE(scmd_expand_macro(u1), SCH_MACRO_DONE);
+    EXPECT_EQ(comp("U1"), before);
+    EXPECT_EQ(sdb_find_signal(root_, "U1>CLK"), nullptr);
+    EXPECT_EQ(comp("U1>U1"), nullptr);
     EXPECT_EQ(pin_owners(signal("CLK")), (std::vector<std::string>{"IC1 3", "IC2 -3"}));
 }
 

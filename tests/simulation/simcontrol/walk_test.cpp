@@ -134,4 +134,32 @@ TEST(SimcontrolWalk, EveryFieldFromTheTogglesOnAndItsHelpPagesAreReachedAnswered
     walk_fields(SC_RACE, SC_ITEMS - 1);
 }
 
+
+// The window's close box is QUIT at once also where a field's handler waits: at a checked
+// field's typed value and at the "More info?" question of a help page. More input is left
+// after the close; the program must end with exit code 0 without reaching it, the design
+// handed on as it was.
+TEST(SimcontrolWalk, TheCloseBoxIsQuitAtOnceWhereAFieldWaits) {
+    struct Wait {
+        const char* name;
+        std::string reach;
+    };
+    const Wait waits[] = {
+        {"the typed value of Simulated time", pick(SC_SIM_TIME)},
+        {"More info? of the help pages", help(SC_DESIGN)},
+    };
+    const std::string handover = "%DESIGN\r\ndemo\r\n%&\r\n";
+    for (const Wait& w : waits) {
+        testutil::TempDir dir;
+        testutil::write_file(dir.file("cae.lgn"), "%LOGICAL NAMES\r\ncad cadmenu\r\n%PROGRAMS\r\ncadmenu M\r\n%&\r\n");
+        testutil::write_file(dir.file("def1.tmp"), handover);
+        const std::string before = w.reach + "close\n";
+        testutil::WalkRun r = testutil::run_walk(dir, "simcontrol", {}, before + "type 700\nkey Y\n" + pick(SC_DESIGN));
+        EXPECT_EQ(r.run.exit_code, 0) << w.name << ": " << r.run.err;
+        EXPECT_EQ(r.run.err.find("input script ended"), std::string::npos) << w.name;
+        for (long mark : r.marks) EXPECT_LT(mark, testutil::script_events(before)) << w.name;
+        EXPECT_EQ(testutil::read_file(dir.file("def1.tmp")), handover) << w.name;
+    }
+}
+
 }  // namespace
