@@ -119,19 +119,28 @@ int plat_run(const std::string& program, const std::vector<std::string>& args) {
     std::fflush(stderr);
     // A termination signal that comes while the program runs goes to the program too, so
     // that it does not stay behind waiting for input once its caller is gone.
+    // They are held back until the program's number is known in the caller and, in the new
+    // process, until the caller's dispositions are back: one that comes meanwhile is then
+    // passed on, or ends the new process as it would end the program.
+    sigset_t termination, mask;
+    sigemptyset(&termination);
+    for (int sig : kTerminationSignals) sigaddset(&termination, sig);
+    ::pthread_sigmask(SIG_BLOCK, &termination, &mask);
     struct sigaction saved[kTerminationCount];
     bool hooked[kTerminationCount];
     catch_termination(saved, hooked);
     pid_t pid = ::fork();
     if (pid < 0) {
         release_termination(saved, hooked);
+        ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
         ::close(report[0]);
         ::close(report[1]);
         return -1;
     }
     if (pid == 0) {
-        // The program starts with the signal dispositions of its caller.
+        // The program starts with the signal dispositions and mask of its caller.
         release_termination(saved, hooked);
+        ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
         ::close(report[0]);
         ::execvp(program.c_str(), argv.data());
         int err = errno;
@@ -140,7 +149,7 @@ int plat_run(const std::string& program, const std::vector<std::string>& args) {
         ::_exit(127);
     }
     g_waited_child = pid;
-    if (g_termination != 0) ::kill(pid, g_termination);
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
     ::close(report[1]);
     int err = 0;
     ssize_t got;
