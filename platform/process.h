@@ -25,5 +25,7 @@ PlatExitHook plat_set_exit_hook(PlatExitHook hook);
 
 // Runs a program with arguments directly (no shell), searching PATH when the name has no
 // '/', and waits for it. Returns its exit code, 128 + signal when killed, or -1 when it
-// could not be started.
+// could not be started. A termination signal (SIGTERM, SIGHUP, SIGINT, SIGQUIT) that
+// reaches the caller meanwhile, and that would end it, is passed on to the program; once the
+// program has ended the caller ends by that signal and this function does not return.
 int plat_run(const std::string& program, const std::vector<std::string>& args);

@@ -10,7 +10,9 @@
 // code is that of the first of the program and the programs of the batch files that failed,
 // in the order they ran (127 when one cannot be started), and 0 when all ended with 0: a
 // simulator that fails after `cae simcontrol` fails the whole command. The program of "CAD"
-// is where the user goes next; its ending is not the command's.
+// is where the user goes next; its ending is not the command's. A termination signal sent to
+// the launcher ends the program it runs as well, and then the launcher, before anything
+// further runs.
 #include <string>
 #include <vector>
 

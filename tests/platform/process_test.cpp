@@ -2,9 +2,13 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -119,6 +123,86 @@ TEST(Process, NormalExitRunsThemToo) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(read_file(g_log), "1");
+}
+
+// A termination signal that reaches the started program in its first moments, before it has
+// become the program (Ctrl-C on a terminal reaches every process of the job at once), ends it
+// as it would end the program a moment later: it is not taken by the caller's own handler in
+// the new process and lost there.
+volatile sig_atomic_t g_signal_at_start = 0;
+void signal_the_new_process() {
+    if (g_signal_at_start != 0) ::raise(g_signal_at_start);
+}
+
+TEST(Process, ATerminationSignalAsTheProgramStartsEndsIt) {
+    static bool registered = false;
+    if (!registered) registered = pthread_atfork(nullptr, nullptr, signal_the_new_process) == 0;
+    ASSERT_TRUE(registered);
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        // The caller's own disposition: the default, which plat_run passes on.
+        struct sigaction dfl {}, old {};
+        dfl.sa_handler = SIG_DFL;
+        sigemptyset(&dfl.sa_mask);
+        ASSERT_EQ(::sigaction(sig, &dfl, &old), 0);
+        g_signal_at_start = sig;
+        int code = plat_run("/bin/sh", {"-c", "exit 0"});
+        g_signal_at_start = 0;
+        ::sigaction(sig, &old, nullptr);
+        EXPECT_EQ(code, 128 + sig);
+    }
+    // Without the signal the same program ends as it chooses.
+    EXPECT_EQ(plat_run("/bin/sh", {"-c", "exit 0"}), 0);
+}
+
+// One that reaches the caller just as the program has been started goes to the program (a
+// shell that would wait for its input is ended by it), and the caller then ends by it too.
+volatile sig_atomic_t g_signal_caller = 0;
+void signal_the_caller() {
+    if (g_signal_caller != 0) ::raise(g_signal_caller);
+}
+
+TEST(Process, ATerminationSignalToTheCallerAsTheProgramStartsIsPassedOn) {
+    static bool registered = false;
+    if (!registered) registered = pthread_atfork(nullptr, signal_the_caller, nullptr) == 0;
+    ASSERT_TRUE(registered);
+    TempDir dir;
+    std::string mark = dir.file("ended");
+    std::fflush(nullptr);
+    // in: the shell's input, held open; held: open in the caller and the shell until they end.
+    int in[2], held[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(held), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        // The shell waits for a line that never comes, unless the signal reaches it.
+        dup2(in[0], 0);
+        close(in[0]);
+        close(in[1]);
+        close(held[0]);
+        signal(SIGTERM, SIG_DFL);
+        g_signal_caller = SIGTERM;
+        int code = plat_run("/bin/sh", {"-c", "read line; echo > '" + mark + "'"});
+        _exit(code == 128 + SIGTERM ? 90 : 91);
+    }
+    close(in[0]);
+    close(held[1]);
+    pollfd p{held[0], POLLIN, 0};
+    char c;
+    bool ended = false;
+    while (!ended) {
+        int r = poll(&p, 1, 20000);
+        if (r < 0 && errno == EINTR) continue;
+        ended = r > 0 && read(held[0], &c, 1) == 0;
+        if (r <= 0) break;
+    }
+    EXPECT_TRUE(ended) << "the shell still waits for its input";
+    close(in[1]);   // lets a shell that was not stopped go on and end
+    close(held[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    EXPECT_FALSE(file_exists(mark));
 }
 
 }  // namespace
