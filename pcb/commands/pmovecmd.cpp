@@ -186,6 +186,9 @@ void move(int32_t record, int type) {
             positioned = pcmd_position_box(&x, &y, placed, &q, m.mirror) == PCMD_POSITIONED;
         }
         if (!positioned) {
+            // The drag took the element off and put it back on top: what the board draws over
+            // it (a plane's hatch) is drawn again, as a redraw would.
+            if (e.defaults.digitise_by_default) redraw_under(old_image(PcmdChain{}, own));
             editor_hand_over_menu_input();
             return;
         }
