@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ const std::string kFind = item(2000, 2750);
 const std::string kWorkField = "pick 306 28\n";
 // The VIEW button at the panel's left opens the layer form.
 const std::string kViewField = "pick 40 28\n";
+// WORKING DEFAULTS with "digitise by default" (row 13) turned on: Move and Copy drag at once.
+const std::string kDigitise = kWorkingDefaults + form_field(15, false, 13) + form_ok();
 // The message strip, where a pick says the user will type.
 const std::string kMessageStrip = "pick 700 690\n";
 
@@ -52,6 +55,7 @@ struct Close {
     std::string reach;           // after the backup form's NO, up to the wait the close meets
     const char* unsaid = "";     // what the dialogue must never show
     const char* unwritten = "";  // a file the ended command must not write
+    std::string setup = "";      // settings made before the command, which the saved board keeps
 };
 
 std::vector<Close> table() {
@@ -59,7 +63,9 @@ std::vector<Close> table() {
         // The baseline: the saved board every other run must save too.
         {"the command loop", ""},
         {"a pick on the board", kComponent + kMove},
-        {"the drag of a component", kComponent + kMove + on_board(1000, 1000)},
+        {"a move's typed coordinates", kComponent + kMove + on_board(1000, 1000)},
+        {"the drag of a component", kComponent + kMove + on_board(1000, 1000), "", "", kDigitise},
+        {"the drag of a copy", kComponent + item(1200, 2750) + on_board(1000, 1000) + "type IC9\n", "", "", kDigitise},
         {"a group's second corner", kComponent + item(1150, 3001.818) + on_board(900, 850)},
         {"a track's next vertex", kConnection + item(1350, 2750) + on_board(1000, 1000)},
         // A square outline closed on its first point: "Radius" asks, and its NO would ask
@@ -86,9 +92,9 @@ std::vector<Close> table() {
         {"FORMAT's list", kFormat},
         {"LIBRARY's list", kLibrary + item(1300, 2750)},
         {"the help pages", help_strip(1250)},
-        {"Place's choice area", kPlace + "key Y\n"},
+        {"Place's choice area", kComponent + kPlace + "key Y\n"},
         // A key begins the name: the close must not look "N" up.
-        {"a name begun with a key", kDefine + on_board(1000, 1000) + "key N\n", "not found"},
+        {"a name begun with a key", kComponent + kDefine + on_board(1000, 1000) + "key N\n", "not found"},
     };
 }
 
@@ -114,12 +120,12 @@ protected:
     void lay_out(const testutil::TempDir& dir) const {
         std::filesystem::copy(template_.path(), dir.path(), std::filesystem::copy_options::recursive);
     }
-    // The board saved after a close at the command loop.
-    std::string baseline() const {
+    // The board saved after the settings and a close at the command loop.
+    std::string baseline(const std::string& setup) const {
         testutil::TempDir dir;
         lay_out(dir);
         const testutil::WalkRun w =
-            testutil::run_walk(dir, "pcblayout", {}, std::string(kBackupNo) + "close\n" + kSave, {}, 30);
+            testutil::run_walk(dir, "pcblayout", {}, std::string(kBackupNo) + setup + "close\n" + kSave, {}, 30);
         EXPECT_EQ(w.run.exit_code, 0) << w.run.err;
         EXPECT_NE(w.dialogue.find(kSaved), std::string::npos) << w.dialogue;
         return testutil::read_file(dir.file("walk.pcb"));
@@ -131,15 +137,17 @@ class PcblayoutClose : public PcblayoutCloseBoard, public ::testing::WithParamIn
 
 TEST_P(PcblayoutClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
     const std::vector<Close> rows = table();
-    const std::string saved = baseline();
-    ASSERT_FALSE(saved.empty());
+    std::map<std::string, std::string> saved_after;   // by the rows' settings
     // What a run still has after EXIT's answers: keys that would bring the script to its end.
     const std::string left = "key ESC\nkey ESC\nkey ESC\n";
     for (size_t k = GetParam(); k < rows.size(); k += kShards) {
         const Close& c = rows[k];
         testutil::TempDir dir;
         lay_out(dir);
-        const std::string before = std::string(kBackupNo) + c.reach + "close\n";
+        if (!saved_after.count(c.setup)) saved_after[c.setup] = baseline(c.setup);
+        const std::string& saved = saved_after[c.setup];
+        ASSERT_FALSE(saved.empty()) << c.name;
+        const std::string before = std::string(kBackupNo) + c.setup + c.reach + "close\n";
         const std::string later = "snap " + dir.file("later.png") + "\n";
         const testutil::WalkRun w = testutil::run_walk(dir, "pcblayout", {}, before + kSave + later + left, {}, 30);
         const std::string tail = w.dialogue.substr(w.dialogue.size() > 400 ? w.dialogue.size() - 400 : 0);

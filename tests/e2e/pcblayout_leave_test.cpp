@@ -48,6 +48,8 @@ std::vector<Leave> table() {
         {"Move refusing coordinates", kComponent + kMove + on_board(1000, 1000) + "type 2.0\ntype\n",
          "\nTyping error. Syntax: <x-coord>, <y-coord>"},
         {"Move at its drag", kDigitise + kComponent + kMove + on_board(1000, 1000) + "move 500 300\n"},
+        {"Copy at its drag", kDigitise + kComponent + item(1200, 2750) + on_board(1000, 1000) + "type IC9\n" +
+                                 "move 500 300\n"},
         {"Copy given an empty label", kComponent + item(1200, 2750) + on_board(1000, 1000) + "type\n"},
         {"a track at its next vertex", kConnection + item(1350, 2750) + on_board(1000, 1000) + on_board(1000, 2000)},
         {"a plane's outline at its fourth vertex",
