@@ -91,7 +91,8 @@ std::vector<Close> table() {
         {"the layer form", kViewField},
         {"FORMAT's list", kFormat},
         {"LIBRARY's list", kLibrary + item(1300, 2750)},
-        {"the help pages", help_strip(1250)},
+        // Move's help: the chooser of its two pages, the first shown.
+        {"the chooser of help pages", kComponent + help_strip(1250)},
         {"Place's choice area", kComponent + kPlace + "key Y\n"},
         // A key begins the name: the close must not look "N" up.
         {"a name begun with a key", kComponent + kDefine + on_board(1000, 1000) + "key N\n", "not found"},
@@ -113,9 +114,11 @@ protected:
         testutil::write_file(template_.file("def1.tmp"), handover("walk"));
         testutil::write_file(template_.file("cae.lgn"), local_names());
         std::filesystem::create_directory(template_.file("doc"));
-        // Move's help: two pages, so that their chooser waits.
-        testutil::write_file(template_.file("doc/c203.p1"), "Move\r\nThe first page.\r\n");
-        testutil::write_file(template_.file("doc/c203.p2"), "Move\r\nThe second page.\r\n");
+        // Move's help page of the installation twice, so that the chooser of its pages waits.
+        const std::string page = testutil::read_file(testutil::korvin_dir() + "/doc/pcblayout/c203.p1");
+        ASSERT_FALSE(page.empty());
+        testutil::write_file(template_.file("doc/c203.p1"), page);
+        testutil::write_file(template_.file("doc/c203.p2"), page);
     }
     void lay_out(const testutil::TempDir& dir) const {
         std::filesystem::copy(template_.path(), dir.path(), std::filesystem::copy_options::recursive);
