@@ -80,6 +80,9 @@ std::vector<Close> table() {
         {"typed coordinates", kSilkScreen + item(1350, 2750) + kMessageStrip + "type 0.5\n"},
         // The first of the four questions on the order of numbering.
         {"a yes/no question", kComponent + item(1050, 3001.818)},
+        // Auto label's question on the character width: its NO would ask for a text size and
+        // then label every component.
+        {"a question whose NO asks for a value", kSilkScreen + item(1150, 2750)},
         // Its NO would ask for the report's name.
         {"the report file question", kChecking + item(1300, 2750), "Report file = \n", "temp.rpt"},
         // "0 = All, 1 = rats nested, 2 = auto routed" answered; "Single Track width only" asks.
