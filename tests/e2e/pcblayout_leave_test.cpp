@@ -55,6 +55,13 @@ std::vector<Leave> table() {
         {"a plane's outline at its fourth vertex",
          kGroundPlane + item(1350, 2750) + on_board(200, 2200) + on_board(600, 2200) + on_board(600, 2600)},
         {"MOVE-point of a track at its new place", kConnection + item(1250, 2750) + on_board(1000, 1000)},
+        // T1 has one segment: both its ends lie on pads.
+        {"MOVE-line refusing a track's end segment", kConnection + item(1250, 3027) + on_board(1250, 1000),
+         "\nUse move - point to move a track end."},
+        {"Make point of a track at its new place", kConnection + item(1200, 2750) + on_board(1250, 1000)},
+        {"Unbend at its second point", kConnection + item(950, 3027) + on_board(1250, 1000)},
+        {"Angle at its third point", kMeasure + item(1250, 2750) + on_board(900, 850) + on_board(1600, 1400)},
+        {"a silk arc at its third point", kSilkScreen + item(1100, 3127.727) + on_board(500, 2000) + on_board(800, 2000)},
         {"Swap pins refusing a pad", kComponent + item(600, 2750) + on_board(1000, 1000),
          "\nNo logical connection to that pad."},
         {"Place refusing the part chosen", kComponent + kPlace + "key Y\n" + choice_pick(89, 14911),
