@@ -92,6 +92,11 @@ std::vector<Close> table() {
         {"a form's typed field", kWorkingDefaults + form_field(15, false, 4)},
         {"the status panel's list", kWorkField},
         {"the layer form", kViewField},
+        // ZOOM beside the overview waits for the corners of a rectangle; a pick in the
+        // overview shows a frame that follows the cursor until the next pick. Both reached
+        // while Move waits for its pick.
+        {"ZOOM's first corner", kComponent + kMove + "pick 900 25\n"},
+        {"the overview's frame", kComponent + kMove + "pick 942 112\n"},
         {"FORMAT's list", kFormat},
         {"LIBRARY's list", kLibrary + item(1300, 2750)},
         // Move's help: the chooser of its two pages, the first shown.
@@ -100,6 +105,25 @@ std::vector<Close> table() {
         // A key begins the name: the close must not look "N" up.
         {"a name begun with a key", kComponent + kDefine + on_board(1000, 1000) + "key N\n", "not found"},
     };
+}
+
+// What the dialogue shows once a row's wait is reached, where it shows something.
+const std::map<std::string, const char*>& reached() {
+    static const std::map<std::string, const char*> m = {
+        {"a pick on the board", "\nPick component to move"},
+        {"a move's typed coordinates", "\nCoordinates (x, y) = "},
+        {"the drag of a component", "\nDigitize the new position."},
+        {"the drag of a copy", "\nComponent label = "},
+        {"a group's second corner", "\nDefine group boundary"},
+        {"a track's next vertex", "\nTrack start: IC1, pad 1"},
+        {"a typed line", "\nIdentity = "},
+        {"typed coordinates", "\nText = \nCoordinates (x, y) = "},
+        {"a question after a box of tracks", "\n0 = All, 1 = rats nested, 2 = auto routed : "},
+        {"a form's typed field", "\nGrid pitch = "},
+        {"ZOOM's first corner", "\nDigitize the first corner of rectangle bounding."},
+        {"a name begun with a key", "\nComponent name = "},
+    };
+    return m;
 }
 
 // Shards of the table, run side by side by ctest.
@@ -144,6 +168,11 @@ class PcblayoutClose : public PcblayoutCloseBoard, public ::testing::WithParamIn
 TEST_P(PcblayoutClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
     const std::vector<Close> rows = table();
     std::map<std::string, std::string> saved_after;   // by the rows' settings
+    for (const auto& [name, text] : reached()) {
+        bool row = false;
+        for (const Close& c : rows) row = row || name == c.name;
+        EXPECT_TRUE(row) << "no row \"" << name << "\"";
+    }
     // What a run still has after EXIT's answers: keys that would bring the script to its end.
     const std::string left = "key ESC\nkey ESC\nkey ESC\n";
     for (size_t k = GetParam(); k < rows.size(); k += kShards) {
@@ -167,6 +196,10 @@ TEST_P(PcblayoutClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
         EXPECT_NE(w.dialogue.find(kSaved), std::string::npos) << "closed at " << c.name << ": not saved\n" << tail;
         EXPECT_EQ(testutil::read_file(dir.file("walk.pcb")) == saved, true)
             << "closed at " << c.name << ": the saved board is not the board before the command\n" << tail;
+        const auto shown = reached().find(c.name);
+        if (shown != reached().end()) {
+            EXPECT_NE(w.dialogue.find(shown->second), std::string::npos) << "not reached: " << c.name << "\n" << tail;
+        }
         if (*c.unsaid) {
             EXPECT_EQ(w.dialogue.find(c.unsaid), std::string::npos) << "closed at " << c.name << ":\n" << tail;
         }
