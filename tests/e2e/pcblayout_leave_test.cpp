@@ -48,6 +48,10 @@ std::vector<Leave> table() {
         {"Move refusing coordinates", kComponent + kMove + on_board(1000, 1000) + "type 2.0\ntype\n",
          "\nTyping error. Syntax: <x-coord>, <y-coord>"},
         {"Move at its drag", kDigitise + kComponent + kMove + on_board(1000, 1000) + "move 500 300\n"},
+        // IC1 dropped on the component at 2000, 2200: "Accept space violation" answered NO
+        // takes up the drag again.
+        {"Move refused for room, at its drag again",
+         kDigitise + kComponent + kMove + on_board(1000, 1000) + on_board(2000, 2200) + "key N\n"},
         {"Copy at its drag", kDigitise + kComponent + item(1200, 2750) + on_board(1000, 1000) + "type IC9\n" +
                                  "move 500 300\n"},
         {"Copy given an empty label", kComponent + item(1200, 2750) + on_board(1000, 1000) + "type\n"},
