@@ -62,12 +62,18 @@ std::vector<Close> table() {
     return {
         // The baseline: the saved board every other run must save too.
         {"the command loop", ""},
+        {"an open submenu", kComponent},
         {"a pick on the board", kComponent + kMove},
         {"a move's typed coordinates", kComponent + kMove + on_board(1000, 1000)},
         {"the drag of a component", kComponent + kMove + on_board(1000, 1000), "", "", kDigitise},
         {"the drag of a copy", kComponent + item(1200, 2750) + on_board(1000, 1000) + "type IC9\n", "", "", kDigitise},
         {"a group's second corner", kComponent + item(1150, 3001.818) + on_board(900, 850)},
         {"a track's next vertex", kConnection + item(1350, 2750) + on_board(1000, 1000)},
+        {"a track vertex's new place", kConnection + item(1250, 2750) + on_board(1000, 1000)},
+        // A silk polygon is finished by the end of its input as by a menu pick: the close
+        // stores the line of the points digitised, which EXIT saves.
+        {"a silk polygon's next point",
+         kSilkScreen + item(1100, 2750) + on_board(500, 2000) + on_board(800, 2000) + on_board(800, 2300)},
         // A square outline closed on its first point: "Radius" asks, and its NO would ask
         // "Fill inside bounary" and store the plane.
         {"the plane's radius question",
@@ -102,6 +108,8 @@ std::vector<Close> table() {
         // Move's help: the chooser of its two pages, the first shown.
         {"the chooser of help pages", kComponent + help_strip(1250)},
         {"Place's choice area", kComponent + kPlace + "key Y\n"},
+        // EXIT picked: its first question waits; the close asks it again.
+        {"EXIT's question", kExit},
         // A key begins the name: the close must not look "N" up.
         {"a name begun with a key", kComponent + kDefine + on_board(1000, 1000) + "key N\n", "not found"},
     };
@@ -116,6 +124,8 @@ const std::map<std::string, const char*>& reached() {
         {"the drag of a copy", "\nComponent label = "},
         {"a group's second corner", "\nDefine group boundary"},
         {"a track's next vertex", "\nTrack start: IC1, pad 1"},
+        {"a track vertex's new place", "\nDigitize the new location."},
+        {"a silk polygon's next point", "\nDigitize the next point.\nDigitize the next point.\nDigitize the next point."},
         {"a typed line", "\nIdentity = "},
         {"typed coordinates", "\nText = \nCoordinates (x, y) = "},
         {"a question after a box of tracks", "\n0 = All, 1 = rats nested, 2 = auto routed : "},
@@ -194,8 +204,10 @@ TEST_P(PcblayoutClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
         for (long mark : w.marks) EXPECT_LT(mark, closed) << "closed at " << c.name;
         EXPECT_FALSE(testutil::file_exists(dir.file("later.png"))) << "closed at " << c.name << ": more input waited for";
         EXPECT_NE(w.dialogue.find(kSaved), std::string::npos) << "closed at " << c.name << ": not saved\n" << tail;
-        EXPECT_EQ(testutil::read_file(dir.file("walk.pcb")) == saved, true)
-            << "closed at " << c.name << ": the saved board is not the board before the command\n" << tail;
+        const bool stores = std::string(c.name) == "a silk polygon's next point";
+        EXPECT_EQ(testutil::read_file(dir.file("walk.pcb")) == saved, !stores)
+            << "closed at " << c.name << ": the saved board is " << (stores ? "" : "not ") << "the board before the command\n"
+            << tail;
         const auto shown = reached().find(c.name);
         if (shown != reached().end()) {
             EXPECT_NE(w.dialogue.find(shown->second), std::string::npos) << "not reached: " << c.name << "\n" << tail;
