@@ -83,6 +83,9 @@ std::vector<Leave> table() {
         // The components and tracks it may erase are highlighted while it waits for picks.
         {"Auto erase of components at its picks", kComponent + item(1100, 2750)},
         {"Auto erase of tracks at its picks", kConnection + item(1050, 2750)},
+        // IC1's net highlighted, then a net of no element typed: the first net's highlight goes.
+        {"Highlight of a second net", kConnection + item(800, 2750) + on_board(1250, 1000) + kMessageStrip +
+                                           "type NOSUCH\n"},
         {"a group box at its second corner", kComponent + item(1150, 3001.818) + on_board(900, 850)},
         {"Distance at its second point", kMeasure + item(1350, 2750) + on_board(900, 850)},
         {"Jumper at its second point", kConnection + item(1000, 3027) + on_board(1250, 1000)},
