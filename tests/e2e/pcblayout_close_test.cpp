@@ -82,6 +82,11 @@ std::vector<Close> table() {
         {"the plane's fill question",
          kGroundPlane + item(1350, 2750) + on_board(200, 2200) + on_board(600, 2200) + on_board(600, 2600) +
              on_board(200, 2600) + on_board(200, 2200) + "key N\n"},
+        // The plane G1 (layer NC, the working layer chosen from the status panel's list) copied
+        // without a change of layer, placed: its label is asked before the copy is stored.
+        {"a copied plane's label",
+         kWorkField + "pick 368 148\n" + kGroundPlane + item(1100, 2750) + on_board(100, 1500) + "key N\n" +
+             on_board(300, 1500)},
         {"a typed line", kFind},
         {"typed coordinates", kSilkScreen + item(1350, 2750) + kMessageStrip + "type 0.5\n"},
         // The first of the four questions on the order of numbering.
@@ -127,6 +132,7 @@ const std::map<std::string, const char*>& reached() {
         {"a track vertex's new place", "\nDigitize the new location."},
         {"a silk polygon's next point", "\nDigitize the next point.\nDigitize the next point.\nDigitize the next point."},
         {"a typed line", "\nIdentity = "},
+        {"a copied plane's label", "Digitise new position of Ground Plane.\n\nLabel = "},
         {"typed coordinates", "\nText = \nCoordinates (x, y) = "},
         {"a question after a box of tracks", "\n0 = All, 1 = rats nested, 2 = auto routed : "},
         {"a form's typed field", "\nGrid pitch = "},
