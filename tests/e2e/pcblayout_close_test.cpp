@@ -113,6 +113,8 @@ std::vector<Close> table() {
         // Move's help: the chooser of its two pages, the first shown.
         {"the chooser of help pages", kComponent + help_strip(1250)},
         {"Place's choice area", kComponent + kPlace + "key Y\n"},
+        // A key on the message strip begins a free text: the close must not place "A".
+        {"a text begun with a key", kSilkScreen + item(1350, 2750) + "move 700 690\nkey A\n"},
         // EXIT picked: its first question waits; the close asks it again.
         {"EXIT's question", kExit},
         // A key begins the name: the close must not look "N" up.
@@ -138,6 +140,7 @@ const std::map<std::string, const char*>& reached() {
         {"a form's typed field", "\nGrid pitch = "},
         {"ZOOM's first corner", "\nDigitize the first corner of rectangle bounding."},
         {"a name begun with a key", "\nComponent name = "},
+        {"a text begun with a key", "\nText = A"},
     };
     return m;
 }
