@@ -30,6 +30,7 @@ const std::string kGroundPlane = item(1700, 2750);
 const std::string kSilkScreen = item(1650, 2750);
 const std::string kMeasure = item(1600, 2750);
 const std::string kFind = item(2000, 2750);
+const std::string kLibrary = item(1450, 2750);
 const std::string kRedraw = item(2250, 2750);
 const std::string kMessageStrip = "pick 700 690\n";
 // WORKING DEFAULTS with "digitise by default" (row 13) turned on: Move drags at once.
@@ -98,6 +99,11 @@ std::vector<Leave> table() {
         {"Hole size with an empty value", kComponent + item(850, 2750) + on_board(1000, 1000) + "type\n"},
         {"FIND of an identity not found", kFind + "type NOSUCH\ntype\n", "\nNOSUCH not found."},
         {"Define of a name not found", kComponent + kDefine + on_board(1000, 1000) + "key N\ntype NOSUCH\n", "\nNOSUCH not found"},
+        // Forms and lists left open: the leaving pick closes them.
+        {"WORKING DEFAULTS at its form", kWorkingDefaults},
+        {"FORMAT at its list", kFormat},
+        {"LIST-all at its list", kLibrary + item(1300, 2750)},
+        {"LIST-content at its list", kLibrary + item(1300, 2976.636)},
         {"POWER PLANES refusing a voltage, then CANCEL",
          kPowerPlanes + form_field(8, true, 3) + "type 99999\ntype\n" + form_cancel(),
          "\nSorry, must be between -32768 and 32767"},
