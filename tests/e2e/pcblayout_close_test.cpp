@@ -66,6 +66,9 @@ std::vector<Close> table() {
         {"a pick on the board", kComponent + kMove},
         {"a move's typed coordinates", kComponent + kMove + on_board(1000, 1000)},
         {"the drag of a component", kComponent + kMove + on_board(1000, 1000), "", "", kDigitise},
+        // IC1 dropped on the component at 2000, 2200: "Accept space violation" asks.
+        {"a drag's space question", kComponent + kMove + on_board(1000, 1000) + on_board(2000, 2200), "", "",
+         kDigitise},
         {"the drag of a copy", kComponent + item(1200, 2750) + on_board(1000, 1000) + "type IC9\n", "", "", kDigitise},
         {"a group's second corner", kComponent + item(1150, 3001.818) + on_board(900, 850)},
         {"a track's next vertex", kConnection + item(1350, 2750) + on_board(1000, 1000)},
