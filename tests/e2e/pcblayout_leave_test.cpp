@@ -53,6 +53,14 @@ std::vector<Leave> table() {
         // takes up the drag again.
         {"Move refused for room, at its drag again",
          kDigitise + kComponent + kMove + on_board(1000, 1000) + on_board(2000, 2200) + "key N\n"},
+        // Q at the same question abandons Move; a close there runs EXIT, whose Q goes back to
+        // the command loop: either way IC1 stays where it was, under the plane's hatch.
+        {"Move left by Q at its space question",
+         kDigitise + kComponent + kMove + on_board(1000, 1000) + on_board(2000, 2200) + "key Q\n"},
+        {"Move closed at its space question, EXIT left by Q",
+         kDigitise + kComponent + kMove + on_board(1000, 1000) + on_board(2000, 2200) + "close\nkey Q\n"},
+        {"Move refused for room at typed coordinates, then given empty ones",
+         kComponent + kMove + on_board(1000, 1000) + "type 2.0, 2.2\n" + on_board(2000, 2200) + "key N\ntype\n"},
         {"Copy at its drag", kDigitise + kComponent + item(1200, 2750) + on_board(1000, 1000) + "type IC9\n" +
                                  "move 500 300\n"},
         {"Copy given an empty label", kComponent + item(1200, 2750) + on_board(1000, 1000) + "type\n"},
