@@ -112,6 +112,9 @@ std::vector<Close> table() {
         {"ZOOM's first corner", kComponent + kMove + "pick 900 25\n"},
         {"the overview's frame", kComponent + kMove + "pick 942 112\n"},
         {"FORMAT's list", kFormat},
+        // HALF-EURO, lower than the board: "Trial format" asks, and its NO would switch the
+        // board to it without a trial.
+        {"FORMAT's trial question", kFormat + format_entry(3, 2)},
         {"LIBRARY's list", kLibrary + item(1300, 2750)},
         // Move's help: the chooser of its two pages, the first shown.
         {"the chooser of help pages", kComponent + help_strip(1250)},
