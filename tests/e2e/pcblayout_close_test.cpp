@@ -217,6 +217,13 @@ TEST_P(PcblayoutClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
         // The command loop never waited again after the close.
         const long closed = testutil::script_events(before);
         for (long mark : w.marks) EXPECT_LT(mark, closed) << "closed at " << c.name;
+        // Nor was it waiting for the close itself: the close met the wait of a command (the
+        // submenu's wait is the loop's own).
+        const std::string name = c.name;
+        if (name != "the command loop" && name != "an open submenu") {
+            ASSERT_FALSE(w.marks.empty()) << c.name;
+            EXPECT_LT(w.marks.back(), closed - 1) << "the close met the command loop, not " << c.name;
+        }
         EXPECT_FALSE(testutil::file_exists(dir.file("later.png"))) << "closed at " << c.name << ": more input waited for";
         EXPECT_NE(w.dialogue.find(kSaved), std::string::npos) << "closed at " << c.name << ": not saved\n" << tail;
         const bool stores = std::string(c.name) == "a silk polygon's next point";
