@@ -104,6 +104,10 @@ std::vector<Leave> table() {
          "\nSorry, must be between 0.001000 and 0.250000"},
         {"TEXT-new refusing coordinates", kSilkScreen + item(1350, 2750) + kMessageStrip + "type 0.5\ntype x\ntype\n",
          "\nTyping error. Syntax: <x-coord>, <y-coord>"},
+        // IC1's lands widened from 0.056 to 0.3 (no element in their way), then left at the
+        // next pick: the plane's hatch stays over the new lands.
+        {"Hole size given a larger land, at its next pick",
+         kComponent + item(850, 2750) + on_board(1000, 1000) + "type 0.03\ntype 0.3\n"},
         {"Hole size with an empty value", kComponent + item(850, 2750) + on_board(1000, 1000) + "type\n"},
         {"FIND of an identity not found", kFind + "type NOSUCH\ntype\n", "\nNOSUCH not found."},
         {"Define of a name not found", kComponent + kDefine + on_board(1000, 1000) + "key N\ntype NOSUCH\n", "\nNOSUCH not found"},
