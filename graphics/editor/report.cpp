@@ -9,6 +9,7 @@
 #include "base/lgn.h"
 #include "base/text.h"
 #include "graphics/tw.h"
+#include "platform/raster/raster.h"
 
 namespace {
 
@@ -17,8 +18,12 @@ constexpr size_t kLineCap = 1024;
 
 int ask(const ReportContext& c, const char* question) { return yn_ask(c.box, c.view, question, c.x, c.y, 0); }
 
-// Reads a name after a prompt, blanks removed on both sides; empty when none was given.
+// Reads a name after a prompt, blanks removed on both sides; empty when none was given, and
+// without reading while a close of the window waits for the command loop (the NO a close
+// gave a question is no answer, and the user is not asked to type a name).
 void read_name(const ReportContext& c, const char* prompt, char* out, size_t cap) {
+    if (cap > 0) out[0] = '\0';
+    if (ras_close_requested()) return;
     if (c.busy) c.busy(0);
     tw_read_line(out, cap, prompt ? prompt : "", TEXT_TRIM_BOTH);
     if (c.busy) c.busy(1);

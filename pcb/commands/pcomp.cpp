@@ -357,13 +357,22 @@ void pcmd_hole_size() {
         }
         if (refused) continue;
         const int32_t drawn = group ? group : r;
+        // The area of the old and the new lands is painted again in the board's order: what
+        // lies over the pads (a plane's hatch) stays over them, as a redraw draws it.
+        int32_t area[4];
+        pcb_element_area(drawn, area);
+        const int32_t wider = std::max<int32_t>(0, land / 2 - c.word(first, 9));
+        area[0] -= wider;
+        area[1] -= wider;
+        area[2] += wider;
+        area[3] += wider;
         pgeo_draw_element_chain(drawn, 0);
         for (int32_t t : targets) {
             pcmd_put(c.s, t, 10, hole);
             pcmd_put(c.s, t, 9, land / 2);
             if (c.word(t, 25) & 0x10) pcmd_put(c.s, t, oval_word, length);
         }
-        pgeo_draw_element_chain(drawn, 1);
+        pcb_redraw_area(area);
         pcb_mark_modified();
     }
 }

@@ -527,7 +527,9 @@ void unmark(std::vector<Marked>& marked) {
     for (const Marked& m : marked) {
         if (ws_peek(s, m.record, 0) != m.id) continue;
         pcmd_put(s, m.record, 25, m.word25);
-        pcb_redraw(m.record, 1, 0, 0, PCB_COLOUR_BY_LAYER);
+        // The area is painted again in the board's order: what lies over the component (a
+        // plane's hatch) stays over it, as a redraw draws it.
+        pcb_redraw_element_area(m.record);
     }
     marked.clear();
 }

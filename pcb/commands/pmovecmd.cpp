@@ -186,6 +186,9 @@ void move(int32_t record, int type) {
             positioned = pcmd_position_box(&x, &y, placed, &q, m.mirror) == PCMD_POSITIONED;
         }
         if (!positioned) {
+            // The drag took the element off and put it back on top: what the board draws over
+            // it (a plane's hatch) is drawn again, as a redraw would.
+            if (e.defaults.digitise_by_default) redraw_under(old_image(PcmdChain{}, own));
             editor_hand_over_menu_input();
             return;
         }
@@ -195,11 +198,15 @@ void move(int32_t record, int type) {
         const PcmdRoom room = pcmd_check_room(0, own, filter, space, 1,
                                               type == PCB_COMPONENT ? "\nNo room." : "\nNo room!", nullptr);
         if (room == PCMD_ROOM_FREE) break;
+        // Back at its place: drawn again, and what the board draws over it (a plane's hatch)
+        // with it, as a redraw would.
         draw(record, 1);
+        redraw_under(old_image(PcmdChain{}, own));
         if (room == PCMD_ROOM_ABANDON) return;
     }
     if (e.quit) {
         draw(record, 1);
+        redraw_under(old_image(PcmdChain{}, own));
         return;
     }
     apply(m, num_round_to_long(x), num_round_to_long(y), q);

@@ -140,9 +140,10 @@ void make_or_hole(int code) {
         else
             rounded = ask_and_round(i);
     }
-    if (e.quit) return;
+    // An ended input answered neither question: nothing is stored.
+    if (e.quit || e.abort) return;
     const int fill = pui_ask_yes_no_here(code == kBlockSet ? "Block inside the area" : "Fill inside bounary");
-    if (e.quit || e.vertex_count <= 3) return;
+    if (e.quit || e.abort || e.vertex_count <= 3) return;
 
     pcmd_clear_buffer();
     buf(0) = pcb_new_element_id(s, PCB_PLANE, &e.highest[PCB_PLANE]);

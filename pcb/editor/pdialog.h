@@ -19,7 +19,9 @@ void pui_clear_dialogue();
 
 // Hides "BUSY", shows the prompt and reads one line into buffer (capacity bytes), then shows
 // "BUSY" again. TEXT_TRIM_BOTH removes leading and trailing blanks (every command passes it),
-// so an answer of blanks is empty. Returns the length of the answer.
+// so an answer of blanks is empty. Returns the length of the answer. A close of the window,
+// while the line is typed or waiting for the command loop, gives an empty answer and sets the
+// editor's abort flag.
 int pui_prompt_line(char* buffer, size_t capacity, const char* prompt, TextTrim trim);
 
 // The yes/no box at the point (x, y) of view `view`: buttons 0 both "YES" and "NO", above 0
@@ -39,7 +41,8 @@ YesNoStyle pui_yes_no_style();
 // form) go to that form, and the key '2' in the drawing view centres the drawing window there
 // (when panning is allowed); both are answered here and the next event is read. The event
 // becomes the menu framework's last event. Returns its key; 0 when the input was cancelled
-// (the display closed), which also sets the editor's abort flag.
+// (the display closed, or a close of the window waits for the command loop: nothing is read
+// then), which also sets the editor's abort flag.
 int pui_read_event(int* view, double* x, double* y);
 
 struct Form;

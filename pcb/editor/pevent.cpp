@@ -14,6 +14,7 @@
 #include "pcb/editor/pdraw.h"
 #include "pcb/editor/peditor.h"
 #include "pcb/editor/pview.h"
+#include "platform/raster/raster.h"
 
 namespace {
 
@@ -38,8 +39,14 @@ bool form_owns(int t) {
     return false;
 }
 
-// The locator with "BUSY" hidden while it waits; a cancelled input sets the abort flag.
+// The locator with "BUSY" hidden while it waits; a cancelled input sets the abort flag. While
+// a close of the window waits for the command loop nothing more is read: every wait of the
+// running command ends at once, as at the close itself, and the loop runs EXIT.
 int read_plain(int* view, double* x, double* y) {
+    if (ras_close_requested()) {
+        pcb_editor().abort = true;
+        return 0;
+    }
     menu_show_busy(0);
     const int key = gk_request_locator(view, x, y);
     ++pcb_editor().events_read;
@@ -139,9 +146,21 @@ PuiFormInput pui_forms_event(const Form* const* forms, int count, int* which, in
 }
 
 int pui_prompt_line(char* buffer, size_t capacity, const char* prompt, TextTrim trim) {
+    // A close of the window (before or while the line is typed) is no answer: the line is
+    // empty and the abort flag ends the command, which must not ask again.
+    if (capacity > 0) buffer[0] = '\0';
+    if (ras_close_requested()) {
+        pcb_editor().abort = true;
+        return 0;
+    }
     menu_show_busy(0);
     const int n = tw_read_line(buffer, capacity, prompt, trim);
     menu_show_busy(1);
+    if (ras_close_requested()) {
+        pcb_editor().abort = true;
+        if (capacity > 0) buffer[0] = '\0';
+        return 0;
+    }
     return n;
 }
 

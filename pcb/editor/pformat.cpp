@@ -341,9 +341,13 @@ void draw_trial(const BoardFormat& f) {
     pui_select_view(saved);
 }
 
-// The trial questions; false when the user refused the switch.
+// The trial questions; false when the user refused the switch, or ended the first question
+// (Q, or a close of the window) without answering it.
 bool trial_accepted(const BoardFormat& f) {
-    if (!pui_ask_yes_no_here("Trial format")) return true;
+    if (!pui_ask_yes_no_here("Trial format")) {
+        const EditorState& e = pcb_editor();
+        return !(e.quit || e.abort);
+    }
     draw_trial(f);
     const bool go = pui_ask_yes_no_here("Go ahead and switch format") != 0;
     pgeo_drop_segment(PCB_SEG_FORMAT_TRIAL);

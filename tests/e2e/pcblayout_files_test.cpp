@@ -343,6 +343,14 @@ TEST_F(Format, RefusedTrialLeavesTheBoard) {
     EXPECT_EQ(board_word(file("same.pcb"), 1, 4), 6299);
 }
 
+TEST_F(Format, QAtTheTrialQuestionLeavesTheBoard) {
+    // Q abandons what asked: the format is neither tried nor applied.
+    auto r = run(std::string(kBackupNo) + kFormat + entry(2) + "key Q\n" + kExit + "key Y\ntype same\n");
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(board_word(file("same.pcb"), 1, 4), 6299);
+    EXPECT_EQ(board_word(file("same.pcb"), 1, 5), 3937);
+}
+
 TEST_F(Format, DrawingTooLongForABoardWithElementsIsCutShort) {
     design("board", "allkinds.pcb");
     auto r = run(std::string(kBackupNo) + kFormat + entry(3) + kExitSaving);

@@ -1,0 +1,172 @@
+// Commands of the layout editor left half way: at a drag, a next vertex, a second corner or
+// point, a choice, after a refused or an empty answer, with CANCEL on a form. Each run leaves
+// with a pick on the MEASURE item of the main menu (it only opens its submenu); the editor must
+// come back to its command loop at that pick, show the drawing area as REDRAW draws it, and
+// have said the command's complaint exactly once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pcblayout_script.h"
+#include "tests/pcb/netlist/libbuild.h"
+#include "testutil/png_read.h"
+#include "testutil/testutil.h"
+#include "testutil/walk.h"
+
+namespace {
+
+using namespace pcbscript;
+using testutil::PixelBox;
+
+// The board of the command walk: allkinds.pcb (IC1 with pad 1 at 1000, 1000, track T1 from it
+// to a via, the plane G1 over nearly all of the 4000 x 3000 board) and the design "walk" with
+// the unplaced parts U1 and U2.
+std::string on_board(double x, double y) { return board_pick(x, y, 4000, 3000); }
+
+const std::string kConnection = item(1750, 2750);
+const std::string kGroundPlane = item(1700, 2750);
+const std::string kSilkScreen = item(1650, 2750);
+const std::string kMeasure = item(1600, 2750);
+const std::string kFind = item(2000, 2750);
+const std::string kLibrary = item(1450, 2750);
+const std::string kRedraw = item(2250, 2750);
+const std::string kMessageStrip = "pick 700 690\n";
+// WORKING DEFAULTS with "digitise by default" (row 13) turned on: Move drags at once.
+const std::string kDigitise = kWorkingDefaults + form_field(15, false, 13) + form_ok();
+
+struct Leave {
+    const char* name;
+    std::string script;      // after the backup form's NO, up to the pick that leaves
+    const char* said = "";   // said exactly once on the way
+};
+
+std::vector<Leave> table() {
+    return {
+        // Without digitising by default, Move asks for typed coordinates and Copy for a label.
+        {"Move given empty coordinates", kComponent + kMove + on_board(1000, 1000) + "type\n"},
+        {"Move refusing coordinates", kComponent + kMove + on_board(1000, 1000) + "type 2.0\ntype\n",
+         "\nTyping error. Syntax: <x-coord>, <y-coord>"},
+        {"Move at its drag", kDigitise + kComponent + kMove + on_board(1000, 1000) + "move 500 300\n"},
+        // IC1 dropped on the component at 2000, 2200: "Accept space violation" answered NO
+        // takes up the drag again.
+        {"Move refused for room, at its drag again",
+         kDigitise + kComponent + kMove + on_board(1000, 1000) + on_board(2000, 2200) + "key N\n"},
+        // Q at the same question abandons Move; a close there runs EXIT, whose Q goes back to
+        // the command loop: either way IC1 stays where it was, under the plane's hatch.
+        {"Move left by Q at its space question",
+         kDigitise + kComponent + kMove + on_board(1000, 1000) + on_board(2000, 2200) + "key Q\n"},
+        {"Move closed at its space question, EXIT left by Q",
+         kDigitise + kComponent + kMove + on_board(1000, 1000) + on_board(2000, 2200) + "close\nkey Q\n"},
+        {"Move refused for room at typed coordinates, then given empty ones",
+         kComponent + kMove + on_board(1000, 1000) + "type 2.0, 2.2\n" + on_board(2000, 2200) + "key N\ntype\n"},
+        {"Copy at its drag", kDigitise + kComponent + item(1200, 2750) + on_board(1000, 1000) + "type IC9\n" +
+                                 "move 500 300\n"},
+        {"Copy given an empty label", kComponent + item(1200, 2750) + on_board(1000, 1000) + "type\n"},
+        {"a track at its next vertex", kConnection + item(1350, 2750) + on_board(1000, 1000) + on_board(1000, 2000)},
+        {"a plane's outline at its fourth vertex",
+         kGroundPlane + item(1350, 2750) + on_board(200, 2200) + on_board(600, 2200) + on_board(600, 2600)},
+        {"MOVE-point of a track at its new place", kConnection + item(1250, 2750) + on_board(1000, 1000)},
+        // T1 has one segment: both its ends lie on pads.
+        {"MOVE-line refusing a track's end segment", kConnection + item(1250, 3027) + on_board(1250, 1000),
+         "\nUse move - point to move a track end."},
+        {"Make point of a track at its new place", kConnection + item(1200, 2750) + on_board(1250, 1000)},
+        {"Unbend at its second point", kConnection + item(950, 3027) + on_board(1250, 1000)},
+        {"Angle at its third point", kMeasure + item(1250, 2750) + on_board(900, 850) + on_board(1600, 1400)},
+        {"a silk arc at its third point", kSilkScreen + item(1100, 3127.727) + on_board(500, 2000) + on_board(800, 2000)},
+        {"Swap pins refusing a pad", kComponent + item(600, 2750) + on_board(1000, 1000),
+         "\nNo logical connection to that pad."},
+        {"Place refusing the part chosen", kComponent + kPlace + "key Y\n" + choice_pick(89, 14911),
+         "Pcb symbol ODD is of an unknown kind (9)."},
+        {"a silk polygon at its third point",
+         kSilkScreen + item(1100, 2750) + on_board(500, 2000) + on_board(800, 2000) + on_board(800, 2300)},
+        {"a silk circle at its second point", kSilkScreen + item(1100, 2951.455) + on_board(500, 2000)},
+        {"Neck at its second point", kConnection + item(950, 2750) + on_board(1250, 1000)},
+        {"Assign voltage refusing a voltage", kConnection + item(1300, 2750) + on_board(1250, 1000) + "type x\ntype\n"},
+        {"Power connect refusing a voltage", kComponent + item(750, 2750) + "type x\ntype\n"},
+        {"Hole size refusing a value", kComponent + item(850, 2750) + on_board(1000, 1000) + "type 9\ntype\n"},
+        {"-group erase answered NO", kComponent + item(1150, 3001.818) + on_board(900, 850) + on_board(1600, 1400) +
+                                         "key N\n"},
+        {"ROUTE-part at its second corner", kConnection + item(600, 2750) + on_board(900, 850)},
+        // The components and tracks it may erase are highlighted while it waits for picks.
+        {"Auto erase of components at its picks", kComponent + item(1100, 2750)},
+        {"Auto erase of tracks at its picks", kConnection + item(1050, 2750)},
+        // IC1's net highlighted, then a net of no element typed: the first net's highlight goes.
+        {"Highlight of a second net", kConnection + item(800, 2750) + on_board(1250, 1000) + kMessageStrip +
+                                           "type NOSUCH\n"},
+        {"a group box at its second corner", kComponent + item(1150, 3001.818) + on_board(900, 850)},
+        {"Distance at its second point", kMeasure + item(1350, 2750) + on_board(900, 850)},
+        {"Jumper at its second point", kConnection + item(1000, 3027) + on_board(1250, 1000)},
+        {"Rename-1 refusing a label", kComponent + item(1050, 2750) + on_board(1000, 1000) + "type U5\ntype\n",
+         "\nAmbiguous label."},
+        {"Width-1 refusing a width", kConnection + item(900, 2750) + on_board(1250, 1000) + "type 9\ntype\n",
+         "\nSorry, must be between 0.001000 and 0.250000"},
+        {"TEXT-new refusing coordinates", kSilkScreen + item(1350, 2750) + kMessageStrip + "type 0.5\ntype x\ntype\n",
+         "\nTyping error. Syntax: <x-coord>, <y-coord>"},
+        // IC1's lands widened from 0.056 to 0.3 (no element in their way), then left at the
+        // next pick: the plane's hatch stays over the new lands.
+        {"Hole size given a larger land, at its next pick",
+         kComponent + item(850, 2750) + on_board(1000, 1000) + "type 0.03\ntype 0.3\n"},
+        {"Hole size with an empty value", kComponent + item(850, 2750) + on_board(1000, 1000) + "type\n"},
+        {"FIND of an identity not found", kFind + "type NOSUCH\ntype\n", "\nNOSUCH not found."},
+        {"Define of a name not found", kComponent + kDefine + on_board(1000, 1000) + "key N\ntype NOSUCH\n", "\nNOSUCH not found"},
+        // Forms and lists left open: the leaving pick closes them.
+        {"WORKING DEFAULTS at its form", kWorkingDefaults},
+        {"FORMAT at its list", kFormat},
+        {"LIST-all at its list", kLibrary + item(1300, 2750)},
+        {"LIST-content at its list", kLibrary + item(1300, 2976.636)},
+        {"POWER PLANES refusing a voltage, then CANCEL",
+         kPowerPlanes + form_field(8, true, 3) + "type 99999\ntype\n" + form_cancel(),
+         "\nSorry, must be between -32768 and 32767"},
+        {"WORKING DEFAULTS refusing a grid, then CANCEL",
+         kWorkingDefaults + form_field(15, false, 4) + "type 0.2501\ntype\n" + form_cancel(),
+         "\nSorry, must be between 0.009000 and 0.250000"},
+    };
+}
+
+constexpr size_t kShards = 3;
+
+class PcblayoutLeave : public ::testing::TestWithParam<size_t> {
+protected:
+    void SetUp() override {
+        const std::filesystem::path here = std::filesystem::current_path();
+        std::filesystem::current_path(template_.path());
+        write_footprint_design("walk", {{"ODDT", {"ODD"}}, {"DIPT", {"DIL8"}}}, "fplib");
+        std::filesystem::current_path(here);
+        std::filesystem::copy_file(testutil::fixture("pcb/fplib.pcs"), template_.file("fplib.pcs"));
+        testutil::write_file(template_.file("walk.pcb"), testutil::read_file(testutil::fixture("pcb/allkinds.pcb")));
+        testutil::write_file(template_.file("def1.tmp"), handover("walk"));
+        testutil::write_file(template_.file("cae.lgn"), local_names());
+    }
+    testutil::TempDir template_;
+};
+
+TEST_P(PcblayoutLeave, ACommandLeftHalfWayLeavesWhatRedrawDrawsAndSaysItsComplaintOnce) {
+    const std::vector<Leave> rows = table();
+    // The drawing area (README, "The layout editor's screen").
+    const PixelBox drawing{0, 64, 862, 664};
+    for (size_t k = GetParam(); k < rows.size(); k += kShards) {
+        const Leave& l = rows[k];
+        testutil::TempDir dir;
+        std::filesystem::copy(template_.path(), dir.path(), std::filesystem::copy_options::recursive);
+        const std::string left = std::string(kBackupNo) + l.script + kMeasure;
+        const testutil::WalkRun w =
+            testutil::run_walk(dir, "pcblayout", {}, left + "snap left.png\n" + kRedraw + "snap redrawn.png\n", {}, 30);
+        const std::string tail = w.dialogue.substr(w.dialogue.size() > 400 ? w.dialogue.size() - 400 : 0);
+        EXPECT_EQ(testutil::walk_failure(w, testutil::script_events(left)), "") << l.name << "\n" << tail;
+        if (*l.said) {
+            EXPECT_EQ(testutil::said_count(w.dialogue, l.said), 1u) << l.name << " said " << l.said << "\n" << tail;
+        }
+        const std::vector<uint8_t> after = testutil::read_png_rgb(dir.file("left.png"));
+        const std::vector<uint8_t> redrawn = testutil::read_png_rgb(dir.file("redrawn.png"));
+        ASSERT_FALSE(after.empty() || redrawn.empty()) << l.name;
+        const testutil::ScreenDiff d = testutil::screen_diff(after, redrawn, drawing);
+        EXPECT_EQ(d.count, 0) << l.name << ": " << d.count << " pixels differ from REDRAW's, the first at " << d.x
+                              << ", " << d.y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, PcblayoutLeave, ::testing::Range<size_t>(0, kShards));
+
+}  // namespace
