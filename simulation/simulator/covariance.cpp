@@ -21,6 +21,9 @@ struct ChainEntry {
     int32_t element;
     int16_t pin;
     uint8_t level;
+    // The entry reads back from the file with these values: always so for one read from
+    // it, for one in memory when it was written and found exact (tim_note_written).
+    uint8_t exact;
     float deviation;
     float variance;
 };
@@ -47,70 +50,88 @@ struct CovarianceState {
 CovarianceState g_cov;
 
 ChainEntry entry_of(TransitionRecord* r) {
-    ChainEntry e{};
+    ChainEntry e;
     e.record = r;
     e.number = r->record;
     e.cause = r->cause_record;
     e.element = r->source_element;
     e.pin = r->source_pin;
     e.level = r->level;
+    e.exact = r->record > 0 && r->file_exact;
     e.deviation = r->delay_deviation;
     e.variance = r->variance;
     return e;
 }
 
 ChainEntry entry_of(int32_t number, const ResultHistory& q) {
-    ChainEntry e{};
+    ChainEntry e;
     e.record = nullptr;
     e.number = number;
     e.cause = q.cause;
     e.element = q.element;
     e.pin = q.output_pin;
     e.level = q.level;
+    e.exact = 1;
     e.deviation = q.delay_deviation;
     e.variance = q.variance;
     return e;
 }
 
 // Walks a cause chain from a record towards the root: in memory while the cause links
-// last, then through the result file by the records' back references.
+// last, then through the result file by the records' back references. The current
+// transition is `record` while it is in memory, else the entry read from the file.
 struct ChainCursor {
-    ChainEntry current{};
+    TransitionRecord* record = nullptr;
+    ChainEntry file{};
     bool valid = false;
 
     explicit ChainCursor(TransitionRecord* start) {
         if (start && start != sim_run().root) {
-            current = entry_of(start);
+            record = start;
             valid = true;
         }
     }
 
+    ChainEntry current() const { return record ? entry_of(record) : file; }
+    int32_t number() const { return record ? record->record : file.number; }
+
     bool advance() {
         if (!valid) return false;
-        TransitionRecord* r = current.record;
-        if (r && r->cause) {
-            if (r->cause == sim_run().root) return valid = false;
-            current = entry_of(r->cause);
-            return true;
+        int32_t next = 0;
+        int32_t number = 0;
+        if (record) {
+            if (TransitionRecord* cause = record->cause) {
+                if (cause == sim_run().root) return valid = false;
+                record = cause;
+                return true;
+            }
+            next = record->cause_record;
+            number = record->record;
+        } else {
+            next = file.cause;
+            number = file.number;
         }
         // The rest of the chain lies in the result file (or the chain has ended).
-        int32_t next = current.cause;
-        if (next <= 0 || (current.number > 0 && next >= current.number)) return valid = false;
+        if (next <= 0 || (number > 0 && next >= number)) return valid = false;
         ResultHistory q{};
         if (!sim_read_result(next, &q)) return valid = false;
-        current = entry_of(next, q);
+        file = entry_of(next, q);
+        record = nullptr;
         return true;
     }
 };
 
-bool same_transition(const ChainEntry& a, const ChainEntry& b) {
+// Whether two cursors stand on the same transition: the same record in memory, or the
+// same written record number.
+bool same_transition(const ChainCursor& a, const ChainCursor& b) {
     if (a.record && a.record == b.record) return true;
-    return a.number > 0 && a.number == b.number;
+    int32_t number = a.number();
+    return number > 0 && number == b.number();
 }
 
 // Order along a chain: unwritten transitions are the latest.
-int64_t chain_order(const ChainEntry& e) {
-    return e.number > 0 ? e.number : INT64_MAX;
+int64_t chain_order(int32_t number) {
+    return number > 0 ? number : INT64_MAX;
 }
 
 // Finds the latest common transition of two chains; the entries passed on the way go to
@@ -122,21 +143,21 @@ bool common_history(TransitionRecord* a, TransitionRecord* b, std::vector<ChainE
     ChainCursor ca(a);
     ChainCursor cb(b);
     while (ca.valid && cb.valid) {
-        if (same_transition(ca.current, cb.current)) {
-            *common = ca.current;
+        if (same_transition(ca, cb)) {
+            *common = ca.current();
             return true;
         }
-        if (chain_order(ca.current) >= chain_order(cb.current)) {
-            path_a.push_back(ca.current);
+        if (chain_order(ca.number()) >= chain_order(cb.number())) {
+            path_a.push_back(ca.current());
             ca.advance();
         } else {
-            path_b.push_back(cb.current);
+            path_b.push_back(cb.current());
             cb.advance();
         }
     }
     // No common transition: both paths run to their roots.
-    for (; ca.valid; ca.advance()) path_a.push_back(ca.current);
-    for (; cb.valid; cb.advance()) path_b.push_back(cb.current);
+    for (; ca.valid; ca.advance()) path_a.push_back(ca.current());
+    for (; cb.valid; cb.advance()) path_b.push_back(cb.current());
     return false;
 }
 
@@ -238,9 +259,7 @@ bool sums_kept() {
 }
 
 // An entry from memory reads back from the file with the same values.
-bool reads_back(const ChainEntry& entry) {
-    return !entry.record || (entry.record->record > 0 && entry.record->file_exact);
-}
+bool reads_back(const ChainEntry& entry) { return entry.exact != 0; }
 
 // The whole walk of (a, b): paths and common transition in g_cov. True when every record
 // it met in memory reads back from the file as it is.
@@ -471,11 +490,14 @@ int tim_is_cause(Element* e, SignalProcess* input, int pin) {
 
 int elem_is_cause_of(SignalProcess* a, SignalProcess* b) {
     if (!a || !b || !a->transition || !b->transition) return 0;
-    ChainEntry target = entry_of(a->transition);
+    ChainCursor target(nullptr);
+    target.record = a->transition;
+    target.valid = true;
     ChainCursor cursor(b->transition);
     while (cursor.advance()) {
-        if (same_transition(cursor.current, target)) return 1;
-        if (target.number > 0 && cursor.current.number > 0 && cursor.current.number < target.number) return 0;
+        if (same_transition(cursor, target)) return 1;
+        int32_t number = target.number();
+        if (number > 0 && cursor.number() > 0 && cursor.number() < number) return 0;
     }
     return 0;
 }
