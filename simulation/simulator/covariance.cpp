@@ -385,12 +385,20 @@ void keep_running_sum(TransitionRecord* x, TransitionRecord* y) {
         sum.common_variance = kept.common_variance;
     }
     if (x->record <= 0 || !x->file_exact || x->source_element != y->source_element) return;
-    if (cy != root) {
-        Element* owner = sim_element(x->source_element);
-        if (!owner || !owner->loop_free) return;
-    }
+    Element* owner = sim_element(x->source_element);
+    if (cy != root && (!owner || !owner->loop_free)) return;
+    // Their own term, as add_pair_term gives it, read from the records straight.
     if (!sim_run().params.correlation_off && x->delay_deviation > 0.0f && y->delay_deviation > 0.0f) {
-        add_pair_term(entry_of(x), entry_of(y), &sum.terms);
+        double c = static_cast<double>(x->delay_deviation) * y->delay_deviation;
+        if (c > SIM_CORRELATION_THRESHOLD) {
+            if (x->source_pin == y->source_pin && x->level == y->level) {
+                sum.terms += c;
+            } else {
+                double value = owner && owner->cls && owner->cls->timing_value
+                                   ? owner->cls->timing_value(owner, x->level, y->level) : 0.0;
+                sum.terms += c * value;
+            }
+        }
     }
     keep_sum(x, y, sum);
 }
