@@ -455,6 +455,10 @@ double tim_scratch_covariance(Element* e, int, TransitionRecord* r) {
     return 2.0 * chip_terms(e, g_cov.path_a, g_cov.path_b);
 }
 
+void tim_expect_line_walks() {
+    if (sums_kept()) g_cov.running_sums = true;
+}
+
 void tim_clear_scratch() {
     g_cov.scratch_a = nullptr;
     g_cov.scratch_b = nullptr;

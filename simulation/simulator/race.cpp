@@ -119,6 +119,9 @@ void propagate_output(Element* e, int level, int pin) {
                 double vw = v + wv;
                 if (a > 0.0 && a * a >= k2 * vr) {
                     outcome = Outcome::Create;       // the order is certain
+                    // Certain by less than twice the margin asked: as the spread grows along
+                    // a line, the checks further on will walk the pair's chains.
+                    if (stage == 0 && a * a < 4.0 * k2 * vr) tim_expect_line_walks();
                     break;
                 }
                 // With no spread left a pulse no longer than w is surely too short.
