@@ -363,9 +363,11 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
 // outside every loop the sum of the two newest transitions of each output is ready when a
 // pulse check asks for it, and the check reads it instead of walking both chains down to
 // their roots. Nothing is walked here: without a sum of the causes nothing is kept. It is
-// done only once a long walk of such a pair has shown that a line is asked for
-// (running_sums), so that a network whose checks pair different elements pays nothing.
-void keep_running_sum(TransitionRecord* x, TransitionRecord* y) {
+// done only once a long walk of such a pair, or a race check that held by a small margin
+// only (tim_expect_line_walks), has shown that a line is asked for (running_sums), so that
+// a network whose checks pair different elements, or hold by far, pays nothing.
+// Kept out of line: most records written only have their exactness noted.
+[[gnu::noinline]] void keep_running_sum(TransitionRecord* x, TransitionRecord* y) {
     TransitionRecord* cy = y->cause;
     if (!cy || x == y || tim_links_reversed()) return;
     TransitionRecord* root = sim_run().root;
