@@ -31,8 +31,9 @@ struct ChainEntry {
 struct CovarianceState {
     bool shared_output;
     bool links_reversed;        // a pin other than an output was driven
-    // Set once a long walk was made for two transitions of one output (pair_sum): sums of
-    // two transitions of an output in a row are then kept as they are written.
+    // Set once a long walk was made for two transitions of one output (pair_sum), or a race
+    // check held by a small margin only (tim_expect_line_walks): sums of two transitions of
+    // an output in a row are then kept as they are written.
     bool running_sums;
     // Scratch chains of the current evaluation: the paths of the last covariance from
     // the two records down to (not including) their latest common transition.
