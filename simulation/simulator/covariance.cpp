@@ -58,7 +58,7 @@ ChainEntry entry_of(TransitionRecord* r) {
     e.element = r->source_element;
     e.pin = r->source_pin;
     e.level = r->level;
-    e.exact = r->record > 0 && r->file_exact;
+    e.exact = r->file_exact;   // set only once written (tim_note_written)
     e.deviation = r->delay_deviation;
     e.variance = r->variance;
     return e;

@@ -342,7 +342,6 @@ void tim_release_chain(TransitionRecord* r) {
     g_tim.branchings += 1;   // a cut from outside the scheduling: no line is known whole
 }
 
-
 bool tim_output_deleted() { return g_tim.deleted; }
 void tim_set_output_deleted(bool deleted) { g_tim.deleted = deleted; }
 
