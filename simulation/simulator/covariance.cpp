@@ -21,6 +21,9 @@ struct ChainEntry {
     int32_t element;
     int16_t pin;
     uint8_t level;
+    // The entry reads back from the file with these values: always so for one read from
+    // it, for one in memory when it was written and found exact (tim_note_written).
+    uint8_t exact;
     float deviation;
     float variance;
 };
@@ -28,8 +31,9 @@ struct ChainEntry {
 struct CovarianceState {
     bool shared_output;
     bool links_reversed;        // a pin other than an output was driven
-    // Set once a long walk was made for two transitions of one output (pair_sum): sums of
-    // two transitions of an output in a row are then kept as they are written.
+    // Set once a long walk was made for two transitions of one output (pair_sum), or a race
+    // check held by a small margin only (tim_expect_line_walks): sums of two transitions of
+    // an output in a row are then kept as they are written.
     bool running_sums;
     // Scratch chains of the current evaluation: the paths of the last covariance from
     // the two records down to (not including) their latest common transition.
@@ -47,70 +51,88 @@ struct CovarianceState {
 CovarianceState g_cov;
 
 ChainEntry entry_of(TransitionRecord* r) {
-    ChainEntry e{};
+    ChainEntry e;
     e.record = r;
     e.number = r->record;
     e.cause = r->cause_record;
     e.element = r->source_element;
     e.pin = r->source_pin;
     e.level = r->level;
+    e.exact = r->file_exact;   // set only once written (tim_note_written)
     e.deviation = r->delay_deviation;
     e.variance = r->variance;
     return e;
 }
 
 ChainEntry entry_of(int32_t number, const ResultHistory& q) {
-    ChainEntry e{};
+    ChainEntry e;
     e.record = nullptr;
     e.number = number;
     e.cause = q.cause;
     e.element = q.element;
     e.pin = q.output_pin;
     e.level = q.level;
+    e.exact = 1;
     e.deviation = q.delay_deviation;
     e.variance = q.variance;
     return e;
 }
 
 // Walks a cause chain from a record towards the root: in memory while the cause links
-// last, then through the result file by the records' back references.
+// last, then through the result file by the records' back references. The current
+// transition is `record` while it is in memory, else the entry read from the file.
 struct ChainCursor {
-    ChainEntry current{};
+    TransitionRecord* record = nullptr;
+    ChainEntry file{};
     bool valid = false;
 
     explicit ChainCursor(TransitionRecord* start) {
         if (start && start != sim_run().root) {
-            current = entry_of(start);
+            record = start;
             valid = true;
         }
     }
 
+    ChainEntry current() const { return record ? entry_of(record) : file; }
+    int32_t number() const { return record ? record->record : file.number; }
+
     bool advance() {
         if (!valid) return false;
-        TransitionRecord* r = current.record;
-        if (r && r->cause) {
-            if (r->cause == sim_run().root) return valid = false;
-            current = entry_of(r->cause);
-            return true;
+        int32_t next = 0;
+        int32_t number = 0;
+        if (record) {
+            if (TransitionRecord* cause = record->cause) {
+                if (cause == sim_run().root) return valid = false;
+                record = cause;
+                return true;
+            }
+            next = record->cause_record;
+            number = record->record;
+        } else {
+            next = file.cause;
+            number = file.number;
         }
         // The rest of the chain lies in the result file (or the chain has ended).
-        int32_t next = current.cause;
-        if (next <= 0 || (current.number > 0 && next >= current.number)) return valid = false;
+        if (next <= 0 || (number > 0 && next >= number)) return valid = false;
         ResultHistory q{};
         if (!sim_read_result(next, &q)) return valid = false;
-        current = entry_of(next, q);
+        file = entry_of(next, q);
+        record = nullptr;
         return true;
     }
 };
 
-bool same_transition(const ChainEntry& a, const ChainEntry& b) {
+// Whether two cursors stand on the same transition: the same record in memory, or the
+// same written record number.
+bool same_transition(const ChainCursor& a, const ChainCursor& b) {
     if (a.record && a.record == b.record) return true;
-    return a.number > 0 && a.number == b.number;
+    int32_t number = a.number();
+    return number > 0 && number == b.number();
 }
 
 // Order along a chain: unwritten transitions are the latest.
-int64_t chain_order(const ChainEntry& e) {
-    return e.number > 0 ? e.number : INT64_MAX;
+int64_t chain_order(int32_t number) {
+    return number > 0 ? number : INT64_MAX;
 }
 
 // Finds the latest common transition of two chains; the entries passed on the way go to
@@ -122,21 +144,21 @@ bool common_history(TransitionRecord* a, TransitionRecord* b, std::vector<ChainE
     ChainCursor ca(a);
     ChainCursor cb(b);
     while (ca.valid && cb.valid) {
-        if (same_transition(ca.current, cb.current)) {
-            *common = ca.current;
+        if (same_transition(ca, cb)) {
+            *common = ca.current();
             return true;
         }
-        if (chain_order(ca.current) >= chain_order(cb.current)) {
-            path_a.push_back(ca.current);
+        if (chain_order(ca.number()) >= chain_order(cb.number())) {
+            path_a.push_back(ca.current());
             ca.advance();
         } else {
-            path_b.push_back(cb.current);
+            path_b.push_back(cb.current());
             cb.advance();
         }
     }
     // No common transition: both paths run to their roots.
-    for (; ca.valid; ca.advance()) path_a.push_back(ca.current);
-    for (; cb.valid; cb.advance()) path_b.push_back(cb.current);
+    for (; ca.valid; ca.advance()) path_a.push_back(ca.current());
+    for (; cb.valid; cb.advance()) path_b.push_back(cb.current());
     return false;
 }
 
@@ -238,9 +260,7 @@ bool sums_kept() {
 }
 
 // An entry from memory reads back from the file with the same values.
-bool reads_back(const ChainEntry& entry) {
-    return !entry.record || (entry.record->record > 0 && entry.record->file_exact);
-}
+bool reads_back(const ChainEntry& entry) { return entry.exact != 0; }
 
 // The whole walk of (a, b): paths and common transition in g_cov. True when every record
 // it met in memory reads back from the file as it is.
@@ -344,9 +364,11 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
 // outside every loop the sum of the two newest transitions of each output is ready when a
 // pulse check asks for it, and the check reads it instead of walking both chains down to
 // their roots. Nothing is walked here: without a sum of the causes nothing is kept. It is
-// done only once a long walk of such a pair has shown that a line is asked for
-// (running_sums), so that a network whose checks pair different elements pays nothing.
-void keep_running_sum(TransitionRecord* x, TransitionRecord* y) {
+// done only once a long walk of such a pair, or a race check that held by a small margin
+// only (tim_expect_line_walks), has shown that a line is asked for (running_sums), so that
+// a network whose checks pair different elements, or hold by far, pays nothing.
+// Kept out of line: most records written only have their exactness noted.
+[[gnu::noinline]] void keep_running_sum(TransitionRecord* x, TransitionRecord* y) {
     TransitionRecord* cy = y->cause;
     if (!cy || x == y || tim_links_reversed()) return;
     TransitionRecord* root = sim_run().root;
@@ -366,12 +388,20 @@ void keep_running_sum(TransitionRecord* x, TransitionRecord* y) {
         sum.common_variance = kept.common_variance;
     }
     if (x->record <= 0 || !x->file_exact || x->source_element != y->source_element) return;
-    if (cy != root) {
-        Element* owner = sim_element(x->source_element);
-        if (!owner || !owner->loop_free) return;
-    }
+    Element* owner = sim_element(x->source_element);
+    if (cy != root && (!owner || !owner->loop_free)) return;
+    // Their own term, as add_pair_term gives it, read from the records straight.
     if (!sim_run().params.correlation_off && x->delay_deviation > 0.0f && y->delay_deviation > 0.0f) {
-        add_pair_term(entry_of(x), entry_of(y), &sum.terms);
+        double c = static_cast<double>(x->delay_deviation) * y->delay_deviation;
+        if (c > SIM_CORRELATION_THRESHOLD) {
+            if (x->source_pin == y->source_pin && x->level == y->level) {
+                sum.terms += c;
+            } else {
+                double value = owner && owner->cls && owner->cls->timing_value
+                                   ? owner->cls->timing_value(owner, x->level, y->level) : 0.0;
+                sum.terms += c * value;
+            }
+        }
     }
     keep_sum(x, y, sum);
 }
@@ -428,6 +458,10 @@ double tim_scratch_covariance(Element* e, int, TransitionRecord* r) {
     return 2.0 * chip_terms(e, g_cov.path_a, g_cov.path_b);
 }
 
+void tim_expect_line_walks() {
+    if (sums_kept()) g_cov.running_sums = true;
+}
+
 void tim_clear_scratch() {
     g_cov.scratch_a = nullptr;
     g_cov.scratch_b = nullptr;
@@ -471,11 +505,14 @@ int tim_is_cause(Element* e, SignalProcess* input, int pin) {
 
 int elem_is_cause_of(SignalProcess* a, SignalProcess* b) {
     if (!a || !b || !a->transition || !b->transition) return 0;
-    ChainEntry target = entry_of(a->transition);
+    ChainCursor target(nullptr);
+    target.record = a->transition;
+    target.valid = true;
     ChainCursor cursor(b->transition);
     while (cursor.advance()) {
-        if (same_transition(cursor.current, target)) return 1;
-        if (target.number > 0 && cursor.current.number > 0 && cursor.current.number < target.number) return 0;
+        if (same_transition(cursor, target)) return 1;
+        int32_t number = target.number();
+        if (number > 0 && cursor.number() > 0 && cursor.number() < number) return 0;
     }
     return 0;
 }

@@ -34,6 +34,10 @@ double tim_scratch_covariance(Element* e, int pin, TransitionRecord* r);
 // is the process of the same output before r's (null: none): the sum of its transition
 // and r is kept when the sum of their causes is.
 void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back, const SignalProcess* previous);
+// Told by a race check whose order held by a small margin only: sums of two transitions of
+// an output in a row are kept from now on as they are written (tim_note_written), as a
+// walk of such a pair would switch them on.
+void tim_expect_line_walks();
 // Forgets the scratch chains (done before every evaluation).
 void tim_clear_scratch();
 // The shared-output flag of the last tim_transition_covariance.

@@ -18,16 +18,25 @@
 namespace {
 
 // The input transition that caused the output's newest transition, if it is still one of
-// the two processes attached to that input.
+// the two processes attached to that input (as tim_is_cause decides, read here straight
+// from the output's record: the race check asks it on every input transition).
 SignalProcess* cause_input(Element* e, int pin, int* input_pin) {
     SignalProcess* n = elem_newest(e, pin);
     if (!n || !n->transition) return nullptr;
-    int q = n->transition->trigger_pin;
+    const TransitionRecord* r = n->transition;
+    int q = r->trigger_pin;
     *input_pin = q;
     if (q == 0 || !elem_has_pin(e, q)) return nullptr;
-    SignalProcess* i = elem_newest(e, q);
-    if (i && tim_is_cause(e, i, pin)) return i;
-    if (i && i->previous && tim_is_cause(e, i->previous, pin)) return i->previous;
+    auto caused = [r](const SignalProcess* input) {
+        const TransitionRecord* t = input->transition;
+        if (!t) return false;
+        if (r->cause) return r->cause == t;
+        return r->cause_record > 0 && r->cause_record == t->record;
+    };
+    SignalProcess* i = e->newest[elem_pin_index(e, q)];
+    if (!i) return nullptr;
+    if (caused(i)) return i;
+    if (i->previous && caused(i->previous)) return i->previous;
     return nullptr;
 }
 
@@ -110,6 +119,9 @@ void propagate_output(Element* e, int level, int pin) {
                 double vw = v + wv;
                 if (a > 0.0 && a * a >= k2 * vr) {
                     outcome = Outcome::Create;       // the order is certain
+                    // Certain by less than twice the margin asked: as the spread grows along
+                    // a line, the checks further on will walk the pair's chains.
+                    if (stage == 0 && a * a < 4.0 * k2 * vr) tim_expect_line_walks();
                     break;
                 }
                 // With no spread left a pulse no longer than w is surely too short.

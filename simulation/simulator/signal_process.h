@@ -65,9 +65,12 @@ struct KeptSum {
     float common_variance;
     uint8_t common;               // 1 when the two have a common transition
 };
+// The kept sums by slot beside the record pool (transition.cpp), slot 0 the root's: read
+// inline, as the walks and the writing of every record look at them while sums are kept.
+extern KeptSum* tim_kept_sums;
 // The kept sum of a record's slot (the record pool of the transitions keeps them by slot);
 // it is the record's only while its owner is the record's number.
-KeptSum& tim_kept_sum(const TransitionRecord* r);
+inline KeptSum& tim_kept_sum(const TransitionRecord* r) { return tim_kept_sums[r->slot]; }
 
 // Signal word: new level bits 0-2, previous level bits 3-5, receiving pin (negated)
 // bits 6-18 (wider than a byte, so that a net of more than 255 drivers reaches every one),

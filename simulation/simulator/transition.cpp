@@ -39,6 +39,9 @@ struct TransitionState {
 
 TransitionState g_tim;
 
+// The root's kept sum while the table by slot is empty (no record taken yet).
+KeptSum g_root_sum[1];
+
 // Records alive (2 MiB of them) from which the record pool is streamed.
 constexpr int32_t kStreamedRecords = 32768;
 
@@ -57,6 +60,7 @@ TransitionRecord* take_record(int32_t* slot_out) {
         g_tim.links.resize(static_cast<size_t>(slot) * 2, 0);
         g_tim.references.resize(static_cast<size_t>(slot) * 2, 0);
         g_tim.sums.resize(static_cast<size_t>(slot) * 2, KeptSum{});
+        tim_kept_sums = g_tim.sums.data();
         // Once the records alive outgrow what the caches keep (and with them the processes,
         // twice their size), a record taken again is out of the cache and is read only when
         // its transition runs, long after it was written: it is written past the cache. A
@@ -250,6 +254,8 @@ void prefetch_next(SignalProcess* s) {
 
 }  // namespace
 
+KeptSum* tim_kept_sums = g_root_sum;
+
 // ---- Packed words ------------------------------------------------------------------------
 
 uint32_t tim_source_word(const TransitionRecord* r) {
@@ -334,11 +340,6 @@ void tim_release_chain(TransitionRecord* r) {
     if (!r || !r->cause) return;
     cut_below(r);
     g_tim.branchings += 1;   // a cut from outside the scheduling: no line is known whole
-}
-
-KeptSum& tim_kept_sum(const TransitionRecord* r) {
-    if (g_tim.sums.empty()) g_tim.sums.resize(1, KeptSum{});   // the root's slot 0
-    return g_tim.sums[static_cast<size_t>(r->slot)];
 }
 
 bool tim_output_deleted() { return g_tim.deleted; }
@@ -628,4 +629,6 @@ void tim_reset_for_tests() {
     if (run.root) mem_dispose(run.root);
     run.root = nullptr;
     g_tim = TransitionState{};
+    g_root_sum[0] = KeptSum{};
+    tim_kept_sums = g_root_sum;
 }

@@ -178,6 +178,58 @@ TEST_F(RunningSums, ALineOfBuffersKeepsTheSumsThatTheWholeWalkGives) {
     }
 }
 
+// Pulses wide enough that every check along the line is certain of the order before it
+// takes any covariance, so that nothing is walked: 16 wide, the checks past the middle of
+// the line hold by less than twice the margin asked, and from then on the sums of each
+// output's two newest transitions are kept as they are written, ready for the walks that
+// a line growing its spread further would ask for, and equal to the whole walk's; 45 wide,
+// every check holds by far and nothing is kept.
+TEST_F(RunningSums, AChecksSmallMarginHasTheSumsKeptBeforeAnyWalk) {
+    struct Case {
+        double width;
+        bool kept;
+    };
+    for (const Case& c : {Case{16.0, true}, Case{45.0, false}}) {
+        SCOPED_TRACE("pulses " + std::to_string(c.width) + " wide");
+        BufferLine line;
+        SimRun& run = sim_run();
+        drive(line.s, 1, 0, 0.0, 0.0);
+        run_until(450.0);
+        run.start_time = 450.0;
+        double now = 450.0;
+        reads().clear();
+        for (int p = 0; p < 8; ++p) {
+            drive(line.s, 1, 1, 0.0, 1.0);
+            run_until(now + c.width);
+            drive(line.s, 1, 0, 0.0, 1.0);
+            now += 100.0;
+            run_until(now);
+        }
+        run_until(now + 500.0);
+        EXPECT_TRUE(reads().empty()) << "a check walked " << reads().size() << " history records";
+        for (int k = 1; k < kBuffers; ++k) {
+            TransitionRecord* x = line.older(k);
+            TransitionRecord* y = line.newer(k);
+            ASSERT_GT(x->record, 0) << k;
+            ASSERT_GT(y->record, 0) << k;
+            EXPECT_EQ(y->has_kept_sum != 0, c.kept) << "B" << k;
+            if (!c.kept) continue;
+            EXPECT_EQ(tim_kept_sum(y).owner, y->record) << "B" << k;
+            EXPECT_EQ(tim_kept_sum(y).partner, x->record) << "B" << k;
+            reads().clear();
+            double kept = tim_transition_covariance(line.b[k + 1], -1, x, y);
+            EXPECT_TRUE(reads().empty()) << "B" << k;
+            tim_set_links_reversed();
+            double whole = tim_transition_covariance(line.b[k + 1], -1, x, y);
+            tim_covariance_reset_for_tests();
+            EXPECT_FALSE(reads().empty()) << "B" << k << ": the whole walk reads the cut chains";
+            EXPECT_GT(whole, 0.0) << "B" << k;
+            EXPECT_EQ(kept, whole) << "B" << k;
+        }
+        sim_reset_for_tests();
+    }
+}
+
 // At the least queue length, at the line's, and at one that cuts no chain of the line, with
 // the XOR's newest two transitions caused through its two inputs: each covariance read
 // through the sums kept as the transitions were written is the whole walk's.

@@ -556,6 +556,26 @@ TEST_F(Covariance, RecordsThatTheFileRoundsAreReadBackEachTime) {
     sim_reset_for_tests();
 }
 
+// A pair asked while a record of its walk is still in memory, with a value the file gives
+// back otherwise, keeps nothing for later: asked again once that record is read from the
+// file, B2 gives the file's figure. At 75 B1's fall is in memory (M), at 200 it is read back
+// (F); the walk at 75 met B2's own records, which the file rounds too.
+TEST_F(Covariance, APairAskedAgainAfterARoundedRecordLeftMemoryGivesTheFilesFigure) {
+    const double M = static_cast<double>(0.3333f);
+    const double F = static_cast<double>(0.333f);
+    BufferChain chain(0.3333f, rounding_write, rounding_read);
+    run_until(75.0);
+    TransitionRecord* rise = chain.rise(2);
+    TransitionRecord* fall = chain.fall(2);
+    ASSERT_GT(fall->record, 0);
+    EXPECT_EQ(chain.covariance(2), 2.0 * (F * M * 0.5 + M * M * 0.5));
+    run_until(200.0);
+    ASSERT_EQ(chain.rise(2), rise);
+    ASSERT_EQ(chain.fall(2), fall);
+    EXPECT_EQ(chain.covariance(2), 2.0 * (F * F * 0.5 + M * M * 0.5));
+    sim_reset_for_tests();
+}
+
 // ---- The kept sums against the whole walk ----
 
 // Every pair of written transitions around an element being evaluated, asked once as the run
