@@ -90,7 +90,11 @@ bool drag(std::vector<Item>& items, double row, double column, bool group) {
         double r, c;
         Input in = read(&r, &c);
         if (in == INPUT_END) {
+            // The echo was drawn over the items where they stand; a deleted segment stays on
+            // the screen, so the page is drawn again as the data hold it.
             end_drag_echo(segment);
+            if (segment > 0 && sdb_state().current_page && sch_draw_state().drawn_page == sdb_state().current_page)
+                sch_redraw_page_contents();
             return false;
         }
         if (in == INPUT_PAGE) {

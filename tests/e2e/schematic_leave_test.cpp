@@ -1,0 +1,246 @@
+// Commands of the schematic editor left half way: at a second pick, with a part, a route or a
+// box following the cursor, at a typed answer left empty or refused, at a NO, at a form's
+// CANCEL, after the middle button has panned the page. Each run fetches the design DEMO, takes
+// the command to its middle and leaves it with a pick on another menu item (the banner, a hit
+// that runs nothing); the editor must be back in its command loop at that pick, show the page
+// as REDRAW and Redraw draw it (no echo, outline, line-up or ghost left over) and have said the
+// command's complaint exactly once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "schematic/library/libfiles.h"
+#include "schematic_script.h"
+#include "simulation/walk_batch.h"
+#include "testutil/png_read.h"
+#include "testutil/walk.h"
+
+namespace {
+
+using namespace schscript;
+using testutil::PixelBox;
+
+// Page points (row, column) of the design DEMO's page 1, as the command walk names them.
+const std::string kR1 = page(40.4, 31);          // R1, RESISTOR, at (40, 30)
+const std::string kR1Pin1 = page(40.5, 29.6);    // R1's pin 1
+const std::string kU1 = page(51, 51.5);          // U1, the macro BLOCK
+const std::string kIc1 = page(11, 21);           // IC1/1, a 74LS00 gate
+const std::string kOut = page(44.5, 40);         // a line of the connection OUT
+const std::string kOutPin = page(51, 54);        // the end of U1's pin OUT, on OUT
+const std::string kClkCorner = page(15.5, 26.5); // a corner of CLK's route
+const std::string kClk = page(15.5, 60);         // a line of CLK
+const std::string kBus = page(11, 64.5);         // the bus DBUS's line
+const std::string kBreakout = page(10.5, 64.5);  // the outer end of DBUS's breakout to J1 pin 1
+const std::string kText = page(75.5, 7);         // the page text "DEMO BOARD"
+const std::string kFree = page(30, 90);          // an empty place
+
+const std::string kYes = "key Y\n";
+const std::string kNo = "key N\n";
+const std::string kEmpty = "type\n";
+std::string typed(const std::string& text) { return "type " + text + "\n"; }
+
+// The cursor moved over the page (a drag follows it), and the middle button on the page.
+std::string moved(double row, double column) {
+    std::string p = page(row, column);
+    return "move" + p.substr(4);
+}
+std::string middle(double row, double column) {
+    std::string p = page(row, column);
+    return p.substr(0, p.size() - 1) + " middle\n";
+}
+
+// A menu item by its row and the column of its label.
+std::string item(double row, double column = 2750) { return menu(row, column); }
+double col(int characters) { return 2750 + characters * 25.181816; }
+
+// The menus that the rows open.
+const std::string kBanner = item(2350);
+const std::string kBusMenu = item(1900);
+const std::string kMacroMenu = item(1800);
+const std::string kPageMenu = item(1750);
+const std::string kTextMenu = item(1700);
+const std::string kSymbolMenu = item(1650) + kR1;   // R1's symbol edited
+const std::string kIoMenu = item(1500);
+
+// The PAGE menu's page list (shown while the menu is open) and entry k of its n entries.
+const PixelBox kPageList{307, 204, 552, 573};
+std::string page_list_entry(int n, int k) {
+    const double box[4] = {0.30, 0.56 - n * 0.036, 0.54, 0.56};
+    return list_entry(box, 20, n, 10, k);
+}
+// Entry k of Show config's list of n entries.
+std::string config_entry(int n, int k) {
+    const double box[4] = {0.30, 0.56 - n * 0.03, 0.54, 0.56};
+    return list_entry(box, 20, n, 17, k);
+}
+
+struct Leave {
+    const char* name;
+    std::string script;               // from the fetched design up to the pick that leaves
+    std::string said = "";            // said exactly once on the way
+    std::vector<PixelBox> kept = {};  // what stays on the screen on purpose after the leave
+};
+
+const std::vector<Leave>& leave_table() {
+    const std::string define = kComponent + item(1400) + kAnswerArea;
+    const std::string gates = define + typed("74LS00") + kYes;
+    const std::string group_box = page(8, 17) + page(8, 25) + page(24, 25) + page(24, 17) + page(8, 17);
+    static const std::vector<Leave> table = {
+        // ---- COMPONENT
+        {"Define at its type number, answered empty", define + kEmpty},
+        {"Define of a type in no library", define + typed("NOSUCH"), "\nNOSUCH not in library!"},
+        {"Define at the line-up of a new 74LS00's gates", gates},
+        {"Define with a gate following the cursor", gates + page(71, 112) + moved(30, 80)},
+        {"Move with the part following the cursor", kComponent + item(1250) + kR1 + moved(30, 80)},
+        {"Move with the part following, the page panned by the middle button",
+         kComponent + item(1250) + kR1 + middle(30, 80) + moved(30, 70)},
+        {"Move group at its box's second corner", kComponent + item(1200) + kIc1 + page(8, 17) + page(8, 25) +
+                                                       moved(24, 25)},
+        {"Move group with the group following the cursor",
+         kComponent + item(1200) + kIc1 + group_box + moved(30, 80)},
+        {"Move group with a box that holds no part",
+         kComponent + item(1200) + kIc1 + page(28, 88) + page(28, 95) + page(33, 95) + page(28, 88),
+         "\nNo symbols selected."},
+        {"Rotate-n refusing 400, then an empty increment", kComponent + item(950) + kU1 + typed("400") + kEmpty,
+         "\n-359 to +359 degrees, please"},
+        {"Scale refusing 0, then an empty scale", kComponent + item(650) + kU1 + typed("0") + kEmpty,
+         "\nIllegal value"},
+        {"Rename with an empty new identity", kComponent + item(1100) + kR1 + kEmpty},
+        {"Reallocate to an identity that does not exist", kComponent + item(1150) + kIc1 + typed("NOSUCH"),
+         "\nNOSUCH does not exist!"},
+        {"Highlight of a typed identity not found", kComponent + item(850) + kAnswerArea + typed("NOSUCH"),
+         "\nNOSUCH not found!"},
+        {"Redefine to a type in no library, then an empty type",
+         kComponent + item(1350) + kR1 + typed("NOSUCH") + kEmpty, "\nNOSUCH not in library!"},
+        {"Erase picking nothing", kComponent + item(1300) + kFree, "You did not hit any component."},
+        {"Change parameter with an empty text", kComponent + item(900) + kIc1 + kEmpty},
+
+        // ---- CONNECTION
+        {"Make with two pins picked", kConnection + item(1325) + page(11.5, 19) + page(22.5, 19)},
+        {"Make at its name, answered NO and then empty",
+         kConnection + item(1325) + page(11.5, 19) + page(22.5, 19) + kAnswerArea + kNo + kEmpty},
+        {"Route manually with a leg on the rubber band",
+         kConnection + item(925) + kOutPin + page(53, 54) + moved(53, 60)},
+        {"Move-point with the corner following the cursor", kConnection + item(1075) + kClkCorner + moved(17, 30)},
+        {"-line with the line following the cursor", kConnection + item(1075, col(12)) + kOut + moved(46.5, 40)},
+        {"Make-point with the new corner following the cursor", kConnection + item(1025) + kClk + moved(17, 60)},
+        {"Merge at its second connection", kConnection + item(1325, 2875) + kClk},
+        {"Rename with an empty name", kConnection + item(1325, 3025) + kOutPin + kEmpty},
+        {"Highlight of a typed name not found", kConnection + item(750) + kAnswerArea + typed("NOSUCH"),
+         "\nNOSUCH not found."},
+        {"Identity ON/OFF at the place of the name", kConnection + item(700) + kOutPin + kOutPin + moved(48, 40)},
+        {"Name-add at the place of the name", kConnection + item(650) + kOutPin + moved(48, 45)},
+        {"-ALL answered NO", kConnection + item(1200, 3075) + kNo},
+        {"Disconnect-1 picking nothing", kConnection + item(1275) + kFree, "\nYou missed!"},
+
+        // ---- BUS
+        {"Make with its members picked", kBusMenu + item(1400) + kOut + kClk},
+        {"Make at its name, answered empty", kBusMenu + item(1400) + kOut + kClk + kAnswerArea + kEmpty + kEmpty},
+        {"Manual with a leg on the rubber band",
+         kBusMenu + item(1200, col(10)) + kBus + page(12.5, 64.5) + page(20, 64.5) + moved(20, 70)},
+        {"MOVE-1 picking no breakout", kBusMenu + item(1300) + kFree, "\nYou did not pick any breakout."},
+        {"NAME-add at the place of the name", kBusMenu + item(1100) + kBus + moved(25, 70)},
+        {"MOVE-point with the corner following the cursor",
+         kBusMenu + item(1050) + page(12.5, 64.5) + moved(14, 64.5)},
+        {"Show config with its list shown", kBusMenu + item(950) + kOut + kBus},
+        {"Show config refusing a bit number", kBusMenu + item(950) + kOut + kBus + config_entry(3, 1) + typed("x") + kEmpty,
+         "\nIllegal value."},
+
+        // ---- TEXT & LINES
+        {"TEXT-new with its text following the cursor", kTextMenu + item(1400) + typed("HELLO") + moved(65, 5)},
+        {"Polyline at its third point", kTextMenu + item(1150) + page(60, 30) + page(60, 40) + moved(62, 45)},
+        {"Circle at its radius", kTextMenu + item(1100) + page(60, 50) + moved(60, 53)},
+        {"Arc at its third point", kTextMenu + item(1050) + page(55, 60) + page(57, 62) + moved(55, 64)},
+        {"Spline answered NO, at the point to move",
+         kTextMenu + item(1000) + page(50, 70) + page(52, 72) + page(50, 74) + page(50, 74) + kNo},
+        {"GrpMove at its second corner", kTextMenu + item(750) + page(55, 45) + moved(65, 56)},
+        {"GrpMove with the items following the cursor",
+         kTextMenu + item(750) + page(73, 2) + page(78, 25) + kText + moved(70, 40)},
+        {"Move with a text following the cursor", kTextMenu + item(800) + kText + moved(70, 40)},
+        {"TEXT-size with too few values", kTextMenu + item(1350) + kText + typed("3"),
+         "\nIncomplete parameters....ignored."},
+        {"TEXTrot-n refusing 400, then an empty increment", kTextMenu + item(1200) + kText + typed("400") + kEmpty,
+         "\n-359 to +359 degrees, please"},
+
+        // ---- MACRO
+        {"Define partial at its outline's third corner",
+         kMacroMenu + item(1250) + page(37, 26) + page(37, 36) + page(45, 36) + moved(45, 26)},
+        {"Define partial at its name, answered empty",
+         kMacroMenu + item(1250) + page(37, 26) + page(37, 36) + page(45, 36) + page(45, 26) + page(37, 26) +
+             kEmpty},
+        {"Create new with an empty name", kMacroMenu + item(1400) + kEmpty},
+        {"Copy at its new name, answered empty", kMacroMenu + item(1350) + kR1 + kU1 + kEmpty},
+
+        // ---- SYMBOL editor, R1's symbol
+        {"Border at its second corner", kSymbolMenu + item(1950) + page(40, 30) + moved(42, 34)},
+        {"PIN-make with the pin on the rubber band", kSymbolMenu + item(1900) + page(41.5, 31) + moved(43.5, 31)},
+        {"PIN-move with the pin following the cursor", kSymbolMenu + item(1850) + kR1Pin1 + moved(40.5, 28)},
+        {"Move of R1's type text following the cursor", kSymbolMenu + item(1150) + page(39.1, 31) + moved(36, 31)},
+
+        // ---- PAGE, INPUT / OUTPUT, WORKING DEFAULTS
+        {"PAGE Rename with an empty name", kPageMenu + item(1350) + page_list_entry(2, 1) + kEmpty, "", {kPageList}},
+        {"PAGE New with an empty name", kPageMenu + item(1400) + kEmpty, "", {kPageList}},
+        {"Testpoints with a signal picked", kIoMenu + item(1300) + kOut},
+        {"Read netlist with an empty name", kIoMenu + item(1200) + kEmpty},
+        {"WORKING DEFAULTS cancelled after a change", kWorkingDefaults + defaults_row(0) + kDefaultsCancel},
+    };
+    return table;
+}
+
+class SchematicLeave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testutil::write_file(fixture_.file("cae.lgn"), kLocalNames);
+        ASSERT_TRUE(write_demo(fixture_));
+    }
+    testutil::TempDir fixture_;
+};
+
+TEST_F(SchematicLeave, ACommandLeftHalfWayLeavesWhatRedrawDrawsAndSaysItsComplaintOnce) {
+    const std::vector<Leave>& table = leave_table();
+    std::vector<std::pair<std::string, std::string>> design;
+    for (int k = 0; k < LIB_FILES; ++k) {
+        const std::string name = schtest::design_file("DEMO", k);
+        if (testutil::file_exists(fixture_.file(name))) design.push_back({name, testutil::read_file(fixture_.file(name))});
+    }
+    const std::string start = kBackupNo + kFetchDemo;
+    std::vector<std::unique_ptr<testutil::TempDir>> dirs;
+    std::vector<walkbatch::Job> jobs;
+    for (const Leave& l : table) {
+        dirs.push_back(std::make_unique<testutil::TempDir>());
+        const testutil::TempDir& d = *dirs.back();
+        testutil::write_file(d.file("cae.lgn"), kLocalNames);
+        for (const auto& [name, bytes] : design) testutil::write_file(d.file(name), bytes);
+        jobs.push_back({d.path(), "schematic", {},
+                        start + l.script + kBanner + "snap left.png\n" + kRedraw + kRegenerate + "snap redrawn.png\n"});
+    }
+    const int parallel = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 3u));
+    std::vector<testutil::WalkRun> runs = walkbatch::run_walks(jobs, parallel);
+
+    // The page area of the screen.
+    const PixelBox page_area{0, 0, 862, 609};
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const Leave& l = table[k];
+        const long left_at = testutil::script_events(start + l.script + kBanner);
+        EXPECT_EQ(testutil::walk_failure(runs[k], left_at), "") << l.name;
+        // Back in the command loop at the leaving pick itself.
+        EXPECT_NE(std::find(runs[k].marks.begin(), runs[k].marks.end(), left_at), runs[k].marks.end())
+            << l.name << ": not back in the command loop at the pick that leaves (event " << left_at << ")";
+        if (!l.said.empty()) {
+            EXPECT_EQ(testutil::said_count(runs[k].dialogue, l.said), 1u)
+                << l.name << " said " << l.said << "\n" << runs[k].dialogue;
+        }
+        std::vector<uint8_t> left = testutil::read_png_rgb(dirs[k]->file("left.png"));
+        std::vector<uint8_t> redrawn = testutil::read_png_rgb(dirs[k]->file("redrawn.png"));
+        ASSERT_FALSE(left.empty() || redrawn.empty()) << l.name;
+        testutil::ScreenDiff d = testutil::screen_diff(left, redrawn, page_area, l.kept);
+        EXPECT_EQ(d.count, 0) << l.name << ": " << d.count << " pixels differ from the page REDRAW and Redraw draw, "
+                              << "the first at " << d.x << ", " << d.y;
+    }
+}
+
+}  // namespace
