@@ -68,6 +68,8 @@ const std::string kIoMenu = item(1500);
 
 // The PAGE menu's page list (shown while the menu is open) and entry k of its n entries.
 const PixelBox kPageList{307, 204, 552, 573};
+// The cursor readout of SET XY_Monitor, at the page's upper right.
+const PixelBox kReadout{740, 575, 820, 592};
 std::string page_list_entry(int n, int k) {
     const double box[4] = {0.30, 0.56 - n * 0.036, 0.54, 0.56};
     return list_entry(box, 20, n, 10, k);
@@ -83,6 +85,8 @@ struct Leave {
     std::string script;               // from the fetched design up to the pick that leaves
     std::string said = "";            // said exactly once on the way
     std::vector<PixelBox> kept = {};  // what stays on the screen on purpose after the leave
+    std::string leave = kBanner;      // the pick that leaves: a menu item that waits for nothing
+    bool unfetched = false;           // the run starts without the design fetched
 };
 
 const std::vector<Leave>& leave_table() {
@@ -118,6 +122,11 @@ const std::vector<Leave>& leave_table() {
          kComponent + item(1350) + kR1 + typed("NOSUCH") + kEmpty, "\nNOSUCH not in library!"},
         {"Erase picking nothing", kComponent + item(1300) + kFree, "You did not hit any component."},
         {"Change parameter with an empty text", kComponent + item(900) + kIc1 + kEmpty},
+        {"Define begun with ESC, then an empty type number", kComponent + item(1400) + "key ESC\n" + kEmpty},
+        {"Move with the part following, left by a pick on CONNECTION", kComponent + item(1250) + kR1 + moved(30, 80),
+         "", {}, kConnection},
+        {"Move group at its box's second corner, the page panned by the middle button",
+         kComponent + item(1200) + kIc1 + page(8, 17) + page(8, 25) + middle(40, 60) + moved(24, 25)},
 
         // ---- CONNECTION
         {"Make with two pins picked", kConnection + item(1325) + page(11.5, 19) + page(22.5, 19)},
@@ -136,6 +145,12 @@ const std::vector<Leave>& leave_table() {
         {"Name-add at the place of the name", kConnection + item(650) + kOutPin + moved(48, 45)},
         {"-ALL answered NO", kConnection + item(1200, 3075) + kNo},
         {"Disconnect-1 picking nothing", kConnection + item(1275) + kFree, "\nYou missed!"},
+        {"Make with two pins picked, left by a pick on BUS", kConnection + item(1325) + page(11.5, 19) + page(22.5, 19),
+         "", {}, kBusMenu},
+        {"Route manually with a leg on the rubber band, the page panned by the middle button",
+         kConnection + item(925) + kOutPin + page(53, 54) + middle(40, 60) + moved(53, 60)},
+        {"Make in manual routing with two pins picked",
+         kConnection + item(1400, 3000) + item(1325) + page(11.5, 19) + page(22.5, 19)},
 
         // ---- BUS
         {"Make with its members picked", kBusMenu + item(1400) + kOut + kClk},
@@ -165,6 +180,17 @@ const std::vector<Leave>& leave_table() {
          "\nIncomplete parameters....ignored."},
         {"TEXTrot-n refusing 400, then an empty increment", kTextMenu + item(1200) + kText + typed("400") + kEmpty,
          "\n-359 to +359 degrees, please"},
+        {"Polyline at its third point, the page panned by the middle button",
+         kTextMenu + item(1150) + page(60, 30) + page(60, 40) + middle(40, 60) + moved(62, 45)},
+        {"Spline with a control point following the cursor",
+         kTextMenu + item(1000) + page(50, 70) + page(52, 72) + page(50, 74) + page(50, 74) + kNo + page(52, 72) +
+             moved(53, 73)},
+        {"Copy with a polyline following the cursor", kTextMenu + item(1150) + page(60, 30) + page(60, 40) +
+                                                          page(60, 40) + item(800, col(9)) + page(60, 35) + moved(62, 35)},
+        {"Linwid n refusing a width, then an empty width", kTextMenu + item(950, col(15)) + typed("x") + kEmpty},
+        {"TEXT-new with an empty text", kTextMenu + item(1400) + kEmpty},
+        {"TEXT-align with its reference picked", kTextMenu + item(1300) + kText},
+        {"-global with an empty value", kTextMenu + item(1400, 3000) + page(82.5, 6) + kEmpty},
 
         // ---- MACRO
         {"Define partial at its outline's third corner",
@@ -174,19 +200,43 @@ const std::vector<Leave>& leave_table() {
              kEmpty},
         {"Create new with an empty name", kMacroMenu + item(1400) + kEmpty},
         {"Copy at its new name, answered empty", kMacroMenu + item(1350) + kR1 + kU1 + kEmpty},
+        {"Inspect with the macro list shown", kMacroMenu + item(1200)},
+        {"Erase at its name, answered empty", kMacroMenu + item(1100) + kAnswerArea + kEmpty},
 
         // ---- SYMBOL editor, R1's symbol
         {"Border at its second corner", kSymbolMenu + item(1950) + page(40, 30) + moved(42, 34)},
         {"PIN-make with the pin on the rubber band", kSymbolMenu + item(1900) + page(41.5, 31) + moved(43.5, 31)},
         {"PIN-move with the pin following the cursor", kSymbolMenu + item(1850) + kR1Pin1 + moved(40.5, 28)},
         {"Move of R1's type text following the cursor", kSymbolMenu + item(1150) + page(39.1, 31) + moved(36, 31)},
+        {"SYMBOL editor at the pick of its part", item(1650)},
+        {"Snap grid with an empty answer", kSymbolMenu + item(1000) + kEmpty},
+        // Each of the pin's three values answered empty keeps it.
+        {"-param. with its values answered empty", kSymbolMenu + item(1800, col(10)) + kR1Pin1 + kEmpty + kEmpty + kEmpty},
+        {"Polyline of the symbol at its second point", kSymbolMenu + item(1500) + page(42, 30) + moved(42, 32)},
 
         // ---- PAGE, INPUT / OUTPUT, WORKING DEFAULTS
         {"PAGE Rename with an empty name", kPageMenu + item(1350) + page_list_entry(2, 1) + kEmpty, "", {kPageList}},
         {"PAGE New with an empty name", kPageMenu + item(1400) + kEmpty, "", {kPageList}},
+        {"PAGE Erase answered NO", kPageMenu + item(1400, col(9)) + page_list_entry(2, 1) + kNo, "", {kPageList}},
+        {"PAGE left with its page list by a pick on COMPONENT", kPageMenu, "", {}, kComponent},
         {"Testpoints with a signal picked", kIoMenu + item(1300) + kOut},
         {"Read netlist with an empty name", kIoMenu + item(1200) + kEmpty},
         {"WORKING DEFAULTS cancelled after a change", kWorkingDefaults + defaults_row(0) + kDefaultsCancel},
+        {"WORKING DEFAULTS left by a menu pick", kWorkingDefaults + defaults_row(0)},
+        {"FORMAT left at its list by a menu pick", kFormat},
+        {"EXIT of a modified design answered NO, and NO to going", kFormat + format_entry(1) + kExit + kNo + kNo},
+        {"EXIT answered YES, the known name declined, an empty name",
+         kFormat + format_entry(1) + kExit + kYes + kNo + kEmpty},
+        {"Dump current page answered NO, then an empty file name", kIoMenu + item(1400) + kNo + kEmpty},
+        {"Back annotation answered NO, then an empty file name", kIoMenu + item(1250) + kNo + kEmpty},
+        // The cursor readout shows where the cursor was last.
+        {"XY_origin at its pick, the readout on", item(1550) + item(1400, 3027) + item(1350), "", {kReadout}},
+
+        // ---- FETCH DESIGN with no design fetched yet
+        {"FETCH DESIGN at the design chooser, QUIT", kFetch + design_entry(3, 0), "", {}, kBanner, true},
+        {"FETCH DESIGN of <other> with an empty name", kFetch + design_entry(3, 1) + kEmpty, "", {}, kBanner, true},
+        {"FETCH DESIGN at the design chooser, left by a menu pick", kFetch, "", {}, kBanner, true},
+        {"FETCH DESIGN at the page chooser, left by a menu pick", kFetch + design_entry(3, 2), "", {}, kBanner, true},
     };
     return table;
 }
@@ -207,7 +257,7 @@ TEST_F(SchematicLeave, ACommandLeftHalfWayLeavesWhatRedrawDrawsAndSaysItsComplai
         const std::string name = schtest::design_file("DEMO", k);
         if (testutil::file_exists(fixture_.file(name))) design.push_back({name, testutil::read_file(fixture_.file(name))});
     }
-    const std::string start = kBackupNo + kFetchDemo;
+    const std::string fetched = kBackupNo + kFetchDemo;
     std::vector<std::unique_ptr<testutil::TempDir>> dirs;
     std::vector<walkbatch::Job> jobs;
     for (const Leave& l : table) {
@@ -215,8 +265,9 @@ TEST_F(SchematicLeave, ACommandLeftHalfWayLeavesWhatRedrawDrawsAndSaysItsComplai
         const testutil::TempDir& d = *dirs.back();
         testutil::write_file(d.file("cae.lgn"), kLocalNames);
         for (const auto& [name, bytes] : design) testutil::write_file(d.file(name), bytes);
+        const std::string start = l.unfetched ? kBackupNo : fetched;
         jobs.push_back({d.path(), "schematic", {},
-                        start + l.script + kBanner + "snap left.png\n" + kRedraw + kRegenerate + "snap redrawn.png\n"});
+                        start + l.script + l.leave + "snap left.png\n" + kRedraw + kRegenerate + "snap redrawn.png\n"});
     }
     const int parallel = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 3u));
     std::vector<testutil::WalkRun> runs = walkbatch::run_walks(jobs, parallel);
@@ -225,7 +276,7 @@ TEST_F(SchematicLeave, ACommandLeftHalfWayLeavesWhatRedrawDrawsAndSaysItsComplai
     const PixelBox page_area{0, 0, 862, 609};
     for (size_t k = 0; k < runs.size(); ++k) {
         const Leave& l = table[k];
-        const long left_at = testutil::script_events(start + l.script + kBanner);
+        const long left_at = testutil::script_events((l.unfetched ? kBackupNo : fetched) + l.script + l.leave);
         EXPECT_EQ(testutil::walk_failure(runs[k], left_at), "") << l.name;
         // Back in the command loop at the leaving pick itself.
         EXPECT_NE(std::find(runs[k].marks.begin(), runs[k].marks.end(), left_at), runs[k].marks.end())
