@@ -127,6 +127,15 @@ const std::vector<Leave>& leave_table() {
          "", {}, kConnection},
         {"Move group at its box's second corner, the page panned by the middle button",
          kComponent + item(1200) + kIc1 + page(8, 17) + page(8, 25) + middle(40, 60) + moved(24, 25)},
+        {"Define with a gate following the cursor, the page panned by the middle button",
+         gates + page(71, 112) + middle(40, 60) + moved(30, 80)},
+        {"Move group with the group following, the page panned by the middle button",
+         kComponent + item(1200) + kIc1 + group_box + middle(40, 60) + moved(30, 80)},
+        // A pick off the page takes the part to another page: the page chooser waits.
+        {"Move with the part taken towards another page, left at the page chooser",
+         kComponent + item(1250) + kR1 + kAnswerArea},
+        {"Define of a type picked from the source library list", define.substr(0, define.size() - kAnswerArea.size()) +
+                                                                     "pick 600 450\n"},
 
         // ---- CONNECTION
         {"Make with two pins picked", kConnection + item(1325) + page(11.5, 19) + page(22.5, 19)},
@@ -155,6 +164,9 @@ const std::vector<Leave>& leave_table() {
         // ---- BUS
         {"Make with its members picked", kBusMenu + item(1400) + kOut + kClk},
         {"Make at its name, answered empty", kBusMenu + item(1400) + kOut + kClk + kAnswerArea + kEmpty + kEmpty},
+        {"Make with a bus signal typed that does not exist",
+         kBusMenu + item(1400) + kOut + kClk + kAnswerArea + typed("NOSUCH") + kEmpty,
+         "\nNOSUCH not found. The rest of the line skipped"},
         {"Manual with a leg on the rubber band",
          kBusMenu + item(1200, col(10)) + kBus + page(12.5, 64.5) + page(20, 64.5) + moved(20, 70)},
         {"MOVE-1 picking no breakout", kBusMenu + item(1300) + kFree, "\nYou did not pick any breakout."},
@@ -187,6 +199,12 @@ const std::vector<Leave>& leave_table() {
              moved(53, 73)},
         {"Copy with a polyline following the cursor", kTextMenu + item(1150) + page(60, 30) + page(60, 40) +
                                                           page(60, 40) + item(800, col(9)) + page(60, 35) + moved(62, 35)},
+        {"TEXT-new with its text following, the page panned by the middle button",
+         kTextMenu + item(1400) + typed("HELLO") + middle(40, 60) + moved(65, 5)},
+        {"GrpMove with the items following, the page panned by the middle button",
+         kTextMenu + item(750) + page(73, 2) + page(78, 25) + kText + middle(40, 60) + moved(70, 40)},
+        {"Move with a text taken towards another page, left at the page chooser",
+         kTextMenu + item(800) + kText + kAnswerArea},
         {"Linwid n refusing a width, then an empty width", kTextMenu + item(950, col(15)) + typed("x") + kEmpty},
         {"TEXT-new with an empty text", kTextMenu + item(1400) + kEmpty},
         {"TEXT-align with its reference picked", kTextMenu + item(1300) + kText},
@@ -200,6 +218,8 @@ const std::vector<Leave>& leave_table() {
              kEmpty},
         {"Create new with an empty name", kMacroMenu + item(1400) + kEmpty},
         {"Copy at its new name, answered empty", kMacroMenu + item(1350) + kR1 + kU1 + kEmpty},
+        {"Define partial at the pick of its pins", kMacroMenu + item(1250) + page(37, 26) + page(37, 36) + page(45, 36) +
+                                                       page(45, 26) + page(37, 26) + typed("PART") + kYes},
         {"Inspect with the macro list shown", kMacroMenu + item(1200)},
         {"Erase at its name, answered empty", kMacroMenu + item(1100) + kAnswerArea + kEmpty},
 
