@@ -125,6 +125,8 @@ bool drag(std::vector<Item>& items, double row, double column, bool group) {
         for (const Item& i : items) scmd_grid_item(i.text, i.polyline, true);
         if (after) sch_redraw_page_contents();
         sch_mark_modified();
+        // A menu pick in the page chooser ends the command; the items stay where they were.
+        if (menu_state().input_pending) return false;
         segment = echo(items, row, column);
     }
 }
