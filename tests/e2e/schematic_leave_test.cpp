@@ -135,7 +135,13 @@ const std::vector<Leave>& leave_table() {
         {"Move with the part taken towards another page, left at the page chooser",
          kComponent + item(1250) + kR1 + kAnswerArea},
         {"Define of a type picked from the source library list", define.substr(0, define.size() - kAnswerArea.size()) +
-                                                                     "pick 600 450\n"},
+                                                                     "pick 600 407\n"},
+        {"Define with the identity declined, then none typed", define + typed("74LS00") + kNo + kEmpty},
+        {"Redefine of a typed identity not found", kComponent + item(1350) + kAnswerArea + typed("NOSUCH"),
+         "\nNOSUCH not found!"},
+        {"Rename to an identity taken", kComponent + item(1100) + kR1 + typed("U1"), "\nU1 already exists!"},
+        {"Change parameter refusing a text with a blank, then an empty text",
+         kComponent + item(900) + kIc1 + typed("A B") + kEmpty, "\nSpace not allowed here."},
 
         // ---- CONNECTION
         {"Make with two pins picked", kConnection + item(1325) + page(11.5, 19) + page(22.5, 19)},
@@ -243,6 +249,11 @@ const std::vector<Leave>& leave_table() {
         {"Read netlist with an empty name", kIoMenu + item(1200) + kEmpty},
         {"WORKING DEFAULTS cancelled after a change", kWorkingDefaults + defaults_row(0) + kDefaultsCancel},
         {"WORKING DEFAULTS left by a menu pick", kWorkingDefaults + defaults_row(0)},
+        {"WORKING DEFAULTS with a typed field answered empty, then cancelled",
+         kWorkingDefaults + defaults_row(6) + kEmpty + kDefaultsCancel},
+        {"LIBRARY Add with an empty name", item(1850) + item(1400) + kEmpty},
+        {"LIBRARY -content with its library list shown", item(1850) + item(1350, col(9))},
+        {"LIBRARY Remove with its library list shown", item(1850) + item(1400, col(9))},
         {"FORMAT left at its list by a menu pick", kFormat},
         {"EXIT of a modified design answered NO, and NO to going", kFormat + format_entry(1) + kExit + kNo + kNo},
         {"EXIT answered YES, the known name declined, an empty name",
