@@ -121,6 +121,9 @@ const std::vector<Leave>& leave_table() {
         {"Redefine to a type in no library, then an empty type",
          kComponent + item(1350) + kR1 + typed("NOSUCH") + kEmpty, "\nNOSUCH not in library!"},
         {"Erase picking nothing", kComponent + item(1300) + kFree, "You did not hit any component."},
+        // The right button is a pick like the left one.
+        {"Erase picking nothing with the right button",
+         kComponent + item(1300) + kFree.substr(0, kFree.size() - 1) + " right\n", "You did not hit any component."},
         {"Change parameter with an empty text", kComponent + item(900) + kIc1 + kEmpty},
         {"Define begun with ESC, then an empty type number", kComponent + item(1400) + "key ESC\n" + kEmpty},
         {"Move with the part following, left by a pick on CONNECTION", kComponent + item(1250) + kR1 + moved(30, 80),
