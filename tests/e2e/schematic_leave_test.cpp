@@ -1,10 +1,11 @@
 // Commands of the schematic editor left half way: at a second pick, with a part, a route or a
 // box following the cursor, at a typed answer left empty or refused, at a NO, at a form's
-// CANCEL, after the middle button has panned the page. Each run fetches the design DEMO, takes
-// the command to its middle and leaves it with a pick on another menu item (the banner, a hit
-// that runs nothing); the editor must be back in its command loop at that pick, show the page
-// as REDRAW and Redraw draw it (no echo, outline, line-up or ghost left over) and have said the
-// command's complaint exactly once.
+// CANCEL, after the middle button has panned the page. Each run fetches the design DEMO (or
+// starts without it, for FETCH DESIGN), takes the command to its middle and leaves it with a
+// pick on another menu item that waits for nothing (the banner, a hit that runs nothing, or a
+// main item that opens its submenu); the editor must be back in its command loop at that pick,
+// show the page as REDRAW and Redraw draw it (no echo, outline, list, line-up or ghost left
+// over) and have said the command's complaint exactly once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,7 +35,6 @@ const std::string kOutPin = page(51, 54);        // the end of U1's pin OUT, on 
 const std::string kClkCorner = page(15.5, 26.5); // a corner of CLK's route
 const std::string kClk = page(15.5, 60);         // a line of CLK
 const std::string kBus = page(11, 64.5);         // the bus DBUS's line
-const std::string kBreakout = page(10.5, 64.5);  // the outer end of DBUS's breakout to J1 pin 1
 const std::string kText = page(75.5, 7);         // the page text "DEMO BOARD"
 const std::string kFree = page(30, 90);          // an empty place
 
@@ -66,10 +66,10 @@ const std::string kTextMenu = item(1700);
 const std::string kSymbolMenu = item(1650) + kR1;   // R1's symbol edited
 const std::string kIoMenu = item(1500);
 
-// The PAGE menu's page list (shown while the menu is open) and entry k of its n entries.
-const PixelBox kPageList{307, 204, 552, 573};
 // The cursor readout of SET XY_Monitor, at the page's upper right.
 const PixelBox kReadout{740, 575, 820, 592};
+// The PAGE menu's page list (shown while the menu is open) and entry k of its n entries.
+const PixelBox kPageList{307, 204, 552, 573};
 std::string page_list_entry(int n, int k) {
     const double box[4] = {0.30, 0.56 - n * 0.036, 0.54, 0.56};
     return list_entry(box, 20, n, 10, k);
