@@ -328,4 +328,65 @@ TEST_F(SchematicLeave, ACommandLeftHalfWayLeavesWhatRedrawDrawsAndSaysItsComplai
     }
 }
 
+// The outline and the route a command digitises are drawn on the page while it waits: the
+// sides of an outline fixed so far where their points are, and after the middle button's pan
+// (the whole page is shown, so the window stays) the page as it was, with no line from the
+// screen's corner left by a rubber band anchored in another view.
+TEST_F(SchematicLeave, AnOutlineOrRouteBeingDrawnLiesOnThePage) {
+    const std::string outline = kComponent + item(1200) + kIc1 + page(8, 17) + page(8, 25) + page(24, 25);
+    const std::string route = kConnection + item(925) + kOutPin + page(53, 54);
+    struct Drawn {
+        const char* name;
+        std::string script;   // after the fetched design, up to the snapshot
+    };
+    const std::vector<Drawn> table = {
+        {"Move group's outline", outline + moved(24, 17)},
+        {"Move group's outline after a pan", outline + middle(40, 60) + moved(24, 17)},
+        {"Route manually's route", route + moved(53, 60)},
+        {"Route manually's route after a pan", route + middle(40, 60) + moved(53, 60)},
+    };
+    std::vector<std::pair<std::string, std::string>> design;
+    for (int k = 0; k < LIB_FILES; ++k) {
+        const std::string name = schtest::design_file("DEMO", k);
+        if (testutil::file_exists(fixture_.file(name))) design.push_back({name, testutil::read_file(fixture_.file(name))});
+    }
+    std::vector<std::unique_ptr<testutil::TempDir>> dirs;
+    std::vector<walkbatch::Job> jobs;
+    for (const Drawn& c : table) {
+        dirs.push_back(std::make_unique<testutil::TempDir>());
+        const testutil::TempDir& d = *dirs.back();
+        testutil::write_file(d.file("cae.lgn"), kLocalNames);
+        for (const auto& [name, bytes] : design) testutil::write_file(d.file(name), bytes);
+        jobs.push_back({d.path(), "schematic", {}, kBackupNo + kFetchDemo + c.script + "snap drawn.png\n"});
+    }
+    const int parallel = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 3u));
+    std::vector<testutil::WalkRun> runs = walkbatch::run_walks(jobs, parallel);
+    std::vector<std::vector<uint8_t>> drawn;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        drawn.push_back(testutil::read_png_rgb(dirs[k]->file("drawn.png")));
+        ASSERT_FALSE(drawn.back().empty()) << table[k].name << "\n" << runs[k].run.err;
+    }
+    // The outline's first side, along page row 8 from column 17 to 25, where the page is
+    // empty: its pixels are drawn (black is the page's background).
+    const PixelBox side{140, 56, 190, 59};
+    for (size_t k : {0u, 1u}) {
+        long lit = 0;
+        for (int y = side.y1; y <= side.y2; ++y)
+            for (int x = side.x1; x <= side.x2; ++x) {
+                const size_t at = (static_cast<size_t>(767 - y) * 1024 + x) * 3;
+                lit += drawn[k][at] || drawn[k][at + 1] || drawn[k][at + 2];
+            }
+        EXPECT_GE(lit, side.x2 - side.x1 + 1) << table[k].name << ": its first side is not drawn on the page";
+    }
+    // The pan changes nothing on the screen, but that the redraw shows the outline's sides
+    // highlighted, as it shows every scratch segment of the running command.
+    const PixelBox page_area{0, 0, 862, 609};
+    const std::vector<PixelBox> sides{{130, 50, 200, 180}};
+    for (size_t k : {1u, 3u}) {
+        testutil::ScreenDiff d = testutil::screen_diff(drawn[k - 1], drawn[k], page_area, k == 1 ? sides : std::vector<PixelBox>{});
+        EXPECT_EQ(d.count, 0) << table[k].name << ": " << d.count << " pixels differ from the screen without the pan, "
+                              << "the first at " << d.x << ", " << d.y;
+    }
+}
+
 }  // namespace
