@@ -335,6 +335,7 @@ TEST_F(SchematicLeave, ACommandLeftHalfWayLeavesWhatRedrawDrawsAndSaysItsComplai
 TEST_F(SchematicLeave, AnOutlineOrRouteBeingDrawnLiesOnThePage) {
     const std::string outline = kComponent + item(1200) + kIc1 + page(8, 17) + page(8, 25) + page(24, 25);
     const std::string route = kConnection + item(925) + kOutPin + page(53, 54);
+    const std::string hand = kConnection + item(1400, 3000) + item(1325) + page(11.5, 19);
     struct Drawn {
         const char* name;
         std::string script;   // after the fetched design, up to the snapshot
@@ -344,6 +345,9 @@ TEST_F(SchematicLeave, AnOutlineOrRouteBeingDrawnLiesOnThePage) {
         {"Move group's outline after a pan", outline + middle(40, 60) + moved(24, 17)},
         {"Route manually's route", route + moved(53, 60)},
         {"Route manually's route after a pan", route + middle(40, 60) + moved(53, 60)},
+        // In manual routing Make's route runs from the pins picked.
+        {"Make's route in manual routing", hand + moved(13, 25)},
+        {"Make's route in manual routing after a pan", hand + middle(40, 60) + moved(13, 25)},
     };
     std::vector<std::pair<std::string, std::string>> design;
     for (int k = 0; k < LIB_FILES; ++k) {
@@ -379,11 +383,12 @@ TEST_F(SchematicLeave, AnOutlineOrRouteBeingDrawnLiesOnThePage) {
         EXPECT_GE(lit, side.x2 - side.x1 + 1) << table[k].name << ": its first side is not drawn on the page";
     }
     // The pan changes nothing on the screen, but that the redraw shows the outline's sides
-    // highlighted, as it shows every scratch segment of the running command.
+    // highlighted, as it shows every scratch segment of the running command, and that it
+    // leaves out Make's RIP-UP button at the page's lower left.
     const PixelBox page_area{0, 0, 862, 609};
-    const std::vector<PixelBox> sides{{130, 50, 200, 180}};
-    for (size_t k : {1u, 3u}) {
-        testutil::ScreenDiff d = testutil::screen_diff(drawn[k - 1], drawn[k], page_area, k == 1 ? sides : std::vector<PixelBox>{});
+    const std::vector<std::vector<PixelBox>> kept{{}, {{130, 50, 200, 180}}, {}, {}, {}, {{0, 0, 90, 45}}};
+    for (size_t k : {1u, 3u, 5u}) {
+        testutil::ScreenDiff d = testutil::screen_diff(drawn[k - 1], drawn[k], page_area, kept[k]);
         EXPECT_EQ(d.count, 0) << table[k].name << ": " << d.count << " pixels differ from the screen without the pan, "
                               << "the first at " << d.x << ", " << d.y;
     }
