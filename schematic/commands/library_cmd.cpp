@@ -71,7 +71,8 @@ void sch_library_add_command() {
         sch_show_prompt(message.c_str());
         return;
     }
-    sch_fill_library_pick_list(1);
+    // The list is made anew for the commands that offer it; it is not left over the page.
+    sch_fill_library_pick_list(0);
 }
 
 void sch_library_remove_command() {

@@ -255,6 +255,9 @@ const std::vector<Leave>& leave_table() {
         {"WORKING DEFAULTS with a typed field answered empty, then cancelled",
          kWorkingDefaults + defaults_row(6) + kEmpty + kDefaultsCancel},
         {"LIBRARY Add with an empty name", item(1850) + item(1400) + kEmpty},
+        // A library added (here one listed already, which moves to the front) leaves no pick
+        // list over the page, where it would take the page's picks.
+        {"LIBRARY Add of a library", item(1850) + item(1400) + typed("CAESTD")},
         {"LIBRARY -content with its library list shown", item(1850) + item(1350, col(9))},
         {"LIBRARY Remove with its library list shown", item(1850) + item(1400, col(9))},
         {"FORMAT left at its list by a menu pick", kFormat},
