@@ -224,7 +224,7 @@ void identities(int code) {
             placed = e == SCH_EDIT_DONE;
         }
         if (!placed) {
-            if (cell) scmd_erase_identity_copy(c, cell);
+            if (cell) scmd_drop_unplaced_identity_copy(c, cell);
             return;
         }
     }

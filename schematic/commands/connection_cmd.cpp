@@ -217,6 +217,7 @@ struct HandRoute {
         }
         double wx, wy;
         sch_page_to_world(points.back().row, points.back().column, &wx, &wy);
+        sch_select_view(SCH_VIEW_PAGE);
         gk_echo_rubber_band(1, wx, wy);
     }
 };

@@ -90,7 +90,11 @@ bool drag(std::vector<Item>& items, double row, double column, bool group) {
         double r, c;
         Input in = read(&r, &c);
         if (in == INPUT_END) {
+            // The echo was drawn over the items where they stand; a deleted segment stays on
+            // the screen, so the page is drawn again as the data hold it.
             end_drag_echo(segment);
+            if (segment > 0 && sdb_state().current_page && sch_draw_state().drawn_page == sdb_state().current_page)
+                sch_redraw_page_contents();
             return false;
         }
         if (in == INPUT_PAGE) {
@@ -121,6 +125,8 @@ bool drag(std::vector<Item>& items, double row, double column, bool group) {
         for (const Item& i : items) scmd_grid_item(i.text, i.polyline, true);
         if (after) sch_redraw_page_contents();
         sch_mark_modified();
+        // A menu pick in the page chooser ends the command; the items stay where they were.
+        if (menu_state().input_pending) return false;
         segment = echo(items, row, column);
     }
 }

@@ -71,7 +71,8 @@ void sch_library_add_command() {
         sch_show_prompt(message.c_str());
         return;
     }
-    sch_fill_library_pick_list(1);
+    // The list is made anew for the commands that offer it; it is not left over the page.
+    sch_fill_library_pick_list(0);
 }
 
 void sch_library_remove_command() {
@@ -83,6 +84,8 @@ void sch_library_remove_command() {
         lib_set_locked(lib_unlocked_library(k), true);
         sch_fill_library_pick_list(1);
     });
+    // The pick list is offered while the command waits, and taken away when it ends.
+    sch_fill_library_pick_list(0);
 }
 
 void sch_library_list_all_command() {
@@ -108,4 +111,5 @@ void sch_library_list_content_command() {
         shown = lib_list_library_types(k, names, entries);
     });
     if (shown) list_delete(shown);
+    sch_fill_library_pick_list(0);
 }

@@ -358,6 +358,12 @@ void scmd_erase_identity_copy(Connection* c, Point*& cell) {
     sch_mark_modified();
 }
 
+void scmd_drop_unplaced_identity_copy(Connection* c, Point*& cell) {
+    if (!c || !cell) return;
+    scmd_erase_identity_copy(c, cell);
+    if (c->page == page()) sch_redraw_page_contents();
+}
+
 void scmd_set_page_references(Level* level, Signal* s, bool on) {
     if (!s) return;
     if (on) s->flags = static_cast<uint8_t>(s->flags & ~SCH_SIGNAL_NO_REFERENCES);

@@ -80,6 +80,10 @@ void scmd_identity_off(Connection* connection);
 bool scmd_add_identity_copy(Connection* connection, double row, double column);
 // Name-erase: removes an added name position and redraws the connection.
 void scmd_erase_identity_copy(Connection* connection, Point*& cell);
+// Takes back a copy of the identity that Name-add made and the user never placed: it stood at
+// the page's corner while its place was asked, over the sheet's frame, so the page is drawn
+// again where it lay.
+void scmd_drop_unplaced_identity_copy(Connection* connection, Point*& cell);
 
 // Pageref-ON/-OFF: clears (on) or sets the signal's references-off bit and rebuilds the page
 // references of its connections on every page of its level; the current page's is redrawn.

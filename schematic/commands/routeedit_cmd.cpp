@@ -119,7 +119,7 @@ void scmd_connection_names() {
                 placed = e == SCH_EDIT_DONE;
             }
             if (!placed) {
-                scmd_erase_identity_copy(c, cell);
+                scmd_drop_unplaced_identity_copy(c, cell);
                 return;
             }
             continue;

@@ -82,6 +82,9 @@ int sch_point_in_outline(RingNode* outline, double x, double y) {
 }
 
 void sch_rubber_band_box(double from_row, double from_column, double row, double column) {
+    // The side and the rubber band are page points: drawn and anchored in the page view, not
+    // in the view the last input selected.
+    sch_select_view(SCH_VIEW_PAGE);
     int n = gk_new_segment_number();
     ItemRef* listed = n > 0 ? sdb_new_item_ref(nullptr, n) : nullptr;
     if (listed && gk_create_segment(n)) {
@@ -112,6 +115,18 @@ void sch_delete_scratch_segments() {
     });
 }
 
+namespace {
+
+// Takes the outline's sides off the page. Hiding a side wipes what it crossed (wires, symbol
+// lines), so the page is drawn again once sides were shown.
+void take_outline_off() {
+    const bool shown = ring_first_as<ItemRef>(sdb_state().scratch_segments) != nullptr;
+    sch_delete_scratch_segments();
+    if (shown) sch_redraw_page_contents();
+}
+
+}  // namespace
+
 SchGroupResult sch_select_group(RingNode* result) {
     SchematicDatabase& db = sdb_state();
     sch_show_prompt("\nEnclose the group of symbols in a box.");
@@ -122,7 +137,7 @@ SchGroupResult sch_select_group(RingNode* result) {
         const EditorInput in = editor_next_input(-1, 0, 0);
         if (in.kind == EDITOR_INPUT_CLOSED || in.kind == EDITOR_INPUT_MENU) {
             gk_echo_rubber_band(0, 0, 0);
-            sch_delete_scratch_segments();
+            take_outline_off();
             free_outline(outline);
             editor_input_ends_command(in);
             return SCH_GROUP_CANCELLED;
@@ -138,6 +153,7 @@ SchGroupResult sch_select_group(RingNode* result) {
         if (!first) {
             double wx, wy;
             sch_page_to_world(row, column, &wx, &wy);
+            sch_select_view(SCH_VIEW_PAGE);
             gk_echo_rubber_band(1, wx, wy);
         } else {
             Point* last = ring_last_as<Point>(outline);
@@ -162,7 +178,7 @@ SchGroupResult sch_select_group(RingNode* result) {
             });
         }
     }
-    sch_delete_scratch_segments();
+    take_outline_off();
     free_outline(outline);
     return found;
 }

@@ -46,12 +46,11 @@ std::string ask_new_page_name() {
     }
 }
 
-// Shows the entries and returns the index picked; 0 when nothing was picked. A pick in the
-// menus is left for the command loop when pass_menu_pick is set.
-int run_list(std::vector<std::string>& names, bool pass_menu_pick) {
+// Shows the entries and returns the index picked; -1 when nothing was picked (a pick in the
+// menus, which is left for the command loop).
+int run_list(std::vector<std::string>& names) {
     sch_hide_highlight();
-    int k = sch_choose_from_list(names, kChooserBox, kChooserRow, kChooserRows, kChooserWidth, pass_menu_pick);
-    return k < 0 ? 0 : k;
+    return sch_choose_from_list(names, kChooserBox, kChooserRow, kChooserRows, kChooserWidth, true);
 }
 
 }  // namespace
@@ -91,10 +90,12 @@ Page* sch_choose_page(bool* made) {
         names.push_back("BRAND NEW");
         size_t first_page = names.size();
         ring_for_each<Page>(level->pages, [&](Page* p) { names.push_back((p == db.current_page ? "*" : " ") + p->name); });
-        size_t chosen = static_cast<size_t>(run_list(names, !fetch));
-        // A close of the window ends the choice without a page (FETCH shows the first one),
-        // rather than taking the close for the first entry, BRAND NEW, and asking its name.
-        if (sch_closing()) return nullptr;
+        const int picked = run_list(names);
+        // A close of the window or a pick in the menus ends the choice without a page (FETCH
+        // shows the first one), rather than taking it for the first entry, BRAND NEW in FETCH,
+        // and asking its name; the menu pick then runs its command.
+        if (sch_closing() || picked < 0) return nullptr;
+        const size_t chosen = static_cast<size_t>(picked);
         if (!fetch && chosen == 0) return nullptr;
         std::string name;
         if (chosen < first_page) {

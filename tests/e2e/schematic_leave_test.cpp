@@ -1,0 +1,400 @@
+// Commands of the schematic editor left half way: at a second pick, with a part, a route or a
+// box following the cursor, at a typed answer left empty or refused, at a NO, at a form's
+// CANCEL, after the middle button has panned the page. Each run fetches the design DEMO (or
+// starts without it, for FETCH DESIGN), takes the command to its middle and leaves it with a
+// pick on another menu item that waits for nothing (the banner, a hit that runs nothing, or a
+// main item that opens its submenu); the editor must be back in its command loop at that pick,
+// show the page as REDRAW and Redraw draw it (no echo, outline, list, line-up or ghost left
+// over) and have said the command's complaint exactly once.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "schematic/library/libfiles.h"
+#include "schematic_script.h"
+#include "simulation/walk_batch.h"
+#include "testutil/png_read.h"
+#include "testutil/walk.h"
+
+namespace {
+
+using namespace schscript;
+using testutil::PixelBox;
+
+// Page points (row, column) of the design DEMO's page 1, as the command walk names them.
+const std::string kR1 = page(40.4, 31);          // R1, RESISTOR, at (40, 30)
+const std::string kR1Pin1 = page(40.5, 29.6);    // R1's pin 1
+const std::string kU1 = page(51, 51.5);          // U1, the macro BLOCK
+const std::string kIc1 = page(11, 21);           // IC1/1, a 74LS00 gate
+const std::string kOut = page(44.5, 40);         // a line of the connection OUT
+const std::string kOutPin = page(51, 54);        // the end of U1's pin OUT, on OUT
+const std::string kClkCorner = page(15.5, 26.5); // a corner of CLK's route
+const std::string kClk = page(15.5, 60);         // a line of CLK
+const std::string kBus = page(11, 64.5);         // the bus DBUS's line
+const std::string kText = page(75.5, 7);         // the page text "DEMO BOARD"
+const std::string kFree = page(30, 90);          // an empty place
+
+const std::string kYes = "key Y\n";
+const std::string kNo = "key N\n";
+const std::string kEmpty = "type\n";
+std::string typed(const std::string& text) { return "type " + text + "\n"; }
+
+// The cursor moved over the page (a drag follows it), and the middle button on the page.
+std::string moved(double row, double column) {
+    std::string p = page(row, column);
+    return "move" + p.substr(4);
+}
+std::string middle(double row, double column) {
+    std::string p = page(row, column);
+    return p.substr(0, p.size() - 1) + " middle\n";
+}
+
+// A menu item by its row and the column of its label.
+std::string item(double row, double column = 2750) { return menu(row, column); }
+double col(int characters) { return 2750 + characters * 25.181816; }
+
+// The menus that the rows open.
+const std::string kBanner = item(2350);
+const std::string kBusMenu = item(1900);
+const std::string kMacroMenu = item(1800);
+const std::string kPageMenu = item(1750);
+const std::string kTextMenu = item(1700);
+const std::string kSymbolMenu = item(1650) + kR1;   // R1's symbol edited
+const std::string kIoMenu = item(1500);
+
+// The cursor readout of SET XY_Monitor, at the page's upper right.
+const PixelBox kReadout{740, 575, 820, 592};
+// The PAGE menu's page list (shown while the menu is open) and entry k of its n entries.
+const PixelBox kPageList{307, 204, 552, 573};
+std::string page_list_entry(int n, int k) {
+    const double box[4] = {0.30, 0.56 - n * 0.036, 0.54, 0.56};
+    return list_entry(box, 20, n, 10, k);
+}
+// Entry k of Show config's list of n entries.
+std::string config_entry(int n, int k) {
+    const double box[4] = {0.30, 0.56 - n * 0.03, 0.54, 0.56};
+    return list_entry(box, 20, n, 17, k);
+}
+
+struct Leave {
+    const char* name;
+    std::string script;               // from the fetched design up to the pick that leaves
+    std::string said = "";            // said exactly once on the way
+    std::vector<PixelBox> kept = {};  // what stays on the screen on purpose after the leave
+    std::string leave = kBanner;      // the pick that leaves: a menu item that waits for nothing
+    bool unfetched = false;           // the run starts without the design fetched
+};
+
+const std::vector<Leave>& leave_table() {
+    const std::string define = kComponent + item(1400) + kAnswerArea;
+    const std::string gates = define + typed("74LS00") + kYes;
+    const std::string group_box = page(8, 17) + page(8, 25) + page(24, 25) + page(24, 17) + page(8, 17);
+    static const std::vector<Leave> table = {
+        // ---- COMPONENT
+        {"Define at its type number, answered empty", define + kEmpty},
+        {"Define of a type in no library", define + typed("NOSUCH"), "\nNOSUCH not in library!"},
+        {"Define at the line-up of a new 74LS00's gates", gates},
+        {"Define with a gate following the cursor", gates + page(71, 112) + moved(30, 80)},
+        {"Move with the part following the cursor", kComponent + item(1250) + kR1 + moved(30, 80)},
+        {"Move with the part following, the page panned by the middle button",
+         kComponent + item(1250) + kR1 + middle(30, 80) + moved(30, 70)},
+        {"Move group at its box's second corner", kComponent + item(1200) + kIc1 + page(8, 17) + page(8, 25) +
+                                                       moved(24, 25)},
+        {"Move group with the group following the cursor",
+         kComponent + item(1200) + kIc1 + group_box + moved(30, 80)},
+        {"Move group with a box that holds no part",
+         kComponent + item(1200) + kIc1 + page(28, 88) + page(28, 95) + page(33, 95) + page(28, 88),
+         "\nNo symbols selected."},
+        {"Rotate-n refusing 400, then an empty increment", kComponent + item(950) + kU1 + typed("400") + kEmpty,
+         "\n-359 to +359 degrees, please"},
+        {"Scale refusing 0, then an empty scale", kComponent + item(650) + kU1 + typed("0") + kEmpty,
+         "\nIllegal value"},
+        {"Rename with an empty new identity", kComponent + item(1100) + kR1 + kEmpty},
+        {"Reallocate to an identity that does not exist", kComponent + item(1150) + kIc1 + typed("NOSUCH"),
+         "\nNOSUCH does not exist!"},
+        {"Highlight of a typed identity not found", kComponent + item(850) + kAnswerArea + typed("NOSUCH"),
+         "\nNOSUCH not found!"},
+        {"Redefine to a type in no library, then an empty type",
+         kComponent + item(1350) + kR1 + typed("NOSUCH") + kEmpty, "\nNOSUCH not in library!"},
+        {"Erase picking nothing", kComponent + item(1300) + kFree, "You did not hit any component."},
+        // The right button is a pick like the left one.
+        {"Erase picking nothing with the right button",
+         kComponent + item(1300) + kFree.substr(0, kFree.size() - 1) + " right\n", "You did not hit any component."},
+        {"Change parameter with an empty text", kComponent + item(900) + kIc1 + kEmpty},
+        {"Define begun with ESC, then an empty type number", kComponent + item(1400) + "key ESC\n" + kEmpty},
+        {"Move with the part following, left by a pick on CONNECTION", kComponent + item(1250) + kR1 + moved(30, 80),
+         "", {}, kConnection},
+        {"Move group at its box's second corner, the page panned by the middle button",
+         kComponent + item(1200) + kIc1 + page(8, 17) + page(8, 25) + middle(40, 60) + moved(24, 25)},
+        {"Define with a gate following the cursor, the page panned by the middle button",
+         gates + page(71, 112) + middle(40, 60) + moved(30, 80)},
+        {"Move group with the group following, the page panned by the middle button",
+         kComponent + item(1200) + kIc1 + group_box + middle(40, 60) + moved(30, 80)},
+        // A pick off the page takes the part to another page: the page chooser waits.
+        {"Move with the part taken towards another page, left at the page chooser",
+         kComponent + item(1250) + kR1 + kAnswerArea},
+        {"Define of a type picked from the source library list", define.substr(0, define.size() - kAnswerArea.size()) +
+                                                                     "pick 600 407\n"},
+        {"Define with the identity declined, then none typed", define + typed("74LS00") + kNo + kEmpty},
+        {"Redefine of a typed identity not found", kComponent + item(1350) + kAnswerArea + typed("NOSUCH"),
+         "\nNOSUCH not found!"},
+        {"Rename to an identity taken", kComponent + item(1100) + kR1 + typed("U1"), "\nU1 already exists!"},
+        {"Change parameter refusing a text with a blank, then an empty text",
+         kComponent + item(900) + kIc1 + typed("A B") + kEmpty, "\nSpace not allowed here."},
+
+        // ---- CONNECTION
+        {"Make with two pins picked", kConnection + item(1325) + page(11.5, 19) + page(22.5, 19)},
+        {"Make at its name, answered NO and then empty",
+         kConnection + item(1325) + page(11.5, 19) + page(22.5, 19) + kAnswerArea + kNo + kEmpty},
+        {"Route manually with a leg on the rubber band",
+         kConnection + item(925) + kOutPin + page(53, 54) + moved(53, 60)},
+        {"Move-point with the corner following the cursor", kConnection + item(1075) + kClkCorner + moved(17, 30)},
+        {"-line with the line following the cursor", kConnection + item(1075, col(12)) + kOut + moved(46.5, 40)},
+        {"Make-point with the new corner following the cursor", kConnection + item(1025) + kClk + moved(17, 60)},
+        {"Merge at its second connection", kConnection + item(1325, 2875) + kClk},
+        {"Rename with an empty name", kConnection + item(1325, 3025) + kOutPin + kEmpty},
+        {"Highlight of a typed name not found", kConnection + item(750) + kAnswerArea + typed("NOSUCH"),
+         "\nNOSUCH not found."},
+        {"Identity ON/OFF at the place of the name", kConnection + item(700) + kOutPin + kOutPin + moved(48, 40)},
+        {"Name-add at the place of the name", kConnection + item(650) + kOutPin + moved(48, 45)},
+        {"-ALL answered NO", kConnection + item(1200, 3075) + kNo},
+        {"Disconnect-1 picking nothing", kConnection + item(1275) + kFree, "\nYou missed!"},
+        {"Make with two pins picked, left by a pick on BUS", kConnection + item(1325) + page(11.5, 19) + page(22.5, 19),
+         "", {}, kBusMenu},
+        {"Route manually with a leg on the rubber band, the page panned by the middle button",
+         kConnection + item(925) + kOutPin + page(53, 54) + middle(40, 60) + moved(53, 60)},
+        {"Make in manual routing with two pins picked",
+         kConnection + item(1400, 3000) + item(1325) + page(11.5, 19) + page(22.5, 19)},
+
+        // ---- BUS
+        {"Make with its members picked", kBusMenu + item(1400) + kOut + kClk},
+        {"Make at its name, answered empty", kBusMenu + item(1400) + kOut + kClk + kAnswerArea + kEmpty + kEmpty},
+        {"Make with a bus signal typed that does not exist",
+         kBusMenu + item(1400) + kOut + kClk + kAnswerArea + typed("NOSUCH") + kEmpty,
+         "\nNOSUCH not found. The rest of the line skipped"},
+        {"Manual with a leg on the rubber band",
+         kBusMenu + item(1200, col(10)) + kBus + page(12.5, 64.5) + page(20, 64.5) + moved(20, 70)},
+        {"MOVE-1 picking no breakout", kBusMenu + item(1300) + kFree, "\nYou did not pick any breakout."},
+        {"NAME-add at the place of the name", kBusMenu + item(1100) + kBus + moved(25, 70)},
+        {"MOVE-point with the corner following the cursor",
+         kBusMenu + item(1050) + page(12.5, 64.5) + moved(14, 64.5)},
+        {"Show config with its list shown", kBusMenu + item(950) + kOut + kBus},
+        {"Show config refusing a bit number", kBusMenu + item(950) + kOut + kBus + config_entry(3, 1) + typed("x") + kEmpty,
+         "\nIllegal value."},
+
+        // ---- TEXT & LINES
+        {"TEXT-new with its text following the cursor", kTextMenu + item(1400) + typed("HELLO") + moved(65, 5)},
+        {"Polyline at its third point", kTextMenu + item(1150) + page(60, 30) + page(60, 40) + moved(62, 45)},
+        {"Circle at its radius", kTextMenu + item(1100) + page(60, 50) + moved(60, 53)},
+        {"Arc at its third point", kTextMenu + item(1050) + page(55, 60) + page(57, 62) + moved(55, 64)},
+        {"Spline answered NO, at the point to move",
+         kTextMenu + item(1000) + page(50, 70) + page(52, 72) + page(50, 74) + page(50, 74) + kNo},
+        {"GrpMove at its second corner", kTextMenu + item(750) + page(55, 45) + moved(65, 56)},
+        {"GrpMove with the items following the cursor",
+         kTextMenu + item(750) + page(73, 2) + page(78, 25) + kText + moved(70, 40)},
+        {"Move with a text following the cursor", kTextMenu + item(800) + kText + moved(70, 40)},
+        {"TEXT-size with too few values", kTextMenu + item(1350) + kText + typed("3"),
+         "\nIncomplete parameters....ignored."},
+        {"TEXTrot-n refusing 400, then an empty increment", kTextMenu + item(1200) + kText + typed("400") + kEmpty,
+         "\n-359 to +359 degrees, please"},
+        {"Polyline at its third point, the page panned by the middle button",
+         kTextMenu + item(1150) + page(60, 30) + page(60, 40) + middle(40, 60) + moved(62, 45)},
+        {"Spline with a control point following the cursor",
+         kTextMenu + item(1000) + page(50, 70) + page(52, 72) + page(50, 74) + page(50, 74) + kNo + page(52, 72) +
+             moved(53, 73)},
+        {"Copy with a polyline following the cursor", kTextMenu + item(1150) + page(60, 30) + page(60, 40) +
+                                                          page(60, 40) + item(800, col(9)) + page(60, 35) + moved(62, 35)},
+        {"TEXT-new with its text following, the page panned by the middle button",
+         kTextMenu + item(1400) + typed("HELLO") + middle(40, 60) + moved(65, 5)},
+        {"GrpMove with the items following, the page panned by the middle button",
+         kTextMenu + item(750) + page(73, 2) + page(78, 25) + kText + middle(40, 60) + moved(70, 40)},
+        {"Move with a text taken towards another page, left at the page chooser",
+         kTextMenu + item(800) + kText + kAnswerArea},
+        {"Linwid n refusing a width, then an empty width", kTextMenu + item(950, col(15)) + typed("x") + kEmpty},
+        {"TEXT-new with an empty text", kTextMenu + item(1400) + kEmpty},
+        {"TEXT-align with its reference picked", kTextMenu + item(1300) + kText},
+        {"-global with an empty value", kTextMenu + item(1400, 3000) + page(82.5, 6) + kEmpty},
+
+        // ---- MACRO
+        {"Define partial at its outline's third corner",
+         kMacroMenu + item(1250) + page(37, 26) + page(37, 36) + page(45, 36) + moved(45, 26)},
+        {"Define partial at its name, answered empty",
+         kMacroMenu + item(1250) + page(37, 26) + page(37, 36) + page(45, 36) + page(45, 26) + page(37, 26) +
+             kEmpty},
+        {"Create new with an empty name", kMacroMenu + item(1400) + kEmpty},
+        {"Copy at its new name, answered empty", kMacroMenu + item(1350) + kR1 + kU1 + kEmpty},
+        {"Define partial at the pick of its pins", kMacroMenu + item(1250) + page(37, 26) + page(37, 36) + page(45, 36) +
+                                                       page(45, 26) + page(37, 26) + typed("PART") + kYes},
+        {"Inspect with the macro list shown", kMacroMenu + item(1200)},
+        {"Erase at its name, answered empty", kMacroMenu + item(1100) + kAnswerArea + kEmpty},
+
+        // ---- SYMBOL editor, R1's symbol
+        {"Border at its second corner", kSymbolMenu + item(1950) + page(40, 30) + moved(42, 34)},
+        {"PIN-make with the pin on the rubber band", kSymbolMenu + item(1900) + page(41.5, 31) + moved(43.5, 31)},
+        {"PIN-move with the pin following the cursor", kSymbolMenu + item(1850) + kR1Pin1 + moved(40.5, 28)},
+        {"Move of R1's type text following the cursor", kSymbolMenu + item(1150) + page(39.1, 31) + moved(36, 31)},
+        {"SYMBOL editor at the pick of its part", item(1650)},
+        {"Snap grid with an empty answer", kSymbolMenu + item(1000) + kEmpty},
+        // Each of the pin's three values answered empty keeps it.
+        {"-param. with its values answered empty", kSymbolMenu + item(1800, col(10)) + kR1Pin1 + kEmpty + kEmpty + kEmpty},
+        {"Polyline of the symbol at its second point", kSymbolMenu + item(1500) + page(42, 30) + moved(42, 32)},
+
+        // ---- PAGE, INPUT / OUTPUT, WORKING DEFAULTS
+        {"PAGE Rename with an empty name", kPageMenu + item(1350) + page_list_entry(2, 1) + kEmpty, "", {kPageList}},
+        {"PAGE New with an empty name", kPageMenu + item(1400) + kEmpty, "", {kPageList}},
+        {"PAGE Erase answered NO", kPageMenu + item(1400, col(9)) + page_list_entry(2, 1) + kNo, "", {kPageList}},
+        {"PAGE left with its page list by a pick on COMPONENT", kPageMenu, "", {}, kComponent},
+        {"Testpoints with a signal picked", kIoMenu + item(1300) + kOut},
+        {"Read netlist with an empty name", kIoMenu + item(1200) + kEmpty},
+        {"WORKING DEFAULTS cancelled after a change", kWorkingDefaults + defaults_row(0) + kDefaultsCancel},
+        {"WORKING DEFAULTS left by a menu pick", kWorkingDefaults + defaults_row(0)},
+        {"WORKING DEFAULTS with a typed field answered empty, then cancelled",
+         kWorkingDefaults + defaults_row(6) + kEmpty + kDefaultsCancel},
+        {"LIBRARY Add with an empty name", item(1850) + item(1400) + kEmpty},
+        // A library added (here one listed already, which moves to the front) leaves no pick
+        // list over the page, where it would take the page's picks.
+        {"LIBRARY Add of a library", item(1850) + item(1400) + typed("CAESTD")},
+        {"LIBRARY -content with its library list shown", item(1850) + item(1350, col(9))},
+        {"LIBRARY Remove with its library list shown", item(1850) + item(1400, col(9))},
+        {"FORMAT left at its list by a menu pick", kFormat},
+        {"EXIT of a modified design answered NO, and NO to going", kFormat + format_entry(1) + kExit + kNo + kNo},
+        {"EXIT answered YES, the known name declined, an empty name",
+         kFormat + format_entry(1) + kExit + kYes + kNo + kEmpty},
+        {"Dump current page answered NO, then an empty file name", kIoMenu + item(1400) + kNo + kEmpty},
+        {"Back annotation answered NO, then an empty file name", kIoMenu + item(1250) + kNo + kEmpty},
+        // The cursor readout shows where the cursor was last.
+        {"XY_origin at its pick, the readout on", item(1550) + item(1400, 3027) + item(1350), "", {kReadout}},
+
+        // ---- FETCH DESIGN with no design fetched yet
+        {"FETCH DESIGN at the design chooser, QUIT", kFetch + design_entry(3, 0), "", {}, kBanner, true},
+        {"FETCH DESIGN of <other> with an empty name", kFetch + design_entry(3, 1) + kEmpty, "", {}, kBanner, true},
+        {"FETCH DESIGN at the design chooser, left by a menu pick", kFetch, "", {}, kBanner, true},
+        {"FETCH DESIGN at the page chooser, left by a menu pick", kFetch + design_entry(3, 2), "", {}, kBanner, true},
+    };
+    return table;
+}
+
+class SchematicLeave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testutil::write_file(fixture_.file("cae.lgn"), kLocalNames);
+        ASSERT_TRUE(write_demo(fixture_));
+    }
+    testutil::TempDir fixture_;
+};
+
+TEST_F(SchematicLeave, ACommandLeftHalfWayLeavesWhatRedrawDrawsAndSaysItsComplaintOnce) {
+    const std::vector<Leave>& table = leave_table();
+    std::vector<std::pair<std::string, std::string>> design;
+    for (int k = 0; k < LIB_FILES; ++k) {
+        const std::string name = schtest::design_file("DEMO", k);
+        if (testutil::file_exists(fixture_.file(name))) design.push_back({name, testutil::read_file(fixture_.file(name))});
+    }
+    const std::string fetched = kBackupNo + kFetchDemo;
+    std::vector<std::unique_ptr<testutil::TempDir>> dirs;
+    std::vector<walkbatch::Job> jobs;
+    for (const Leave& l : table) {
+        dirs.push_back(std::make_unique<testutil::TempDir>());
+        const testutil::TempDir& d = *dirs.back();
+        testutil::write_file(d.file("cae.lgn"), kLocalNames);
+        for (const auto& [name, bytes] : design) testutil::write_file(d.file(name), bytes);
+        const std::string start = l.unfetched ? kBackupNo : fetched;
+        jobs.push_back({d.path(), "schematic", {},
+                        start + l.script + l.leave + "snap left.png\n" + kRedraw + kRegenerate + "snap redrawn.png\n"});
+    }
+    const int parallel = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 3u));
+    std::vector<testutil::WalkRun> runs = walkbatch::run_walks(jobs, parallel);
+
+    // The page area of the screen.
+    const PixelBox page_area{0, 0, 862, 609};
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const Leave& l = table[k];
+        const long left_at = testutil::script_events((l.unfetched ? kBackupNo : fetched) + l.script + l.leave);
+        EXPECT_EQ(testutil::walk_failure(runs[k], left_at), "") << l.name;
+        // Back in the command loop at the leaving pick itself.
+        EXPECT_NE(std::find(runs[k].marks.begin(), runs[k].marks.end(), left_at), runs[k].marks.end())
+            << l.name << ": not back in the command loop at the pick that leaves (event " << left_at << ")";
+        if (!l.said.empty()) {
+            EXPECT_EQ(testutil::said_count(runs[k].dialogue, l.said), 1u)
+                << l.name << " said " << l.said << "\n" << runs[k].dialogue;
+        }
+        std::vector<uint8_t> left = testutil::read_png_rgb(dirs[k]->file("left.png"));
+        std::vector<uint8_t> redrawn = testutil::read_png_rgb(dirs[k]->file("redrawn.png"));
+        ASSERT_FALSE(left.empty() || redrawn.empty()) << l.name;
+        testutil::ScreenDiff d = testutil::screen_diff(left, redrawn, page_area, l.kept);
+        EXPECT_EQ(d.count, 0) << l.name << ": " << d.count << " pixels differ from the page REDRAW and Redraw draw, "
+                              << "the first at " << d.x << ", " << d.y;
+    }
+}
+
+// The outline and the route a command digitises are drawn on the page while it waits: the
+// sides of an outline fixed so far where their points are, and after the middle button's pan
+// (the whole page is shown, so the window stays) the page as it was, with no line from the
+// screen's corner left by a rubber band anchored in another view.
+TEST_F(SchematicLeave, AnOutlineOrRouteBeingDrawnLiesOnThePage) {
+    const std::string outline = kComponent + item(1200) + kIc1 + page(8, 17) + page(8, 25) + page(24, 25);
+    const std::string route = kConnection + item(925) + kOutPin + page(53, 54);
+    const std::string hand = kConnection + item(1400, 3000) + item(1325) + page(11.5, 19);
+    struct Drawn {
+        const char* name;
+        std::string script;   // after the fetched design, up to the snapshot
+    };
+    const std::vector<Drawn> table = {
+        {"Move group's outline", outline + moved(24, 17)},
+        {"Move group's outline after a pan", outline + middle(40, 60) + moved(24, 17)},
+        {"Route manually's route", route + moved(53, 60)},
+        {"Route manually's route after a pan", route + middle(40, 60) + moved(53, 60)},
+        // In manual routing Make's route runs from the pins picked.
+        {"Make's route in manual routing", hand + moved(13, 25)},
+        {"Make's route in manual routing after a pan", hand + middle(40, 60) + moved(13, 25)},
+    };
+    std::vector<std::pair<std::string, std::string>> design;
+    for (int k = 0; k < LIB_FILES; ++k) {
+        const std::string name = schtest::design_file("DEMO", k);
+        if (testutil::file_exists(fixture_.file(name))) design.push_back({name, testutil::read_file(fixture_.file(name))});
+    }
+    std::vector<std::unique_ptr<testutil::TempDir>> dirs;
+    std::vector<walkbatch::Job> jobs;
+    for (const Drawn& c : table) {
+        dirs.push_back(std::make_unique<testutil::TempDir>());
+        const testutil::TempDir& d = *dirs.back();
+        testutil::write_file(d.file("cae.lgn"), kLocalNames);
+        for (const auto& [name, bytes] : design) testutil::write_file(d.file(name), bytes);
+        jobs.push_back({d.path(), "schematic", {}, kBackupNo + kFetchDemo + c.script + "snap drawn.png\n"});
+    }
+    const int parallel = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 3u));
+    std::vector<testutil::WalkRun> runs = walkbatch::run_walks(jobs, parallel);
+    std::vector<std::vector<uint8_t>> drawn;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        drawn.push_back(testutil::read_png_rgb(dirs[k]->file("drawn.png")));
+        ASSERT_FALSE(drawn.back().empty()) << table[k].name << "\n" << runs[k].run.err;
+    }
+    // The outline's first side, along page row 8 from column 17 to 25, where the page is
+    // empty: its pixels are drawn (black is the page's background).
+    const PixelBox side{140, 56, 190, 59};
+    for (size_t k : {0u, 1u}) {
+        long lit = 0;
+        for (int y = side.y1; y <= side.y2; ++y)
+            for (int x = side.x1; x <= side.x2; ++x) {
+                const size_t at = (static_cast<size_t>(767 - y) * 1024 + x) * 3;
+                lit += drawn[k][at] || drawn[k][at + 1] || drawn[k][at + 2];
+            }
+        EXPECT_GE(lit, side.x2 - side.x1 + 1) << table[k].name << ": its first side is not drawn on the page";
+    }
+    // The pan changes nothing on the screen, but that the redraw shows the outline's sides
+    // highlighted, as it shows every scratch segment of the running command, and that it
+    // leaves out Make's RIP-UP button at the page's lower left.
+    const PixelBox page_area{0, 0, 862, 609};
+    const std::vector<std::vector<PixelBox>> kept{{}, {{130, 50, 200, 180}}, {}, {}, {}, {{0, 0, 90, 45}}};
+    for (size_t k : {1u, 3u, 5u}) {
+        testutil::ScreenDiff d = testutil::screen_diff(drawn[k - 1], drawn[k], page_area, kept[k]);
+        EXPECT_EQ(d.count, 0) << table[k].name << ": " << d.count << " pixels differ from the screen without the pan, "
+                              << "the first at " << d.x << ", " << d.y;
+    }
+}
+
+}  // namespace
