@@ -448,12 +448,28 @@ TEST_F(DrcSession, FailedReportLeavesTheOldFileWhole) {
         } else {
             EXPECT_EQ(r.exit_code, 0);
             EXPECT_EQ(read_file(c.name), report);
-            if (!c.existing) EXPECT_EQ(read_file("report.txt"), old);
+            if (!c.existing) {
+                EXPECT_EQ(read_file("report.txt"), old);
+            }
             std::vector<std::string> after = testutil::directory_names(dir_.path());
-            if (!c.existing) after.erase(std::remove(after.begin(), after.end(), "fresh.txt"), after.end());
+            if (!c.existing) {
+                after.erase(std::remove(after.begin(), after.end(), "fresh.txt"), after.end());
+            }
             EXPECT_EQ(after, before);
         }
     }
+}
+
+// A report superseding a file of another case takes that file's place under its own spelling,
+// with no second file beside it.
+TEST_F(DrcSession, SupersededReportKeepsTheExistingSpelling) {
+    build_board();
+    write_file("Old.Rep", "an earlier report\r\n");
+    const std::vector<std::string> before = testutil::directory_names(dir_.path());
+    RunResult r = run("board\nOLD.REP\ns\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(testutil::directory_names(dir_.path()), before);
+    EXPECT_EQ(lines_of(read_file("Old.Rep")), board_report());
 }
 
 // The demo's design, made of the installation's library caestd: its pin data read as
