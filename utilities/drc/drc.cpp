@@ -1,7 +1,9 @@
 // The checker's dialogue: the design and the report file asked on the console, the report
 // written, the design library closed.
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "base/elog.h"
 #include "base/fs.h"
@@ -64,16 +66,18 @@ int ask_supersede_or_append(DrcState& s, const char* name) {
 
 // True when a report under this (lower-cased) name is written into a new file beside it that
 // takes the name only once complete: for a new file or a regular file that may be written. A
-// port or a device (a printer, /dev/full) is written directly, and so is a file that cannot be
-// opened for writing, whose open then fails as before.
+// port, a device (a printer, /dev/full) or a named pipe is written directly, and so is a file
+// that cannot be opened for writing, whose open then fails as before. Only a regular file is
+// opened here: opening a pipe would wait for its reader.
 bool written_beside(const std::string& name) {
     if (plat_is_port_name(name.c_str())) return false;
     if (!fs_file_exists(name.c_str())) return true;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(plat_resolve(name.c_str()), error)) return false;
     int handle = plat_open(name.c_str(), PLAT_WRITE);
     if (handle < 0) return false;
-    bool device = plat_is_char_device(handle);
     plat_close(handle);
-    return !device;
+    return true;
 }
 
 // The messages of the report's file name the report the user asked for, not the new file it is

@@ -2,6 +2,9 @@
 // them with its answers on stdin, the reports compared line for line with reports worked
 // out by hand.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -470,6 +473,31 @@ TEST_F(DrcSession, SupersededReportKeepsTheExistingSpelling) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(testutil::directory_names(dir_.path()), before);
     EXPECT_EQ(lines_of(read_file("Old.Rep")), board_report());
+}
+
+// A report superseding a named pipe goes into the pipe, to whoever reads it, and the pipe
+// stays a pipe: only a regular file is replaced by a new one. The test holds both ends open
+// so that the program neither waits for a reader nor leaves one waiting (the report fits the
+// pipe's buffer).
+TEST_F(DrcSession, ReportIntoANamedPipeReachesItsReader) {
+    build_board();
+    ASSERT_EQ(::mkfifo("pipe.rep", 0644), 0);
+    int in = ::open("pipe.rep", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(in, 0);
+    int out = ::open("pipe.rep", O_WRONLY);
+    ASSERT_GE(out, 0);
+    RunResult r = run("board\npipe.rep\ns\n");
+    ::close(out);
+    std::string received;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(in, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<size_t>(n));
+    ::close(in);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(lines_of(received), board_report());
+    struct stat st {};
+    ASSERT_EQ(::lstat("pipe.rep", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // The demo's design, made of the installation's library caestd: its pin data read as
