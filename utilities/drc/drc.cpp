@@ -1,12 +1,16 @@
 // The checker's dialogue: the design and the report file asked on the console, the report
 // written, the design library closed.
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "base/elog.h"
 #include "base/fs.h"
 #include "base/mem.h"
 #include "base/text.h"
+#include "platform/ascii.h"
+#include "platform/files.h"
 #include "utilities/drc/drc.h"
 
 namespace {
@@ -60,8 +64,47 @@ int ask_supersede_or_append(DrcState& s, const char* name) {
     return 0;
 }
 
+// True when a report under this (lower-cased) name is written into a new file beside it that
+// takes the name only once complete: for a new file or a regular file that may be written. A
+// port, a device (a printer, /dev/full) or a named pipe is written directly, and so is a file
+// that cannot be opened for writing, whose open then fails as before. Only a regular file is
+// opened here: opening a pipe would wait for its reader.
+bool written_beside(const std::string& name) {
+    if (plat_is_port_name(name.c_str())) return false;
+    if (!fs_file_exists(name.c_str())) return true;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(plat_resolve(name.c_str()), error)) return false;
+    int handle = plat_open(name.c_str(), PLAT_WRITE);
+    if (handle < 0) return false;
+    plat_close(handle);
+    return true;
+}
+
+// The messages of the report's file name the report the user asked for, not the new file it is
+// written into.
+bool name_report(RecordFile* f, const std::string& name) {
+    char* shown = static_cast<char*>(mem_alloc(name.size() + 1));
+    if (!shown) return false;
+    std::memcpy(shown, name.c_str(), name.size() + 1);
+    mem_dispose(f->name);
+    f->name = shown;
+    return true;
+}
+
+// The report file opened for writing, or null.
+RecordFile* open_report(const std::string& file) {
+    RecordFile* f = rf_new_sequential(file.c_str());
+    char* buffer = rf_new_buffer(REPORT_LENGTH);
+    if (f && rf_open(f, buffer, REPORT_LENGTH)) return f;
+    if (f)
+        rf_free(f);   // it owns the buffer
+    else
+        mem_dispose(buffer);
+    return nullptr;
+}
+
 // Asks for the report file and writes the report into it. Returns the exit code: 0, also
-// when no report was asked for; 1 when the file could not be closed.
+// when no report was asked for; 1 when the report could not be written whole.
 int write_report(DrcState& s) {
     for (;;) {
         char line[TXD_LINE_BUFFER];
@@ -69,20 +112,31 @@ int write_report(DrcState& s) {
         char name[TXD_LINE_BUFFER];
         text_trim(name, sizeof name, line, TEXT_TRIM_BOTH, ' ');
         if (name[0] == '\0') return 0;
-        std::string file = name;
+        bool append = false;
         if (fs_file_exists(name)) {
             int choice = ask_supersede_or_append(s, name);
             if (choice < 0) return 0;
             if (choice == 0) continue;
-            if (choice == 'a') file += "/access:append";
+            append = choice == 'a';
         }
-        RecordFile* f = rf_new_sequential(file.c_str());
-        char* buffer = rf_new_buffer(REPORT_LENGTH);
-        if (!f || !rf_open(f, buffer, REPORT_LENGTH)) {
-            if (f)
-                rf_free(f);   // it owns the buffer
-            else
-                mem_dispose(buffer);
+        // A superseded report goes only once the new one is complete: a report that cannot be
+        // written whole leaves the old one as it was.
+        const std::string report = ascii_lower_copy(name);
+        std::string temp;
+        RecordFile* f = nullptr;
+        if (!append && written_beside(report)) {
+            temp = ascii_lower_copy(plat_temp_name_beside(report.c_str()));
+            f = open_report(temp);
+            if (f && !name_report(f, report)) {
+                rf_free(f);
+                f = nullptr;
+                plat_remove(temp.c_str());
+            }
+            // Where no new file can be made, the report is written in place.
+            if (!f) temp.clear();
+        }
+        if (!f) f = open_report(append ? report + "/access:append" : report);
+        if (!f) {
             txt_puts(s.out, "Can't open ");
             txt_puts(s.out, name);
             txt_puts(s.out, "\n");
@@ -92,6 +146,15 @@ int write_report(DrcState& s) {
         // The report is complete only once closed; a failure is logged by the close.
         int closed = rf_close(f);
         rf_free(f);
+        if (!temp.empty()) {
+            if (closed && plat_rename(temp.c_str(), report.c_str()) != 0) {
+                txt_puts(s.out, "Can't open ");
+                txt_puts(s.out, name);
+                txt_puts(s.out, "\n");
+                closed = 0;
+            }
+            if (!closed) plat_remove(temp.c_str());
+        }
         return closed ? 0 : 1;
     }
 }

@@ -2,8 +2,13 @@
 // them with its answers on stdin, the reports compared line for line with reports worked
 // out by hand.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <utility>
@@ -12,6 +17,7 @@
 #include "base/text.h"
 #include "design.h"
 #include "testutil/testutil.h"
+#include "testutil/write_sweep.h"
 
 using namespace drctest;
 using testutil::read_file;
@@ -173,10 +179,12 @@ protected:
         write_file("device.ini", "%TERMINAL\nVGA\n%&\n");
         write_file("cae.lgn", "%LOGICAL NAMES\n%PROGRAMS\ndrc DRC\n%&\n");
     }
-    RunResult run(const std::string& input, std::vector<std::string> args = {}) {
+    RunResult run(const std::string& input, std::vector<std::string> args = {},
+                  const std::map<std::string, std::string>& env = {}) {
         RunOptions options;
         options.cwd = dir_.path();
         options.env = {{"CAE_CLOCK", testutil::kFixedClock}, {"FG_DISPLAY", "headless"}};
+        for (const auto& [name, value] : env) options.env[name] = value;
         options.input = input;
         options.timeout_seconds = 30;
         RunResult r = testutil::run_program("drc", args, options);
@@ -399,6 +407,97 @@ TEST_F(DrcSession, WriteFailureAndMissingDeviceFileEndWithAnError) {
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_NE(r.out.find("TVK021 Can't open nodevice.ini."), std::string::npos) << r.out;
     EXPECT_FALSE(testutil::file_exists("report.txt"));
+}
+
+// A report written as on a full disk: the file it was to supersede stays byte for byte, a
+// new name is left without a file, and no half-written file stays beside them; the failure is
+// logged under the report's name and the exit code says so. A good run replaces the old
+// report whole.
+TEST_F(DrcSession, FailedReportLeavesTheOldFileWhole) {
+    build_board();
+    const std::string old = "an earlier report\r\n";
+    std::string report;
+    for (const std::string& line : board_report()) report += line + "\r\n";
+    const int records = static_cast<int>(board_report().size());
+    const struct {
+        int failing_write;    // 0: none
+        const char* name;     // the report file answered
+        bool existing;        // the name holds the old report before the run
+    } cases[] = {
+        {1, "report.txt", true},   {2, "report.txt", true},       {3, "report.txt", true},
+        {records / 2, "report.txt", true}, {records, "report.txt", true}, {1, "fresh.txt", false},
+        {records, "fresh.txt", false},     {0, "report.txt", true},       {0, "fresh.txt", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", failing write " + std::to_string(c.failing_write));
+        std::filesystem::remove("cae.err");
+        std::filesystem::remove("fresh.txt");
+        write_file("report.txt", old);
+        const std::vector<std::string> before = testutil::directory_names(dir_.path());
+        std::map<std::string, std::string> env;
+        if (c.failing_write > 0) env["CAE_WRITE_FAIL_AFTER"] = std::to_string(c.failing_write);
+        RunResult r = run(std::string("board\n") + c.name + "\n" + (c.existing ? "s\n" : ""), {}, env);
+        if (c.failing_write > 0) {
+            EXPECT_NE(r.err.find("injected write failure"), std::string::npos) << r.err;
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_NE(read_file("cae.err").find(std::string("CXE006 - Can't write complete record for ") + c.name),
+                      std::string::npos)
+                << read_file("cae.err");
+            EXPECT_EQ(read_file("report.txt"), old);
+            EXPECT_EQ(testutil::file_exists("fresh.txt"), false);
+            std::vector<std::string> after = testutil::directory_names(dir_.path());
+            after.erase(std::remove(after.begin(), after.end(), "cae.err"), after.end());
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_EQ(r.exit_code, 0);
+            EXPECT_EQ(read_file(c.name), report);
+            if (!c.existing) {
+                EXPECT_EQ(read_file("report.txt"), old);
+            }
+            std::vector<std::string> after = testutil::directory_names(dir_.path());
+            if (!c.existing) {
+                after.erase(std::remove(after.begin(), after.end(), "fresh.txt"), after.end());
+            }
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
+// A report superseding a file of another case takes that file's place under its own spelling,
+// with no second file beside it.
+TEST_F(DrcSession, SupersededReportKeepsTheExistingSpelling) {
+    build_board();
+    write_file("Old.Rep", "an earlier report\r\n");
+    const std::vector<std::string> before = testutil::directory_names(dir_.path());
+    RunResult r = run("board\nOLD.REP\ns\n");
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(testutil::directory_names(dir_.path()), before);
+    EXPECT_EQ(lines_of(read_file("Old.Rep")), board_report());
+}
+
+// A report superseding a named pipe goes into the pipe, to whoever reads it, and the pipe
+// stays a pipe: only a regular file is replaced by a new one. The test holds both ends open
+// so that the program neither waits for a reader nor leaves one waiting (the report fits the
+// pipe's buffer).
+TEST_F(DrcSession, ReportIntoANamedPipeReachesItsReader) {
+    build_board();
+    ASSERT_EQ(::mkfifo("pipe.rep", 0644), 0);
+    int in = ::open("pipe.rep", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(in, 0);
+    int out = ::open("pipe.rep", O_WRONLY);
+    ASSERT_GE(out, 0);
+    RunResult r = run("board\npipe.rep\ns\n");
+    ::close(out);
+    std::string received;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(in, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<size_t>(n));
+    ::close(in);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(lines_of(received), board_report());
+    struct stat st {};
+    ASSERT_EQ(::lstat("pipe.rep", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // The demo's design, made of the installation's library caestd: its pin data read as
