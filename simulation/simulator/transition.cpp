@@ -179,8 +179,24 @@ void apply_to_pin(Element* target, int pin, SignalProcess* s) {
     s->references += 1;
 }
 
+// Asks the cache for what driving an output of e reads first: the output's newest process
+// (its second line: the process before it and its level) and the element at the other end
+// of the output's link. Both were last used a wave of transitions ago; the evaluation runs
+// meanwhile.
+void prefetch_outputs(const Element* e) {
+    if (e->outputs <= 0 || e->outputs > 2) return;
+    for (int q = 1; q <= e->outputs; ++q) {
+        int index = elem_pin_index(e, q);
+        if (const SignalProcess* old = e->newest[index]) {
+            __builtin_prefetch(reinterpret_cast<const char*>(old) + sizeof(Process));
+        }
+        if (const Element* peer = e->peer_element[index]) __builtin_prefetch(peer);
+    }
+}
+
 void evaluate_at(Element* e, int pin) {
     SimRun& run = sim_run();
+    prefetch_outputs(e);
     run.current_pin = pin;
     tim_clear_scratch();
     g_tim.deleted = false;
