@@ -179,6 +179,17 @@ void apply_to_pin(Element* target, int pin, SignalProcess* s) {
     s->references += 1;
 }
 
+// Asks the cache for the whole of an element: its head, pin arrays and load terms, the
+// component type's pointer and the first fields of the model that follow it lie on up to
+// four lines, which the evaluation reads in turn.
+void prefetch_element(const Element* e) {
+    const char* at = reinterpret_cast<const char*>(e);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(at + 128);
+    __builtin_prefetch(at + sizeof(Element) + 15);
+}
+
 // Asks the cache for what driving an output of e reads first: the output's newest process
 // (its second line: the process before it and its level) and the element at the other end
 // of the output's link. Both were last used a wave of transitions ago; the evaluation runs
@@ -261,7 +272,7 @@ void prefetch_next(SignalProcess* s) {
     if (!next || next->kind != PROCESS_SIGNAL) return;
     prefetch_record(next->transition_slot);   // when it came in ahead of the one asked for
     auto* n = static_cast<SignalProcess*>(next);
-    if (n->element) __builtin_prefetch(n->element);
+    if (n->element) prefetch_element(n->element);
 }
 
 }  // namespace
@@ -401,6 +412,15 @@ void transition_event_actions(Process* p) {
                 evaluate_at(target, pin);
             }
         } else {
+            // Every receiver of the net is asked for at once, so that they come in side by
+            // side while the first is evaluated (a wide net's come as they are reached).
+            if (target->outputs <= 8) {
+                for (int q = 1; q <= target->outputs; ++q) {
+                    if (const Element* receiver = target->peer_element[elem_pin_index(target, q)]) {
+                        prefetch_element(receiver);
+                    }
+                }
+            }
             for (int q = 1; q <= target->outputs; ++q) {
                 int index = elem_pin_index(target, q);
                 Element* receiver = target->peer_element[index];
