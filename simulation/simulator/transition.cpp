@@ -260,8 +260,8 @@ void prefetch_record(int32_t slot) {
 // Asks the cache for what the next transitions will read first while this one runs: the
 // processes of a large network lie far apart in memory. The process after the next one
 // names its record's slot in its first line, asked for a turn ago: its record and its
-// second line are asked for now, two turns ahead. The next one's target is named in its
-// second line, asked for a turn ago.
+// second line are asked for now, two turns ahead. The next one's target and the target's
+// pin arrays are named in its second line, asked for a turn ago.
 void prefetch_next(SignalProcess* s) {
     Process* after = nullptr;
     Process* next = sqs_next_process_prefetched(s, &after);
@@ -273,6 +273,10 @@ void prefetch_next(SignalProcess* s) {
     prefetch_record(next->transition_slot);   // when it came in ahead of the one asked for
     auto* n = static_cast<SignalProcess*>(next);
     if (n->element) prefetch_element(n->element);
+    if (n->pins) {
+        __builtin_prefetch(n->pins);
+        __builtin_prefetch(static_cast<const char*>(n->pins) + 64);
+    }
 }
 
 }  // namespace
@@ -321,6 +325,7 @@ SignalProcess* tim_new_signal_process() {
     s->transition = nullptr;
     s->transition_slot = 0;
     s->element = nullptr;
+    s->pins = nullptr;
     s->references = 0;
     return s;
 }
@@ -482,6 +487,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
         s->element = e;
         s->state = SIGNAL_ALL_RECEIVERS;
     }
+    s->pins = s->element ? s->element->newest : nullptr;
 
     // The record is made here and written to its place in the pool once, whole, at the end.
     TransitionRecord record{};
@@ -632,6 +638,7 @@ void sim_initial_level(int level, int32_t element, int pin) {
     s->time = 0.01;
     s->variance = 50.0f;
     s->element = e;
+    s->pins = e->newest;
     s->state = SIGNAL_ONE_PIN;
     s->references = 1;   // scheduled
     TransitionRecord* r = new_record();
