@@ -127,11 +127,12 @@ TEST_F(ResultWriter, RecordsLandInTheirPlacesAroundReadsAndHeaderWrites) {
         SimRun& r = sim_run();
         ASSERT_EQ(r.counters.records, c.header_records);
         std::vector<QueueRecord> written;
-        // Enough records for a few batches of either form; the reads and header writes fall
-        // at the start, in the middle and at the end of batches.
+        // Enough records for a few batches of either form; reads fall at the start, in the
+        // middle and at the end of batches, and most batches follow the one before with
+        // only reads between them (a header written early and late).
         const int count = c.form == RES_FORM_BINARY ? 9000 : 5000;
         for (int k = 0; k < count; ++k) {
-            if (k % 1009 == 5) elem_write_result_header(RES_STATUS_SETTLED);
+            if (k == 5 || k == count - 100) elem_write_result_header(RES_STATUS_SETTLED);
             if (k % 613 == 17 && k > 0) {
                 // An early record (on file by now, after a header write at the latest) and
                 // the newest one.
