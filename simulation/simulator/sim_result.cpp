@@ -18,10 +18,10 @@
 
 namespace {
 
-// The records gathered before they are written together fill up to 128 KiB (3120 binary or
-// 1598 text records a write): few system calls a run, and the gathered records stay in the
+// The records gathered before they are written together fill up to 64 KiB (1560 binary or
+// 799 text records a write): few system calls a run, and the gathered records stay in the
 // cache until the system copies them.
-constexpr size_t kGatheredBytes = 128 * 1024;
+constexpr size_t kGatheredBytes = 64 * 1024;
 
 struct ResultState {
     int handle = -1;
