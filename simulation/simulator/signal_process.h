@@ -85,7 +85,11 @@ struct SignalProcess : Process {
     uint32_t signal;
     float variance;
     int32_t references;           // 1 while scheduled, +1 per pin where newest, +1 as predecessor
+    // The pin arrays of the target (its `newest`, which begin the block; null: none known), so
+    // that they can be asked for a turn before the process runs, with the target itself.
+    const void* pins;
 };
+static_assert(sizeof(SignalProcess) <= 128, "a signal process fills at most two cache lines");
 
 // State byte of a signal process: it reaches one pin, or every receiver of a connection.
 enum : uint8_t { SIGNAL_ONE_PIN = 0, SIGNAL_ALL_RECEIVERS = 1 };

@@ -18,13 +18,17 @@
 
 namespace {
 
-// Records gathered before they are written together.
-constexpr int32_t kGathered = 512;
+// The records gathered before they are written together fill up to 64 KiB (1560 binary or
+// 799 text records a write): few system calls a run, and the gathered records stay in the
+// cache until the system copies them.
+constexpr size_t kGatheredBytes = 64 * 1024;
 
 struct ResultState {
     int handle = -1;
+    long long position = -1;         // the file's offset as the last read or write left it; -1: not known
     ResForm form = RES_FORM_TEXT;
     int stride = RES_TEXT_COLUMNS + 2;
+    int32_t gathered = 1;            // records a write takes (kGatheredBytes of them)
     std::string name;
     std::vector<char> pending;       // consecutive records from pending_first on
     int32_t pending_first = 0;
@@ -53,22 +57,36 @@ ResultState g_res;
     sim_error_procedure(message.c_str());
 }
 
+// Moves the file to `offset` unless it stands there already (the records are mostly
+// written one batch after the other); false when it cannot be moved there.
+bool seek_to(long long offset) {
+    if (g_res.position == offset) return true;
+    g_res.position = -1;
+    if (plat_seek(g_res.handle, offset, 0) != offset) return false;
+    g_res.position = offset;
+    return true;
+}
+
 void write_at(int32_t first, const char* bytes, size_t count) {
     long long offset = static_cast<long long>(first - 1) * g_res.stride;
-    if (plat_seek(g_res.handle, offset, 0) != offset) write_failed();
+    if (!seek_to(offset)) write_failed();
+    g_res.position = -1;   // where a failed or short write leaves it is not known
     if (plat_write(g_res.handle, bytes, count) != static_cast<long>(count)) write_failed();
+    g_res.position = offset + static_cast<long long>(count);
 }
 
 // Reads count bytes at record `first` of the file; false when the file gives fewer.
 bool read_at(int32_t first, char* bytes, size_t count) {
     long long offset = static_cast<long long>(first - 1) * g_res.stride;
-    if (plat_seek(g_res.handle, offset, 0) != offset) return false;
+    if (!seek_to(offset)) return false;
+    g_res.position = -1;
     size_t got = 0;
     while (got < count) {
         long n = plat_read(g_res.handle, bytes + got, count - got);
         if (n <= 0) return false;
         got += static_cast<size_t>(n);
     }
+    g_res.position = offset + static_cast<long long>(count);
     return true;
 }
 
@@ -173,7 +191,7 @@ bool widen_history(int32_t number) {
 int write_result(void*, int32_t record, const QueueRecord& r) {
     if (g_res.handle < 0 || record < 1) return 0;
     bool follows = g_res.pending_count > 0 && record == g_res.pending_first + g_res.pending_count &&
-                   g_res.pending_count < kGathered;
+                   g_res.pending_count < g_res.gathered;
     if (!follows) {
         flush_pending();
         g_res.pending_first = record;
@@ -244,11 +262,13 @@ void sim_result_create(ResForm form) {
     g_res.stride = form == RES_FORM_TEXT ? RES_TEXT_COLUMNS + 2 : RES_BINARY_BYTES;
     g_res.name = std::string(run.design) + ".sir";
     g_res.handle = plat_open(g_res.name.c_str(), PLAT_READ | PLAT_WRITE | PLAT_CREATE | PLAT_TRUNCATE);
+    g_res.position = -1;
     if (g_res.handle < 0) {
         std::string message = text_format("\nTVK614  Can not create %s", g_res.name.c_str());
         sim_error_procedure(message.c_str());
     }
-    g_res.pending.assign(static_cast<size_t>(kGathered) * g_res.stride, ' ');
+    g_res.gathered = static_cast<int32_t>(kGatheredBytes / static_cast<size_t>(g_res.stride));
+    g_res.pending.assign(static_cast<size_t>(g_res.gathered) * g_res.stride, ' ');
     g_res.pending_count = 0;
     g_res.last_text = ResTextRepeat{};
     drop_history();
@@ -333,6 +353,7 @@ void sim_result_close() {
         plat_close(g_res.handle);
     }
     g_res.handle = -1;
+    g_res.position = -1;
     g_res.pending_count = 0;
     g_res.pending.clear();
     g_res.pending.shrink_to_fit();

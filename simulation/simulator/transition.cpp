@@ -183,8 +183,35 @@ void apply_to_pin(Element* target, int pin, SignalProcess* s) {
     s->references += 1;
 }
 
+// Asks the cache for the whole of an element: its head, pin arrays and load terms, the
+// component type's pointer and the first fields of the model that follow it lie on up to
+// four lines, which the evaluation reads in turn.
+void prefetch_element(const Element* e) {
+    const char* at = reinterpret_cast<const char*>(e);
+    __builtin_prefetch(at);
+    __builtin_prefetch(at + 64);
+    __builtin_prefetch(at + 128);
+    __builtin_prefetch(at + sizeof(Element) + 15);
+}
+
+// Asks the cache for what driving an output of e reads first: the output's newest process
+// (its second line: the process before it and its level) and the element at the other end
+// of the output's link. Both were last used a wave of transitions ago; the evaluation runs
+// meanwhile.
+void prefetch_outputs(const Element* e) {
+    if (e->outputs <= 0 || e->outputs > 2) return;
+    for (int q = 1; q <= e->outputs; ++q) {
+        int index = elem_pin_index(e, q);
+        if (const SignalProcess* old = e->newest[index]) {
+            __builtin_prefetch(reinterpret_cast<const char*>(old) + sizeof(Process));
+        }
+        if (const Element* peer = e->peer_element[index]) __builtin_prefetch(peer);
+    }
+}
+
 void evaluate_at(Element* e, int pin) {
     SimRun& run = sim_run();
+    prefetch_outputs(e);
     run.current_pin = pin;
     tim_clear_scratch();
     g_tim.deleted = false;
@@ -237,8 +264,8 @@ void prefetch_record(int32_t slot) {
 // Asks the cache for what the next transitions will read first while this one runs: the
 // processes of a large network lie far apart in memory. The process after the next one
 // names its record's slot in its first line, asked for a turn ago: its record and its
-// second line are asked for now, two turns ahead. The next one's target is named in its
-// second line, asked for a turn ago.
+// second line are asked for now, two turns ahead. The next one's target and the target's
+// pin arrays are named in its second line, asked for a turn ago.
 void prefetch_next(SignalProcess* s) {
     Process* after = nullptr;
     Process* next = sqs_next_process_prefetched(s, &after);
@@ -249,7 +276,11 @@ void prefetch_next(SignalProcess* s) {
     if (!next || next->kind != PROCESS_SIGNAL) return;
     prefetch_record(next->transition_slot);   // when it came in ahead of the one asked for
     auto* n = static_cast<SignalProcess*>(next);
-    if (n->element) __builtin_prefetch(n->element);
+    if (n->element) prefetch_element(n->element);
+    if (n->pins) {
+        __builtin_prefetch(n->pins);
+        __builtin_prefetch(static_cast<const char*>(n->pins) + 64);
+    }
 }
 
 }  // namespace
@@ -300,6 +331,7 @@ SignalProcess* tim_new_signal_process() {
     s->transition = nullptr;
     s->transition_slot = 0;
     s->element = nullptr;
+    s->pins = nullptr;
     s->references = 0;
     return s;
 }
@@ -386,6 +418,15 @@ void transition_event_actions(Process* p) {
                 evaluate_at(target, pin);
             }
         } else {
+            // Every receiver of the net is asked for at once, so that they come in side by
+            // side while the first is evaluated (a wide net's come as they are reached).
+            if (target->outputs <= 8) {
+                for (int q = 1; q <= target->outputs; ++q) {
+                    if (const Element* receiver = target->peer_element[elem_pin_index(target, q)]) {
+                        prefetch_element(receiver);
+                    }
+                }
+            }
             for (int q = 1; q <= target->outputs; ++q) {
                 int index = elem_pin_index(target, q);
                 Element* receiver = target->peer_element[index];
@@ -447,6 +488,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
         s->element = e;
         s->state = SIGNAL_ALL_RECEIVERS;
     }
+    s->pins = s->element ? s->element->newest : nullptr;
 
     // The record is made here and written to its place in the pool once, whole, at the end.
     TransitionRecord record{};
@@ -597,6 +639,7 @@ void sim_initial_level(int level, int32_t element, int pin) {
     s->time = 0.01;
     s->variance = 50.0f;
     s->element = e;
+    s->pins = e->newest;
     s->state = SIGNAL_ONE_PIN;
     s->references = 1;   // scheduled
     TransitionRecord* r = new_record();

@@ -2,13 +2,15 @@
 // PROM's missing content show in the files a user reads: a run cut off by its total time or
 // by the X-transition limit while an output edge is still queued (the statistics and the
 // result analysis name the same connections as never initiated), a supply net with a
-// driver that goes to Z at once, and a PROM whose user group is missing.
+// driver that goes to Z at once, a PROM whose user group is missing, and a run whose writes
+// fail one by one.
 //
 // The library of tests/fixtures/simulation/simulator: INV rises in 10.0 and falls in 12.0.
 // The run: connection delay 1.0, k = 2.0, race calculations and correlation on; a network
 // without initial transitions settles at once and its stimuli start at 500.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "schematic/library/libfiles.h"
 #include "simulation/common/result_file.h"
 #include "testutil/testutil.h"
+#include "testutil/write_sweep.h"
 
 namespace {
 
@@ -203,6 +206,40 @@ TEST_F(SimulatorRuns, APromWithoutItsUserGroupStopsBeforeTheRun) {
     for (int k = 0; k < 5; ++k) blank += std::string(80, ' ') + "\r\n";
     EXPECT_EQ(file("rom.sir"), blank);
     EXPECT_FALSE(file_exists(dir_.file("rom.mes"))) << file("rom.mes");
+}
+
+// Every write of a run fails once, as on a full disk: the result file's first blank header,
+// its gathered records, its header rewrites and its trailer among them. A run whose write
+// fails stops with CXE006 for its result file, or, if it ends as a complete run, leaves the
+// result file exactly as a run without a failure does: a record never goes missing unsaid.
+TEST_F(SimulatorRuns, AFailedWriteOfTheResultFileStopsTheRunAndIsTold) {
+    for (const char* form : {"YES", "NO"}) {
+        SCOPED_TRACE(std::string("text answer ") + form);
+        ASSERT_TRUE(simrun::write_design(dir_.path(), "supply", {{"IN", 0.5f, {{1, 0.0f, 0.5f}}}}));
+        auto clean = run("simulator", {"supply", form});
+        ASSERT_EQ(clean.exit_code, 0) << clean.out << clean.err;
+        const std::string whole = file("supply.sir");
+        ASSERT_FALSE(whole.empty());
+        int told = 0;
+        testutil::sweep_program_write_failures([&](int n) {
+            std::remove(dir_.file("supply.sir").c_str());   // what the run leaves, and nothing older
+            EXPECT_TRUE(simrun::write_design(dir_.path(), "supply", {{"IN", 0.5f, {{1, 0.0f, 0.5f}}}}));
+            testutil::RunOptions o;
+            o.cwd = dir_.path();
+            o.env["CAE_CLOCK"] = testutil::kFixedClock;
+            o.env["CAE_WRITE_FAIL_AFTER"] = std::to_string(n);
+            auto r = testutil::run_program("simulator", {"supply", form}, o);
+            if (r.out.find("CXE006 - Can't write complete record for supply.sir") != std::string::npos) {
+                EXPECT_EQ(r.exit_code, 1) << r.out;
+                ++told;
+            } else {
+                // The failing write was another file's: the result file is whole.
+                EXPECT_EQ(file("supply.sir"), whole) << "write " << n << " failed unsaid";
+            }
+            return r;
+        });
+        EXPECT_GT(told, 0);
+    }
 }
 
 }  // namespace

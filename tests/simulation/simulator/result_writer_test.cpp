@@ -1,7 +1,8 @@
 // The simulator's writer of text results: records gathered and written in batches, each
 // printed over the one printed before, must be in the file exactly as each record printed
 // on its own, across the batches, the header writes that empty them and a run closed and
-// opened again.
+// opened again; and records read back from the file between the writes must not move any
+// record from its place.
 #include <bit>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ TEST_F(ResultWriter, RecordsPrintedOverTheOneBeforeAreEachAsPrintedAlone) {
         sim_result_create(RES_FORM_TEXT);
         written.clear();
         SimRun& r = sim_run();
-        for (int k = 0; k < 1500; ++k) {
+        for (int k = 0; k < 3500; ++k) {   // more than two batches of text records
             // The header is written (and the gathered records with it) after the first
             // record, after a batch of one, and in the middle of a batch.
             if (k == 1 || k == 2 || k == 700) elem_write_result_header(RES_STATUS_SETTLED);
@@ -90,6 +91,82 @@ TEST_F(ResultWriter, RecordsPrintedOverTheOneBeforeAreEachAsPrintedAlone) {
             if (std::string(at, RES_TEXT_COLUMNS).find('*') != std::string::npos) ++stars;
         }
         EXPECT_GT(stars, 100);   // columns shown as '*' came and went
+    }
+}
+
+// The bytes of record `q` as the file holds them in `form`, written on its own.
+std::string alone_in(ResForm form, const QueueRecord& q) {
+    if (form == RES_FORM_BINARY) {
+        uint8_t bytes[RES_BINARY_BYTES];
+        res_encode_binary(q, bytes);
+        return std::string(reinterpret_cast<const char*>(bytes), RES_BINARY_BYTES);
+    }
+    char text[RES_TEXT_COLUMNS];
+    res_encode_text(q, text);
+    return std::string(text, RES_TEXT_COLUMNS) + "\r\n";
+}
+
+// Records read back from the file while the run writes (as the race calculations do) and
+// headers written between batches move the file away from where the next batch goes: every
+// record must still land in its own place, in both forms, and read back as written.
+TEST_F(ResultWriter, RecordsLandInTheirPlacesAroundReadsAndHeaderWrites) {
+    struct Case {
+        ResForm form;
+        size_t stride;
+        int32_t header_records;
+    };
+    const Case cases[] = {
+        {RES_FORM_BINARY, RES_BINARY_BYTES, RES_BINARY_HEADER_RECORDS},
+        {RES_FORM_TEXT, RES_TEXT_COLUMNS + 2, RES_TEXT_HEADER_RECORDS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form == RES_FORM_BINARY ? "binary" : "text");
+        fresh_run(3, 2);
+        sim_set_design("demo");
+        sim_result_create(c.form);
+        SimRun& r = sim_run();
+        ASSERT_EQ(r.counters.records, c.header_records);
+        std::vector<QueueRecord> written;
+        // Enough records for a few batches of either form; reads fall at the start, in the
+        // middle and at the end of batches, and most batches follow the one before with
+        // only reads between them (a header written early and late).
+        const int count = c.form == RES_FORM_BINARY ? 9000 : 5000;
+        for (int k = 0; k < count; ++k) {
+            if (k == 5 || k == count - 100) elem_write_result_header(RES_STATUS_SETTLED);
+            if (k % 613 == 17 && k > 0) {
+                // An early record (on file by now, after a header write at the latest) and
+                // the newest one.
+                for (size_t n : {static_cast<size_t>(k) / 3, written.size() - 1}) {
+                    QueueRecord back{};
+                    ASSERT_TRUE(elem_read_queue_record(c.header_records + 1 + static_cast<int32_t>(n), &back)) << k;
+                    QueueRecord want{};
+                    std::string bytes = alone_in(c.form, written[n]);
+                    if (c.form == RES_FORM_BINARY) {
+                        res_decode_binary(reinterpret_cast<const uint8_t*>(bytes.data()), &want);
+                    } else {
+                        ASSERT_NE(res_decode_text(bytes.data(), RES_TEXT_COLUMNS, &want), RES_NOT_RECORD);
+                    }
+                    EXPECT_EQ(back.cause, want.cause) << k << " " << n;
+                    EXPECT_EQ(back.element, want.element) << k << " " << n;
+                    EXPECT_EQ(back.level_word, want.level_word) << k << " " << n;
+                    EXPECT_EQ(back.time, want.time) << k << " " << n;
+                }
+            }
+            QueueRecord q = wave_record(k, k == 0 ? 0 : r.counters.records - (k % 4));
+            r.counters.records += 1;
+            r.hooks.write_result(r.hooks.result_context, r.counters.records, q);
+            written.push_back(q);
+        }
+        EXPECT_GT(sim_result_file_reads(), 0);   // some reads went to the file itself
+        elem_write_result_header(RES_STATUS_COMPLETE);
+        sim_result_close();
+
+        std::string file = testutil::read_file("demo.sir");
+        ASSERT_GE(file.size(), (static_cast<size_t>(c.header_records) + written.size()) * c.stride);
+        for (size_t k = 0; k < written.size(); ++k) {
+            const char* at = file.data() + (static_cast<size_t>(c.header_records) + k) * c.stride;
+            ASSERT_EQ(std::string(at, c.stride), alone_in(c.form, written[k])) << "record " << k;
+        }
     }
 }
 

@@ -1073,4 +1073,52 @@ TEST_F(Transitions, ATransitionReachesADriverSlotBeyond255) {
     sim_reset_for_tests();
 }
 
+// ---- The target of a scheduled transition ----
+
+// A scheduled transition names its target and the target's pin arrays, which the scheduler's
+// look-ahead asks for before it runs: a driver's transition goes to the net it drives (or
+// straight on to its receivers), a net's own to the net; and every one reaches its pins.
+TEST_F(Transitions, AScheduledTransitionNamesItsTargetsPinArrays) {
+    struct Case {
+        const char* name;
+        double connection_delay;
+        bool from_net;   // the net drives; otherwise the source does
+    };
+    const Case cases[] = {
+        {"a driver with no connection delay", 0.0, false},
+        {"a driver with a connection delay", 2.0, false},
+        {"the net itself", 2.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh_run(3, 1);
+        Element* src = make_element("SOURCE", 1, 0, 1, true, nullptr, "S1", "SRC");
+        Element* r = sink(2, "R1");
+        Element* n = make_element("ZTTL", 3, 1, 1, false, nullptr, "N1", "CONNECTION");
+        n->net_code = 1;
+        sim_run().params.connection_delay = c.connection_delay;
+        link(src, 1, n, -1);
+        link(n, 1, r, -1);
+        Element* from = c.from_net ? n : src;
+        drive(from, 1, LEVEL_HIGH, 1.0, 1.0, 0.0);
+        SignalProcess* s = from->newest[elem_pin_index(from, 1)];
+        ASSERT_NE(s, nullptr);
+        ASSERT_TRUE(tim_is_pending(s));
+        bool to_receivers = c.from_net || c.connection_delay == 0.0;
+        EXPECT_EQ(s->element, n);   // the net, in every case
+        EXPECT_EQ(s->pins, static_cast<const void*>(n->newest));
+        EXPECT_EQ(s->state, to_receivers ? SIGNAL_ALL_RECEIVERS : SIGNAL_ONE_PIN);
+        run_until(10.0);
+        // The level has come to the receiver, or to the net's input where the net has a
+        // delay of its own (its evaluation, none here, would pass it on).
+        if (to_receivers) {
+            EXPECT_EQ(elem_pin_level(r, -1), LEVEL_HIGH);
+        } else {
+            EXPECT_EQ(elem_pin_level(n, -1), LEVEL_HIGH);
+            EXPECT_EQ(elem_pin_level(r, -1), LEVEL_X);
+        }
+        sim_reset_for_tests();
+    }
+}
+
 }  // namespace
