@@ -405,6 +405,30 @@ int form_pick(int t, double x, double y) {
     return 0;
 }
 
+void form_draw_again(const float* ndc_box) {
+    if (!g_forms.forms || !ndc_box) return;
+    KernelState& k = gk_state();
+    const int old_transformation = k.current_transformation ? k.current_transformation->number : 0;
+    // The ring holds the front form first: the walk goes from its end.
+    for (Form* form = ring_last_as<Form>(g_forms.forms); form; form = ring_last_as<Form>(form)) {
+        const float* v = form->viewport;
+        if (!form->shown || v[2] < ndc_box[0] || v[0] > ndc_box[2] || v[3] < ndc_box[1] || v[1] > ndc_box[3]) continue;
+        gk_select_transformation(form->transformation);
+        if (form->saved && v[0] >= ndc_box[0] && v[2] <= ndc_box[2] && v[1] >= ndc_box[1] && v[3] <= ndc_box[3]) {
+            gk_drop_screen_area(form->saved);
+            form->saved = gk_save_screen_area(nullptr, form->window[0], form->window[1], form->window[2], form->window[3]);
+        }
+        // The body first, then the fields over it, as form_show drew them.
+        Segment* body = gk_find_segment(form->segment);
+        if (body && (body->flags & SEG_VISIBLE)) gk_draw_segment(body, 1);
+        for (auto* f = ring_first_as<FormField>(form->fields); f; f = ring_first_as<FormField>(f)) {
+            Segment* s = gk_find_segment(f->segment);
+            if (s && (s->flags & SEG_VISIBLE)) gk_draw_segment(s, 1);
+        }
+    }
+    gk_select_transformation(old_transformation);
+}
+
 void form_delete(Form* form) {
     if (!form) return;
     gk_delete_segment(form->segment);

@@ -96,5 +96,9 @@ void form_hide(Form* form);
 // The call-back's result for a pick at (x, y) of transformation t, or 0 when no field of a
 // shown form was hit.
 int form_pick(int t, double x, double y);
+// Draws again, back to front, every shown form whose viewport meets the box (NDC), after the
+// picture under them was drawn anew there. A form that keeps the picture under it and lies
+// wholly inside the box keeps the new picture in place of the old one.
+void form_draw_again(const float* ndc_box);
 // Deletes the form with its fields, labels, lines and transformation. Hide it first.
 void form_delete(Form* form);

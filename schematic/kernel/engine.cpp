@@ -341,6 +341,9 @@ void sch_show_level(int, double x0, double y0, double x1, double y1) {
     sch_xy_follow_window();
     if (db.current_page) sch_erase_page_segments(db.current_page, 1);
     sch_redraw_all();
+    // The buttons and lists a command shows over the page still take picks: they are drawn
+    // over the new view.
+    sch_draw_forms_over_page();
 }
 
 void sch_pan_page(double dx, double dy) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <vector>
 
 #include "graphics/forms.h"
 #include "graphics/gk.h"
@@ -179,6 +181,18 @@ void sch_delete_pan_panels() {
 }
 
 void sch_page_drawn_under_panels() { g_panels_covered = true; }
+
+void sch_draw_forms_over_page() {
+    std::vector<Form*> shown;
+    RingNode* forms = form_state().forms;
+    for (Form* f = forms ? ring_last_as<Form>(forms) : nullptr; f; f = ring_last_as<Form>(f))
+        if (f->shown && std::find(std::begin(g_panels), std::end(g_panels), f) == std::end(g_panels)) shown.push_back(f);
+    // Back to front: each comes before the panels and the forms behind it (a shown form is
+    // only brought to the front).
+    for (Form* f : shown) form_show(f, 0, 0, 0);
+    form_draw_again(SCH_PAGE_VIEWPORT);
+    g_panels_covered = false;
+}
 
 void sch_keep_panels_on_top() {
     if (g_panels_covered && g_panels[0]) sch_layout_menus();

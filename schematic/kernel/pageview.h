@@ -52,6 +52,10 @@ void sch_delete_pan_panels();
 // anew may cross them); sch_keep_panels_on_top then lays them out again, so that they stay
 // over the page as a full redraw leaves them. The input reader calls it before each wait.
 void sch_page_drawn_under_panels();
+// Draws again what is shown over the page after the page was drawn anew with the pan panels
+// laid out afresh: the buttons, lists and forms of the running command come in front of the
+// panels again, in their order, for the eye and for the picks.
+void sch_draw_forms_over_page();
 void sch_keep_panels_on_top();
 
 // What a pan panel does when picked: move the page window by dx, dy windows (the engine's

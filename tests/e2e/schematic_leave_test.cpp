@@ -386,14 +386,79 @@ TEST_F(SchematicLeave, AnOutlineOrRouteBeingDrawnLiesOnThePage) {
         EXPECT_GE(lit, side.x2 - side.x1 + 1) << table[k].name << ": its first side is not drawn on the page";
     }
     // The pan changes nothing on the screen, but that the redraw shows the outline's sides
-    // highlighted, as it shows every scratch segment of the running command, and that it
-    // leaves out Make's RIP-UP button at the page's lower left.
+    // highlighted, as it shows every scratch segment of the running command.
     const PixelBox page_area{0, 0, 862, 609};
-    const std::vector<std::vector<PixelBox>> kept{{}, {{130, 50, 200, 180}}, {}, {}, {}, {{0, 0, 90, 45}}};
+    const std::vector<std::vector<PixelBox>> kept{{}, {{130, 50, 200, 180}}, {}, {}, {}, {}};
     for (size_t k : {1u, 3u, 5u}) {
         testutil::ScreenDiff d = testutil::screen_diff(drawn[k - 1], drawn[k], page_area, kept[k]);
         EXPECT_EQ(d.count, 0) << table[k].name << ": " << d.count << " pixels differ from the screen without the pan, "
                               << "the first at " << d.x << ", " << d.y;
+    }
+}
+
+// A button or list that a command shows over the page stays on the screen after the middle
+// button's pan (the whole page is shown, so the view stays and the screen must not change at
+// all), and still takes its pick: the screen after the pick is the one the same pick gives
+// without the pan. A pick on the banner then leaves the command.
+TEST_F(SchematicLeave, AButtonOrListOverThePageStaysAfterAPan) {
+    const double rip_up[4] = {0.005, 0.005, 0.085, 0.04};
+    struct Shown {
+        const char* name;
+        std::string script;   // after the fetched design, up to the pan
+        std::string cursor;   // where the cursor is then moved (a route follows it)
+        std::string pick;     // the pick on the button or list, and what follows it
+        std::string said = "";  // what the pick makes the command say
+        std::string answers = "";  // what the command then asks, answered before the leave
+    };
+    const std::vector<Shown> table = {
+        // Make in manual routing: the route's second point is taken back by RIP-UP.
+        {"Make's RIP-UP in manual routing", kConnection + item(1400, 3000) + item(1325) + page(11.5, 19) + page(20, 19),
+         moved(20, 30), list_entry(rip_up, 6, 1, 1, 0) + moved(13, 25)},
+        // The PAGE menu's page list while the menu is open, picked for Rename.
+        {"The PAGE menu's page list", kPageMenu, moved(30, 80), item(1350) + page_list_entry(2, 1) + kEmpty,
+         "\nNew page identity = "},
+        // Define's list of the source library's types, picked for the type number.
+        {"Define's source library list", kComponent + item(1400), moved(30, 80), "pick 600 407\n" + moved(30, 80)},
+        // The list of the library caestd's types over the source library list, picked for 74LS00
+        // (the identity offered is declined and none typed).
+        {"Define's list of a library's types", kComponent + item(1400) + "pick 600 407\n", moved(30, 80),
+         "pick 350 432\n" + moved(30, 80), "", kNo + kEmpty},
+    };
+    std::vector<std::pair<std::string, std::string>> design;
+    for (int k = 0; k < LIB_FILES; ++k) {
+        const std::string name = schtest::design_file("DEMO", k);
+        if (testutil::file_exists(fixture_.file(name))) design.push_back({name, testutil::read_file(fixture_.file(name))});
+    }
+    // Each row twice: without the pan, then with it.
+    std::vector<std::unique_ptr<testutil::TempDir>> dirs;
+    std::vector<walkbatch::Job> jobs;
+    for (const Shown& c : table)
+        for (const std::string& pan : {std::string(), middle(40, 60)}) {
+            dirs.push_back(std::make_unique<testutil::TempDir>());
+            const testutil::TempDir& d = *dirs.back();
+            testutil::write_file(d.file("cae.lgn"), kLocalNames);
+            for (const auto& [name, bytes] : design) testutil::write_file(d.file(name), bytes);
+            jobs.push_back({d.path(), "schematic", {},
+                            kBackupNo + kFetchDemo + c.script + pan + c.cursor + "snap shown.png\n" + c.pick +
+                                "snap picked.png\n" + c.answers + kBanner});
+        }
+    const int parallel = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 3u));
+    std::vector<testutil::WalkRun> runs = walkbatch::run_walks(jobs, parallel);
+    const PixelBox screen{0, 0, 1023, 767};
+    for (size_t k = 0; k < table.size(); ++k) {
+        for (size_t r : {2 * k, 2 * k + 1})
+            EXPECT_EQ(testutil::walk_failure(runs[r], testutil::script_events(jobs[r].script)), "") << table[k].name;
+        if (!table[k].said.empty())
+            EXPECT_EQ(testutil::said_count(runs[2 * k + 1].dialogue, table[k].said), 1u)
+                << table[k].name << " said " << table[k].said << "\n" << runs[2 * k + 1].dialogue;
+        for (const char* snap : {"shown.png", "picked.png"}) {
+            std::vector<uint8_t> still = testutil::read_png_rgb(dirs[2 * k]->file(snap));
+            std::vector<uint8_t> panned = testutil::read_png_rgb(dirs[2 * k + 1]->file(snap));
+            ASSERT_FALSE(still.empty() || panned.empty()) << table[k].name << " " << snap;
+            testutil::ScreenDiff d = testutil::screen_diff(still, panned, screen, {});
+            EXPECT_EQ(d.count, 0) << table[k].name << ", " << snap << ": " << d.count
+                                  << " pixels differ from the screen without the pan, the first at " << d.x << ", " << d.y;
+        }
     }
 }
 
