@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "pcblayout_script.h"
-#include "tests/pcb/netlist/libbuild.h"
 #include "testutil/testutil.h"
 #include "testutil/walk.h"
 
@@ -26,14 +25,6 @@ using namespace pcbscript;
 // to a via, the plane G1 over nearly all of the 4000 x 3000 board) and the design "walk" with
 // the unplaced parts U1 and U2 of the footprint library fplib.
 std::string on_board(double x, double y) { return board_pick(x, y, 4000, 3000); }
-
-// Menus and items (row, column of the menu table).
-const std::string kConnection = item(1750, 2750);
-const std::string kGroundPlane = item(1700, 2750);
-const std::string kSilkScreen = item(1650, 2750);
-const std::string kChecking = item(1550, 2750);
-const std::string kLibrary = item(1450, 2750);
-const std::string kFind = item(2000, 2750);
 
 // The working-layer field of the status panel (form units 32..39 of 100 across NDC 0..0.84375,
 // 1..5.5 of 6.5 up NDC 0..0.0548438).
@@ -157,14 +148,7 @@ constexpr size_t kShards = 3;
 class PcblayoutCloseBoard : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::filesystem::path here = std::filesystem::current_path();
-        std::filesystem::current_path(template_.path());
-        write_footprint_design("walk", {{"ODDT", {"ODD"}}, {"DIPT", {"DIL8"}}}, "fplib");
-        std::filesystem::current_path(here);
-        std::filesystem::copy_file(testutil::fixture("pcb/fplib.pcs"), template_.file("fplib.pcs"));
-        testutil::write_file(template_.file("walk.pcb"), testutil::read_file(testutil::fixture("pcb/allkinds.pcb")));
-        testutil::write_file(template_.file("def1.tmp"), handover("walk"));
-        testutil::write_file(template_.file("cae.lgn"), local_names());
+        lay_out_walk_board(template_);
         std::filesystem::create_directory(template_.file("doc"));
         // Move's help page of the installation twice, so that the chooser of its pages waits.
         const std::string page = testutil::read_file(testutil::korvin_dir() + "/doc/pcblayout/c203.p1");

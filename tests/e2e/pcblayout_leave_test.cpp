@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "pcblayout_script.h"
-#include "tests/pcb/netlist/libbuild.h"
 #include "testutil/png_read.h"
 #include "testutil/testutil.h"
 #include "testutil/walk.h"
@@ -25,13 +24,6 @@ using testutil::PixelBox;
 // the unplaced parts U1 and U2.
 std::string on_board(double x, double y) { return board_pick(x, y, 4000, 3000); }
 
-const std::string kConnection = item(1750, 2750);
-const std::string kGroundPlane = item(1700, 2750);
-const std::string kSilkScreen = item(1650, 2750);
-const std::string kMeasure = item(1600, 2750);
-const std::string kFind = item(2000, 2750);
-const std::string kLibrary = item(1450, 2750);
-const std::string kRedraw = item(2250, 2750);
 const std::string kMessageStrip = "pick 700 690\n";
 // WORKING DEFAULTS with "digitise by default" (row 13) turned on: Move drags at once.
 const std::string kDigitise = kWorkingDefaults + form_field(15, false, 13) + form_ok();
@@ -130,14 +122,7 @@ constexpr size_t kShards = 3;
 class PcblayoutLeave : public ::testing::TestWithParam<size_t> {
 protected:
     void SetUp() override {
-        const std::filesystem::path here = std::filesystem::current_path();
-        std::filesystem::current_path(template_.path());
-        write_footprint_design("walk", {{"ODDT", {"ODD"}}, {"DIPT", {"DIL8"}}}, "fplib");
-        std::filesystem::current_path(here);
-        std::filesystem::copy_file(testutil::fixture("pcb/fplib.pcs"), template_.file("fplib.pcs"));
-        testutil::write_file(template_.file("walk.pcb"), testutil::read_file(testutil::fixture("pcb/allkinds.pcb")));
-        testutil::write_file(template_.file("def1.tmp"), handover("walk"));
-        testutil::write_file(template_.file("cae.lgn"), local_names());
+        lay_out_walk_board(template_);
     }
     testutil::TempDir template_;
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/endian.h"
+#include "tests/pcb/netlist/libbuild.h"
 #include "testutil/testutil.h"
 
 namespace pcbscript {
@@ -68,6 +69,13 @@ inline const std::string kMove = item(1250, 2750);
 inline const std::string kEraseComponent = item(1150, 2750);
 inline const std::string kConnection = item(1750, 2750);
 inline const std::string kEraseTrack = item(1100, 2750);
+inline const std::string kFind = item(2000, 2750);
+inline const std::string kGroundPlane = item(1700, 2750);
+inline const std::string kSilkScreen = item(1650, 2750);
+inline const std::string kMeasure = item(1600, 2750);
+inline const std::string kChecking = item(1550, 2750);
+inline const std::string kLibrary = item(1450, 2750);
+inline const std::string kRedraw = item(2250, 2750);
 
 // A pick at a board point while the whole board of width w and height h is shown in the full
 // drawing view (README, "The layout editor's screen").
@@ -137,6 +145,22 @@ inline void lay_out_board_design(const testutil::TempDir& dir, const std::string
                                    dir.file(std::string("board") + ext));
     testutil::write_file(dir.file("board.pcb"), testutil::read_file(testutil::fixture("pcb/" + board_fixture)));
     testutil::write_file(dir.file("def1.tmp"), handover("board"));
+}
+
+// Lays the walks' board into dir: allkinds.pcb as walk.pcb (components IC1, U5 and U7, an edge
+// connector, track T1 from IC1's pad 1 to a via, texts and the plane G1 over nearly all of the
+// 4000 x 3000 board), the design "walk" adding two unplaced parts, U1 of a footprint of no known
+// kind (ODD) and U2 of DIL8, both from the footprint library fplib, the hand-over file naming the
+// design and the logical names.
+inline void lay_out_walk_board(const testutil::TempDir& dir) {
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    write_footprint_design("walk", {{"ODDT", {"ODD"}}, {"DIPT", {"DIL8"}}}, "fplib");
+    std::filesystem::current_path(here);
+    std::filesystem::copy_file(testutil::fixture("pcb/fplib.pcs"), dir.file("fplib.pcs"));
+    testutil::write_file(dir.file("walk.pcb"), testutil::read_file(testutil::fixture("pcb/allkinds.pcb")));
+    testutil::write_file(dir.file("def1.tmp"), handover("walk"));
+    testutil::write_file(dir.file("cae.lgn"), local_names());
 }
 
 }  // namespace pcbscript

@@ -30,9 +30,6 @@ using testutil::write_file;
 std::string pick_board(double x, double y) { return board_pick(x, y, 4000, 3000); }
 
 // Items beside those pcblayout_script.h names.
-const std::string kRedraw = item(2250, 2750);
-const std::string kSilkScreen = item(1650, 2750);
-const std::string kLibrary = item(1450, 2750);
 const std::string kMake = item(1350, 2750);
 const std::string kCleanup = item(550, 2750);
 const std::string kTextNew = item(1350, 2750);

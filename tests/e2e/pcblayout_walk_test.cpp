@@ -19,7 +19,6 @@
 
 #include "pcb/commands/ptable.h"
 #include "pcblayout_script.h"
-#include "tests/pcb/netlist/libbuild.h"
 #include "testutil/png_read.h"
 #include "testutil/testutil.h"
 #include "testutil/walk.h"
@@ -231,14 +230,7 @@ bool compares_screen(const Rule* rule) {
 class PcblayoutWalk : public ::testing::TestWithParam<Shard> {
 protected:
     void SetUp() override {
-        const std::filesystem::path here = std::filesystem::current_path();
-        std::filesystem::current_path(template_.path());
-        write_footprint_design("walk", {{"ODDT", {"ODD"}}, {"DIPT", {"DIL8"}}}, "fplib");
-        std::filesystem::current_path(here);
-        std::filesystem::copy_file(testutil::fixture("pcb/fplib.pcs"), template_.file("fplib.pcs"));
-        testutil::write_file(template_.file("walk.pcb"), testutil::read_file(testutil::fixture("pcb/allkinds.pcb")));
-        testutil::write_file(template_.file("def1.tmp"), handover("walk"));
-        testutil::write_file(template_.file("cae.lgn"), local_names());
+        lay_out_walk_board(template_);
     }
     // A fresh working directory with the design and the board.
     void lay_out(const testutil::TempDir& dir) const {
