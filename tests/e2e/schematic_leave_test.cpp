@@ -68,17 +68,8 @@ const std::string kIoMenu = item(1500);
 
 // The cursor readout of SET XY_Monitor, at the page's upper right.
 const PixelBox kReadout{740, 575, 820, 592};
-// The PAGE menu's page list (shown while the menu is open) and entry k of its n entries.
+// The PAGE menu's page list (shown while the menu is open).
 const PixelBox kPageList{307, 204, 552, 573};
-std::string page_list_entry(int n, int k) {
-    const double box[4] = {0.30, 0.56 - n * 0.036, 0.54, 0.56};
-    return list_entry(box, 20, n, 10, k);
-}
-// Entry k of Show config's list of n entries.
-std::string config_entry(int n, int k) {
-    const double box[4] = {0.30, 0.56 - n * 0.03, 0.54, 0.56};
-    return list_entry(box, 20, n, 17, k);
-}
 
 struct Leave {
     const char* name;

@@ -85,6 +85,17 @@ inline std::string page_entry(int n, int k) {
     return list_entry(box, 20, n, 10, k);
 }
 
+// The PAGE menu's page list: the box in NDC from which its rows of 0.036 hang.
+inline std::string page_list_entry(int n, int k) {
+    const double box[4] = {0.30, 0.56 - n * 0.036, 0.54, 0.56};
+    return list_entry(box, 20, n, 10, k);
+}
+// Entry k of Show config's list of n entries (rows of 0.03 from NDC 0.56 down).
+inline std::string config_entry(int n, int k) {
+    const double box[4] = {0.30, 0.56 - n * 0.03, 0.54, 0.56};
+    return list_entry(box, 20, n, 17, k);
+}
+
 // The WORKING DEFAULTS form: row i's value field, and the OK and CANCEL buttons.
 inline const double kDefaultsWindow[4] = {0, 0, 36, 40};
 inline const double kDefaultsViewport[4] = {0.20, 0.08, 0.62, 0.55};

@@ -70,16 +70,6 @@ const char* kListsWait = "the command shows its pick lists while it waits";
 const PixelBox kReadout{740, 575, 820, 592};
 const PixelBox kReadoutMoved{170, 462, 240, 480};
 const char* kReadoutFollows = "the cursor readout shows the cursor's place while the program waits for a pick";
-// The PAGE menu's page list: the box in NDC from which its rows of 0.036 hang.
-std::string page_list_entry(int n, int k) {
-    const double box[4] = {0.30, 0.56 - n * 0.036, 0.54, 0.56};
-    return list_entry(box, 20, n, 10, k);
-}
-// Entry k of Show config's list of n entries (rows of 0.03 from NDC 0.56 down).
-std::string config_entry(int n, int k) {
-    const double box[4] = {0.30, 0.56 - n * 0.03, 0.54, 0.56};
-    return list_entry(box, 20, n, 17, k);
-}
 const std::string kSet = menu(1550);
 const std::string kSymbolEditor = menu(1650);
 
