@@ -120,6 +120,25 @@ struct BufferLine {
     static TransitionRecord* newer_of(Element* e) { return e->newest[elem_pin_index(e, 1)]->transition; }
 };
 
+// Buffer k's two newest transitions: their sum is kept for the pair, reading it reads no
+// history, and it equals, to the bit, the whole walk of both chains (with the links taken for
+// reversed no kept sum is used).
+void expect_kept_sum_of_whole_walk(BufferLine& line, int k) {
+    TransitionRecord* x = line.older(k);
+    TransitionRecord* y = line.newer(k);
+    EXPECT_EQ(tim_kept_sum(y).owner, y->record) << "B" << k;
+    EXPECT_EQ(tim_kept_sum(y).partner, x->record) << "B" << k;
+    reads().clear();
+    double kept = tim_transition_covariance(line.b[k + 1], -1, x, y);
+    EXPECT_TRUE(reads().empty()) << "B" << k;
+    tim_set_links_reversed();
+    double whole = tim_transition_covariance(line.b[k + 1], -1, x, y);
+    tim_covariance_reset_for_tests();
+    EXPECT_FALSE(reads().empty()) << "B" << k << ": the whole walk reads the cut chains";
+    EXPECT_GT(whole, 0.0) << "B" << k;
+    EXPECT_EQ(kept, whole) << "B" << k;
+}
+
 // Three pulses 6 wide: the end of a pulse finds the buffer's output already switched,
 // which is a pulse check, and with the spread grown along the line the check is not
 // certain of the order before it takes the covariance of the two input transitions; the
@@ -127,7 +146,6 @@ struct BufferLine {
 // then on as the transitions are written. Then four pulses of the case's width: 6 again, or
 // 45, so that a buffer's rise has run four buffers ahead, and its link to its cause is cut,
 // before its fall is written: the sum of the two is kept all the same.
-
 TEST_F(RunningSums, ALineOfBuffersKeepsTheSumsThatTheWholeWalkGives) {
     for (double width : {6.0, 45.0}) {
         SCOPED_TRACE("pulses " + std::to_string(width) + " wide");
@@ -162,17 +180,7 @@ TEST_F(RunningSums, ALineOfBuffersKeepsTheSumsThatTheWholeWalkGives) {
             ASSERT_GT(x->record, 0) << k;
             ASSERT_GT(y->record, 0) << k;
             ASSERT_TRUE(y->has_kept_sum) << "B" << k;
-            EXPECT_EQ(tim_kept_sum(y).owner, y->record) << "B" << k;
-            EXPECT_EQ(tim_kept_sum(y).partner, x->record) << "B" << k;
-            reads().clear();
-            double kept = tim_transition_covariance(line.b[k + 1], -1, x, y);
-            EXPECT_TRUE(reads().empty()) << "B" << k;
-            tim_set_links_reversed();
-            double whole = tim_transition_covariance(line.b[k + 1], -1, x, y);
-            tim_covariance_reset_for_tests();
-            EXPECT_FALSE(reads().empty()) << "B" << k << ": the whole walk reads the cut chains";
-            EXPECT_GT(whole, 0.0) << "B" << k;
-            EXPECT_EQ(kept, whole) << "B" << k;
+            expect_kept_sum_of_whole_walk(line, k);
         }
         sim_reset_for_tests();
     }
@@ -214,17 +222,7 @@ TEST_F(RunningSums, AChecksSmallMarginHasTheSumsKeptBeforeAnyWalk) {
             ASSERT_GT(y->record, 0) << k;
             EXPECT_EQ(y->has_kept_sum != 0, c.kept) << "B" << k;
             if (!c.kept) continue;
-            EXPECT_EQ(tim_kept_sum(y).owner, y->record) << "B" << k;
-            EXPECT_EQ(tim_kept_sum(y).partner, x->record) << "B" << k;
-            reads().clear();
-            double kept = tim_transition_covariance(line.b[k + 1], -1, x, y);
-            EXPECT_TRUE(reads().empty()) << "B" << k;
-            tim_set_links_reversed();
-            double whole = tim_transition_covariance(line.b[k + 1], -1, x, y);
-            tim_covariance_reset_for_tests();
-            EXPECT_FALSE(reads().empty()) << "B" << k << ": the whole walk reads the cut chains";
-            EXPECT_GT(whole, 0.0) << "B" << k;
-            EXPECT_EQ(kept, whole) << "B" << k;
+            expect_kept_sum_of_whole_walk(line, k);
         }
         sim_reset_for_tests();
     }
