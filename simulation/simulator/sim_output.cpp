@@ -21,14 +21,22 @@ struct OutputState {
     std::string message_name;
     BufferedFile* messages = nullptr;
     bool messages_created = false;     // later opens append
+    bool messages_failed = false;      // a write of the message file failed
     BufferedFile* statistics = nullptr;
     bool exit_flush = false;
 };
 
 OutputState g_out;
 
-void write_text(BufferedFile* f, const std::string& text) {
-    if (f) bf_write_text(f, text.c_str());
+// False when the text could not be written whole.
+bool write_text(BufferedFile* f, const std::string& text) { return !f || bf_write_text(f, text.c_str()); }
+
+// Closes the file; false when its last write or its close failed.
+bool close_file(BufferedFile* f) { return !f || bf_close(f); }
+
+[[noreturn]] void output_failed(const std::string& name) {
+    std::string message = text_format("CXE006 - Can't write complete record for %s", name.c_str());
+    sim_error_procedure(message.c_str());
 }
 
 std::string message_header() {
@@ -61,9 +69,9 @@ void message(void*, const char* text) {
             plat_at_exit(flush_at_exit);
             g_out.exit_flush = true;
         }
-        if (header) write_text(g_out.messages, message_header());
+        if (header && !write_text(g_out.messages, message_header())) g_out.messages_failed = true;
     }
-    write_text(g_out.messages, text);
+    if (!write_text(g_out.messages, text)) g_out.messages_failed = true;
 }
 
 }  // namespace
@@ -72,6 +80,7 @@ void sim_message_file_open() {
     sim_message_file_close();
     g_out.message_name = std::string(sim_run().design) + ".mes";
     g_out.messages_created = false;
+    g_out.messages_failed = false;
     sim_run().hooks.message = message;
     sim_run().hooks.message_context = nullptr;
 }
@@ -142,10 +151,15 @@ void elem_write_statistics() {
     text += n.notes > 0 ? text_format("Number of notes given = %ld\n", static_cast<long>(n.notes))
                         : std::string("No notes.\n");
     text += sim_stimuli_note();
-    write_text(f, text);
-    if (f) bf_close(f);
+    bool statistics_whole = write_text(f, text);
+    if (!close_file(f)) statistics_whole = false;
     g_out.statistics = nullptr;
 
-    sim_message_file_close();
+    bool messages_whole = !g_out.messages_failed;
+    if (!close_file(g_out.messages)) messages_whole = false;
+    g_out.messages = nullptr;
     simlib_close();
+    // A statistics or message file cut short is not left as if whole.
+    if (!statistics_whole) output_failed(std::string(run.design) + ".sta");
+    if (!messages_whole) output_failed(g_out.message_name);
 }

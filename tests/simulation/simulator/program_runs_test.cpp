@@ -209,9 +209,10 @@ TEST_F(SimulatorRuns, APromWithoutItsUserGroupStopsBeforeTheRun) {
 }
 
 // Every write of a run fails once, as on a full disk: the result file's first blank header,
-// its gathered records, its header rewrites and its trailer among them. A run whose write
-// fails stops with CXE006 for its result file, or, if it ends as a complete run, leaves the
-// result file exactly as a run without a failure does: a record never goes missing unsaid.
+// its gathered records, its header rewrites and its trailer, and the statistics file, among
+// them. A run whose write fails stops with CXE006 for the file it could not write, or, if it
+// ends as a complete run, leaves the result and statistics files exactly as a run without a
+// failure does: a record never goes missing unsaid.
 TEST_F(SimulatorRuns, AFailedWriteOfTheResultFileStopsTheRunAndIsTold) {
     for (const char* form : {"YES", "NO"}) {
         SCOPED_TRACE(std::string("text answer ") + form);
@@ -219,10 +220,13 @@ TEST_F(SimulatorRuns, AFailedWriteOfTheResultFileStopsTheRunAndIsTold) {
         auto clean = run("simulator", {"supply", form});
         ASSERT_EQ(clean.exit_code, 0) << clean.out << clean.err;
         const std::string whole = file("supply.sir");
+        const std::string statistics = file("supply.sta");
         ASSERT_FALSE(whole.empty());
-        int told = 0;
+        ASSERT_FALSE(statistics.empty());
+        int told = 0, told_statistics = 0;
         testutil::sweep_program_write_failures([&](int n) {
             std::remove(dir_.file("supply.sir").c_str());   // what the run leaves, and nothing older
+            std::remove(dir_.file("supply.sta").c_str());
             EXPECT_TRUE(simrun::write_design(dir_.path(), "supply", {{"IN", 0.5f, {{1, 0.0f, 0.5f}}}}));
             testutil::RunOptions o;
             o.cwd = dir_.path();
@@ -232,13 +236,19 @@ TEST_F(SimulatorRuns, AFailedWriteOfTheResultFileStopsTheRunAndIsTold) {
             if (r.out.find("CXE006 - Can't write complete record for supply.sir") != std::string::npos) {
                 EXPECT_EQ(r.exit_code, 1) << r.out;
                 ++told;
+            } else if (r.out.find("CXE006 - Can't write complete record for supply.sta") != std::string::npos) {
+                EXPECT_EQ(r.exit_code, 1) << r.out;
+                EXPECT_EQ(file("supply.sir"), whole) << "write " << n;
+                ++told_statistics;
             } else {
-                // The failing write was another file's: the result file is whole.
+                // The failing write was another file's: the result and the statistics are whole.
                 EXPECT_EQ(file("supply.sir"), whole) << "write " << n << " failed unsaid";
+                EXPECT_EQ(file("supply.sta"), statistics) << "write " << n << " failed unsaid: " << r.out << r.err;
             }
             return r;
         });
         EXPECT_GT(told, 0);
+        EXPECT_GT(told_statistics, 0);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "simulation/common/result_file.h"
 #include "run_fixture.h"
 #include "testutil/testutil.h"
+#include "testutil/write_sweep.h"
 
 namespace {
 
@@ -62,9 +64,11 @@ protected:
         ASSERT_TRUE(simrun::write_design(dir_.path(), name, signals, block));
     }
 
-    testutil::RunResult run(const std::vector<std::string>& args, const std::string& input = "") {
+    testutil::RunResult run(const std::vector<std::string>& args, const std::string& input = "",
+                            const std::map<std::string, std::string>& env = {}) {
         testutil::RunOptions o;
         o.cwd = dir_.path();
+        o.env = env;
         o.env["CAE_CLOCK"] = testutil::kFixedClock;
         o.input = input;
         return testutil::run_program("simulator", args, o);
@@ -112,6 +116,37 @@ TEST_F(SimulatorProgram, APulseShorterThanTheMinimumWidthIsDeletedWithItsNote) {
     EXPECT_EQ(file("pulse.mes"), message_header("pulse") +
                                      "**NOTE**  pulse at: U1 pin: Y deleted (too short).\r\n"
                                      "          The inputs are pin: A at time: 101.0 and pin: A at time: 103.0\r\n");
+}
+
+// The same run with each of its writes failing once, as on a full disk: the result, the
+// statistics and the message file (its note) among them. A run whose write fails ends with
+// CXE006 naming the file it could not write and exit code 1; one that ends as a complete run
+// leaves the three files exactly as the run without a failure does.
+TEST_F(SimulatorProgram, AFailedWriteOfTheStatisticsOrTheMessagesIsTold) {
+    design("pulse", kPulse);
+    ASSERT_EQ(run({"pulse", "YES"}).exit_code, 0);
+    const std::vector<std::string> names = {"pulse.sir", "pulse.sta", "pulse.mes"};
+    std::map<std::string, std::string> whole;
+    for (const std::string& name : names) whole[name] = file(name);
+    std::map<std::string, int> told;
+    testutil::sweep_program_write_failures([&](int n) {
+        for (const std::string& name : names) std::remove(dir_.file(name).c_str());
+        design("pulse", kPulse);
+        auto r = run({"pulse", "YES"}, "", {{"CAE_WRITE_FAIL_AFTER", std::to_string(n)}});
+        std::string named;
+        for (const std::string& name : names)
+            if (r.out.find("CXE006 - Can't write complete record for " + name) != std::string::npos) named = name;
+        if (!named.empty()) {
+            EXPECT_EQ(r.exit_code, 1) << "write " << n << r.out;
+            told[named] += 1;
+        } else {
+            for (const std::string& name : names)
+                EXPECT_EQ(file(name), whole[name]) << "write " << n << " failed unsaid: " << name << "\n" << r.out << r.err;
+        }
+        return r;
+    });
+    EXPECT_GT(told["pulse.sta"], 0);
+    EXPECT_GT(told["pulse.mes"], 0);
 }
 
 // A NAND2 U1 (1) with A (2) on input -1 and B (3) on input -2, both driven by the stimuli
