@@ -70,8 +70,10 @@ void append_statistics(const std::string& text) {
     std::string name = design_file(".sta");
     BufferedFile* f = bf_open(name.c_str(), BF_WRITE | BF_APPEND, 512);
     if (!f) return;
-    bf_write_text(f, text.c_str());
-    bf_close(f);
+    // The closing line cut short is not left as if the statistics were whole.
+    bool whole = bf_write_text(f, text.c_str()) != 0;
+    if (!bf_close(f)) whole = false;
+    if (!whole) fatal(text_format("CXE006 - Can't write complete record for %s", name.c_str()));
 }
 
 void end_program() {

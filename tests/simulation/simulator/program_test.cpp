@@ -477,6 +477,33 @@ TEST_F(SimulatorProgram, ACheckpointThatCannotBeWrittenIsReportedAsADumpFailure)
     EXPECT_FALSE(exists("pulse.ckp"));
 }
 
+// A run asked for a checkpoint closes its statistics with the dump's outcome, written after
+// the statistics themselves. With each write of that run failing once, the closing line too:
+// a run whose write fails ends with CXE006 naming the file and exit code 1; one that ends as a
+// complete run leaves the statistics exactly as the run without a failure does.
+TEST_F(SimulatorProgram, AFailedWriteOfTheStatisticsClosingLineIsTold) {
+    SystemParameters block = run_block();
+    block.checkpoint = "pulse.ckp";
+    design("pulse", kPulse, block);
+    ASSERT_EQ(run({"pulse", "YES"}).exit_code, 0);
+    const std::string whole = file("pulse.sta");
+    ASSERT_NE(whole.find("Dump failure, RESTART not possible.\r\n"), std::string::npos);
+    int told = 0;
+    testutil::sweep_program_write_failures([&](int n) {
+        std::remove(dir_.file("pulse.sta").c_str());
+        design("pulse", kPulse, block);
+        auto r = run({"pulse", "YES"}, "", {{"CAE_WRITE_FAIL_AFTER", std::to_string(n)}});
+        if (r.out.find("CXE006 - Can't write complete record for pulse.sta") != std::string::npos) {
+            EXPECT_EQ(r.exit_code, 1) << "write " << n << r.out;
+            ++told;
+        } else if (r.out.find("CXE006 - Can't write complete record for") == std::string::npos) {
+            EXPECT_EQ(file("pulse.sta"), whole) << "write " << n << " failed unsaid\n" << r.out << r.err;
+        }
+        return r;
+    });
+    EXPECT_GT(told, 0);
+}
+
 // A total time of 0 ends the run right after the stimuli's first evaluation and everything
 // due at that moment: the stimulus at 500 is written, IN's reaction at 501 is not, so no
 // connection was initiated.
