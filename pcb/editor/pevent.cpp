@@ -39,14 +39,18 @@ bool form_owns(int t) {
     return false;
 }
 
+// True while a close of the window waits for the command loop; it sets the abort flag, so that
+// the running command ends at once, as at the close itself, and the loop runs EXIT.
+bool close_waits() {
+    if (!ras_close_requested()) return false;
+    pcb_editor().abort = true;
+    return true;
+}
+
 // The locator with "BUSY" hidden while it waits; a cancelled input sets the abort flag. While
-// a close of the window waits for the command loop nothing more is read: every wait of the
-// running command ends at once, as at the close itself, and the loop runs EXIT.
+// a close waits nothing more is read.
 int read_plain(int* view, double* x, double* y) {
-    if (ras_close_requested()) {
-        pcb_editor().abort = true;
-        return 0;
-    }
+    if (close_waits()) return 0;
     menu_show_busy(0);
     const int key = gk_request_locator(view, x, y);
     ++pcb_editor().events_read;
@@ -149,15 +153,11 @@ int pui_prompt_line(char* buffer, size_t capacity, const char* prompt, TextTrim 
     // A close of the window (before or while the line is typed) is no answer: the line is
     // empty and the abort flag ends the command, which must not ask again.
     if (capacity > 0) buffer[0] = '\0';
-    if (ras_close_requested()) {
-        pcb_editor().abort = true;
-        return 0;
-    }
+    if (close_waits()) return 0;
     menu_show_busy(0);
     const int n = tw_read_line(buffer, capacity, prompt, trim);
     menu_show_busy(1);
-    if (ras_close_requested()) {
-        pcb_editor().abort = true;
+    if (close_waits()) {
         if (capacity > 0) buffer[0] = '\0';
         return 0;
     }

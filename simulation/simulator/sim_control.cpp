@@ -73,7 +73,7 @@ void append_statistics(const std::string& text) {
     // The closing line cut short is not left as if the statistics were whole.
     bool whole = bf_write_text(f, text.c_str()) != 0;
     if (!bf_close(f)) whole = false;
-    if (!whole) fatal(text_format("CXE006 - Can't write complete record for %s", name.c_str()));
+    if (!whole) sim_write_failure(name.c_str());
 }
 
 void end_program() {

@@ -16,3 +16,8 @@ void sim_error_procedure(const char* message) {
     }
     plat_exit(1);
 }
+
+void sim_write_failure(const char* name) {
+    std::string message = std::string("CXE006 - Can't write complete record for ") + name;
+    sim_error_procedure(message.c_str());
+}

@@ -34,11 +34,6 @@ bool write_text(BufferedFile* f, const std::string& text) { return !f || bf_writ
 // Closes the file; false when its last write or its close failed.
 bool close_file(BufferedFile* f) { return !f || bf_close(f); }
 
-[[noreturn]] void output_failed(const std::string& name) {
-    std::string message = text_format("CXE006 - Can't write complete record for %s", name.c_str());
-    sim_error_procedure(message.c_str());
-}
-
 std::string message_header() {
     SimRun& run = sim_run();
     std::string text = run.network_stamped ? text_format("File created by %s\n\n", sim_banner())
@@ -160,6 +155,6 @@ void elem_write_statistics() {
     g_out.messages = nullptr;
     simlib_close();
     // A statistics or message file cut short is not left as if whole.
-    if (!statistics_whole) output_failed(std::string(run.design) + ".sta");
-    if (!messages_whole) output_failed(g_out.message_name);
+    if (!statistics_whole) sim_write_failure((std::string(run.design) + ".sta").c_str());
+    if (!messages_whole) sim_write_failure(g_out.message_name.c_str());
 }

@@ -52,9 +52,8 @@ struct ResultState {
 ResultState g_res;
 
 [[noreturn]] void write_failed() {
-    std::string message = text_format("CXE006 - Can't write complete record for %s", g_res.name.c_str());
     g_res.pending_count = 0;
-    sim_error_procedure(message.c_str());
+    sim_write_failure(g_res.name.c_str());
 }
 
 // Moves the file to `offset` unless it stands there already (the records are mostly
