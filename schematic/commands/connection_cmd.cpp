@@ -215,10 +215,7 @@ struct HandRoute {
             gk_echo_rubber_band(0, 0, 0);
             return;
         }
-        double wx, wy;
-        sch_page_to_world(points.back().row, points.back().column, &wx, &wy);
-        sch_select_view(SCH_VIEW_PAGE);
-        gk_echo_rubber_band(1, wx, wy);
+        sch_start_rubber_band(points.back().row, points.back().column);
     }
 };
 

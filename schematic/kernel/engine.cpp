@@ -225,6 +225,13 @@ void sch_select_view(int view) {
     gk_set_text_precision(view == SCH_VIEW_PAGE ? 1 : 0);
 }
 
+void sch_start_rubber_band(double from_row, double from_column) {
+    double fx, fy;
+    sch_page_to_world(from_row, from_column, &fx, &fy);
+    sch_select_view(SCH_VIEW_PAGE);
+    gk_echo_rubber_band(1, fx, fy);
+}
+
 void sch_hide_highlight() {
     const MenuConfig* c = menu_state().config;
     if (!c) return;

@@ -74,6 +74,9 @@ int sch_ask_component_identity(std::string* identity, bool drop_unused, SchIdent
 
 // Selects a view; text precision follows (stroke text on the page, bitmap text elsewhere).
 void sch_select_view(int view);
+// Starts the rubber band echo from a page point, anchored in the page view whatever view the
+// last input selected (the page view stays selected).
+void sch_start_rubber_band(double from_row, double from_column);
 // Switches the highlight of the menus off: the highlighted item is drawn normal again on its
 // panel. The selected view stays.
 void sch_hide_highlight();

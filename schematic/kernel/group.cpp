@@ -101,9 +101,7 @@ void sch_rubber_band_box(double from_row, double from_column, double row, double
     } else {
         mem_delete(listed);
     }
-    double x, y;
-    sch_page_to_world(row, column, &x, &y);
-    gk_echo_rubber_band(1, x, y);
+    sch_start_rubber_band(row, column);
 }
 
 void sch_delete_scratch_segments() {
@@ -151,10 +149,7 @@ SchGroupResult sch_select_group(RingNode* result) {
         column = std::round(column);
         if (first && first->x == row && first->y == column) break;
         if (!first) {
-            double wx, wy;
-            sch_page_to_world(row, column, &wx, &wy);
-            sch_select_view(SCH_VIEW_PAGE);
-            gk_echo_rubber_band(1, wx, wy);
+            sch_start_rubber_band(row, column);
         } else {
             Point* last = ring_last_as<Point>(outline);
             gk_echo_rubber_band(0, 0, 0);

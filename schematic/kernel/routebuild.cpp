@@ -102,11 +102,7 @@ void sch_constrain_line_angle(double from_row, double from_column, double* row, 
 }
 
 int sch_rubber_band_point(double from_row, double from_column, double* row, double* column, int* view) {
-    double fx, fy;
-    sch_page_to_world(from_row, from_column, &fx, &fy);
-    // Anchored in the page view, whatever view the last input selected.
-    sch_select_view(SCH_VIEW_PAGE);
-    gk_echo_rubber_band(1, fx, fy);
+    sch_start_rubber_band(from_row, from_column);
     const EditorInput in = editor_next_input(-1, 0, 0);
     gk_echo_rubber_band(0, 0, 0);
     if (view) *view = in.view;
