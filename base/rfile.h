@@ -39,6 +39,8 @@ struct RecordFile {
     int32_t record;          // 1-based number of the record the next read or write reaches
     int32_t seek_offset;     // byte offset of a pending seek
     bool write_failed;       // a record could not be written whole since the open
+    char* opened;            // heap string: the file opened in place of the named one (a new
+                             // file that takes its name once complete); null: the named file
 };
 
 // Constructors; the qualifier ("/access:ronly", "/access:append", "/param:none") is cut off
