@@ -2,7 +2,10 @@
 // hand-built results: loading and statistics, QUIT with the hand-over and defaults files,
 // the refusals at the design prompt, the event trace, a command still to come, help pages,
 // the display defaults kept, and the same program in an SDL2 window under Xvfb.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -439,6 +442,40 @@ TEST_F(SimresultProgram, APictureNotWrittenWholeLeavesTheOldFileAsItWas) {
     failing(last + 1, "diag.pic", true);
     EXPECT_EQ(dialogue().find("Can't write"), std::string::npos) << dialogue();
     EXPECT_TRUE(s.read("diag.pic") == whole);
+}
+
+// A picture superseding a named pipe goes into the pipe, to whoever reads it, and the pipe
+// stays a pipe: only a regular file is replaced by a new one. The test holds both ends open
+// so that the program neither waits for a reader nor leaves one waiting (the picture fits the
+// pipe's buffer).
+TEST_F(SimresultProgram, APictureIntoANamedPipeReachesItsReader) {
+    auto session = [](const std::string& name) {
+        return "type demo\ntype\n" + kSpecial + kSaveDiagram + "type " + name + "\ntype y\n" + kQuit;
+    };
+    s.write("diag.pic", "an earlier picture\r\n");
+    ASSERT_EQ(run(session("diag.pic")).exit_code, 0);
+    const std::string whole = s.read("diag.pic");
+    ASSERT_GT(whole.size(), 1000u);
+    const std::string pipe = s.dir.file("pipe.pic");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    int in = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(in, 0);
+    int out = ::open(pipe.c_str(), O_WRONLY);
+    ASSERT_GE(out, 0);
+    auto r = run(session("pipe.pic"));
+    ::close(out);
+    std::string received;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(in, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<size_t>(n));
+    ::close(in);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(dialogue().find("\npipe.pic already exists. Supersede it?\n\nProducing: pipe.pic (OK)\n"), std::string::npos)
+        << dialogue();
+    EXPECT_TRUE(received == whole) << received.size() << " bytes";
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 // The design's testpoint file is read at the start; a row deleted by a pick in the diagram
