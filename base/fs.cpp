@@ -1,13 +1,11 @@
 // File helpers: existence, safe copy and move.
 #include "base/fs.h"
 
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "base/mem.h"
-#include "base/rfile.h"
 #include "platform/ascii.h"
 #include "platform/files.h"
 
@@ -82,16 +80,6 @@ const std::string& fs_replace_in_place(FsReplacement* r) {
         r->temp.clear();
     }
     return r->target;
-}
-
-bool fs_replace_through(const FsReplacement& r, RecordFile* f) {
-    if (!f || r.temp.empty()) return true;
-    char* opened = static_cast<char*>(mem_alloc(r.temp.size() + 1));
-    if (!opened) return false;
-    std::memcpy(opened, r.temp.c_str(), r.temp.size() + 1);
-    mem_dispose(f->opened);
-    f->opened = opened;
-    return true;
 }
 
 int fs_replace_end(FsReplacement* r, bool whole) {

@@ -4,8 +4,6 @@
 
 #include <string>
 
-struct RecordFile;
-
 // 1 when the (lower-cased) name exists, 0 otherwise or for an empty name.
 int fs_file_exists(const char* name);
 // The results of the copy and move, as the suite has always had them.
@@ -23,7 +21,8 @@ FsResult fs_move_file(const char* source, const char* destination);
 // A file that a program writes anew goes into a new file beside it, which takes the file's
 // name only once complete: a write that fails leaves the old file (or no file) as it was.
 // Only a missing or regular file is replaced so; a port, a device (a printer, /dev/full) or a
-// named pipe is written directly, to whoever reads it.
+// named pipe is written directly, to whoever reads it. A record file is pointed at the new
+// file with rf_write_beside (base/rfile.h).
 struct FsReplacement {
     std::string target;  // the file asked for, lower-cased
     std::string temp;    // the new file beside it (lower-cased); empty: the target is written
@@ -38,10 +37,6 @@ const std::string& fs_replace_begin(FsReplacement* r, const char* name);
 // Gives up the new file beside the target (removing it) so that the target is written
 // directly; returns the target.
 const std::string& fs_replace_in_place(FsReplacement* r);
-// Makes a record file of the target's name, not yet open, open the new file beside the
-// target, so that its messages name the file the user asked for. False when out of memory
-// (the record file is unchanged).
-bool fs_replace_through(const FsReplacement& r, RecordFile* f);
 // Ends the writing: a new file written whole takes the target's name; one not whole, or one
 // that cannot be renamed, is removed. Returns 1 when the target holds what was written whole,
 // 0 when it was not written whole, -1 when it was but could not take the target's place.

@@ -229,6 +229,15 @@ char* rf_new_buffer(int length) {
     return b;
 }
 
+bool rf_write_beside(RecordFile* f, const FsReplacement& r) {
+    if (!f || r.temp.empty()) return true;
+    char* opened = heap_string(r.temp);
+    if (!opened) return false;
+    mem_dispose(f->opened);
+    f->opened = opened;
+    return true;
+}
+
 void rf_free(RecordFile* f) {
     if (!f) return;
     if (f->flags & RF_OPEN) rf_close(f);

@@ -25,7 +25,7 @@ int ressave_picture(const std::string& name) {
     FsReplacement out;
     fs_replace_begin(&out, name.c_str());
     RecordFile* f = rf_new_sequential(name.c_str());
-    if (f && !fs_replace_through(out, f)) {
+    if (f && !rf_write_beside(f, out)) {
         rf_free(f);
         f = nullptr;
     }

@@ -76,7 +76,7 @@ bool may_be_replaced(const std::string& name) {
 RecordFile* open_report(const std::string& file, const FsReplacement& out) {
     RecordFile* f = rf_new_sequential(file.c_str());
     char* buffer = rf_new_buffer(REPORT_LENGTH);
-    if (f && !fs_replace_through(out, f)) {
+    if (f && !rf_write_beside(f, out)) {
         rf_free(f);
         f = nullptr;
     }
