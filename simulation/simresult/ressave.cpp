@@ -54,6 +54,25 @@ int ressave_picture(const std::string& name) {
     return placed == 1 ? 1 : placed == 0 ? -1 : -2;
 }
 
+namespace {
+
+// True when an old file of this name can make room for the picture: a new file can be made
+// beside it, or it is a port, a device or a named pipe that is written directly. A directory
+// cannot, nor a file in a folder where nothing new can be made.
+bool old_file_makes_room(const std::string& name) {
+    if (plat_is_directory(name.c_str())) return false;
+    FsReplacement probe;
+    const std::string& into = fs_replace_begin(&probe, name.c_str());
+    if (probe.temp.empty()) return true;
+    int handle = plat_open(into.c_str(), PLAT_WRITE | PLAT_CREATE | PLAT_EXCLUSIVE);
+    if (handle < 0) return false;
+    plat_close(handle);
+    fs_replace_end(&probe, false);  // the trial file goes again
+    return true;
+}
+
+}  // namespace
+
 void res_save_diagram() {
     std::string name = res_ask("\nFile name = ");
     text_lower(name.data());
@@ -64,6 +83,10 @@ void res_save_diagram() {
     if (plat_exists(name.c_str())) {
         std::string answer = res_ask(text_format("\n%s already exists. Supersede it?", name.c_str()).c_str());
         if (answer.empty() || text_upper_char(answer[0]) != 'Y') return;
+        if (!old_file_makes_room(name)) {
+            res_showf("\nCan't delete the old %s", name.c_str());
+            return;
+        }
     }
     res_showf("\nProducing: %s", name.c_str());
     int made = ressave_picture(name);

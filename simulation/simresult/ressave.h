@@ -19,7 +19,8 @@ int ressave_picture(const std::string& name);
 
 // The menu handler: asks "\nFile name = " (lower-cased; empty: "No action......select new
 // command.\n"), asks "\n%s already exists. Supersede it?" for an existing file (Y replaces
-// it; "\nCan't delete the old %s" when that fails), then "\nProducing: %s", the picture and
+// it; "\nCan't delete the old %s", before anything is produced, when it cannot make room for
+// a new file), then "\nProducing: %s", the picture and
 // " (OK)\n" ("\nCan't open %s" when the file cannot be made, "\nCan't write %s" when it
 // cannot be written whole).
 void res_save_diagram();

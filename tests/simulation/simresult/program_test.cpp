@@ -478,6 +478,21 @@ TEST_F(SimresultProgram, APictureIntoANamedPipeReachesItsReader) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// A name that an old file cannot give up (a directory holds it) is refused as soon as the
+// supersede is answered, before anything is produced, and what holds the name stays.
+TEST_F(SimresultProgram, ASupersedeThatCannotMakeRoomIsToldBeforeProducing) {
+    ASSERT_TRUE(std::filesystem::create_directory(s.dir.file("diag.pic")));
+    s.write("diag.pic/inside.txt", "kept");
+    auto r = run("type demo\ntype\n" + kSpecial + kSaveDiagram + "type diag.pic\ntype y\n" + kQuit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(dialogue().find("\ndiag.pic already exists. Supersede it?\n\nCan't delete the old diag.pic"),
+              std::string::npos)
+        << dialogue();
+    EXPECT_EQ(dialogue().find("Producing:"), std::string::npos) << dialogue();
+    EXPECT_EQ(s.read("diag.pic/inside.txt"), "kept");
+    EXPECT_EQ(testutil::directory_names(s.dir.file("diag.pic")), (std::vector<std::string>{"inside.txt"}));
+}
+
 // The design's testpoint file is read at the start; a row deleted by a pick in the diagram
 // comes back when the first pick of a command is cancelled (ESC), which reads the file again.
 TEST_F(SimresultProgram, ACancelledFirstPickReadsTheDesignsTestpointsAgain) {
