@@ -1,7 +1,9 @@
 // File helpers: existence, safe copy and move.
 #include "base/fs.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "base/mem.h"
 #include "platform/ascii.h"
@@ -56,4 +58,35 @@ FsResult fs_move_file(const char* source, const char* destination) {
     if (fs_copy_file(source, destination) != FS_DONE) return FS_FAILED;
     plat_remove(source);
     return FS_DONE;
+}
+
+bool fs_replaced_whole(const char* name) {
+    if (!name || !*name || plat_is_port_name(name)) return false;
+    if (!fs_file_exists(name)) return true;
+    std::error_code error;
+    return std::filesystem::is_regular_file(plat_resolve(ascii_lower_copy(name).c_str()), error);
+}
+
+const std::string& fs_replace_begin(FsReplacement* r, const char* name) {
+    r->target = ascii_lower_copy(name ? name : "");
+    r->temp.clear();
+    if (fs_replaced_whole(r->target.c_str())) r->temp = ascii_lower_copy(plat_temp_name_beside(r->target.c_str()));
+    return r->temp.empty() ? r->target : r->temp;
+}
+
+const std::string& fs_replace_in_place(FsReplacement* r) {
+    if (!r->temp.empty()) {
+        plat_remove(r->temp.c_str());
+        r->temp.clear();
+    }
+    return r->target;
+}
+
+int fs_replace_end(FsReplacement* r, bool whole) {
+    if (r->temp.empty()) return whole ? 1 : 0;
+    int result = whole ? 1 : 0;
+    if (whole && plat_rename(r->temp.c_str(), r->target.c_str()) != 0) result = -1;
+    if (result != 1) plat_remove(r->temp.c_str());
+    r->temp.clear();
+    return result;
 }

@@ -229,10 +229,20 @@ char* rf_new_buffer(int length) {
     return b;
 }
 
+bool rf_write_beside(RecordFile* f, const FsReplacement& r) {
+    if (!f || r.temp.empty()) return true;
+    char* opened = heap_string(r.temp);
+    if (!opened) return false;
+    mem_dispose(f->opened);
+    f->opened = opened;
+    return true;
+}
+
 void rf_free(RecordFile* f) {
     if (!f) return;
     if (f->flags & RF_OPEN) rf_close(f);
     mem_dispose(f->name);
+    mem_dispose(f->opened);
     mem_dispose(f->buffer);
     mem_dispose(f);
 }
@@ -250,18 +260,19 @@ int rf_open(RecordFile* f, char* buffer, int length) {
     if (!buffer || length <= 0 || length > RF_MAX_LENGTH) return 0;
     int kind = rf_kind(f);
     int access = rf_access(f);
+    const char* path = f->opened ? f->opened : f->name;
     switch (kind) {
     case RF_STREAM:
-        f->stream = plat_stream_open(f->name, PLAT_STREAM_READ);
+        f->stream = plat_stream_open(path, PLAT_STREAM_READ);
         if (!f->stream) return 0;
         break;
     case RF_RANDOM:
     case RF_BINARY:
-        f->handle = plat_open(f->name, access == 1 ? PLAT_READ : (PLAT_READ | PLAT_WRITE | PLAT_CREATE));
+        f->handle = plat_open(path, access == 1 ? PLAT_READ : (PLAT_READ | PLAT_WRITE | PLAT_CREATE));
         if (f->handle < 0) return 0;
         break;
     case RF_SEQUENTIAL:
-        f->handle = plat_open(f->name, access == 1 ? (PLAT_WRITE | PLAT_CREATE | PLAT_APPEND)
+        f->handle = plat_open(path, access == 1 ? (PLAT_WRITE | PLAT_CREATE | PLAT_APPEND)
                                                    : (PLAT_WRITE | PLAT_CREATE | PLAT_TRUNCATE));
         if (f->handle < 0) return 0;
         break;

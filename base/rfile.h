@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "base/cfg.h"
+#include "base/fs.h"
 
 
 enum : uint8_t {
@@ -39,6 +40,8 @@ struct RecordFile {
     int32_t record;          // 1-based number of the record the next read or write reaches
     int32_t seek_offset;     // byte offset of a pending seek
     bool write_failed;       // a record could not be written whole since the open
+    char* opened;            // heap string: the file opened in place of the named one (a new
+                             // file that takes its name once complete); null: the named file
 };
 
 // Constructors; the qualifier ("/access:ronly", "/access:append", "/param:none") is cut off
@@ -56,6 +59,10 @@ constexpr int RF_MAX_LENGTH = INT16_MAX - 1;
 char* rf_new_buffer(int length);
 // Frees the name, the buffer and the descriptor (closing the file when open).
 void rf_free(RecordFile* f);
+// Makes a record file of the target's name, not yet open, open the new file beside the
+// target that r was begun with (base/fs.h) instead, its messages still naming the target.
+// Nothing changes when r writes the target directly. False when out of memory.
+bool rf_write_beside(RecordFile* f, const FsReplacement& r);
 
 // Opens the file of the kind (a device's name must be a whole port name, "COM1" .. "LPT4",
 // "PAR1" .. "PAR4") and attaches the buffer of length + 2 bytes (1 .. RF_MAX_LENGTH). 1, or 0 on failure. The descriptor

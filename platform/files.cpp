@@ -355,6 +355,14 @@ bool plat_is_read_only(const char* dos_name) {
     return ::stat(plat_resolve(dos_name).c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
+int plat_set_file_size(const char* dos_name, long long size) {
+    if (!dos_name || !*dos_name || size < 0) return -1;
+    int result;
+    while ((result = ::truncate(plat_resolve(dos_name).c_str(), static_cast<off_t>(size))) != 0 && errno == EINTR) {
+    }
+    return result == 0 ? 0 : -1;
+}
+
 int plat_remove(const char* dos_name) {
     if (!dos_name || !*dos_name) return -1;
     return ::unlink(plat_resolve(dos_name).c_str()) == 0 ? 0 : -1;

@@ -87,6 +87,8 @@ uint32_t plat_file_dos_stamp(const char* dos_name);
 // DOS file, which a program that honours it does not delete or overwrite (POSIX would let
 // the directory's owner delete it all the same).
 bool plat_is_read_only(const char* dos_name);
+// Cuts a file back to (or extends it with zeros to) size bytes; returns 0 or -1.
+int plat_set_file_size(const char* dos_name, long long size);
 // Returns 0 on success, -1 on failure.
 int plat_remove(const char* dos_name);
 // Renames over an existing target atomically; returns 0 on success, -1 on failure.

@@ -157,11 +157,19 @@ int plat_run(const std::string& program, const std::vector<std::string>& args) {
         got = ::read(report[0], &err, sizeof err);
     } while (got < 0 && errno == EINTR);
     ::close(report[0]);
-    int status = 0;
+    // The program's number is forgotten while the ended program still holds it, and only then
+    // is the program reaped: a signal passed on meanwhile can only reach this program, never
+    // a process that got the number after it.
+    siginfo_t ended{};
     int waited;
-    while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+    while ((waited = ::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT)) < 0 && errno == EINTR) {
     }
     g_waited_child = 0;
+    int status = 0;
+    if (waited == 0) {
+        while ((waited = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+    }
     release_termination(saved, hooked);
     if (int sig = g_termination) {
         // The caller was asked to end: it ends by the same signal, now that the program has.

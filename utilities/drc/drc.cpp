@@ -1,9 +1,7 @@
 // The checker's dialogue: the design and the report file asked on the console, the report
 // written, the design library closed.
 #include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "base/elog.h"
 #include "base/fs.h"
@@ -64,37 +62,24 @@ int ask_supersede_or_append(DrcState& s, const char* name) {
     return 0;
 }
 
-// True when a report under this (lower-cased) name is written into a new file beside it that
-// takes the name only once complete: for a new file or a regular file that may be written. A
-// port, a device (a printer, /dev/full) or a named pipe is written directly, and so is a file
-// that cannot be opened for writing, whose open then fails as before. Only a regular file is
-// opened here: opening a pipe would wait for its reader.
-bool written_beside(const std::string& name) {
-    if (plat_is_port_name(name.c_str())) return false;
+// True when a superseded report may replace the file of its name: a file that cannot be opened
+// for writing is written in place, so that its open fails and says so.
+bool may_be_replaced(const std::string& name) {
     if (!fs_file_exists(name.c_str())) return true;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(plat_resolve(name.c_str()), error)) return false;
     int handle = plat_open(name.c_str(), PLAT_WRITE);
     if (handle < 0) return false;
     plat_close(handle);
     return true;
 }
 
-// The messages of the report's file name the report the user asked for, not the new file it is
-// written into.
-bool name_report(RecordFile* f, const std::string& name) {
-    char* shown = static_cast<char*>(mem_alloc(name.size() + 1));
-    if (!shown) return false;
-    std::memcpy(shown, name.c_str(), name.size() + 1);
-    mem_dispose(f->name);
-    f->name = shown;
-    return true;
-}
-
-// The report file opened for writing, or null.
-RecordFile* open_report(const std::string& file) {
+// The report file opened for writing, or null: the new file beside it of out when there is one.
+RecordFile* open_report(const std::string& file, const FsReplacement& out) {
     RecordFile* f = rf_new_sequential(file.c_str());
     char* buffer = rf_new_buffer(REPORT_LENGTH);
+    if (f && !rf_write_beside(f, out)) {
+        rf_free(f);
+        f = nullptr;
+    }
     if (f && rf_open(f, buffer, REPORT_LENGTH)) return f;
     if (f)
         rf_free(f);   // it owns the buffer
@@ -120,22 +105,22 @@ int write_report(DrcState& s) {
             append = choice == 'a';
         }
         // A superseded report goes only once the new one is complete: a report that cannot be
-        // written whole leaves the old one as it was.
+        // written whole leaves the old one as it was. A report appended to a file that ends short
+        // is cut off again, so that the file is what it was.
         const std::string report = ascii_lower_copy(name);
-        std::string temp;
+        FsReplacement out;
         RecordFile* f = nullptr;
-        if (!append && written_beside(report)) {
-            temp = ascii_lower_copy(plat_temp_name_beside(report.c_str()));
-            f = open_report(temp);
-            if (f && !name_report(f, report)) {
-                rf_free(f);
-                f = nullptr;
-                plat_remove(temp.c_str());
-            }
+        long long old_size = -1;
+        if (append) {
+            if (fs_replaced_whole(report.c_str())) old_size = plat_file_size(report.c_str());
+            f = open_report(report + "/access:append", out);
+        } else {
+            fs_replace_begin(&out, report.c_str());
+            if (!out.temp.empty() && !may_be_replaced(report)) fs_replace_in_place(&out);
+            f = open_report(report, out);
             // Where no new file can be made, the report is written in place.
-            if (!f) temp.clear();
+            if (!f && !out.temp.empty()) f = open_report(fs_replace_in_place(&out), out);
         }
-        if (!f) f = open_report(append ? report + "/access:append" : report);
         if (!f) {
             txt_puts(s.out, "Can't open ");
             txt_puts(s.out, name);
@@ -146,15 +131,13 @@ int write_report(DrcState& s) {
         // The report is complete only once closed; a failure is logged by the close.
         int closed = rf_close(f);
         rf_free(f);
-        if (!temp.empty()) {
-            if (closed && plat_rename(temp.c_str(), report.c_str()) != 0) {
-                txt_puts(s.out, "Can't open ");
-                txt_puts(s.out, name);
-                txt_puts(s.out, "\n");
-                closed = 0;
-            }
-            if (!closed) plat_remove(temp.c_str());
+        if (fs_replace_end(&out, closed != 0) < 0) {
+            txt_puts(s.out, "Can't open ");
+            txt_puts(s.out, name);
+            txt_puts(s.out, "\n");
+            closed = 0;
         }
+        if (!closed && old_size >= 0) plat_set_file_size(report.c_str(), old_size);
         return closed ? 0 : 1;
     }
 }

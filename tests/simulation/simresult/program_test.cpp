@@ -2,10 +2,15 @@
 // hand-built results: loading and statistics, QUIT with the hand-over and defaults files,
 // the refusals at the design prompt, the event trace, a command still to come, help pages,
 // the display defaults kept, and the same program in an SDL2 window under Xvfb.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,7 @@
 #include "ressupport.h"
 #include "testutil/png_read.h"
 #include "testutil/walk.h"
+#include "testutil/write_sweep.h"
 
 namespace {
 
@@ -35,8 +41,9 @@ const char* const kFreshDefaults =
 class SimresultProgram : public ::testing::Test {
 protected:
     void SetUp() override { s.write("cae.lgn", kLocalNames); }
-    testutil::RunResult run(const std::string& script, const std::vector<std::string>& args = {}) {
-        return restest::run_headless(s, script, args);
+    testutil::RunResult run(const std::string& script, const std::vector<std::string>& args = {},
+                            const std::map<std::string, std::string>& env = {}) {
+        return restest::run_headless(s, script, args, env);
     }
     std::string dialogue() const { return s.read("dialogue.log"); }
     bool exists(const std::string& name) const { return file_exists(s.dir.file(name)); }
@@ -365,6 +372,125 @@ TEST_F(SimresultProgram, ZoomExportSaveAndTestpointFiles) {
     EXPECT_EQ(s.read("demo.tx"),
               "DEFAULT VALUES 1\n600.000000 1000.000000 0.000000 1000.000000 600.000000 1000.000000 1 1201 7\n"
               "0 A\n0 Y\n0 U1.Y\n");
+}
+
+// A picture that cannot be written whole leaves the file it was to supersede as it was, and no
+// file at all under a new name, with nothing left beside them; the dialogue and the error log
+// say so, naming the file asked for. The session's earlier writes (its dialogue log) are
+// counted first, so that the failing writes are the picture's first, second, a middle and
+// its last (a new name asks one question less: its cases stay clear of the ends).
+TEST_F(SimresultProgram, APictureNotWrittenWholeLeavesTheOldFileAsItWas) {
+    const std::string old = "an earlier picture\r\n";
+    auto session = [](const std::string& name, bool existing) {
+        return "type demo\ntype\n" + kSpecial + kSaveDiagram + "type " + name + "\n" + (existing ? "type y\n" : "") +
+               kQuit;
+    };
+    auto failing = [&](int n, const std::string& name, bool existing) {
+        s.remove("cae.err");
+        s.remove("dialogue.log");
+        s.remove("fresh.pic");
+        s.write("diag.pic", old);
+        return run(session(name, existing), {}, {{"CAE_WRITE_FAIL_AFTER", std::to_string(n)}});
+    };
+    auto picture_failed = [&]() { return dialogue().find("\nCan't write diag.pic") != std::string::npos; };
+    // A clean run leaves every file a run makes, and the whole picture.
+    ASSERT_EQ(run(session("diag.pic", true)).exit_code, 0);
+    const std::string whole = s.read("diag.pic");
+    ASSERT_GT(whole.size(), 1000u);
+    // The first write of the picture, then its last.
+    int first = 1;
+    while (first < 40 && (failing(first, "diag.pic", true), !picture_failed())) ++first;
+    ASSERT_LT(first, 40) << dialogue();
+    int last = first;  // the picture fails at last and not at high
+    int high = first + 2000;
+    while (high - last > 1) {
+        int mid = (last + high) / 2;
+        failing(mid, "diag.pic", true);
+        (picture_failed() ? last : high) = mid;
+    }
+    ASSERT_GT(last, first + 10);
+    const std::vector<std::string> before = testutil::directory_names(s.dir.path());
+    const struct {
+        int failing_write;
+        const char* name;
+        bool existing;
+    } cases[] = {
+        {first, "diag.pic", true},     {first + 1, "diag.pic", true}, {(first + last) / 2, "diag.pic", true},
+        {last, "diag.pic", true},      {first, "fresh.pic", false},   {(first + last) / 2, "fresh.pic", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", failing write " + std::to_string(c.failing_write));
+        auto r = failing(c.failing_write, c.name, c.existing);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_NE(r.err.find("injected write failure"), std::string::npos) << r.err;
+        const std::string name = c.name;
+        EXPECT_NE(dialogue().find("\nProducing: " + name + "\nCXE006 - Can't write complete record for " + name +
+                                  "\n\nCan't write " + name),
+                  std::string::npos)
+            << dialogue();
+        EXPECT_EQ(dialogue().find("(OK)"), std::string::npos) << dialogue();
+        EXPECT_NE(s.read("cae.err").find(std::string("CXE006 - Can't write complete record for ") + c.name + "\r\n"),
+                  std::string::npos)
+            << s.read("cae.err");
+        EXPECT_TRUE(s.read("diag.pic") == old) << s.read("diag.pic").substr(0, 80);
+        EXPECT_FALSE(exists("fresh.pic"));
+        std::vector<std::string> after = testutil::directory_names(s.dir.path());
+        after.erase(std::remove(after.begin(), after.end(), "cae.err"), after.end());
+        EXPECT_EQ(after, before);
+    }
+    // A write failing past the picture (the dialogue log's) leaves it superseded whole.
+    failing(last + 1, "diag.pic", true);
+    EXPECT_EQ(dialogue().find("Can't write"), std::string::npos) << dialogue();
+    EXPECT_TRUE(s.read("diag.pic") == whole);
+}
+
+// A picture superseding a named pipe goes into the pipe, to whoever reads it, and the pipe
+// stays a pipe: only a regular file is replaced by a new one. The test holds both ends open
+// so that the program neither waits for a reader nor leaves one waiting (the picture fits the
+// pipe's buffer).
+TEST_F(SimresultProgram, APictureIntoANamedPipeReachesItsReader) {
+    auto session = [](const std::string& name) {
+        return "type demo\ntype\n" + kSpecial + kSaveDiagram + "type " + name + "\ntype y\n" + kQuit;
+    };
+    s.write("diag.pic", "an earlier picture\r\n");
+    ASSERT_EQ(run(session("diag.pic")).exit_code, 0);
+    const std::string whole = s.read("diag.pic");
+    ASSERT_GT(whole.size(), 1000u);
+    const std::string pipe = s.dir.file("pipe.pic");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    int in = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(in, 0);
+    int out = ::open(pipe.c_str(), O_WRONLY);
+    ASSERT_GE(out, 0);
+    auto r = run(session("pipe.pic"));
+    ::close(out);
+    std::string received;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(in, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<size_t>(n));
+    ::close(in);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(dialogue().find("\npipe.pic already exists. Supersede it?\n\nProducing: pipe.pic (OK)\n"), std::string::npos)
+        << dialogue();
+    EXPECT_TRUE(received == whole) << received.size() << " bytes";
+    struct stat st {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A name that an old file cannot give up (a directory holds it) is refused as soon as the
+// supersede is answered, before anything is produced, and what holds the name stays.
+TEST_F(SimresultProgram, ASupersedeThatCannotMakeRoomIsToldBeforeProducing) {
+    ASSERT_TRUE(std::filesystem::create_directory(s.dir.file("diag.pic")));
+    s.write("diag.pic/inside.txt", "kept");
+    auto r = run("type demo\ntype\n" + kSpecial + kSaveDiagram + "type diag.pic\ntype y\n" + kQuit);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(dialogue().find("\ndiag.pic already exists. Supersede it?\n\nCan't delete the old diag.pic"),
+              std::string::npos)
+        << dialogue();
+    EXPECT_EQ(dialogue().find("Producing:"), std::string::npos) << dialogue();
+    EXPECT_EQ(s.read("diag.pic/inside.txt"), "kept");
+    EXPECT_EQ(testutil::directory_names(s.dir.file("diag.pic")), (std::vector<std::string>{"inside.txt"}));
 }
 
 // The design's testpoint file is read at the start; a row deleted by a pick in the diagram

@@ -45,7 +45,8 @@ Scratch::Scratch() {
 
 Scratch::~Scratch() = default;
 
-testutil::RunResult run_headless(const Scratch& s, const std::string& script, const std::vector<std::string>& args) {
+testutil::RunResult run_headless(const Scratch& s, const std::string& script, const std::vector<std::string>& args,
+                                 const std::map<std::string, std::string>& env) {
     s.write("script.txt", script);
     testutil::RunOptions o;
     o.cwd = s.dir.path();
@@ -53,6 +54,7 @@ testutil::RunResult run_headless(const Scratch& s, const std::string& script, co
              {"CAE_INPUT", s.dir.file("script.txt")},
              {"CAE_CLOCK", testutil::kFixedClock},
              {"CAE_DIALOGUE_LOG", s.dir.file("dialogue.log")}};
+    for (const auto& [name, value] : env) o.env[name] = value;
     return testutil::run_program("simresult", args, o);
 }
 

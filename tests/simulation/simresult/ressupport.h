@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,8 +36,10 @@ public:
 
 // The program run headless in the scratch folder on an input script (script.txt), with the
 // fixed clock and its dialogue logged to dialogue.log.
+// env is added to the program's environment.
 testutil::RunResult run_headless(const Scratch& s, const std::string& script,
-                                 const std::vector<std::string>& args = {});
+                                 const std::vector<std::string>& args = {},
+                                 const std::map<std::string, std::string>& env = {});
 
 // The dialogue of the result analysis captured: shown texts and logged messages (as
 // "LOG:" and the message, then a line feed) go to said in order; prompts too ("ASK:" and

@@ -463,6 +463,40 @@ TEST_F(DrcSession, FailedReportLeavesTheOldFileWhole) {
     }
 }
 
+// A report appended to an earlier one that cannot be written whole leaves the earlier report
+// as it was, without a partial tail, and says so: the record not written, exit status 1.
+TEST_F(DrcSession, FailedAppendLeavesTheOldFileAsItWas) {
+    build_board();
+    const std::string old = "an earlier report\r\n";
+    std::string report;
+    for (const std::string& line : board_report()) report += line + "\r\n";
+    const int records = static_cast<int>(board_report().size());
+    for (int failing : {1, 2, records / 2, records, 0}) {
+        SCOPED_TRACE("failing write " + std::to_string(failing));
+        std::filesystem::remove("cae.err");
+        write_file("report.txt", old);
+        const std::vector<std::string> before = testutil::directory_names(dir_.path());
+        std::map<std::string, std::string> env;
+        if (failing > 0) env["CAE_WRITE_FAIL_AFTER"] = std::to_string(failing);
+        RunResult r = run("board\nreport.txt\na\n", {}, env);
+        if (failing > 0) {
+            EXPECT_NE(r.err.find("injected write failure"), std::string::npos) << r.err;
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_NE(read_file("cae.err").find("CXE006 - Can't write complete record for report.txt"),
+                      std::string::npos)
+                << read_file("cae.err");
+            EXPECT_EQ(read_file("report.txt"), old);
+            std::vector<std::string> after = testutil::directory_names(dir_.path());
+            after.erase(std::remove(after.begin(), after.end(), "cae.err"), after.end());
+            EXPECT_EQ(after, before);
+        } else {
+            EXPECT_EQ(r.exit_code, 0);
+            EXPECT_EQ(read_file("report.txt"), old + report);
+            EXPECT_EQ(testutil::directory_names(dir_.path()), before);
+        }
+    }
+}
+
 // A report superseding a file of another case takes that file's place under its own spelling,
 // with no second file beside it.
 TEST_F(DrcSession, SupersededReportKeepsTheExistingSpelling) {
