@@ -114,6 +114,33 @@ std::vector<Leave> table() {
         {"WORKING DEFAULTS refusing a grid, then CANCEL",
          kWorkingDefaults + form_field(15, false, 4) + "type 0.2501\ntype\n" + form_cancel(),
          "\nSorry, must be between 0.009000 and 0.250000"},
+        // A via on IC1's pad: "Accept space violation" asks. Q there gives the command up, so
+        // that it asks for no further position; NO asks for another.
+        {"Via left by Q at its space question", kConnection + item(1350, 3102.545) + on_board(1000, 1000) + "key Q\n",
+         "\nDigitize position of Via."},
+        {"Via answered NO at its space question", kConnection + item(1350, 3102.545) + on_board(1000, 1000) + "key N\n"},
+        {"Parallel at its next vertex", kConnection + item(1350, 2875.909) + on_board(1000, 1000) + on_board(1000, 2000)},
+        {"Space outline at its second corner", kComponent + item(700, 2750) + on_board(1000, 1000) + on_board(800, 800)},
+        {"Width -group at its second corner", kConnection + item(900, 3027) + on_board(900, 850)},
+        {"FIX -group at its second corner", kConnection + item(650, 3027) + on_board(900, 850)},
+        {"BLOCK-set at its fourth vertex",
+         kConnection + item(700, 2750) + on_board(200, 2200) + on_board(600, 2200) + on_board(600, 2600)},
+        {"a slot's outline at its fourth vertex",
+         kGroundPlane + item(1350, 3052.182) + on_board(200, 2200) + on_board(600, 2200) + on_board(600, 2600)},
+        {"silk Erase -group at its second corner", kSilkScreen + item(1300, 3027) + on_board(500, 2000)},
+        {"MOVE entire of a plane at its drag", kGroundPlane + item(1150, 2750) + on_board(100, 1500) + "move 500 300\n"},
+        {"XY_origin at its pick", kMeasure + item(1150, 2750)},
+        {"GRPSAVE with an empty name", item(1950, 2750) + "type\n"},
+        {"GRPRECALL with an empty name", item(1950, 2951.455) + "type\n"},
+        {"BOARD IDENT at its form", kBoardIdent},
+        {"LIBRARY Add with an empty name", kLibrary + item(1350, 2750) + "type\n"},
+        {"LIBRARY Remove with an empty name", kLibrary + item(1350, 2976.636) + "type\n"},
+        {"IDENTIFY at its pick", item(2050, 2750)},
+        {"Copy of a net at its drag", kConnection + item(1150, 2750) + on_board(1250, 1000) + "move 500 300\n"},
+        {"Rename of a net with an empty label", kConnection + item(850, 2750) + on_board(1250, 1000) + "type\n"},
+        {"Line width refusing a value", kSilkScreen + item(1050, 2750) + "type x\ntype\n"},
+        {"Print report answered NO, then an empty name", kChecking + item(1050, 2750) + "key N\ntype\n"},
+        {"Round corner at its pick", kGroundPlane + item(1300, 2750)},
     };
 }
 
