@@ -60,6 +60,8 @@ std::vector<Close> table() {
         // IC1 dropped on the component at 2000, 2200: "Accept space violation" asks.
         {"a drag's space question", kComponent + kMove + on_board(1000, 1000) + on_board(2000, 2200), "", "",
          kDigitise},
+        // A via asked for on IC1's pad: "Accept space violation" asks; its YES would store it.
+        {"Via's space question", kConnection + item(1350, 3102.545) + on_board(1000, 1000)},
         {"the drag of a copy", kComponent + item(1200, 2750) + on_board(1000, 1000) + "type IC9\n", "", "", kDigitise},
         {"a group's second corner", kComponent + item(1150, 3001.818) + on_board(900, 850)},
         {"a track's next vertex", kConnection + item(1350, 2750) + on_board(1000, 1000)},
@@ -137,6 +139,7 @@ const std::map<std::string, const char*>& reached() {
         {"a form's typed field", "\nGrid pitch = "},
         {"ZOOM's first corner", "\nDigitize the first corner of rectangle bounding."},
         {"a name begun with a key", "\nComponent name = "},
+        {"Via's space question", "\nPick location for via\nDigitize position of Via."},
         {"a text begun with a key", "\nText = A"},
     };
     return m;

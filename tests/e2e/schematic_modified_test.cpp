@@ -65,6 +65,8 @@ TEST(SchematicModified, OnlyACommandThatChangedTheDesignMakesExitAskToSaveIt) {
         {"TEXT Move at the page chooser", kTextMove + kText + kAnswerArea, false},
         {"TEXT Copy at its drag", kTextCopy + kText + moved(70, 40), false},
         {"TEXT Copy at the page chooser", kTextCopy + kText + kAnswerArea, false},
+        {"TEXT GrpCopy at its drag", kTextMenu + menu(750, col(9)) + page(73, 2) + page(78, 25) + kText + moved(70, 40),
+         false},
         {"Name-add at the place of the name", kNameAdd + kOutPin + moved(48, 45), false},
         {"BUS NAME-add at the place of the name", kBusNameAdd + kBus + moved(25, 70), false},
         // Changes, then the command left the same way.
