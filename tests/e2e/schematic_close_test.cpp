@@ -49,6 +49,14 @@ TEST(SchematicClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
         {"the page chooser", kFetch + design_entry(3, 2), "", "", true},
         // Dump all pages asks for the heading first: its NO must not dump the pages.
         {"the heading question of Dump all pages", kFetchDemo + menu(1500) + menu(1350), "", "", true, "", "p1.mf"},
+        // Commands that changed nothing when the close came: EXIT ends at once, as after a save.
+        // A text's copy following the cursor (the copy goes again).
+        {"the drag of a text's copy", kFetchDemo + menu(1700) + menu(800, 2750 + 9 * 25.181816) + page(75.5, 7), "", "",
+         true},
+        // A copy of OUT's name waiting for its place (it is taken back).
+        {"the place of a name's copy", kFetchDemo + kConnection + menu(650) + page(51, 54), "", "", true},
+        // R1 taken towards another page: the page chooser waits.
+        {"a part's page chooser", kFetchDemo + kComponent + menu(1250) + page(40.4, 31) + kAnswerArea, "", "", true},
         // EXIT picked on a modified design: its NO would ask "Are you sure?".
         {"EXIT's question", kFormat + format_entry(1) + kExit, save, "closed.lib"},
     };
