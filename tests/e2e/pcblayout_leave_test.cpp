@@ -179,6 +179,17 @@ std::vector<Leave> table() {
         {"silk Move at its pick", kSilkScreen + item(1250, 2750)},
         {"Space violation with an empty choice", kChecking + item(1350, 2750) + "type\n"},
         {"Label changes answered NO, then an empty name", kChecking + item(1250, 2750) + "key N\ntype\n"},
+        // No colour trace; no pad lies under a component, so no report file is asked for.
+        {"Hidden pads with no colour trace", kChecking + item(1100, 2750) + "key N\n",
+         "\nNo pads or vias under components."},
+        {"Display report answered NO, then an empty name", kChecking + item(1000, 2750) + "key N\ntype\n"},
+        // No colour trace, then the report file question answered NO and no name typed.
+        {"Conn. status with no report file", kChecking + item(1200, 2750) + "key N\nkey N\ntype\n"},
+        // A full check, then the "Pick track" mode.
+        {"Cleanup at its track pick", kConnection + item(550, 2750) + "key Y\nkey N\n"},
+        {"MAKE-point of a plane at its pick", kGroundPlane + item(1200, 2750)},
+        {"silk Erase-1 at its pick", kSilkScreen + item(1300, 2750)},
+        {"silk Swap at its pick", kSilkScreen + item(1200, 2750)},
     };
 }
 
