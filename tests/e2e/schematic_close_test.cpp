@@ -31,9 +31,14 @@ TEST(SchematicClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
     const std::string define = kComponent + kDefine + kAnswerArea;   // "Type number = " waits
     const std::string save = "key Y\ntype closed\n";                 // save it, under CLOSED
     const std::vector<Close> table = {
-        // The first gate of a new 74LS00 picked from its line-up: the drop waits. The gates
-        // already placed are work that EXIT saves.
-        {"the second pick of a drop", define + "type 74LS00\nkey Y\n" + page(71, 112), save, "closed.lib"},
+        // A new 74LS00 with its first gate placed; the gate picked again lines up the others, and
+        // the next one picked there waits for its drop. The gate placed is work that EXIT saves.
+        {"the second pick of a drop",
+         define + "type 74LS00\nkey Y\n" + page(71, 112) + page(30, 80) + page(30, 80) + page(71, 112), save,
+         "closed.lib"},
+        // The first gate picked, before any was placed: the component made for it goes again,
+        // nothing changed, and EXIT ends at once.
+        {"the drop of a new component's first part", define + "type 74LS00\nkey Y\n" + page(71, 112)},
         {"a typed answer", define},
         // A key begins the type number: the close ends it, no type "7" is looked for.
         {"a typed answer begun with a key", kComponent + kDefine + "key 7\n", "", "", false, "not in library"},

@@ -299,6 +299,14 @@ const std::vector<Leave>& leave_table() {
         {"-space with too few values", kTextMenu + item(1350, 3025) + kText + typed("3"),
          "\nIncomplete parameters....ignored."},
         {"XY_display at its pick, the readout on", item(1550) + item(1400, 3027) + item(1300), "", {kReadout}},
+        {"SYMBOL -modify with an empty text", kSymbolMenu + item(1750, col(10)) + page(39.1, 31) + kEmpty},
+        {"SYMBOL TEXT-size with too few values", kSymbolMenu + item(1700) + page(39.1, 31) + typed("3"),
+         "\nIncomplete parameters....ignored."},
+        {"SYMBOL TEXTrot-n refusing 400, then an empty increment",
+         kSymbolMenu + item(1550) + page(39.1, 31) + typed("400") + kEmpty, "\n-359 to +359 degrees, please"},
+        {"SYMBOL &Copy picking nothing", kSymbolMenu + item(1150, col(10)) + page(44, 36)},
+        {"LIBRARY LIST-all with its list shown", item(1850) + item(1350)},
+        {"MACRO Define everything with an empty name", kMacroMenu + item(1300) + kEmpty},
     };
     return table;
 }

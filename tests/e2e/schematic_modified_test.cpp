@@ -93,8 +93,12 @@ TEST(SchematicModified, OnlyACommandThatChangedTheDesignMakesExitAskToSaveIt) {
         {"TEXT Move to page 2, at its drag there", kTextMove + kText + kAnswerArea + kPage2 + moved(70, 40), true},
         {"TEXT Copy dropped, then at the page chooser",
          kTextCopy + kText + page(70, 40) + kText + kAnswerArea, true},
-        {"Define with a gate placed, then at the line-up of the others",
+        {"Define with a gate placed, then at its next type",
          kComponent + kDefine + kAnswerArea + "type 74LS00\nkey Y\n" + page(71, 112) + page(30, 80), true},
+        // The gate placed picked again: the others line up, and the command is left there.
+        {"Define with a gate placed, then at the line-up of the others",
+         kComponent + kDefine + kAnswerArea + "type 74LS00\nkey Y\n" + page(71, 112) + page(30, 80) + page(30, 80),
+         true},
         {"Name-add placed, then at the place of the next", kNameAdd + kOutPin + page(48, 45) + kOutPin + moved(48, 60),
          true},
     };
