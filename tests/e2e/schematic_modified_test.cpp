@@ -88,6 +88,13 @@ TEST(SchematicModified, OnlyACommandThatChangedTheDesignMakesExitAskToSaveIt) {
         {"PAGE New with an empty name", menu(1750) + menu(1400) + "type\n", false},
         {"MACRO Create new with an empty name", menu(1800) + menu(1400) + "type\n", false},
         {"TEXT Move with a text following the cursor", kTextMove + kText + moved(70, 40), false},
+        {"SYMBOL editor's PIN-move with the pin following the cursor",
+         menu(1650) + kR1 + menu(1850) + page(40.5, 29.6) + moved(40.5, 28), false},
+        {"SYMBOL editor's Border at its second corner", menu(1650) + kR1 + menu(1950) + page(40, 30) + moved(42, 34),
+         false},
+        {"WORKING DEFAULTS cancelled after a change", kWorkingDefaults + defaults_row(0) + kDefaultsCancel, false},
+        {"PAGE Erase answered NO", menu(1750) + menu(1400, col(9)) + page_list_entry(2, 1) + "key N\n", false},
+        {"Highlight of a component", kComponent + menu(850) + kR1, false},
         // Changes, then the command left the same way.
         {"Move of R1 to a free place", kMove + kR1 + kFree + kR1 + kAnswerArea, true},
         {"TEXT Move to page 2, at its drag there", kTextMove + kText + kAnswerArea + kPage2 + moved(70, 40), true},
