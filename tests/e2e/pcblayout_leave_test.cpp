@@ -162,6 +162,16 @@ std::vector<Leave> table() {
         {"Space violation with an empty choice", kChecking + item(1350, 2750) + "type\n"},
         {"Label changes answered NO, then an empty name", kChecking + item(1250, 2750) + "key N\ntype\n"},
         // No colour trace; no pad lies under a component, so no report file is asked for.
+        // A first copy IC9 placed in free space; the number of further copies answered empty.
+        {"&Step with no further copies", kDigitise + kComponent + item(1200, 3027) + on_board(1000, 1000) +
+                                             "type IC9\n" + on_board(3000, 2400) + "type\n",
+         "\nNumber of additional copies = "},
+        // A further copy stepped by the same offset lands too close to the track there: no copy
+        // is written, its box's highlight goes and the series ends.
+        {"&Step refused for room at its further copy",
+         kDigitise + kComponent + item(1200, 3027) + on_board(1000, 1000) + "type IC9\n" + on_board(1000, 1700) +
+             "type 1\ntype IC10\n",
+         "\nNo room."},
         // Commands that wait for a pick, each left by the pick on the next one's item.
         {"IDENTIFY, then COMPONENT's Swap, Polarity and Socket ON/OFF, each at its pick",
          item(2050, 2750) + kComponent + item(1250, 3027) + item(800, 2750) + item(650, 2750)},
