@@ -481,9 +481,10 @@ TEST_F(SchematicLeave, AButtonOrListOverThePageStaysAfterAPan) {
     for (size_t k = 0; k < table.size(); ++k) {
         for (size_t r : {2 * k, 2 * k + 1})
             EXPECT_EQ(testutil::walk_failure(runs[r], testutil::script_events(jobs[r].script)), "") << table[k].name;
-        if (!table[k].said.empty())
+        if (!table[k].said.empty()) {
             EXPECT_EQ(testutil::said_count(runs[2 * k + 1].dialogue, table[k].said), 1u)
                 << table[k].name << " said " << table[k].said << "\n" << runs[2 * k + 1].dialogue;
+        }
         for (const char* snap : {"shown.png", "picked.png"}) {
             std::vector<uint8_t> still = testutil::read_png_rgb(dirs[2 * k]->file(snap));
             std::vector<uint8_t> panned = testutil::read_png_rgb(dirs[2 * k + 1]->file(snap));
