@@ -2,7 +2,7 @@
 // or item taken towards another page and left at the page chooser, a copy given up at its drag,
 // a name copy taken back) leaves the design as FETCH DESIGN read it, so that EXIT ends the
 // editor at once, as right after a save; one that did change it (a part dropped, an item moved
-// to another page, a name placed) still makes EXIT ask, and its NO and YES leave without an
+// to another page, a page made in the chooser, a name placed) still makes EXIT ask, and its NO and YES leave without an
 // update. Each run fetches the design DEMO, takes the command to its middle, leaves it with a
 // pick on the banner and picks EXIT.
 #include <gtest/gtest.h>
@@ -46,6 +46,7 @@ const std::string kNameAdd = kConnection + menu(650);
 const std::string kBusNameAdd = kBusMenu + menu(1100);
 // Page 2 in the page chooser a command opens: "<-- QUIT -->", "BRAND NEW", "*1", " 2".
 const std::string kPage2 = page_entry(4, 3);
+const std::string kBrandNew = page_entry(4, 1);
 
 struct Row {
     const char* name;
@@ -65,6 +66,9 @@ TEST(SchematicModified, OnlyACommandThatChangedTheDesignMakesExitAskToSaveIt) {
         {"TEXT Move at the page chooser", kTextMove + kText + kAnswerArea, false},
         {"TEXT Copy at its drag", kTextCopy + kText + moved(70, 40), false},
         {"TEXT Copy at the page chooser", kTextCopy + kText + kAnswerArea, false},
+        // The copy taken to page 2 goes again when it is given up there: page 2 is as it was.
+        {"TEXT Copy taken to page 2, at its drag there", kTextCopy + kText + kAnswerArea + kPage2 + moved(70, 40),
+         false},
         {"TEXT GrpCopy at its drag", kTextMenu + menu(750, col(9)) + page(73, 2) + page(78, 25) + kText + moved(70, 40),
          false},
         {"Name-add at the place of the name", kNameAdd + kOutPin + moved(48, 45), false},
@@ -98,6 +102,14 @@ TEST(SchematicModified, OnlyACommandThatChangedTheDesignMakesExitAskToSaveIt) {
         // Changes, then the command left the same way.
         {"Move of R1 to a free place", kMove + kR1 + kFree + kR1 + kAnswerArea, true},
         {"TEXT Move to page 2, at its drag there", kTextMove + kText + kAnswerArea + kPage2 + moved(70, 40), true},
+        // BRAND NEW in the chooser makes the page P3: the design has a page more, though the
+        // copy taken there goes again.
+        {"TEXT Copy taken to a new page, at its drag there",
+         kTextCopy + kText + kAnswerArea + kBrandNew + "type P3\n" + moved(70, 40), true},
+        {"TEXT GrpCopy taken to a new page, at its drag there",
+         kTextMenu + menu(750, col(9)) + page(73, 2) + page(78, 25) + kText + kAnswerArea + kBrandNew + "type P3\n" +
+             moved(70, 40),
+         true},
         {"TEXT Copy dropped, then at the page chooser",
          kTextCopy + kText + page(70, 40) + kText + kAnswerArea, true},
         {"Define with a gate placed, then at its next type",
