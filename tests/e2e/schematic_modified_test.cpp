@@ -2,9 +2,9 @@
 // or item taken towards another page and left at the page chooser, a copy given up at its drag,
 // a name copy taken back) leaves the design as FETCH DESIGN read it, so that EXIT ends the
 // editor at once, as right after a save; one that did change it (a part dropped, an item moved
-// to another page, a page made in the chooser, a name placed) still makes EXIT ask, and its NO and YES leave without an
-// update. Each run fetches the design DEMO, takes the command to its middle, leaves it with a
-// pick on the banner and picks EXIT.
+// to another page, a page made in the chooser, a name placed) still makes EXIT ask, and its NO
+// and YES leave without an update. Each run fetches the design DEMO, takes the command to its
+// middle, leaves it with a pick on the banner and picks EXIT.
 #include <gtest/gtest.h>
 
 #include <algorithm>
