@@ -2,7 +2,9 @@
 // point, a choice, after a refused or an empty answer, with CANCEL on a form. Each run leaves
 // with a pick on the MEASURE item of the main menu (it only opens its submenu); the editor must
 // come back to its command loop at that pick, show the drawing area as REDRAW draws it, and
-// have said the command's complaint exactly once.
+// have said the command's complaint exactly once. A session that leaves one command after
+// another by the next one's menu item must show each of them beginning, so that a pick lost in
+// the middle of the chain is seen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,6 +34,9 @@ struct Leave {
     const char* name;
     std::string script;      // after the backup form's NO, up to the pick that leaves
     const char* said = "";   // said exactly once on the way
+    // For a session that leaves one command after another: the prompt of each command, in the
+    // order they run. Each command must begin where the pick that left the one before put it.
+    std::vector<std::string> begun = {};
 };
 
 std::vector<Leave> table() {
@@ -174,19 +179,29 @@ std::vector<Leave> table() {
          "\nNo room."},
         // Commands that wait for a pick, each left by the pick on the next one's item.
         {"IDENTIFY, then COMPONENT's Swap, Polarity and Socket ON/OFF, each at its pick",
-         item(2050, 2750) + kComponent + item(1250, 3027) + item(800, 2750) + item(650, 2750)},
+         item(2050, 2750) + kComponent + item(1250, 3027) + item(800, 2750) + item(650, 2750),
+         "",
+         {"\nPick object to identify.", "\nPick the component you want to swap",
+          "\nPick the pad you want the polarity sign attached to/removed from",
+          "\nPick the pad layout you want a socket installed/removed"}},
         {"CONNECTION's Swap, FIX-1 and -clear, each at its pick",
-         kConnection + item(1000, 2750) + item(650, 2750) + item(700, 3027)},
+         kConnection + item(1000, 2750) + item(650, 2750) + item(700, 3027), "",
+         {"\nPick the track you want to swap", "\nPick the track to fix", "\nPick the blocking area to remove"}},
         {"GROUND PLANE's Round corner, MOVE-point, -line, MAKE-point, SHOW-1, Connect-1 and Show connections, "
          "each at its pick",
          kGroundPlane + item(1300, 2750) + item(1250, 2750) + item(1250, 3027) + item(1200, 2750) + item(850, 2750) +
-             item(800, 2750) + item(750, 2750)},
+             item(800, 2750) + item(750, 2750),
+         "",
+         {"\nPick the ground plane corner.", "\nPick a vertex.", "\nPick a vector.", "\nPick a vector.",
+          "\nPick the ground plane to hatch.", "\nPick the pads to connect.", "\nPick ground plane."}},
         {"SILK SCREEN's TEXT -modify, Move, Erase-1 and Swap, each at its pick",
-         kSilkScreen + item(1350, 2975.636) + item(1250, 2750) + item(1300, 2750) + item(1200, 2750)},
+         kSilkScreen + item(1350, 2975.636) + item(1250, 2750) + item(1300, 2750) + item(1200, 2750), "",
+         {"\nPick text", "\nPick item to move", "\nPick item to erase", "\nPick item to swap"}},
         // XY_origin and XY_display want the monitor on.
         {"MEASURE's Show position, XY_origin and XY_display, each at its pick",
          kMeasure + item(1300, 2750) + item(1200, 3027) + item(1150, 2750) + item(1100, 2750),
-         "\nGive me the new location of the XY-coordinate display."},
+         "\nGive me the new location of the XY-coordinate display.",
+         {"\nDigitise point", "\nGive me the new origin.", "\nGive me the new location of the XY-coordinate display."}},
         {"Hidden pads with no colour trace", kChecking + item(1100, 2750) + "key N\n",
          "\nNo pads or vias under components."},
         {"Display report answered NO, then an empty name", kChecking + item(1000, 2750) + "key N\ntype\n"},
@@ -223,6 +238,7 @@ TEST_P(PcblayoutLeave, ACommandLeftHalfWayLeavesWhatRedrawDrawsAndSaysItsComplai
         if (*l.said) {
             EXPECT_EQ(testutil::said_count(w.dialogue, l.said), 1u) << l.name << " said " << l.said << "\n" << tail;
         }
+        EXPECT_EQ(testutil::first_missing_in_order(w.dialogue, l.begun), "") << l.name << " never began\n" << tail;
         const std::vector<uint8_t> after = testutil::read_png_rgb(dir.file("left.png"));
         const std::vector<uint8_t> redrawn = testutil::read_png_rgb(dir.file("redrawn.png"));
         ASSERT_FALSE(after.empty() || redrawn.empty()) << l.name;
