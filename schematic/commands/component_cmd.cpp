@@ -131,7 +131,8 @@ Placement* choose_unplaced_part(Component* c) {
     return chosen;
 }
 
-// Places the next part of a component (Define steps 7 and 8). False when the command ended.
+// Places the next part of a component, chosen among its unplaced ones and dropped on the page.
+// False when the command ended.
 // A component defined for this placement and given up before any of its parts was placed goes
 // again, and the design is as modified as it was before, `state` (a definition of nothing is
 // no change).
