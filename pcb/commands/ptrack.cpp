@@ -313,11 +313,17 @@ PcmdVia pcmd_place_via(const double* at, int accept_violation, int32_t* record) 
 }
 
 void pcmd_via_command() {
+    const EditorState& e = pcb_editor();
     pcmd_show_prompt();
     int32_t via = 0;
-    while (pcmd_place_via(nullptr, 0, &via) != PCMD_VIA_MENU) {
+    for (;;) {
+        if (pcmd_place_via(nullptr, 0, &via) == PCMD_VIA_MENU) {
+            editor_hand_over_menu_input();
+            return;
+        }
+        // Q at the space question gives the command up, as at every question of a command.
+        if (e.quit || e.abort) return;
     }
-    editor_hand_over_menu_input();
 }
 
 void pcmd_make_track() {

@@ -208,6 +208,7 @@ void identities(int code) {
             scmd_identity_off(c);
             continue;
         }
+        const int16_t state = sch_program().design_state;
         if (code == 312 && !scmd_add_identity_copy(c, 0, 0)) continue;
         Point* cell = code == 312 ? ring_last_as<Point>(c->points) : nullptr;
         show("\nDigitize the new location.");
@@ -224,7 +225,7 @@ void identities(int code) {
             placed = e == SCH_EDIT_DONE;
         }
         if (!placed) {
-            if (cell) scmd_drop_unplaced_identity_copy(c, cell);
+            if (cell) scmd_drop_unplaced_identity_copy(c, cell, state);
             return;
         }
     }

@@ -131,21 +131,30 @@ Placement* choose_unplaced_part(Component* c) {
     return chosen;
 }
 
-// Places the next part of a component (Define steps 7 and 8). False when the command ended.
-bool place_next_part(Component*& c, bool fresh) {
+// Places the next part of a component, chosen among its unplaced ones and dropped on the page.
+// False when the command ended.
+// A component defined for this placement and given up before any of its parts was placed goes
+// again, and the design is as modified as it was before, `state` (a definition of nothing is
+// no change).
+bool place_next_part(Component*& c, bool fresh, int16_t state) {
     if (!scmd_first_unplaced(c)) return true;
     Placement* p = choose_unplaced_part(c);
     // The special data go with the part chosen, before it is dragged.
     if (p && fresh && lib_type_has_special_data(c->type)) {
         if (lib_read_special_data(p, nullptr) == LIB_SPECIAL_CANCELLED) {
             scmd_drop_defined_component(c);
+            sch_program().design_state = state;
             return true;
         }
     }
     if (p && drop_part(p)) return true;
-    if (fresh && !scmd_component_page(c)) scmd_drop_defined_component(c);
-    // A connector part added for nothing goes again.
-    else if (!fresh && scmd_is_connector(c) && (p = scmd_first_unplaced(c)) != nullptr) sdb_remove_func_part(c, p);
+    if (fresh && !scmd_component_page(c)) {
+        scmd_drop_defined_component(c);
+        sch_program().design_state = state;
+    } else if (!fresh && scmd_is_connector(c) && (p = scmd_first_unplaced(c)) != nullptr) {
+        // A connector part added for nothing goes again.
+        sdb_remove_func_part(c, p);
+    }
     return false;
 }
 
@@ -313,6 +322,7 @@ void scmd_component_define() {
         DefineInput in = read_define_input(inputs, &row, &column, &name, &library, &first);
         inputs.hide();
         if (in == DEFINE_END) return;
+        const int16_t state = sch_program().design_state;
         Component* c = nullptr;
         bool fresh = false;
         if (in == DEFINE_PAGE) {
@@ -340,7 +350,7 @@ void scmd_component_define() {
                 if (!define_of_type(type, read_now, &c, &fresh)) continue;
             }
         }
-        if (!place_next_part(c, fresh)) return;
+        if (!place_next_part(c, fresh, state)) return;
     }
 }
 

@@ -83,8 +83,9 @@ int echo(const std::vector<Item>& items, double row, double column) {
 
 // The drag: the next pick on the page places the items by its offset from (row, column)
 // (snapped for a group); a pick elsewhere chooses another page. False when a menu pick or
-// the end of input cancelled it.
-bool drag(std::vector<Item>& items, double row, double column, bool group) {
+// the end of input cancelled it; *relinked tells that the items went to another page first,
+// *page_made that the chooser made a new page.
+bool drag(std::vector<Item>& items, double row, double column, bool group, bool* relinked, bool* page_made) {
     int segment = echo(items, row, column);
     for (;;) {
         double r, c;
@@ -118,13 +119,16 @@ bool drag(std::vector<Item>& items, double row, double column, bool group) {
         Page* before = sdb_state().current_page;
         for (const Item& i : items) scmd_grid_item(i.text, i.polyline, false);
         end_drag_echo(segment);
-        sch_select_page();
+        bool made = false;
+        sch_select_page(&made);
+        if (made) *page_made = true;
         Page* after = sdb_state().current_page;
-        if (after && after != before)
+        if (after && after != before) {
             for (const Item& i : items) relink(i, after);
+            *relinked = true;
+        }
         for (const Item& i : items) scmd_grid_item(i.text, i.polyline, true);
         if (after) sch_redraw_page_contents();
-        sch_mark_modified();
         // A menu pick in the page chooser ends the command; the items stay where they were.
         if (menu_state().input_pending) return false;
         segment = echo(items, row, column);
@@ -132,15 +136,22 @@ bool drag(std::vector<Item>& items, double row, double column, bool group) {
 }
 
 // Runs a drag of items (copies of them with copy set); copies are freed when it is cancelled.
+// A cancelled drag changed the design only when it had moved the items to another page or the
+// page chooser had made a new page: a copy given up goes again, and the design is otherwise as
+// modified as it was before.
 bool drag_items(std::vector<Item> items, double row, double column, bool copy, bool group) {
     Page* page = sdb_state().current_page;
+    const int16_t state = sch_program().design_state;
     if (copy) items = copies_of(items, page);
     if (items.empty()) return true;
-    if (drag(items, row, column, group)) return true;
+    bool relinked = false, page_made = false;
+    if (drag(items, row, column, group, &relinked, &page_made)) return true;
     if (copy) {
         for (Item& i : items) free_item(i);
         scmd_page_items_changed();
+        sch_program().design_state = state;
     }
+    if (page_made || (relinked && !copy)) sch_mark_modified();
     return false;
 }
 

@@ -358,10 +358,11 @@ void scmd_erase_identity_copy(Connection* c, Point*& cell) {
     sch_mark_modified();
 }
 
-void scmd_drop_unplaced_identity_copy(Connection* c, Point*& cell) {
+void scmd_drop_unplaced_identity_copy(Connection* c, Point*& cell, int16_t design_state) {
     if (!c || !cell) return;
     scmd_erase_identity_copy(c, cell);
     if (c->page == page()) sch_redraw_page_contents();
+    sch_program().design_state = design_state;
 }
 
 void scmd_set_page_references(Level* level, Signal* s, bool on) {

@@ -82,8 +82,9 @@ bool scmd_add_identity_copy(Connection* connection, double row, double column);
 void scmd_erase_identity_copy(Connection* connection, Point*& cell);
 // Takes back a copy of the identity that Name-add made and the user never placed: it stood at
 // the page's corner while its place was asked, over the sheet's frame, so the page is drawn
-// again where it lay.
-void scmd_drop_unplaced_identity_copy(Connection* connection, Point*& cell);
+// again where it lay. The design state goes back to design_state, the one before the copy was
+// added: a name never placed changed nothing.
+void scmd_drop_unplaced_identity_copy(Connection* connection, Point*& cell, int16_t design_state);
 
 // Pageref-ON/-OFF: clears (on) or sets the signal's references-off bit and rebuilds the page
 // references of its connections on every page of its level; the current page's is redrawn.

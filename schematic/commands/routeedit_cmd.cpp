@@ -109,6 +109,7 @@ void scmd_connection_names() {
     while (next_page_point(&row, &column, &wx, &wy)) {
         if (code == 425) {   // Name-add
             Connection* c = picked_connection(row, column);
+            const int16_t state = sch_program().design_state;
             if (!c || !scmd_add_identity_copy(c, 0, 0)) continue;
             Point* cell = ring_last_as<Point>(c->points);
             double r, k;
@@ -119,7 +120,7 @@ void scmd_connection_names() {
                 placed = e == SCH_EDIT_DONE;
             }
             if (!placed) {
-                scmd_drop_unplaced_identity_copy(c, cell);
+                scmd_drop_unplaced_identity_copy(c, cell, state);
                 return;
             }
             continue;

@@ -115,11 +115,12 @@ Page* sch_choose_page(bool* made) {
     }
 }
 
-void sch_select_page() {
+void sch_select_page(bool* made_page) {
     SchematicDatabase& db = sdb_state();
     sch_show_prompt("\nSelect page!");
     bool made = false;
     Page* page = sch_choose_page(&made);
+    if (made_page) *made_page = made;
     if (!page || page == db.current_page) return;
     gk_clear_viewport(SCH_VIEW_PAGE);
     if (Page* old = db.current_page) sch_erase_page_segments(old, 1);

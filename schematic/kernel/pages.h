@@ -13,8 +13,9 @@ void sch_show_page(Page* page);
 // chosen, made when new (*made set), or null (also when the window was closed meanwhile).
 Page* sch_choose_page(bool* made);
 // "\nSelect page!", then the chooser; a page other than the current one becomes current and is
-// shown (the old page's segments erased first).
-void sch_select_page();
+// shown (the old page's segments erased first). *made, when given, tells that the chooser made
+// a new page for it (BRAND NEW).
+void sch_select_page(bool* made = nullptr);
 
 // Asks "\nText string = " and places the text where the user picks on the sheet (the page's
 // limits); a point elsewhere on the page view gives "\nYou must put it somewhere on the sheet."

@@ -60,6 +60,14 @@ std::vector<Close> table() {
         // IC1 dropped on the component at 2000, 2200: "Accept space violation" asks.
         {"a drag's space question", kComponent + kMove + on_board(1000, 1000) + on_board(2000, 2200), "", "",
          kDigitise},
+        // "Are you sure" of Erase-1 picked on IC1: its YES would erase it.
+        {"Erase-1's question", kComponent + item(1150, 2750) + on_board(1000, 1000)},
+        // T1's net following the cursor: a pick would store the copy.
+        {"the drag of a net's copy", kConnection + item(1150, 2750) + on_board(1250, 1000)},
+        {"the drag of a plane", kGroundPlane + item(1150, 2750) + on_board(100, 1500)},
+        {"a hole's outline", kGroundPlane + item(1350, 2901.091) + on_board(100, 1500) + on_board(200, 2200)},
+        // A via asked for on IC1's pad: "Accept space violation" asks; its YES would store it.
+        {"Via's space question", kConnection + item(1350, 3102.545) + on_board(1000, 1000)},
         {"the drag of a copy", kComponent + item(1200, 2750) + on_board(1000, 1000) + "type IC9\n", "", "", kDigitise},
         {"a group's second corner", kComponent + item(1150, 3001.818) + on_board(900, 850)},
         {"a track's next vertex", kConnection + item(1350, 2750) + on_board(1000, 1000)},
@@ -137,6 +145,10 @@ const std::map<std::string, const char*>& reached() {
         {"a form's typed field", "\nGrid pitch = "},
         {"ZOOM's first corner", "\nDigitize the first corner of rectangle bounding."},
         {"a name begun with a key", "\nComponent name = "},
+        {"Via's space question", "\nPick location for via\nDigitize position of Via."},
+        {"the drag of a net's copy", "\nDigitise the contact point for the new network"},
+        {"the drag of a plane", "\nDigitize the new position"},
+        {"a hole's outline", "\nDigitise hole"},
         {"a text begun with a key", "\nText = A"},
     };
     return m;

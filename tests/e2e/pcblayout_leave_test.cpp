@@ -2,7 +2,9 @@
 // point, a choice, after a refused or an empty answer, with CANCEL on a form. Each run leaves
 // with a pick on the MEASURE item of the main menu (it only opens its submenu); the editor must
 // come back to its command loop at that pick, show the drawing area as REDRAW draws it, and
-// have said the command's complaint exactly once.
+// have said the command's complaint exactly once. A session that leaves one command after
+// another by the next one's menu item must show each of them beginning, so that a pick lost in
+// the middle of the chain is seen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,6 +34,9 @@ struct Leave {
     const char* name;
     std::string script;      // after the backup form's NO, up to the pick that leaves
     const char* said = "";   // said exactly once on the way
+    // For a session that leaves one command after another: the prompt of each command, in the
+    // order they run. Each command must begin where the pick that left the one before put it.
+    std::vector<std::string> begun = {};
 };
 
 std::vector<Leave> table() {
@@ -114,6 +119,96 @@ std::vector<Leave> table() {
         {"WORKING DEFAULTS refusing a grid, then CANCEL",
          kWorkingDefaults + form_field(15, false, 4) + "type 0.2501\ntype\n" + form_cancel(),
          "\nSorry, must be between 0.009000 and 0.250000"},
+        // A via on IC1's pad: "Accept space violation" asks. Q there gives the command up, so
+        // that it asks for no further position; NO asks for another.
+        {"Via left by Q at its space question", kConnection + item(1350, 3102.545) + on_board(1000, 1000) + "key Q\n",
+         "\nDigitize position of Via."},
+        {"Via answered NO at its space question", kConnection + item(1350, 3102.545) + on_board(1000, 1000) + "key N\n"},
+        {"Parallel after a missed end contact", kConnection + item(1350, 2875.909) + on_board(1000, 1000) +
+                                                    on_board(1000, 2000), "\nYou missed"},
+        {"Space outline at its second corner", kComponent + item(700, 2750) + on_board(1000, 1000) + on_board(800, 800)},
+        {"Width -group at its second corner", kConnection + item(900, 3027) + on_board(900, 850)},
+        {"FIX -group at its second corner", kConnection + item(650, 3027) + on_board(900, 850)},
+        {"BLOCK-set at its fourth vertex",
+         kConnection + item(700, 2750) + on_board(200, 2200) + on_board(600, 2200) + on_board(600, 2600)},
+        // Slot is not implemented: the picks after it are the command loop's.
+        {"Slot, then picks on the board",
+         kGroundPlane + item(1350, 3052.182) + on_board(200, 2200) + on_board(600, 2200) + on_board(600, 2600),
+         "\nThis command is not yet implemented"},
+        {"silk Erase -group at its second corner", kSilkScreen + item(1300, 3027) + on_board(500, 2000)},
+        {"MOVE entire of a plane at its drag", kGroundPlane + item(1150, 2750) + on_board(100, 1500) + "move 500 300\n"},
+        {"GRPSAVE with an empty name", item(1950, 2750) + "type\n"},
+        {"GRPRECALL with an empty name", item(1950, 2951.455) + "type\n"},
+        {"BOARD IDENT at its form", kBoardIdent},
+        {"LIBRARY Add with an empty name", kLibrary + item(1350, 2750) + "type\n"},
+        {"LIBRARY Remove with an empty name", kLibrary + item(1350, 2976.636) + "type\n"},
+        {"Copy of a net at its drag", kConnection + item(1150, 2750) + on_board(1250, 1000) + "move 500 300\n"},
+        {"Rename of a net with an empty label", kConnection + item(850, 2750) + on_board(1250, 1000) + "type\n"},
+        {"Line width refusing a value", kSilkScreen + item(1050, 2750) + "type x\ntype\n", "\nIllegal value."},
+        {"Print report answered NO, then an empty name", kChecking + item(1050, 2750) + "key N\ntype\n"},
+        // The erase commands ask "Are you sure" of the element picked; NO keeps it.
+        {"Erase-1 of IC1 answered NO", kComponent + item(1150, 2750) + on_board(1000, 1000) + "key N\n"},
+        {"Swap gates refusing a pad", kComponent + item(550, 2750) + on_board(1000, 1000),
+         "\nNo logical connection to that pad."},
+        {"Erase-1 of T1 answered NO", kConnection + item(1100, 2750) + on_board(1250, 1000) + "key N\n"},
+        {"-net of T1's net answered NO", kConnection + item(1100, 2951.455) + on_board(1250, 1000) + "key N\n"},
+        {"Rename -1 with an empty label", kConnection + item(850, 3027) + on_board(1250, 1000) + "type\n"},
+        {"a plane's Hole at its third vertex",
+         kGroundPlane + item(1350, 2901.091) + on_board(100, 1500) + on_board(200, 2200) + on_board(600, 2200),
+         "\nDigitise hole"},
+        // G1 erased: the next pick where it was finds no plane.
+        {"Erase of the plane G1, then a pick where it was",
+         kGroundPlane + item(1050, 2750) + on_board(100, 1500) + on_board(100, 1500), "\nYou missed."},
+        {"Swap layer of a plane with an empty layer", kGroundPlane + item(1000, 2750) + on_board(100, 1500) + "type\n"},
+        {"Rename of a network with an empty label", kGroundPlane + item(950, 2750) + on_board(1250, 1000) + "type\n",
+         "\nOld label = CLOCK_SIGNAL_A, New Track label = "},
+        {"Assign voltage of a plane refusing a voltage",
+         kGroundPlane + item(900, 2750) + on_board(100, 1500) + "type x\ntype\n", "\nIllegal value."},
+        {"Space violation with an empty choice", kChecking + item(1350, 2750) + "type\n"},
+        {"Label changes answered NO, then an empty name", kChecking + item(1250, 2750) + "key N\ntype\n"},
+        // No colour trace; no pad lies under a component, so no report file is asked for.
+        // A first copy IC9 placed in free space; the number of further copies answered empty.
+        {"&Step with no further copies", kDigitise + kComponent + item(1200, 3027) + on_board(1000, 1000) +
+                                             "type IC9\n" + on_board(3000, 2400) + "type\n",
+         "\nNumber of additional copies = "},
+        // A further copy stepped by the same offset lands too close to the track there: no copy
+        // is written, its box's highlight goes and the series ends.
+        {"&Step refused for room at its further copy",
+         kDigitise + kComponent + item(1200, 3027) + on_board(1000, 1000) + "type IC9\n" + on_board(1000, 1700) +
+             "type 1\ntype IC10\n",
+         "\nNo room."},
+        // Commands that wait for a pick, each left by the pick on the next one's item.
+        {"IDENTIFY, then COMPONENT's Swap, Polarity and Socket ON/OFF, each at its pick",
+         item(2050, 2750) + kComponent + item(1250, 3027) + item(800, 2750) + item(650, 2750),
+         "",
+         {"\nPick object to identify.", "\nPick the component you want to swap",
+          "\nPick the pad you want the polarity sign attached to/removed from",
+          "\nPick the pad layout you want a socket installed/removed"}},
+        {"CONNECTION's Swap, FIX-1 and -clear, each at its pick",
+         kConnection + item(1000, 2750) + item(650, 2750) + item(700, 3027), "",
+         {"\nPick the track you want to swap", "\nPick the track to fix", "\nPick the blocking area to remove"}},
+        {"GROUND PLANE's Round corner, MOVE-point, -line, MAKE-point, SHOW-1, Connect-1 and Show connections, "
+         "each at its pick",
+         kGroundPlane + item(1300, 2750) + item(1250, 2750) + item(1250, 3027) + item(1200, 2750) + item(850, 2750) +
+             item(800, 2750) + item(750, 2750),
+         "",
+         {"\nPick the ground plane corner.", "\nPick a vertex.", "\nPick a vector.", "\nPick a vector.",
+          "\nPick the ground plane to hatch.", "\nPick the pads to connect.", "\nPick ground plane."}},
+        {"SILK SCREEN's TEXT -modify, Move, Erase-1 and Swap, each at its pick",
+         kSilkScreen + item(1350, 2975.636) + item(1250, 2750) + item(1300, 2750) + item(1200, 2750), "",
+         {"\nPick text", "\nPick item to move", "\nPick item to erase", "\nPick item to swap"}},
+        // XY_origin and XY_display want the monitor on.
+        {"MEASURE's Show position, XY_origin and XY_display, each at its pick",
+         kMeasure + item(1300, 2750) + item(1200, 3027) + item(1150, 2750) + item(1100, 2750),
+         "\nGive me the new location of the XY-coordinate display.",
+         {"\nDigitise point", "\nGive me the new origin.", "\nGive me the new location of the XY-coordinate display."}},
+        {"Hidden pads with no colour trace", kChecking + item(1100, 2750) + "key N\n",
+         "\nNo pads or vias under components."},
+        {"Display report answered NO, then an empty name", kChecking + item(1000, 2750) + "key N\ntype\n"},
+        // No colour trace, then the report file question answered NO and no name typed.
+        {"Conn. status with no report file", kChecking + item(1200, 2750) + "key N\nkey N\ntype\n"},
+        // A full check, then the "Pick track" mode.
+        {"Cleanup at its track pick", kConnection + item(550, 2750) + "key Y\nkey N\n"},
     };
 }
 
@@ -143,6 +238,7 @@ TEST_P(PcblayoutLeave, ACommandLeftHalfWayLeavesWhatRedrawDrawsAndSaysItsComplai
         if (*l.said) {
             EXPECT_EQ(testutil::said_count(w.dialogue, l.said), 1u) << l.name << " said " << l.said << "\n" << tail;
         }
+        EXPECT_EQ(testutil::first_missing_in_order(w.dialogue, l.begun), "") << l.name << " never began\n" << tail;
         const std::vector<uint8_t> after = testutil::read_png_rgb(dir.file("left.png"));
         const std::vector<uint8_t> redrawn = testutil::read_png_rgb(dir.file("redrawn.png"));
         ASSERT_FALSE(after.empty() || redrawn.empty()) << l.name;

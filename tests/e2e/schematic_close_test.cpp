@@ -31,9 +31,14 @@ TEST(SchematicClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
     const std::string define = kComponent + kDefine + kAnswerArea;   // "Type number = " waits
     const std::string save = "key Y\ntype closed\n";                 // save it, under CLOSED
     const std::vector<Close> table = {
-        // The first gate of a new 74LS00 picked from its line-up: the drop waits. The gates
-        // already placed are work that EXIT saves.
-        {"the second pick of a drop", define + "type 74LS00\nkey Y\n" + page(71, 112), save, "closed.lib"},
+        // A new 74LS00 with its first gate placed; the gate picked again lines up the others, and
+        // the next one picked there waits for its drop. The gate placed is work that EXIT saves.
+        {"the second pick of a drop",
+         define + "type 74LS00\nkey Y\n" + page(71, 112) + page(30, 80) + page(30, 80) + page(71, 112), save,
+         "closed.lib"},
+        // The first gate picked, before any was placed: the component made for it goes again,
+        // nothing changed, and EXIT ends at once.
+        {"the drop of a new component's first part", define + "type 74LS00\nkey Y\n" + page(71, 112)},
         {"a typed answer", define},
         // A key begins the type number: the close ends it, no type "7" is looked for.
         {"a typed answer begun with a key", kComponent + kDefine + "key 7\n", "", "", false, "not in library"},
@@ -49,6 +54,14 @@ TEST(SchematicClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
         {"the page chooser", kFetch + design_entry(3, 2), "", "", true},
         // Dump all pages asks for the heading first: its NO must not dump the pages.
         {"the heading question of Dump all pages", kFetchDemo + menu(1500) + menu(1350), "", "", true, "", "p1.mf"},
+        // Commands that changed nothing when the close came: EXIT ends at once, as after a save.
+        // A text's copy following the cursor (the copy goes again).
+        {"the drag of a text's copy", kFetchDemo + menu(1700) + menu(800, 2750 + 9 * 25.181816) + page(75.5, 7), "", "",
+         true},
+        // A copy of OUT's name waiting for its place (it is taken back).
+        {"the place of a name's copy", kFetchDemo + kConnection + menu(650) + page(51, 54), "", "", true},
+        // R1 taken towards another page: the page chooser waits.
+        {"a part's page chooser", kFetchDemo + kComponent + menu(1250) + page(40.4, 31) + kAnswerArea, "", "", true},
         // EXIT picked on a modified design: its NO would ask "Are you sure?".
         {"EXIT's question", kFormat + format_entry(1) + kExit, save, "closed.lib"},
     };

@@ -265,6 +265,48 @@ const std::vector<Leave>& leave_table() {
         {"FETCH DESIGN of <other> with an empty name", kFetch + design_entry(3, 1) + kEmpty, "", {}, kBanner, true},
         {"FETCH DESIGN at the design chooser, left by a menu pick", kFetch, "", {}, kBanner, true},
         {"FETCH DESIGN at the page chooser, left by a menu pick", kFetch + design_entry(3, 2), "", {}, kBanner, true},
+
+        // ---- Pick loops and drags not met above
+        {"Mirror picking nothing", kComponent + item(1050) + kFree, "\nYou did not hit any component."},
+        {"Identity-ON picking nothing", kComponent + item(800) + kFree, "\nYou did not hit any component."},
+        {"Route-1 picking nothing", kConnection + item(1200) + kFree, "\nYou did not pick any connection!"},
+        {"<-- picking nothing", kConnection + item(1150) + kFree, "\nYou did not pick any connection!"},
+        {"Unroute-1 picking nothing", kConnection + item(975) + kFree, "\nYou did not pick any connection!"},
+        {"Clean-up picking nothing", kConnection + item(825) + kFree, "\nYou did not pick any connection!"},
+        {"-erase picking no name", kConnection + item(650, col(10)) + kFree, "\nYou did not pick any connection!"},
+        {"Pageref-OFF picking nothing", kConnection + item(600, col(12)) + kFree, "\nYou did not pick any connection!"},
+        {"BUS Un-make picking nothing", kBusMenu + item(1400, col(10)) + kFree, "\nYou missed!"},
+        {"BUS FLIP-1 picking nothing", kBusMenu + item(1350) + kFree, "\nYou did not pick any breakout."},
+        {"BUS UNDO-1 picking nothing", kBusMenu + item(1250) + kFree, "\nYou missed!"},
+        {"BUS Autoroute picking nothing", kBusMenu + item(1200) + kFree, "\nYou missed!"},
+        {"BUS Identity ON/OFF at the place of the name", kBusMenu + item(1150) + kBus + kBus + moved(25, 70),
+         "\nDigitize the new location."},
+        {"BUS -line with the line following the cursor", kBusMenu + item(1050, 3027) + kBus + moved(11, 70),
+         "\nDigitize the new location."},
+        {"BUS Make-point with the new corner following the cursor", kBusMenu + item(1000) + kBus + moved(14, 70),
+         "\nDigitize the new location."},
+        {"MACRO Expand picking nothing", kMacroMenu + item(1150) + kFree, "\nYou did not hit any component."},
+        {"MACRO Exp. picking nothing", kMacroMenu + item(1050) + kFree, "\nYou did not hit any component."},
+        {"SYMBOL Circle at its radius", kSymbolMenu + item(1450) + page(42, 30) + moved(42, 31),
+         "\nDigitize a point on the circumference!"},
+        {"SYMBOL Arc at its third point", kSymbolMenu + item(1400) + page(42, 30) + page(43, 31) + moved(42, 32)},
+        {"SYMBOL TEXT-new with its text following the cursor", kSymbolMenu + item(1750) + typed("T") + moved(43, 31)},
+        {"SYMBOL Erase picking nothing", kSymbolMenu + item(1200) + page(44, 36), "\nYou missed"},
+        {"SYMBOL -erase picking no pin", kSymbolMenu + item(1900, col(10)) + page(44, 36), "\nYou missed!"},
+        {"TEXT & LINES GrpCopy with the items following the cursor",
+         kTextMenu + item(750, col(9)) + page(73, 2) + page(78, 25) + kText + moved(70, 40)},
+        {"TEXT & LINES Erase picking nothing", kTextMenu + item(850) + kFree, "\nYou missed."},
+        {"-space with too few values", kTextMenu + item(1350, 3025) + kText + typed("3"),
+         "\nIncomplete parameters....ignored."},
+        {"XY_display at its pick, the readout on", item(1550) + item(1400, 3027) + item(1300), "", {kReadout}},
+        {"SYMBOL -modify with an empty text", kSymbolMenu + item(1750, col(10)) + page(39.1, 31) + kEmpty},
+        {"SYMBOL TEXT-size with too few values", kSymbolMenu + item(1700) + page(39.1, 31) + typed("3"),
+         "\nIncomplete parameters....ignored."},
+        {"SYMBOL TEXTrot-n refusing 400, then an empty increment",
+         kSymbolMenu + item(1550) + page(39.1, 31) + typed("400") + kEmpty, "\n-359 to +359 degrees, please"},
+        {"SYMBOL &Copy picking nothing", kSymbolMenu + item(1150, col(10)) + page(44, 36)},
+        {"LIBRARY LIST-all with its list shown", item(1850) + item(1350)},
+        {"MACRO Define everything with an empty name", kMacroMenu + item(1300) + kEmpty},
     };
     return table;
 }
@@ -439,9 +481,10 @@ TEST_F(SchematicLeave, AButtonOrListOverThePageStaysAfterAPan) {
     for (size_t k = 0; k < table.size(); ++k) {
         for (size_t r : {2 * k, 2 * k + 1})
             EXPECT_EQ(testutil::walk_failure(runs[r], testutil::script_events(jobs[r].script)), "") << table[k].name;
-        if (!table[k].said.empty())
+        if (!table[k].said.empty()) {
             EXPECT_EQ(testutil::said_count(runs[2 * k + 1].dialogue, table[k].said), 1u)
                 << table[k].name << " said " << table[k].said << "\n" << runs[2 * k + 1].dialogue;
+        }
         for (const char* snap : {"shown.png", "picked.png"}) {
             std::vector<uint8_t> still = testutil::read_png_rgb(dirs[2 * k]->file(snap));
             std::vector<uint8_t> panned = testutil::read_png_rgb(dirs[2 * k + 1]->file(snap));
