@@ -53,8 +53,8 @@ SchBusMember scmd_check_bus_member(Level* level, const std::string& name, Signal
 // Checks a bus name as Make takes it: a name of several signals is ambiguous, a supply name
 // no valid bus name, and a name an existing signal has is taken. The message is shown.
 SchBusResult scmd_check_bus_name(Level* level, const std::string& name);
-// Makes a bus of the nets (least significant bit first) under the name (BUS Make, steps 4 and
-// 5): a new signal of kind 1 with a connection on the current page, the members made kind 2
+// Makes a bus of the nets (least significant bit first) under the name (the end of BUS
+// Make): a new signal of kind 1 with a connection on the current page, the members made kind 2
 // with bit numbers counted in order from 0 (from one above the highest bit number a member
 // holds already, when any holds one), their named pins listed in the bus, their connections
 // on every page unrouted (they are drawn through the bus from now on), and the bus routed

@@ -219,7 +219,7 @@ struct HandRoute {
     }
 };
 
-// Connects the collected pins under a name (Make steps 4 to 6); a route drawn by hand becomes
+// Connects the collected pins under a name (the end of Make); a route drawn by hand becomes
 // the legs of the connection on this page. True when the pins were connected.
 bool finish_make(RingNode* pins, Signal* joined, HandRoute& route) {
     Signal* s = nullptr;

@@ -56,7 +56,7 @@ Signal* scmd_run_signal(const SchConnectRun& run, const std::string& name);
 void scmd_end_connect_run(SchConnectRun& run);
 
 // Connects the pins of the list (ReferenceCell -> PinInstance) into the signal of that name
-// (CONNECTION Make, steps 4 to 6): an existing signal of the level is joined, else a new one
+// (the end of CONNECTION Make): an existing signal of the level is joined, else a new one
 // made (flag 4 set for a supply name); signals the pins belong to are merged into it; a pin on
 // a bus keeps its bus. Pins of members of two different buses are refused (nothing changed).
 // The connection on the current page is routed under the routing mode. *signal gets the

@@ -81,7 +81,7 @@ enum SchDefineLookup : int {
     SCH_DEFINE_SCAN_LEVEL = 0,
     SCH_DEFINE_KNOWN_NEW = 1,
 };
-// Finds or makes the component of that identity of the type on the level (Define's step 6);
+// Finds or makes the component of that identity of the type on the level (as Define needs it);
 // *component is set for NEW and EXISTING. The message of a refusal is shown (RECURSIVE's is
 // logged too). A new component
 // without parts is dropped again with its type when the type has no other instance. With

@@ -28,7 +28,7 @@ enum SchExit : int {
 // through the hand-over of sch_finish.
 int sch_main(int argc, char** argv, const SchCommandTable& table);
 
-// Start-up steps 1 to 9 (no graphics): arguments, program name and banner, database,
+// The start-up before any graphics: arguments, program name and banner, database,
 // defaults, formats and source libraries. SCH_EXIT_OK, or the exit code after a failure
 // whose message was printed on the console.
 int sch_start_files(int argc, char** argv);
@@ -37,7 +37,7 @@ int sch_start_files(int argc, char** argv);
 void sch_install_database_hooks();
 // Installs the command table in the menu framework with the schematic's configuration.
 void sch_install_menus(const SchCommandTable& table);
-// Start-up steps 10 on, up to the backup form: device file, workstation, hand-over file and
+// The start-up from the screen on, up to the backup form: device file, workstation, hand-over file and
 // views. SCH_EXIT_OK or the exit code.
 int sch_start_screen();
 // After the backup form: menus, status panel, pick lists, page "1" and its drawing.

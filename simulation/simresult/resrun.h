@@ -38,7 +38,7 @@ enum ResRunResult : int {
 };
 
 // Finds, opens and checks the result of a design and reads its header into run (the
-// loading steps 1 to 6): "No result file found. ..." when neither file exists; while the
+// start of loading): "No result file found. ..." when neither file exists; while the
 // file cannot be opened the user is asked whether to try again; TVK301 (empty), TVK302
 // (a first record shorter than 80 columns, or a header that does not read), TVK303 (a run
 // that broke off during the initial evaluation); an improper termination (TVK304) is read
