@@ -399,9 +399,15 @@ TEST_F(DrcSession, DamagedLibraryGivesTheLoadersMessages) {
 TEST_F(DrcSession, WriteFailureAndMissingDeviceFileEndWithAnError) {
     build_board();
     if (std::filesystem::exists("/dev/full")) {
-        RunResult r = run("board\n/dev/full\ns\n");
+        // Through a link of the test's own: a report that took the device's place would
+        // replace the link, never the machine's /dev/full.
+        std::filesystem::create_symlink("/dev/full", "full.txt");
+        RunResult r = run("board\nfull.txt\ns\n");
         EXPECT_NE(r.exit_code, 0);
         EXPECT_NE(read_file("cae.err").find("CXE006"), std::string::npos) << read_file("cae.err");
+        EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::symlink_status("full.txt")));
+        EXPECT_TRUE(std::filesystem::is_character_file("full.txt"));
+        std::filesystem::remove("full.txt");
     }
     RunResult r = run("board\nreport.txt\n", {"nodevice.ini"});
     EXPECT_EQ(r.exit_code, 1);
