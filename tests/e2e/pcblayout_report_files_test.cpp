@@ -6,6 +6,10 @@
 // whole leaves the file as it was.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -155,8 +159,12 @@ TEST_F(PcblayoutReportFiles, AReportNotWrittenWholeLeavesTheOldFileAsItWas) {
                     EXPECT_EQ(file("cae.err").find(told), std::string::npos) << f << "\n" << file("cae.err");
                 }
             }
-            if (any) EXPECT_EQ(r.exit_code, 0) << "the editor goes on to EXIT\n" << r.err;
-            if (n == 0) EXPECT_FALSE(any) << "a session without a failure writes both reports";
+            if (any) {
+                EXPECT_EQ(r.exit_code, 0) << "the editor goes on to EXIT\n" << r.err;
+            }
+            if (n == 0) {
+                EXPECT_FALSE(any) << "a session without a failure writes both reports";
+            }
             EXPECT_EQ(file("board.pcb"), board_);
             std::vector<std::string> after = names();
             for (const std::string& made : {std::string("next.rpt"), std::string("cae.err"), std::string("dialogue.log"), name})
@@ -173,6 +181,56 @@ TEST_F(PcblayoutReportFiles, AReportNotWrittenWholeLeavesTheOldFileAsItWas) {
             for (size_t k = 1; k < hit.size(); ++k) EXPECT_EQ(hit[k], hit[0] + static_cast<int>(k)) << f;
         }
     }
+}
+
+// A report superseding a named pipe goes into the pipe, to whoever reads it, and the pipe stays
+// a pipe; one into a device that takes no byte (/dev/full) is told as not written and the
+// device stays. Only a regular file is replaced by a new one. The test holds both ends of the
+// pipe open, so that the program neither waits for a reader nor leaves one waiting (the report
+// fits the pipe's buffer).
+TEST_F(PcblayoutReportFiles, AReportIntoAPipeOrADeviceGoesThereAndLeavesItInPlace) {
+    lay_out_parts_board();
+    auto clean = run(std::string(kBackupNo) + kLabelReport + to_file("whole.rpt", false) + kExitWithoutSaving, 0);
+    ASSERT_EQ(clean.exit_code, 0) << clean.err;
+    const std::string report = file("whole.rpt");
+    ASSERT_GT(report.size(), 4096u);
+
+    ASSERT_EQ(::mkfifo(dir_.file("pipe.rpt").c_str(), 0644), 0);
+    int in = ::open(dir_.file("pipe.rpt").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(in, 0);
+    int out = ::open(dir_.file("pipe.rpt").c_str(), O_WRONLY);
+    ASSERT_GE(out, 0);
+    std::filesystem::remove(dir_.file("dialogue.log"));
+    const std::vector<std::string> before = names();
+    auto r = run(std::string(kBackupNo) + kLabelReport + "key N\ntype pipe.rpt\nkey Y\n" + kExitWithoutSaving, 0);
+    ::close(out);
+    std::string received;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(in, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<size_t>(n));
+    ::close(in);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(received == report) << received;
+    struct stat st {};
+    ASSERT_EQ(::lstat(dir_.file("pipe.rpt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    std::vector<std::string> after = names();
+    after.erase(std::remove(after.begin(), after.end(), "dialogue.log"), after.end());
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(exists("cae.err")) << file("cae.err");
+
+    if (!std::filesystem::exists("/dev/full")) return;
+    r = run(std::string(kBackupNo) + kLabelReport + "key N\ntype /dev/full\nkey Y\n" + kLabelReport +
+                to_file("next.rpt", false) + kExitWithoutSaving,
+            0);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(file("cae.err").find("CXE006 - Can't write complete record for /dev/full"), std::string::npos)
+        << file("cae.err");
+    EXPECT_NE(file("dialogue.log").find("CXE006 - Can't write complete record for /dev/full"), std::string::npos)
+        << file("dialogue.log");
+    EXPECT_TRUE(file("next.rpt") == report) << "the editor goes on";
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 // The block of the renames of rename.pcb as Rename all makes them.
@@ -223,7 +281,9 @@ TEST_F(PcblayoutReportFiles, ABackAnnotationBlockNotAppendedWholeLeavesTheFileAs
                 EXPECT_NE(block.find("INCREMENTAL\n" + renames + ".END\n"), std::string::npos) << block;
                 EXPECT_EQ(block.size(), block.find("INCREMENTAL\n") + 12 + renames.size() + 5) << block;
             }
-            if (n == 0) EXPECT_FALSE(as_before) << "a session without a failure appends its block";
+            if (n == 0) {
+                EXPECT_FALSE(as_before) << "a session without a failure appends its block";
+            }
             std::vector<std::string> after = names();
             EXPECT_EQ(std::count_if(after.begin(), after.end(),
                                     [](const std::string& f) { return f.find("irp") != std::string::npos; }),
