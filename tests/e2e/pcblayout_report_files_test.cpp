@@ -233,6 +233,23 @@ TEST_F(PcblayoutReportFiles, AReportIntoAPipeOrADeviceGoesThereAndLeavesItInPlac
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
+// A report superseding a file whose name is spelt in other letters takes that file's place under
+// its spelling, with no second file beside it.
+TEST_F(PcblayoutReportFiles, ASupersededReportKeepsTheExistingSpelling) {
+    lay_out_parts_board();
+    write_file(dir_.file("Temp.Rpt"), "an earlier report\r\n");
+    const std::vector<std::string> before = names();
+    auto r = run(std::string(kBackupNo) + kLabelReport + to_file("temp.rpt", true) + kExitWithoutSaving, 0);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> after = names();
+    for (const char* made : {"dialogue.log", "script"})
+        after.erase(std::remove(after.begin(), after.end(), made), after.end());
+    EXPECT_EQ(after, before);
+    const std::string report = file("Temp.Rpt");
+    EXPECT_NE(report.find("Component Label Report"), std::string::npos) << report;
+    EXPECT_NE(report.find("<" + label(kParts) + ">\r\n"), std::string::npos) << report;
+}
+
 // The block of the renames of rename.pcb as Rename all makes them.
 const std::string kRenames[][2] = {{"R%00322", "R1"}, {"R%00379", "R2"}, {"CONNECTOR_WITH_A_LONG_NAME_7", "CONNECTOR1"},
                                    {"Q%00344", "Q1"}, {"ic15", "IC1"}};
