@@ -219,17 +219,22 @@ TEST_F(PcblayoutReportFiles, AReportIntoAPipeOrADeviceGoesThereAndLeavesItInPlac
     EXPECT_EQ(after, before);
     EXPECT_FALSE(exists("cae.err")) << file("cae.err");
 
+    // The device is reached through a link in the session's directory: a report that wrongly
+    // took the device's place would replace the link, never the machine's /dev/full.
     if (!std::filesystem::exists("/dev/full")) return;
-    r = run(std::string(kBackupNo) + kLabelReport + "key N\ntype /dev/full\nkey Y\n" + kLabelReport +
+    std::filesystem::create_symlink("/dev/full", dir_.file("full.rpt"));
+    r = run(std::string(kBackupNo) + kLabelReport + "key N\ntype full.rpt\nkey Y\n" + kLabelReport +
                 to_file("next.rpt", false) + kExitWithoutSaving,
             0);
     EXPECT_EQ(r.exit_code, 0) << r.err;
-    EXPECT_NE(file("cae.err").find("CXE006 - Can't write complete record for /dev/full"), std::string::npos)
+    EXPECT_NE(file("cae.err").find("CXE006 - Can't write complete record for full.rpt"), std::string::npos)
         << file("cae.err");
-    EXPECT_NE(file("dialogue.log").find("CXE006 - Can't write complete record for /dev/full"), std::string::npos)
+    EXPECT_NE(file("dialogue.log").find("CXE006 - Can't write complete record for full.rpt"), std::string::npos)
         << file("dialogue.log");
     EXPECT_TRUE(file("next.rpt") == report) << "the editor goes on";
-    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    ASSERT_EQ(::lstat(dir_.file("full.rpt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(dir_.file("full.rpt").c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
