@@ -3,12 +3,16 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "base/cfg.h"
+#include "base/elog.h"
 #include "base/fs.h"
 #include "base/lgn.h"
 #include "base/text.h"
 #include "graphics/tw.h"
+#include "platform/files.h"
 #include "platform/raster/raster.h"
 
 namespace {
@@ -35,6 +39,38 @@ void cant_open(const char* name) {
     tw_print(message, 1);
 }
 
+// A report open for writing: the name it was asked under, the new file it goes into beside
+// a file it supersedes, and whether a write has failed (nothing more is written then).
+struct OpenReport {
+    std::string name;
+    FsReplacement out;
+    bool failed = false;
+};
+
+std::map<BufferedFile*, OpenReport>& open_reports() {
+    static std::map<BufferedFile*, OpenReport> reports;
+    return reports;
+}
+
+// Opens a report for writing. A regular file (or a new one) is written into a new file beside
+// it that takes its name only once the report is whole; a port, a device or a named pipe is
+// written directly.
+BufferedFile* open_for_writing(const char* name) {
+    OpenReport report;
+    report.name = name;
+    fs_replace_begin(&report.out, name);
+    // A write-protected report is opened in place, so that its open fails and says so.
+    if (!report.out.temp.empty() && plat_is_read_only(report.out.target.c_str())) fs_replace_in_place(&report.out);
+    BufferedFile* f = bf_open(report.out.temp.empty() ? name : report.out.temp.c_str(), BF_WRITE, REPORT_BUFFER);
+    // Where no new file can be made beside it, the report is written in place.
+    if (!f && !report.out.temp.empty()) {
+        fs_replace_in_place(&report.out);
+        f = bf_open(name, BF_WRITE, REPORT_BUFFER);
+    }
+    if (f) open_reports()[f] = std::move(report);
+    return f;
+}
+
 // Chooses the report file and opens it; null when the user gave no name.
 BufferedFile* choose_report(const ReportContext& c, bool writing) {
     char name[kNameCap];
@@ -52,7 +88,7 @@ BufferedFile* choose_report(const ReportContext& c, bool writing) {
             std::snprintf(question, sizeof question, "%s already exists, supersede it", name);
             if (ask(c, question) != YN_YES) continue;
         }
-        BufferedFile* f = bf_open(name, writing ? BF_WRITE : BF_READ, REPORT_BUFFER);
+        BufferedFile* f = writing ? open_for_writing(name) : bf_open(name, BF_READ, REPORT_BUFFER);
         if (f) return f;
         cant_open(name);
     }
@@ -68,14 +104,36 @@ int rpt_line(BufferedFile* report, const char* text) {
         tw_print(text, 1);
         return 1;
     }
-    return bf_write_text(report, text);
+    auto open = open_reports().find(report);
+    if (open != open_reports().end() && open->second.failed) return 0;
+    if (bf_write_text(report, text)) return 1;
+    if (open != open_reports().end()) open->second.failed = true;
+    return 0;
 }
 
 int rpt_close(BufferedFile* report) {
     if (!report) return 1;
-    int written = bf_write_text(report, "\n");
-    int closed = bf_close(report);
-    return written && closed ? 1 : 0;
+    OpenReport open;
+    auto it = open_reports().find(report);
+    if (it != open_reports().end()) {
+        open = std::move(it->second);
+        open_reports().erase(it);
+    }
+    bool whole = !open.failed && bf_write_text(report, "\n") && bf_flush(report, BF_FLUSH_ALL);
+    // What a failed write left in the buffer is given up: the report is not whole anyway.
+    if (!whole) report->current = report->start;
+    // With nothing left to write the close fails only at the handle; the record is kept then.
+    if (!bf_close(report)) {
+        bf_close(report);
+        whole = false;
+    }
+    if (fs_replace_end(&open.out, whole) == 1) return 1;
+    if (!open.name.empty()) {
+        char message[kNameCap + 64];
+        std::snprintf(message, sizeof message, "\nCXE006 - Can't write complete record for %s\n", open.name.c_str());
+        elog_write(message);
+    }
+    return 0;
 }
 
 void rpt_display(const ReportContext& context) {

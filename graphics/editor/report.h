@@ -26,15 +26,19 @@ constexpr int REPORT_DISPLAY_VISIBLE = 30;
 // Chooses and opens the report file for writing: "Report file = temp.rpt" (yes takes it),
 // else the caller's prompt; an existing file is superseded only when the user agrees; a file
 // that cannot be opened shows "\nCan't open %s" and the name is asked again. Null when the
-// user gave an empty name: the report then goes to the dialogue window.
+// user gave an empty name: the report then goes to the dialogue window. A regular file (or a
+// new one) is written into a new file beside it that takes its name only at a close that
+// found the report whole; a port, a device or a named pipe is written directly.
 BufferedFile* rpt_open(const ReportContext& context);
 
 // Writes text unchanged (the texts carry their own line feeds) to the report, or prints it in
-// the dialogue window when there is no report file. 0 when a write failed.
+// the dialogue window when there is no report file. 0 when a write failed; after a failed
+// write nothing more goes into the report.
 int rpt_line(BufferedFile* report, const char* text);
 
-// Writes the final line feed and closes the report; nothing without one. 0 when the final
-// write or the close failed.
+// Writes the final line feed and closes the report; nothing without one. 0 when a write or
+// the close failed: the file the report was to supersede stays as it was, a new name gets no
+// file, and "CXE006 - Can't write complete record for <name>" is logged and shown.
 int rpt_close(BufferedFile* report);
 
 // Display report: chooses a report file to read as rpt_open does (without the supersede

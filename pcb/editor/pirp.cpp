@@ -5,6 +5,7 @@
 
 #include "base/datetime.h"
 #include "base/elog.h"
+#include "base/fs.h"
 #include "pcb/board/board.h"
 #include "pcb/editor/peditor.h"
 #include "platform/files.h"
@@ -102,6 +103,10 @@ PuiIrpResult pui_close_backannotation(const char* design) {
     pui_discard_backannotation();
     char name[300];
     std::snprintf(name, sizeof name, "%s.irp", design ? design : "");
+    // A block that cannot be appended whole is cut off again, so that the file is what it was
+    // (a file that was not there is removed); only a regular file can be put back so.
+    const bool regular = fs_replaced_whole(name);
+    const long long old_size = regular ? plat_file_size(name) : -1;
     PlatStream* f = plat_stream_open(name, PLAT_STREAM_APPEND);
     bool ok = f != nullptr;
     if (f) {
@@ -109,6 +114,10 @@ PuiIrpResult pui_close_backannotation(const char* design) {
         ok = plat_stream_close(f) == 0 && ok;
     }
     if (ok) return PUI_IRP_WRITTEN;
+    if (regular) {
+        if (old_size >= 0) plat_set_file_size(name, old_size);
+        else plat_remove(name);
+    }
     char message[340];
     std::snprintf(message, sizeof message, "\nCan't write %s", name);
     elog_write(message);

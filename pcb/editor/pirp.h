@@ -37,7 +37,8 @@ enum PuiIrpResult : int {
     PUI_IRP_FAILED = 2,   // the file could not be opened or written (logged and shown)
 };
 // Appends the block and ".END" to "<design>.irp" and closes the block. A file that cannot be
-// opened or written is reported ("\nCan't write %s") and the block is closed all the same.
+// opened or written is reported ("\nCan't write %s") and the block is closed all the same;
+// a block appended only in part is cut off again, so that the file is as it was.
 PuiIrpResult pui_close_backannotation(const char* design);
 // Drops the block (the board was not saved).
 void pui_discard_backannotation();
