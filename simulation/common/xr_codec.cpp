@@ -189,6 +189,21 @@ struct Fields {
     }
 };
 
+// A whole number written as the writer writes it: up to nine digits, the first no 0 unless
+// it is the only one, and a '-' before them when negative (not before a lone 0).
+bool plain_whole(const std::string& t, int32_t* value) {
+    size_t at = !t.empty() && t[0] == '-' ? 1 : 0;
+    size_t digits = t.size() - at;
+    if (digits == 0 || digits > 9 || (t[at] == '0' && (digits > 1 || at == 1))) return false;
+    int32_t n = 0;
+    for (size_t i = at; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9') return false;
+        n = n * 10 + (t[i] - '0');
+    }
+    *value = at == 1 ? -n : n;
+    return true;
+}
+
 struct Parser {
     Fields f;
     XrParsed& out;
@@ -207,6 +222,11 @@ struct Parser {
         std::string t;
         if (!f.next(&t)) return fail(XR_FIELD_MISSING, place, record, field, "");
         int32_t n = 0;
+        if (plain_whole(t, &n)) {   // the common case: read as either reading reads it, spelled as written
+            if (n < lo || n > hi) return fail(XR_FIELD_BAD, place, record, field, t);
+            *v = n;
+            return true;
+        }
         if (!xr_whole(numbers, t, &n) || n < lo || n > hi) return fail(XR_FIELD_BAD, place, record, field, t);
         if (t != std::to_string(n)) out.spelled.push_back(XrSpelling{place, record, field, t});
         *v = n;
