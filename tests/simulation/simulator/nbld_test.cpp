@@ -480,6 +480,8 @@ TEST_F(NetworkBuild, BadInputsStopTheBuildWithTheirMessage) {
         {"nets.xr", " 8 5  U1", " 99999999 5  U1", "element count: 99999999 is outside 0..8388606"},
         {"nets.xr", "U2 NAND2 GATE 2 1", "U2 NAND2 GATE 2 x", "element 2 \\(U2\\) outputs: a number expected"},
         {"nets.xr", "U2 NAND2 GATE 2 1", "U2 NAND2 GATE 256 1", "element 2 \\(U2\\) inputs: 256 is outside 0..255"},
+        {"nets.xr", "U2 NAND2 GATE 2 1", "U2 NAND2 GATE 2 512", "element 2 \\(U2\\) outputs: 512 is outside 0..511"},
+        {"nets.xr", "U3 INV GATE 1 1", "U3 INV GATE -1 1", "element 3 \\(U3\\) inputs: -1 is outside 0..255"},
         {"nets.xr", "U2 NAND2 GATE 2 1", "U2 NAND2 GATEX 2 1", "TVK607 No model for: GATEX"},
         {"nets.xr", "U2 NAND2 GATE 2 1", "U2 NAND2 gate 2 1", "TVK607 No model for: gate"},
         {"nets.xr", "W CONNECTION ZWTTL", "W CONNECTION WTTL", "TVK607 No model for: WTTL"},
