@@ -278,7 +278,7 @@ TEST(XrCodec, NumbersAtTheEdgesOfThePlainFormReadAsTheyStand) {
         const char* drivers;       // the driver count of W
         XrFaultKind kind;
         const char* fault;         // the field reading stopped at
-        int32_t value;             // U2's outputs when read
+        int32_t value;             // U2's outputs when read (0 when reading stopped there)
         std::vector<std::string> spelled;
     };
     const Row rows[] = {
@@ -290,6 +290,11 @@ TEST(XrCodec, NumbersAtTheEdgesOfThePlainFormReadAsTheyStand) {
         {"-999999999", "2", XR_OK, "", -999999999, {}},
         {"1234567890", "2", XR_OK, "", 1234567890, {}},
         {"0999999999", "2", XR_OK, "", 999999999, {"0999999999"}},
+        {"2147483647", "2", XR_OK, "", INT32_MAX, {}},
+        {"-2147483648", "2", XR_OK, "", INT32_MIN, {}},
+        {"2147483648", "2", XR_FIELD_BAD, "2147483648", 0, {}},
+        {"-2147483649", "2", XR_FIELD_BAD, "-2147483649", 0, {}},
+        {"9999999999", "2", XR_FIELD_BAD, "9999999999", 0, {}},
         {"1", "-1", XR_FIELD_BAD, "-1", 1, {}},
         {"1", "2-", XR_FIELD_BAD, "2-", 1, {}},
         {"1", "-", XR_FIELD_BAD, "-", 1, {}},
