@@ -280,11 +280,13 @@ char* text_strip_extension(char* dest, size_t dest_cap, const char* name) {
 
 std::vector<std::string> text_split_lines(const std::string& bytes) {
     std::vector<std::string> lines;
+    const char* text = bytes.data();
     size_t i = 0;
     while (i < bytes.size()) {
-        size_t j = bytes.find_first_of("\r\n", i);
-        if (j == std::string::npos) j = bytes.size();
-        lines.push_back(bytes.substr(i, j - i));
+        // A plain scan: find_first_of looks each byte up in its set of two.
+        size_t j = i;
+        while (j < bytes.size() && text[j] != '\r' && text[j] != '\n') ++j;
+        lines.emplace_back(text + i, j - i);
         if (j < bytes.size() && bytes[j] == '\r' && j + 1 < bytes.size() && bytes[j + 1] == '\n')
             ++j;
         i = j + 1;

@@ -2,6 +2,7 @@
 #include "simulation/common/xr_codec.h"
 
 #include <cstdint>
+#include <string_view>
 
 #include "base/text.h"
 #include "simulation/common/et_codec.h"
@@ -141,21 +142,37 @@ std::string trailing_trimmed(std::string s) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
+// The lines of the file as views of its bytes (lines end at CR LF, LF or a lone CR, as
+// text_split_lines has them): the network's many lines are read in place, not copied.
+std::vector<std::string_view> lines_of(const std::string& bytes) {
+    std::vector<std::string_view> lines;
+    const char* text = bytes.data();
+    size_t i = 0;
+    while (i < bytes.size()) {
+        size_t j = i;
+        while (j < bytes.size() && text[j] != '\r' && text[j] != '\n') ++j;
+        lines.emplace_back(text + i, j - i);
+        if (j < bytes.size() && text[j] == '\r' && j + 1 < bytes.size() && text[j + 1] == '\n') ++j;
+        i = j + 1;
+    }
+    return lines;
+}
+
 // Blank-separated fields read across lines.
 struct Fields {
-    const std::vector<std::string>& lines;
+    const std::vector<std::string_view>& lines;
     size_t line = 0;
     size_t column = 0;
 
     // The next field, false at the end of the file.
     bool next(std::string* field) {
         while (line < lines.size()) {
-            const std::string& l = lines[line];
+            std::string_view l = lines[line];
             while (column < l.size() && is_blank(l[column])) ++column;
             if (column < l.size()) {
                 size_t start = column;
                 while (column < l.size() && !is_blank(l[column])) ++column;
-                *field = l.substr(start, column - start);
+                field->assign(l.data() + start, column - start);
                 return true;
             }
             ++line;
@@ -168,14 +185,14 @@ struct Fields {
     bool section(const char* heading, std::vector<std::string>* before, bool* rest, bool* last) {
         if (line < lines.size()) {
             size_t c = column;
-            const std::string& l = lines[line];
+            std::string_view l = lines[line];
             while (c < l.size() && is_blank(l[c])) ++c;
-            if (c < l.size()) before->push_back(trailing_trimmed(l.substr(c)));
+            if (c < l.size()) before->push_back(trailing_trimmed(std::string(l.substr(c))));
             *rest = !before->empty();
             ++line;
         }
         for (; line < lines.size(); ++line) {
-            std::string t = trailing_trimmed(lines[line]);
+            std::string t = trailing_trimmed(std::string(lines[line]));
             if (t == heading) {
                 ++line;
                 column = 0;
@@ -188,6 +205,21 @@ struct Fields {
         return false;
     }
 };
+
+// A whole number written as the writer writes it: up to nine digits, the first no 0 unless
+// it is the only one, and a '-' before them when negative (not before a lone 0).
+bool plain_whole(const std::string& t, int32_t* value) {
+    size_t at = !t.empty() && t[0] == '-' ? 1 : 0;
+    size_t digits = t.size() - at;
+    if (digits == 0 || digits > 9 || (t[at] == '0' && (digits > 1 || at == 1))) return false;
+    int32_t n = 0;
+    for (size_t i = at; i < t.size(); ++i) {
+        if (t[i] < '0' || t[i] > '9') return false;
+        n = n * 10 + (t[i] - '0');
+    }
+    *value = at == 1 ? -n : n;
+    return true;
+}
 
 struct Parser {
     Fields f;
@@ -207,6 +239,11 @@ struct Parser {
         std::string t;
         if (!f.next(&t)) return fail(XR_FIELD_MISSING, place, record, field, "");
         int32_t n = 0;
+        if (plain_whole(t, &n)) {   // the common case: read as either reading reads it, spelled as written
+            if (n < lo || n > hi) return fail(XR_FIELD_BAD, place, record, field, t);
+            *v = n;
+            return true;
+        }
         if (!xr_whole(numbers, t, &n) || n < lo || n > hi) return fail(XR_FIELD_BAD, place, record, field, t);
         if (t != std::to_string(n)) out.spelled.push_back(XrSpelling{place, record, field, t});
         *v = n;
@@ -300,18 +337,18 @@ struct Parser {
 
 // The lines of the head of the file up to "%NETWORK DEFINITION": the module list and the
 // stimulus connections, read as far as they read (no program uses them).
-void head(const std::vector<std::string>& lines, size_t end, XrNetwork& n) {
+void head(const std::vector<std::string_view>& lines, size_t end, XrNetwork& n) {
     size_t i = 1;
-    auto heading = [&](const char* h) { return i < end && trailing_trimmed(lines[i]) == h; };
+    auto heading = [&](const char* h) { return i < end && trailing_trimmed(std::string(lines[i])) == h; };
     if (heading("%COMPONENT MODULES")) {
         std::vector<std::string> words;
         for (++i; i < end && lines[i].compare(0, 1, "%") != 0; ++i)
-            for (std::string& w : text_split_words(lines[i])) words.push_back(std::move(w));
+            for (std::string& w : text_split_words(std::string(lines[i]))) words.push_back(std::move(w));
         for (size_t k = 1; k < words.size(); ++k) n.modules.push_back(words[k]);
     }
     if (heading("%STIMULI CONNECTIONS")) {
         for (++i; i < end && lines[i].compare(0, 1, "%") != 0; ++i) {
-            std::vector<std::string> w = text_split_words(lines[i]);
+            std::vector<std::string> w = text_split_words(std::string(lines[i]));
             XrStimulus x;
             if (w.size() != 3 || !text_to_int32(w[1].c_str(), &x.drivers) || !text_to_int32(w[2].c_str(), &x.loads))
                 continue;
@@ -348,11 +385,13 @@ bool xr_heading_missing(const XrParsed& parsed, XrPlace place) {
 
 XrParsed xr_parse(const std::string& bytes, XrNumbers numbers) {
     XrParsed out;
-    std::vector<std::string> lines = text_split_lines(bytes);
-    if (!lines.empty()) out.network.first_line = trailing_trimmed(lines[0]);
+    std::vector<std::string_view> lines = lines_of(bytes);
+    if (!lines.empty()) out.network.first_line = trailing_trimmed(std::string(lines[0]));
     out.stamped = out.network.first_line.compare(0, 12, "LAST ACCESS:") == 0;
     size_t definition = 0;
-    while (definition < lines.size() && trailing_trimmed(lines[definition]) != "%NETWORK DEFINITION") ++definition;
+    while (definition < lines.size() && trailing_trimmed(std::string(lines[definition])) != "%NETWORK DEFINITION") {
+        ++definition;
+    }
     if (definition >= lines.size()) {
         out.fault.kind = XR_NO_NETWORK;
         return out;

@@ -49,10 +49,15 @@ ModelEntry g_models[] = {
     {"I8259A", nullptr, false},          {"I82288", nullptr, false},
 };
 
+// The entry found last: a network names one model for element after element (its ICs, then
+// its connections), and the builder asks three times for each.
+ModelEntry* g_found = nullptr;
+
 ModelEntry* find(const char* model) {
     if (!model) return nullptr;
+    if (g_found && std::strcmp(g_found->name, model) == 0) return g_found;
     for (ModelEntry& m : g_models) {
-        if (std::strcmp(m.name, model) == 0) return &m;
+        if (std::strcmp(m.name, model) == 0) return g_found = &m;
     }
     return nullptr;
 }

@@ -37,6 +37,9 @@ constexpr int kMostReceivers = 8191;
 struct BuildState {
     XrParsed* xr = nullptr;
     const char* section = "";                 // for messages about numbers read by models
+    // What those messages name: "MODEL DEFINED PARAMETERS <section>", made once an entry
+    // (empty: not made yet).
+    std::string section_what;
     std::unordered_map<std::string, ComponentType*> types;
     ComponentType* model_type = nullptr;      // type of the model entry being read
     std::vector<uint8_t> model_named;         // per IC: named in a model entry
@@ -89,6 +92,22 @@ const std::string& read_name(const char* what, XrPlace place, size_t record, siz
     return value;
 }
 
+// The same for the numbers and names read for every element and pin: `what` makes the text
+// that a message names them by, and is called only when there is something to tell.
+template <class What>
+int32_t read_integer_of(const What& what, int32_t lo, int32_t hi, XrPlace place, size_t record, size_t field,
+                        int64_t value) {
+    if (value >= lo && value <= hi && !xr_stopped_at(*g_build.xr, place, record, field)) {
+        return static_cast<int32_t>(value);
+    }
+    return read_integer(what().c_str(), lo, hi, place, record, field, value);
+}
+template <class What>
+const std::string& read_name_of(const What& what, XrPlace place, size_t record, size_t field, const std::string& value) {
+    if (xr_stopped_at(*g_build.xr, place, record, field)) bad_xr("%s missing", what().c_str());
+    return value;
+}
+
 // The next section (0 system, 1 model, 2 user): nothing but blank lines may stand between
 // what was read and its heading, so that surplus numbers of a list are found instead of
 // skipped; a heading of another section first means this one is missing.
@@ -120,24 +139,25 @@ void create_elements() {
         size_t r = static_cast<size_t>(connection ? i - run.ic_count - 1 : i - 1);
         const XrComponent* c = connection ? nullptr : &n.components[r];
         const XrSignal* s = connection ? &n.signals[r] : nullptr;
-        std::string where = "element " + std::to_string(i);
-        std::string instance = read_name(where.c_str(), place, r, 0, c ? c->label : s->name);
-        std::string type = read_name(where.c_str(), place, r, 1, c ? c->type : s->word);
-        std::string model = read_name(where.c_str(), place, r, 2, c ? c->model : s->model);
-        where += " (" + instance + ")";
+        auto element = [i] { return "element " + std::to_string(i); };
+        const std::string& instance = read_name_of(element, place, r, 0, c ? c->label : s->name);
+        const std::string& type = read_name_of(element, place, r, 1, c ? c->type : s->word);
+        const std::string& model = read_name_of(element, place, r, 2, c ? c->model : s->model);
+        auto where = [&] { return element() + " (" + instance + ")"; };
         // An unknown name is left to the model factory, which names it.
         ModelKind kind = nbld_model_kind(model.c_str());
         if (kind == MODEL_STIMULI || (kind != MODEL_UNKNOWN && (kind == MODEL_CONNECTION) != connection)) {
-            bad_xr("%s: model %s is no model of %s", where.c_str(), model.c_str(), connection ? "a connection" : "an IC");
+            bad_xr("%s: model %s is no model of %s", where().c_str(), model.c_str(),
+                   connection ? "a connection" : "an IC");
         }
         int most_outputs = !connection ? kMostOutputs : model.compare(0, 1, "Z") == 0 ? kMostReceivers : kMostOutputs;
-        int32_t inputs = read_integer((where + " inputs").c_str(), 0, kMostInputs, place, r, 3,
-                                      c ? c->inputs : s->drivers);
-        int32_t outputs = read_integer((where + " outputs").c_str(), 0, most_outputs, place, r, 4,
-                                       c ? c->outputs : s->loads);
+        int32_t inputs = read_integer_of([&] { return where() + " inputs"; }, 0, kMostInputs, place, r, 3,
+                                         c ? c->inputs : s->drivers);
+        int32_t outputs = read_integer_of([&] { return where() + " outputs"; }, 0, most_outputs, place, r, 4,
+                                          c ? c->outputs : s->loads);
         ModelPins need = nbld_model_pins(model.c_str());
         if ((need.inputs >= 0 && inputs != need.inputs) || (need.outputs >= 0 && outputs != need.outputs)) {
-            bad_xr("%s: model %s has %d inputs and %d outputs, it needs %d and %d", where.c_str(), model.c_str(),
+            bad_xr("%s: model %s has %d inputs and %d outputs, it needs %d and %d", where().c_str(), model.c_str(),
                    inputs, outputs, need.inputs, need.outputs);
         }
         // A connection always has a pin 1, where its level is kept.
@@ -156,10 +176,10 @@ void link_connections() {
     SimRun& run = sim_run();
     std::vector<uint8_t> seen(static_cast<size_t>(run.connection_count) + 1, 0);
     for (int32_t k = 1; k <= run.connection_count; ++k) {
-        std::string what = "connection block " + std::to_string(k);
+        auto what = [k] { return "connection block " + std::to_string(k); };
         size_t r = static_cast<size_t>(k) - 1;
         const XrBlock& block = g_build.xr->network.blocks[r];
-        int32_t number = read_integer(what.c_str(), run.ic_count + 1, run.element_count, XR_AT_BLOCK, r, 0, block.number);
+        int32_t number = read_integer_of(what, run.ic_count + 1, run.element_count, XR_AT_BLOCK, r, 0, block.number);
         if (seen[static_cast<size_t>(number - run.ic_count)]) bad_xr("connection %d is listed twice", number);
         seen[static_cast<size_t>(number - run.ic_count)] = 1;
         Element* c = sim_element(number);
@@ -168,31 +188,31 @@ void link_connections() {
             net_mark_supply(c);
             sim_initial_level(level, number, 0);
         }
-        std::string where = "connection " + std::to_string(number) + " (" + name_of(c) + ")";
+        auto where = [number, c] { return "connection " + std::to_string(number) + " (" + name_of(c) + ")"; };
         int drivers = 0;
         int receivers = 0;
         int pairs = c->inputs + c->outputs;
         for (int p = 1; p <= pairs; ++p) {
-            std::string pair = where + " pin " + std::to_string(p);
+            auto pair = [&where, p] { return where() + " pin " + std::to_string(p); };
             size_t at = 2 * static_cast<size_t>(p) - 1;
             // A pin at whose pin number reading stopped is not kept: its component is the fault's.
             const XrFault* cut = xr_stopped_at(*g_build.xr, XR_AT_BLOCK, r, at + 1);
             const XrPin* read = static_cast<size_t>(p) <= block.pins.size() ? &block.pins[static_cast<size_t>(p) - 1] : nullptr;
-            int32_t ic = read_integer(pair.c_str(), 0, run.ic_count, XR_AT_BLOCK, r, at,
-                                      read ? read->component : cut ? cut->component : 0);
-            int32_t pin = read_integer(pair.c_str(), -32768, 32767, XR_AT_BLOCK, r, at + 1, read ? read->pin : 0);
+            int32_t ic = read_integer_of(pair, 0, run.ic_count, XR_AT_BLOCK, r, at,
+                                         read ? read->component : cut ? cut->component : 0);
+            int32_t pin = read_integer_of(pair, -32768, 32767, XR_AT_BLOCK, r, at + 1, read ? read->pin : 0);
             if (ic == 0) continue;   // a stimulus: the stimuli element takes a free pin
             Element* x = sim_element(ic);
-            if (!elem_has_pin(x, pin)) bad_xr("%s: IC %s has no pin %d", where.c_str(), name_of(x), pin);
+            if (!elem_has_pin(x, pin)) bad_xr("%s: IC %s has no pin %d", where().c_str(), name_of(x), pin);
             if (x->peer_element[elem_pin_index(x, pin)]) {
-                bad_xr("%s: pin %d of IC %s is linked twice", where.c_str(), pin, name_of(x));
+                bad_xr("%s: pin %d of IC %s is linked twice", where().c_str(), pin, name_of(x));
             }
             int q = 0;
             if (pin > 0) {
-                if (++drivers > c->inputs) bad_xr("%s: more drivers than its %d", where.c_str(), c->inputs);
+                if (++drivers > c->inputs) bad_xr("%s: more drivers than its %d", where().c_str(), c->inputs);
                 q = -drivers;
             } else {
-                if (++receivers > c->outputs) bad_xr("%s: more receivers than its %d", where.c_str(), c->outputs);
+                if (++receivers > c->outputs) bad_xr("%s: more receivers than its %d", where().c_str(), c->outputs);
                 q = receivers;
             }
             elem_link(c, q, x, pin);
@@ -231,9 +251,20 @@ void give_types() {
     }
 }
 
+// The name of the model entry being read, as the messages about its numbers give it.
+const std::string& section_what() {
+    if (g_build.section_what.empty()) g_build.section_what = text_format("MODEL DEFINED PARAMETERS %s", g_build.section);
+    return g_build.section_what;
+}
+
+void set_section(const char* section) {
+    g_build.section = section;
+    g_build.section_what.clear();
+}
+
 // An IC named in a model entry: of the entry's type, and named once.
 Element* model_ic(int32_t number) {
-    std::string what = text_format("MODEL DEFINED PARAMETERS %s", g_build.section);
+    const std::string& what = section_what();
     Element* e = ic_of(number, what.c_str());
     uint8_t& named = g_build.model_named[static_cast<size_t>(number)];
     if (named) bad_xr("%s: IC %s is named twice", what.c_str(), name_of(e));
@@ -267,7 +298,7 @@ void read_model_parameters() {
         size_t r = static_cast<size_t>(k) + 1;
         std::string key = read_name("MODEL DEFINED PARAMETERS key", XR_AT_MODEL, r, 0, model[r - 1].key);
         std::string section = key;
-        g_build.section = section.c_str();
+        set_section(section.c_str());
         auto it = g_build.types.find(key);
         g_build.model_type = it == g_build.types.end() ? nullptr : it->second;
         std::string what = "MODEL DEFINED PARAMETERS " + key;
@@ -279,7 +310,7 @@ void read_model_parameters() {
             fatal(text_format("\nTVK601 Incomplete PAR file. Model parameter group %s not found.", key.c_str()));
         }
         e->cls->read_model_parameters(e, n);
-        g_build.section = "";
+        set_section("");
     }
     run.hooks.read_network_integer = nullptr;
     g_build.model_type = nullptr;
@@ -518,6 +549,5 @@ void nbld_find_loops() {
 
 int32_t nbld_read_ic_number() {
     if (!g_build.xr || g_build.model_named.empty()) bad_xr("no model entry is being read");
-    std::string what = text_format("MODEL DEFINED PARAMETERS %s", g_build.section);
-    return model_ic(model_entry_number(what.c_str()))->number;
+    return model_ic(model_entry_number(section_what().c_str()))->number;
 }

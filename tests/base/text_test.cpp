@@ -102,7 +102,7 @@ TEST(TextStrings, CaseSubstringAndExtension) {
 TEST(TextStrings, LinesEndAtLfCrLfOrALoneCr) {
     using Lines = std::vector<std::string>;
     struct Case {
-        const char* bytes;
+        std::string bytes;
         Lines lines;
     } cases[] = {
         {"", {}},
@@ -113,6 +113,12 @@ TEST(TextStrings, LinesEndAtLfCrLfOrALoneCr) {
         {"\r\n\r\n", {"", ""}},
         {"a\n\r\n\rb", {"a", "", "", "b"}},
         {"a  \r\r\n", {"a  ", ""}},
+        {"a\r", {"a"}},
+        {"a\r\r", {"a", ""}},
+        {"a\n\n", {"a", ""}},
+        {"\r", {""}},
+        {"a\r\n\r", {"a", ""}},
+        {std::string("a\0b\r\n\0", 6), {std::string("a\0b", 3), std::string(1, '\0')}},
     };
     for (const Case& c : cases) EXPECT_EQ(text_split_lines(c.bytes), c.lines) << c.bytes;
 }

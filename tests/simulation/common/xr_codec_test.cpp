@@ -268,6 +268,54 @@ TEST(XrCodec, NumbersNotInTheirPlainFormAreKeptAsTheyStand) {
     EXPECT_EQ(xr_number_text(p, XR_AT_COMPONENT, 0, 3, 1), "1");
 }
 
+// Numbers in a file at the edges of their plain form, in a component's output count (any
+// whole number) and in a connection's driver count (0 up): a plain number is kept with no
+// spelling, any other form with its spelling, and one outside its range stops the reading
+// with the field as it stands, whichever form it has.
+TEST(XrCodec, NumbersAtTheEdgesOfThePlainFormReadAsTheyStand) {
+    struct Row {
+        const char* outputs;       // U2's output count
+        const char* drivers;       // the driver count of W
+        XrFaultKind kind;
+        const char* fault;         // the field reading stopped at
+        int32_t value;             // U2's outputs when read (0 when reading stopped there)
+        std::vector<std::string> spelled;
+    };
+    const Row rows[] = {
+        {"0", "2", XR_OK, "", 0, {}},
+        {"-0", "2", XR_OK, "", 0, {"-0"}},
+        {"00", "2", XR_OK, "", 0, {"00"}},
+        {"-07", "2", XR_OK, "", -7, {"-07"}},
+        {"999999999", "2", XR_OK, "", 999999999, {}},
+        {"-999999999", "2", XR_OK, "", -999999999, {}},
+        {"1234567890", "2", XR_OK, "", 1234567890, {}},
+        {"0999999999", "2", XR_OK, "", 999999999, {"0999999999"}},
+        {"2147483647", "2", XR_OK, "", INT32_MAX, {}},
+        {"-2147483648", "2", XR_OK, "", INT32_MIN, {}},
+        {"2147483648", "2", XR_FIELD_BAD, "2147483648", 0, {}},
+        {"-2147483649", "2", XR_FIELD_BAD, "-2147483649", 0, {}},
+        {"9999999999", "2", XR_FIELD_BAD, "9999999999", 0, {}},
+        {"1", "-1", XR_FIELD_BAD, "-1", 1, {}},
+        {"1", "2-", XR_FIELD_BAD, "2-", 1, {}},
+        {"1", "-", XR_FIELD_BAD, "-", 1, {}},
+    };
+    const std::string fixture = testutil::read_file(testutil::fixture("simulation/network/nets.xr"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.outputs) + " / " + row.drivers);
+        std::string bytes = fixture;
+        bytes.replace(bytes.find("U2 NAND2 GATE 2 1"), 17, std::string("U2 NAND2 GATE 2 ") + row.outputs);
+        bytes.replace(bytes.find("W CONNECTION ZWTTL 2 0"), 22, std::string("W CONNECTION ZWTTL ") + row.drivers + " 0");
+        XrParsed p = xr_parse(bytes);
+        EXPECT_EQ(p.fault.kind, row.kind);
+        EXPECT_EQ(p.fault.text, row.fault);
+        ASSERT_GE(p.network.components.size(), 2u);
+        EXPECT_EQ(p.network.components[1].outputs, row.value);
+        std::vector<std::string> spelled;
+        for (const XrSpelling& sp : p.spelled) spelled.push_back(sp.text);
+        EXPECT_EQ(spelled, row.spelled);
+    }
+}
+
 // Where reading stops at a pin's pin number, the pin is not kept but its component number is
 // in the fault; xr_stopped_at names only that field.
 TEST(XrCodec, APinCutAtItsPinNumberKeepsItsComponentInTheFault) {

@@ -406,6 +406,11 @@ TEST_F(SimulatorProgram, AMalformedNetworkFileStopsTheRunWithItsMessage) {
     const Case cases[] = {
         {"a word for the element count", " 3 2  U1", " three 2  U1", "element count: a number expected"},
         {"the file cut in the pin connections", " 3 1 1\r\n", nullptr, "connection block 2: a number expected"},
+        {"the file cut in a connection's record", " CONNECTION ZTTL 1 1", nullptr, "element 2 missing"},
+        {"an IC's output count beyond its pins", "U1 INV GATE 1 1", "U1 INV GATE 1 512",
+         "element 1 (U1) outputs: 512 is outside 0..511"},
+        {"a connection's driver count as a word", "IN CONNECTION ZTTL 1 1", "IN CONNECTION ZTTL one 1",
+         "element 2 (IN) inputs: a number expected"},
         {"a word for a pin number", " 2 0 0 1 -1", " 2 0 0 1 x", "connection 2 (IN) pin 2: a number expected"},
         {"an IC beyond the network before a word for its pin", " 2 0 0 1 -1", " 2 0 0 5 x",
          "connection 2 (IN) pin 2: 5 is outside 0..1"},
