@@ -144,6 +144,10 @@ bool common_history(TransitionRecord* a, TransitionRecord* b, std::vector<ChainE
     ChainCursor ca(a);
     ChainCursor cb(b);
     while (ca.valid && cb.valid) {
+        // The next record of each chain is asked for while this step runs: the records of
+        // the two chains lie spread over the pool, and both are fetched side by side.
+        if (ca.record) __builtin_prefetch(ca.record->cause);
+        if (cb.record) __builtin_prefetch(cb.record->cause);
         if (same_transition(ca, cb)) {
             *common = ca.current();
             return true;
@@ -333,6 +337,9 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
     }
     bool exact = kept;
     if (!kept) {
+        // The sum will mostly be kept on y: its entry, far from the records, is asked for
+        // while the chains are walked.
+        if (keep && x != y && x->record > 0 && y->record > 0) __builtin_prefetch(&tim_kept_sum(y), 1);
         exact = walk_pair(x, y, out);
         if (keep && x->source_element == y->source_element &&
             g_cov.path_a.size() + g_cov.path_b.size() > kLongWalk) {

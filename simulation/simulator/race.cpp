@@ -64,6 +64,9 @@ void propagate_output(Element* e, int level, int pin) {
         SignalProcess* n = e->newest[index];
         int current = n ? sig_level(n) : LEVEL_X;
         if (current == level) return;
+        // The race check reads the record of the output's newest transition (cause_input),
+        // which has mostly left the cache: it is asked for while the delay is worked out.
+        if (n && e->race_check && !params.race_off) __builtin_prefetch(n->transition);
 
         int trigger_pin = run.current_pin;
         SignalProcess* trigger = elem_newest(e, trigger_pin);

@@ -204,6 +204,9 @@ void prefetch_outputs(const Element* e) {
         int index = elem_pin_index(e, q);
         if (const SignalProcess* old = e->newest[index]) {
             __builtin_prefetch(reinterpret_cast<const char*>(old) + sizeof(Process));
+            // With races on, a merge into a pending output asks whether it is still
+            // scheduled, which its first line tells.
+            if (!sim_run().params.race_off) __builtin_prefetch(old);
         }
         if (const Element* peer = e->peer_element[index]) __builtin_prefetch(peer);
     }
