@@ -137,33 +137,57 @@ int64_t chain_order(int32_t number) {
 
 // Finds the latest common transition of two chains; the entries passed on the way go to
 // the two paths. Both chains fall strictly in record number, so a merge finds it.
+// *paths_exact (may be null) tells whether every entry put on the paths reads back from the
+// file as it is.
 bool common_history(TransitionRecord* a, TransitionRecord* b, std::vector<ChainEntry>& path_a,
-                    std::vector<ChainEntry>& path_b, ChainEntry* common) {
+                    std::vector<ChainEntry>& path_b, ChainEntry* common, bool* paths_exact = nullptr) {
     path_a.clear();
     path_b.clear();
     ChainCursor ca(a);
     ChainCursor cb(b);
-    while (ca.valid && cb.valid) {
+    bool exact = true;
+    auto pass = [&exact](std::vector<ChainEntry>& path, ChainCursor& cursor) {
+        path.push_back(cursor.current());
+        exact = exact && path.back().exact != 0;
+        cursor.advance();
+    };
+    auto done = [&exact, paths_exact](bool found) {
+        if (paths_exact) *paths_exact = exact;
+        return found;
+    };
+    // While both chains run in memory (nearly always) the records are read straight.
+    while (ca.valid && cb.valid && ca.record && cb.record) {
+        TransitionRecord* ra = ca.record;
+        TransitionRecord* rb = cb.record;
         // The next record of each chain is asked for while this step runs: the records of
         // the two chains lie spread over the pool, and both are fetched side by side.
-        if (ca.record) __builtin_prefetch(ca.record->cause);
-        if (cb.record) __builtin_prefetch(cb.record->cause);
+        __builtin_prefetch(ra->cause);
+        __builtin_prefetch(rb->cause);
+        if (ra == rb || (ra->record > 0 && ra->record == rb->record)) {
+            *common = entry_of(ra);
+            return done(true);
+        }
+        if (chain_order(ra->record) >= chain_order(rb->record)) {
+            pass(path_a, ca);
+        } else {
+            pass(path_b, cb);
+        }
+    }
+    while (ca.valid && cb.valid) {
         if (same_transition(ca, cb)) {
             *common = ca.current();
-            return true;
+            return done(true);
         }
         if (chain_order(ca.number()) >= chain_order(cb.number())) {
-            path_a.push_back(ca.current());
-            ca.advance();
+            pass(path_a, ca);
         } else {
-            path_b.push_back(cb.current());
-            cb.advance();
+            pass(path_b, cb);
         }
     }
     // No common transition: both paths run to their roots.
-    for (; ca.valid; ca.advance()) path_a.push_back(ca.current());
-    for (; cb.valid; cb.advance()) path_b.push_back(cb.current());
-    return false;
+    while (ca.valid) pass(path_a, ca);
+    while (cb.valid) pass(path_b, cb);
+    return done(false);
 }
 
 double element_timing_value(int32_t number, int row, int column) {
@@ -270,14 +294,12 @@ bool reads_back(const ChainEntry& entry) { return entry.exact != 0; }
 // it met in memory reads back from the file as it is.
 bool walk_pair(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
     ChainEntry common{};
-    out->found = common_history(a, b, g_cov.path_a, g_cov.path_b, &common);
+    bool paths_exact = false;
+    out->found = common_history(a, b, g_cov.path_a, g_cov.path_b, &common, &paths_exact);
     out->common_element = common.element;
     out->common_variance = common.variance;
     out->terms = sim_run().params.correlation_off ? 0.0 : same_element_terms(g_cov.path_a, g_cov.path_b);
-    bool exact = !out->found || reads_back(common);
-    for (const ChainEntry& entry : g_cov.path_a) exact = exact && reads_back(entry);
-    for (const ChainEntry& entry : g_cov.path_b) exact = exact && reads_back(entry);
-    return exact;
+    return paths_exact && (!out->found || reads_back(common));
 }
 
 // Whether the walk of (x, y) is the walk of their causes plus their own term: two distinct
