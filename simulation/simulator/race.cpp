@@ -18,20 +18,23 @@
 namespace {
 
 // The input transition that caused the output's newest transition, if it is still one of
-// the two processes attached to that input (as tim_is_cause decides, read here straight
-// from the output's record: the race check asks it on every input transition).
+// the two processes attached to that input (as tim_is_cause decides). The race check asks
+// it on every input transition: the output's process carries its record's trigger pin and
+// cause number, and the record is read only for a cause that had no number yet when it
+// was made. A cause with a number is the input record of that number: the numbers of the
+// records alive are distinct, and a record keeps its number.
 SignalProcess* cause_input(Element* e, int pin, int* input_pin) {
     SignalProcess* n = elem_newest(e, pin);
     if (!n || !n->transition) return nullptr;
-    const TransitionRecord* r = n->transition;
-    int q = r->trigger_pin;
+    int q = n->trigger_pin;
     *input_pin = q;
     if (q == 0 || !elem_has_pin(e, q)) return nullptr;
-    auto caused = [r](const SignalProcess* input) {
+    int32_t cause = n->cause_record;
+    const TransitionRecord* r = cause > 0 ? nullptr : n->transition;
+    auto caused = [r, cause](const SignalProcess* input) {
         const TransitionRecord* t = input->transition;
         if (!t) return false;
-        if (r->cause) return r->cause == t;
-        return r->cause_record > 0 && r->cause_record == t->record;
+        return r ? r->cause == t : t->record == cause;
     };
     SignalProcess* i = e->newest[elem_pin_index(e, q)];
     if (!i) return nullptr;
@@ -64,9 +67,6 @@ void propagate_output(Element* e, int level, int pin) {
         SignalProcess* n = e->newest[index];
         int current = n ? sig_level(n) : LEVEL_X;
         if (current == level) return;
-        // The race check reads the record of the output's newest transition (cause_input),
-        // which has mostly left the cache: it is asked for while the delay is worked out.
-        if (n && e->race_check && !params.race_off) __builtin_prefetch(n->transition);
 
         int trigger_pin = run.current_pin;
         SignalProcess* trigger = elem_newest(e, trigger_pin);

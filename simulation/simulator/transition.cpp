@@ -336,6 +336,8 @@ SignalProcess* tim_new_signal_process() {
     s->element = nullptr;
     s->pins = nullptr;
     s->references = 0;
+    s->cause_record = 0;
+    s->trigger_pin = 0;
     return s;
 }
 
@@ -519,6 +521,8 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     r->delay_deviation = static_cast<float>(deviation);
     s->transition = place;
     s->transition_slot = r->slot;
+    s->cause_record = r->cause_record;
+    s->trigger_pin = r->trigger_pin;
 
     bool correlate = correlation == TIM_WITH_CORRELATION && deviation > 0.0 && !run.params.correlation_off &&
                      !run.params.race_off;
