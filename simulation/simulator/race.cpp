@@ -20,9 +20,10 @@ namespace {
 // The input transition that caused the output's newest transition, if it is still one of
 // the two processes attached to that input (as tim_is_cause decides). The race check asks
 // it on every input transition: the output's process carries its record's trigger pin and
-// cause number, and the record is read only for a cause that had no number yet when it
-// was made. A cause with a number is the input record of that number: the numbers of the
-// records alive are distinct, and a record keeps its number.
+// cause number, and each input process its own record's number, so no record is read but
+// the output's for a cause that had no number yet when it was made. A cause with a number
+// is the input record of that number: the numbers of the records alive are distinct, and a
+// record keeps its number.
 SignalProcess* cause_input(Element* e, int pin, int* input_pin) {
     SignalProcess* n = elem_newest(e, pin);
     if (!n || !n->transition) return nullptr;
@@ -34,7 +35,7 @@ SignalProcess* cause_input(Element* e, int pin, int* input_pin) {
     auto caused = [r, cause](const SignalProcess* input) {
         const TransitionRecord* t = input->transition;
         if (!t) return false;
-        return r ? r->cause == t : t->record == cause;
+        return r ? r->cause == t : input->record == cause;
     };
     SignalProcess* i = e->newest[elem_pin_index(e, q)];
     if (!i) return nullptr;

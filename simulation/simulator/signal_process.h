@@ -93,6 +93,9 @@ struct SignalProcess : Process {
     // that they can be asked for a turn before the process runs, with the target itself.
     const void* pins;
     int16_t trigger_pin;
+    // Its record's number once written (tim_write_result; 0 before), so that the race check
+    // tells the input transition that caused an output's without reading the input's record.
+    int32_t record;
 };
 static_assert(sizeof(SignalProcess) <= 128, "a signal process fills at most two cache lines");
 

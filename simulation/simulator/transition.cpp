@@ -338,6 +338,7 @@ SignalProcess* tim_new_signal_process() {
     s->references = 0;
     s->cause_record = 0;
     s->trigger_pin = 0;
+    s->record = 0;
     return s;
 }
 
@@ -391,6 +392,7 @@ void tim_write_result(SignalProcess* s) {
     run.counters.records += 1;
     int32_t number = run.counters.records;
     r->record = number;
+    s->record = number;
     QueueRecord q{};
     q.cause = r->cause_record;
     q.source_word = static_cast<int32_t>(tim_source_word(r));
