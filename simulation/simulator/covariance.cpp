@@ -457,18 +457,21 @@ double tim_transition_covariance(Element* e, int, TransitionRecord* a, Transitio
     return 2.0 * sum;
 }
 
-void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back, const SignalProcess* previous) {
+bool tim_same_as_written(const TransitionRecord* r, int32_t cause, int32_t element, int16_t output_pin,
+                         uint8_t level, float delay_deviation, float variance) {
+    return r->cause_record == cause && r->source_element == element && r->source_pin == output_pin &&
+           r->level == level &&
+           std::bit_cast<uint32_t>(r->delay_deviation) == std::bit_cast<uint32_t>(delay_deviation) &&
+           std::bit_cast<uint32_t>(r->variance) == std::bit_cast<uint32_t>(variance);
+}
+
+void tim_note_written(TransitionRecord* r, bool exact, const SignalProcess* previous) {
     r->file_exact = 0;
-    if (!reads_back || !sums_kept() || r->record <= 0) return;
-    // What a walk takes from the record in memory (entry_of) against what it takes from
-    // the file.
-    r->file_exact = r->cause_record == q.cause && r->source_element == q.element && r->source_pin == q.output_pin &&
-                    r->level == q.level &&
-                    std::bit_cast<uint32_t>(r->delay_deviation) == std::bit_cast<uint32_t>(q.delay_deviation) &&
-                    std::bit_cast<uint32_t>(r->variance) == std::bit_cast<uint32_t>(q.variance);
+    if (!exact || !sums_kept() || r->record <= 0) return;
+    r->file_exact = 1;
     // The process before is looked at only when sums are kept as written: it has mostly
     // left the cache by now.
-    if (previous && r->file_exact && g_cov.running_sums && previous->transition) {
+    if (previous && g_cov.running_sums && previous->transition) {
         keep_running_sum(previous->transition, r);
     }
 }

@@ -399,15 +399,22 @@ void tim_write_result(SignalProcess* s) {
     q.level_word = static_cast<int32_t>(tim_level_word(r));
     q.record_word = static_cast<int32_t>(tim_record_word(r));
     q.trigger_pin = static_cast<int16_t>(-static_cast<int>((static_cast<uint32_t>(q.level_word) >> 20) & 0xFFu));
-    q.output_pin = static_cast<int16_t>((static_cast<uint32_t>(q.source_word) >> 23) & 0x1FFu);
-    q.level = static_cast<uint8_t>(sig_level(s));
+    auto output_pin = static_cast<int16_t>((static_cast<uint32_t>(q.source_word) >> 23) & 0x1FFu);
+    auto level = static_cast<uint8_t>(sig_level(s));
+    auto element = static_cast<int32_t>(static_cast<uint32_t>(q.source_word) & 0x7FFFFFu);
+    q.output_pin = output_pin;
+    q.level = level;
     q.previous_level = static_cast<uint8_t>(sig_previous_level(s));
-    q.element = static_cast<int32_t>(static_cast<uint32_t>(q.source_word) & 0x7FFFFFu);
+    q.element = element;
     q.variance = s->variance;
     q.delay_deviation = r->delay_deviation;
     q.time = s->time;
+    // Compared before the write, with the values as they were made: read back from q after
+    // it, its narrow fields would wait for the write's stores.
+    bool same = tim_sums_may_be_kept() &&
+                tim_same_as_written(r, q.cause, element, output_pin, level, q.delay_deviation, q.variance);
     bool reads_back = run.hooks.write_result && run.hooks.write_result(run.hooks.result_context, number, q) != 0;
-    tim_note_written(r, q, reads_back, s->previous);
+    tim_note_written(r, same && reads_back, s->previous);
 }
 
 void transition_event_actions(Process* p) {
