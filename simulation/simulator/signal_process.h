@@ -92,7 +92,7 @@ struct SignalProcess : Process {
     // The pin arrays of the target (its `newest`, which begin the block; null: none known), so
     // that they can be asked for a turn before the process runs, with the target itself.
     const void* pins;
-    int16_t trigger_pin;
+    int16_t trigger_pin;          // its record's, as cause_record above (here, where it fits)
     // Its record's number once written (tim_write_result; 0 before), so that the race check
     // tells the input transition that caused an output's without reading the input's record.
     int32_t record;
