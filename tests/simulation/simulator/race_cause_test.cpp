@@ -87,6 +87,51 @@ TEST_F(RaceCause, AnOutputsProcessCarriesItsRecordsTriggerPinAndCause) {
     }
 }
 
+// An output transition whose cause had no record number yet when it was made (an input
+// pin driven from the element's side, still pending) is told by its cause record itself:
+// the note of a pulse deleted then names that input transition's own time, neither the time
+// of the input's last transition that has taken place nor that of a later one still pending.
+TEST_F(RaceCause, ACauseWithoutANumberIsFoundByItsRecord) {
+    AndBench bench;
+    sim_run().params.notes = 1;
+    drive(bench.s, 1, 1, 0.0, 0.0);
+    drive(bench.s, 2, 1, 0.0, 0.0);
+    run_until(20.0);   // A and B high at 0, Y high at 10
+    sim_run().start_time = 20.0;
+    // A falls from G's side at 25: a pending transition of G's input, not written yet.
+    sim_run().current_pin = 0;
+    tim_drive_connection(bench.g, -1, 0, 1.0, 0.0, 5.0, TIM_NO_CORRELATION);
+    SignalProcess* a = bench.g->newest[elem_pin_index(bench.g, -1)];
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(tim_is_pending(a));
+    ASSERT_EQ(a->record, 0);
+    // Y falls at 30, caused by it.
+    sim_run().current_pin = -1;
+    tim_drive_connection(bench.g, 1, 0, 1.0, 0.0, 10.0, TIM_WITH_CORRELATION);
+    SignalProcess* y = bench.g->newest[elem_pin_index(bench.g, 1)];
+    ASSERT_NE(y, nullptr);
+    ASSERT_NE(y->transition, nullptr);
+    EXPECT_EQ(y->trigger_pin, -1);
+    EXPECT_EQ(y->cause_record, 0);
+    EXPECT_EQ(y->transition->cause, a->transition);
+    // A rises again from G's side at 27: the newest of the input, also without a number,
+    // but not Y's cause.
+    sim_run().current_pin = 0;
+    tim_drive_connection(bench.g, -1, 1, 1.0, 0.0, 7.0, TIM_NO_CORRELATION);
+    SignalProcess* again = bench.g->newest[elem_pin_index(bench.g, -1)];
+    ASSERT_NE(again, a);
+    ASSERT_EQ(again->previous, a);
+    ASSERT_EQ(again->record, 0);
+    // B's transition deletes Y's pending one: the note names A at 25.
+    sim_run().current_pin = -2;
+    messages().clear();
+    EXPECT_EQ(tim_delete_pending_output(bench.g, 1), 1);
+    EXPECT_EQ(messages(),
+              "**NOTE**  pulse at: G1 pin: Y deleted (too short).\n"
+              "          The inputs are pin: A at time: 5.0 and pin: B at time: 0.0\n");
+    sim_run().current_pin = 0;
+}
+
 // A process taken again from the pool carries nothing of the transition it had before.
 TEST_F(RaceCause, AProcessTakenAgainStartsWithoutACause) {
     AndBench bench;
