@@ -137,29 +137,57 @@ int64_t chain_order(int32_t number) {
 
 // Finds the latest common transition of two chains; the entries passed on the way go to
 // the two paths. Both chains fall strictly in record number, so a merge finds it.
+// *paths_exact (may be null) tells whether every entry put on the paths reads back from the
+// file as it is.
 bool common_history(TransitionRecord* a, TransitionRecord* b, std::vector<ChainEntry>& path_a,
-                    std::vector<ChainEntry>& path_b, ChainEntry* common) {
+                    std::vector<ChainEntry>& path_b, ChainEntry* common, bool* paths_exact = nullptr) {
     path_a.clear();
     path_b.clear();
     ChainCursor ca(a);
     ChainCursor cb(b);
+    bool exact = true;
+    auto pass = [&exact](std::vector<ChainEntry>& path, ChainCursor& cursor) {
+        path.push_back(cursor.current());
+        exact = exact && path.back().exact != 0;
+        cursor.advance();
+    };
+    auto done = [&exact, paths_exact](bool found) {
+        if (paths_exact) *paths_exact = exact;
+        return found;
+    };
+    // While both chains run in memory (nearly always) the records are read straight.
+    while (ca.valid && cb.valid && ca.record && cb.record) {
+        TransitionRecord* ra = ca.record;
+        TransitionRecord* rb = cb.record;
+        // The next record of each chain is asked for while this step runs: the records of
+        // the two chains lie spread over the pool, and both are fetched side by side.
+        __builtin_prefetch(ra->cause);
+        __builtin_prefetch(rb->cause);
+        if (ra == rb || (ra->record > 0 && ra->record == rb->record)) {
+            *common = entry_of(ra);
+            return done(true);
+        }
+        if (chain_order(ra->record) >= chain_order(rb->record)) {
+            pass(path_a, ca);
+        } else {
+            pass(path_b, cb);
+        }
+    }
     while (ca.valid && cb.valid) {
         if (same_transition(ca, cb)) {
             *common = ca.current();
-            return true;
+            return done(true);
         }
         if (chain_order(ca.number()) >= chain_order(cb.number())) {
-            path_a.push_back(ca.current());
-            ca.advance();
+            pass(path_a, ca);
         } else {
-            path_b.push_back(cb.current());
-            cb.advance();
+            pass(path_b, cb);
         }
     }
     // No common transition: both paths run to their roots.
-    for (; ca.valid; ca.advance()) path_a.push_back(ca.current());
-    for (; cb.valid; cb.advance()) path_b.push_back(cb.current());
-    return false;
+    while (ca.valid) pass(path_a, ca);
+    while (cb.valid) pass(path_b, cb);
+    return done(false);
 }
 
 double element_timing_value(int32_t number, int row, int column) {
@@ -266,14 +294,12 @@ bool reads_back(const ChainEntry& entry) { return entry.exact != 0; }
 // it met in memory reads back from the file as it is.
 bool walk_pair(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
     ChainEntry common{};
-    out->found = common_history(a, b, g_cov.path_a, g_cov.path_b, &common);
+    bool paths_exact = false;
+    out->found = common_history(a, b, g_cov.path_a, g_cov.path_b, &common, &paths_exact);
     out->common_element = common.element;
     out->common_variance = common.variance;
     out->terms = sim_run().params.correlation_off ? 0.0 : same_element_terms(g_cov.path_a, g_cov.path_b);
-    bool exact = !out->found || reads_back(common);
-    for (const ChainEntry& entry : g_cov.path_a) exact = exact && reads_back(entry);
-    for (const ChainEntry& entry : g_cov.path_b) exact = exact && reads_back(entry);
-    return exact;
+    return paths_exact && (!out->found || reads_back(common));
 }
 
 // Whether the walk of (x, y) is the walk of their causes plus their own term: two distinct
@@ -333,6 +359,9 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
     }
     bool exact = kept;
     if (!kept) {
+        // The sum will mostly be kept on y: its entry, far from the records, is asked for
+        // while the chains are walked.
+        if (keep && x != y && x->record > 0 && y->record > 0) __builtin_prefetch(&tim_kept_sum(y), 1);
         exact = walk_pair(x, y, out);
         if (keep && x->source_element == y->source_element &&
             g_cov.path_a.size() + g_cov.path_b.size() > kLongWalk) {
@@ -428,18 +457,21 @@ double tim_transition_covariance(Element* e, int, TransitionRecord* a, Transitio
     return 2.0 * sum;
 }
 
-void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back, const SignalProcess* previous) {
+bool tim_same_as_written(const TransitionRecord* r, int32_t cause, int32_t element, int16_t output_pin,
+                         uint8_t level, float delay_deviation, float variance) {
+    return r->cause_record == cause && r->source_element == element && r->source_pin == output_pin &&
+           r->level == level &&
+           std::bit_cast<uint32_t>(r->delay_deviation) == std::bit_cast<uint32_t>(delay_deviation) &&
+           std::bit_cast<uint32_t>(r->variance) == std::bit_cast<uint32_t>(variance);
+}
+
+void tim_note_written(TransitionRecord* r, bool exact, const SignalProcess* previous) {
     r->file_exact = 0;
-    if (!reads_back || !sums_kept() || r->record <= 0) return;
-    // What a walk takes from the record in memory (entry_of) against what it takes from
-    // the file.
-    r->file_exact = r->cause_record == q.cause && r->source_element == q.element && r->source_pin == q.output_pin &&
-                    r->level == q.level &&
-                    std::bit_cast<uint32_t>(r->delay_deviation) == std::bit_cast<uint32_t>(q.delay_deviation) &&
-                    std::bit_cast<uint32_t>(r->variance) == std::bit_cast<uint32_t>(q.variance);
+    if (!exact || !sums_kept() || r->record <= 0) return;
+    r->file_exact = 1;
     // The process before is looked at only when sums are kept as written: it has mostly
     // left the cache by now.
-    if (previous && r->file_exact && g_cov.running_sums && previous->transition) {
+    if (previous && g_cov.running_sums && previous->transition) {
         keep_running_sum(previous->transition, r);
     }
 }

@@ -6,8 +6,11 @@
 // file by the records' back references (the read hook of the run).
 #pragma once
 
+#include <cstdint>
+
 #include "simulation/common/queue_record.h"
 #include "simulation/simulator/signal_process.h"
+#include "simulation/simulator/sim_run.h"
 
 struct Element;
 
@@ -28,12 +31,23 @@ double tim_transition_covariance(Element* e, int pin, TransitionRecord* a, Trans
 // last covariance (the scratch chains of this evaluation), or, for another record, over
 // its chain and that of the current pin's newest transition.
 double tim_scratch_covariance(Element* e, int pin, TransitionRecord* r);
-// Notes, for a record just written as q (reads_back: the write hook found that the file
-// gives q back), whether reading it back gives the record's own values; only while the
-// covariance walks may keep their sums (race calculations on, chip design off). `previous`
-// is the process of the same output before r's (null: none): the sum of its transition
-// and r is kept when the sum of their causes is.
-void tim_note_written(TransitionRecord* r, const QueueRecord& q, bool reads_back, const SignalProcess* previous);
+// Whether the covariance walks may keep their sums: race calculations on, chip design off.
+inline bool tim_sums_may_be_kept() {
+    const SimParameters& params = sim_run().params;
+    return !params.race_off && !params.chip_design;
+}
+// Whether the record about to be written holds the values that a walk takes from r in
+// memory: its cause, element, output pin, level, delay deviation and variance as written.
+// Asked with the values themselves before the write, and only while sums may be kept:
+// read back from the record written, they would wait for the write's stores.
+bool tim_same_as_written(const TransitionRecord* r, int32_t cause, int32_t element, int16_t output_pin,
+                         uint8_t level, float delay_deviation, float variance);
+// Notes, for a record just written, whether reading it back gives the record's own values:
+// `exact` when the file gives back what was written (the write hook says so) and that was
+// the record's own (tim_same_as_written); only while the covariance walks may keep their
+// sums. `previous` is the process of the same output before r's (null: none): the sum of
+// its transition and r is kept when the sum of their causes is.
+void tim_note_written(TransitionRecord* r, bool exact, const SignalProcess* previous);
 // Told by a race check whose order held by a small margin only: sums of two transitions of
 // an output in a row are kept from now on as they are written (tim_note_written), as a
 // walk of such a pair would switch them on.

@@ -18,20 +18,24 @@
 namespace {
 
 // The input transition that caused the output's newest transition, if it is still one of
-// the two processes attached to that input (as tim_is_cause decides, read here straight
-// from the output's record: the race check asks it on every input transition).
+// the two processes attached to that input (as tim_is_cause decides). The race check asks
+// it on every input transition: the output's process carries its record's trigger pin and
+// cause number, and each input process its own record's number, so no record is read but
+// the output's for a cause that had no number yet when it was made. A cause with a number
+// is the input record of that number: the numbers of the records alive are distinct, and a
+// record keeps its number.
 SignalProcess* cause_input(Element* e, int pin, int* input_pin) {
     SignalProcess* n = elem_newest(e, pin);
     if (!n || !n->transition) return nullptr;
-    const TransitionRecord* r = n->transition;
-    int q = r->trigger_pin;
+    int q = n->trigger_pin;
     *input_pin = q;
     if (q == 0 || !elem_has_pin(e, q)) return nullptr;
-    auto caused = [r](const SignalProcess* input) {
+    int32_t cause = n->cause_record;
+    const TransitionRecord* r = cause > 0 ? nullptr : n->transition;
+    auto caused = [r, cause](const SignalProcess* input) {
         const TransitionRecord* t = input->transition;
         if (!t) return false;
-        if (r->cause) return r->cause == t;
-        return r->cause_record > 0 && r->cause_record == t->record;
+        return r ? r->cause == t : input->record == cause;
     };
     SignalProcess* i = e->newest[elem_pin_index(e, q)];
     if (!i) return nullptr;

@@ -85,9 +85,17 @@ struct SignalProcess : Process {
     uint32_t signal;
     float variance;
     int32_t references;           // 1 while scheduled, +1 per pin where newest, +1 as predecessor
+    // Its record's cause_record and trigger_pin, which never change once the record is made
+    // (0 without a record): the race check finds the input transition that caused an
+    // output's newest transition from the output's process, without reading its record.
+    int32_t cause_record;
     // The pin arrays of the target (its `newest`, which begin the block; null: none known), so
     // that they can be asked for a turn before the process runs, with the target itself.
     const void* pins;
+    int16_t trigger_pin;          // its record's, as cause_record above (here, where it fits)
+    // Its record's number once written (tim_write_result; 0 before), so that the race check
+    // tells the input transition that caused an output's without reading the input's record.
+    int32_t record;
 };
 static_assert(sizeof(SignalProcess) <= 128, "a signal process fills at most two cache lines");
 

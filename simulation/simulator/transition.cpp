@@ -204,6 +204,9 @@ void prefetch_outputs(const Element* e) {
         int index = elem_pin_index(e, q);
         if (const SignalProcess* old = e->newest[index]) {
             __builtin_prefetch(reinterpret_cast<const char*>(old) + sizeof(Process));
+            // With races on, a merge into a pending output asks whether it is still
+            // scheduled, which its first line tells.
+            if (!sim_run().params.race_off) __builtin_prefetch(old);
         }
         if (const Element* peer = e->peer_element[index]) __builtin_prefetch(peer);
     }
@@ -333,6 +336,9 @@ SignalProcess* tim_new_signal_process() {
     s->element = nullptr;
     s->pins = nullptr;
     s->references = 0;
+    s->cause_record = 0;
+    s->trigger_pin = 0;
+    s->record = 0;
     return s;
 }
 
@@ -386,21 +392,29 @@ void tim_write_result(SignalProcess* s) {
     run.counters.records += 1;
     int32_t number = run.counters.records;
     r->record = number;
+    s->record = number;
     QueueRecord q{};
     q.cause = r->cause_record;
     q.source_word = static_cast<int32_t>(tim_source_word(r));
     q.level_word = static_cast<int32_t>(tim_level_word(r));
     q.record_word = static_cast<int32_t>(tim_record_word(r));
     q.trigger_pin = static_cast<int16_t>(-static_cast<int>((static_cast<uint32_t>(q.level_word) >> 20) & 0xFFu));
-    q.output_pin = static_cast<int16_t>((static_cast<uint32_t>(q.source_word) >> 23) & 0x1FFu);
-    q.level = static_cast<uint8_t>(sig_level(s));
+    auto output_pin = static_cast<int16_t>((static_cast<uint32_t>(q.source_word) >> 23) & 0x1FFu);
+    auto level = static_cast<uint8_t>(sig_level(s));
+    auto element = static_cast<int32_t>(static_cast<uint32_t>(q.source_word) & 0x7FFFFFu);
+    q.output_pin = output_pin;
+    q.level = level;
     q.previous_level = static_cast<uint8_t>(sig_previous_level(s));
-    q.element = static_cast<int32_t>(static_cast<uint32_t>(q.source_word) & 0x7FFFFFu);
+    q.element = element;
     q.variance = s->variance;
     q.delay_deviation = r->delay_deviation;
     q.time = s->time;
+    // Compared before the write, with the values as they were made: read back from q after
+    // it, its narrow fields would wait for the write's stores.
+    bool same = tim_sums_may_be_kept() &&
+                tim_same_as_written(r, q.cause, element, output_pin, level, q.delay_deviation, q.variance);
     bool reads_back = run.hooks.write_result && run.hooks.write_result(run.hooks.result_context, number, q) != 0;
-    tim_note_written(r, q, reads_back, s->previous);
+    tim_note_written(r, same && reads_back, s->previous);
 }
 
 void transition_event_actions(Process* p) {
@@ -516,6 +530,8 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     r->delay_deviation = static_cast<float>(deviation);
     s->transition = place;
     s->transition_slot = r->slot;
+    s->cause_record = r->cause_record;
+    s->trigger_pin = r->trigger_pin;
 
     bool correlate = correlation == TIM_WITH_CORRELATION && deviation > 0.0 && !run.params.correlation_off &&
                      !run.params.race_off;
