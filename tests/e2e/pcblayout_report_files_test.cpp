@@ -195,20 +195,13 @@ TEST_F(PcblayoutReportFiles, AReportIntoAPipeOrADeviceGoesThereAndLeavesItInPlac
     const std::string report = file("whole.rpt");
     ASSERT_GT(report.size(), 4096u);
 
-    ASSERT_EQ(::mkfifo(dir_.file("pipe.rpt").c_str(), 0644), 0);
-    int in = ::open(dir_.file("pipe.rpt").c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(in, 0);
-    int out = ::open(dir_.file("pipe.rpt").c_str(), O_WRONLY);
-    ASSERT_GE(out, 0);
     std::filesystem::remove(dir_.file("dialogue.log"));
-    const std::vector<std::string> before = names();
-    auto r = run(std::string(kBackupNo) + kLabelReport + "key N\ntype pipe.rpt\nkey Y\n" + kExitWithoutSaving, 0);
-    ::close(out);
-    std::string received;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = ::read(in, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<size_t>(n));
-    ::close(in);
+    std::vector<std::string> before;
+    testutil::RunResult r;
+    const std::string received = testutil::through_named_pipe(dir_.file("pipe.rpt"), [&] {
+        before = names();
+        r = run(std::string(kBackupNo) + kLabelReport + "key N\ntype pipe.rpt\nkey Y\n" + kExitWithoutSaving, 0);
+    });
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(received == report) << received;
     struct stat st {};

@@ -71,6 +71,25 @@ bool replace_or_cut(std::string& text, const char* from, const char* to) {
     return true;
 }
 
+std::string through_named_pipe(const std::string& path, const std::function<void()>& writer) {
+    if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("cannot make the pipe " + path);
+    const int in = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (in < 0) throw std::runtime_error("cannot open the pipe " + path + " for reading");
+    const int out = ::open(path.c_str(), O_WRONLY);
+    if (out < 0) {
+        ::close(in);
+        throw std::runtime_error("cannot open the pipe " + path + " for writing");
+    }
+    writer();
+    ::close(out);
+    std::string received;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = ::read(in, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<size_t>(n));
+    ::close(in);
+    return received;
+}
+
 void ScopedEnv::set(const char* name, const char* value) {
     const char* old = std::getenv(name);
     saved_.push_back({name, old != nullptr, old ? old : ""});

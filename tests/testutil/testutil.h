@@ -2,6 +2,7 @@
 // and running an installed program with a scripted environment and stdin.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,6 +58,11 @@ void write_file(const std::string& path, const std::string& bytes);
 // Replaces the first `from` of text by `to`, or with `to` null cuts the text where `from`
 // begins: one spoilt copy of a good fixture. False, and text unchanged, when `from` is absent.
 bool replace_or_cut(std::string& text, const char* from, const char* to);
+// Makes a named pipe at path and holds both of its ends open while writer runs, so that a
+// program writing into it neither waits for a reader nor leaves one waiting (what it writes
+// must fit the pipe's buffer); returns what came through. Throws when the pipe cannot be made
+// or opened.
+std::string through_named_pipe(const std::string& path, const std::function<void()>& writer);
 
 // Directories of the build (compiled in; CAE_TEST_BIN, CAE_TEST_KORVIN and
 // CAE_TEST_FIXTURES in the environment override them).

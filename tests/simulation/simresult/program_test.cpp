@@ -457,18 +457,8 @@ TEST_F(SimresultProgram, APictureIntoANamedPipeReachesItsReader) {
     const std::string whole = s.read("diag.pic");
     ASSERT_GT(whole.size(), 1000u);
     const std::string pipe = s.dir.file("pipe.pic");
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
-    int in = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(in, 0);
-    int out = ::open(pipe.c_str(), O_WRONLY);
-    ASSERT_GE(out, 0);
-    auto r = run(session("pipe.pic"));
-    ::close(out);
-    std::string received;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = ::read(in, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<size_t>(n));
-    ::close(in);
+    testutil::RunResult r;
+    const std::string received = testutil::through_named_pipe(pipe, [&] { r = run(session("pipe.pic")); });
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(dialogue().find("\npipe.pic already exists. Supersede it?\n\nProducing: pipe.pic (OK)\n"), std::string::npos)
         << dialogue();

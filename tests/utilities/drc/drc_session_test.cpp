@@ -521,18 +521,8 @@ TEST_F(DrcSession, SupersededReportKeepsTheExistingSpelling) {
 // pipe's buffer).
 TEST_F(DrcSession, ReportIntoANamedPipeReachesItsReader) {
     build_board();
-    ASSERT_EQ(::mkfifo("pipe.rep", 0644), 0);
-    int in = ::open("pipe.rep", O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(in, 0);
-    int out = ::open("pipe.rep", O_WRONLY);
-    ASSERT_GE(out, 0);
-    RunResult r = run("board\npipe.rep\ns\n");
-    ::close(out);
-    std::string received;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = ::read(in, chunk, sizeof chunk)) > 0) received.append(chunk, static_cast<size_t>(n));
-    ::close(in);
+    RunResult r;
+    const std::string received = testutil::through_named_pipe("pipe.rep", [&] { r = run("board\npipe.rep\ns\n"); });
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(lines_of(received), board_report());
     struct stat st {};
