@@ -278,8 +278,8 @@ char* text_strip_extension(char* dest, size_t dest_cap, const char* name) {
     return dest;
 }
 
-std::vector<std::string> text_split_lines(const std::string& bytes) {
-    std::vector<std::string> lines;
+std::vector<std::string_view> text_split_line_views(const std::string& bytes) {
+    std::vector<std::string_view> lines;
     const char* text = bytes.data();
     size_t i = 0;
     while (i < bytes.size()) {
@@ -287,10 +287,15 @@ std::vector<std::string> text_split_lines(const std::string& bytes) {
         size_t j = i;
         while (j < bytes.size() && text[j] != '\r' && text[j] != '\n') ++j;
         lines.emplace_back(text + i, j - i);
-        if (j < bytes.size() && bytes[j] == '\r' && j + 1 < bytes.size() && bytes[j + 1] == '\n')
-            ++j;
+        if (j < bytes.size() && text[j] == '\r' && j + 1 < bytes.size() && text[j + 1] == '\n') ++j;
         i = j + 1;
     }
+    return lines;
+}
+
+std::vector<std::string> text_split_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::string_view line : text_split_line_views(bytes)) lines.emplace_back(line);
     return lines;
 }
 

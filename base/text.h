@@ -128,6 +128,9 @@ char* text_strip_extension(char* dest, size_t dest_cap, const char* name);
 // The lines of a text file's bytes: a line ends at LF, CR LF or a lone CR (the end is not
 // kept); a last line without an end counts, and no empty line follows a final end.
 std::vector<std::string> text_split_lines(const std::string& bytes);
+// The same lines as views of bytes (valid while bytes lives and is not changed): a long file
+// read in place, its lines not copied.
+std::vector<std::string_view> text_split_line_views(const std::string& bytes);
 // The words of a line: the runs of characters between blanks and tabs.
 std::vector<std::string> text_split_words(const std::string& line);
 // Optional sign, digits, at most one '.' (none with integer_only).

@@ -142,22 +142,6 @@ std::string trailing_trimmed(std::string s) {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-// The lines of the file as views of its bytes (lines end at CR LF, LF or a lone CR, as
-// text_split_lines has them): the network's many lines are read in place, not copied.
-std::vector<std::string_view> lines_of(const std::string& bytes) {
-    std::vector<std::string_view> lines;
-    const char* text = bytes.data();
-    size_t i = 0;
-    while (i < bytes.size()) {
-        size_t j = i;
-        while (j < bytes.size() && text[j] != '\r' && text[j] != '\n') ++j;
-        lines.emplace_back(text + i, j - i);
-        if (j < bytes.size() && text[j] == '\r' && j + 1 < bytes.size() && text[j + 1] == '\n') ++j;
-        i = j + 1;
-    }
-    return lines;
-}
-
 // Blank-separated fields read across lines.
 struct Fields {
     const std::vector<std::string_view>& lines;
@@ -385,7 +369,7 @@ bool xr_heading_missing(const XrParsed& parsed, XrPlace place) {
 
 XrParsed xr_parse(const std::string& bytes, XrNumbers numbers) {
     XrParsed out;
-    std::vector<std::string_view> lines = lines_of(bytes);
+    std::vector<std::string_view> lines = text_split_line_views(bytes);
     if (!lines.empty()) out.network.first_line = trailing_trimmed(std::string(lines[0]));
     out.stamped = out.network.first_line.compare(0, 12, "LAST ACCESS:") == 0;
     size_t definition = 0;
