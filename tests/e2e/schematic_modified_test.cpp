@@ -30,6 +30,9 @@ const std::string kText = page(75.5, 7);         // the page text "DEMO BOARD"
 const std::string kFree = page(30, 90);          // an empty place
 const std::string kR1Pin1 = page(40.5, 29.6);    // R1's pin 1
 const std::string kTypeText = page(39.1, 31);    // R1's type text in its symbol
+const std::string kJ1 = page(10.5, 61);          // J1, CONN4, at (10, 60)
+const std::string kJ1Type = page(9.1, 61);       // J1's type text in its symbol
+const std::string kJ1J = page(14.3, 60.2);       // the free text "J" in J1's symbol
 
 std::string moved(double row, double column) {
     std::string p = page(row, column);
@@ -135,6 +138,9 @@ TEST(SchematicModified, OnlyACommandThatChangedTheDesignMakesExitAskToSaveIt) {
         {"SYMBOL editor's -redef. of R1's pin 1, then at its next pick",
          kSymbol + menu(1850, col(10)) + kR1Pin1 + page(40.5, 28), true},
         {"SYMBOL editor's -space of R1's type text", kSymbol + menu(1700, col(10)) + kTypeText + "type 3 2 1\n", true},
+        // J1's symbol: its free text "J", smaller than the type text CONN4, aligned to it.
+        {"SYMBOL editor's TEXT-align of J1's text J to its type text", menu(1650) + kJ1 + menu(1650) + kJ1Type + kJ1J,
+         true},
         // The title block's page-numbered text at (82.5, 6) aligned to the page text.
         {"TEXT-align of a text of the title block", kTextMenu + menu(1300) + kText + page(82.5, 6), true},
     };

@@ -96,6 +96,10 @@ TEST(TextAlign, TheAlignedTextTakesAttributesAndTheCoordinateAcrossItsDirection)
     // Only the spacing differs.
     t.spacing = 0.33f;
     EXPECT_TRUE(scmd_align_text(&t, &ref));
+    // Only the orientation differs: the text turns on its own line.
+    t.orientation = 0;
+    EXPECT_TRUE(scmd_align_text(&t, &ref));
+    EXPECT_EQ(t.orientation, 90);
 }
 
 TEST(Circle, RadiusOneHasEightSegmentsClosed) {
