@@ -30,6 +30,7 @@ const std::string kText = page(75.5, 7);         // the page text "DEMO BOARD"
 const std::string kFree = page(30, 90);          // an empty place
 const std::string kR1Pin1 = page(40.5, 29.6);    // R1's pin 1
 const std::string kTypeText = page(39.1, 31);    // R1's type text in its symbol
+const std::string kNameText = page(41.5, 31);    // R1's name text in its symbol
 const std::string kJ1 = page(10.5, 61);          // J1, CONN4, at (10, 60)
 const std::string kJ1Type = page(9.1, 61);       // J1's type text in its symbol
 const std::string kJ1J = page(14.3, 60.2);       // the free text "J" in J1's symbol
@@ -113,6 +114,9 @@ TEST(SchematicModified, OnlyACommandThatChangedTheDesignMakesExitAskToSaveIt) {
         {"SYMBOL editor's -space with an empty answer", kSymbol + menu(1700, col(10)) + kTypeText + "type\n", false},
         {"SYMBOL editor's TEXT-align with its reference picked", kSymbol + menu(1650) + kTypeText, false},
         {"SYMBOL editor's TEXT-align of the reference to itself", kSymbol + menu(1650) + kTypeText + kTypeText, false},
+        // R1's name text lies on the type text's line already, as large and as spaced.
+        {"SYMBOL editor's TEXT-align of R1's name text, aligned already", kSymbol + menu(1650) + kTypeText + kNameText,
+         false},
         {"TEXT-align of the reference to itself", kTextMenu + menu(1300) + kText + kText, false},
         // Changes, then the command left the same way.
         {"Move of R1 to a free place", kMove + kR1 + kFree + kR1 + kAnswerArea, true},
