@@ -135,14 +135,18 @@ int scmd_text_rotation(int code, int a, int n) {
     return scmd_rotated_orientation(component_code(code), sdb_normal_orientation(a), n);
 }
 
-void scmd_align_text(Text* text, const Text* reference) {
-    if (!text || !reference || text == reference) return;
+bool scmd_align_text(Text* text, const Text* reference) {
+    if (!text || !reference || text == reference) return false;
+    const float before[5] = {text->x, text->y, text->height, text->width, text->spacing};
+    const int16_t orientation = text->orientation;
     text->height = reference->height;
     text->width = reference->width;
     text->spacing = reference->spacing;
     text->orientation = reference->orientation;
     if ((sdb_normal_orientation(reference->orientation) / 90) % 2 == 0) text->y = reference->y;
     else text->x = reference->x;
+    const float after[5] = {text->x, text->y, text->height, text->width, text->spacing};
+    return orientation != text->orientation || !std::equal(before, before + 5, after);
 }
 
 Text* scmd_pick_text(RingNode* texts, double row, double column, bool numbered) {

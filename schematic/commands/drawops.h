@@ -68,8 +68,9 @@ int scmd_text_rotation(int code, int a, int n);
 // True for the codes above.
 bool scmd_is_text_rotation(int code);
 
-// Aligns text to the reference (see above).
-void scmd_align_text(Text* text, const Text* reference);
+// Aligns text to the reference (see above); false when the text is the reference or was
+// aligned to it already, so that nothing changed.
+bool scmd_align_text(Text* text, const Text* reference);
 
 // The text of the ring whose extent holds the page point, or null; page-numbered texts are
 // skipped unless numbered is set.

@@ -329,8 +329,7 @@ void scmd_symbol_text_commands() {
                 reference = t;
                 scmd::show_text_attributes(t);
             } else {
-                scmd_align_text(t, reference);
-                symbol_changed();
+                if (scmd_align_text(t, reference)) symbol_changed();
             }
             show("\nPick the text string you want to align.");
             break;

@@ -141,9 +141,9 @@ void scmd_text_commands() {
                 scmd::show_text_attributes(t);
             } else {
                 scmd_grid_item(t, nullptr, false);
-                scmd_align_text(t, reference);
+                const bool aligned = scmd_align_text(t, reference);
                 scmd_grid_item(t, nullptr, true);
-                scmd_page_items_changed();
+                if (aligned) scmd_page_items_changed();
             }
             show("\nPick the text string you want to align.");
             break;

@@ -124,6 +124,9 @@ std::vector<Close> table() {
         {"EXIT's question", kExit},
         // A key begins the name: the close must not look "N" up.
         {"a name begun with a key", kComponent + kDefine + on_board(1000, 1000) + "key N\n", "not found"},
+        {"View's choice", kConnection + item(750, 3027)},
+        // 5 V, the voltage of the power layer 7: a pick would connect the pad under it.
+        {"Power connect's pad picks", kComponent + item(750, 2750) + "type 5\n"},
     };
 }
 
@@ -150,6 +153,8 @@ const std::map<std::string, const char*>& reached() {
         {"the drag of a plane", "\nDigitize the new position"},
         {"a hole's outline", "\nDigitise hole"},
         {"a text begun with a key", "\nText = A"},
+        {"View's choice", "\n0 = all, 1 = rats nested, 2 = auto routed : "},
+        {"Power connect's pad picks", "\nPick the pads you want to connect/disconnect"},
     };
     return m;
 }

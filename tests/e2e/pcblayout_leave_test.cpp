@@ -29,6 +29,9 @@ std::string on_board(double x, double y) { return board_pick(x, y, 4000, 3000); 
 const std::string kMessageStrip = "pick 700 690\n";
 // WORKING DEFAULTS with "digitise by default" (row 13) turned on: Move drags at once.
 const std::string kDigitise = kWorkingDefaults + form_field(15, false, 13) + form_ok();
+// CONNECTION's View and COMPONENT's Power connect.
+const std::string kView = item(750, 3027);
+const std::string kPowerConnect = kComponent + item(750, 2750);
 
 struct Leave {
     const char* name;
@@ -209,6 +212,19 @@ std::vector<Leave> table() {
         {"Conn. status with no report file", kChecking + item(1200, 2750) + "key N\nkey N\ntype\n"},
         // A full check, then the "Pick track" mode.
         {"Cleanup at its track pick", kConnection + item(550, 2750) + "key Y\nkey N\n"},
+        // View chooses which connections every redraw shows: left after a refused and an empty
+        // answer, and after the rats nest alone was chosen.
+        {"View refusing a choice, then an empty answer", kConnection + kView + "type 3\ntype\n",
+         "\n0, 1 or 2, please."},
+        {"View of the rats nest alone", kConnection + kView + "type 1\n"},
+        // The board's one power layer, layer 7, carries 5 V.
+        {"Power connect of a voltage no layer carries, then an empty one", kPowerConnect + "type 12\ntype\n",
+         "\nNo such power layer"},
+        {"Power connect of IC1's pad 1, at its next pick", kPowerConnect + "type 5\n" + on_board(1000, 1000),
+         "\nIC1, pad 1 connected"},
+        {"Power connect of IC1's pad 1 twice", kPowerConnect + "type 5\n" + on_board(1000, 1000) + on_board(1000, 1000),
+         "\nIC1, pad 1 disconnected"},
+        {"Power connect missing every pad", kPowerConnect + "type 5\n" + on_board(3000, 300), "\nYou missed."},
     };
 }
 

@@ -62,6 +62,11 @@ TEST(SchematicClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
         {"the place of a name's copy", kFetchDemo + kConnection + menu(650) + page(51, 54), "", "", true},
         // R1 taken towards another page: the page chooser waits.
         {"a part's page chooser", kFetchDemo + kComponent + menu(1250) + page(40.4, 31) + kAnswerArea, "", "", true},
+        // R1's symbol edited: PIN-ring waits for a pin, -space for the size typed after its
+        // text is picked; nothing changed yet.
+        {"PIN-ring's pick", kFetchDemo + menu(1650) + page(40.4, 31) + menu(1800), "", "", true},
+        {"-space's typed values",
+         kFetchDemo + menu(1650) + page(40.4, 31) + menu(1700, 2750 + 10 * 25.181816) + page(39.1, 31), "", "", true},
         // EXIT picked on a modified design: its NO would ask "Are you sure?".
         {"EXIT's question", kFormat + format_entry(1) + kExit, save, "closed.lib"},
     };

@@ -307,6 +307,24 @@ const std::vector<Leave>& leave_table() {
         {"SYMBOL &Copy picking nothing", kSymbolMenu + item(1150, col(10)) + page(44, 36)},
         {"LIBRARY LIST-all with its list shown", item(1850) + item(1350)},
         {"MACRO Define everything with an empty name", kMacroMenu + item(1300) + kEmpty},
+        // ---- SYMBOL editor: re-defining a pin, its ring, a text's spacing and alignment
+        {"-redef. with the pin's new start following the cursor",
+         kSymbolMenu + item(1850, col(10)) + kR1Pin1 + moved(40.5, 28), "\nDigitize the new start point for the pin!"},
+        {"-redef. picking no pin", kSymbolMenu + item(1850, col(10)) + page(44, 36), "\nYou missed!"},
+        // R1's pin 1 is too short for a ring; a pin made longer takes one, and loses it again.
+        {"PIN-ring refusing R1's short pin 1", kSymbolMenu + item(1800) + kR1Pin1, "\nToo short pin  ---  no action."},
+        {"PIN-ring of a new pin, at its next pick",
+         kSymbolMenu + item(1900) + page(41.5, 31) + page(45.5, 31) + item(1800) + page(43.5, 31)},
+        {"PIN-ring of a new pin twice",
+         kSymbolMenu + item(1900) + page(41.5, 31) + page(45.5, 31) + item(1800) + page(43.5, 31) + page(43.5, 31)},
+        {"PIN-ring picking no pin", kSymbolMenu + item(1800) + page(44, 36), "\nYou missed!"},
+        {"SYMBOL -space with too few values", kSymbolMenu + item(1700, col(10)) + page(39.1, 31) + typed("3"),
+         "\nIncomplete parameters....ignored."},
+        {"SYMBOL -space of R1's type text", kSymbolMenu + item(1700, col(10)) + page(39.1, 31) + typed("3 2 1")},
+        {"SYMBOL -space with an empty answer", kSymbolMenu + item(1700, col(10)) + page(39.1, 31) + kEmpty},
+        {"SYMBOL TEXT-align with its reference picked", kSymbolMenu + item(1650) + page(39.1, 31),
+         "\nPick the text string you want to align."},
+        {"SYMBOL TEXT-align picking no reference", kSymbolMenu + item(1650) + page(44, 36), "\nYou missed"},
     };
     return table;
 }

@@ -28,6 +28,12 @@ const std::string kOutPin = page(51, 54);        // the end of U1's pin OUT, on 
 const std::string kBus = page(11, 64.5);         // the bus DBUS's line
 const std::string kText = page(75.5, 7);         // the page text "DEMO BOARD"
 const std::string kFree = page(30, 90);          // an empty place
+const std::string kR1Pin1 = page(40.5, 29.6);    // R1's pin 1
+const std::string kTypeText = page(39.1, 31);    // R1's type text in its symbol
+const std::string kNameText = page(41.5, 31);    // R1's name text in its symbol
+const std::string kJ1 = page(10.5, 61);          // J1, CONN4, at (10, 60)
+const std::string kJ1Type = page(9.1, 61);       // J1's type text in its symbol
+const std::string kJ1J = page(14.3, 60.2);       // the free text "J" in J1's symbol
 
 std::string moved(double row, double column) {
     std::string p = page(row, column);
@@ -44,6 +50,7 @@ const std::string kTextMove = kTextMenu + menu(800);
 const std::string kTextCopy = kTextMenu + menu(800, col(9));
 const std::string kNameAdd = kConnection + menu(650);
 const std::string kBusNameAdd = kBusMenu + menu(1100);
+const std::string kSymbol = menu(1650) + kR1;     // R1's symbol edited
 // Page 2 in the page chooser a command opens: "<-- QUIT -->", "BRAND NEW", "*1", " 2".
 const std::string kPage2 = page_entry(4, 3);
 const std::string kBrandNew = page_entry(4, 1);
@@ -99,6 +106,18 @@ TEST(SchematicModified, OnlyACommandThatChangedTheDesignMakesExitAskToSaveIt) {
         {"WORKING DEFAULTS cancelled after a change", kWorkingDefaults + defaults_row(0) + kDefaultsCancel, false},
         {"PAGE Erase answered NO", menu(1750) + menu(1400, col(9)) + page_list_entry(2, 1) + "key N\n", false},
         {"Highlight of a component", kComponent + menu(850) + kR1, false},
+        {"SYMBOL editor's -redef. with the pin's new start following the cursor",
+         kSymbol + menu(1850, col(10)) + kR1Pin1 + moved(40.5, 28), false},
+        {"SYMBOL editor's PIN-ring picking no pin", kSymbol + menu(1800) + kFree, false},
+        {"SYMBOL editor's PIN-ring refusing R1's short pin 1", kSymbol + menu(1800) + kR1Pin1, false},
+        {"SYMBOL editor's -space with too few values", kSymbol + menu(1700, col(10)) + kTypeText + "type 3\n", false},
+        {"SYMBOL editor's -space with an empty answer", kSymbol + menu(1700, col(10)) + kTypeText + "type\n", false},
+        {"SYMBOL editor's TEXT-align with its reference picked", kSymbol + menu(1650) + kTypeText, false},
+        {"SYMBOL editor's TEXT-align of the reference to itself", kSymbol + menu(1650) + kTypeText + kTypeText, false},
+        // R1's name text lies on the type text's line already, as large and as spaced.
+        {"SYMBOL editor's TEXT-align of R1's name text, aligned already", kSymbol + menu(1650) + kTypeText + kNameText,
+         false},
+        {"TEXT-align of the reference to itself", kTextMenu + menu(1300) + kText + kText, false},
         // Changes, then the command left the same way.
         {"Move of R1 to a free place", kMove + kR1 + kFree + kR1 + kAnswerArea, true},
         {"TEXT Move to page 2, at its drag there", kTextMove + kText + kAnswerArea + kPage2 + moved(70, 40), true},
@@ -120,6 +139,14 @@ TEST(SchematicModified, OnlyACommandThatChangedTheDesignMakesExitAskToSaveIt) {
          true},
         {"Name-add placed, then at the place of the next", kNameAdd + kOutPin + page(48, 45) + kOutPin + moved(48, 60),
          true},
+        {"SYMBOL editor's -redef. of R1's pin 1, then at its next pick",
+         kSymbol + menu(1850, col(10)) + kR1Pin1 + page(40.5, 28), true},
+        {"SYMBOL editor's -space of R1's type text", kSymbol + menu(1700, col(10)) + kTypeText + "type 3 2 1\n", true},
+        // J1's symbol: its free text "J", smaller than the type text CONN4, aligned to it.
+        {"SYMBOL editor's TEXT-align of J1's text J to its type text", menu(1650) + kJ1 + menu(1650) + kJ1Type + kJ1J,
+         true},
+        // The title block's page-numbered text at (82.5, 6) aligned to the page text.
+        {"TEXT-align of a text of the title block", kTextMenu + menu(1300) + kText + page(82.5, 6), true},
     };
     std::vector<std::pair<std::string, std::string>> design;
     for (int k = 0; k < LIB_FILES; ++k) {

@@ -79,7 +79,7 @@ TEST(TextAlign, TheAlignedTextTakesAttributesAndTheCoordinateAcrossItsDirection)
     ref.x = 10, ref.y = 20, ref.height = 2, ref.width = 1.5f, ref.spacing = 0.4f;
     Text t{};
     t.x = 30, t.y = 50, t.height = 1, t.width = 1, t.spacing = 0.33f, t.orientation = 90;
-    scmd_align_text(&t, &ref);
+    EXPECT_TRUE(scmd_align_text(&t, &ref));
     EXPECT_EQ(t.x, 30);
     EXPECT_EQ(t.y, 20);
     EXPECT_EQ(t.height, 2);
@@ -87,8 +87,18 @@ TEST(TextAlign, TheAlignedTextTakesAttributesAndTheCoordinateAcrossItsDirection)
     EXPECT_EQ(t.spacing, 0.4f);
     EXPECT_EQ(t.orientation, 0);
     ref.orientation = 90;
-    scmd_align_text(&t, &ref);
+    EXPECT_TRUE(scmd_align_text(&t, &ref));
     EXPECT_EQ(t.x, 10);
+    EXPECT_EQ(t.orientation, 90);
+    // Aligned already, or the reference itself: nothing changes.
+    EXPECT_FALSE(scmd_align_text(&t, &ref));
+    EXPECT_FALSE(scmd_align_text(&ref, &ref));
+    // Only the spacing differs.
+    t.spacing = 0.33f;
+    EXPECT_TRUE(scmd_align_text(&t, &ref));
+    // Only the orientation differs: the text turns on its own line.
+    t.orientation = 0;
+    EXPECT_TRUE(scmd_align_text(&t, &ref));
     EXPECT_EQ(t.orientation, 90);
 }
 
