@@ -82,15 +82,9 @@ protected:
 
     // Runs the layout program on the script, the n-th file write failing (0: none).
     testutil::RunResult run(const std::string& script, int failing_write) {
-        write_file(dir_.file("script"), script);
-        testutil::RunOptions o;
-        o.cwd = dir_.path();
-        o.env = {{"FG_DISPLAY", "headless"},
-                 {"CAE_INPUT", dir_.file("script")},
-                 {"CAE_CLOCK", testutil::kFixedClock},
-                 {"CAE_DIALOGUE_LOG", dir_.file("dialogue.log")}};
-        if (failing_write > 0) o.env["CAE_WRITE_FAIL_AFTER"] = std::to_string(failing_write);
-        return testutil::run_program("pcblayout", {}, o);
+        std::map<std::string, std::string> env;
+        if (failing_write > 0) env["CAE_WRITE_FAIL_AFTER"] = std::to_string(failing_write);
+        return run_pcblayout(dir_, script, {}, env);
     }
     std::string file(const std::string& name) const { return read_file(dir_.file(name)); }
     bool exists(const std::string& name) const { return testutil::file_exists(dir_.file(name)); }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -113,9 +114,10 @@ inline std::string local_names(const std::string& more = "") {
 }
 
 // Runs pcblayout headless in dir with the script as its input, the clock fixed and the
-// dialogue line's transcript in dir/dialogue.log.
+// dialogue line's transcript in dir/dialogue.log (more_env adds to its environment).
 inline testutil::RunResult run_pcblayout(const testutil::TempDir& dir, const std::string& script,
-                                         const std::vector<std::string>& args = {}) {
+                                         const std::vector<std::string>& args = {},
+                                         const std::map<std::string, std::string>& more_env = {}) {
     testutil::write_file(dir.file("script"), script);
     testutil::RunOptions o;
     o.cwd = dir.path();
@@ -123,6 +125,7 @@ inline testutil::RunResult run_pcblayout(const testutil::TempDir& dir, const std
              {"CAE_INPUT", dir.file("script")},
              {"CAE_CLOCK", testutil::kFixedClock},
              {"CAE_DIALOGUE_LOG", dir.file("dialogue.log")}};
+    for (const auto& [name, value] : more_env) o.env[name] = value;
     return testutil::run_program("pcblayout", args, o);
 }
 
