@@ -90,3 +90,18 @@ int fs_replace_end(FsReplacement* r, bool whole) {
     r->temp.clear();
     return result;
 }
+
+FsAppendMark fs_append_mark(const char* name) {
+    FsAppendMark mark;
+    mark.regular = fs_replaced_whole(name);
+    if (mark.regular) mark.size = plat_file_size(name);
+    return mark;
+}
+
+void fs_append_undo(const FsAppendMark& mark, const char* name) {
+    if (!mark.regular) return;
+    if (mark.size >= 0)
+        plat_set_file_size(name, mark.size);
+    else
+        plat_remove(name);
+}

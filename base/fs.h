@@ -41,3 +41,15 @@ const std::string& fs_replace_in_place(FsReplacement* r);
 // that cannot be renamed, is removed. Returns 1 when the target holds what was written whole,
 // 0 when it was not written whole, -1 when it was but could not take the target's place.
 int fs_replace_end(FsReplacement* r, bool whole);
+
+// ---- Appends that can be taken back ---------------------------------------------------
+// Where a file stood before an append: a regular file's length, or that it was missing. A
+// port, a device or a named pipe cannot be put back and is left alone.
+struct FsAppendMark {
+    bool regular = false;  // missing or a regular file
+    long long size = -1;   // its length; -1 when it was missing
+};
+FsAppendMark fs_append_mark(const char* name);
+// Puts the file back as it stood at the mark after an append that failed: cut to its old
+// length, or removed when it was not there.
+void fs_append_undo(const FsAppendMark& mark, const char* name);

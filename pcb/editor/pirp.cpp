@@ -105,8 +105,7 @@ PuiIrpResult pui_close_backannotation(const char* design) {
     std::snprintf(name, sizeof name, "%s.irp", design ? design : "");
     // A block that cannot be appended whole is cut off again, so that the file is what it was
     // (a file that was not there is removed); only a regular file can be put back so.
-    const bool regular = fs_replaced_whole(name);
-    const long long old_size = regular ? plat_file_size(name) : -1;
+    const FsAppendMark mark = fs_append_mark(name);
     PlatStream* f = plat_stream_open(name, PLAT_STREAM_APPEND);
     bool ok = f != nullptr;
     if (f) {
@@ -114,10 +113,7 @@ PuiIrpResult pui_close_backannotation(const char* design) {
         ok = plat_stream_close(f) == 0 && ok;
     }
     if (ok) return PUI_IRP_WRITTEN;
-    if (regular) {
-        if (old_size >= 0) plat_set_file_size(name, old_size);
-        else plat_remove(name);
-    }
+    fs_append_undo(mark, name);
     char message[340];
     std::snprintf(message, sizeof message, "\nCan't write %s", name);
     elog_write(message);

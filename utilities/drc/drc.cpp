@@ -110,9 +110,9 @@ int write_report(DrcState& s) {
         const std::string report = ascii_lower_copy(name);
         FsReplacement out;
         RecordFile* f = nullptr;
-        long long old_size = -1;
+        FsAppendMark mark;  // an append only: a supersede leaves the old file by itself
         if (append) {
-            if (fs_replaced_whole(report.c_str())) old_size = plat_file_size(report.c_str());
+            mark = fs_append_mark(report.c_str());
             f = open_report(report + "/access:append", out);
         } else {
             fs_replace_begin(&out, report.c_str());
@@ -137,7 +137,7 @@ int write_report(DrcState& s) {
             txt_puts(s.out, "\n");
             closed = 0;
         }
-        if (!closed && old_size >= 0) plat_set_file_size(report.c_str(), old_size);
+        if (!closed && append) fs_append_undo(mark, report.c_str());
         return closed ? 0 : 1;
     }
 }
