@@ -340,11 +340,7 @@ protected:
 
 TEST_F(SchematicLeave, ACommandLeftHalfWayLeavesWhatRedrawDrawsAndSaysItsComplaintOnce) {
     const std::vector<Leave>& table = leave_table();
-    std::vector<std::pair<std::string, std::string>> design;
-    for (int k = 0; k < LIB_FILES; ++k) {
-        const std::string name = schtest::design_file("DEMO", k);
-        if (testutil::file_exists(fixture_.file(name))) design.push_back({name, testutil::read_file(fixture_.file(name))});
-    }
+    const std::vector<std::pair<std::string, std::string>> design = demo_design_files(fixture_);
     const std::string fetched = kBackupNo + kFetchDemo;
     std::vector<std::unique_ptr<testutil::TempDir>> dirs;
     std::vector<walkbatch::Job> jobs;
@@ -403,11 +399,7 @@ TEST_F(SchematicLeave, AnOutlineOrRouteBeingDrawnLiesOnThePage) {
         {"Make's route in manual routing", hand + moved(13, 25)},
         {"Make's route in manual routing after a pan", hand + middle(40, 60) + moved(13, 25)},
     };
-    std::vector<std::pair<std::string, std::string>> design;
-    for (int k = 0; k < LIB_FILES; ++k) {
-        const std::string name = schtest::design_file("DEMO", k);
-        if (testutil::file_exists(fixture_.file(name))) design.push_back({name, testutil::read_file(fixture_.file(name))});
-    }
+    const std::vector<std::pair<std::string, std::string>> design = demo_design_files(fixture_);
     std::vector<std::unique_ptr<testutil::TempDir>> dirs;
     std::vector<walkbatch::Job> jobs;
     for (const Drawn& c : table) {
@@ -475,11 +467,7 @@ TEST_F(SchematicLeave, AButtonOrListOverThePageStaysAfterAPan) {
         {"Define's list of a library's types", kComponent + item(1400) + "pick 600 407\n", moved(30, 80),
          "pick 350 432\n" + moved(30, 80), "", kNo + kEmpty},
     };
-    std::vector<std::pair<std::string, std::string>> design;
-    for (int k = 0; k < LIB_FILES; ++k) {
-        const std::string name = schtest::design_file("DEMO", k);
-        if (testutil::file_exists(fixture_.file(name))) design.push_back({name, testutil::read_file(fixture_.file(name))});
-    }
+    const std::vector<std::pair<std::string, std::string>> design = demo_design_files(fixture_);
     // Each row twice: without the pan, then with it.
     std::vector<std::unique_ptr<testutil::TempDir>> dirs;
     std::vector<walkbatch::Job> jobs;

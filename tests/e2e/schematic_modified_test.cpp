@@ -148,11 +148,7 @@ TEST(SchematicModified, OnlyACommandThatChangedTheDesignMakesExitAskToSaveIt) {
         // The title block's page-numbered text at (82.5, 6) aligned to the page text.
         {"TEXT-align of a text of the title block", kTextMenu + menu(1300) + kText + page(82.5, 6), true},
     };
-    std::vector<std::pair<std::string, std::string>> design;
-    for (int k = 0; k < LIB_FILES; ++k) {
-        const std::string name = schtest::design_file("DEMO", k);
-        if (testutil::file_exists(fixture.file(name))) design.push_back({name, testutil::read_file(fixture.file(name))});
-    }
+    const std::vector<std::pair<std::string, std::string>> design = demo_design_files(fixture);
     // EXIT's NO to saving and YES to "Are you sure?" where it asks; what follows would only be
     // read by an editor still waiting.
     const std::string no_update = "key N\nkey Y\n";

@@ -7,12 +7,14 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "base/lgn.h"
+#include "schematic/library/libcodec.h"
 #include "design_fixture.h"
 #include "testutil/testutil.h"
 
@@ -150,6 +152,17 @@ inline testutil::RunResult run_schematic(const testutil::TempDir& dir, const std
              {"CAE_DIALOGUE_LOG", dir.file("dialogue.log")}};
     o.env.insert(env.begin(), env.end());
     return testutil::run_program("schematic", args, o);
+}
+
+// The files of the saved design DEMO in dir, by name with their bytes (the design library's
+// files that exist), to be laid into each session's own directory.
+inline std::vector<std::pair<std::string, std::string>> demo_design_files(const testutil::TempDir& dir) {
+    std::vector<std::pair<std::string, std::string>> design;
+    for (int k = 0; k < LIB_FILES; ++k) {
+        const std::string name = schtest::design_file("DEMO", k);
+        if (testutil::file_exists(dir.file(name))) design.push_back({name, testutil::read_file(dir.file(name))});
+    }
+    return design;
 }
 
 }  // namespace schscript
