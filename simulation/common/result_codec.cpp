@@ -564,31 +564,7 @@ ResDecode res_decode_text(const char* record, size_t length, QueueRecord* out) {
     return lost ? RES_OVERFLOWED : RES_DECODED;
 }
 
-namespace {
-
-// On a little-endian machine the record's fields lie in memory as the binary record has
-// them, in three runs: the cause to the previous level, the element to the deviation, and
-// the time; only the padding between them is left out.
-constexpr size_t kBinaryHeadBytes = 22;
-constexpr size_t kBinaryMiddleBytes = 12;
-static_assert(offsetof(QueueRecord, cause) == 0 && offsetof(QueueRecord, source_word) == 4 &&
-              offsetof(QueueRecord, level_word) == 8 && offsetof(QueueRecord, record_word) == 12 &&
-              offsetof(QueueRecord, trigger_pin) == 16 && offsetof(QueueRecord, output_pin) == 18 &&
-              offsetof(QueueRecord, level) == 20 && offsetof(QueueRecord, previous_level) == 21);
-static_assert(offsetof(QueueRecord, variance) == offsetof(QueueRecord, element) + 4 &&
-              offsetof(QueueRecord, delay_deviation) == offsetof(QueueRecord, element) + 8);
-static_assert(kBinaryHeadBytes + kBinaryMiddleBytes + sizeof(double) == RES_BINARY_BYTES);
-
-}  // namespace
-
-void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]) {
-    if constexpr (std::endian::native == std::endian::little) {
-        const auto* in = reinterpret_cast<const uint8_t*>(&r);
-        std::memcpy(out, in, kBinaryHeadBytes);
-        std::memcpy(out + kBinaryHeadBytes, in + offsetof(QueueRecord, element), kBinaryMiddleBytes);
-        std::memcpy(out + kBinaryHeadBytes + kBinaryMiddleBytes, &r.time, sizeof(double));
-        return;
-    }
+void res_encode_binary_portable(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]) {
     le_put32(out + 0, static_cast<uint32_t>(r.cause));
     le_put32(out + 4, static_cast<uint32_t>(r.source_word));
     le_put32(out + 8, static_cast<uint32_t>(r.level_word));

@@ -9,8 +9,10 @@
 // record n at (n - 1) x 42. Record numbers count the header records.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "simulation/common/queue_record.h"
@@ -75,7 +77,10 @@ ResDecode res_decode_text(const char* record, size_t length, QueueRecord* out);
 bool res_text_is_transition(const char* record, size_t length);
 
 // The 42 bytes of the binary record, field by field (unaligned float, float, double).
-void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]);
+// Inline, so that a writer that makes the record only to encode it need not lay it out.
+inline void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]);
+// The same byte by byte, whatever the machine's byte order.
+void res_encode_binary_portable(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]);
 void res_decode_binary(const uint8_t in[RES_BINARY_BYTES], QueueRecord* out);
 
 // ---- Header ---------------------------------------------------------------------------------
@@ -122,3 +127,32 @@ void res_decode_binary_header(const uint8_t in[RES_BINARY_BYTES], ResultHeader* 
 // record; the number of records it takes (0 for no connections) and record k (0-based).
 int32_t res_trailer_records(int32_t connections);
 void res_encode_trailer(int32_t connections, int32_t k, char out[RES_TEXT_COLUMNS]);
+
+// ---- Inline definitions ---------------------------------------------------------------------
+
+// On a little-endian machine the record's fields lie in memory as the binary record has
+// them, in three runs: the cause to the previous level, the element to the deviation, and
+// the time; only the padding between them is left out.
+namespace res_binary_layout {
+constexpr size_t kHeadBytes = 22;
+constexpr size_t kMiddleBytes = 12;
+static_assert(offsetof(QueueRecord, cause) == 0 && offsetof(QueueRecord, source_word) == 4 &&
+              offsetof(QueueRecord, level_word) == 8 && offsetof(QueueRecord, record_word) == 12 &&
+              offsetof(QueueRecord, trigger_pin) == 16 && offsetof(QueueRecord, output_pin) == 18 &&
+              offsetof(QueueRecord, level) == 20 && offsetof(QueueRecord, previous_level) == 21);
+static_assert(offsetof(QueueRecord, variance) == offsetof(QueueRecord, element) + 4 &&
+              offsetof(QueueRecord, delay_deviation) == offsetof(QueueRecord, element) + 8);
+static_assert(kHeadBytes + kMiddleBytes + sizeof(double) == RES_BINARY_BYTES);
+}  // namespace res_binary_layout
+
+inline void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]) {
+    if constexpr (std::endian::native == std::endian::little) {
+        using namespace res_binary_layout;
+        const auto* in = reinterpret_cast<const uint8_t*>(&r);
+        std::memcpy(out, in, kHeadBytes);
+        std::memcpy(out + kHeadBytes, in + offsetof(QueueRecord, element), kMiddleBytes);
+        std::memcpy(out + kHeadBytes + kMiddleBytes, &r.time, sizeof(double));
+    } else {
+        res_encode_binary_portable(r, out);
+    }
+}

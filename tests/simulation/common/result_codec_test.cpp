@@ -401,9 +401,31 @@ TEST(ResultRecordBinary, RecordIsTheHandWorkedBytes) {
         0x00, 0x00, 0xC0, 0x3F,                          // deviation 1.5f
         0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x5C, 0x40,  // time 112.5
     };
-    uint8_t out[RES_BINARY_BYTES];
-    res_encode_binary(plain_record(), out);
-    EXPECT_EQ(std::memcmp(out, expected, RES_BINARY_BYTES), 0);
+    // The encoder that copies the fields' bytes where the machine's byte order allows, and
+    // the one that writes them byte by byte.
+    for (auto* encode : {&res_encode_binary, &res_encode_binary_portable}) {
+        uint8_t out[RES_BINARY_BYTES];
+        std::memset(out, 0xA5, sizeof out);
+        encode(plain_record(), out);
+        EXPECT_EQ(std::memcmp(out, expected, RES_BINARY_BYTES), 0);
+    }
+}
+
+TEST(ResultRecordBinary, BothEncodersWriteTheSameBytes) {
+    QueueRecord negative = wide_record();
+    negative.cause = -7;
+    negative.trigger_pin = -300;
+    negative.variance = -0.0f;
+    negative.time = -1e300;
+    for (const QueueRecord& r : {plain_record(), wide_record(), negative}) {
+        uint8_t copied[RES_BINARY_BYTES];
+        uint8_t portable[RES_BINARY_BYTES];
+        std::memset(copied, 0x5A, sizeof copied);
+        std::memset(portable, 0xA5, sizeof portable);
+        res_encode_binary(r, copied);
+        res_encode_binary_portable(r, portable);
+        EXPECT_EQ(std::memcmp(copied, portable, RES_BINARY_BYTES), 0);
+    }
 }
 
 TEST(ResultRecordBinary, ReadsBackEveryFieldExactly) {
