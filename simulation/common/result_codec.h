@@ -13,7 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
+#include <type_traits>
 
 #include "simulation/common/queue_record.h"
 
@@ -130,28 +132,42 @@ void res_encode_trailer(int32_t connections, int32_t k, char out[RES_TEXT_COLUMN
 
 // ---- Inline definitions ---------------------------------------------------------------------
 
-// On a little-endian machine the record's fields lie in memory as the binary record has
-// them, in three runs: the cause to the previous level, the element to the deviation, and
-// the time; only the padding between them is left out.
+// Where the machine's byte order is the file's, a record's fields lie in memory as the
+// binary record has them, in three runs: the cause to the previous level, the element to the
+// deviation, and the time; only the padding between them is left out. The runs are copied
+// only when every field of R has the file's size and form and the runs' own offsets, else the
+// record is encoded byte by byte.
 namespace res_binary_layout {
 constexpr size_t kHeadBytes = 22;
 constexpr size_t kMiddleBytes = 12;
-static_assert(offsetof(QueueRecord, cause) == 0 && offsetof(QueueRecord, source_word) == 4 &&
-              offsetof(QueueRecord, level_word) == 8 && offsetof(QueueRecord, record_word) == 12 &&
-              offsetof(QueueRecord, trigger_pin) == 16 && offsetof(QueueRecord, output_pin) == 18 &&
-              offsetof(QueueRecord, level) == 20 && offsetof(QueueRecord, previous_level) == 21);
-static_assert(offsetof(QueueRecord, variance) == offsetof(QueueRecord, element) + 4 &&
-              offsetof(QueueRecord, delay_deviation) == offsetof(QueueRecord, element) + 8);
-static_assert(kHeadBytes + kMiddleBytes + sizeof(double) == RES_BINARY_BYTES);
+constexpr size_t kTimeBytes = 8;
+static_assert(kHeadBytes + kMiddleBytes + kTimeBytes == RES_BINARY_BYTES);
+
+template <class R>
+constexpr bool copies_fields() {
+    return std::endian::native == std::endian::little && std::numeric_limits<float>::is_iec559 &&
+           std::numeric_limits<double>::is_iec559 && std::is_same_v<decltype(R::cause), int32_t> &&
+           std::is_same_v<decltype(R::source_word), int32_t> && std::is_same_v<decltype(R::level_word), int32_t> &&
+           std::is_same_v<decltype(R::record_word), int32_t> && std::is_same_v<decltype(R::trigger_pin), int16_t> &&
+           std::is_same_v<decltype(R::output_pin), int16_t> && std::is_same_v<decltype(R::level), uint8_t> &&
+           std::is_same_v<decltype(R::previous_level), uint8_t> && std::is_same_v<decltype(R::element), int32_t> &&
+           std::is_same_v<decltype(R::variance), float> && std::is_same_v<decltype(R::delay_deviation), float> &&
+           std::is_same_v<decltype(R::time), double> && sizeof(float) == 4 && sizeof(double) == kTimeBytes &&
+           offsetof(R, cause) == 0 && offsetof(R, source_word) == 4 && offsetof(R, level_word) == 8 &&
+           offsetof(R, record_word) == 12 && offsetof(R, trigger_pin) == 16 && offsetof(R, output_pin) == 18 &&
+           offsetof(R, level) == 20 && offsetof(R, previous_level) == 21 &&
+           offsetof(R, variance) == offsetof(R, element) + 4 &&
+           offsetof(R, delay_deviation) == offsetof(R, element) + 8;
+}
 }  // namespace res_binary_layout
 
 inline void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]) {
-    if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (res_binary_layout::copies_fields<QueueRecord>()) {
         using namespace res_binary_layout;
         const auto* in = reinterpret_cast<const uint8_t*>(&r);
         std::memcpy(out, in, kHeadBytes);
         std::memcpy(out + kHeadBytes, in + offsetof(QueueRecord, element), kMiddleBytes);
-        std::memcpy(out + kHeadBytes + kMiddleBytes, &r.time, sizeof(double));
+        std::memcpy(out + kHeadBytes + kMiddleBytes, &r.time, kTimeBytes);
     } else {
         res_encode_binary_portable(r, out);
     }

@@ -428,6 +428,38 @@ TEST(ResultRecordBinary, BothEncodersWriteTheSameBytes) {
     }
 }
 
+// A record of the binary record's fields laid out as the given types and alignment have it.
+template <class Variance, class Deviation, class Time, size_t OutputAlignment>
+struct LaidOutRecord {
+    int32_t cause;
+    int32_t source_word;
+    int32_t level_word;
+    int32_t record_word;
+    int16_t trigger_pin;
+    alignas(OutputAlignment) int16_t output_pin;
+    uint8_t level;
+    uint8_t previous_level;
+    int32_t element;
+    Variance variance;
+    Deviation delay_deviation;
+    Time time;
+};
+
+TEST(ResultRecordBinary, OnlyARecordLaidOutAsTheFileIsCopiedInRuns) {
+    using res_binary_layout::copies_fields;
+    constexpr bool little = std::endian::native == std::endian::little;
+    EXPECT_EQ((copies_fields<LaidOutRecord<float, float, double, 2>>()), little);
+    // A field wider than the file's, one of another form, padding inside the first run.
+    EXPECT_FALSE((copies_fields<LaidOutRecord<float, double, double, 2>>()));
+    EXPECT_FALSE((copies_fields<LaidOutRecord<float, float, float, 2>>()));
+    EXPECT_FALSE((copies_fields<LaidOutRecord<int32_t, float, double, 2>>()));
+    EXPECT_FALSE((copies_fields<LaidOutRecord<float, float, double, 4>>()));
+#if defined(__x86_64__) || defined(__aarch64__)
+    // The simulator's own record is copied on the machines the suite is built for.
+    EXPECT_TRUE(copies_fields<QueueRecord>());
+#endif
+}
+
 TEST(ResultRecordBinary, ReadsBackEveryFieldExactly) {
     for (QueueRecord r : {plain_record(), wide_record()}) {
         r.time = 0.1;   // no rounding in the binary form
