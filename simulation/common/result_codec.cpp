@@ -564,7 +564,7 @@ ResDecode res_decode_text(const char* record, size_t length, QueueRecord* out) {
     return lost ? RES_OVERFLOWED : RES_DECODED;
 }
 
-void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]) {
+void res_encode_binary_portable(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]) {
     le_put32(out + 0, static_cast<uint32_t>(r.cause));
     le_put32(out + 4, static_cast<uint32_t>(r.source_word));
     le_put32(out + 8, static_cast<uint32_t>(r.level_word));

@@ -9,9 +9,13 @@
 // record n at (n - 1) x 42. Record numbers count the header records.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
+#include <type_traits>
 
 #include "simulation/common/queue_record.h"
 
@@ -75,7 +79,10 @@ ResDecode res_decode_text(const char* record, size_t length, QueueRecord* out);
 bool res_text_is_transition(const char* record, size_t length);
 
 // The 42 bytes of the binary record, field by field (unaligned float, float, double).
-void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]);
+// Inline, so that a writer that makes the record only to encode it need not lay it out.
+inline void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]);
+// The same byte by byte, whatever the machine's byte order.
+void res_encode_binary_portable(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]);
 void res_decode_binary(const uint8_t in[RES_BINARY_BYTES], QueueRecord* out);
 
 // ---- Header ---------------------------------------------------------------------------------
@@ -122,3 +129,46 @@ void res_decode_binary_header(const uint8_t in[RES_BINARY_BYTES], ResultHeader* 
 // record; the number of records it takes (0 for no connections) and record k (0-based).
 int32_t res_trailer_records(int32_t connections);
 void res_encode_trailer(int32_t connections, int32_t k, char out[RES_TEXT_COLUMNS]);
+
+// ---- Inline definitions ---------------------------------------------------------------------
+
+// Where the machine's byte order is the file's, a record's fields lie in memory as the
+// binary record has them, in three runs: the cause to the previous level, the element to the
+// deviation, and the time; only the padding between them is left out. The runs are copied
+// only when every field of R has the file's size and form and the runs' own offsets, else the
+// record is encoded byte by byte.
+namespace res_binary_layout {
+constexpr size_t kHeadBytes = 22;
+constexpr size_t kMiddleBytes = 12;
+constexpr size_t kTimeBytes = 8;
+static_assert(kHeadBytes + kMiddleBytes + kTimeBytes == RES_BINARY_BYTES);
+
+template <class R>
+constexpr bool copies_fields() {
+    return std::endian::native == std::endian::little && std::numeric_limits<float>::is_iec559 &&
+           std::numeric_limits<double>::is_iec559 && std::is_same_v<decltype(R::cause), int32_t> &&
+           std::is_same_v<decltype(R::source_word), int32_t> && std::is_same_v<decltype(R::level_word), int32_t> &&
+           std::is_same_v<decltype(R::record_word), int32_t> && std::is_same_v<decltype(R::trigger_pin), int16_t> &&
+           std::is_same_v<decltype(R::output_pin), int16_t> && std::is_same_v<decltype(R::level), uint8_t> &&
+           std::is_same_v<decltype(R::previous_level), uint8_t> && std::is_same_v<decltype(R::element), int32_t> &&
+           std::is_same_v<decltype(R::variance), float> && std::is_same_v<decltype(R::delay_deviation), float> &&
+           std::is_same_v<decltype(R::time), double> && sizeof(float) == 4 && sizeof(double) == kTimeBytes &&
+           offsetof(R, cause) == 0 && offsetof(R, source_word) == 4 && offsetof(R, level_word) == 8 &&
+           offsetof(R, record_word) == 12 && offsetof(R, trigger_pin) == 16 && offsetof(R, output_pin) == 18 &&
+           offsetof(R, level) == 20 && offsetof(R, previous_level) == 21 &&
+           offsetof(R, variance) == offsetof(R, element) + 4 &&
+           offsetof(R, delay_deviation) == offsetof(R, element) + 8;
+}
+}  // namespace res_binary_layout
+
+inline void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]) {
+    if constexpr (res_binary_layout::copies_fields<QueueRecord>()) {
+        using namespace res_binary_layout;
+        const auto* in = reinterpret_cast<const uint8_t*>(&r);
+        std::memcpy(out, in, kHeadBytes);
+        std::memcpy(out + kHeadBytes, in + offsetof(QueueRecord, element), kMiddleBytes);
+        std::memcpy(out + kHeadBytes + kMiddleBytes, &r.time, kTimeBytes);
+    } else {
+        res_encode_binary_portable(r, out);
+    }
+}

@@ -323,10 +323,21 @@ void tim_init() {
 
 TransitionRecord* tim_root() { return sim_run().root; }
 
-SignalProcess* tim_new_signal_process() {
+namespace {
+
+// A signal process from the pool with its scheduler's fields set; its own fields are left
+// for the caller to write, each once.
+inline SignalProcess* take_signal_process() {
     SignalProcess* s = g_tim.processes.take();
     if (!s) sim_error_procedure("Not enough memory. Cannot proceed.");
     sqs_init_process(s, transition_event_actions, PROCESS_SIGNAL);
+    return s;
+}
+
+}  // namespace
+
+SignalProcess* tim_new_signal_process() {
+    SignalProcess* s = take_signal_process();
     s->previous = nullptr;
     s->signal = 0;
     s->time = 0.0;
@@ -479,8 +490,10 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
         }
     }
 
-    SignalProcess* s = tim_new_signal_process();
+    // Every field of the process is written below, once.
+    SignalProcess* s = take_signal_process();
     s->previous = old;
+    s->record = 0;
     e->newest[index] = s;
     s->references = 2;   // scheduled, and the newest of the output
     uint32_t from = old ? static_cast<uint32_t>(sig_level(old)) : static_cast<uint32_t>(LEVEL_X);

@@ -401,9 +401,63 @@ TEST(ResultRecordBinary, RecordIsTheHandWorkedBytes) {
         0x00, 0x00, 0xC0, 0x3F,                          // deviation 1.5f
         0x00, 0x00, 0x00, 0x00, 0x00, 0x20, 0x5C, 0x40,  // time 112.5
     };
-    uint8_t out[RES_BINARY_BYTES];
-    res_encode_binary(plain_record(), out);
-    EXPECT_EQ(std::memcmp(out, expected, RES_BINARY_BYTES), 0);
+    // The encoder that copies the fields' bytes where the machine's byte order allows, and
+    // the one that writes them byte by byte.
+    for (auto* encode : {&res_encode_binary, &res_encode_binary_portable}) {
+        uint8_t out[RES_BINARY_BYTES];
+        std::memset(out, 0xA5, sizeof out);
+        encode(plain_record(), out);
+        EXPECT_EQ(std::memcmp(out, expected, RES_BINARY_BYTES), 0);
+    }
+}
+
+TEST(ResultRecordBinary, BothEncodersWriteTheSameBytes) {
+    QueueRecord negative = wide_record();
+    negative.cause = -7;
+    negative.trigger_pin = -300;
+    negative.variance = -0.0f;
+    negative.time = -1e300;
+    for (const QueueRecord& r : {plain_record(), wide_record(), negative}) {
+        uint8_t copied[RES_BINARY_BYTES];
+        uint8_t portable[RES_BINARY_BYTES];
+        std::memset(copied, 0x5A, sizeof copied);
+        std::memset(portable, 0xA5, sizeof portable);
+        res_encode_binary(r, copied);
+        res_encode_binary_portable(r, portable);
+        EXPECT_EQ(std::memcmp(copied, portable, RES_BINARY_BYTES), 0);
+    }
+}
+
+// A record of the binary record's fields laid out as the given types and alignment have it.
+template <class Variance, class Deviation, class Time, size_t OutputAlignment>
+struct LaidOutRecord {
+    int32_t cause;
+    int32_t source_word;
+    int32_t level_word;
+    int32_t record_word;
+    int16_t trigger_pin;
+    alignas(OutputAlignment) int16_t output_pin;
+    uint8_t level;
+    uint8_t previous_level;
+    int32_t element;
+    Variance variance;
+    Deviation delay_deviation;
+    Time time;
+};
+
+TEST(ResultRecordBinary, OnlyARecordLaidOutAsTheFileIsCopiedInRuns) {
+    using res_binary_layout::copies_fields;
+    constexpr bool little = std::endian::native == std::endian::little;
+    EXPECT_EQ((copies_fields<LaidOutRecord<float, float, double, 2>>()), little);
+    // A field wider than the file's, one of another form, padding inside the first run.
+    EXPECT_FALSE((copies_fields<LaidOutRecord<float, double, double, 2>>()));
+    EXPECT_FALSE((copies_fields<LaidOutRecord<float, float, float, 2>>()));
+    EXPECT_FALSE((copies_fields<LaidOutRecord<int32_t, float, double, 2>>()));
+    EXPECT_FALSE((copies_fields<LaidOutRecord<float, float, double, 4>>()));
+#if defined(__x86_64__) || defined(__aarch64__)
+    // The simulator's own record is copied on the machines the suite is built for.
+    EXPECT_TRUE(copies_fields<QueueRecord>());
+#endif
 }
 
 TEST(ResultRecordBinary, ReadsBackEveryFieldExactly) {
