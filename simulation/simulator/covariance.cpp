@@ -46,6 +46,13 @@ struct CovarianceState {
     // Path b's entries by element (reused; every entry -1 between walks).
     std::vector<int32_t> first_of;
     std::vector<int32_t> next_of;
+    // The sum of the last walk of transitions of two different elements while no line is
+    // walked (running_sums clear), as it would be kept on its later record: such a pair is
+    // mostly asked for once, and the table of sums by slot, far from the records, would be
+    // written for every walk. Asked again at once (both outputs of a gate merging the same
+    // race), it is found here.
+    TransitionRecord* last_pair_owner;
+    KeptSum last_pair;
 };
 
 CovarianceState g_cov;
@@ -316,15 +323,41 @@ bool steps_down(TransitionRecord* x, TransitionRecord* y) {
     return owner && owner->loop_free;
 }
 
-void keep_sum(TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
-    y->has_kept_sum = 1;
-    KeptSum& kept = tim_kept_sum(y);
+void fill_sum(KeptSum& kept, TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
     kept.owner = y->record;
     kept.partner = x->record;
     kept.terms = sum.terms;
     kept.common = sum.found ? 1 : 0;
     kept.common_element = sum.common_element;
     kept.common_variance = sum.common_variance;
+}
+
+void keep_sum(TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
+    y->has_kept_sum = 1;
+    fill_sum(tim_kept_sum(y), x, y, sum);
+}
+
+// The sum of a pair that a walk has found: of transitions of one element it is kept by
+// slot, where the walks of the transitions they cause step down to it; of two different
+// elements only while lines are walked (running_sums), else as the last such pair.
+void keep_walked_sum(TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
+    if (x->source_element == y->source_element || g_cov.running_sums) {
+        keep_sum(x, y, sum);
+    } else {
+        g_cov.last_pair_owner = y;
+        fill_sum(g_cov.last_pair, x, y, sum);
+    }
+}
+
+// The sum kept for (x, y), or null.
+const KeptSum* kept_sum_of(const TransitionRecord* x, const TransitionRecord* y) {
+    if (x->record <= 0 || y->record <= 0) return nullptr;
+    // The table of sums is read only for a record that has one kept.
+    const KeptSum* sum = y->has_kept_sum ? &tim_kept_sum(y) : nullptr;
+    if (sum && sum->owner == y->record && sum->partner == x->record) return sum;
+    sum = &g_cov.last_pair;
+    if (g_cov.last_pair_owner == y && sum->owner == y->record && sum->partner == x->record) return sum;
+    return nullptr;
 }
 
 // The entries of a walk past which sums are kept as the transitions are written
@@ -341,9 +374,7 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
     bool kept = false;
     if (keep) {
         for (;;) {
-            // The table of sums is read only for a record that has one kept.
-            const KeptSum* sum = y->has_kept_sum ? &tim_kept_sum(y) : nullptr;
-            if (sum && x->record > 0 && y->record > 0 && sum->owner == y->record && sum->partner == x->record) {
+            if (const KeptSum* sum = kept_sum_of(x, y)) {
                 out->terms = sum->terms;
                 out->found = sum->common != 0;
                 out->common_element = sum->common_element;
@@ -361,13 +392,16 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
     if (!kept) {
         // The sum will mostly be kept on y: its entry, far from the records, is asked for
         // while the chains are walked.
-        if (keep && x != y && x->record > 0 && y->record > 0) __builtin_prefetch(&tim_kept_sum(y), 1);
+        if (keep && x != y && x->record > 0 && y->record > 0 &&
+            (x->source_element == y->source_element || g_cov.running_sums)) {
+            __builtin_prefetch(&tim_kept_sum(y), 1);
+        }
         exact = walk_pair(x, y, out);
         if (keep && x->source_element == y->source_element &&
             g_cov.path_a.size() + g_cov.path_b.size() > kLongWalk) {
             g_cov.running_sums = true;
         }
-        if (keep && exact && x != y && x->record > 0 && y->record > 0) keep_sum(x, y, *out);
+        if (keep && exact && x != y && x->record > 0 && y->record > 0) keep_walked_sum(x, y, *out);
     }
     if (!steps.empty()) {
         // The paths in g_cov are those of the pair stepped down to, not of (a, b).
