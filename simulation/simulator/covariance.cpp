@@ -2,7 +2,6 @@
 #include "simulation/simulator/covariance.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -297,6 +296,78 @@ bool sums_kept() {
 // An entry from memory reads back from the file with the same values.
 bool reads_back(const ChainEntry& entry) { return entry.exact != 0; }
 
+// The term of two delays of the same element, read from their records straight (as
+// add_pair_term gives it for their entries).
+void add_record_term(const TransitionRecord* a, const TransitionRecord* b, double* sum) {
+    double c = static_cast<double>(a->delay_deviation) * b->delay_deviation;
+    if (!(c > SIM_CORRELATION_THRESHOLD)) return;
+    if (a->source_pin == b->source_pin && a->level == b->level) {
+        *sum += c;
+    } else {
+        *sum += c * element_timing_value(a->source_element, a->level, b->level);
+    }
+}
+
+// The records a walk in memory keeps on each path, and the pairs of them it pairs
+// directly (as same_element_terms).
+constexpr int kShortPath = 32;
+constexpr int kShortPairs = 256;
+
+// The walk of (a, b) while both chains run in memory down to their latest common
+// transition and their paths are short, as nearly every walk is: the paths are kept as the
+// records themselves and their terms read from them straight, in the order of
+// common_history and same_element_terms, so the sum is the same to the bit. Only without
+// chip design, whose terms (tim_scratch_covariance) read the paths kept in g_cov, which are
+// left empty here. False, with nothing found, for any other walk: the whole walk is made.
+// *length receives the number of entries on the two paths, *exact whether every record met
+// reads back from the file as it is.
+bool walk_in_memory(TransitionRecord* a, TransitionRecord* b, PairSum* out, size_t* length, bool* exact) {
+    TransitionRecord* root = sim_run().root;
+    if (!a || !b || a == root || b == root) return false;
+    TransitionRecord* path_a[kShortPath];
+    TransitionRecord* path_b[kShortPath];
+    int na = 0;
+    int nb = 0;
+    bool all_exact = true;
+    for (;;) {
+        // The next record of each chain is asked for while this step runs (common_history).
+        __builtin_prefetch(a->cause);
+        __builtin_prefetch(b->cause);
+        if (a == b || (a->record > 0 && a->record == b->record)) break;
+        bool from_a = chain_order(a->record) >= chain_order(b->record);
+        TransitionRecord*& r = from_a ? a : b;
+        int& n = from_a ? na : nb;
+        if (n == kShortPath) return false;
+        (from_a ? path_a : path_b)[n++] = r;
+        all_exact = all_exact && r->file_exact != 0;
+        TransitionRecord* cause = r->cause;
+        if (!cause || cause == root) return false;   // it leaves memory, or has no common transition
+        r = cause;
+    }
+    bool correlation = !sim_run().params.correlation_off;
+    if (correlation && na * nb > kShortPairs) return false;
+    double sum = 0.0;
+    if (correlation) {
+        for (int i = na; i-- > 0;) {
+            const TransitionRecord* x = path_a[i];
+            if (!(x->delay_deviation > 0.0f)) continue;
+            for (int j = 0; j < nb; ++j) {
+                const TransitionRecord* y = path_b[j];
+                if (y->source_element == x->source_element && y->delay_deviation > 0.0f) add_record_term(x, y, &sum);
+            }
+        }
+    }
+    g_cov.path_a.clear();
+    g_cov.path_b.clear();
+    out->terms = sum;
+    out->found = true;
+    out->common_element = a->source_element;
+    out->common_variance = a->variance;
+    *length = static_cast<size_t>(na + nb);
+    *exact = all_exact && a->file_exact != 0;
+    return true;
+}
+
 // The whole walk of (a, b): paths and common transition in g_cov. True when every record
 // it met in memory reads back from the file as it is.
 bool walk_pair(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
@@ -396,9 +467,12 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
             (x->source_element == y->source_element || g_cov.running_sums)) {
             __builtin_prefetch(&tim_kept_sum(y), 1);
         }
-        exact = walk_pair(x, y, out);
-        if (keep && x->source_element == y->source_element &&
-            g_cov.path_a.size() + g_cov.path_b.size() > kLongWalk) {
+        size_t length = 0;
+        if (sim_run().params.chip_design || !walk_in_memory(x, y, out, &length, &exact)) {
+            exact = walk_pair(x, y, out);
+            length = g_cov.path_a.size() + g_cov.path_b.size();
+        }
+        if (keep && x->source_element == y->source_element && length > kLongWalk) {
             g_cov.running_sums = true;
         }
         if (keep && exact && x != y && x->record > 0 && y->record > 0) keep_walked_sum(x, y, *out);
@@ -489,14 +563,6 @@ double tim_transition_covariance(Element* e, int, TransitionRecord* a, Transitio
     }
     if (!params.correlation_off) sum += walk.terms;
     return 2.0 * sum;
-}
-
-bool tim_same_as_written(const TransitionRecord* r, int32_t cause, int32_t element, int16_t output_pin,
-                         uint8_t level, float delay_deviation, float variance) {
-    return r->cause_record == cause && r->source_element == element && r->source_pin == output_pin &&
-           r->level == level &&
-           std::bit_cast<uint32_t>(r->delay_deviation) == std::bit_cast<uint32_t>(delay_deviation) &&
-           std::bit_cast<uint32_t>(r->variance) == std::bit_cast<uint32_t>(variance);
 }
 
 void tim_note_written(TransitionRecord* r, bool exact, const SignalProcess* previous) {
