@@ -2,6 +2,7 @@
 #include "simulation/simulator/covariance.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -563,6 +564,14 @@ double tim_transition_covariance(Element* e, int, TransitionRecord* a, Transitio
     }
     if (!params.correlation_off) sum += walk.terms;
     return 2.0 * sum;
+}
+
+bool tim_same_as_written(const TransitionRecord* r, int32_t cause, int32_t element, int16_t output_pin,
+                         uint8_t level, float delay_deviation, float variance) {
+    return r->cause_record == cause && r->source_element == element && r->source_pin == output_pin &&
+           r->level == level &&
+           std::bit_cast<uint32_t>(r->delay_deviation) == std::bit_cast<uint32_t>(delay_deviation) &&
+           std::bit_cast<uint32_t>(r->variance) == std::bit_cast<uint32_t>(variance);
 }
 
 void tim_note_written(TransitionRecord* r, bool exact, const SignalProcess* previous) {

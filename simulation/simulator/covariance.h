@@ -6,7 +6,6 @@
 // file by the records' back references (the read hook of the run).
 #pragma once
 
-#include <bit>
 #include <cstdint>
 
 #include "simulation/common/queue_record.h"
@@ -41,12 +40,8 @@ inline bool tim_sums_may_be_kept() {
 // memory: its cause, element, output pin, level, delay deviation and variance as written.
 // Asked with the values themselves before the write, and only while sums may be kept:
 // read back from the record written, they would wait for the write's stores.
-inline bool tim_same_as_written(const TransitionRecord* r, int32_t cause, int32_t element, int16_t output_pin,
-                                uint8_t level, float delay_deviation, float variance) {
-    return r->cause_record == cause && r->source_element == element && r->source_pin == output_pin &&
-           r->level == level && std::bit_cast<uint32_t>(r->delay_deviation) == std::bit_cast<uint32_t>(delay_deviation) &&
-           std::bit_cast<uint32_t>(r->variance) == std::bit_cast<uint32_t>(variance);
-}
+bool tim_same_as_written(const TransitionRecord* r, int32_t cause, int32_t element, int16_t output_pin,
+                         uint8_t level, float delay_deviation, float variance);
 // Notes, for a record just written, whether reading it back gives the record's own values:
 // `exact` when the file gives back what was written (the write hook says so) and that was
 // the record's own (tim_same_as_written); only while the covariance walks may keep their
