@@ -49,8 +49,8 @@ struct CovarianceState {
     // The sum of the last walk of transitions of two different elements while no line is
     // walked (running_sums clear), as it would be kept on its later record: such a pair is
     // mostly asked for once, and the table of sums by slot, far from the records, would be
-    // written for every walk. Asked again at once (both outputs of a gate merging the same
-    // race), it is found here.
+    // written for every walk. A pair asked again at once (such as by the two outputs of a
+    // gate that merge a race with the same input) is found here.
     TransitionRecord* last_pair_owner;
     KeptSum last_pair;
 };
