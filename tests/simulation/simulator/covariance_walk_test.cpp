@@ -168,10 +168,23 @@ TEST_F(CovarianceWalk, TheSumOfTwoDifferentElementsIsKeptBySlotOnlyWhileLinesAre
     chains.path_b[1]->delay_deviation *= 2.0f;
     ASSERT_NE(chains.expected(), expected);
     EXPECT_EQ(tim_transition_covariance(e, 1, chains.a, chains.b), expected);
+    // The same later transition with another partner is walked: with the common transition
+    // itself there are no terms, only its variance.
+    EXPECT_EQ(tim_transition_covariance(e, 1, chains.common, chains.b), 2.0 * chains.common->variance);
     // Another pair is walked.
     Chains other({3, 6}, {6, 7}, false, 1);
     EXPECT_EQ(tim_transition_covariance(e, 1, other.a, other.b), other.expected());
     EXPECT_EQ(other.b->has_kept_sum, 0);
+    // A later transition made in the same place (a new record number) with the same partner
+    // is walked too: the U6 deviations changed since give another sum.
+    ASSERT_EQ(other.path_a[1]->source_element, 6);
+    ASSERT_EQ(other.path_b[0]->source_element, 6);
+    double other_expected = other.expected();
+    other.path_a[1]->delay_deviation *= 2.0f;
+    other.path_b[0]->delay_deviation *= 2.0f;
+    ASSERT_NE(other.expected(), other_expected);
+    other.b->record = 99;
+    EXPECT_EQ(tim_transition_covariance(e, 1, other.a, other.b), other.expected());
 
     // Once lines are walked, the sum is kept by slot for the walks that step down to it.
     tim_expect_line_walks();
