@@ -46,6 +46,13 @@ struct CovarianceState {
     // Path b's entries by element (reused; every entry -1 between walks).
     std::vector<int32_t> first_of;
     std::vector<int32_t> next_of;
+    // The sum of the last walk of transitions of two different elements while no line is
+    // walked (running_sums clear), as it would be kept on its later record: such a pair is
+    // mostly asked for once, and the table of sums by slot, far from the records, would be
+    // written for every walk. A pair asked again at once (such as by the two outputs of a
+    // gate that merge a race with the same input) is found here.
+    TransitionRecord* last_pair_owner;
+    KeptSum last_pair;
 };
 
 CovarianceState g_cov;
@@ -290,6 +297,78 @@ bool sums_kept() {
 // An entry from memory reads back from the file with the same values.
 bool reads_back(const ChainEntry& entry) { return entry.exact != 0; }
 
+// The term of two delays of the same element, read from their records straight (as
+// add_pair_term gives it for their entries).
+void add_record_term(const TransitionRecord* a, const TransitionRecord* b, double* sum) {
+    double c = static_cast<double>(a->delay_deviation) * b->delay_deviation;
+    if (!(c > SIM_CORRELATION_THRESHOLD)) return;
+    if (a->source_pin == b->source_pin && a->level == b->level) {
+        *sum += c;
+    } else {
+        *sum += c * element_timing_value(a->source_element, a->level, b->level);
+    }
+}
+
+// The records a walk in memory keeps on each path, and the pairs of them it pairs
+// directly (as same_element_terms).
+constexpr int kShortPath = 32;
+constexpr int kShortPairs = 256;
+
+// The walk of (a, b) while both chains run in memory down to their latest common
+// transition and their paths are short, as nearly every walk is: the paths are kept as the
+// records themselves and their terms read from them straight, in the order of
+// common_history and same_element_terms, so the sum is the same to the bit. Only without
+// chip design, whose terms (tim_scratch_covariance) read the paths kept in g_cov, which are
+// left empty here. False, with nothing found, for any other walk: the whole walk is made.
+// *length receives the number of entries on the two paths, *exact whether every record met
+// reads back from the file as it is.
+bool walk_in_memory(TransitionRecord* a, TransitionRecord* b, PairSum* out, size_t* length, bool* exact) {
+    TransitionRecord* root = sim_run().root;
+    if (!a || !b || a == root || b == root) return false;
+    TransitionRecord* path_a[kShortPath];
+    TransitionRecord* path_b[kShortPath];
+    int na = 0;
+    int nb = 0;
+    bool all_exact = true;
+    for (;;) {
+        // The next record of each chain is asked for while this step runs (common_history).
+        __builtin_prefetch(a->cause);
+        __builtin_prefetch(b->cause);
+        if (a == b || (a->record > 0 && a->record == b->record)) break;
+        bool from_a = chain_order(a->record) >= chain_order(b->record);
+        TransitionRecord*& r = from_a ? a : b;
+        int& n = from_a ? na : nb;
+        if (n == kShortPath) return false;
+        (from_a ? path_a : path_b)[n++] = r;
+        all_exact = all_exact && r->file_exact != 0;
+        TransitionRecord* cause = r->cause;
+        if (!cause || cause == root) return false;   // it leaves memory, or has no common transition
+        r = cause;
+    }
+    bool correlation = !sim_run().params.correlation_off;
+    if (correlation && na * nb > kShortPairs) return false;
+    double sum = 0.0;
+    if (correlation) {
+        for (int i = na; i-- > 0;) {
+            const TransitionRecord* x = path_a[i];
+            if (!(x->delay_deviation > 0.0f)) continue;
+            for (int j = 0; j < nb; ++j) {
+                const TransitionRecord* y = path_b[j];
+                if (y->source_element == x->source_element && y->delay_deviation > 0.0f) add_record_term(x, y, &sum);
+            }
+        }
+    }
+    g_cov.path_a.clear();
+    g_cov.path_b.clear();
+    out->terms = sum;
+    out->found = true;
+    out->common_element = a->source_element;
+    out->common_variance = a->variance;
+    *length = static_cast<size_t>(na + nb);
+    *exact = all_exact && a->file_exact != 0;
+    return true;
+}
+
 // The whole walk of (a, b): paths and common transition in g_cov. True when every record
 // it met in memory reads back from the file as it is.
 bool walk_pair(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
@@ -316,15 +395,41 @@ bool steps_down(TransitionRecord* x, TransitionRecord* y) {
     return owner && owner->loop_free;
 }
 
-void keep_sum(TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
-    y->has_kept_sum = 1;
-    KeptSum& kept = tim_kept_sum(y);
+void fill_sum(KeptSum& kept, TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
     kept.owner = y->record;
     kept.partner = x->record;
     kept.terms = sum.terms;
     kept.common = sum.found ? 1 : 0;
     kept.common_element = sum.common_element;
     kept.common_variance = sum.common_variance;
+}
+
+void keep_sum(TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
+    y->has_kept_sum = 1;
+    fill_sum(tim_kept_sum(y), x, y, sum);
+}
+
+// The sum of a pair that a walk has found: of transitions of one element it is kept by
+// slot, where the walks of the transitions they cause step down to it; of two different
+// elements only while lines are walked (running_sums), else as the last such pair.
+void keep_walked_sum(TransitionRecord* x, TransitionRecord* y, const PairSum& sum) {
+    if (x->source_element == y->source_element || g_cov.running_sums) {
+        keep_sum(x, y, sum);
+    } else {
+        g_cov.last_pair_owner = y;
+        fill_sum(g_cov.last_pair, x, y, sum);
+    }
+}
+
+// The sum kept for (x, y), or null.
+const KeptSum* kept_sum_of(const TransitionRecord* x, const TransitionRecord* y) {
+    if (x->record <= 0 || y->record <= 0) return nullptr;
+    // The table of sums is read only for a record that has one kept.
+    const KeptSum* sum = y->has_kept_sum ? &tim_kept_sum(y) : nullptr;
+    if (sum && sum->owner == y->record && sum->partner == x->record) return sum;
+    sum = &g_cov.last_pair;
+    if (g_cov.last_pair_owner == y && sum->owner == y->record && sum->partner == x->record) return sum;
+    return nullptr;
 }
 
 // The entries of a walk past which sums are kept as the transitions are written
@@ -341,9 +446,7 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
     bool kept = false;
     if (keep) {
         for (;;) {
-            // The table of sums is read only for a record that has one kept.
-            const KeptSum* sum = y->has_kept_sum ? &tim_kept_sum(y) : nullptr;
-            if (sum && x->record > 0 && y->record > 0 && sum->owner == y->record && sum->partner == x->record) {
+            if (const KeptSum* sum = kept_sum_of(x, y)) {
                 out->terms = sum->terms;
                 out->found = sum->common != 0;
                 out->common_element = sum->common_element;
@@ -361,13 +464,19 @@ void pair_sum(TransitionRecord* a, TransitionRecord* b, PairSum* out) {
     if (!kept) {
         // The sum will mostly be kept on y: its entry, far from the records, is asked for
         // while the chains are walked.
-        if (keep && x != y && x->record > 0 && y->record > 0) __builtin_prefetch(&tim_kept_sum(y), 1);
-        exact = walk_pair(x, y, out);
-        if (keep && x->source_element == y->source_element &&
-            g_cov.path_a.size() + g_cov.path_b.size() > kLongWalk) {
+        if (keep && x != y && x->record > 0 && y->record > 0 &&
+            (x->source_element == y->source_element || g_cov.running_sums)) {
+            __builtin_prefetch(&tim_kept_sum(y), 1);
+        }
+        size_t length = 0;
+        if (sim_run().params.chip_design || !walk_in_memory(x, y, out, &length, &exact)) {
+            exact = walk_pair(x, y, out);
+            length = g_cov.path_a.size() + g_cov.path_b.size();
+        }
+        if (keep && x->source_element == y->source_element && length > kLongWalk) {
             g_cov.running_sums = true;
         }
-        if (keep && exact && x != y && x->record > 0 && y->record > 0) keep_sum(x, y, *out);
+        if (keep && exact && x != y && x->record > 0 && y->record > 0) keep_walked_sum(x, y, *out);
     }
     if (!steps.empty()) {
         // The paths in g_cov are those of the pair stepped down to, not of (a, b).

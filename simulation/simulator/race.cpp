@@ -208,6 +208,9 @@ int tim_resolve_race(Element* e, int pin, int input_pin, TimRaceForm form) {
     SignalProcess* n = elem_newest(e, pin);
     SignalProcess* in = elem_newest(e, input_pin);
     if (!n || !in || !tim_is_pending(n) || !n->transition || !in->transition) return 0;
+    // A merge asks at its end whether the output's transition before is still pending: that
+    // process was last used a whole wave ago, and is asked for now, ahead of the walk.
+    if (n->previous) __builtin_prefetch(n->previous);
     int trigger = n->transition->trigger_pin;
     if (trigger == 0 || trigger == input_pin || !elem_has_pin(e, trigger)) return 0;
     Element* feed_a = e->peer_element[elem_pin_index(e, trigger)];
