@@ -1,32 +1,108 @@
 // The process scheduler: the sequencing set of event notices and its operations.
 #include "simulation/simulator/sqs.h"
 
-#include <map>
-#include <memory_resource>
-
 #include "base/mem.h"
 #include "simulation/simulator/sim_error.h"
 
 namespace {
 
 SqsState g_sqs{};
-// The last notice of every time in the SQS, by time: a search by time is one look-up
+
+// The last notice of every time in the SQS, in time order: a search by time is one look-up
 // wherever the new notice lands, however many notices are pending (a propagation with race
 // calculations on schedules its transitions at times spread over the whole set).
-std::pmr::unsynchronized_pool_resource g_index_memory;
-using TimeIndex = std::pmr::map<double, EventNotice*>;
-TimeIndex g_last_of_time{&g_index_memory};
-// The entry of the time last scheduled at or searched (valid while `g_recent_valid`): a
-// wave of transitions puts most of its notices at one time, and then neither the search nor
-// the keeping of the index descends the tree.
-TimeIndex::iterator g_recent;
-bool g_recent_valid = false;
+//
+// The set rarely holds more than a few distinct times (a wave of transitions puts most of its
+// notices at one time, a gate's delay or a connection's beyond the current one), and new times
+// appear behind the current one while the earliest leave at the front. So the entries lie in
+// a ring buffer, earliest first: a time is found by halving, the earliest leaves by a step of
+// the start, and a time entering or leaving inside moves the entries on its shorter side.
+struct TimeEntry {
+    double time;
+    EventNotice* last;   // the last notice of that time in the SQS
+};
+struct TimeIndex {
+    TimeEntry* slots = nullptr;
+    uint32_t mask = 0;       // capacity - 1 (a power of two)
+    uint32_t start = 0;      // slot of the earliest time
+    uint32_t count = 0;
+    // The slot of the time scheduled at or searched last; valid while `recent_valid` (a wave
+    // of transitions puts most of its notices at one time, and then no search is needed).
+    uint32_t recent = 0;
+    bool recent_valid = false;
+};
+TimeIndex g_index;
 
-// The index entry of `time`: the recent one when it is of that time, else a search.
-TimeIndex::iterator entry_of(double time) {
-    if (g_recent_valid && g_recent->first == time) return g_recent;
-    return g_last_of_time.find(time);
+uint32_t slot_of(uint32_t position) { return (g_index.start + position) & g_index.mask; }
+TimeEntry& entry_at(uint32_t position) { return g_index.slots[slot_of(position)]; }
+
+// The number of times not after `time` (the position of the first time after it).
+uint32_t times_not_after(double time) {
+    uint32_t low = 0;
+    uint32_t high = g_index.count;
+    while (low < high) {
+        uint32_t middle = (low + high) / 2;
+        if (time < entry_at(middle).time) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    return low;
 }
+
+// The slot of the entry of `time`, which is in the index: the recent one when it is of that
+// time, else a search.
+uint32_t slot_of_time(double time) {
+    if (g_index.recent_valid && g_index.slots[g_index.recent].time == time) return g_index.recent;
+    return slot_of(times_not_after(time) - 1);
+}
+
+// Doubles the ring buffer, its entries laid from slot 0 on.
+void widen_index() {
+    uint32_t capacity = g_index.slots ? (g_index.mask + 1) * 2 : 16;
+    auto* slots = static_cast<TimeEntry*>(mem_alloc(capacity * sizeof(TimeEntry)));
+    if (!slots) sim_error_procedure("Not enough memory. Cannot proceed.");
+    for (uint32_t i = 0; i < g_index.count; ++i) slots[i] = entry_at(i);
+    if (g_index.slots) mem_dispose(g_index.slots);
+    g_index.slots = slots;
+    g_index.mask = capacity - 1;
+    g_index.start = 0;
+    g_index.recent_valid = false;
+}
+
+// Enters a time at `position` (the entries from there on move one later); returns its slot,
+// which becomes the recent one.
+uint32_t insert_time(uint32_t position, double time, EventNotice* last) {
+    if (g_index.count == (g_index.slots ? g_index.mask + 1 : 0)) widen_index();
+    if (position < g_index.count - position) {
+        g_index.start = (g_index.start - 1) & g_index.mask;
+        for (uint32_t i = 0; i < position; ++i) entry_at(i) = entry_at(i + 1);
+    } else {
+        for (uint32_t i = g_index.count; i > position; --i) entry_at(i) = entry_at(i - 1);
+    }
+    g_index.count += 1;
+    uint32_t slot = slot_of(position);
+    g_index.slots[slot] = TimeEntry{time, last};
+    g_index.recent = slot;
+    g_index.recent_valid = true;
+    return slot;
+}
+
+// Removes the entry in `slot`; the entries on its shorter side close the gap.
+void erase_time(uint32_t slot) {
+    uint32_t position = (slot - g_index.start) & g_index.mask;
+    uint32_t behind = g_index.count - 1 - position;
+    if (position <= behind) {
+        for (uint32_t i = position; i > 0; --i) entry_at(i) = entry_at(i - 1);
+        g_index.start = (g_index.start + 1) & g_index.mask;
+    } else {
+        for (uint32_t i = position; i < g_index.count - 1; ++i) entry_at(i) = entry_at(i + 1);
+    }
+    g_index.count -= 1;
+    g_index.recent_valid = false;
+}
+
 // The SQS is a ring with a head. Its steps are written out here, on the same links as the
 // ring lists of base/ring.h, because every event takes several of them: a neighbour is
 // told from the head by its address, so that finding none touches no other notice.
@@ -65,12 +141,12 @@ void index_linked(EventNotice* n) {
     }
     n->last = 1;
     EventNotice* previous = previous_notice(n);
-    if (previous && previous->time == n->time) previous->last = 0;
-    if (g_recent_valid && g_recent->first == n->time) {
-        g_recent->second = n;
+    if (previous && previous->time == n->time) {
+        previous->last = 0;
+        g_index.slots[slot_of_time(n->time)].last = n;
     } else {
-        g_recent = g_last_of_time.insert_or_assign(n->time, n).first;
-        g_recent_valid = true;
+        // n is the only notice of its time, and every notice in front of it is earlier.
+        insert_time(previous ? times_not_after(n->time) : 0, n->time, n);
     }
 }
 
@@ -79,13 +155,12 @@ void index_unlinking(EventNotice* n) {
     if (!n->last) return;
     n->last = 0;
     EventNotice* previous = previous_notice(n);
-    auto it = entry_of(n->time);
+    uint32_t slot = slot_of_time(n->time);
     if (previous && previous->time == n->time) {
         previous->last = 1;
-        it->second = previous;
+        g_index.slots[slot].last = previous;
     } else {
-        if (g_recent_valid && it == g_recent) g_recent_valid = false;
-        g_last_of_time.erase(it);
+        erase_time(slot);
     }
 }
 
@@ -135,22 +210,34 @@ double earliest_time(double time) {
 
 // Links n after every notice of a time not after its own (at the front when there is none).
 void link_by_time(EventNotice* n) {
-    if (g_recent_valid && g_recent->first == n->time) {
-        link_after(n, g_recent->second);
-    } else {
-        auto it = g_last_of_time.upper_bound(n->time);
-        if (it == g_last_of_time.begin()) {
-            link_after(n, g_sqs.sqs);
-        } else {
-            --it;
-            link_after(n, it->second);
-            if (it->first == n->time) {
-                g_recent = it;
-                g_recent_valid = true;
-            }
-        }
+    double time = n->time;
+    if (g_index.recent_valid && g_index.slots[g_index.recent].time == time) {
+        TimeEntry& entry = g_index.slots[g_index.recent];
+        link_after(n, entry.last);
+        entry.last->last = 0;
+        entry.last = n;
+        n->last = 1;
+        return;
     }
-    index_linked(n);
+    uint32_t position = times_not_after(time);
+    if (position == 0) {
+        link_after(n, g_sqs.sqs);
+        n->last = 1;
+        insert_time(0, time, n);
+        return;
+    }
+    uint32_t slot = slot_of(position - 1);
+    TimeEntry& entry = g_index.slots[slot];
+    link_after(n, entry.last);
+    n->last = 1;
+    if (entry.time == time) {
+        entry.last->last = 0;
+        entry.last = n;
+        g_index.recent = slot;
+        g_index.recent_valid = true;
+    } else {
+        insert_time(position, time, n);
+    }
 }
 
 // Links n by its time, after every notice of equal time (a time before the current
@@ -318,8 +405,8 @@ void sqs_run() {
 
 void sqs_reset_for_tests() {
     // The notices in the SQS belong to their processes.
-    g_last_of_time.clear();
-    g_recent_valid = false;
+    if (g_index.slots) mem_dispose(g_index.slots);
+    g_index = TimeIndex{};
     if (g_sqs.sqs) mem_dispose(g_sqs.sqs);
     if (g_sqs.control) mem_delete(g_sqs.control);
     g_sqs = SqsState{};
