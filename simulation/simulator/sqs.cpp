@@ -155,8 +155,12 @@ void index_unlinking(EventNotice* n) {
     if (!n->last) return;
     n->last = 0;
     EventNotice* previous = previous_notice(n);
+    if (!previous) {
+        erase_time(g_index.start);   // the first notice, alone at the earliest time
+        return;
+    }
     uint32_t slot = slot_of_time(n->time);
-    if (previous && previous->time == n->time) {
+    if (previous->time == n->time) {
         previous->last = 1;
         g_index.slots[slot].last = previous;
     } else {
@@ -267,9 +271,11 @@ void sqs_schedule(Process* p, double time) {
     if (!p || p->notice || p->terminated) return;
     // A time that is not a number counts as now; it must not break the order of the set.
     if (!(time >= g_sqs.now)) time = g_sqs.now;
+    // The first notice, the current process's while it is in the set, is of time now: no
+    // notice may be linked in front of it.
     EventNotice* n = take_notice(p);
     n->time = time;
-    insert_by_time(n);
+    link_by_time(n);
 }
 
 SqsSwitch sqs_activate(SqsActivation how, Process* x, SqsWhere where, double time, Process* y) {
