@@ -4,9 +4,11 @@
 #include "base/mem.h"
 #include "simulation/simulator/sim_error.h"
 
+SqsState g_sqs_state{};
+
 namespace {
 
-SqsState g_sqs{};
+SqsState& g_sqs = g_sqs_state;
 
 // The last notice of every time in the SQS, in time order: a search by time is one look-up
 // wherever the new notice lands, however many notices are pending (a propagation with race
@@ -253,7 +255,6 @@ void insert_by_time(EventNotice* n) {
 
 }  // namespace
 
-SqsState& sqs_state() { return g_sqs; }
 
 void sqs_init(void (*control_actions)(Process* p)) {
     g_sqs.sqs = ring_new();
@@ -395,9 +396,6 @@ Process* sqs_next_process_prefetched(Process* p, Process** after) {
     return next->process;
 }
 
-Process* sqs_current() { return g_sqs.current; }
-Process* sqs_control() { return g_sqs.control; }
-double sqs_now() { return g_sqs.now; }
 
 void sqs_step() {
     Process* p = g_sqs.current;
