@@ -1,6 +1,7 @@
 // The scheduler alone: order of notices, activation modes, hold, cancel, passivate, fatal ends.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <map>
@@ -323,6 +324,122 @@ TEST_F(Scheduler, NoticesOfATimeStayInOrderAsOthersComeAndGo) {
     EXPECT_EQ(order(), "A D E C F B");
     run_processes(4);
     EXPECT_EQ(g_log, (std::vector<std::string>{"A", "D", "E", "F"}));
+}
+
+// Many processes at many times, against a plain model of the order: a notice runs after every
+// notice of an earlier time and after every notice of its own time that entered before it.
+// The set keeps the last notice of each time in a ring buffer that widens past sixteen times,
+// moves the times on either side of one entering or leaving, and steps its start as the
+// earliest time runs out; each of those must keep the order and the times' last notices.
+struct ModelEntry {
+    double time;
+    long entered;   // insertion counter: the order among equal times
+    Process* p;
+};
+
+class OrderModel {
+public:
+    void enter(Process* p, double time) {
+        leave(p);
+        entries_.push_back(ModelEntry{time, counter_++, p});
+    }
+    void leave(Process* p) {
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].p == p) {
+                entries_.erase(entries_.begin() + static_cast<long>(i));
+                return;
+            }
+        }
+    }
+    std::vector<ModelEntry> sorted() const {
+        std::vector<ModelEntry> out = entries_;
+        std::sort(out.begin(), out.end(), [](const ModelEntry& a, const ModelEntry& b) {
+            return a.time != b.time ? a.time < b.time : a.entered < b.entered;
+        });
+        return out;
+    }
+    size_t size() const { return entries_.size(); }
+
+private:
+    std::vector<ModelEntry> entries_;
+    long counter_ = 0;
+};
+
+// The processes of the SQS front to back with their times, as the scheduler's own walk gives
+// them.
+std::vector<std::pair<Process*, double>> walk() {
+    std::vector<std::pair<Process*, double>> out;
+    for (Process* p = sqs_current(); p; p = sqs_next_process(p)) out.emplace_back(p, sqs_evtime(p));
+    return out;
+}
+
+void just_passivate(Process*) { sqs_passivate(); }
+
+TEST_F(Scheduler, ManyTimesComingAndGoingKeepTheOrderOfAModel) {
+    constexpr int kProcesses = 120;
+    std::vector<Process> procs(kProcesses);
+    for (Process& p : procs) sqs_init_process(&p, just_passivate, 2);
+    OrderModel model;
+    sqs_step();   // the control process goes far ahead, behind every time used here
+    model.enter(sqs_control(), 1e12);
+    uint32_t seed = 12345;
+    auto random = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    size_t most = 0;
+    for (int round = 0; round < 4000; ++round) {
+        // A phase of growth, then one of draining, so that the set holds up to about a hundred
+        // times and empties down to the control process again, the start stepping round.
+        bool growing = (round / 500) % 2 == 0;
+        Process* p = &procs[random(kProcesses)];
+        double time = sqs_now() + 0.25 * random(97);
+        uint32_t action = random(10);
+        std::string what;
+        if (action < (growing ? 6u : 2u)) {
+            what = "schedule";
+            if (sqs_idle(p)) {
+                sqs_schedule(p, time);
+                model.enter(p, time);
+            }
+        } else if (action < 7) {
+            what = "reactivate";
+            double at = time - 5.0;   // now and then before now: it counts as now
+            double now = sqs_now();
+            sqs_activate(SQS_REACTIVATE, p, SQS_AT, at, nullptr);
+            model.enter(p, std::max(at, now));
+        } else if (action < 8) {
+            what = "cancel";
+            if (!sqs_idle(p)) {
+                sqs_cancel(p);
+                model.leave(p);
+            }
+        } else if (sqs_current() != sqs_control()) {
+            Process* current = sqs_current();
+            if (action == 8) {
+                what = "hold";
+                double delay = 0.25 * random(9);
+                double now = sqs_now();
+                sqs_hold(delay);
+                model.enter(current, now + delay);
+            } else {
+                what = "run";
+                sqs_step();
+                model.leave(current);
+            }
+        }
+        std::vector<ModelEntry> expected = model.sorted();
+        std::vector<std::pair<Process*, double>> actual = walk();
+        ASSERT_EQ(actual.size(), expected.size()) << "round " << round << " " << what;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(actual[i].first, expected[i].p) << "round " << round << " " << what << " place " << i;
+            ASSERT_EQ(actual[i].second, expected[i].time) << "round " << round << " " << what << " place " << i;
+        }
+        ASSERT_EQ(sqs_now(), expected.front().time) << "round " << round << " " << what;
+        most = std::max(most, model.size());
+    }
+    EXPECT_GT(most, 60u);   // the index widened several times
+    for (Process& p : procs) sqs_cancel(&p);
 }
 
 // An actions procedure resumes at the state it stored before each hold.
