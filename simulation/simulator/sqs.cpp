@@ -152,9 +152,9 @@ void index_linked(EventNotice* n) {
     }
 }
 
-// Keeps the time index before n leaves the SQS (or its time changes).
-void index_unlinking(EventNotice* n) {
-    if (!n->last) return;
+// Keeps the time index before n, the last notice of its time, leaves the SQS (or its time
+// changes).
+[[gnu::noinline]] void index_unlinking_last(EventNotice* n) {
     n->last = 0;
     EventNotice* previous = previous_notice(n);
     if (!previous) {
@@ -168,6 +168,12 @@ void index_unlinking(EventNotice* n) {
     } else {
         erase_time(slot);
     }
+}
+
+// Keeps the time index before n leaves the SQS (or its time changes): only the last notice
+// of a time is in it.
+void index_unlinking(EventNotice* n) {
+    if (n->last) index_unlinking_last(n);
 }
 
 // Takes n out of the SQS.
