@@ -1,6 +1,8 @@
 // The process scheduler: the sequencing set of event notices and its operations.
 #include "simulation/simulator/sqs.h"
 
+#include <limits>
+
 #include "base/mem.h"
 #include "simulation/simulator/sim_error.h"
 
@@ -28,12 +30,15 @@ struct TimeIndex {
     uint32_t mask = 0;       // capacity - 1 (a power of two)
     uint32_t start = 0;      // slot of the earliest time
     uint32_t count = 0;
-    // The slot of the time scheduled at or searched last; valid while `recent_valid` (a wave
-    // of transitions puts most of its notices at one time, and then no search is needed).
+    // The slot of the time scheduled at or searched last: a wave of transitions puts most of
+    // its notices at one time, and then no search is needed. A slot holds the time of its
+    // entry, or no number while it is free, so the slot holds that time's entry exactly when
+    // its time is equal, however the entries moved since.
     uint32_t recent = 0;
-    bool recent_valid = false;
 };
 TimeIndex g_index;
+// A free slot: its time equals no time.
+constexpr TimeEntry kFree{std::numeric_limits<double>::quiet_NaN(), nullptr};
 
 uint32_t slot_of(uint32_t position) { return (g_index.start + position) & g_index.mask; }
 TimeEntry& entry_at(uint32_t position) { return g_index.slots[slot_of(position)]; }
@@ -56,7 +61,7 @@ uint32_t times_not_after(double time) {
 // The slot of the entry of `time`, which is in the index: the recent one when it is of that
 // time, else a search.
 uint32_t slot_of_time(double time) {
-    if (g_index.recent_valid && g_index.slots[g_index.recent].time == time) return g_index.recent;
+    if (g_index.slots[g_index.recent].time == time) return g_index.recent;
     return slot_of(times_not_after(time) - 1);
 }
 
@@ -65,12 +70,12 @@ void widen_index() {
     uint32_t capacity = g_index.slots ? (g_index.mask + 1) * 2 : 16;
     auto* slots = static_cast<TimeEntry*>(mem_alloc(capacity * sizeof(TimeEntry)));
     if (!slots) sim_error_procedure("Not enough memory. Cannot proceed.");
-    for (uint32_t i = 0; i < g_index.count; ++i) slots[i] = entry_at(i);
+    for (uint32_t i = 0; i < capacity; ++i) slots[i] = i < g_index.count ? entry_at(i) : kFree;
     if (g_index.slots) mem_dispose(g_index.slots);
     g_index.slots = slots;
     g_index.mask = capacity - 1;
     g_index.start = 0;
-    g_index.recent_valid = false;
+    g_index.recent = 0;
 }
 
 // Enters a time at `position` (the entries from there on move one later); returns its slot,
@@ -87,7 +92,6 @@ uint32_t insert_time(uint32_t position, double time, EventNotice* last) {
     uint32_t slot = slot_of(position);
     g_index.slots[slot] = TimeEntry{time, last};
     g_index.recent = slot;
-    g_index.recent_valid = true;
     return slot;
 }
 
@@ -97,12 +101,13 @@ void erase_time(uint32_t slot) {
     uint32_t behind = g_index.count - 1 - position;
     if (position <= behind) {
         for (uint32_t i = position; i > 0; --i) entry_at(i) = entry_at(i - 1);
+        entry_at(0) = kFree;
         g_index.start = (g_index.start + 1) & g_index.mask;
     } else {
         for (uint32_t i = position; i < g_index.count - 1; ++i) entry_at(i) = entry_at(i + 1);
+        entry_at(g_index.count - 1) = kFree;
     }
     g_index.count -= 1;
-    g_index.recent_valid = false;
 }
 
 // The SQS is a ring with a head. Its steps are written out here, on the same links as the
@@ -223,7 +228,7 @@ double earliest_time(double time) {
 // Links n after every notice of a time not after its own (at the front when there is none).
 void link_by_time(EventNotice* n) {
     double time = n->time;
-    if (g_index.recent_valid && g_index.slots[g_index.recent].time == time) {
+    if (g_index.slots[g_index.recent].time == time) {
         TimeEntry& entry = g_index.slots[g_index.recent];
         link_after(n, entry.last);
         entry.last->last = 0;
@@ -246,7 +251,6 @@ void link_by_time(EventNotice* n) {
         entry.last->last = 0;
         entry.last = n;
         g_index.recent = slot;
-        g_index.recent_valid = true;
     } else {
         insert_time(position, time, n);
     }
@@ -264,6 +268,7 @@ void insert_by_time(EventNotice* n) {
 
 void sqs_init(void (*control_actions)(Process* p)) {
     g_sqs.sqs = ring_new();
+    if (!g_index.slots) widen_index();
     Process* control = mem_new<Process>();
     if (!g_sqs.sqs || !control) sim_error_procedure("Not enough memory. Cannot proceed.");
     sqs_init_process(control, control_actions, PROCESS_CONTROL);
