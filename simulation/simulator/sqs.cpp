@@ -202,19 +202,13 @@ void drop_notice(Process* p) {
     p->notice = nullptr;
 }
 
+// The first notice's process becomes current. It asks for nothing ahead: a signal
+// transition asks for the notices after its own as it begins (sqs_next_process_prefetched),
+// and asking again here, one further on, waited for a notice asked for only moments before.
 void make_first_current() {
     EventNotice* first = first_notice();
     g_sqs.current = first->process;
     g_sqs.now = first->time;
-    // With thousands of notices pending, the next ones are rarely in the cache: ask for the
-    // notice three ahead now, while this one runs, so that it has arrived when its turn
-    // comes (the nearer ones were asked for in the steps before; a notice is its process's
-    // first line).
-    EventNotice* one = next_notice(first);
-    if (!one) return;
-    EventNotice* two = next_notice(one);
-    if (!two) return;
-    __builtin_prefetch(two->next);
 }
 
 // The earliest time a new notice may take: the current notice's (the first one's when the
