@@ -259,7 +259,6 @@ void insert_by_time(EventNotice* n) {
 
 }  // namespace
 
-
 void sqs_init(void (*control_actions)(Process* p)) {
     g_sqs.sqs = ring_new();
     if (!g_index.slots) widen_index();
@@ -400,7 +399,6 @@ Process* sqs_next_process_prefetched(Process* p, Process** after) {
     }
     return next->process;
 }
-
 
 void sqs_step() {
     Process* p = g_sqs.current;
