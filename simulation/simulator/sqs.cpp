@@ -2,6 +2,9 @@
 #include "simulation/simulator/sqs.h"
 
 #include <limits>
+#include <map>
+#include <memory_resource>
+#include <new>
 
 #include "base/mem.h"
 #include "simulation/simulator/sim_error.h"
@@ -21,6 +24,10 @@ SqsState& g_sqs = g_sqs_state;
 // appear behind the current one while the earliest leave at the front. So the entries lie in
 // a ring buffer, earliest first: a time is found by halving, the earliest leaves by a step of
 // the start, and a time entering or leaving inside moves the entries on its shorter side.
+// A design whose delays are real numbers (type delays, load terms) may have thousands of
+// distinct times pending, where those moves would cost far more than a search: beyond
+// kRingMost times the entries move to a tree, and back to the ring when they fall to
+// kRingLeast.
 struct TimeEntry {
     double time;
     EventNotice* last;   // the last notice of that time in the SQS
@@ -39,6 +46,19 @@ struct TimeIndex {
 TimeIndex g_index;
 // A free slot: its time equals no time.
 constexpr TimeEntry kFree{std::numeric_limits<double>::quiet_NaN(), nullptr};
+constexpr uint32_t kRingMost = 64;
+constexpr uint32_t kRingLeast = 16;
+
+// The times while there are many: the ring is then empty (every slot free, so that the
+// recent slot matches no time) and `g_in_tree` is set.
+std::pmr::unsynchronized_pool_resource g_tree_memory;
+using TimeTree = std::pmr::map<double, EventNotice*>;
+TimeTree g_tree{&g_tree_memory};
+bool g_in_tree = false;
+// The entry of the time last scheduled at or searched in the tree (valid while
+// `g_tree_recent_valid`).
+TimeTree::iterator g_tree_recent;
+bool g_tree_recent_valid = false;
 
 uint32_t slot_of(uint32_t position) { return (g_index.start + position) & g_index.mask; }
 TimeEntry& entry_at(uint32_t position) { return g_index.slots[slot_of(position)]; }
@@ -78,6 +98,56 @@ void widen_index() {
     g_index.recent = 0;
 }
 
+// The tree's entry of `time`, which is in it: the recent one when it is of that time, else a
+// search.
+TimeTree::iterator tree_entry_of(double time) {
+    if (g_tree_recent_valid && g_tree_recent->first == time) return g_tree_recent;
+    return g_tree.find(time);
+}
+
+// Enters a time into the tree; it becomes the recent one.
+void tree_insert(double time, EventNotice* last) {
+    try {
+        g_tree_recent = g_tree.insert_or_assign(time, last).first;
+    } catch (const std::bad_alloc&) {
+        sim_error_procedure("Not enough memory. Cannot proceed.");
+    }
+    g_tree_recent_valid = true;
+}
+
+// Moves the ring's entries into the tree: the times have become many.
+[[gnu::noinline]] void move_to_tree() {
+    for (uint32_t i = 0; i < g_index.count; ++i) {
+        TimeEntry& entry = entry_at(i);
+        tree_insert(entry.time, entry.last);
+        entry = kFree;
+    }
+    g_index.count = 0;
+    g_index.start = 0;
+    g_index.recent = 0;
+    g_in_tree = true;
+}
+
+// Moves the tree's entries back into the ring (wide enough for them): the times are few
+// again.
+void move_to_ring() {
+    uint32_t i = 0;
+    for (const auto& [time, last] : g_tree) g_index.slots[i++] = TimeEntry{time, last};
+    g_index.count = i;
+    g_index.start = 0;
+    g_index.recent = 0;
+    g_tree.clear();
+    g_tree_recent_valid = false;
+    g_in_tree = false;
+}
+
+// Removes the tree's entry `it`.
+void tree_erase(TimeTree::iterator it) {
+    if (g_tree_recent_valid && it == g_tree_recent) g_tree_recent_valid = false;
+    g_tree.erase(it);
+    if (g_tree.size() <= kRingLeast) move_to_ring();
+}
+
 // Enters a time at `position` (the entries from there on move one later); returns its slot,
 // which becomes the recent one.
 uint32_t insert_time(uint32_t position, double time, EventNotice* last) {
@@ -93,6 +163,17 @@ uint32_t insert_time(uint32_t position, double time, EventNotice* last) {
     g_index.slots[slot] = TimeEntry{time, last};
     g_index.recent = slot;
     return slot;
+}
+
+// Enters a time that is not in the index: at `position` of the ring, or into the tree when
+// the times are many.
+void add_time(uint32_t position, double time, EventNotice* last) {
+    if (g_index.count >= kRingMost) move_to_tree();
+    if (g_in_tree) {
+        tree_insert(time, last);
+    } else {
+        insert_time(position, time, last);
+    }
 }
 
 // Removes the entry in `slot`; the entries on its shorter side close the gap.
@@ -150,10 +231,14 @@ void index_linked(EventNotice* n) {
     EventNotice* previous = previous_notice(n);
     if (previous && previous->time == n->time) {
         previous->last = 0;
-        g_index.slots[slot_of_time(n->time)].last = n;
+        if (g_in_tree) {
+            tree_entry_of(n->time)->second = n;
+        } else {
+            g_index.slots[slot_of_time(n->time)].last = n;
+        }
     } else {
         // n is the only notice of its time, and every notice in front of it is earlier.
-        insert_time(previous ? times_not_after(n->time) : 0, n->time, n);
+        add_time(previous && !g_in_tree ? times_not_after(n->time) : 0, n->time, n);
     }
 }
 
@@ -162,6 +247,16 @@ void index_linked(EventNotice* n) {
 [[gnu::noinline]] void index_unlinking_last(EventNotice* n) {
     n->last = 0;
     EventNotice* previous = previous_notice(n);
+    if (g_in_tree) {
+        auto it = tree_entry_of(n->time);
+        if (previous && previous->time == n->time) {
+            previous->last = 1;
+            it->second = previous;
+        } else {
+            tree_erase(it);
+        }
+        return;
+    }
     if (!previous) {
         erase_time(g_index.start);   // the first notice, alone at the earliest time
         return;
@@ -219,6 +314,33 @@ double earliest_time(double time) {
     return c && time < c->time ? c->time : time;
 }
 
+// link_by_time while the times are in the tree.
+[[gnu::noinline]] void link_by_time_in_tree(EventNotice* n) {
+    double time = n->time;
+    if (!(g_tree_recent_valid && g_tree_recent->first == time)) {
+        auto it = g_tree.upper_bound(time);
+        if (it == g_tree.begin()) {
+            link_after(n, g_sqs.sqs);
+            n->last = 1;
+            add_time(0, time, n);
+            return;
+        }
+        --it;
+        if (it->first != time) {
+            link_after(n, it->second);
+            n->last = 1;
+            add_time(0, time, n);
+            return;
+        }
+        g_tree_recent = it;
+        g_tree_recent_valid = true;
+    }
+    link_after(n, g_tree_recent->second);
+    g_tree_recent->second->last = 0;
+    g_tree_recent->second = n;
+    n->last = 1;
+}
+
 // Links n after every notice of a time not after its own (at the front when there is none).
 void link_by_time(EventNotice* n) {
     double time = n->time;
@@ -230,11 +352,15 @@ void link_by_time(EventNotice* n) {
         n->last = 1;
         return;
     }
+    if (g_in_tree) {
+        link_by_time_in_tree(n);
+        return;
+    }
     uint32_t position = times_not_after(time);
     if (position == 0) {
         link_after(n, g_sqs.sqs);
         n->last = 1;
-        insert_time(0, time, n);
+        add_time(0, time, n);
         return;
     }
     uint32_t slot = slot_of(position - 1);
@@ -246,7 +372,7 @@ void link_by_time(EventNotice* n) {
         entry.last = n;
         g_index.recent = slot;
     } else {
-        insert_time(position, time, n);
+        add_time(position, time, n);
     }
 }
 
@@ -414,6 +540,9 @@ void sqs_reset_for_tests() {
     // The notices in the SQS belong to their processes.
     if (g_index.slots) mem_dispose(g_index.slots);
     g_index = TimeIndex{};
+    g_tree.clear();
+    g_tree_recent_valid = false;
+    g_in_tree = false;
     if (g_sqs.sqs) mem_dispose(g_sqs.sqs);
     if (g_sqs.control) mem_delete(g_sqs.control);
     g_sqs = SqsState{};
