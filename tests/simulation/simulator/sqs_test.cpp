@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/mem.h"
 #include "simulation/simulator/sim_error.h"
 #include "simulation/simulator/sqs.h"
 
@@ -655,6 +656,16 @@ void terminated_current() {
     sqs_control()->terminated = 1;
     sqs_step();
 }
+// Sixteen distinct times fill the time index's first ring buffer; the seventeenth widens it,
+// and with the heap exhausted then the run stops with the system's message.
+void index_cannot_widen() {
+    stdout_to_stderr();
+    static Process procs[16];
+    for (Process& p : procs) sqs_init_process(&p, log_and_passivate, 2);
+    for (int i = 0; i < 15; ++i) sqs_schedule(&procs[i], 1.0 + i);   // with the control's 0
+    mem_fail_after(1);
+    sqs_schedule(&procs[15], 100.0);
+}
 
 struct FatalCase {
     void (*provoke)();
@@ -669,6 +680,7 @@ TEST_F(Scheduler, FatalConditionsStopWithTheirMessageAndAFailureCode) {
         {passivate_last, "Passivating last Process in SQS"},
         {evtime_of_idle, "Evtime of Idle Process"},
         {terminated_current, "Activation of Terminated Process"},
+        {index_cannot_widen, "Not enough memory. Cannot proceed."},
     };
     for (const FatalCase& c : cases) {
         std::string expected =
