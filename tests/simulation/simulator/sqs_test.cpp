@@ -428,6 +428,13 @@ TEST_F(Scheduler, ManyTimesComingAndGoingKeepTheOrderOfAModel) {
                 sqs_step();
                 model.leave(current);
             }
+        } else {
+            // Every process is behind the control process: it goes ahead again, or nothing
+            // before it would ever hold or run.
+            what = "control";
+            double now = sqs_now();
+            sqs_step();
+            model.enter(sqs_control(), now + 1e12);
         }
         std::vector<ModelEntry> expected = model.sorted();
         std::vector<std::pair<Process*, double>> actual = walk();
