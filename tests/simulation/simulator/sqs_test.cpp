@@ -670,6 +670,7 @@ void index_cannot_widen() {
     static Process procs[16];
     for (Process& p : procs) sqs_init_process(&p, log_and_passivate, 2);
     for (int i = 0; i < 15; ++i) sqs_schedule(&procs[i], 1.0 + i);   // with the control's 0
+    mem_enable_warnings(0);   // no low-memory warnings logged in the working directory
     mem_fail_after(1);
     sqs_schedule(&procs[15], 100.0);
 }
