@@ -1,7 +1,9 @@
 // Generated inverter chains, fanout trees and NAND/NOR trees for the simulator's benchmarks.
 #include "sim_gen.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -35,6 +37,45 @@ constexpr int kStartDelay = 100;
 const GateType kTypes[] = {{"!!!!!\"", "INV", 1, 9, 10, 0, "not"},
                            {"!!!!!#", "NAND2", 2, 12, 11, 0, "nand"},
                            {"!!!!!$", "NOR2", 2, 13, 10, 1, "nor"}};
+
+// With more than one inverter type, the inverters are spread over that many types of
+// real-numbered delays near the INV's: the waves then reach the gates at thousands of
+// distinct times, as in a design whose delays carry load and derating terms. The generated
+// types follow the three above as 3, 4, ...
+int g_inverter_types = 1;
+struct TypeText {
+    std::string key;
+    std::string name;
+    std::string rise;
+    std::string fall;
+    double rise_value;
+    double fall_value;
+};
+TypeText type_text(int type) {
+    if (type < 3) {
+        const GateType& t = kTypes[type];
+        return {t.key, t.name, std::to_string(t.rise), std::to_string(t.fall), double(t.rise), double(t.fall)};
+    }
+    int k = type - 3 + 1;
+    // Fractions of an irrational step: no two sums of a few of them along a path coincide.
+    double rise = 9.0 + std::fmod(k * 0.6180339887, 1.0);
+    double fall = 10.0 + std::fmod(k * 0.4142135624, 1.0);
+    char text[2][32];
+    std::snprintf(text[0], sizeof text[0], "%.6f", rise);
+    std::snprintf(text[1], sizeof text[1], "%.6f", fall);
+    std::string key = "!!!!";
+    key += static_cast<char>('A' + k / 26);
+    key += static_cast<char>('A' + k % 26);
+    return {key, "INV" + key.substr(4), text[0], text[1], std::atof(text[0]), std::atof(text[1])};
+}
+int type_count() { return 3 + (g_inverter_types > 1 ? g_inverter_types - 1 : 0); }
+const GateType& model_of(int type) { return kTypes[type < 3 ? type : INV]; }
+// The inverter type of the gate numbered `number`.
+int inverter_of(int number) {
+    if (g_inverter_types <= 1) return INV;
+    int k = static_cast<int>((static_cast<unsigned>(number) * 2654435761u) % static_cast<unsigned>(g_inverter_types));
+    return k == 0 ? INV : 3 + k - 1;
+}
 
 // A generated network: net 0 is IN, driven by the stimulus; every gate drives one net of
 // its own through its output pin 1 and reads its inputs -1, -2 from nets.
@@ -100,28 +141,29 @@ void write_library(const std::string& design) {
     // those of the Verilog netlist; the deviations keep the statistical timing at work.
     const std::vector<std::string> common = {" 0 0 0 0 0 0 0 0", " 0 0 0 0", " 1 0.5 0 0 1 0 0 1 0 1",
                                              " 0 0 0 5.0 0.5", " 0 0 0 1.0 0.0"};
-    auto group = [&](const GateType& t) {
+    auto group = [&](const GateType& t, const TypeText& x) {
         std::vector<std::string> g = {" " + std::to_string(t.inputs) + " 1 0 1 2 0 0",
-                                      " 0 0 0 " + std::to_string(t.rise) + " 1.5 0 0 0 " + std::to_string(t.fall) +
-                                          " 1.25"};
+                                      " 0 0 0 " + x.rise + " 1.5 0 0 0 " + x.fall + " 1.25"};
         g.insert(g.end(), common.begin(), common.end());
         return g;
     };
     LibFileBuilder par;
     par.with_amp = true;
     LibFileBuilder pin;
-    for (const GateType& t : kTypes) {
+    for (int type = 0; type < type_count(); ++type) {
+        const GateType& t = model_of(type);
+        TypeText x = type_text(type);
         std::string row = " 1";
         for (int i = 1; i <= t.inputs; ++i) row += " -" + std::to_string(i);
         std::string function = std::string(" 1 ") + std::to_string(t.inputs + 1) + " 0 0 1 " +
                                std::to_string(t.controlling) + " 1 1 0";
-        par.entries.push_back(par_entry(t.key, t.name, group(t), {function, " " + std::to_string(t.inputs), row}));
+        par.entries.push_back(par_entry(x.key.c_str(), x.name.c_str(), group(t, x), {function, " " + std::to_string(t.inputs), row}));
         LibEncoder e;
         lib_encode_pins(e, t.inputs == 1 ? pins({{-1, "A"}, {1, "Y"}}, 1, 1)
                                          : pins({{-1, "A"}, {-2, "B"}, {3, "Y"}}, 2, 1));
         LibBuiltEntry b;
-        b.key = t.key;
-        b.records.push_back(padded(lib_entry_first_record(t.key, "")));
+        b.key = x.key;
+        b.records.push_back(padded(lib_entry_first_record(x.key, "")));
         for (const std::string& r : enc_finish(e)) b.records.push_back(r);
         pin.entries.push_back(b);
     }
@@ -154,12 +196,12 @@ void write_network(const std::string& design, const GenNetwork& g) {
     xr << "LAST ACCESS: 1991-10-08,13:50:00\r\n%COMPONENT MODULES\r\n 2 gate zttl\r\n"
        << "%STIMULI CONNECTIONS\r\nIN 1 0\r\n%NETWORK DEFINITION\r\n " << components + g.nets.size() << ' '
        << g.nets.size() << "\r\n";
-    std::vector<std::vector<int>> of_type(std::size(kTypes));
+    std::vector<std::vector<int>> of_type(static_cast<size_t>(type_count()));
     for (int c = 0; c < components; ++c) {
         const GenGate& gate = g.gates[static_cast<size_t>(c)];
-        const GateType& t = kTypes[gate.type];
+        const GateType& t = model_of(gate.type);
         of_type[static_cast<size_t>(gate.type)].push_back(c + 1);
-        xr << ' ' << gate.name << ' ' << t.name << " GATE " << t.inputs << " 1\r\n";
+        xr << ' ' << gate.name << ' ' << type_text(gate.type).name << " GATE " << t.inputs << " 1\r\n";
     }
     for (size_t n = 0; n < g.nets.size(); ++n)
         xr << ' ' << g.nets[n] << " CONNECTION ZTTL 1 " << pins[n].size() - 1 << "\r\n";
@@ -182,7 +224,7 @@ void write_network(const std::string& design, const GenNetwork& g) {
         xr << section << "\r\n " << types << "\r\n";
         for (size_t t = 0; t < of_type.size(); ++t) {
             if (of_type[t].empty()) continue;
-            xr << kTypes[t].key << "  " << of_type[t].size();
+            xr << type_text(static_cast<int>(t)).key << "  " << of_type[t].size();
             int on_line = 0;
             for (int ic : of_type[t]) {
                 xr << ' ' << ic;
@@ -202,7 +244,7 @@ GenNetwork inverter_chain(int n) {
     int in = g.add_net("IN");
     for (int i = 1; i <= n; ++i) {
         int out = g.add_net(i == n ? std::string("OUT") : "N" + std::to_string(i));
-        g.gates.push_back({INV, "U" + std::to_string(i), {in}, out});
+        g.gates.push_back({inverter_of(i), "U" + std::to_string(i), {in}, out});
         in = out;
     }
     g.depth = n;
@@ -218,7 +260,7 @@ GenNetwork fanout_tree(int depth) {
             for (int j = 0; j < (k == 0 ? 1 : 2); ++j) {
                 int number = static_cast<int>(g.gates.size()) + 1;
                 int out = g.add_net("N" + std::to_string(number));
-                g.gates.push_back({INV, "U" + std::to_string(number), {net}, out});
+                g.gates.push_back({inverter_of(number), "U" + std::to_string(number), {net}, out});
                 level.push_back(out);
             }
         }
@@ -262,6 +304,8 @@ GenNetwork network(SimGenKind kind, int size) {
 
 }  // namespace
 
+void simgen_set_inverter_types(int types) { g_inverter_types = types < 1 ? 1 : types; }
+
 SimGenDesign simgen_write(const std::string& design, SimGenKind kind, int size, int toggles) {
     GenNetwork g = network(kind, size);
     write_network(design, g);
@@ -282,8 +326,9 @@ void simgen_write_verilog(const std::string& design, SimGenKind kind, int size, 
       << "module " << design << ";\n  reg IN;\n  integer k;\n";
     for (size_t n = 1; n < g.nets.size(); ++n) v << "  wire " << g.nets[n] << ";\n";
     for (const GenGate& gate : g.gates) {
-        const GateType& t = kTypes[gate.type];
-        v << "  " << t.verilog << " #(" << t.rise + 1 << ',' << t.fall + 1 << ") " << gate.name << " ("
+        const GateType& t = model_of(gate.type);
+        TypeText x = type_text(gate.type);
+        v << "  " << t.verilog << " #(" << x.rise_value + 1 << ',' << x.fall_value + 1 << ") " << gate.name << " ("
           << g.nets[static_cast<size_t>(gate.output)];
         for (int in : gate.inputs) v << ", " << g.nets[static_cast<size_t>(in)];
         v << ");\n";

@@ -24,6 +24,11 @@ struct SimGenDesign {
     int depth = 0;
 };
 
+// Spreads the inverters of the networks written next over `types` inverter types with
+// real-numbered delays (1, the default, keeps the single INV with whole-numbered delays): a
+// wave then reaches its gates at thousands of distinct times.
+void simgen_set_inverter_types(int types);
+
 // Writes <design>.xr, .par, .pin, .et and .ed for `toggles` changes of IN, and returns the
 // network's size.
 SimGenDesign simgen_write(const std::string& design, SimGenKind kind, int size, int toggles);

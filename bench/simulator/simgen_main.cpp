@@ -1,7 +1,8 @@
-// simgen <chain|fanout|tree> <size> <toggles> <on|off> <design>: writes a generated network
+// simgen <chain|fanout|tree> <size> <toggles> <on|off> <design> [inverter types]: writes a generated network
 // as the simulator's input files (with the parameter block of a run to the end of the
 // waves, race calculations and correlation on or off) and as Verilog, in the current
-// directory, and prints the number of gates and the run time after settling.
+// directory, and prints the number of gates and the run time after settling. With more
+// than one inverter type, the inverters take that many types of real-numbered delays.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +11,8 @@
 #include "sim_gen.h"
 
 int main(int argc, char** argv) {
-    if (argc != 6) {
-        std::fprintf(stderr, "usage: simgen <chain|fanout|tree> <size> <toggles> <on|off> <design>\n");
+    if (argc != 6 && argc != 7) {
+        std::fprintf(stderr, "usage: simgen <chain|fanout|tree> <size> <toggles> <on|off> <design> [inverter types]\n");
         return 2;
     }
     SimGenKind kind;
@@ -34,6 +35,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "simgen: size 1..%d and toggles 1..100000\n", most);
         return 2;
     }
+    int types = argc == 7 ? std::atoi(argv[6]) : 1;
+    if (types < 1 || types > 600) {
+        std::fprintf(stderr, "simgen: inverter types 1..600\n");
+        return 2;
+    }
+    simgen_set_inverter_types(types);
     std::string design = argv[5];
     SimGenDesign d = simgen_write(design, kind, size, toggles);
     simgen_write_verilog(design, kind, size, toggles);

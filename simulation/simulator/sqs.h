@@ -71,7 +71,9 @@ struct SqsState {
     double now;             // equals the first notice's time
 };
 
-SqsState& sqs_state();
+// The scheduler's state; its operations below keep it.
+extern SqsState g_sqs_state;
+inline SqsState& sqs_state() { return g_sqs_state; }
 
 // Creates the SQS and the control process (kind 0) with the given actions, current at time
 // 0.0. Fatal when memory is exhausted.
@@ -125,9 +127,9 @@ Process* sqs_next_process(Process* p);
 // The process after the next one (whose first line was asked for on the turn before) goes
 // to *after when given (null when there is none), for the caller to ask for what it reads.
 Process* sqs_next_process_prefetched(Process* p, Process** after = nullptr);
-Process* sqs_current();
-Process* sqs_control();
-double sqs_now();
+inline Process* sqs_current() { return g_sqs_state.current; }
+inline Process* sqs_control() { return g_sqs_state.control; }
+inline double sqs_now() { return g_sqs_state.now; }
 
 // One turn of the loop: calls the current process's actions (fatal when it is
 // terminated).

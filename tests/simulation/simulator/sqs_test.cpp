@@ -1,6 +1,7 @@
 // The scheduler alone: order of notices, activation modes, hold, cancel, passivate, fatal ends.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <map>
@@ -10,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/mem.h"
 #include "simulation/simulator/sim_error.h"
 #include "simulation/simulator/sqs.h"
 
@@ -325,6 +327,288 @@ TEST_F(Scheduler, NoticesOfATimeStayInOrderAsOthersComeAndGo) {
     EXPECT_EQ(g_log, (std::vector<std::string>{"A", "D", "E", "F"}));
 }
 
+// Many processes at many times, against a plain model of the order: a notice runs after every
+// notice of an earlier time and after every notice of its own time that entered before it.
+// The set keeps the last notice of each time in a ring buffer that widens past sixteen times,
+// moves the times on either side of one entering or leaving, and steps its start as the
+// earliest time runs out; each of those must keep the order and the times' last notices.
+struct ModelEntry {
+    double time;
+    long entered;   // insertion counter: the order among equal times
+    Process* p;
+};
+
+class OrderModel {
+public:
+    void enter(Process* p, double time) {
+        leave(p);
+        entries_.push_back(ModelEntry{time, counter_++, p});
+    }
+    void leave(Process* p) {
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].p == p) {
+                entries_.erase(entries_.begin() + static_cast<long>(i));
+                return;
+            }
+        }
+    }
+    std::vector<ModelEntry> sorted() const {
+        std::vector<ModelEntry> out = entries_;
+        std::sort(out.begin(), out.end(), [](const ModelEntry& a, const ModelEntry& b) {
+            return a.time != b.time ? a.time < b.time : a.entered < b.entered;
+        });
+        return out;
+    }
+    size_t size() const { return entries_.size(); }
+
+private:
+    std::vector<ModelEntry> entries_;
+    long counter_ = 0;
+};
+
+// The processes of the SQS front to back with their times, as the scheduler's own walk gives
+// them.
+std::vector<std::pair<Process*, double>> walk() {
+    std::vector<std::pair<Process*, double>> out;
+    for (Process* p = sqs_current(); p; p = sqs_next_process(p)) out.emplace_back(p, sqs_evtime(p));
+    return out;
+}
+
+void just_passivate(Process*) { sqs_passivate(); }
+
+TEST_F(Scheduler, ManyTimesComingAndGoingKeepTheOrderOfAModel) {
+    constexpr int kProcesses = 120;
+    std::vector<Process> procs(kProcesses);
+    for (Process& p : procs) sqs_init_process(&p, just_passivate, 2);
+    OrderModel model;
+    sqs_step();   // the control process goes far ahead, behind every time used here
+    model.enter(sqs_control(), 1e12);
+    uint32_t seed = 12345;
+    auto random = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    size_t most = 0;
+    for (int round = 0; round < 4000; ++round) {
+        // A phase of growth, then one of draining, so that the set holds up to about a hundred
+        // times and empties down to the control process again, the start stepping round.
+        bool growing = (round / 500) % 2 == 0;
+        Process* p = &procs[random(kProcesses)];
+        double time = sqs_now() + 0.25 * random(97);
+        uint32_t action = random(10);
+        std::string what;
+        if (action < (growing ? 6u : 2u)) {
+            what = "schedule";
+            if (sqs_idle(p)) {
+                sqs_schedule(p, time);
+                model.enter(p, time);
+            }
+        } else if (action < 7) {
+            what = "reactivate";
+            double at = time - 5.0;   // now and then before now: it counts as now
+            double now = sqs_now();
+            sqs_activate(SQS_REACTIVATE, p, SQS_AT, at, nullptr);
+            model.enter(p, std::max(at, now));
+        } else if (action < 8) {
+            what = "cancel";
+            if (!sqs_idle(p)) {
+                sqs_cancel(p);
+                model.leave(p);
+            }
+        } else if (sqs_current() != sqs_control()) {
+            Process* current = sqs_current();
+            if (action == 8) {
+                what = "hold";
+                double delay = 0.25 * random(9);
+                double now = sqs_now();
+                sqs_hold(delay);
+                model.enter(current, now + delay);
+            } else {
+                what = "run";
+                sqs_step();
+                model.leave(current);
+            }
+        } else {
+            // Every process is behind the control process: it goes ahead again, or nothing
+            // before it would ever hold or run.
+            what = "control";
+            double now = sqs_now();
+            sqs_step();
+            model.enter(sqs_control(), now + 1e12);
+        }
+        std::vector<ModelEntry> expected = model.sorted();
+        std::vector<std::pair<Process*, double>> actual = walk();
+        ASSERT_EQ(actual.size(), expected.size()) << "round " << round << " " << what;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            ASSERT_EQ(actual[i].first, expected[i].p) << "round " << round << " " << what << " place " << i;
+            ASSERT_EQ(actual[i].second, expected[i].time) << "round " << round << " " << what << " place " << i;
+        }
+        ASSERT_EQ(sqs_now(), expected.front().time) << "round " << round << " " << what;
+        most = std::max(most, model.size());
+    }
+    EXPECT_GT(most, 60u);   // the index widened several times
+    for (Process& p : procs) sqs_cancel(&p);
+}
+
+// The SQS as a plain list, front first, kept by the placing rules themselves: by time after
+// every notice of a time not after the new one, DIRECT at the front, BEFORE and AFTER next to
+// another process's notice and of its time. The front is the current process.
+class PlaceModel {
+public:
+    void remove(Process* p) {
+        for (size_t i = 0; i < list_.size(); ++i) {
+            if (list_[i].first == p) {
+                list_.erase(list_.begin() + static_cast<long>(i));
+                return;
+            }
+        }
+    }
+    void by_time(Process* p, double time) {
+        remove(p);
+        size_t i = 0;
+        while (i < list_.size() && list_[i].second <= time) ++i;
+        list_.insert(list_.begin() + static_cast<long>(i), {p, time});
+    }
+    void at_front(Process* p, double time) {
+        remove(p);
+        list_.insert(list_.begin(), {p, time});
+    }
+    // Next to y (before or after it), of y's time; passive when y is.
+    void next_to(Process* p, Process* y, bool before) {
+        remove(p);
+        for (size_t i = 0; i < list_.size(); ++i) {
+            if (list_[i].first == y) {
+                list_.insert(list_.begin() + static_cast<long>(before ? i : i + 1), {p, list_[i].second});
+                return;
+            }
+        }
+    }
+    bool scheduled(Process* p) const {
+        for (const auto& e : list_) {
+            if (e.first == p) return true;
+        }
+        return false;
+    }
+    size_t distinct_times() const {
+        size_t n = 0;
+        for (size_t i = 0; i < list_.size(); ++i) n += i == 0 || list_[i].second != list_[i - 1].second;
+        return n;
+    }
+    const std::vector<std::pair<Process*, double>>& list() const { return list_; }
+
+private:
+    std::vector<std::pair<Process*, double>> list_;
+};
+
+// Every way of placing a notice, with few and with many distinct times pending: the time index
+// keeps its times in one form while they are few and in another beyond some tens, and changes
+// between them as the times grow many and few again; the order must not notice.
+TEST_F(Scheduler, EveryWayOfPlacingKeepsTheOrderWithFewAndWithManyTimes) {
+    struct Case {
+        const char* what;
+        int processes;
+        uint32_t spread;        // a new time is now + 0.375 * (0 .. spread - 1)
+        size_t most_at_least;   // distinct times pending at the fullest, at least
+        int swings_at_least;    // times the distinct times grew beyond 100 and fell below 8
+    };
+    const Case cases[] = {
+        {"few times", 40, 6, 5, 0},
+        {"many times", 300, 100000, 120, 3},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::vector<Process> procs(static_cast<size_t>(c.processes));
+        for (Process& p : procs) sqs_init_process(&p, just_passivate, 2);
+        PlaceModel model;
+        sqs_step();   // the control process goes far ahead, behind every time used here
+        model.by_time(sqs_control(), 1e12);
+        uint32_t seed = 777;
+        auto random = [&seed](uint32_t n) {
+            seed = seed * 1103515245u + 12345u;
+            return ((seed >> 8) & 0xffffffu) % n;
+        };
+        size_t most = 0;
+        int swings = 0;
+        bool grown = false;
+        for (int round = 0; round < 6000; ++round) {
+            bool growing = (round / 500) % 2 == 0;
+            Process* p = &procs[random(static_cast<uint32_t>(c.processes))];
+            Process* y = random(50) == 0 ? sqs_control() : &procs[random(static_cast<uint32_t>(c.processes))];
+            double now = sqs_now();
+            double time = now + 0.375 * random(c.spread);
+            uint32_t action = random(16);
+            if (!growing && action < 13) action = action < 2 ? 11 : 15;   // draining: runs and cancels
+            std::string what;
+            if (action < 4) {
+                what = "schedule";
+                if (sqs_idle(p)) {
+                    sqs_schedule(p, time);
+                    model.by_time(p, time);
+                }
+            } else if (action < 6) {
+                what = "reactivate at";
+                double at = time - 3.0;   // now and then before now: it counts as now
+                sqs_activate(SQS_REACTIVATE, p, SQS_AT, at, nullptr);
+                model.by_time(p, std::max(at, now));
+            } else if (action < 7) {
+                what = "activate delay";
+                bool idle = sqs_idle(p);
+                double delay = time - now;
+                sqs_activate(SQS_ACTIVATE, p, SQS_DELAY, delay, nullptr);
+                if (idle) model.by_time(p, delay + now);
+            } else if (action < 8) {
+                what = "reactivate direct";
+                sqs_activate(SQS_REACTIVATE, p, SQS_DIRECT, 0.0, nullptr);
+                model.at_front(p, now);
+            } else if (action < 10) {
+                what = action == 8 ? "reactivate before" : "reactivate after";
+                if (p != y || !model.scheduled(y)) {
+                    sqs_activate(SQS_REACTIVATE, p, action == 8 ? SQS_BEFORE : SQS_AFTER, 0.0, y);
+                    model.next_to(p, y, action == 8);
+                }
+            } else if (action < 12) {
+                what = "cancel";
+                sqs_cancel(p);
+                model.remove(p);
+            } else if (sqs_current() != sqs_control()) {
+                Process* current = sqs_current();
+                if (action < 14) {
+                    what = "hold";
+                    double delay = 0.375 * random(action == 12 ? 3 : c.spread);
+                    sqs_hold(delay);
+                    model.by_time(current, now + delay);
+                } else {
+                    what = "run";
+                    sqs_step();
+                    model.remove(current);
+                }
+            } else if (action >= 14) {
+                what = "control";   // the set ran out down to the control process: it goes ahead
+                sqs_step();
+                model.by_time(sqs_control(), now + 1e12);
+            }
+            const auto& expected = model.list();
+            std::vector<std::pair<Process*, double>> actual = walk();
+            ASSERT_EQ(actual.size(), expected.size()) << c.what << " round " << round << " " << what;
+            for (size_t i = 0; i < expected.size(); ++i) {
+                ASSERT_EQ(actual[i].first, expected[i].first) << c.what << " round " << round << " " << what << " place " << i;
+                ASSERT_EQ(actual[i].second, expected[i].second) << c.what << " round " << round << " " << what << " place " << i;
+            }
+            ASSERT_EQ(sqs_now(), expected.front().second) << c.what << " round " << round << " " << what;
+            size_t times = model.distinct_times();
+            most = std::max(most, times);
+            if (times > 100) grown = true;
+            if (grown && times < 8) {
+                grown = false;
+                ++swings;
+            }
+        }
+        EXPECT_GE(most, c.most_at_least) << c.what;
+        EXPECT_GE(swings, c.swings_at_least) << c.what;
+        for (Process& p : procs) sqs_cancel(&p);
+    }
+}
+
 // An actions procedure resumes at the state it stored before each hold.
 void coroutine(Process* p) {
     switch (p->state) {
@@ -379,6 +663,17 @@ void terminated_current() {
     sqs_control()->terminated = 1;
     sqs_step();
 }
+// Sixteen distinct times fill the time index's first ring buffer; the seventeenth widens it,
+// and with the heap exhausted then the run stops with the system's message.
+void index_cannot_widen() {
+    stdout_to_stderr();
+    static Process procs[16];
+    for (Process& p : procs) sqs_init_process(&p, log_and_passivate, 2);
+    for (int i = 0; i < 15; ++i) sqs_schedule(&procs[i], 1.0 + i);   // with the control's 0
+    mem_enable_warnings(0);   // no low-memory warnings logged in the working directory
+    mem_fail_after(1);
+    sqs_schedule(&procs[15], 100.0);
+}
 
 struct FatalCase {
     void (*provoke)();
@@ -393,6 +688,7 @@ TEST_F(Scheduler, FatalConditionsStopWithTheirMessageAndAFailureCode) {
         {passivate_last, "Passivating last Process in SQS"},
         {evtime_of_idle, "Evtime of Idle Process"},
         {terminated_current, "Activation of Terminated Process"},
+        {index_cannot_widen, "Not enough memory. Cannot proceed."},
     };
     for (const FatalCase& c : cases) {
         std::string expected =
