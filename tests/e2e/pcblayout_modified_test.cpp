@@ -53,6 +53,23 @@ std::vector<Row> table() {
         {"NEW_pad-n refusing a count, then QUIT",
          kNewPadN + "type p2\n" + form_field(9, false, 0) + "type 2\ntype\n" + form_cancel(), false},
         {"NEW_edgeconnector at its position", kEdgeConnector + "type p2\n" + form_ok(), false},
+        // Layer 3 carries 5 V already: OK on the form as it is writes the same table.
+        {"POWER PLANES answered OK without a change", kPowerPlanes + form_ok(), false},
+        {"POWER PLANES given 5 V again for layer 3, OK", kPowerPlanes + form_field(8, true, 3) + "type 5\n" + form_ok(),
+         false},
+        {"POWER PLANES given 12 V for layer 3, OK", kPowerPlanes + form_field(8, true, 3) + "type 12\n" + form_ok(),
+         true},
+        {"POWER PLANES given 12 V for layer 3, CANCEL",
+         kPowerPlanes + form_field(8, true, 3) + "type 12\n" + form_cancel(), false},
+        {"POWER PLANES with layer 3 made ordinary, OK", kPowerPlanes + form_field(8, true, 3) + "type\n" + form_ok(),
+         true},
+        // A new board's title is "n" and its revision number 0.
+        {"BOARD IDENT given the title it has", kBoardIdent + form_field(6, false, 2) + "type n\n" + form_ok(), false},
+        {"BOARD IDENT given an empty title", kBoardIdent + form_field(6, false, 2) + "type\n" + form_ok(), false},
+        {"BOARD IDENT given a new title", kBoardIdent + form_field(6, false, 2) + "type EDITED\n" + form_ok(), true},
+        {"BOARD IDENT given the revision number it has", kBoardIdent + form_field(6, false, 5) + "type 0\n" + form_ok(),
+         false},
+        {"BOARD IDENT given a new revision number", kBoardIdent + form_field(6, false, 5) + "type 3\n" + form_ok(), true},
     };
 }
 
