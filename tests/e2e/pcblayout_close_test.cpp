@@ -73,7 +73,8 @@ std::vector<Close> table() {
         {"a track's next vertex", kConnection + item(1350, 2750) + on_board(1000, 1000)},
         {"a track vertex's new place", kConnection + item(1250, 2750) + on_board(1000, 1000)},
         // A silk polygon is finished by the end of its input as by a menu pick: the close
-        // stores the line of the points digitised, which EXIT saves.
+        // stores the line of the points digitised, which EXIT saves (so does a net step's
+        // first copy, below).
         {"a silk polygon's next point",
          kSilkScreen + item(1100, 2750) + on_board(500, 2000) + on_board(800, 2000) + on_board(800, 2300)},
         // A square outline closed on its first point: "Radius" asks, and its NO would ask
@@ -133,6 +134,8 @@ std::vector<Close> table() {
         {"a new footprint's typed field", kComponent + item(950, 2750) + "type p1\n" + form_field(9, false, 0)},
         {"a new pad's coordinates", kComponent + item(1000, 2750) + "type p1\n" + form_ok()},
         {"an edge connector's position", kComponent + item(900, 2750) + "type p1\n" + form_ok()},
+        // &Step of a net: T1 copied from IC1's pad 4; the copy is stored before the count is asked.
+        {"a net step's count", kConnection + item(1150, 3027) + on_board(1250, 1000) + on_board(1000, 1300)},
         // &Step of a plane: G1 stepped by 200 mils, its label asked before the copy is stored.
         {"a stepped plane's label", kGroundPlane + item(1100, 3027) + on_board(100, 1500) + "key N\n" + on_board(300, 1500)},
     };
@@ -168,6 +171,7 @@ const std::map<std::string, const char*>& reached() {
         {"a new pad's coordinates", "\nCoordinates (x, y) = "},
         {"an edge connector's position", "\nDigitize the position of the edge connector (on the board outline)"},
         {"a stepped plane's label", "\nLabel = "},
+        {"a net step's count", "\nNumber of additional copies = "},
     };
     return m;
 }
@@ -240,7 +244,7 @@ TEST_P(PcblayoutClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
         }
         EXPECT_FALSE(testutil::file_exists(dir.file("later.png"))) << "closed at " << c.name << ": more input waited for";
         EXPECT_NE(w.dialogue.find(kSaved), std::string::npos) << "closed at " << c.name << ": not saved\n" << tail;
-        const bool stores = std::string(c.name) == "a silk polygon's next point";
+        const bool stores = std::string(c.name) == "a silk polygon's next point" || std::string(c.name) == "a net step's count";
         EXPECT_EQ(testutil::read_file(dir.file("walk.pcb")) == saved, !stores)
             << "closed at " << c.name << ": the saved board is " << (stores ? "" : "not ") << "the board before the command\n"
             << tail;

@@ -248,12 +248,13 @@ std::vector<Leave> table() {
         {"NEW_pad-1 refusing a long label, a label placed already and one with a pcb symbol",
          kNewPad1 + "type abcdefg\ntype ic1\ntype u2\ntype\n", "\nMax. 6 characters, please.",
          {"\nMax. 6 characters, please.", "\nIC1 already placed on board.", "\nSorry, U2 already has a pcb symbol."}},
-        {"NEW_pad-1 at its form, QUIT", kNewPad1 + "type p1\n" + form_cancel()},
+        {"NEW_pad-1 at its form, QUIT", kNewPad1 + "type p1\n" + form_cancel(), "\nComponent label = "},
         {"NEW_pad-1 refusing a hole diameter, then QUIT",
          kNewPad1 + "type p1\n" + form_field(4, false, 0) + "type 0.9\ntype\n" + form_cancel(),
          "\nSorry, must be between 0.000000 and 0.780000"},
         {"NEW_pad-1 given empty coordinates", kNewPad1 + "type p1\n" + form_ok() + "type\n", "\nCoordinates (x, y) = "},
-        {"NEW_pad-1 at its drag", kDigitise + kNewPad1 + "type p1\n" + form_ok() + "move 500 300\n"},
+        {"NEW_pad-1 at its drag", kDigitise + kNewPad1 + "type p1\n" + form_ok() + "move 500 300\n",
+         "\nComponent label = "},
         // On IC1's pad 1: "Accept space violation" answered NO asks for coordinates again.
         {"NEW_pad-1 refused for room, then given empty coordinates",
          kNewPad1 + "type p1\n" + form_ok() + "type 1.0, 1.0\n" + on_board(1000, 1000) + "key N\ntype\n", "",
@@ -290,6 +291,18 @@ std::vector<Leave> table() {
         // ---- &Step of a net (T1, from IC1's pad 1) and of a plane (G1)
         {"&Step of a net at its contact point", kNetStep + on_board(1250, 1000),
          "\nDigitise the contact point for the new network"},
+        // T1 copied from IC1's pad 4 (1000, 1300); the series asks how many more copies.
+        {"&Step of a net refusing a count, then none",
+         kNetStep + on_board(1250, 1000) + on_board(1000, 1300) + "type x\ntype\n", "\nIllegal value.",
+         {"\nDigitise the contact point for the new network", "\nNumber of additional copies = ", "\nIllegal value.",
+          "\nNumber of additional copies = ", "\nPick a track on the net you want to copy"}},
+        // The next copy would start 300 mils further up, where no pad is: the series ends.
+        {"&Step of a net with one further copy", kNetStep + on_board(1250, 1000) + on_board(1000, 1300) + "type 1\n",
+         "\nNumber of additional copies = "},
+        // Layer 7 carries 5 V, and 9 is no copper layer: the plane stays on its own layer.
+        {"&Step of a plane refusing layers, then at its new position",
+         kPlaneStep + on_board(100, 1500) + "key Y\ntype 7\ntype 9\ntype\n", "",
+         {"C, N or layer No. : ", "\nIllegal layer", "\nIllegal layer", "Digitise new position of Ground Plane.\n"}},
         {"&Step of a plane at its new position", kPlaneStep + on_board(100, 1500) + "key N\n",
          "Digitise new position of Ground Plane.\n"},
         // G1 stepped by 200 mils would leave the board: no copy, and a plane is asked for again.
