@@ -53,6 +53,22 @@ std::vector<Row> table() {
         {"NEW_pad-n refusing a count, then QUIT",
          kNewPadN + "type p2\n" + form_field(9, false, 0) + "type 2\ntype\n" + form_cancel(), false},
         {"NEW_edgeconnector at its position", kEdgeConnector + "type p2\n" + form_ok(), false},
+        // On P1: "Accept space violation" answered NO, then no coordinates.
+        {"NEW_pad-1 refused for room", kNewPad1 + "type p2\n" + form_ok() + "type 1.0, 1.0\n" + kPad + "key N\ntype\n",
+         false},
+        // A single-sided connector typed at 3000, 0 on the bottom edge: NO to "Placement OK",
+        // then no coordinates; or YES.
+        {"NEW_edgeconnector typed, its placement answered NO",
+         kEdgeConnector + "type p2\n" + form_field(10, false, 4) + form_field(10, false, 8) + "type 3.0\ntype 0\n" +
+             form_ok() + "key N\ntype\n",
+         false},
+        {"NEW_edgeconnector typed and placed",
+         kEdgeConnector + "type p2\n" + form_field(10, false, 4) + form_field(10, false, 8) + "type 3.0\ntype 0\n" +
+             form_ok() + "key Y\n",
+         true},
+        // The design "dir" of the save declined, then no name: nothing is fetched, and the
+        // FETCH DESIGN that follows still fetches.
+        {"FETCH DESIGN with an empty name", kFetch + "key N\ntype\n", false},
         // Layer 3 carries 5 V already: OK on the form as it is writes the same table.
         {"POWER PLANES answered OK without a change", kPowerPlanes + form_ok(), false},
         {"POWER PLANES given 5 V again for layer 3, OK", kPowerPlanes + form_field(8, true, 3) + "type 5\n" + form_ok(),
