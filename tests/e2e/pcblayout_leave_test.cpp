@@ -1,8 +1,10 @@
 // Commands of the layout editor left half way: at a drag, a next vertex, a second corner or
-// point, a choice, after a refused or an empty answer, with CANCEL on a form. Each run leaves
-// with a pick on the MEASURE item of the main menu (it only opens its submenu); the editor must
-// come back to its command loop at that pick, show the drawing area as REDRAW draws it, and
-// have said the command's complaint exactly once. A session that leaves one command after
+// point, a choice, after a refused or an empty answer, with CANCEL or QUIT on a form. Each run
+// fetches the walk's design at start-up (or starts without one, for FETCH DESIGN and for the
+// edge connectors, which find room only on the empty board) and leaves with a pick on the
+// MEASURE item of the main menu (it only opens its submenu); the editor must come back to its
+// command loop at that pick, show the drawing area as REDRAW draws it, and have said the
+// command's complaint exactly once. A session that leaves one command after
 // another by the next one's menu item must show each of them beginning, so that a pick lost in
 // the middle of the chain is seen.
 #include <gtest/gtest.h>
