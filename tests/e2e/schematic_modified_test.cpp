@@ -130,6 +130,7 @@ TEST(SchematicModified, OnlyACommandThatChangedTheDesignMakesExitAskToSaveIt) {
         {"Identity-ON of R1", kComponent + menu(800) + kR1, false},
         {"Rotate-n of R1 by 0 degrees", kComponent + menu(950) + kR1 + "type 0\n", false},
         {"Scale of R1 to 1", kComponent + menu(650) + kR1 + "type 1\n", false},
+        {"Rename of R1 to R1", kComponent + menu(1100) + kR1 + "type R1\n", false},
         // Changes, then the command left the same way.
         {"Move of R1 to a free place", kMove + kR1 + kFree + kR1 + kAnswerArea, true},
         {"Rot-90 of R1", kComponent + menu(1000, col(10)) + kR1, true},
