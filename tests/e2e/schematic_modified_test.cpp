@@ -128,6 +128,7 @@ TEST(SchematicModified, OnlyACommandThatChangedTheDesignMakesExitAskToSaveIt) {
         // R1's texts are all shown, at the orientation 0 and the scale 1.
         {"Type-ON of R1", kComponent + menu(750) + kR1, false},
         {"Identity-ON of R1", kComponent + menu(800) + kR1, false},
+        {"Parameter-ON of R1", kComponent + menu(700) + kR1, false},
         {"Rotate-n of R1 by 0 degrees", kComponent + menu(950) + kR1 + "type 0\n", false},
         {"Scale of R1 to 1", kComponent + menu(650) + kR1 + "type 1\n", false},
         {"Rename of R1 to R1", kComponent + menu(1100) + kR1 + "type R1\n", false},
@@ -136,6 +137,8 @@ TEST(SchematicModified, OnlyACommandThatChangedTheDesignMakesExitAskToSaveIt) {
         {"Rot-90 of R1", kComponent + menu(1000, col(10)) + kR1, true},
         {"TEXTrot -1 of the page text", kTextMenu + menu(1200, col(14)) + kText, true},
         {"Type -OFF of R1", kComponent + menu(750, col(13)) + kR1, true},
+        {"Identity -OFF of R1", kComponent + menu(800, col(13)) + kR1, true},
+        {"Parameter -OFF of R1", kComponent + menu(700, col(13)) + kR1, true},
         {"Rotate-n of R1 by 90 degrees", kComponent + menu(950) + kR1 + "type 90\n", true},
         {"Scale of R1 to 2", kComponent + menu(650) + kR1 + "type 2\n", true},
         {"TEXT Move to page 2, at its drag there", kTextMove + kText + kAnswerArea + kPage2 + moved(70, 40), true},
