@@ -83,6 +83,11 @@ std::vector<Row> table() {
         {"BOARD IDENT given the title it has", kBoardIdent + form_field(6, false, 2) + "type n\n" + form_ok(), false},
         {"BOARD IDENT given an empty title", kBoardIdent + form_field(6, false, 2) + "type\n" + form_ok(), false},
         {"BOARD IDENT given a new title", kBoardIdent + form_field(6, false, 2) + "type EDITED\n" + form_ok(), true},
+        // A new board is dated the day it was made: a date picked the same day is the one it has.
+        {"BOARD IDENT's creation date picked the day the board was made",
+         kBoardIdent + form_field(6, false, 3) + form_ok(), false},
+        {"BOARD IDENT's last revision date picked the day the board was made",
+         kBoardIdent + form_field(6, false, 4) + form_ok(), false},
         {"BOARD IDENT given the revision number it has", kBoardIdent + form_field(6, false, 5) + "type 0\n" + form_ok(),
          false},
         {"BOARD IDENT given a new revision number", kBoardIdent + form_field(6, false, 5) + "type 3\n" + form_ok(), true},
@@ -101,7 +106,7 @@ TEST(PcblayoutModified, FetchAsksBeforeDiscardingABoardExactlyWhenACommandChange
         // loop, which runs FETCH DESIGN again: a design is fetched already.
         const std::string fetch = kFetch + "key N\ntype board\nkey N\n";
         const testutil::WalkRun w =
-            testutil::run_walk(dir, "pcblayout", {}, kSetup + r.script + fetch, {}, 30);
+            testutil::run_walk(dir, "pcblayout", {}, kSetup + r.script + fetch, {{"CAE_CLOCK", testutil::kFixedClock}}, 30);
         const std::string tail = w.dialogue.substr(w.dialogue.size() > 400 ? w.dialogue.size() - 400 : 0);
         EXPECT_EQ(w.run.exit_code, 3) << r.name << ": " << w.run.err;
         ASSERT_NE(testutil::read_file(dir.file("cae.err")).find("Can't rename"), std::string::npos)
