@@ -180,13 +180,15 @@ PfileSave pfile_save_board(const std::string& design) {
         log_text("Can't save new design on %s", board.c_str());
         return PFILE_SAVE_FAILED;
     }
-    e.design_modified = false;
     // The working copy replaces the board file in one step: the old file stays until the new
     // one is in its place.
     if (plat_rename(s->file_name.c_str(), board.c_str()) != 0) {
         log_text("Can't rename %s to %s", s->file_name.c_str(), board.c_str());
         return PFILE_RENAME_FAILED;
     }
+    // Only a board that reached its board file counts as unchanged: one left in the working
+    // copy is still asked about before another board is loaded over it.
+    e.design_modified = false;
     e.unloaded_board.clear();
     return PFILE_BOARD_SAVED;
 }

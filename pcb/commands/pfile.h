@@ -34,7 +34,8 @@ enum PfileSave : int {
                                // file (logged); the old file is as it was
 };
 // EXIT's save: clears the highlight references, writes the working defaults into the header,
-// writes the working store to its file and renames that over "<design>.pcb".
+// writes the working store to its file and renames that over "<design>.pcb". Only then is the
+// board marked unmodified: a failed save or rename leaves the mark as it was.
 PfileSave pfile_save_board(const std::string& design);
 
 // FORMAT ("FORMAT           "): lists the formats of the board-formats file; each format

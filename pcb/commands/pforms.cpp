@@ -1,6 +1,7 @@
 // WORKING DEFAULTS, BOARD IDENT and POWER PLANES: their forms and what their fields do.
 #include "pcb/commands/pforms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -294,27 +295,31 @@ int ident_row(FormField*, intptr_t user) {
         char answer[81];
         pui_prompt_line(answer, sizeof answer, t.prompt, TEXT_TRIM_BOTH);
         if (answer[0] == '\0' || e.abort) return 1;
+        const std::string before = ws_text_field(s, t.record, t.field.word, t.field.capacity);
         ws_put_text(s, t.record, t.field.word, answer, t.field.capacity);
-        pcb_mark_modified();
+        // The text it had, typed again, changes nothing.
+        if (ws_text_field(s, t.record, t.field.word, t.field.capacity) != before) pcb_mark_modified();
         set_row_text(row, ident_text(row));
         return 1;
     }
     if (row == I_CREATED || row == I_REVISED) {
         const int32_t today = pcb_today_packed();
+        const bool dated = ws_peek(s, 1, 2) == today && ws_peek(s, 1, 3) == today;
         ws_seek(s, 1, 2);
         ws_put_word(s, today);
         ws_put_word(s, today);
-        pcb_mark_modified();
+        if (!dated) pcb_mark_modified();
         set_row_text(I_CREATED, ident_text(I_CREATED));
         set_row_text(I_REVISED, ident_text(I_REVISED));
         return 1;
     }
     int32_t v = ws_peek(s, 1, 13);
+    const int32_t before = v;
     if (pui_edit_integer(&v, INT16_MIN, INT16_MAX, "\nRev. No. = ", "\nIt must be an integer.")) {
         ws_seek(s, 1, 13);
         ws_put_word(s, v);
         e.revision = v;
-        pcb_mark_modified();
+        if (ws_peek(s, 1, 13) != before) pcb_mark_modified();
         set_row_text(row, ident_text(row));
     }
     return 1;
@@ -409,7 +414,13 @@ void pcmd_power_planes() {
     if (!f) return;
     for (int i = 0; i < PCMD_PLANES_ROWS; ++i) set_row_text(i, plane_text(i));
     if (run_form(f) != RESULT_OK) return;
+    VoltageLayerTable before, after;
+    pcb_read_voltage_table(e.work_store, &before);
     pcb_write_voltage_table(e.work_store, &g_planes);
-    pcb_mark_modified();
+    pcb_read_voltage_table(e.work_store, &after);
+    // OK on the table as it was changes nothing.
+    if (!std::equal(std::begin(before.flag), std::end(before.flag), std::begin(after.flag)) ||
+        !std::equal(std::begin(before.voltage), std::end(before.voltage), std::begin(after.voltage)))
+        pcb_mark_modified();
     pcb_redraw(1, 0, 1, 1, PCB_COLOUR_BY_LAYER);
 }

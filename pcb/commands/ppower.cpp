@@ -41,6 +41,19 @@ bool on_board(double x, double y) {
     return x >= 0 && y >= 0 && x <= e.board_width && y <= e.board_height;
 }
 
+// A connection word Power connect has written, with what it held before the command.
+struct TouchedWord {
+    int32_t record, word, before;
+};
+
+// Whether any word written still differs from what it held: a pad tied and untied again in
+// the same command leaves the board as it was.
+bool any_changed(const PcmdChain& c, const std::vector<TouchedWord>& touched) {
+    for (const TouchedWord& t : touched)
+        if (c.word(t.record, t.word) != t.before) return true;
+    return false;
+}
+
 }  // namespace
 
 void pcmd_power_connect() {
@@ -62,6 +75,8 @@ void pcmd_power_connect() {
         pui_message("\nNo such power layer", 0);
     }
     const int32_t code = -(layer + 10);
+    const bool modified_before = e.design_modified;
+    std::vector<TouchedWord> touched;
     pui_message("\nPick the pads you want to connect/disconnect", 0);
     double x = 0, y = 0;
     while (pcmd_next_pick(&x, &y)) {
@@ -86,6 +101,10 @@ void pcmd_power_connect() {
             if (c.word(r, k.word) == 0 && !free_word) free_word = k.word;
         }
         char text[96];
+        const int32_t written = tied ? tied : free_word;
+        bool seen = false;
+        for (const TouchedWord& t : touched) seen = seen || (t.record == r && t.word == written);
+        if (written && !seen) touched.push_back({r, written, c.word(r, written)});
         if (tied) {
             pcmd_put(c.s, r, tied, 0);
             std::snprintf(text, sizeof text, "\n%s, pad %ld disconnected", label.c_str(), static_cast<long>(pad));
@@ -96,7 +115,7 @@ void pcmd_power_connect() {
             pcmd_report_connection_limit(c.word(r, 0), pad);
             continue;
         }
-        pcb_mark_modified();
+        e.design_modified = modified_before || any_changed(c, touched);
         pui_message(text, 0);
         if (e.abort) return;
     }

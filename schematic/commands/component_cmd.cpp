@@ -573,7 +573,10 @@ void edit_part(Placement* p, int code) {
     case 211: case 212: case 213: case 214: case 215: case 216: {
         static const int bits[] = {4, 4, 2, 2, 8, 8};
         int bit = bits[code - 211];
+        const int16_t before = p->flags;
         p->flags = static_cast<int16_t>((code - 211) % 2 == 0 ? p->flags & ~bit : p->flags | bit);
+        // A text shown already (or hidden already) stays as it was: nothing to redraw or save.
+        if (p->flags == before) return;
         sch_draw_part_under_wires(p);
         sch_mark_modified();
         return;
@@ -589,6 +592,8 @@ void edit_part(Placement* p, int code) {
                 show("\nIllegal value");
                 continue;
             }
+            // The scale the part has already changes nothing.
+            if (static_cast<float>(s) == p->scale) return;
             p->scale = static_cast<float>(s);
             sdb_note_change(SDB_PLACEMENT_CHANGED, p);
             sch_draw_part_under_wires(p);

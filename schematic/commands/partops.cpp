@@ -591,6 +591,8 @@ void scmd_mirror_part(Placement* p) {
 
 void scmd_rotate_part(Placement* p, int orientation) {
     if (!p) return;
+    // A turn that ends where the part stands (an increment of 0) changes nothing.
+    if (sdb_normal_orientation(orientation) == p->orientation) return;
     p->orientation = sdb_normal_orientation(orientation);
     sdb_note_change(SDB_PLACEMENT_CHANGED, p);
     redraw_part(p);

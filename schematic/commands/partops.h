@@ -147,7 +147,8 @@ bool scmd_move_part(Placement* placement, Page* page, int row, int column);
 // Flips the mirror bit of a placed part, keeping its routes (see Mirror).
 void scmd_mirror_part(Placement* placement);
 // Sets a placed part's orientation (degrees, brought into 0..359) and redraws it with the
-// connections at its pins (supply symbols follow the pins); routes are not re-routed.
+// connections at its pins (supply symbols follow the pins); routes are not re-routed. The
+// orientation the part has already changes nothing and leaves the design unmodified.
 void scmd_rotate_part(Placement* placement, int orientation);
 
 // The results of scmd_rename_component.

@@ -73,7 +73,8 @@ std::vector<Close> table() {
         {"a track's next vertex", kConnection + item(1350, 2750) + on_board(1000, 1000)},
         {"a track vertex's new place", kConnection + item(1250, 2750) + on_board(1000, 1000)},
         // A silk polygon is finished by the end of its input as by a menu pick: the close
-        // stores the line of the points digitised, which EXIT saves.
+        // stores the line of the points digitised, which EXIT saves (so does a net step's
+        // first copy, below).
         {"a silk polygon's next point",
          kSilkScreen + item(1100, 2750) + on_board(500, 2000) + on_board(800, 2000) + on_board(800, 2300)},
         // A square outline closed on its first point: "Radius" asks, and its NO would ask
@@ -127,6 +128,16 @@ std::vector<Close> table() {
         {"View's choice", kConnection + item(750, 3027)},
         // 5 V, the voltage of the power layer 7: a pick would connect the pad under it.
         {"Power connect's pad picks", kComponent + item(750, 2750) + "type 5\n"},
+        // New footprints: the close must store none.
+        {"a new footprint's label", kComponent + item(1000, 2750)},
+        {"a new footprint's form", kComponent + item(1000, 3102.545) + "type p1\n"},
+        {"a new footprint's typed field", kComponent + item(950, 2750) + "type p1\n" + form_field(9, false, 0)},
+        {"a new pad's coordinates", kComponent + item(1000, 2750) + "type p1\n" + form_ok()},
+        {"an edge connector's position", kComponent + item(900, 2750) + "type p1\n" + form_ok()},
+        // &Step of a net: T1 copied from IC1's pad 4; the copy is stored before the count is asked.
+        {"a net step's count", kConnection + item(1150, 3027) + on_board(1250, 1000) + on_board(1000, 1300)},
+        // &Step of a plane: G1 stepped by 200 mils, its label asked before the copy is stored.
+        {"a stepped plane's label", kGroundPlane + item(1100, 3027) + on_board(100, 1500) + "key N\n" + on_board(300, 1500)},
     };
 }
 
@@ -155,6 +166,12 @@ const std::map<std::string, const char*>& reached() {
         {"a text begun with a key", "\nText = A"},
         {"View's choice", "\n0 = all, 1 = rats nested, 2 = auto routed : "},
         {"Power connect's pad picks", "\nPick the pads you want to connect/disconnect"},
+        {"a new footprint's label", "\nComponent label = "},
+        {"a new footprint's typed field", "\nTotal number of pins = "},
+        {"a new pad's coordinates", "\nCoordinates (x, y) = "},
+        {"an edge connector's position", "\nDigitize the position of the edge connector (on the board outline)"},
+        {"a stepped plane's label", "\nLabel = "},
+        {"a net step's count", "\nNumber of additional copies = "},
     };
     return m;
 }
@@ -227,7 +244,7 @@ TEST_P(PcblayoutClose, TheCloseBoxEndsWhatWaitsAndRunsExitAtOnce) {
         }
         EXPECT_FALSE(testutil::file_exists(dir.file("later.png"))) << "closed at " << c.name << ": more input waited for";
         EXPECT_NE(w.dialogue.find(kSaved), std::string::npos) << "closed at " << c.name << ": not saved\n" << tail;
-        const bool stores = std::string(c.name) == "a silk polygon's next point";
+        const bool stores = std::string(c.name) == "a silk polygon's next point" || std::string(c.name) == "a net step's count";
         EXPECT_EQ(testutil::read_file(dir.file("walk.pcb")) == saved, !stores)
             << "closed at " << c.name << ": the saved board is " << (stores ? "" : "not ") << "the board before the command\n"
             << tail;
@@ -267,6 +284,64 @@ TEST_F(PcblayoutCloseBoard, ASecondCloseAtExitsQuestionEndsAtOnceAndKeepsTheJour
     EXPECT_EQ(w.dialogue.find(kSaved), std::string::npos) << w.dialogue;
     EXPECT_TRUE(testutil::read_file(closed.file("bku1.tmp")) == journal) << "the journal is not the work's";
     EXPECT_TRUE(testutil::read_file(closed.file("walk.pcb")) == testutil::read_file(ended.file("walk.pcb")));
+}
+
+// Waits met without a design fetched, on the empty board of the default format EURO (6299 x
+// 3937): FETCH DESIGN's name question, and an edge connector's (the walk's plane leaves no room
+// for one). A close there is no answer: nothing is fetched or stored, and EXIT saves the empty
+// board under the name it is given, as a close at the command loop does.
+TEST_F(PcblayoutCloseBoard, TheCloseWithoutADesignStoresNothingAndRunsExit) {
+    const auto on_euro = [](double x, double y) { return board_pick(x, y, 6299, 3937); };
+    const std::string connector = kComponent + item(900, 2750) + "type p1\n" + form_ok() + on_euro(3000, 0);
+    struct Wait {
+        const char* name;
+        std::string reach;      // after the backup form's NO, up to the wait the close meets
+        const char* shown;      // what the dialogue shows once it waits there
+        bool stored = false;    // an element was stored, then erased by the close
+    };
+    const std::vector<Wait> table = {
+        {"FETCH DESIGN's name", kFetch, "\nDesign = "},
+        {"an edge connector's second digitise", connector, "\nDigitise the same location again to fix."},
+        // Its first element is stored before the question: the close erases it again, and the
+        // store keeps its records as an erased element (type 15, number 0) behind the header.
+        {"an edge connector's opposite label", connector + on_euro(3000, 0), "\nLabel for opposite side of board = ",
+         true},
+    };
+    const std::string save = "key Y\ntype fresh\n";
+    testutil::TempDir at_loop;
+    lay_out(at_loop);
+    std::filesystem::remove(at_loop.file("def1.tmp"));
+    const testutil::WalkRun base =
+        testutil::run_walk(at_loop, "pcblayout", {}, std::string(kBackupNo) + "close\n" + save, {}, 30);
+    ASSERT_EQ(base.run.exit_code, 0) << base.run.err;
+    const std::string saved = testutil::read_file(at_loop.file("fresh.pcb"));
+    ASSERT_FALSE(saved.empty()) << base.dialogue;
+    for (const Wait& c : table) {
+        testutil::TempDir dir;
+        lay_out(dir);
+        std::filesystem::remove(dir.file("def1.tmp"));
+        const std::string before = std::string(kBackupNo) + c.reach + "close\n";
+        const std::string later = "snap " + dir.file("later.png") + "\n";
+        const testutil::WalkRun w =
+            testutil::run_walk(dir, "pcblayout", {}, before + save + later + "key ESC\nkey ESC\n", {}, 30);
+        EXPECT_EQ(w.run.exit_code, 0) << c.name << ": " << w.run.err << "\n" << w.dialogue;
+        EXPECT_NE(w.dialogue.find(c.shown), std::string::npos) << "not reached: " << c.name << "\n" << w.dialogue;
+        for (const char* unsaid : {"\nNo action --- select new command.", "\nNew PCB design", "Can't open library"})
+            EXPECT_EQ(w.dialogue.find(unsaid), std::string::npos) << c.name << ": " << unsaid << "\n" << w.dialogue;
+        ASSERT_FALSE(w.marks.empty()) << c.name;
+        EXPECT_LT(w.marks.back(), testutil::script_events(before) - 1) << c.name << ": the close met the command loop";
+        EXPECT_FALSE(testutil::file_exists(dir.file("later.png"))) << c.name << ": more input waited for";
+        const std::string board = testutil::read_file(dir.file("fresh.pcb"));
+        if (!c.stored) {
+            EXPECT_TRUE(board == saved) << c.name << ": the saved board is not the empty board\n" << w.dialogue;
+            continue;
+        }
+        const int first = board_word(saved, 1, 1);
+        ASSERT_GT(first, 1) << c.name;
+        EXPECT_TRUE(board.compare(0, (first - 1) * 64, saved, 0, (first - 1) * 64) == 0) << c.name << ": header";
+        EXPECT_EQ(board_word(board, 1, 1), first) << c.name;
+        EXPECT_EQ(board_word(board, first, 0), static_cast<int16_t>(0xF000)) << c.name << ": not erased";
+    }
 }
 
 }  // namespace

@@ -233,6 +233,42 @@ TEST_F(PcblayoutFiles, FailedRenameKeepsTheOldFileAndTheSavedCopy) {
     EXPECT_EQ(file("pcb1.tmp"), fixture("new_euro.pcb"));
 }
 
+// A board whose save did not reach its board file is still a changed board: FETCH DESIGN of
+// another design asks before it loads over it, and the board kept is the one on the screen.
+TEST_F(PcblayoutFiles, BoardNotRenamedIntoItsFileStaysModified) {
+    design("board", "allkinds.pcb");
+    std::filesystem::remove(dir_.file("def1.tmp"));
+    std::filesystem::create_directory(dir_.file("out.pcb"));
+    // A new title on the fresh board; EXIT saving as "out" fails at the rename; FETCH DESIGN
+    // of "board" (not "out"), its question answered NO.
+    auto r = run(std::string(kBackupNo) + kBoardIdent + form_field(6, false, 2) + "type EDITED\n" + form_ok() + kExit +
+                 "key Y\ntype out\n" + kFetch + "key N\ntype board\nkey N\n");
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    ASSERT_NE(file("cae.err").find("Can't rename pcb1.tmp to out.pcb"), std::string::npos) << file("cae.err");
+    // Asked (in the yes/no box) and answered NO: board.pcb is not loaded. Not asked, it would
+    // have been loaded at once and nothing logged.
+    EXPECT_NE(file("cae.err").find("board.pcb is not loaded; the board on the screen is kept."), std::string::npos)
+        << file("cae.err");
+    EXPECT_EQ(file("board.pcb"), fixture("allkinds.pcb"));
+}
+
+// The same when the working copy itself could not be written: the changed board is asked about.
+TEST_F(PcblayoutFiles, BoardNotSavedStaysModified) {
+    design("board", "allkinds.pcb");
+    std::filesystem::remove(dir_.file("def1.tmp"));
+    // The working copy cannot be written where a directory holds its name.
+    std::filesystem::create_directory(dir_.file("pcb1.tmp"));
+    write_file(dir_.file("pcb1.tmp/keep"), "x");
+    auto r = run(std::string(kBackupNo) + kBoardIdent + form_field(6, false, 2) + "type EDITED\n" + form_ok() + kExit +
+                 "key Y\ntype out\n" + kFetch + "key N\ntype board\nkey N\n");
+    EXPECT_EQ(r.exit_code, 3) << r.err;
+    ASSERT_NE(file("cae.err").find("Can't save new design on out.pcb"), std::string::npos) << file("cae.err");
+    EXPECT_NE(file("cae.err").find("board.pcb is not loaded; the board on the screen is kept."), std::string::npos)
+        << file("cae.err");
+    EXPECT_EQ(file("board.pcb"), fixture("allkinds.pcb"));
+    EXPECT_FALSE(std::filesystem::exists(dir_.file("out.pcb")));
+}
+
 TEST_F(PcblayoutFiles, UnreadableBoardIsKeptAndNotOverwrittenWithoutAsking) {
     design("board", "bad_link_not_rising.pcb");
     const std::string bad = fixture("bad_link_not_rising.pcb");

@@ -1,8 +1,10 @@
 // Commands of the layout editor left half way: at a drag, a next vertex, a second corner or
-// point, a choice, after a refused or an empty answer, with CANCEL on a form. Each run leaves
-// with a pick on the MEASURE item of the main menu (it only opens its submenu); the editor must
-// come back to its command loop at that pick, show the drawing area as REDRAW draws it, and
-// have said the command's complaint exactly once. A session that leaves one command after
+// point, a choice, after a refused or an empty answer, with CANCEL or QUIT on a form. Each run
+// fetches the walk's design at start-up (or starts without one, for FETCH DESIGN and for the
+// edge connectors, which find room only on the empty board) and leaves with a pick on the
+// MEASURE item of the main menu (it only opens its submenu); the editor must come back to its
+// command loop at that pick, show the drawing area as REDRAW draws it, and have said the
+// command's complaint exactly once. A session that leaves one command after
 // another by the next one's menu item must show each of them beginning, so that a pick lost in
 // the middle of the chain is seen.
 #include <gtest/gtest.h>
@@ -25,6 +27,8 @@ using testutil::PixelBox;
 // to a via, the plane G1 over nearly all of the 4000 x 3000 board) and the design "walk" with
 // the unplaced parts U1 and U2.
 std::string on_board(double x, double y) { return board_pick(x, y, 4000, 3000); }
+// The empty board of a run without a design: the default format EURO, 6299 x 3937.
+std::string on_euro(double x, double y) { return board_pick(x, y, 6299, 3937); }
 
 const std::string kMessageStrip = "pick 700 690\n";
 // WORKING DEFAULTS with "digitise by default" (row 13) turned on: Move drags at once.
@@ -32,6 +36,14 @@ const std::string kDigitise = kWorkingDefaults + form_field(15, false, 13) + for
 // CONNECTION's View and COMPONENT's Power connect.
 const std::string kView = item(750, 3027);
 const std::string kPowerConnect = kComponent + item(750, 2750);
+// COMPONENT's new footprints, with the label P1 (the form follows); CONNECTION's and GROUND
+// PLANE's &Step.
+const std::string kNewPad1 = kComponent + item(1000, 2750);
+const std::string kNewPadN = kComponent + item(1000, 3102.545);
+const std::string kFlatpack = kComponent + item(950, 2750);
+const std::string kEdgeConnector = kComponent + item(900, 2750);
+const std::string kNetStep = kConnection + item(1150, 3027);
+const std::string kPlaneStep = kGroundPlane + item(1100, 3027);
 
 struct Leave {
     const char* name;
@@ -40,6 +52,8 @@ struct Leave {
     // For a session that leaves one command after another: the prompt of each command, in the
     // order they run. Each command must begin where the pick that left the one before put it.
     std::vector<std::string> begun = {};
+    // Started without the hand-over file: no design is fetched, so FETCH DESIGN asks its name.
+    bool unfetched = false;
 };
 
 std::vector<Leave> table() {
@@ -225,6 +239,79 @@ std::vector<Leave> table() {
         {"Power connect of IC1's pad 1 twice", kPowerConnect + "type 5\n" + on_board(1000, 1000) + on_board(1000, 1000),
          "\nIC1, pad 1 disconnected"},
         {"Power connect missing every pad", kPowerConnect + "type 5\n" + on_board(3000, 300), "\nYou missed."},
+        // ---- FETCH DESIGN, started without a design
+        {"FETCH DESIGN with an empty name", kFetch + "type\n", "\nNo action --- select new command.", {}, true},
+        {"FETCH DESIGN refusing <unspec>", kFetch + "type <unspec>\n", "\n<unspec> is not a design name.",
+         {"\nDesign = ", "\nNo action --- select new command."}, true},
+        {"FETCH DESIGN of a design that does not exist", kFetch + "type nothing\n", "\nNew PCB design", {}, true},
+        {"FETCH DESIGN of the walk's design", kFetch + "type walk\n", "\nDesign = ", {}, true},
+        // ---- New footprints: the label, the form, the position
+        {"NEW_pad-1 with an empty label", kNewPad1 + "type\n", "\nComponent label = "},
+        {"NEW_pad-1 refusing a long label, a label placed already and one with a pcb symbol",
+         kNewPad1 + "type abcdefg\ntype ic1\ntype u2\ntype\n", "\nMax. 6 characters, please.",
+         {"\nMax. 6 characters, please.", "\nIC1 already placed on board.", "\nSorry, U2 already has a pcb symbol."}},
+        {"NEW_pad-1 at its form, QUIT", kNewPad1 + "type p1\n" + form_cancel(), "\nComponent label = "},
+        {"NEW_pad-1 refusing a hole diameter, then QUIT",
+         kNewPad1 + "type p1\n" + form_field(4, false, 0) + "type 0.9\ntype\n" + form_cancel(),
+         "\nSorry, must be between 0.000000 and 0.780000"},
+        {"NEW_pad-1 given empty coordinates", kNewPad1 + "type p1\n" + form_ok() + "type\n", "\nCoordinates (x, y) = "},
+        {"NEW_pad-1 at its drag", kDigitise + kNewPad1 + "type p1\n" + form_ok() + "move 500 300\n",
+         "\nComponent label = "},
+        // On IC1's pad 1: "Accept space violation" answered NO asks for coordinates again.
+        {"NEW_pad-1 refused for room, then given empty coordinates",
+         kNewPad1 + "type p1\n" + form_ok() + "type 1.0, 1.0\n" + on_board(1000, 1000) + "key N\ntype\n", "",
+         {"\nCoordinates (x, y) = ", "\nCoordinates (x, y) = "}},
+        // The question on 251 pins is asked in the yes/no box; its NO asks for the count again.
+        {"NEW_pad-n refusing 2 pins, 251 pins answered NO, then QUIT",
+         kNewPadN + "type p1\n" + form_field(9, false, 0) + "type 2\ntype 251\nkey N\ntype\n" + form_cancel(),
+         "\nIllegal value.",
+         {"\nTotal number of pins = ", "\nIllegal value.", "\nTotal number of pins = ", "\nTotal number of pins = "}},
+        {"NEW_flatpack with an empty label", kFlatpack + "type\n", "\nComponent label = "},
+        {"NEW_flatpack refusing a first row longer than the pins, then QUIT",
+         kFlatpack + "type p1\n" + form_field(9, false, 2) + "type 30\ntype\n" + form_cancel(),
+         "\nSorry, must be between 0 and 20"},
+        {"NEW_flatpack given empty coordinates", kFlatpack + "type p1\n" + form_ok() + "type\n",
+         "\nCoordinates (x, y) = "},
+        {"NEW_edgeconnector with an empty label", kEdgeConnector + "type\n", "\nComponent label = "},
+        {"NEW_edgeconnector refusing an odd count, then QUIT",
+         kEdgeConnector + "type p1\n" + form_field(10, false, 0) + "type 21\ntype\n" + form_cancel(),
+         "\nOnly even number of pins for this type of connector."},
+        {"NEW_edgeconnector single sided, its type refused, then QUIT",
+         kEdgeConnector + "type p1\n" + form_field(10, false, 4) + form_field(10, false, 5) + form_cancel(),
+         "\nNot relevant for single sided connector."},
+        {"NEW_edgeconnector at its position", kEdgeConnector + "type p1\n" + form_ok(),
+         "\nDigitize the position of the edge connector (on the board outline)"},
+        // The plane G1 leaves no room on the walk's board: the connectors go on the empty board
+        // of a run without a design.
+        {"NEW_edgeconnector missing the outline", kEdgeConnector + "type p1\n" + form_ok() + on_euro(3000, 2000),
+         "\nYou missed", {}, true},
+        {"NEW_edgeconnector at its second digitise", kEdgeConnector + "type p1\n" + form_ok() + on_euro(3000, 0),
+         "\nDigitise the same location again to fix.", {}, true},
+        {"NEW_edgeconnector typed at a place given twice, NO to its placement, then empty coordinates",
+         kEdgeConnector + "type p1\n" + form_field(10, false, 8) + "type 3.0\ntype 0\n" + form_ok() + "key N\ntype\n", "",
+         {"\nX coord = ", "\nY coord = ", "\nX coord = "}, true},
+        // ---- &Step of a net (T1, from IC1's pad 1) and of a plane (G1)
+        {"&Step of a net at its contact point", kNetStep + on_board(1250, 1000),
+         "\nDigitise the contact point for the new network"},
+        // T1 copied from IC1's pad 4 (1000, 1300); the series asks how many more copies.
+        {"&Step of a net refusing a count, then none",
+         kNetStep + on_board(1250, 1000) + on_board(1000, 1300) + "type x\ntype\n", "\nIllegal value.",
+         {"\nDigitise the contact point for the new network", "\nNumber of additional copies = ", "\nIllegal value.",
+          "\nNumber of additional copies = ", "\nPick a track on the net you want to copy"}},
+        // The next copy would start 300 mils further up, where no pad is: the series ends.
+        {"&Step of a net with one further copy", kNetStep + on_board(1250, 1000) + on_board(1000, 1300) + "type 1\n",
+         "\nNumber of additional copies = "},
+        // Layer 7 carries 5 V, and 9 is no copper layer: the plane stays on its own layer.
+        {"&Step of a plane refusing layers, then at its new position",
+         kPlaneStep + on_board(100, 1500) + "key Y\ntype 7\ntype 9\ntype\n", "",
+         {"C, N or layer No. : ", "\nIllegal layer", "\nIllegal layer", "Digitise new position of Ground Plane.\n"}},
+        {"&Step of a plane at its new position", kPlaneStep + on_board(100, 1500) + "key N\n",
+         "Digitise new position of Ground Plane.\n"},
+        // G1 stepped by 200 mils would leave the board: no copy, and a plane is asked for again.
+        {"&Step of a plane with no room for its copy",
+         kPlaneStep + on_board(100, 1500) + "key N\n" + on_board(300, 1500) + "type\n",
+         "\nNo room for Ground Plane", {"Digitise new position of Ground Plane.\n", "\nLabel = ",
+                                         "\nNo room for Ground Plane", "\nPick the ground plane to copy."}},
     };
 }
 
@@ -246,6 +333,7 @@ TEST_P(PcblayoutLeave, ACommandLeftHalfWayLeavesWhatRedrawDrawsAndSaysItsComplai
         const Leave& l = rows[k];
         testutil::TempDir dir;
         std::filesystem::copy(template_.path(), dir.path(), std::filesystem::copy_options::recursive);
+        if (l.unfetched) std::filesystem::remove(dir.file("def1.tmp"));
         const std::string left = std::string(kBackupNo) + l.script + kMeasure;
         const testutil::WalkRun w =
             testutil::run_walk(dir, "pcblayout", {}, left + "snap left.png\n" + kRedraw + "snap redrawn.png\n", {}, 30);

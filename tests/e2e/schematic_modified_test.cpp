@@ -118,8 +118,29 @@ TEST(SchematicModified, OnlyACommandThatChangedTheDesignMakesExitAskToSaveIt) {
         {"SYMBOL editor's TEXT-align of R1's name text, aligned already", kSymbol + menu(1650) + kTypeText + kNameText,
          false},
         {"TEXT-align of the reference to itself", kTextMenu + menu(1300) + kText + kText, false},
+        // Items that share a handler with others but ask their own question, given nothing.
+        {"Rot-90 picking nothing", kComponent + menu(1000, col(10)) + kFree, false},
+        {"Type -OFF picking nothing", kComponent + menu(750, col(13)) + kFree, false},
+        {"Pageref-ON picking nothing", kConnection + menu(600) + kFree, false},
+        {"BUS UNDO -all picking a connection that is no bus", kBusMenu + menu(1250, col(10)) + kOutPin, false},
+        {"MACRO D.C. picking nothing", menu(1800) + menu(1050, 3100) + kFree, false},
+        {"TEXTrot -1 picking nothing", kTextMenu + menu(1200, col(14)) + kFree, false},
+        // R1's texts are all shown, at the orientation 0 and the scale 1.
+        {"Type-ON of R1", kComponent + menu(750) + kR1, false},
+        {"Identity-ON of R1", kComponent + menu(800) + kR1, false},
+        {"Parameter-ON of R1", kComponent + menu(700) + kR1, false},
+        {"Rotate-n of R1 by 0 degrees", kComponent + menu(950) + kR1 + "type 0\n", false},
+        {"Scale of R1 to 1", kComponent + menu(650) + kR1 + "type 1\n", false},
+        {"Rename of R1 to R1", kComponent + menu(1100) + kR1 + "type R1\n", false},
         // Changes, then the command left the same way.
         {"Move of R1 to a free place", kMove + kR1 + kFree + kR1 + kAnswerArea, true},
+        {"Rot-90 of R1", kComponent + menu(1000, col(10)) + kR1, true},
+        {"TEXTrot -1 of the page text", kTextMenu + menu(1200, col(14)) + kText, true},
+        {"Type -OFF of R1", kComponent + menu(750, col(13)) + kR1, true},
+        {"Identity -OFF of R1", kComponent + menu(800, col(13)) + kR1, true},
+        {"Parameter -OFF of R1", kComponent + menu(700, col(13)) + kR1, true},
+        {"Rotate-n of R1 by 90 degrees", kComponent + menu(950) + kR1 + "type 90\n", true},
+        {"Scale of R1 to 2", kComponent + menu(650) + kR1 + "type 2\n", true},
         {"TEXT Move to page 2, at its drag there", kTextMove + kText + kAnswerArea + kPage2 + moved(70, 40), true},
         // BRAND NEW in the chooser makes the page P3: the design has a page more, though the
         // copy taken there goes again.
