@@ -203,16 +203,27 @@ double element_timing_value(int32_t number, int row, int column) {
     return owner->cls->timing_value(owner, row, column);
 }
 
-// The term of two delays of the same element (both deviations greater than 0).
-void add_pair_term(const ChainEntry& a, const ChainEntry& b, double* sum) {
-    double c = static_cast<double>(a.deviation) * b.deviation;
+// The term of two delays of one element (both deviations greater than 0): the product of
+// their deviations, weighted by the element's timing value unless both are of the same pin
+// and level. Entries of a walk's paths and records read straight (add_record_term) take it
+// here alike, so their sums agree to the bit.
+inline void add_term(int32_t element, int pin_a, int level_a, float deviation_a, int pin_b, int level_b,
+                     float deviation_b, double* sum) {
+    double c = static_cast<double>(deviation_a) * deviation_b;
     if (!(c > SIM_CORRELATION_THRESHOLD)) return;
-    if (a.pin == b.pin && a.level == b.level) {
+    if (pin_a == pin_b && level_a == level_b) {
         *sum += c;
     } else {
-        *sum += c * element_timing_value(a.element, a.level, b.level);
+        *sum += c * element_timing_value(element, level_a, level_b);
     }
 }
+
+void add_pair_term(const ChainEntry& a, const ChainEntry& b, double* sum) {
+    add_term(a.element, a.pin, a.level, a.deviation, b.pin, b.level, b.deviation, sum);
+}
+
+// Paths whose entries make at most this many pairs are paired directly, entry by entry.
+constexpr size_t kDirectPairs = 256;
 
 // Delays of the same element on the two paths are correlated. The terms are summed from
 // the oldest transition of path a to its newest, each with the entries of path b in path
@@ -220,7 +231,6 @@ void add_pair_term(const ChainEntry& a, const ChainEntry& b, double* sum) {
 // for their causes plus their own term, to the bit. Short paths are paired directly; longer
 // ones find path b's entries of an element through lists kept by element number.
 double same_element_terms(const std::vector<ChainEntry>& pa, const std::vector<ChainEntry>& pb) {
-    constexpr size_t kDirectPairs = 256;
     double sum = 0.0;
     // Element numbers beyond the network's (a damaged result file) are paired directly too,
     // so that the lists by element never grow past the network.
@@ -300,19 +310,13 @@ bool reads_back(const ChainEntry& entry) { return entry.exact != 0; }
 // The term of two delays of the same element, read from their records straight (as
 // add_pair_term gives it for their entries).
 void add_record_term(const TransitionRecord* a, const TransitionRecord* b, double* sum) {
-    double c = static_cast<double>(a->delay_deviation) * b->delay_deviation;
-    if (!(c > SIM_CORRELATION_THRESHOLD)) return;
-    if (a->source_pin == b->source_pin && a->level == b->level) {
-        *sum += c;
-    } else {
-        *sum += c * element_timing_value(a->source_element, a->level, b->level);
-    }
+    add_term(a->source_element, a->source_pin, a->level, a->delay_deviation, b->source_pin, b->level,
+             b->delay_deviation, sum);
 }
 
-// The records a walk in memory keeps on each path, and the pairs of them it pairs
-// directly (as same_element_terms).
+// The records a walk in memory keeps on each path; it pairs them directly, as
+// same_element_terms does up to kDirectPairs pairs.
 constexpr int kShortPath = 32;
-constexpr int kShortPairs = 256;
 
 // The walk of (a, b) while both chains run in memory down to their latest common
 // transition and their paths are short, as nearly every walk is: the paths are kept as the
@@ -346,7 +350,7 @@ bool walk_in_memory(TransitionRecord* a, TransitionRecord* b, PairSum* out, size
         r = cause;
     }
     bool correlation = !sim_run().params.correlation_off;
-    if (correlation && na * nb > kShortPairs) return false;
+    if (correlation && static_cast<size_t>(na * nb) > kDirectPairs) return false;
     double sum = 0.0;
     if (correlation) {
         for (int i = na; i-- > 0;) {
