@@ -314,42 +314,47 @@ double earliest_time(double time) {
     return c && time < c->time ? c->time : time;
 }
 
+// Links n behind `last`, the last notice of n's time, and makes n the time's last.
+inline void join_time(EventNotice* n, EventNotice*& last) {
+    link_after(n, last);
+    last->last = 0;
+    last = n;
+    n->last = 1;
+}
+
+// Links n behind `after` as the only notice of its time, which enters the index at
+// `position` (of the ring; the tree finds its own place).
+inline void open_time(EventNotice* n, RingNode* after, uint32_t position) {
+    link_after(n, after);
+    n->last = 1;
+    add_time(position, n->time, n);
+}
+
 // link_by_time while the times are in the tree.
 [[gnu::noinline]] void link_by_time_in_tree(EventNotice* n) {
     double time = n->time;
     if (!(g_tree_recent_valid && g_tree_recent->first == time)) {
         auto it = g_tree.upper_bound(time);
         if (it == g_tree.begin()) {
-            link_after(n, g_sqs.sqs);
-            n->last = 1;
-            add_time(0, time, n);
+            open_time(n, g_sqs.sqs, 0);
             return;
         }
         --it;
         if (it->first != time) {
-            link_after(n, it->second);
-            n->last = 1;
-            add_time(0, time, n);
+            open_time(n, it->second, 0);
             return;
         }
         g_tree_recent = it;
         g_tree_recent_valid = true;
     }
-    link_after(n, g_tree_recent->second);
-    g_tree_recent->second->last = 0;
-    g_tree_recent->second = n;
-    n->last = 1;
+    join_time(n, g_tree_recent->second);
 }
 
 // Links n after every notice of a time not after its own (at the front when there is none).
 void link_by_time(EventNotice* n) {
     double time = n->time;
     if (g_index.slots[g_index.recent].time == time) {
-        TimeEntry& entry = g_index.slots[g_index.recent];
-        link_after(n, entry.last);
-        entry.last->last = 0;
-        entry.last = n;
-        n->last = 1;
+        join_time(n, g_index.slots[g_index.recent].last);
         return;
     }
     if (g_in_tree) {
@@ -358,21 +363,16 @@ void link_by_time(EventNotice* n) {
     }
     uint32_t position = times_not_after(time);
     if (position == 0) {
-        link_after(n, g_sqs.sqs);
-        n->last = 1;
-        add_time(0, time, n);
+        open_time(n, g_sqs.sqs, 0);
         return;
     }
     uint32_t slot = slot_of(position - 1);
     TimeEntry& entry = g_index.slots[slot];
-    link_after(n, entry.last);
-    n->last = 1;
     if (entry.time == time) {
-        entry.last->last = 0;
-        entry.last = n;
+        join_time(n, entry.last);
         g_index.recent = slot;
     } else {
-        add_time(position, time, n);
+        open_time(n, entry.last, position);
     }
 }
 
