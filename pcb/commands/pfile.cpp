@@ -215,10 +215,12 @@ void pfile_exit() {
                 const std::string question = board + " was not loaded, write over it";
                 if (!pui_ask_yes_no_here(question.c_str())) return;
             }
-            e.design_name = name;
-            e.design_named = true;
             pui_message("\nPlease wait while file is being saved.", 0);
             if (pfile_save_board(name) != PFILE_BOARD_SAVED) return;
+            // The design takes the name only once its board file holds the board: a save that
+            // failed hands over the name of the board that exists.
+            e.design_name = name;
+            e.design_named = true;
             pui_message(" (OK)", 0);
             pui_close_backannotation(name);
         } else {

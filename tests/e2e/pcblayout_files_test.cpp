@@ -233,6 +233,29 @@ TEST_F(PcblayoutFiles, FailedRenameKeepsTheOldFileAndTheSavedCopy) {
     EXPECT_EQ(file("pcb1.tmp"), fixture("new_euro.pcb"));
 }
 
+// A save under a new name that fails leaves the design's name as it was: when the user then
+// leaves without saving (the close box runs EXIT), the hand-over file names the board that
+// exists, not one that was never written.
+TEST_F(PcblayoutFiles, FailedSaveUnderANewNameHandsOverTheOldName) {
+    struct Case {
+        const char* what;
+        const char* blocker;   // the file whose place a directory takes
+    };
+    design("board", "allkinds.pcb");
+    for (const Case& c : {Case{"rename fails", "out.pcb"}, Case{"working copy fails", "pcb1.tmp"}}) {
+        SCOPED_TRACE(c.what);
+        for (const char* left : {"out.pcb", "pcb1.tmp"}) std::filesystem::remove_all(dir_.file(left));
+        write_file(dir_.file("def1.tmp"), handover("board"));
+        std::filesystem::create_directory(dir_.file(c.blocker));
+        write_file(dir_.file(std::string(c.blocker) + "/keep"), "x");
+        auto r = run(std::string(kBackupNo) + kExit + "key Y\nkey N\ntype out\nclose\nkey N\nkey Y\n");
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_NE(dialogue().find("\nLoading board"), std::string::npos) << dialogue();
+        EXPECT_EQ(file("def1.tmp"), handover("board"));
+        EXPECT_EQ(file("board.pcb"), fixture("allkinds.pcb"));
+    }
+}
+
 // A board whose save did not reach its board file is still a changed board: FETCH DESIGN of
 // another design asks before it loads over it, and the board kept is the one on the screen.
 TEST_F(PcblayoutFiles, BoardNotRenamedIntoItsFileStaysModified) {
@@ -240,9 +263,10 @@ TEST_F(PcblayoutFiles, BoardNotRenamedIntoItsFileStaysModified) {
     std::filesystem::remove(dir_.file("def1.tmp"));
     std::filesystem::create_directory(dir_.file("out.pcb"));
     // A new title on the fresh board; EXIT saving as "out" fails at the rename; FETCH DESIGN
-    // of "board" (not "out"), its question answered NO.
+    // asks for a name (the board is still unnamed: "out" was never written) and is given
+    // "board"; its question answered NO.
     auto r = run(std::string(kBackupNo) + kBoardIdent + form_field(6, false, 2) + "type EDITED\n" + form_ok() + kExit +
-                 "key Y\ntype out\n" + kFetch + "key N\ntype board\nkey N\n");
+                 "key Y\ntype out\n" + kFetch + "type board\nkey N\n");
     EXPECT_EQ(r.exit_code, 3) << r.err;
     ASSERT_NE(file("cae.err").find("Can't rename pcb1.tmp to out.pcb"), std::string::npos) << file("cae.err");
     // Asked (in the yes/no box) and answered NO: board.pcb is not loaded. Not asked, it would
@@ -260,7 +284,7 @@ TEST_F(PcblayoutFiles, BoardNotSavedStaysModified) {
     std::filesystem::create_directory(dir_.file("pcb1.tmp"));
     write_file(dir_.file("pcb1.tmp/keep"), "x");
     auto r = run(std::string(kBackupNo) + kBoardIdent + form_field(6, false, 2) + "type EDITED\n" + form_ok() + kExit +
-                 "key Y\ntype out\n" + kFetch + "key N\ntype board\nkey N\n");
+                 "key Y\ntype out\n" + kFetch + "type board\nkey N\n");
     EXPECT_EQ(r.exit_code, 3) << r.err;
     ASSERT_NE(file("cae.err").find("Can't save new design on out.pcb"), std::string::npos) << file("cae.err");
     EXPECT_NE(file("cae.err").find("board.pcb is not loaded; the board on the screen is kept."), std::string::npos)
