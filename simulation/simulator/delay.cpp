@@ -90,7 +90,11 @@ double ic_load_delay(Element* e, double mean, int pin, int kind) {
     return load_delay_of(e, t, mean, pin, kind);
 }
 
-double ic_delay_mean(Element* e, int pin, int from, int to, int trigger, int trigger_level) {
+namespace {
+
+// ic_delay_mean, inline where the mean and its deviation are asked together.
+[[gnu::always_inline]] inline double delay_mean_of(Element* e, int pin, int from, int to, int trigger,
+                                                   int trigger_level) {
     ComponentType* t = e->component_type;
     tim_set_last_row_column(0, 0);
     if (!t || pin < 1 || pin > t->outputs) return 0.0;
@@ -137,7 +141,8 @@ double ic_delay_mean(Element* e, int pin, int from, int to, int trigger, int tri
     return mean;
 }
 
-double ic_delay_deviation(Element* e, int row, int column) {
+// ic_delay_deviation, inline as above.
+[[gnu::always_inline]] inline double delay_deviation_of(Element* e, int row, int column) {
     ComponentType* t = e->component_type;
     if (!t) return elem_default_delay_deviation(e, row, column);
     float entry = 0.0f;
@@ -147,6 +152,21 @@ double ic_delay_deviation(Element* e, int row, int column) {
     double term = e->load_delay_term;
     if (term > 0.0001) return std::sqrt(static_cast<double>(entry) * entry + term * term);
     return entry;
+}
+
+}  // namespace
+
+double ic_delay_mean(Element* e, int pin, int from, int to, int trigger, int trigger_level) {
+    return delay_mean_of(e, pin, from, to, trigger, trigger_level);
+}
+
+double ic_delay_deviation(Element* e, int row, int column) { return delay_deviation_of(e, row, column); }
+
+double ic_delay_mean_and_deviation(Element* e, int pin, int from, int to, int trigger, int trigger_level,
+                                   double* deviation) {
+    double mean = delay_mean_of(e, pin, from, to, trigger, trigger_level);
+    *deviation = delay_deviation_of(e, tim_last_row(), tim_last_column());
+    return mean;
 }
 
 double ic_timing_value(Element* e, int row, int column) {

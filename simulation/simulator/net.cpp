@@ -50,7 +50,7 @@ NetElement* as_net(Element* e);
 constexpr int kNothing = -1;
 int sent_level(const NetElement* n, int level) {
     if (const SignalProcess* forced = n->newest[elem_pin_index(n, 0)]) return sig_level(forced);
-    return n->supply ? kNothing : level;
+    return n->net_supply ? kNothing : level;
 }
 
 // Sends a level to the receivers through pin 1 unless the net has it already.
@@ -283,7 +283,7 @@ Element* net_new_plain() {
 
 void net_mark_supply(Element* c) {
     c->net_code = 3;
-    if (NetElement* n = as_net(c)) n->supply = 1;
+    if (as_net(c)) c->net_supply = 1;   // a supply net sends only the level of its pin 0
 }
 
 void net_install_hooks() {

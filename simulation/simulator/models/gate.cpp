@@ -219,7 +219,9 @@ int16_t read_pin() {
 
 void give_function(Gate* g, GateFunction* f) {
     g->function = f;
-    g->state = static_cast<GateOutput*>(sim_run_block(static_cast<size_t>(f->outputs) * sizeof(GateOutput)));
+    g->state = f->outputs <= GATE_OWN_STATES
+                   ? g->own_state
+                   : static_cast<GateOutput*>(sim_run_block(static_cast<size_t>(f->outputs) * sizeof(GateOutput)));
     for (int i = 0; i < f->outputs; ++i) g->state[i] = GateOutput{LEVEL_X, 0};
 }
 
