@@ -10,6 +10,13 @@
 
 TimLastDelay tim_last_delay;
 
+namespace {
+
+// The kinds that use the rising coefficients, 0, 1, 2, 7 and 8, as bits of one mask.
+inline bool kind_is_rising(int kind) { return kind >= 0 && ((0x187u >> kind) & 1u) != 0; }
+
+}  // namespace
+
 int tim_transition_kind(int from, int to) {
     static const int kinds[4][4] = {
         {-1, 0, 1, 2},
@@ -22,9 +29,7 @@ int tim_transition_kind(int from, int to) {
     return kinds[from][to];
 }
 
-bool tim_kind_is_rising(int kind) {
-    return kind == 0 || kind == 1 || kind == 2 || kind == 7 || kind == 8;
-}
+bool tim_kind_is_rising(int kind) { return kind_is_rising(kind); }
 
 namespace {
 
@@ -71,7 +76,7 @@ void work_out_load_terms(Element* e, const ComponentType* t, int pin, const Elem
         k.spread_bits != spread_bits) {
         work_out_load_terms(e, t, pin, connection, spread_bits);
     }
-    int rising = tim_kind_is_rising(kind) ? 1 : 0;
+    int rising = kind_is_rising(kind) ? 1 : 0;
     double f = rising ? t->rising_factor : t->falling_factor;
     if (f != 1.0) mean *= f;
     if (k.adds) mean += k.added[rising];
@@ -99,7 +104,7 @@ namespace {
     tim_set_last_row_column(0, 0);
     if (!t || pin < 1 || pin > t->outputs) return 0.0;
     int kind = tim_transition_kind(from, to);
-    bool rising = tim_kind_is_rising(kind);
+    bool rising = kind_is_rising(kind);
     int row = 0;
     int column = 0;
     if (t->tables) {

@@ -172,7 +172,13 @@ void connection_drive(Element* e, int pin, int level) {
     SignalProcess* arriving = slot_newest(e, run.current_pin);
     double variance = arriving ? arriving->variance : 0.0;
     int from = slot_level(e, pin);
-    double mean = e->cls->delay_mean(e, pin, from, level, run.current_pin, arriving ? sig_level(arriving) : LEVEL_X);
+    auto* delay_mean = e->cls->delay_mean;
+    double mean;
+    if (delay_mean == elem_default_delay_mean) {
+        mean = sim_is_connection_number(e->number) ? run.params.connection_delay : 0.0;   // as it answers
+    } else {
+        mean = delay_mean(e, pin, from, level, run.current_pin, arriving ? sig_level(arriving) : LEVEL_X);
+    }
     tim_drive_connection(e, pin, level, variance, 0.0, mean, TIM_NO_CORRELATION);
 }
 

@@ -48,7 +48,7 @@ int enable_level(Gate* g, int output) {
     return group_level(g, row + f->pins_per_output, f->enables, f->enable_controlling, f->enable_inverted);
 }
 
-int logic_level(Gate* g, int output) {
+inline int logic_level(Gate* g, int output) {
     const GateFunction* f = g->function;
     const int16_t* row = row_of(f, output);
     return group_level(g, row + f->pins_per_output + f->enables, f->logic_count[output], f->controlling,
@@ -85,6 +85,10 @@ inline bool set_output(Gate* g, int output, int level) {
 }
 
 void resolve_race(Gate* g, int output, int input, TimRaceForm form) {
+    // Without race calculations, or while the network settles, no race is merged (as
+    // tim_resolve_race itself decides first).
+    const SimRun& run = sim_run();
+    if (run.params.race_off || run.start_time == 0.0) return;
     const int16_t* row = row_of(g->function, output);
     tim_resolve_race(g, row[0], input, form);
     if (g->function->pins_per_output == 2) tim_resolve_race(g, row[1], input, form);
