@@ -133,13 +133,21 @@ void evaluate(Element* e) {
     const GateFunction* f = g->function;
     int pin = sim_run().current_pin;
     if (!f || pin >= 0 || -pin > f->inputs) return;
-    int level = elem_pin_level(e, pin);
-    if (level == elem_previous_pin_level(e, pin)) return;
-    // The input keeps its level while its outputs are driven: it is read once.
+    // The input's newest process and the one before it, read once (Z reads X at an input).
+    const SignalProcess* s = elem_has_slot(e, pin) ? e->newest[elem_pin_index(e, pin)] : nullptr;
+    int level = s ? sig_level(s) : LEVEL_X;
+    if (level == LEVEL_Z) level = LEVEL_X;
+    int previous = s && s->previous ? sig_level(s->previous) : LEVEL_X;
+    if (previous == LEVEL_Z) previous = LEVEL_X;
+    if (level == previous) return;
+    // The input keeps its level while its outputs are driven: it is read once, and so is
+    // the list of outputs it reaches.
     int effective = f->input_inverted[-pin] ? invert(level) : level;
-    for (int32_t k = f->reach_first[-pin]; k < f->reach_first[-pin + 1]; ++k) {
-        int output = f->reach[k] >> 1;
-        if (f->reach[k] & 1) {
+    const int16_t* reach = f->reach + f->reach_first[-pin];
+    const int16_t* end = f->reach + f->reach_first[-pin + 1];
+    for (; reach < end; ++reach) {
+        int output = *reach >> 1;
+        if (*reach & 1) {
             enable_changed(g, output);
         } else {
             logic_changed(g, output, pin, effective);
