@@ -123,6 +123,39 @@ TEST_F(GateTest, AComplementaryOutputIsTheInverse) {
     EXPECT_EQ(newest_level(g, 2), Z);
 }
 
+// A package of n inverters, output p from input -p: each output keeps its own level and
+// waits, whether the gate holds the outputs' states in itself (up to GATE_OWN_STATES) or in a
+// block beside it.
+std::string inverters(int n) {
+    std::string f = std::to_string(n) + " 2 0\n0 1 0 1 1 0\n";
+    for (int p = 1; p <= n; ++p) f += "1 ";
+    for (int p = 1; p <= n; ++p) f += "\n" + std::to_string(p) + " -" + std::to_string(p);
+    return f;
+}
+
+TEST_F(GateTest, EveryOutputKeepsItsOwnState) {
+    for (int n : {1, GATE_OWN_STATES, GATE_OWN_STATES + 1, 9}) {
+        const std::string function = inverters(n);
+        Element* g = build(function.c_str(), n, n);
+        auto* gate = static_cast<Gate*>(g);
+        bool own = gate->state == gate->own_state;
+        EXPECT_EQ(own, n <= GATE_OWN_STATES) << n;
+        std::vector<std::pair<int, int>> all_high;
+        for (int p = 1; p <= n; ++p) all_high.emplace_back(-p, 1);
+        apply(g, all_high);
+        for (int p = 1; p <= n; ++p) EXPECT_EQ(newest_level(g, p), 0) << n << " outputs, output " << p;
+        // One input after the other falls: its output alone rises, the others stay low.
+        for (int k = 1; k <= n; ++k) {
+            apply(g, {{-k, 0}});
+            for (int p = 1; p <= n; ++p) {
+                EXPECT_EQ(newest_level(g, p), p <= k ? 1 : 0) << n << " outputs, input " << k << ", output " << p;
+                EXPECT_EQ(gate->state[p - 1].level, p <= k ? 1 : 0) << n << " outputs, input " << k << ", output " << p;
+            }
+        }
+        sim_reset_for_tests();
+    }
+}
+
 // Races merged into the pending output, with a NAND2 that rises in 10.0 and falls in 12.0
 // (deviation 1.0 each). Inputs change at 100 with variance 0.25, after the run proper began
 // at 50. Both merges have d = 0 and v = (0.25 + 1.0) + (1.0 + 0.25) - 2 x 1.0 x 1.0 = 0.5,
