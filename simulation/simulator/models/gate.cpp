@@ -98,7 +98,9 @@ void resolve_race(Gate* g, int output, int input, TimRaceForm form) {
 void logic_changed(Gate* g, int output, int pin, int effective) {
     const GateFunction* f = g->function;
     if (f->enables > 0 && enable_level(g, output) != LEVEL_LOW) return;
-    int level = logic_level(g, output);
+    // An output of one logic input has that input, the changed one, as its group's result.
+    int level = f->logic_count[output] == 1 ? (f->output_inverted ? invert(effective) : effective)
+                                            : logic_level(g, output);
     GateOutput& s = g->state[output];
     if (effective == 1 - f->controlling) {
         int waiting = s.waiting;

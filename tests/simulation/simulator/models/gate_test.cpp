@@ -22,6 +22,10 @@ const char* const kNor2 = "1 3 0\n0 1 1 1 1 0\n2\n1 -1 -2";
 const char* const kAnd2 = "1 3 0\n0 1 0 0 1 0\n2\n1 -1 -2";
 const char* const kAnd2InvertedA = "1 3 1\n0 1 0 0 1 0\n2\n1 -1 -2\n-1";
 const char* const kOr3 = "1 4 0\n0 1 1 0 1 0\n3\n1 -1 -2 -3";
+// A one-input NAND of A listed as inverted: the inversions cancel, a buffer.
+const char* const kNand1InvertedA = "1 2 1\n0 1 0 1 1 0\n1\n1 -1\n-1";
+// A one-input OR of A without inversion: a buffer as well.
+const char* const kOr1 = "1 2 0\n0 1 1 0 1 0\n1\n1 -1";
 // A buffer from -1 with one enable -2 (controlling value 1, not inverted): Z while it is 1.
 const char* const kBufferWithEnable = "1 3 0\n1 1 1 0 1 0\n1\n1 -2 -1";
 // A NAND of -1 and -2 with a complementary output 2 and the enable -3.
@@ -81,6 +85,10 @@ TEST_F(GateTest, GroupsGiveTheControlledResultTheOtherValueOrX) {
         {"AND with A inverted: A 0 counts as 1", kAnd2InvertedA, 2, {{-1, 0}, {-2, 1}}, 1},
         {"AND with A inverted: A rising acts as a falling input", kAnd2InvertedA, 2, {{-1, 0}, {-2, 1}, {-1, 1}}, 0},
         {"OR: X X 1 is 1", kOr3, 3, {{-1, X}, {-2, X}, {-3, 1}}, 1},
+        {"one input, inverted twice: 1 gives 1", kNand1InvertedA, 1, {{-1, 1}}, 1},
+        {"one input, inverted twice: 1 then 0 gives 0", kNand1InvertedA, 1, {{-1, 1}, {-1, 0}}, 0},
+        {"one input, inverted twice: Z reads X", kNand1InvertedA, 1, {{-1, 1}, {-1, Z}}, X},
+        {"one input, no inversion: 0 then 1 gives 1", kOr1, 1, {{-1, 0}, {-1, 1}}, 1},
     };
     for (const Case& c : cases) {
         Element* g = build(c.function, c.inputs, 1);
