@@ -98,9 +98,12 @@ void resolve_race(Gate* g, int output, int input, TimRaceForm form) {
 void logic_changed(Gate* g, int output, int pin, int effective) {
     const GateFunction* f = g->function;
     if (f->enables > 0 && enable_level(g, output) != LEVEL_LOW) return;
-    // An output of one logic input has that input, the changed one, as its group's result.
-    int level = f->logic_count[output] == 1 ? (f->output_inverted ? invert(effective) : effective)
-                                            : logic_level(g, output);
+    // The group's result is the changed input's level as the group sees it when the output
+    // has no other logic input, and the controlling value as soon as one input has it: the
+    // other inputs are read only when neither holds.
+    int level = f->logic_count[output] == 1 || effective == f->controlling
+                    ? (f->output_inverted ? invert(effective) : effective)
+                    : logic_level(g, output);
     GateOutput& s = g->state[output];
     if (effective == 1 - f->controlling) {
         int waiting = s.waiting;
