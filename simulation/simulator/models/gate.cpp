@@ -67,7 +67,7 @@ void drive_pin(Gate* g, int pin, int level) {
 }
 
 // Drives an output (and its complementary pin, inverted) to a new level.
-[[gnu::noinline]] void drive_output_pins(Gate* g, int output, int level) {
+inline void drive_output_pins(Gate* g, int output, int level) {
     GateOutput& s = g->state[output];
     s.level = static_cast<uint8_t>(level);
     s.waiting = 0;
