@@ -85,6 +85,12 @@ TEST_F(GateTest, GroupsGiveTheControlledResultTheOtherValueOrX) {
         {"AND with A inverted: A 0 counts as 1", kAnd2InvertedA, 2, {{-1, 0}, {-2, 1}}, 1},
         {"AND with A inverted: A rising acts as a falling input", kAnd2InvertedA, 2, {{-1, 0}, {-2, 1}, {-1, 1}}, 0},
         {"OR: X X 1 is 1", kOr3, 3, {{-1, X}, {-2, X}, {-3, 1}}, 1},
+        // An input that goes to X or Z (an open driver) decides nothing while another input
+        // holds the controlling value; the other inputs must be read.
+        {"NAND 0 1, then the 1 goes X: the 0 keeps 1", kNand2, 2, {{-1, 0}, {-2, 1}, {-2, X}}, 1},
+        {"NOR 1 0, then the 0 goes Z: the 1 keeps 0", kNor2, 2, {{-1, 1}, {-2, 0}, {-2, Z}}, 0},
+        {"AND with A inverted: A 1 keeps 0 when B goes X", kAnd2InvertedA, 2, {{-1, 1}, {-2, 1}, {-2, X}}, 0},
+        {"NAND 1 0, A goes X, then B goes 1: X", kNand2, 2, {{-1, 1}, {-2, 0}, {-1, X}, {-2, 1}}, X},
         {"one input, inverted twice: 1 gives 1", kNand1InvertedA, 1, {{-1, 1}}, 1},
         {"one input, inverted twice: 1 then 0 gives 0", kNand1InvertedA, 1, {{-1, 1}, {-1, 0}}, 0},
         {"one input, inverted twice: Z reads X", kNand1InvertedA, 1, {{-1, 1}, {-1, Z}}, X},
