@@ -10,6 +10,13 @@
 
 TimLastDelay tim_last_delay;
 
+namespace {
+
+// The kinds that use the rising coefficients, 0, 1, 2, 7 and 8, as bits of one mask.
+inline bool kind_is_rising(int kind) { return kind >= 0 && ((0x187u >> kind) & 1u) != 0; }
+
+}  // namespace
+
 int tim_transition_kind(int from, int to) {
     static const int kinds[4][4] = {
         {-1, 0, 1, 2},
@@ -22,9 +29,7 @@ int tim_transition_kind(int from, int to) {
     return kinds[from][to];
 }
 
-bool tim_kind_is_rising(int kind) {
-    return kind == 0 || kind == 1 || kind == 2 || kind == 7 || kind == 8;
-}
+bool tim_kind_is_rising(int kind) { return kind_is_rising(kind); }
 
 namespace {
 
@@ -71,7 +76,7 @@ void work_out_load_terms(Element* e, const ComponentType* t, int pin, const Elem
         k.spread_bits != spread_bits) {
         work_out_load_terms(e, t, pin, connection, spread_bits);
     }
-    int rising = tim_kind_is_rising(kind) ? 1 : 0;
+    int rising = kind_is_rising(kind) ? 1 : 0;
     double f = rising ? t->rising_factor : t->falling_factor;
     if (f != 1.0) mean *= f;
     if (k.adds) mean += k.added[rising];
@@ -90,12 +95,28 @@ double ic_load_delay(Element* e, double mean, int pin, int kind) {
     return load_delay_of(e, t, mean, pin, kind);
 }
 
-double ic_delay_mean(Element* e, int pin, int from, int to, int trigger, int trigger_level) {
-    ComponentType* t = e->component_type;
+namespace {
+
+// The deviation table's entry at a row and column, 0 outside the table.
+inline float deviation_entry(const ComponentType* t, int row, int column) {
+    if (row >= 0 && column >= 0 && row < t->delay_rows && column < t->delay_columns) {
+        return t->deviation_table[row * t->delay_columns + column];
+    }
+    return 0.0f;
+}
+
+// ic_delay_mean for an element with a type, inline where the mean and its deviation are
+// asked together: `entry`, when given, receives the deviation table's entry at the row and
+// column chosen (as deviation_entry reads it).
+[[gnu::always_inline]] inline double delay_mean_of(Element* e, ComponentType* t, int pin, int from, int to,
+                                                   int trigger, int trigger_level, float* entry) {
     tim_set_last_row_column(0, 0);
-    if (!t || pin < 1 || pin > t->outputs) return 0.0;
+    if (pin < 1 || pin > t->outputs) {
+        if (entry) *entry = deviation_entry(t, 0, 0);
+        return 0.0;
+    }
     int kind = tim_transition_kind(from, to);
-    bool rising = tim_kind_is_rising(kind);
+    bool rising = kind_is_rising(kind);
     int row = 0;
     int column = 0;
     if (t->tables) {
@@ -126,7 +147,11 @@ double ic_delay_mean(Element* e, int pin, int from, int to, int trigger, int tri
     tim_set_last_row_column(row, column);
     double mean = 0.0;
     if (row < t->delay_rows && column < t->delay_columns) {
-        mean = t->mean_table[row * t->delay_columns + column];
+        int at = row * t->delay_columns + column;
+        mean = t->mean_table[at];
+        if (entry) *entry = t->deviation_table[at];
+    } else if (entry) {
+        *entry = 0.0f;
     }
     auto* load_delay = e->cls->load_delay;
     if (load_delay == ic_load_delay) {
@@ -137,16 +162,42 @@ double ic_delay_mean(Element* e, int pin, int from, int to, int trigger, int tri
     return mean;
 }
 
-double ic_delay_deviation(Element* e, int row, int column) {
-    ComponentType* t = e->component_type;
-    if (!t) return elem_default_delay_deviation(e, row, column);
-    float entry = 0.0f;
-    if (row >= 0 && column >= 0 && row < t->delay_rows && column < t->delay_columns) {
-        entry = t->deviation_table[row * t->delay_columns + column];
-    }
+// A table entry of the deviation combined with the element's last load term.
+inline double with_load_term(const Element* e, float entry) {
     double term = e->load_delay_term;
     if (term > 0.0001) return std::sqrt(static_cast<double>(entry) * entry + term * term);
     return entry;
+}
+
+}  // namespace
+
+double ic_delay_mean(Element* e, int pin, int from, int to, int trigger, int trigger_level) {
+    ComponentType* t = e->component_type;
+    if (!t) {
+        tim_set_last_row_column(0, 0);
+        return 0.0;
+    }
+    return delay_mean_of(e, t, pin, from, to, trigger, trigger_level, nullptr);
+}
+
+double ic_delay_deviation(Element* e, int row, int column) {
+    ComponentType* t = e->component_type;
+    if (!t) return elem_default_delay_deviation(e, row, column);
+    return with_load_term(e, deviation_entry(t, row, column));
+}
+
+double ic_delay_mean_and_deviation(Element* e, int pin, int from, int to, int trigger, int trigger_level,
+                                   double* deviation) {
+    ComponentType* t = e->component_type;
+    if (!t) {
+        tim_set_last_row_column(0, 0);
+        *deviation = elem_default_delay_deviation(e, 0, 0);
+        return 0.0;
+    }
+    float entry = 0.0f;
+    double mean = delay_mean_of(e, t, pin, from, to, trigger, trigger_level, &entry);
+    *deviation = with_load_term(e, entry);
+    return mean;
 }
 
 double ic_timing_value(Element* e, int row, int column) {

@@ -21,6 +21,11 @@ double ic_load_delay(Element* e, double mean, int pin, int kind);
 // Slot 18 of the IC defaults: the deviation at a row and column of the type's table,
 // combined with the load term of the last load delay.
 double ic_delay_deviation(Element* e, int row, int column);
+// Slot 17 and then slot 18 at the row and column it chose, in one call: what the output
+// propagation asks of an IC whose class keeps both defaults. The same values as the two
+// calls, the last row and column and the load term set as they set them.
+double ic_delay_mean_and_deviation(Element* e, int pin, int from, int to, int trigger, int trigger_level,
+                                   double* deviation);
 // Slot 19 of the IC defaults: the correlation of two delays of the element by their levels
 // (0 outside 0-3).
 double ic_timing_value(Element* e, int row, int column);

@@ -62,6 +62,8 @@ struct Element {
     int16_t net_code;             // 3 supply connection, 1 Z connection, 0 otherwise
     uint8_t net_cmos;             // connections: 1 for a CMOS net, which keeps its level
                                   // when its drivers go to Z
+    uint8_t net_supply;           // connections: 1 for a supply net (net_mark_supply); kept
+                                  // here, beside the fields a net's evaluation reads first
     // The pin arrays share one block, which begins with newest.
     int16_t* peer_pin;            // per pin: the pin at the other end of its link
     Element** peer_element;       // per pin: the element at the other end

@@ -50,7 +50,7 @@ NetElement* as_net(Element* e);
 constexpr int kNothing = -1;
 int sent_level(const NetElement* n, int level) {
     if (const SignalProcess* forced = n->newest[elem_pin_index(n, 0)]) return sig_level(forced);
-    return n->supply ? kNothing : level;
+    return n->net_supply ? kNothing : level;
 }
 
 // Sends a level to the receivers through pin 1 unless the net has it already.
@@ -172,7 +172,13 @@ void connection_drive(Element* e, int pin, int level) {
     SignalProcess* arriving = slot_newest(e, run.current_pin);
     double variance = arriving ? arriving->variance : 0.0;
     int from = slot_level(e, pin);
-    double mean = e->cls->delay_mean(e, pin, from, level, run.current_pin, arriving ? sig_level(arriving) : LEVEL_X);
+    auto* delay_mean = e->cls->delay_mean;
+    double mean;
+    if (delay_mean == elem_default_delay_mean) {
+        mean = sim_is_connection_number(e->number) ? run.params.connection_delay : 0.0;   // as it answers
+    } else {
+        mean = delay_mean(e, pin, from, level, run.current_pin, arriving ? sig_level(arriving) : LEVEL_X);
+    }
     tim_drive_connection(e, pin, level, variance, 0.0, mean, TIM_NO_CORRELATION);
 }
 
@@ -283,7 +289,7 @@ Element* net_new_plain() {
 
 void net_mark_supply(Element* c) {
     c->net_code = 3;
-    if (NetElement* n = as_net(c)) n->supply = 1;
+    if (as_net(c)) c->net_supply = 1;   // a supply net sends only the level of its pin 0
 }
 
 void net_install_hooks() {

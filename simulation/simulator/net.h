@@ -23,7 +23,6 @@ struct NetElement : Element {
     uint8_t driver_type;          // column of the resolution table, 0-3
     uint8_t has_drivers;          // set by the wired set-up: open driver pins count as Z
     uint8_t visiting;             // the resistance walk is passing through this net
-    uint8_t supply;               // a supply net: it sends only the level of its pin 0
     uint8_t* strength;            // wired nets: per driver pin p at [-p] (index 0 unused)
 };
 

@@ -71,9 +71,18 @@ void propagate_output(Element* e, int level, int pin) {
 
         int trigger_pin = run.current_pin;
         SignalProcess* trigger = elem_newest(e, trigger_pin);
-        int trigger_level = trigger_pin ? elem_pin_level(e, trigger_pin) : LEVEL_X;
-        double mean = e->cls->delay_mean(e, pin, current, level, trigger_pin, trigger_level);
-        double deviation = e->cls->delay_deviation(e, tim_last_row(), tim_last_column());
+        // The trigger's level as elem_pin_level reads it, from the process just found.
+        int trigger_level = trigger ? sig_level(trigger) : LEVEL_X;
+        if (trigger_pin < 0 && trigger_level == LEVEL_Z) trigger_level = LEVEL_X;
+        const ClassDescriptor* cls = e->cls;
+        double mean;
+        double deviation;
+        if (cls->delay_mean == ic_delay_mean && cls->delay_deviation == ic_delay_deviation) {
+            mean = ic_delay_mean_and_deviation(e, pin, current, level, trigger_pin, trigger_level, &deviation);
+        } else {
+            mean = cls->delay_mean(e, pin, current, level, trigger_pin, trigger_level);
+            deviation = cls->delay_deviation(e, tim_last_row(), tim_last_column());
+        }
         double trigger_variance = trigger ? trigger->variance : 0.0001;
         double now = sqs_now();
         ComponentType* type = e->component_type;

@@ -48,7 +48,7 @@ int enable_level(Gate* g, int output) {
     return group_level(g, row + f->pins_per_output, f->enables, f->enable_controlling, f->enable_inverted);
 }
 
-int logic_level(Gate* g, int output) {
+inline int logic_level(Gate* g, int output) {
     const GateFunction* f = g->function;
     const int16_t* row = row_of(f, output);
     return group_level(g, row + f->pins_per_output + f->enables, f->logic_count[output], f->controlling,
@@ -67,7 +67,7 @@ void drive_pin(Gate* g, int pin, int level) {
 }
 
 // Drives an output (and its complementary pin, inverted) to a new level.
-[[gnu::noinline]] void drive_output_pins(Gate* g, int output, int level) {
+inline void drive_output_pins(Gate* g, int output, int level) {
     GateOutput& s = g->state[output];
     s.level = static_cast<uint8_t>(level);
     s.waiting = 0;
@@ -85,6 +85,10 @@ inline bool set_output(Gate* g, int output, int level) {
 }
 
 void resolve_race(Gate* g, int output, int input, TimRaceForm form) {
+    // Without race calculations, or while the network settles, no race is merged (as
+    // tim_resolve_race itself decides first).
+    const SimRun& run = sim_run();
+    if (run.params.race_off || run.start_time == 0.0) return;
     const int16_t* row = row_of(g->function, output);
     tim_resolve_race(g, row[0], input, form);
     if (g->function->pins_per_output == 2) tim_resolve_race(g, row[1], input, form);
@@ -94,7 +98,12 @@ void resolve_race(Gate* g, int output, int input, TimRaceForm form) {
 void logic_changed(Gate* g, int output, int pin, int effective) {
     const GateFunction* f = g->function;
     if (f->enables > 0 && enable_level(g, output) != LEVEL_LOW) return;
-    int level = logic_level(g, output);
+    // The group's result is the changed input's level as the group sees it when the output
+    // has no other logic input, and the controlling value as soon as one input has it: the
+    // other inputs are read only when neither holds.
+    int level = f->logic_count[output] == 1 || effective == f->controlling
+                    ? (f->output_inverted ? invert(effective) : effective)
+                    : logic_level(g, output);
     GateOutput& s = g->state[output];
     if (effective == 1 - f->controlling) {
         int waiting = s.waiting;
@@ -129,13 +138,21 @@ void evaluate(Element* e) {
     const GateFunction* f = g->function;
     int pin = sim_run().current_pin;
     if (!f || pin >= 0 || -pin > f->inputs) return;
-    int level = elem_pin_level(e, pin);
-    if (level == elem_previous_pin_level(e, pin)) return;
-    // The input keeps its level while its outputs are driven: it is read once.
+    // The input's newest process and the one before it, read once (Z reads X at an input).
+    const SignalProcess* s = elem_has_slot(e, pin) ? e->newest[elem_pin_index(e, pin)] : nullptr;
+    int level = s ? sig_level(s) : LEVEL_X;
+    if (level == LEVEL_Z) level = LEVEL_X;
+    int previous = s && s->previous ? sig_level(s->previous) : LEVEL_X;
+    if (previous == LEVEL_Z) previous = LEVEL_X;
+    if (level == previous) return;
+    // The input keeps its level while its outputs are driven: it is read once, and so is
+    // the list of outputs it reaches.
     int effective = f->input_inverted[-pin] ? invert(level) : level;
-    for (int32_t k = f->reach_first[-pin]; k < f->reach_first[-pin + 1]; ++k) {
-        int output = f->reach[k] >> 1;
-        if (f->reach[k] & 1) {
+    const int16_t* reach = f->reach + f->reach_first[-pin];
+    const int16_t* end = f->reach + f->reach_first[-pin + 1];
+    for (; reach < end; ++reach) {
+        int output = *reach >> 1;
+        if (*reach & 1) {
             enable_changed(g, output);
         } else {
             logic_changed(g, output, pin, effective);
@@ -219,7 +236,9 @@ int16_t read_pin() {
 
 void give_function(Gate* g, GateFunction* f) {
     g->function = f;
-    g->state = static_cast<GateOutput*>(sim_run_block(static_cast<size_t>(f->outputs) * sizeof(GateOutput)));
+    g->state = f->outputs <= GATE_OWN_STATES
+                   ? g->own_state
+                   : static_cast<GateOutput*>(sim_run_block(static_cast<size_t>(f->outputs) * sizeof(GateOutput)));
     for (int i = 0; i < f->outputs; ++i) g->state[i] = GateOutput{LEVEL_X, 0};
 }
 

@@ -40,9 +40,14 @@ struct GateOutput {
                                 // while the output waited for its last input; 0: none
 };
 
+// The outputs' states that a gate keeps in itself, beside its function, rather than in a
+// block of their own: an evaluation reads them with the element's last lines.
+constexpr int GATE_OWN_STATES = 4;
+
 struct Gate : Element {
     GateFunction* function;     // null until the model parameters are read
-    GateOutput* state;          // one per output of the function
+    GateOutput* state;          // one per output of the function: own_state when they fit
+    GateOutput own_state[GATE_OWN_STATES];
 };
 
 // The constructor of the model factory (number and pin counts of sim_run()). Fatal when

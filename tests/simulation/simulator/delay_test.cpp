@@ -1,5 +1,6 @@
 // The delay model: transition kinds, delay tables, condition rows, load delays, timing values.
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,90 @@ TEST_F(Delays, DelayMeanAndDeviationCarryTheLoad) {
     // A term of at most 0.0001 is left out.
     ff->load_delay_term = 0.0001f;
     EXPECT_EQ(ff->cls->delay_deviation(ff, 0, 1), 1.0);
+}
+
+// What the output propagation asks in one call must be what the two slots answer one after
+// the other: the same mean and deviation to the bit, the same last row and column and the
+// same load term left behind, whichever way the row and column are chosen or the pin or the
+// type are missing.
+TEST_F(Delays, MeanAndDeviationTogetherAreTheTwoSlotsAnswers) {
+    struct Case {
+        const char* what;
+        const char* fixture;   // the type's group; null: a type made here, "" for none
+        int pin;
+        int from;
+        int to;
+        int trigger;
+        int trigger_level;
+        int s_level;           // the mux's select input, -1: not driven
+        bool connected;        // output 1 drives a net with a load and a spread
+        float old_term;        // the load term left by the delay before
+    };
+    const Case cases[] = {
+        {"flip-flop: Q rises from CLK with the load", "dff.group", 1, 0, 1, -1, 1, -1, true, 0.0f},
+        {"flip-flop: Q falls from CLR with the load", "dff.group", 1, 1, 0, -3, 0, -1, true, 0.0f},
+        {"flip-flop: QN has no connection", "dff.group", 2, 0, 1, -1, 1, -1, true, 0.5f},
+        {"flip-flop: a pin that is no output keeps the last term", "dff.group", 3, 0, 1, -1, 1, -1, true, 0.5f},
+        {"flip-flop: pin 0", "dff.group", 0, 0, 1, -1, 1, -1, false, 0.5f},
+        {"mux: the row by the select input", "mux.group", 1, 0, 1, -1, 1, 1, false, 0.0f},
+        {"mux: the select input at X", "mux.group", 1, 1, 0, -1, 0, LEVEL_X, true, 0.0f},
+        {"mux: the band lies below the table", "mux-short", 1, 0, 1, -1, 1, 1, true, 0.0f},
+        {"no tables: the fall column", nullptr, 2, 1, 0, -1, 1, -1, false, 0.0f},
+        {"no tables: rising with the load", nullptr, 1, 0, 1, -2, 0, -1, true, 0.0f},
+        {"no tables: X to Z", nullptr, 1, LEVEL_X, LEVEL_Z, -1, 1, -1, true, 0.0f},
+        {"no type", "", 1, 0, 1, -1, 1, -1, true, 0.25f},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ComponentType* t = nullptr;
+        if (c.fixture && std::string(c.fixture) == "mux-short") {
+            t = read_group_fixture("mux.group");
+            t->delay_rows = 9;   // A's band begins at row 9: its rows are outside
+        } else if (c.fixture && *c.fixture) {
+            t = read_group_fixture(c.fixture);
+        } else if (!c.fixture) {
+            t = ctype_new(3, 2, 0, 1, 4, 0, 0);
+            for (int k = 0; k < 4; ++k) {
+                t->mean_table[k] = 10.0f + static_cast<float>(k);
+                t->deviation_table[k] = 0.5f + 0.25f * static_cast<float>(k);
+            }
+            t->rising_factor = 1.25f;
+            t->rising_c0 = 0.5f;
+            t->rising_c1 = 0.125f;
+        }
+        if (c.fixture && *c.fixture) {
+            ASSERT_NE(t, nullptr) << c.what;
+        }
+        Element* e = make_element("GATE", 1, 3, 2, true, nullptr);
+        e->component_type = t;
+        if (c.s_level >= 0) put_level(e, -3, c.s_level, 1.0);
+        if (c.connected) {
+            Element* net = make_element("TTL", 4, 1, 1, true, nullptr, "N", "CONNECTION");
+            net->total_load = 45;
+            net->load_spread = 0.25f;
+            link(e, 1, net, -1);
+        }
+        ASSERT_EQ(e->cls->delay_mean, ic_delay_mean) << c.what;
+        ASSERT_EQ(e->cls->delay_deviation, ic_delay_deviation) << c.what;
+
+        e->load_delay_term = c.old_term;
+        tim_set_last_row_column(7, 7);
+        double deviation = -1.0;
+        double mean = ic_delay_mean_and_deviation(e, c.pin, c.from, c.to, c.trigger, c.trigger_level, &deviation);
+        int row = tim_last_row();
+        int column = tim_last_column();
+        float term = e->load_delay_term;
+
+        e->load_delay_term = c.old_term;
+        tim_set_last_row_column(7, 7);
+        double slot_mean = e->cls->delay_mean(e, c.pin, c.from, c.to, c.trigger, c.trigger_level);
+        double slot_deviation = e->cls->delay_deviation(e, tim_last_row(), tim_last_column());
+        EXPECT_EQ(mean, slot_mean) << c.what;
+        EXPECT_EQ(deviation, slot_deviation) << c.what;
+        EXPECT_EQ(row, tim_last_row()) << c.what;
+        EXPECT_EQ(column, tim_last_column()) << c.what;
+        EXPECT_EQ(term, e->load_delay_term) << c.what;
+    }
 }
 
 TEST_F(Delays, TimingValuesFormASymmetricMatrix) {

@@ -195,6 +195,37 @@ TEST_F(Nets, SingleDriverNetSendsAfterTheConnectionDelay) {
     EXPECT_EQ(records_of(5, 1).size(), 1u);
 }
 
+// An element that keeps the element defaults (no IC layer, no delay of its own) drives its
+// output at once; only the connection after it waits the connection delay.
+TEST_F(Nets, AnElementWithTheDefaultDelayDrivesAtOnceAndItsConnectionAfterTheDelay) {
+    for (double delay : {2.5, 0.75}) {
+        fresh_run(3, 1);
+        sim_run().params.connection_delay = delay;
+        net_install_hooks();
+        Element* d = make_element("BARE", 1, 0, 1, false, nullptr, "D", "BARE");
+        Element* r = make_element("RCV", 2, 1, 0, true, nullptr, "R", "T3");
+        Element* n = nbld_create_element("ZTTL", 3, 1, 1);
+        sim_run().elements[3] = n;
+        text_assign(&n->instance_name, "W");
+        text_assign(&n->type_name, "CONNECTION");
+        link(d, 1, n, -1);
+        link(n, 1, r, -1);
+        run_until(1.0);
+        double now = sqs_now();
+        sim_run().current_pin = 0;
+        d->cls->drive_output(d, 1, LEVEL_HIGH);
+        run_until(now + delay + 1.0);
+        EXPECT_EQ(received(r), LEVEL_HIGH) << delay;
+        std::vector<QueueRecord> driven = records_of(1, 1);
+        ASSERT_EQ(driven.size(), 1u) << delay;
+        EXPECT_EQ(driven[0].time, now) << delay;
+        std::vector<QueueRecord> sent = records_of(3, 1);
+        ASSERT_EQ(sent.size(), 1u) << delay;
+        EXPECT_EQ(sent[0].time, now + delay) << delay;
+        sim_reset_for_tests();
+    }
+}
+
 // A plain net drives each receiver through the IC output propagation; without a component
 // type its delay is the connection delay.
 TEST_F(Nets, PlainNetDrivesEveryReceiver) {

@@ -22,6 +22,10 @@ const char* const kNor2 = "1 3 0\n0 1 1 1 1 0\n2\n1 -1 -2";
 const char* const kAnd2 = "1 3 0\n0 1 0 0 1 0\n2\n1 -1 -2";
 const char* const kAnd2InvertedA = "1 3 1\n0 1 0 0 1 0\n2\n1 -1 -2\n-1";
 const char* const kOr3 = "1 4 0\n0 1 1 0 1 0\n3\n1 -1 -2 -3";
+// A one-input NAND of A listed as inverted: the inversions cancel, a buffer.
+const char* const kNand1InvertedA = "1 2 1\n0 1 0 1 1 0\n1\n1 -1\n-1";
+// A one-input OR of A without inversion: a buffer as well.
+const char* const kOr1 = "1 2 0\n0 1 1 0 1 0\n1\n1 -1";
 // A buffer from -1 with one enable -2 (controlling value 1, not inverted): Z while it is 1.
 const char* const kBufferWithEnable = "1 3 0\n1 1 1 0 1 0\n1\n1 -2 -1";
 // A NAND of -1 and -2 with a complementary output 2 and the enable -3.
@@ -81,6 +85,16 @@ TEST_F(GateTest, GroupsGiveTheControlledResultTheOtherValueOrX) {
         {"AND with A inverted: A 0 counts as 1", kAnd2InvertedA, 2, {{-1, 0}, {-2, 1}}, 1},
         {"AND with A inverted: A rising acts as a falling input", kAnd2InvertedA, 2, {{-1, 0}, {-2, 1}, {-1, 1}}, 0},
         {"OR: X X 1 is 1", kOr3, 3, {{-1, X}, {-2, X}, {-3, 1}}, 1},
+        // An input that goes to X or Z (an open driver) decides nothing while another input
+        // holds the controlling value; the other inputs must be read.
+        {"NAND 0 1, then the 1 goes X: the 0 keeps 1", kNand2, 2, {{-1, 0}, {-2, 1}, {-2, X}}, 1},
+        {"NOR 1 0, then the 0 goes Z: the 1 keeps 0", kNor2, 2, {{-1, 1}, {-2, 0}, {-2, Z}}, 0},
+        {"AND with A inverted: A 1 keeps 0 when B goes X", kAnd2InvertedA, 2, {{-1, 1}, {-2, 1}, {-2, X}}, 0},
+        {"NAND 1 0, A goes X, then B goes 1: X", kNand2, 2, {{-1, 1}, {-2, 0}, {-1, X}, {-2, 1}}, X},
+        {"one input, inverted twice: 1 gives 1", kNand1InvertedA, 1, {{-1, 1}}, 1},
+        {"one input, inverted twice: 1 then 0 gives 0", kNand1InvertedA, 1, {{-1, 1}, {-1, 0}}, 0},
+        {"one input, inverted twice: Z reads X", kNand1InvertedA, 1, {{-1, 1}, {-1, Z}}, X},
+        {"one input, no inversion: 0 then 1 gives 1", kOr1, 1, {{-1, 0}, {-1, 1}}, 1},
     };
     for (const Case& c : cases) {
         Element* g = build(c.function, c.inputs, 1);
@@ -121,6 +135,39 @@ TEST_F(GateTest, AComplementaryOutputIsTheInverse) {
     apply(g, {{-3, 1}});
     EXPECT_EQ(newest_level(g, 1), Z);
     EXPECT_EQ(newest_level(g, 2), Z);
+}
+
+// A package of n inverters, output p from input -p: each output keeps its own level and
+// waits, whether the gate holds the outputs' states in itself (up to GATE_OWN_STATES) or in a
+// block beside it.
+std::string inverters(int n) {
+    std::string f = std::to_string(n) + " 2 0\n0 1 0 1 1 0\n";
+    for (int p = 1; p <= n; ++p) f += "1 ";
+    for (int p = 1; p <= n; ++p) f += "\n" + std::to_string(p) + " -" + std::to_string(p);
+    return f;
+}
+
+TEST_F(GateTest, EveryOutputKeepsItsOwnState) {
+    for (int n : {1, GATE_OWN_STATES, GATE_OWN_STATES + 1, 9}) {
+        const std::string function = inverters(n);
+        Element* g = build(function.c_str(), n, n);
+        auto* gate = static_cast<Gate*>(g);
+        bool own = gate->state == gate->own_state;
+        EXPECT_EQ(own, n <= GATE_OWN_STATES) << n;
+        std::vector<std::pair<int, int>> all_high;
+        for (int p = 1; p <= n; ++p) all_high.emplace_back(-p, 1);
+        apply(g, all_high);
+        for (int p = 1; p <= n; ++p) EXPECT_EQ(newest_level(g, p), 0) << n << " outputs, output " << p;
+        // One input after the other falls: its output alone rises, the others stay low.
+        for (int k = 1; k <= n; ++k) {
+            apply(g, {{-k, 0}});
+            for (int p = 1; p <= n; ++p) {
+                EXPECT_EQ(newest_level(g, p), p <= k ? 1 : 0) << n << " outputs, input " << k << ", output " << p;
+                EXPECT_EQ(gate->state[p - 1].level, p <= k ? 1 : 0) << n << " outputs, input " << k << ", output " << p;
+            }
+        }
+        sim_reset_for_tests();
+    }
 }
 
 // Races merged into the pending output, with a NAND2 that rises in 10.0 and falls in 12.0
