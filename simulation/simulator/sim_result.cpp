@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "base/datetime.h"
 #include "base/text.h"
@@ -113,6 +116,10 @@ int32_t first_transition() {
 }
 
 // Keeps the history of record n, the newest; the ring keeps the last history_size records.
+// A ring larger than that of a run with race calculations off is written past the cache: it
+// is read back only by a walk that has left the records in memory, mostly long after it was
+// written, and 1.25 MiB or more written record after record would push the run's own records
+// and processes out of the cache. The small ring stays in the cache and is written plainly.
 void keep(int32_t n, const QueueRecord& back) {
     if (!g_res.history) {
         if (g_res.history_limit == 0) return;
@@ -121,8 +128,19 @@ void keep(int32_t n, const QueueRecord& back) {
         if (!g_res.history) sim_error_procedure("Not enough memory. Cannot proceed.");
         g_res.history_size = size;
     }
-    g_res.history[static_cast<size_t>(n) & (g_res.history_size - 1)] = history_of(back);
+    ResultHistory h = history_of(back);
+    ResultHistory* to = &g_res.history[static_cast<size_t>(n) & (g_res.history_size - 1)];
     g_res.newest = n;
+#if defined(__SSE2__)
+    if (g_res.history_size > SIM_HISTORY_RECORDS_RACES_OFF) {
+        static_assert(sizeof(ResultHistory) % 4 == 0 && alignof(ResultHistory) >= 4, "written a word at a time");
+        int32_t words[sizeof(ResultHistory) / 4];
+        std::memcpy(words, &h, sizeof words);
+        for (size_t i = 0; i < sizeof words / 4; ++i) _mm_stream_si32(reinterpret_cast<int*>(to) + i, words[i]);
+        return;
+    }
+#endif
+    *to = h;
 }
 
 void drop_history() {

@@ -37,16 +37,13 @@ bool sim_result_history(int32_t number, ResultHistory* out);
 
 // The records whose history a run may keep in memory: 4 194 304 records of 20 bytes
 // (80 MiB) with race calculations on, 4 096 with them off. The ring begins with
-// SIM_HISTORY_FIRST_RECORDS (80 KiB; fewer when the limit is lower) at the first record;
+// SIM_HISTORY_FIRST_RECORDS (1.25 MiB; fewer when the limit is lower) at the first record;
 // the first walk that asks for a record older than it holds, yet within the limit, widens it
 // (four times at least, to hold that record) and reads the older records now in reach back
 // from the file in one pass, so that such reads happen a few times a run, not per walk.
-// It begins as small as the ring of a run with race calculations off: most runs never ask
-// for a record that has left the cause links in memory, and a larger ring, written for
-// every record, would only push the records and processes of the run out of the cache.
 constexpr size_t SIM_HISTORY_RECORDS = size_t{1} << 22;
 constexpr size_t SIM_HISTORY_RECORDS_RACES_OFF = size_t{1} << 12;
-constexpr size_t SIM_HISTORY_FIRST_RECORDS = size_t{1} << 12;
+constexpr size_t SIM_HISTORY_FIRST_RECORDS = size_t{1} << 16;
 // Keeps at most `records` (rounded up to a power of two, one at the least) for the next
 // result file created, whatever the run's switches (tests).
 void sim_result_limit_history(size_t records);
