@@ -92,7 +92,7 @@ bool read_at(int32_t first, char* bytes, size_t count) {
     return true;
 }
 
-void flush_pending() {
+[[gnu::noinline]] void flush_pending() {
     if (g_res.handle < 0 || g_res.pending_count == 0) return;
     int32_t count = g_res.pending_count;
     g_res.pending_count = 0;
