@@ -7,6 +7,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "base/datetime.h"
 #include "base/text.h"
@@ -89,7 +92,7 @@ bool read_at(int32_t first, char* bytes, size_t count) {
     return true;
 }
 
-void flush_pending() {
+[[gnu::noinline]] void flush_pending() {
     if (g_res.handle < 0 || g_res.pending_count == 0) return;
     int32_t count = g_res.pending_count;
     g_res.pending_count = 0;
@@ -112,7 +115,21 @@ int32_t first_transition() {
     return g_res.form == RES_FORM_TEXT ? RES_TEXT_FIRST_TRANSITION : RES_BINARY_FIRST_TRANSITION;
 }
 
+#if defined(__SSE2__)
+// Writes the history of a record to its place in the ring past the cache, a word at a time.
+[[gnu::noinline]] void stream_history(ResultHistory* to, const ResultHistory& h) {
+    static_assert(sizeof(ResultHistory) % 4 == 0 && alignof(ResultHistory) >= 4, "written a word at a time");
+    int32_t words[sizeof(ResultHistory) / 4];
+    std::memcpy(words, &h, sizeof words);
+    for (size_t i = 0; i < sizeof words / 4; ++i) _mm_stream_si32(reinterpret_cast<int*>(to) + i, words[i]);
+}
+#endif
+
 // Keeps the history of record n, the newest; the ring keeps the last history_size records.
+// A ring larger than that of a run with race calculations off is written past the cache: it
+// is read back only by a walk that has left the records in memory, mostly long after it was
+// written, and 1.25 MiB or more written record after record would push the run's own records
+// and processes out of the cache. The small ring stays in the cache and is written plainly.
 void keep(int32_t n, const QueueRecord& back) {
     if (!g_res.history) {
         if (g_res.history_limit == 0) return;
@@ -121,8 +138,15 @@ void keep(int32_t n, const QueueRecord& back) {
         if (!g_res.history) sim_error_procedure("Not enough memory. Cannot proceed.");
         g_res.history_size = size;
     }
-    g_res.history[static_cast<size_t>(n) & (g_res.history_size - 1)] = history_of(back);
+    size_t place = static_cast<size_t>(n) & (g_res.history_size - 1);
     g_res.newest = n;
+#if defined(__SSE2__)
+    if (g_res.history_size > SIM_HISTORY_RECORDS_RACES_OFF) [[unlikely]] {
+        stream_history(&g_res.history[place], history_of(back));
+        return;
+    }
+#endif
+    g_res.history[place] = history_of(back);
 }
 
 void drop_history() {
