@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "base/endian.h"
@@ -159,22 +160,29 @@ bool put_fixed(char* p, uint64_t n, bool negative) {
 
 constexpr double kScales[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0};
 
+// x >= 0, below 2^52, rounded to the nearest integer, a tie to the even one, as the machine's
+// arithmetic rounds by default: added to 2^52, whose last place is 1, the sum keeps that
+// integer in its low bits.
+inline uint64_t rounded(double x) {
+    static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53);
+    constexpr double kTwo52 = 4503599627370496.0;
+    return std::bit_cast<uint64_t>(x + kTwo52) - std::bit_cast<uint64_t>(kTwo52);
+}
+
 // A real column of 10 as printf's "%.*f" prints it, with five decimals below 10000 (and for
 // every negative value), four below 100000, and so on to none from 100000000: the value
 // times 10^decimals rounded to the nearest integer, a tie to the even one. That product is
-// exact in a double (24 bits of mantissa by at most 17 bits of power), and so is the part
-// cut off by taking its integer part. Returns false (and stars) when it does not fit;
-// otherwise *back receives what reading the column gives.
+// exact in a double (24 bits of mantissa by at most 17 bits of power). Returns false (and
+// stars) when it does not fit; otherwise *back receives what reading the column gives: the
+// nearest double to the rounded product over 10^decimals, which one division of these exact
+// values gives (the value itself when nothing was rounded off).
 bool put_real(char* p, float v, double* back) {
     uint32_t bits = std::bit_cast<uint32_t>(v);
     bool negative = (bits >> 31) != 0;
     float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFFu);
     if (magnitude < (negative ? 1000.0f : 10000.0f)) {
         // Five decimals, and room for them: no float below 10000 (1000) rounds up to it.
-        double scaled = static_cast<double>(magnitude) * 100000.0;
-        uint32_t n = static_cast<uint32_t>(scaled);
-        double rest = scaled - static_cast<double>(n);
-        if (rest > 0.5 || (rest == 0.5 && (n & 1) != 0)) ++n;
+        auto n = static_cast<uint32_t>(rounded(static_cast<double>(magnitude) * 100000.0));
         uint32_t whole = n / 100000;
         uint32_t fraction = n - whole * 100000;
         uint32_t tenths = fraction / 10;
@@ -191,7 +199,7 @@ bool put_real(char* p, float v, double* back) {
         p[4] = '.';
         store<4>(p + 5, text >> 32);
         p[9] = static_cast<char>('0' + (fraction - 10 * tenths));
-        double value = rest == 0.0 ? static_cast<double>(magnitude) : static_cast<double>(n) / 100000.0;
+        double value = static_cast<double>(n) / 100000.0;
         *back = negative ? -value : value;
         return true;
     }
@@ -205,10 +213,7 @@ bool put_real(char* p, float v, double* back) {
                    : magnitude < 10000000.0f        ? 2
                    : magnitude < 100000000.0f       ? 1
                                                     : 0;
-    double scaled = static_cast<double>(magnitude) * kScales[decimals];   // below 10^15
-    uint64_t n = static_cast<uint64_t>(scaled);
-    double rest = scaled - static_cast<double>(n);
-    if (rest > 0.5 || (rest == 0.5 && (n & 1) != 0)) ++n;
+    uint64_t n = rounded(static_cast<double>(magnitude) * kScales[decimals]);   // below 10^15
     bool fits;
     switch (decimals) {
         case 5: fits = put_fixed<5>(p, n, negative); break;
@@ -222,9 +227,7 @@ bool put_real(char* p, float v, double* back) {
         put_stars(p, 10);
         return false;
     }
-    // The column read back is the nearest double to n / 10^decimals, which one division of
-    // these exact values gives; when nothing was rounded off that is the value itself.
-    double value = rest == 0.0 ? static_cast<double>(magnitude) : static_cast<double>(n) / kScales[decimals];
+    double value = static_cast<double>(n) / kScales[decimals];
     *back = negative ? -value : value;
     return true;
 }
@@ -376,22 +379,25 @@ uint16_t with_star(uint16_t stars, uint16_t column, bool fits) {
 }
 
 // An integer column of the record being printed over the one printed before, whose value
-// `was` it showed (when `was_shown`) and which v differs from. One of two digits or more that
-// differs from it only in its last digit, or one of five digits or more only in its last
-// four, rewrites those; anything else is printed anew. False when it shows '*'.
+// `was` it showed (when `was_shown`) and which v differs from. From a value that is not
+// negative, one that differs from it only in its last digit, or one of five digits or more
+// only in its last four, rewrites those; anything else is printed anew. False when it shows
+// '*'.
 template <int Width>
 inline __attribute__((always_inline)) bool put_integer_changed(char* p, int64_t v, int64_t was, bool was_shown) {
-    if (was_shown && v >= 10 && was >= 10) {
-        // Every column's value is a 32-bit word, signed or not.
-        uint32_t now = static_cast<uint32_t>(v);
-        uint32_t before = static_cast<uint32_t>(was);
-        uint32_t tens = now / 10;
-        if (tens == before / 10) {
-            p[Width - 1] = static_cast<char>('0' + (now - 10 * tens));
+    if (was_shown && was >= 0) {
+        // The last digit shown, moved by the change: when that stays a digit, the tens are
+        // the same and only it is written.
+        uint64_t digit = static_cast<uint64_t>(static_cast<uint8_t>(p[Width - 1]) - '0') + static_cast<uint64_t>(v - was);
+        if (digit < 10) {
+            p[Width - 1] = static_cast<char>('0' + digit);
             return true;
         }
         if constexpr (Width >= 5) {
-            if (now >= 10000 && before >= 10000 && now / 10000 == before / 10000) {
+            // Every column's value is a 32-bit word, signed or not.
+            uint32_t now = static_cast<uint32_t>(v);
+            uint32_t before = static_cast<uint32_t>(was);
+            if (v >= 10000 && was >= 10000 && now / 10000 == before / 10000) {
                 store<4>(p + Width - 4, four_digits(now % 10000) + '0' * kEachByte);
                 return true;
             }
