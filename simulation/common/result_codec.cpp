@@ -133,6 +133,21 @@ bool put_aligned(char* p, uint64_t magnitude, bool negative) {
     return true;
 }
 
+// A packed word at p: unsigned, and ten columns always hold it.
+inline void put_word(char* p, uint32_t v) {
+    uint32_t high = v / 100000000u;   // at most 42
+    uint64_t raw = eight_digits(v - high * 100000000u);
+    if (high == 0) {
+        int digits = 0;
+        store<2>(p, ' ' * kEachByte);
+        store<8>(p + 2, aligned_digits(raw, 8, false, &digits));
+    } else {
+        p[0] = high >= 10 ? static_cast<char>('0' + high / 10) : ' ';
+        p[1] = static_cast<char>('0' + high % 10);
+        store<8>(p + 2, raw + '0' * kEachByte);
+    }
+}
+
 void put_stars(char* p, int width) { std::memset(p, '*', static_cast<size_t>(width)); }
 
 // A real of ten columns with `Decimals` decimals, n being its magnitude times 10^Decimals:
@@ -415,12 +430,32 @@ struct Printer {
     bool same;
     uint16_t stars;
 
-    // An integer column; `star` is 0 for the packed words, which ten columns always hold.
+    // An integer column; `star` is its bit in stars.
     template <int Width>
     void integer(Column c, uint16_t star, int64_t v, int64_t before) {
         if (same && v == before) return;
         bool shown = put_integer_changed<Width>(at(t, c), v, before, same && (stars & star) == 0);
         stars = with_star(stars, star, shown);
+    }
+    // A packed word, which ten columns always hold.
+    void word(Column c, uint32_t v, uint32_t before) {
+        if (same && v == before) return;
+        char* p = at(t, c);
+        if (same) {
+            int64_t change = static_cast<int64_t>(v) - static_cast<int64_t>(before);
+            uint64_t digit = static_cast<uint64_t>(static_cast<uint8_t>(p[9]) - '0') + static_cast<uint64_t>(change);
+            if (digit < 10) {
+                p[9] = static_cast<char>('0' + digit);
+                return;
+            }
+            // Only a change of less than 10000 may leave the digits above the last four.
+            if (static_cast<uint64_t>(change + 9999) < 19999 && v >= 10000 && before >= 10000 &&
+                v / 10000 == before / 10000) {
+                store<4>(p + 6, four_digits(v % 10000) + '0' * kEachByte);
+                return;
+            }
+        }
+        put_word(p, v);
     }
     // A real column; *back is what it reads back as (0 when shown as '*'), kept with the
     // record for as long as the value stays.
@@ -448,10 +483,9 @@ ResDecode encode_text_over(const QueueRecord& r, char out[RES_TEXT_COLUMNS], Que
     if (same && k.text != out) std::memcpy(out, k.text, RES_TEXT_COLUMNS);
     Printer p{out, was, same, static_cast<uint16_t>(same ? k.stars : 0)};
     p.integer<kCause.width>(kCause, STAR_CAUSE, r.cause, was.cause);
-    p.integer<kSource.width>(kSource, 0, static_cast<uint32_t>(r.source_word), static_cast<uint32_t>(was.source_word));
-    p.integer<kLevelWord.width>(kLevelWord, 0, static_cast<uint32_t>(r.level_word), static_cast<uint32_t>(was.level_word));
-    p.integer<kRecordWord.width>(kRecordWord, 0, static_cast<uint32_t>(r.record_word),
-                                 static_cast<uint32_t>(was.record_word));
+    p.word(kSource, static_cast<uint32_t>(r.source_word), static_cast<uint32_t>(was.source_word));
+    p.word(kLevelWord, static_cast<uint32_t>(r.level_word), static_cast<uint32_t>(was.level_word));
+    p.word(kRecordWord, static_cast<uint32_t>(r.record_word), static_cast<uint32_t>(was.record_word));
     if (!same || std::memcmp(reinterpret_cast<const char*>(&r) + kNarrowFirst,
                              reinterpret_cast<const char*>(&was) + kNarrowFirst, kNarrowBytes) != 0) {
         p.integer<kTrigger.width>(kTrigger, STAR_TRIGGER, r.trigger_pin, was.trigger_pin);
