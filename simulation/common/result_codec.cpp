@@ -184,6 +184,8 @@ inline uint64_t rounded(double x) {
     return std::bit_cast<uint64_t>(x + kTwo52) - std::bit_cast<uint64_t>(kTwo52);
 }
 
+bool put_real_wide(char* p, float magnitude, bool negative, double* back);
+
 // A real column of 10 as printf's "%.*f" prints it, with five decimals below 10000 (and for
 // every negative value), four below 100000, and so on to none from 100000000: the value
 // times 10^decimals rounded to the nearest integer, a tie to the even one. That product is
@@ -191,7 +193,7 @@ inline uint64_t rounded(double x) {
 // stars) when it does not fit; otherwise *back receives what reading the column gives: the
 // nearest double to the rounded product over 10^decimals, which one division of these exact
 // values gives (the value itself when nothing was rounded off).
-bool put_real(char* p, float v, double* back) {
+inline __attribute__((always_inline)) bool put_real(char* p, float v, double* back) {
     uint32_t bits = std::bit_cast<uint32_t>(v);
     bool negative = (bits >> 31) != 0;
     float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFFu);
@@ -218,6 +220,11 @@ bool put_real(char* p, float v, double* back) {
         *back = negative ? -value : value;
         return true;
     }
+    return put_real_wide(p, magnitude, negative, back);
+}
+
+// put_real of a magnitude from 10000 up (1000 when negative), or none: fewer decimals, or '*'.
+[[gnu::noinline]] bool put_real_wide(char* p, float magnitude, bool negative, double* back) {
     if (!(magnitude < 1e10f)) {   // not-numbers and infinities too
         put_stars(p, 10);
         return false;
