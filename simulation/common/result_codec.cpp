@@ -431,10 +431,10 @@ inline __attribute__((always_inline)) bool put_integer_changed(char* p, int64_t 
 // The columns of a record printed over the one printed before (when `same`: the record
 // `was`, whose text is in t and whose columns shown as '*' are in *stars), or anew. A
 // column whose value has not changed is left as it is.
+template <bool same>
 struct Printer {
     char* t;
     const QueueRecord& was;
-    bool same;
     uint16_t stars;
 
     // An integer column; `star` is its bit in stars.
@@ -475,6 +475,30 @@ struct Printer {
         *back = shown ? static_cast<Value>(value) : Value{0};
         stars = with_star(stars, star, shown);
     }
+    // The deviation column: copied from the deviations printed before when it is one of them.
+    void deviation(float v, float before, float* back, ResTextRepeat::Deviation* kept) {
+        uint32_t bits = std::bit_cast<uint32_t>(v);
+        if (same && bits == std::bit_cast<uint32_t>(before)) return;
+        static_assert(ResTextRepeat::kDeviations == 4);
+        ResTextRepeat::Deviation& d = kept[(bits * 0x9E3779B1u) >> 30];
+        uint64_t key = (uint64_t{1} << 32) | bits;
+        char* p = at(t, kDeviation);
+        if (d.key == key) {
+            std::memcpy(p, d.text, sizeof d.text);
+            *back = d.back;
+            stars = with_star(stars, STAR_DEVIATION, true);
+            return;
+        }
+        double value = 0.0;
+        bool shown = put_real(p, v, &value);
+        *back = shown ? static_cast<float>(value) : 0.0f;
+        stars = with_star(stars, STAR_DEVIATION, shown);
+        if (shown) {
+            d.key = key;
+            std::memcpy(d.text, p, sizeof d.text);
+            d.back = *back;
+        }
+    }
 };
 
 // The bytes of the narrow columns' fields (trigger pin to previous level), compared at once.
@@ -483,26 +507,26 @@ constexpr size_t kNarrowBytes = offsetof(QueueRecord, previous_level) + 1 - kNar
 static_assert(kNarrowBytes == 6);
 
 // The record printed over k's (`same`: k holds the record printed before).
-ResDecode encode_text_over(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back, ResTextRepeat& k,
-                           bool same) {
+template <bool same>
+ResDecode encode_text_over(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back, ResTextRepeat& k) {
     const QueueRecord& was = k.record;
     char* t = out;
     if (same && k.text != out) std::memcpy(out, k.text, RES_TEXT_COLUMNS);
-    Printer p{out, was, same, static_cast<uint16_t>(same ? k.stars : 0)};
-    p.integer<kCause.width>(kCause, STAR_CAUSE, r.cause, was.cause);
+    Printer<same> p{out, was, static_cast<uint16_t>(same ? k.stars : 0)};
+    p.template integer<kCause.width>(kCause, STAR_CAUSE, r.cause, was.cause);
     p.word(kSource, static_cast<uint32_t>(r.source_word), static_cast<uint32_t>(was.source_word));
     p.word(kLevelWord, static_cast<uint32_t>(r.level_word), static_cast<uint32_t>(was.level_word));
     p.word(kRecordWord, static_cast<uint32_t>(r.record_word), static_cast<uint32_t>(was.record_word));
     if (!same || std::memcmp(reinterpret_cast<const char*>(&r) + kNarrowFirst,
                              reinterpret_cast<const char*>(&was) + kNarrowFirst, kNarrowBytes) != 0) {
-        p.integer<kTrigger.width>(kTrigger, STAR_TRIGGER, r.trigger_pin, was.trigger_pin);
-        p.integer<kOutput.width>(kOutput, STAR_OUTPUT, r.output_pin, was.output_pin);
-        p.integer<kLevel.width>(kLevel, STAR_LEVEL, r.level, was.level);
-        p.integer<kPrevious.width>(kPrevious, STAR_PREVIOUS, r.previous_level, was.previous_level);
+        p.template integer<kTrigger.width>(kTrigger, STAR_TRIGGER, r.trigger_pin, was.trigger_pin);
+        p.template integer<kOutput.width>(kOutput, STAR_OUTPUT, r.output_pin, was.output_pin);
+        p.template integer<kLevel.width>(kLevel, STAR_LEVEL, r.level, was.level);
+        p.template integer<kPrevious.width>(kPrevious, STAR_PREVIOUS, r.previous_level, was.previous_level);
     }
-    p.integer<kElement.width>(kElement, STAR_ELEMENT, r.element, was.element);
+    p.template integer<kElement.width>(kElement, STAR_ELEMENT, r.element, was.element);
     p.real(kVariance, STAR_VARIANCE, r.variance, was.variance, &k.back.variance);
-    p.real(kDeviation, STAR_DEVIATION, r.delay_deviation, was.delay_deviation, &k.back.delay_deviation);
+    p.deviation(r.delay_deviation, was.delay_deviation, &k.back.delay_deviation, k.deviations);
     p.real(kTime, STAR_TIME, r.time, was.time, &k.back.time);
     uint16_t stars = p.stars;
     t[RES_TEXT_COLUMNS - 1] = ' ';
@@ -535,9 +559,11 @@ ResDecode encode_text_over(const QueueRecord& r, char out[RES_TEXT_COLUMNS], Que
 
 ResDecode res_encode_text_read_back(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back,
                                     ResTextRepeat* last) {
-    if (last) return encode_text_over(r, out, back, *last, last->valid);
+    if (last) {
+        return last->valid ? encode_text_over<true>(r, out, back, *last) : encode_text_over<false>(r, out, back, *last);
+    }
     ResTextRepeat fresh{};
-    return encode_text_over(r, out, back, fresh, false);
+    return encode_text_over<false>(r, out, back, fresh);
 }
 
 ResDecode res_encode_text_read_back(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back) {

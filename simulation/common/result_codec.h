@@ -66,6 +66,16 @@ struct ResTextRepeat {
     QueueRecord back;               // what its real columns read back as
     uint16_t stars = 0;             // which of its columns show '*'
     const char* text = nullptr;     // where it was printed, which must hold its text still
+    // Delay deviations printed before, by a hash of their bits (a run's delays come from a
+    // few table entries): the column's text and what it reads back as. A value shown as '*'
+    // is not kept.
+    struct Deviation {
+        uint64_t key = 0;           // the value's bits, and bit 32 set once it holds one
+        char text[10] = {};
+        float back = 0.0f;
+    };
+    static constexpr int kDeviations = 4;
+    Deviation deviations[kDeviations];
 };
 // res_encode_text_read_back over the record *last holds (none when null), which then holds
 // this one: out may be where that one was printed, or any other place (its text is copied).

@@ -375,6 +375,30 @@ TEST(ResultRecordText, RecordsPrintedOverTheLastAreThoseOfPrintf) {
     EXPECT_GT(kept, 1000);   // columns were kept from the record before, and not only
 }
 
+// Delay deviations come back to the few values of a run's delay tables: a record whose
+// deviation was printed some records before, between others (some sharing its place among
+// the deviations kept), and one shown as '*', reads as printf prints it; so does the first
+// record of a writer, whose deviation 0 has been printed by none.
+TEST(ResultRecordText, DeviationsPrintedBeforeAreThoseOfPrintf) {
+    const float deviations[] = {0.0f,  -0.0f,      1.25f,  1.5f,    0.000005f, 99999.5f, 1e10f, std::nanf(""),
+                                -1.0f, 123456.79f, 0.001f, 2.125f, 1e-45f,    -999.99994f};
+    std::mt19937 rng(19860818);
+    ResTextRepeat last{};
+    QueueRecord r = plain_record();
+    r.delay_deviation = 0.0f;
+    char places[2][RES_TEXT_COLUMNS];
+    for (int k = 0; k < 4000; ++k) {
+        if (k > 0) r.delay_deviation = deviations[rng() % std::size(deviations)];
+        r.cause += 1;
+        r.record_word += 1;
+        if (k % 3 == 0) r.variance = static_cast<float>(k) / 8.0f;
+        char* out = places[k % 2];
+        QueueRecord said{};
+        ResDecode how = res_encode_text_read_back(r, out, &said, &last);
+        ASSERT_NO_FATAL_FAILURE(expect_printf_text_and_read_back(r, out, how, said)) << k;
+    }
+}
+
 TEST(ResultRecordText, OtherRecordsAreNoTransitions) {
     char trailer[RES_TEXT_COLUMNS];
     res_encode_trailer(3, 0, trailer);
