@@ -404,7 +404,7 @@ void tim_write_result(SignalProcess* s) {
     int32_t number = run.counters.records;
     r->record = number;
     s->record = number;
-    QueueRecord q{};
+    QueueRecord q;   // every field is set below
     q.cause = r->cause_record;
     q.source_word = static_cast<int32_t>(tim_source_word(r));
     q.level_word = static_cast<int32_t>(tim_level_word(r));
