@@ -87,7 +87,7 @@ void store(char* p, uint64_t text) {
 // An integer of `width` columns at p: its magnitude right-aligned, a '-' before it when
 // negative. False, with nothing written, when it does not fit.
 template <int Width>
-bool put_aligned(char* p, uint64_t magnitude, bool negative) {
+inline __attribute__((always_inline)) bool put_aligned(char* p, uint64_t magnitude, bool negative) {
     static_assert(Width >= 1 && Width <= 10 && Width != 9);
     int digits = 0;
     if constexpr (Width == 1) {
