@@ -3,6 +3,7 @@
 
 #include <bit>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstddef>
@@ -177,11 +178,15 @@ constexpr double kScales[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0};
 
 // x >= 0, below 2^52, rounded to the nearest integer, a tie to the even one, as the machine's
 // arithmetic rounds by default: added to 2^52, whose last place is 1, the sum keeps that
-// integer in its low bits.
+// integer in its low bits. Where sums are worked out wider than a double, the library rounds.
 inline uint64_t rounded(double x) {
+#if FLT_EVAL_METHOD == 0
     static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53);
     constexpr double kTwo52 = 4503599627370496.0;
     return std::bit_cast<uint64_t>(x + kTwo52) - std::bit_cast<uint64_t>(kTwo52);
+#else
+    return static_cast<uint64_t>(std::nearbyint(x));
+#endif
 }
 
 bool put_real_wide(char* p, float magnitude, bool negative, double* back);
