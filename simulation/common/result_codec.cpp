@@ -469,40 +469,39 @@ struct Printer {
         }
         put_word(p, v);
     }
-    // A real column; *back is what it reads back as (0 when shown as '*'), kept with the
-    // record for as long as the value stays.
+    // A real column; gives what it reads back as (0 when shown as '*'): `kept`, what the
+    // column reads back as now, while the value stays.
     template <class Value>
-    void real(Column c, uint16_t star, Value v, Value before, Value* back) {
+    Value real(Column c, uint16_t star, Value v, Value before, Value kept) {
         using Bits = std::conditional_t<sizeof(Value) == 8, uint64_t, uint32_t>;
-        if (same && std::bit_cast<Bits>(v) == std::bit_cast<Bits>(before)) return;
+        if (same && std::bit_cast<Bits>(v) == std::bit_cast<Bits>(before)) return kept;
         double value = 0.0;
         bool shown = put_real(at(t, c), static_cast<float>(v), &value);
-        *back = shown ? static_cast<Value>(value) : Value{0};
         stars = with_star(stars, star, shown);
+        return shown ? static_cast<Value>(value) : Value{0};
     }
-    // The deviation column: copied from the deviations printed before when it is one of them.
-    void deviation(float v, float before, float* back, ResTextRepeat::Deviation* kept) {
+    // The deviation column, as a real column; copied from the deviations printed before when
+    // it is one of them.
+    float deviation(float v, float before, float kept_now, ResTextRepeat::Deviation* kept) {
         uint32_t bits = std::bit_cast<uint32_t>(v);
-        if (same && bits == std::bit_cast<uint32_t>(before)) return;
+        if (same && bits == std::bit_cast<uint32_t>(before)) return kept_now;
         static_assert(ResTextRepeat::kDeviations == 4);
         ResTextRepeat::Deviation& d = kept[(bits * 0x9E3779B1u) >> 30];
         uint64_t key = (uint64_t{1} << 32) | bits;
         char* p = at(t, kDeviation);
         if (d.key == key) {
             std::memcpy(p, d.text, sizeof d.text);
-            *back = d.back;
             stars = with_star(stars, STAR_DEVIATION, true);
-            return;
+            return d.back;
         }
         double value = 0.0;
         bool shown = put_real(p, v, &value);
-        *back = shown ? static_cast<float>(value) : 0.0f;
         stars = with_star(stars, STAR_DEVIATION, shown);
-        if (shown) {
-            d.key = key;
-            std::memcpy(d.text, p, sizeof d.text);
-            d.back = *back;
-        }
+        if (!shown) return 0.0f;
+        d.key = key;
+        std::memcpy(d.text, p, sizeof d.text);
+        d.back = static_cast<float>(value);
+        return d.back;
     }
 };
 
@@ -530,9 +529,15 @@ ResDecode encode_text_over(const QueueRecord& r, char out[RES_TEXT_COLUMNS], Que
         p.template integer<kPrevious.width>(kPrevious, STAR_PREVIOUS, r.previous_level, was.previous_level);
     }
     p.template integer<kElement.width>(kElement, STAR_ELEMENT, r.element, was.element);
-    p.real(kVariance, STAR_VARIANCE, r.variance, was.variance, &k.back.variance);
-    p.deviation(r.delay_deviation, was.delay_deviation, &k.back.delay_deviation, k.deviations);
-    p.real(kTime, STAR_TIME, r.time, was.time, &k.back.time);
+    float variance = p.real(kVariance, STAR_VARIANCE, r.variance, was.variance, k.back.variance);
+    float deviation = p.deviation(r.delay_deviation, was.delay_deviation, k.back.delay_deviation, k.deviations);
+    double time = p.real(kTime, STAR_TIME, r.time, was.time, k.back.time);
+    // The variance and the deviation read back go in side by side with one store, where they
+    // are kept and in *back: a reader of both at once then waits for no two stores.
+    static_assert(offsetof(QueueRecord, delay_deviation) == offsetof(QueueRecord, variance) + 4);
+    uint64_t reals = std::bit_cast<uint32_t>(variance) | uint64_t{std::bit_cast<uint32_t>(deviation)} << 32;
+    std::memcpy(&k.back.variance, &reals, sizeof reals);
+    k.back.time = time;
     uint16_t stars = p.stars;
     t[RES_TEXT_COLUMNS - 1] = ' ';
     k.text = out;
@@ -544,9 +549,8 @@ ResDecode encode_text_over(const QueueRecord& r, char out[RES_TEXT_COLUMNS], Que
     QueueRecord scratch;
     QueueRecord& b = back ? *back : scratch;
     b = r;
-    b.variance = k.back.variance;
-    b.delay_deviation = k.back.delay_deviation;
-    b.time = k.back.time;
+    std::memcpy(&b.variance, &reals, sizeof reals);
+    b.time = time;
     if (stars == 0) return RES_DECODED;
     uint32_t source = static_cast<uint32_t>(r.source_word);
     uint32_t level_word = static_cast<uint32_t>(r.level_word);
