@@ -452,6 +452,24 @@ TEST(ResultRecordBinary, BothEncodersWriteTheSameBytes) {
     }
 }
 
+// A record set from its values in the words the writer reads holds each value in its own
+// field, and encodes to the bytes of the byte-by-byte encoder.
+TEST(ResultRecordBinary, RecordSetInWordsHoldsEveryValue) {
+    for (const QueueRecord& r : assorted_records()) {
+        QueueRecord q;
+        std::memset(&q, 0x5A, sizeof q);
+        res_set_record(q, r.cause, static_cast<uint32_t>(r.source_word), static_cast<uint32_t>(r.level_word),
+                       static_cast<uint32_t>(r.record_word), r.trigger_pin, r.output_pin, r.level, r.previous_level,
+                       r.element, r.variance, r.delay_deviation, r.time);
+        ASSERT_EQ(fields_of(q), fields_of(r));
+        uint8_t copied[RES_BINARY_BYTES];
+        uint8_t portable[RES_BINARY_BYTES];
+        res_encode_binary(q, copied);
+        res_encode_binary_portable(r, portable);
+        ASSERT_EQ(std::memcmp(copied, portable, RES_BINARY_BYTES), 0);
+    }
+}
+
 // A record of the binary record's fields laid out as the given types and alignment have it.
 template <class Variance, class Deviation, class Time, size_t OutputAlignment>
 struct LaidOutRecord {
