@@ -93,7 +93,8 @@ bool res_text_is_transition(const char* record, size_t length);
 inline void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]);
 // Sets every field of q to the value given, in the words res_encode_binary and the result
 // writer read, so that reading a record just made does not wait for several stores.
-inline void res_set_record(QueueRecord& q, int32_t cause, uint32_t source_word, uint32_t level_word,
+template <class R = QueueRecord>
+void res_set_record(R& q, int32_t cause, uint32_t source_word, uint32_t level_word,
                            uint32_t record_word, int16_t trigger_pin, int16_t output_pin, uint8_t level,
                            uint8_t previous_level, int32_t element, float variance, float delay_deviation,
                            double time);
@@ -182,12 +183,12 @@ constexpr bool copies_fields() {
 // fields, the element, the variance with the deviation, the time), so that no read of a
 // record just made spans two stores and waits for both; field by field where the record is
 // laid out otherwise.
-inline void res_set_record(QueueRecord& q, int32_t cause, uint32_t source_word, uint32_t level_word,
+template <class R>
+void res_set_record(R& q, int32_t cause, uint32_t source_word, uint32_t level_word,
                            uint32_t record_word, int16_t trigger_pin, int16_t output_pin, uint8_t level,
                            uint8_t previous_level, int32_t element, float variance, float delay_deviation,
                            double time) {
-    if constexpr (res_binary_layout::copies_fields<QueueRecord>() &&
-                  offsetof(QueueRecord, element) == 24 && offsetof(QueueRecord, time) == 40) {
+    if constexpr (res_binary_layout::copies_fields<R>() && offsetof(R, element) == 24 && offsetof(R, time) == 40) {
         auto* p = reinterpret_cast<uint8_t*>(&q);
         uint64_t words[5] = {
             static_cast<uint32_t>(cause) | uint64_t{source_word} << 32,
@@ -212,9 +213,9 @@ inline void res_set_record(QueueRecord& q, int32_t cause, uint32_t source_word, 
         q.level = level;
         q.previous_level = previous_level;
         q.element = element;
-        q.variance = variance;
-        q.delay_deviation = delay_deviation;
-        q.time = time;
+        q.variance = static_cast<decltype(q.variance)>(variance);
+        q.delay_deviation = static_cast<decltype(q.delay_deviation)>(delay_deviation);
+        q.time = static_cast<decltype(q.time)>(time);
     }
 }
 

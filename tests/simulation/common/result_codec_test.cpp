@@ -502,6 +502,36 @@ TEST(ResultRecordBinary, OnlyARecordLaidOutAsTheFileIsCopiedInRuns) {
 #endif
 }
 
+// A record set from its values holds each of them in its own field whatever its layout: in
+// words where it is laid out as the file is, field by field where it is not (a wider real,
+// a narrower time, padding inside the first run).
+template <class R>
+void expect_record_set_field_by_field(const std::vector<QueueRecord>& records) {
+    for (const QueueRecord& r : records) {
+        R q;
+        std::memset(&q, 0x5A, sizeof q);
+        res_set_record(q, r.cause, static_cast<uint32_t>(r.source_word), static_cast<uint32_t>(r.level_word),
+                       static_cast<uint32_t>(r.record_word), r.trigger_pin, r.output_pin, r.level, r.previous_level,
+                       r.element, r.variance, r.delay_deviation, r.time);
+        auto as = [](auto v, auto like) { return bits_of(static_cast<decltype(like)>(v)); };
+        ASSERT_EQ(std::make_tuple(q.cause, q.source_word, q.level_word, q.record_word, q.trigger_pin, q.output_pin,
+                                  q.level, q.previous_level, q.element, bits_of(q.variance),
+                                  bits_of(q.delay_deviation), bits_of(q.time)),
+                  std::make_tuple(r.cause, r.source_word, r.level_word, r.record_word, r.trigger_pin, r.output_pin,
+                                  r.level, r.previous_level, r.element, as(r.variance, q.variance),
+                                  as(r.delay_deviation, q.delay_deviation), as(r.time, q.time)));
+    }
+}
+
+TEST(ResultRecordBinary, RecordOfAnyLayoutIsSetFieldByField) {
+    std::vector<QueueRecord> records = assorted_records();
+    records.resize(20000);
+    ASSERT_NO_FATAL_FAILURE((expect_record_set_field_by_field<LaidOutRecord<float, float, double, 2>>(records)));
+    ASSERT_NO_FATAL_FAILURE((expect_record_set_field_by_field<LaidOutRecord<float, double, double, 2>>(records)));
+    ASSERT_NO_FATAL_FAILURE((expect_record_set_field_by_field<LaidOutRecord<float, float, float, 2>>(records)));
+    ASSERT_NO_FATAL_FAILURE((expect_record_set_field_by_field<LaidOutRecord<float, float, double, 4>>(records)));
+}
+
 TEST(ResultRecordBinary, ReadsBackEveryFieldExactly) {
     for (QueueRecord r : {plain_record(), wide_record()}) {
         r.time = 0.1;   // no rounding in the binary form
