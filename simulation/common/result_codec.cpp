@@ -3,11 +3,13 @@
 
 #include <bit>
 #include <charconv>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "base/endian.h"
@@ -86,7 +88,7 @@ void store(char* p, uint64_t text) {
 // An integer of `width` columns at p: its magnitude right-aligned, a '-' before it when
 // negative. False, with nothing written, when it does not fit.
 template <int Width>
-bool put_aligned(char* p, uint64_t magnitude, bool negative) {
+inline __attribute__((always_inline)) bool put_aligned(char* p, uint64_t magnitude, bool negative) {
     static_assert(Width >= 1 && Width <= 10 && Width != 9);
     int digits = 0;
     if constexpr (Width == 1) {
@@ -132,6 +134,21 @@ bool put_aligned(char* p, uint64_t magnitude, bool negative) {
     return true;
 }
 
+// A packed word at p: unsigned, and ten columns always hold it.
+inline void put_word(char* p, uint32_t v) {
+    uint32_t high = v / 100000000u;   // at most 42
+    uint64_t raw = eight_digits(v - high * 100000000u);
+    if (high == 0) {
+        int digits = 0;
+        store<2>(p, ' ' * kEachByte);
+        store<8>(p + 2, aligned_digits(raw, 8, false, &digits));
+    } else {
+        p[0] = high >= 10 ? static_cast<char>('0' + high / 10) : ' ';
+        p[1] = static_cast<char>('0' + high % 10);
+        store<8>(p + 2, raw + '0' * kEachByte);
+    }
+}
+
 void put_stars(char* p, int width) { std::memset(p, '*', static_cast<size_t>(width)); }
 
 // A real of ten columns with `Decimals` decimals, n being its magnitude times 10^Decimals:
@@ -159,22 +176,35 @@ bool put_fixed(char* p, uint64_t n, bool negative) {
 
 constexpr double kScales[] = {1.0, 10.0, 100.0, 1000.0, 10000.0, 100000.0};
 
+// x >= 0, below 2^52, rounded to the nearest integer, a tie to the even one, as the machine's
+// arithmetic rounds by default: added to 2^52, whose last place is 1, the sum keeps that
+// integer in its low bits. Where sums are worked out wider than a double, the library rounds.
+inline uint64_t rounded(double x) {
+#if FLT_EVAL_METHOD == 0
+    static_assert(std::numeric_limits<double>::is_iec559 && std::numeric_limits<double>::digits == 53);
+    constexpr double kTwo52 = 4503599627370496.0;
+    return std::bit_cast<uint64_t>(x + kTwo52) - std::bit_cast<uint64_t>(kTwo52);
+#else
+    return static_cast<uint64_t>(std::nearbyint(x));
+#endif
+}
+
+bool put_real_wide(char* p, float magnitude, bool negative, double* back);
+
 // A real column of 10 as printf's "%.*f" prints it, with five decimals below 10000 (and for
 // every negative value), four below 100000, and so on to none from 100000000: the value
 // times 10^decimals rounded to the nearest integer, a tie to the even one. That product is
-// exact in a double (24 bits of mantissa by at most 17 bits of power), and so is the part
-// cut off by taking its integer part. Returns false (and stars) when it does not fit;
-// otherwise *back receives what reading the column gives.
-bool put_real(char* p, float v, double* back) {
+// exact in a double (24 bits of mantissa by at most 17 bits of power). Returns false (and
+// stars) when it does not fit; otherwise *back receives what reading the column gives: the
+// nearest double to the rounded product over 10^decimals, which one division of these exact
+// values gives (the value itself when nothing was rounded off).
+inline __attribute__((always_inline)) bool put_real(char* p, float v, double* back) {
     uint32_t bits = std::bit_cast<uint32_t>(v);
     bool negative = (bits >> 31) != 0;
     float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFFu);
     if (magnitude < (negative ? 1000.0f : 10000.0f)) {
         // Five decimals, and room for them: no float below 10000 (1000) rounds up to it.
-        double scaled = static_cast<double>(magnitude) * 100000.0;
-        uint32_t n = static_cast<uint32_t>(scaled);
-        double rest = scaled - static_cast<double>(n);
-        if (rest > 0.5 || (rest == 0.5 && (n & 1) != 0)) ++n;
+        auto n = static_cast<uint32_t>(rounded(static_cast<double>(magnitude) * 100000.0));
         uint32_t whole = n / 100000;
         uint32_t fraction = n - whole * 100000;
         uint32_t tenths = fraction / 10;
@@ -191,10 +221,15 @@ bool put_real(char* p, float v, double* back) {
         p[4] = '.';
         store<4>(p + 5, text >> 32);
         p[9] = static_cast<char>('0' + (fraction - 10 * tenths));
-        double value = rest == 0.0 ? static_cast<double>(magnitude) : static_cast<double>(n) / 100000.0;
+        double value = static_cast<double>(n) / 100000.0;
         *back = negative ? -value : value;
         return true;
     }
+    return put_real_wide(p, magnitude, negative, back);
+}
+
+// put_real of a magnitude from 10000 up (1000 when negative), or none: fewer decimals, or '*'.
+[[gnu::noinline]] bool put_real_wide(char* p, float magnitude, bool negative, double* back) {
     if (!(magnitude < 1e10f)) {   // not-numbers and infinities too
         put_stars(p, 10);
         return false;
@@ -205,10 +240,7 @@ bool put_real(char* p, float v, double* back) {
                    : magnitude < 10000000.0f        ? 2
                    : magnitude < 100000000.0f       ? 1
                                                     : 0;
-    double scaled = static_cast<double>(magnitude) * kScales[decimals];   // below 10^15
-    uint64_t n = static_cast<uint64_t>(scaled);
-    double rest = scaled - static_cast<double>(n);
-    if (rest > 0.5 || (rest == 0.5 && (n & 1) != 0)) ++n;
+    uint64_t n = rounded(static_cast<double>(magnitude) * kScales[decimals]);   // below 10^15
     bool fits;
     switch (decimals) {
         case 5: fits = put_fixed<5>(p, n, negative); break;
@@ -222,9 +254,7 @@ bool put_real(char* p, float v, double* back) {
         put_stars(p, 10);
         return false;
     }
-    // The column read back is the nearest double to n / 10^decimals, which one division of
-    // these exact values gives; when nothing was rounded off that is the value itself.
-    double value = rest == 0.0 ? static_cast<double>(magnitude) : static_cast<double>(n) / kScales[decimals];
+    double value = static_cast<double>(n) / kScales[decimals];
     *back = negative ? -value : value;
     return true;
 }
@@ -376,22 +406,25 @@ uint16_t with_star(uint16_t stars, uint16_t column, bool fits) {
 }
 
 // An integer column of the record being printed over the one printed before, whose value
-// `was` it showed (when `was_shown`) and which v differs from. One of two digits or more that
-// differs from it only in its last digit, or one of five digits or more only in its last
-// four, rewrites those; anything else is printed anew. False when it shows '*'.
+// `was` it showed (when `was_shown`) and which v differs from. From a value that is not
+// negative, one that differs from it only in its last digit, or one of five digits or more
+// only in its last four, rewrites those; anything else is printed anew. False when it shows
+// '*'.
 template <int Width>
 inline __attribute__((always_inline)) bool put_integer_changed(char* p, int64_t v, int64_t was, bool was_shown) {
-    if (was_shown && v >= 10 && was >= 10) {
-        // Every column's value is a 32-bit word, signed or not.
-        uint32_t now = static_cast<uint32_t>(v);
-        uint32_t before = static_cast<uint32_t>(was);
-        uint32_t tens = now / 10;
-        if (tens == before / 10) {
-            p[Width - 1] = static_cast<char>('0' + (now - 10 * tens));
+    if (was_shown && was >= 0) {
+        // The last digit shown, moved by the change: when that stays a digit, the tens are
+        // the same and only it is written.
+        uint64_t digit = static_cast<uint64_t>(static_cast<uint8_t>(p[Width - 1]) - '0') + static_cast<uint64_t>(v - was);
+        if (digit < 10) {
+            p[Width - 1] = static_cast<char>('0' + digit);
             return true;
         }
         if constexpr (Width >= 5) {
-            if (now >= 10000 && before >= 10000 && now / 10000 == before / 10000) {
+            // Every column's value is a 32-bit word, signed or not.
+            uint32_t now = static_cast<uint32_t>(v);
+            uint32_t before = static_cast<uint32_t>(was);
+            if (v >= 10000 && was >= 10000 && now / 10000 == before / 10000) {
                 store<4>(p + Width - 4, four_digits(now % 10000) + '0' * kEachByte);
                 return true;
             }
@@ -403,29 +436,72 @@ inline __attribute__((always_inline)) bool put_integer_changed(char* p, int64_t 
 // The columns of a record printed over the one printed before (when `same`: the record
 // `was`, whose text is in t and whose columns shown as '*' are in *stars), or anew. A
 // column whose value has not changed is left as it is.
+template <bool same>
 struct Printer {
     char* t;
     const QueueRecord& was;
-    bool same;
     uint16_t stars;
 
-    // An integer column; `star` is 0 for the packed words, which ten columns always hold.
+    // An integer column; `star` is its bit in stars.
     template <int Width>
     void integer(Column c, uint16_t star, int64_t v, int64_t before) {
         if (same && v == before) return;
         bool shown = put_integer_changed<Width>(at(t, c), v, before, same && (stars & star) == 0);
         stars = with_star(stars, star, shown);
     }
-    // A real column; *back is what it reads back as (0 when shown as '*'), kept with the
-    // record for as long as the value stays.
+    // A packed word, which ten columns always hold.
+    void word(Column c, uint32_t v, uint32_t before) {
+        if (same && v == before) return;
+        char* p = at(t, c);
+        if (same) {
+            int64_t change = static_cast<int64_t>(v) - static_cast<int64_t>(before);
+            uint64_t digit = static_cast<uint64_t>(static_cast<uint8_t>(p[9]) - '0') + static_cast<uint64_t>(change);
+            if (digit < 10) {
+                p[9] = static_cast<char>('0' + digit);
+                return;
+            }
+            // Only a change of less than 10000 may leave the digits above the last four.
+            if (static_cast<uint64_t>(change + 9999) < 19999 && v >= 10000 && before >= 10000 &&
+                v / 10000 == before / 10000) {
+                store<4>(p + 6, four_digits(v % 10000) + '0' * kEachByte);
+                return;
+            }
+        }
+        put_word(p, v);
+    }
+    // A real column; gives what it reads back as (0 when shown as '*'): `kept`, what the
+    // column reads back as now, while the value stays.
     template <class Value>
-    void real(Column c, uint16_t star, Value v, Value before, Value* back) {
+    Value real(Column c, uint16_t star, Value v, Value before, Value kept) {
         using Bits = std::conditional_t<sizeof(Value) == 8, uint64_t, uint32_t>;
-        if (same && std::bit_cast<Bits>(v) == std::bit_cast<Bits>(before)) return;
+        if (same && std::bit_cast<Bits>(v) == std::bit_cast<Bits>(before)) return kept;
         double value = 0.0;
         bool shown = put_real(at(t, c), static_cast<float>(v), &value);
-        *back = shown ? static_cast<Value>(value) : Value{0};
         stars = with_star(stars, star, shown);
+        return shown ? static_cast<Value>(value) : Value{0};
+    }
+    // The deviation column, as a real column; copied from the deviations printed before when
+    // it is one of them.
+    float deviation(float v, float before, float kept_now, ResTextRepeat::Deviation* kept) {
+        uint32_t bits = std::bit_cast<uint32_t>(v);
+        if (same && bits == std::bit_cast<uint32_t>(before)) return kept_now;
+        static_assert(ResTextRepeat::kDeviations == 4);
+        ResTextRepeat::Deviation& d = kept[(bits * 0x9E3779B1u) >> 30];
+        uint64_t key = (uint64_t{1} << 32) | bits;
+        char* p = at(t, kDeviation);
+        if (d.key == key) {
+            std::memcpy(p, d.text, sizeof d.text);
+            stars = with_star(stars, STAR_DEVIATION, true);
+            return d.back;
+        }
+        double value = 0.0;
+        bool shown = put_real(p, v, &value);
+        stars = with_star(stars, STAR_DEVIATION, shown);
+        if (!shown) return 0.0f;
+        d.key = key;
+        std::memcpy(d.text, p, sizeof d.text);
+        d.back = static_cast<float>(value);
+        return d.back;
     }
 };
 
@@ -435,28 +511,33 @@ constexpr size_t kNarrowBytes = offsetof(QueueRecord, previous_level) + 1 - kNar
 static_assert(kNarrowBytes == 6);
 
 // The record printed over k's (`same`: k holds the record printed before).
-ResDecode encode_text_over(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back, ResTextRepeat& k,
-                           bool same) {
+template <bool same>
+ResDecode encode_text_over(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back, ResTextRepeat& k) {
     const QueueRecord& was = k.record;
     char* t = out;
     if (same && k.text != out) std::memcpy(out, k.text, RES_TEXT_COLUMNS);
-    Printer p{out, was, same, static_cast<uint16_t>(same ? k.stars : 0)};
-    p.integer<kCause.width>(kCause, STAR_CAUSE, r.cause, was.cause);
-    p.integer<kSource.width>(kSource, 0, static_cast<uint32_t>(r.source_word), static_cast<uint32_t>(was.source_word));
-    p.integer<kLevelWord.width>(kLevelWord, 0, static_cast<uint32_t>(r.level_word), static_cast<uint32_t>(was.level_word));
-    p.integer<kRecordWord.width>(kRecordWord, 0, static_cast<uint32_t>(r.record_word),
-                                 static_cast<uint32_t>(was.record_word));
+    Printer<same> p{out, was, static_cast<uint16_t>(same ? k.stars : 0)};
+    p.template integer<kCause.width>(kCause, STAR_CAUSE, r.cause, was.cause);
+    p.word(kSource, static_cast<uint32_t>(r.source_word), static_cast<uint32_t>(was.source_word));
+    p.word(kLevelWord, static_cast<uint32_t>(r.level_word), static_cast<uint32_t>(was.level_word));
+    p.word(kRecordWord, static_cast<uint32_t>(r.record_word), static_cast<uint32_t>(was.record_word));
     if (!same || std::memcmp(reinterpret_cast<const char*>(&r) + kNarrowFirst,
                              reinterpret_cast<const char*>(&was) + kNarrowFirst, kNarrowBytes) != 0) {
-        p.integer<kTrigger.width>(kTrigger, STAR_TRIGGER, r.trigger_pin, was.trigger_pin);
-        p.integer<kOutput.width>(kOutput, STAR_OUTPUT, r.output_pin, was.output_pin);
-        p.integer<kLevel.width>(kLevel, STAR_LEVEL, r.level, was.level);
-        p.integer<kPrevious.width>(kPrevious, STAR_PREVIOUS, r.previous_level, was.previous_level);
+        p.template integer<kTrigger.width>(kTrigger, STAR_TRIGGER, r.trigger_pin, was.trigger_pin);
+        p.template integer<kOutput.width>(kOutput, STAR_OUTPUT, r.output_pin, was.output_pin);
+        p.template integer<kLevel.width>(kLevel, STAR_LEVEL, r.level, was.level);
+        p.template integer<kPrevious.width>(kPrevious, STAR_PREVIOUS, r.previous_level, was.previous_level);
     }
-    p.integer<kElement.width>(kElement, STAR_ELEMENT, r.element, was.element);
-    p.real(kVariance, STAR_VARIANCE, r.variance, was.variance, &k.back.variance);
-    p.real(kDeviation, STAR_DEVIATION, r.delay_deviation, was.delay_deviation, &k.back.delay_deviation);
-    p.real(kTime, STAR_TIME, r.time, was.time, &k.back.time);
+    p.template integer<kElement.width>(kElement, STAR_ELEMENT, r.element, was.element);
+    float variance = p.real(kVariance, STAR_VARIANCE, r.variance, was.variance, k.back.variance);
+    float deviation = p.deviation(r.delay_deviation, was.delay_deviation, k.back.delay_deviation, k.deviations);
+    double time = p.real(kTime, STAR_TIME, r.time, was.time, k.back.time);
+    // The variance and the deviation read back go in side by side with one store, where they
+    // are kept and in *back: a reader of both at once then waits for no two stores.
+    static_assert(offsetof(QueueRecord, delay_deviation) == offsetof(QueueRecord, variance) + 4);
+    uint64_t reals = std::bit_cast<uint32_t>(variance) | uint64_t{std::bit_cast<uint32_t>(deviation)} << 32;
+    std::memcpy(&k.back.variance, &reals, sizeof reals);
+    k.back.time = time;
     uint16_t stars = p.stars;
     t[RES_TEXT_COLUMNS - 1] = ' ';
     k.text = out;
@@ -468,9 +549,8 @@ ResDecode encode_text_over(const QueueRecord& r, char out[RES_TEXT_COLUMNS], Que
     QueueRecord scratch;
     QueueRecord& b = back ? *back : scratch;
     b = r;
-    b.variance = k.back.variance;
-    b.delay_deviation = k.back.delay_deviation;
-    b.time = k.back.time;
+    std::memcpy(&b.variance, &reals, sizeof reals);
+    b.time = time;
     if (stars == 0) return RES_DECODED;
     uint32_t source = static_cast<uint32_t>(r.source_word);
     uint32_t level_word = static_cast<uint32_t>(r.level_word);
@@ -488,9 +568,11 @@ ResDecode encode_text_over(const QueueRecord& r, char out[RES_TEXT_COLUMNS], Que
 
 ResDecode res_encode_text_read_back(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back,
                                     ResTextRepeat* last) {
-    if (last) return encode_text_over(r, out, back, *last, last->valid);
+    if (last) {
+        return last->valid ? encode_text_over<true>(r, out, back, *last) : encode_text_over<false>(r, out, back, *last);
+    }
     ResTextRepeat fresh{};
-    return encode_text_over(r, out, back, fresh, false);
+    return encode_text_over<false>(r, out, back, fresh);
 }
 
 ResDecode res_encode_text_read_back(const QueueRecord& r, char out[RES_TEXT_COLUMNS], QueueRecord* back) {

@@ -66,6 +66,16 @@ struct ResTextRepeat {
     QueueRecord back;               // what its real columns read back as
     uint16_t stars = 0;             // which of its columns show '*'
     const char* text = nullptr;     // where it was printed, which must hold its text still
+    // Delay deviations printed before, by a hash of their bits (a run's delays come from a
+    // few table entries): the column's text and what it reads back as. A value shown as '*'
+    // is not kept.
+    struct Deviation {
+        uint64_t key = 0;           // the value's bits, and bit 32 set once it holds one
+        char text[10] = {};
+        float back = 0.0f;
+    };
+    static constexpr int kDeviations = 4;
+    Deviation deviations[kDeviations];
 };
 // res_encode_text_read_back over the record *last holds (none when null), which then holds
 // this one: out may be where that one was printed, or any other place (its text is copied).
@@ -81,6 +91,13 @@ bool res_text_is_transition(const char* record, size_t length);
 // The 42 bytes of the binary record, field by field (unaligned float, float, double).
 // Inline, so that a writer that makes the record only to encode it need not lay it out.
 inline void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]);
+// Sets every field of q to the value given, in the words res_encode_binary and the result
+// writer read, so that reading a record just made does not wait for several stores.
+template <class R = QueueRecord>
+void res_set_record(R& q, int32_t cause, uint32_t source_word, uint32_t level_word,
+                           uint32_t record_word, int16_t trigger_pin, int16_t output_pin, uint8_t level,
+                           uint8_t previous_level, int32_t element, float variance, float delay_deviation,
+                           double time);
 // The same byte by byte, whatever the machine's byte order.
 void res_encode_binary_portable(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]);
 void res_decode_binary(const uint8_t in[RES_BINARY_BYTES], QueueRecord* out);
@@ -135,8 +152,8 @@ void res_encode_trailer(int32_t connections, int32_t k, char out[RES_TEXT_COLUMN
 // Where the machine's byte order is the file's, a record's fields lie in memory as the
 // binary record has them, in three runs: the cause to the previous level, the element to the
 // deviation, and the time; only the padding between them is left out. The runs are copied
-// only when every field of R has the file's size and form and the runs' own offsets, else the
-// record is encoded byte by byte.
+// (in the words res_set_record writes) only when every field of R has the file's size and
+// form and the runs' own offsets, else the record is encoded byte by byte.
 namespace res_binary_layout {
 constexpr size_t kHeadBytes = 22;
 constexpr size_t kMiddleBytes = 12;
@@ -161,12 +178,58 @@ constexpr bool copies_fields() {
 }
 }  // namespace res_binary_layout
 
+// The record's fields set in the words the binary encoder and the result writer read them
+// in (the cause with the source word, the level word with the record word, the narrow
+// fields, the element, the variance with the deviation, the time), so that no read of a
+// record just made spans two stores and waits for both; field by field where the record is
+// laid out otherwise.
+template <class R>
+void res_set_record(R& q, int32_t cause, uint32_t source_word, uint32_t level_word,
+                           uint32_t record_word, int16_t trigger_pin, int16_t output_pin, uint8_t level,
+                           uint8_t previous_level, int32_t element, float variance, float delay_deviation,
+                           double time) {
+    if constexpr (res_binary_layout::copies_fields<R>() && offsetof(R, element) == 24 && offsetof(R, time) == 40) {
+        auto* p = reinterpret_cast<uint8_t*>(&q);
+        uint64_t words[5] = {
+            static_cast<uint32_t>(cause) | uint64_t{source_word} << 32,
+            level_word | uint64_t{record_word} << 32,
+            static_cast<uint16_t>(trigger_pin) | uint64_t{static_cast<uint16_t>(output_pin)} << 16 |
+                uint64_t{level} << 32 | uint64_t{previous_level} << 40,
+            std::bit_cast<uint32_t>(variance) | uint64_t{std::bit_cast<uint32_t>(delay_deviation)} << 32,
+            std::bit_cast<uint64_t>(time)};
+        std::memcpy(p, &words[0], 8);
+        std::memcpy(p + 8, &words[1], 8);
+        std::memcpy(p + 16, &words[2], 8);
+        std::memcpy(p + 24, &element, 4);
+        std::memcpy(p + 28, &words[3], 8);
+        std::memcpy(p + 40, &words[4], 8);
+    } else {
+        q.cause = cause;
+        q.source_word = static_cast<int32_t>(source_word);
+        q.level_word = static_cast<int32_t>(level_word);
+        q.record_word = static_cast<int32_t>(record_word);
+        q.trigger_pin = trigger_pin;
+        q.output_pin = output_pin;
+        q.level = level;
+        q.previous_level = previous_level;
+        q.element = element;
+        q.variance = static_cast<decltype(q.variance)>(variance);
+        q.delay_deviation = static_cast<decltype(q.delay_deviation)>(delay_deviation);
+        q.time = static_cast<decltype(q.time)>(time);
+    }
+}
+
 inline void res_encode_binary(const QueueRecord& r, uint8_t out[RES_BINARY_BYTES]) {
     if constexpr (res_binary_layout::copies_fields<QueueRecord>()) {
         using namespace res_binary_layout;
+        // Read in the words res_set_record writes: the narrow fields' word ends in padding,
+        // which the element's bytes then write over.
         const auto* in = reinterpret_cast<const uint8_t*>(&r);
-        std::memcpy(out, in, kHeadBytes);
-        std::memcpy(out + kHeadBytes, in + offsetof(QueueRecord, element), kMiddleBytes);
+        std::memcpy(out, in, 8);
+        std::memcpy(out + 8, in + 8, 8);
+        std::memcpy(out + 16, in + 16, 8);
+        std::memcpy(out + kHeadBytes, in + offsetof(QueueRecord, element), 4);
+        std::memcpy(out + kHeadBytes + 4, in + offsetof(QueueRecord, variance), 8);
         std::memcpy(out + kHeadBytes + kMiddleBytes, &r.time, kTimeBytes);
     } else {
         res_encode_binary_portable(r, out);

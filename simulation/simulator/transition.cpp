@@ -6,6 +6,7 @@
 
 #include "base/mem.h"
 #include "simulation/common/queue_record.h"
+#include "simulation/common/result_codec.h"
 #include "simulation/simulator/covariance.h"
 #include "simulation/simulator/delay.h"
 #include "simulation/simulator/element.h"
@@ -404,26 +405,22 @@ void tim_write_result(SignalProcess* s) {
     int32_t number = run.counters.records;
     r->record = number;
     s->record = number;
-    QueueRecord q{};
-    q.cause = r->cause_record;
-    q.source_word = static_cast<int32_t>(tim_source_word(r));
-    q.level_word = static_cast<int32_t>(tim_level_word(r));
-    q.record_word = static_cast<int32_t>(tim_record_word(r));
-    q.trigger_pin = static_cast<int16_t>(-static_cast<int>((static_cast<uint32_t>(q.level_word) >> 20) & 0xFFu));
-    auto output_pin = static_cast<int16_t>((static_cast<uint32_t>(q.source_word) >> 23) & 0x1FFu);
+    int32_t cause = r->cause_record;
+    uint32_t source_word = tim_source_word(r);
+    uint32_t level_word = tim_level_word(r);
+    auto trigger_pin = static_cast<int16_t>(-static_cast<int>((level_word >> 20) & 0xFFu));
+    auto output_pin = static_cast<int16_t>((source_word >> 23) & 0x1FFu);
     auto level = static_cast<uint8_t>(sig_level(s));
-    auto element = static_cast<int32_t>(static_cast<uint32_t>(q.source_word) & 0x7FFFFFu);
-    q.output_pin = output_pin;
-    q.level = level;
-    q.previous_level = static_cast<uint8_t>(sig_previous_level(s));
-    q.element = element;
-    q.variance = s->variance;
-    q.delay_deviation = r->delay_deviation;
-    q.time = s->time;
+    auto element = static_cast<int32_t>(source_word & 0x7FFFFFu);
+    float variance = s->variance;
+    float delay_deviation = r->delay_deviation;
+    QueueRecord q;
+    res_set_record(q, cause, source_word, level_word, tim_record_word(r), trigger_pin, output_pin, level,
+                   static_cast<uint8_t>(sig_previous_level(s)), element, variance, delay_deviation, s->time);
     // Compared before the write, with the values as they were made: read back from q after
     // it, its narrow fields would wait for the write's stores.
     bool same = tim_sums_may_be_kept() &&
-                tim_same_as_written(r, q.cause, element, output_pin, level, q.delay_deviation, q.variance);
+                tim_same_as_written(r, cause, element, output_pin, level, delay_deviation, variance);
     bool reads_back = run.hooks.write_result && run.hooks.write_result(run.hooks.result_context, number, q) != 0;
     tim_note_written(r, same && reads_back, s->previous);
 }

@@ -375,6 +375,30 @@ TEST(ResultRecordText, RecordsPrintedOverTheLastAreThoseOfPrintf) {
     EXPECT_GT(kept, 1000);   // columns were kept from the record before, and not only
 }
 
+// Delay deviations come back to the few values of a run's delay tables: a record whose
+// deviation was printed some records before, between others (some sharing its place among
+// the deviations kept), and one shown as '*', reads as printf prints it; so does the first
+// record of a writer, whose deviation 0 has been printed by none.
+TEST(ResultRecordText, DeviationsPrintedBeforeAreThoseOfPrintf) {
+    const float deviations[] = {0.0f,  -0.0f,      1.25f,  1.5f,    0.000005f, 99999.5f, 1e10f, std::nanf(""),
+                                -1.0f, 123456.79f, 0.001f, 2.125f, 1e-45f,    -999.99994f};
+    std::mt19937 rng(19860818);
+    ResTextRepeat last{};
+    QueueRecord r = plain_record();
+    r.delay_deviation = 0.0f;
+    char places[2][RES_TEXT_COLUMNS];
+    for (int k = 0; k < 4000; ++k) {
+        if (k > 0) r.delay_deviation = deviations[rng() % std::size(deviations)];
+        r.cause += 1;
+        r.record_word += 1;
+        if (k % 3 == 0) r.variance = static_cast<float>(k) / 8.0f;
+        char* out = places[k % 2];
+        QueueRecord said{};
+        ResDecode how = res_encode_text_read_back(r, out, &said, &last);
+        ASSERT_NO_FATAL_FAILURE(expect_printf_text_and_read_back(r, out, how, said)) << k;
+    }
+}
+
 TEST(ResultRecordText, OtherRecordsAreNoTransitions) {
     char trailer[RES_TEXT_COLUMNS];
     res_encode_trailer(3, 0, trailer);
@@ -428,6 +452,24 @@ TEST(ResultRecordBinary, BothEncodersWriteTheSameBytes) {
     }
 }
 
+// A record set from its values in the words the writer reads holds each value in its own
+// field, and encodes to the bytes of the byte-by-byte encoder.
+TEST(ResultRecordBinary, RecordSetInWordsHoldsEveryValue) {
+    for (const QueueRecord& r : assorted_records()) {
+        QueueRecord q;
+        std::memset(&q, 0x5A, sizeof q);
+        res_set_record(q, r.cause, static_cast<uint32_t>(r.source_word), static_cast<uint32_t>(r.level_word),
+                       static_cast<uint32_t>(r.record_word), r.trigger_pin, r.output_pin, r.level, r.previous_level,
+                       r.element, r.variance, r.delay_deviation, r.time);
+        ASSERT_EQ(fields_of(q), fields_of(r));
+        uint8_t copied[RES_BINARY_BYTES];
+        uint8_t portable[RES_BINARY_BYTES];
+        res_encode_binary(q, copied);
+        res_encode_binary_portable(r, portable);
+        ASSERT_EQ(std::memcmp(copied, portable, RES_BINARY_BYTES), 0);
+    }
+}
+
 // A record of the binary record's fields laid out as the given types and alignment have it.
 template <class Variance, class Deviation, class Time, size_t OutputAlignment>
 struct LaidOutRecord {
@@ -458,6 +500,36 @@ TEST(ResultRecordBinary, OnlyARecordLaidOutAsTheFileIsCopiedInRuns) {
     // The simulator's own record is copied on the machines the suite is built for.
     EXPECT_TRUE(copies_fields<QueueRecord>());
 #endif
+}
+
+// A record set from its values holds each of them in its own field whatever its layout: in
+// words where it is laid out as the file is, field by field where it is not (a wider real,
+// a narrower time, padding inside the first run).
+template <class R>
+void expect_record_set_field_by_field(const std::vector<QueueRecord>& records) {
+    for (const QueueRecord& r : records) {
+        R q;
+        std::memset(&q, 0x5A, sizeof q);
+        res_set_record(q, r.cause, static_cast<uint32_t>(r.source_word), static_cast<uint32_t>(r.level_word),
+                       static_cast<uint32_t>(r.record_word), r.trigger_pin, r.output_pin, r.level, r.previous_level,
+                       r.element, r.variance, r.delay_deviation, r.time);
+        auto as = [](auto v, auto like) { return bits_of(static_cast<decltype(like)>(v)); };
+        ASSERT_EQ(std::make_tuple(q.cause, q.source_word, q.level_word, q.record_word, q.trigger_pin, q.output_pin,
+                                  q.level, q.previous_level, q.element, bits_of(q.variance),
+                                  bits_of(q.delay_deviation), bits_of(q.time)),
+                  std::make_tuple(r.cause, r.source_word, r.level_word, r.record_word, r.trigger_pin, r.output_pin,
+                                  r.level, r.previous_level, r.element, as(r.variance, q.variance),
+                                  as(r.delay_deviation, q.delay_deviation), as(r.time, q.time)));
+    }
+}
+
+TEST(ResultRecordBinary, RecordOfAnyLayoutIsSetFieldByField) {
+    std::vector<QueueRecord> records = assorted_records();
+    records.resize(20000);
+    ASSERT_NO_FATAL_FAILURE((expect_record_set_field_by_field<LaidOutRecord<float, float, double, 2>>(records)));
+    ASSERT_NO_FATAL_FAILURE((expect_record_set_field_by_field<LaidOutRecord<float, double, double, 2>>(records)));
+    ASSERT_NO_FATAL_FAILURE((expect_record_set_field_by_field<LaidOutRecord<float, float, float, 2>>(records)));
+    ASSERT_NO_FATAL_FAILURE((expect_record_set_field_by_field<LaidOutRecord<float, float, double, 4>>(records)));
 }
 
 TEST(ResultRecordBinary, ReadsBackEveryFieldExactly) {
