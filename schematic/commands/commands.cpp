@@ -57,7 +57,7 @@ void sch_exit_command() {
     }
     char name[sizeof p.design];
     if (!choose_save_name(name, sizeof name)) return;
-    text_copy(p.design, sizeof p.design, name);
+    text_copy(p.saving, sizeof p.saving, name);
     erase_current_page();
     sch_flush_prompt();
     p.quit = SCH_QUIT_SAVE;

@@ -377,7 +377,12 @@ void sch_command_loop() {
             }
         }
         if (p.quit != SCH_QUIT_SAVE) return;
-        if (lib_write_design_library(p.design, p.instance, p.banner)) return;
+        if (lib_write_design_library(p.saving, p.instance, p.banner)) {
+            // The design takes the name only once its library is written: a save that failed
+            // leaves the name of the design that exists, which leaving then hands over.
+            text_copy(p.design, sizeof p.design, p.saving);
+            return;
+        }
         // The old library and the journal are kept; the user may try again.
         p.quit = SCH_QUIT_RUN;
         sch_redraw_all();

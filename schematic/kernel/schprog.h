@@ -69,6 +69,7 @@ struct SchProgram {
     char program[64];               // the program of key "N" in "%PROGRAMS"
     char banner[96];                // program name and version
     char design[80];                // LIB_UNSPEC until a design is named
+    char saving[80];                // the name EXIT saves under; the design's once it is saved
     char handover[32];              // "def<instance>.tmp"
     int16_t design_state;
     int16_t quit;

@@ -252,12 +252,26 @@ TEST_F(SchematicRun, AFailedSaveKeepsTheOldFilesAndTheJournalAndGoesBackToTheEdi
     EXPECT_FALSE(exists("demo.nx"));
 }
 
+// A save that failed leaves the design's name as it was: leaving without saving then hands
+// over the design that exists (none here), not the name of a library never written.
+TEST_F(SchematicRun, LeavingAfterAFailedSaveHandsOverTheDesignAsItWas) {
+    fs::create_directory(dir_.file("demo.lib"));
+    write_file(dir_.file("demo.lib/keep"), "x");
+    auto r = run(kBackupNo + kFormat + format_entry(1) + kExit + "key Y\ntype demo\nkey Y\n" + kExit +
+                 "key N\nkey Y\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(file("cae.err").find("Sorry, can not rename"), std::string::npos) << file("cae.err");
+    EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\n<unspec>\r\n%&\r\n");
+    EXPECT_FALSE(exists("demo.sch"));
+}
+
 TEST_F(SchematicRun, ASaveThatFailedCanBeMadeAgain) {
     fs::create_directory(dir_.file("demo.lib"));
     write_file(dir_.file("demo.lib/keep"), "x");
-    // The first save fails; the second, declining the name DEMO, goes to another name.
+    // The first save fails; the second goes to another name (asked for at once: the design
+    // is still unnamed, DEMO was never written).
     auto r = run(kBackupNo + kFormat + format_entry(1) + kExit + "key Y\ntype demo\nkey Y\n" + kExit +
-                 "key Y\nkey N\ntype other\n");
+                 "key Y\ntype other\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(exists("other.lib"));
     EXPECT_TRUE(exists("other.sch"));
