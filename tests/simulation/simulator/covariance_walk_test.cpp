@@ -129,8 +129,11 @@ TEST_F(CovarianceWalk, ChainsMeetingInMemoryGiveTheCommonVarianceAndTheTermsInPa
         // Not exact as written: no sum is kept, so each ask walks.
         Chains chains(c.a, c.b, c.newest_a_unwritten, 0);
         double expected = chains.expected();
-        if (c.terms) EXPECT_GT(expected, 2.0 * chains.common->variance + 0.01);
-        if (!c.terms) EXPECT_EQ(expected, 2.0 * chains.common->variance);
+        if (c.terms) {
+            EXPECT_GT(expected, 2.0 * chains.common->variance + 0.01);
+        } else {
+            EXPECT_EQ(expected, 2.0 * chains.common->variance);
+        }
         EXPECT_EQ(tim_transition_covariance(e, 1, chains.a, chains.b), expected);
         EXPECT_FALSE(tim_shared_output());
         sim_reset_for_tests();
