@@ -256,6 +256,42 @@ TEST_F(PcblayoutFiles, FailedSaveUnderANewNameHandsOverTheOldName) {
     }
 }
 
+// After a save under a new name that failed, the next EXIT offers the board's own name, not
+// the one that failed: taken, it saves the board where it came from. A save under another new
+// name that succeeds gives the board that name everywhere: its board file, the run's
+// back-annotation block and the hand-over file.
+TEST_F(PcblayoutFiles, SaveAfterAFailedSaveUnderANewNameGivesTheBoardTheNameSaved) {
+    struct Case {
+        const char* answer;   // to "Design = board" of the second EXIT
+        const char* saved;    // the design the board is saved as
+    };
+    design("board", "rename.pcb");
+    for (const Case& c : {Case{"key Y\n", "board"}, Case{"key N\ntype out\n", "out"}}) {
+        SCOPED_TRACE(c.saved);
+        for (const char* left : {"board.irp", "out.pcb", "out.irp", "bad.pcb"})
+            std::filesystem::remove_all(dir_.file(left));
+        write_file(dir_.file("board.pcb"), fixture("rename.pcb"));
+        write_file(dir_.file("def1.tmp"), handover("board"));
+        std::filesystem::create_directory(dir_.file("bad.pcb"));
+        write_file(dir_.file("bad.pcb/keep"), "x");
+        auto r = run(std::string(kBackupNo) + kRenameAllByRows + kExit + "key Y\nkey N\ntype bad\n" + kExit + "key Y\n" +
+                     c.answer);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        ASSERT_NE(file("cae.err").find("Can't rename pcb1.tmp to bad.pcb"), std::string::npos) << file("cae.err");
+        const std::string saved = c.saved;
+        EXPECT_EQ(file(saved + ".pcb"), fixture("rename_renamed.pcb"));
+        EXPECT_EQ(file(saved + ".irp"), kRenameBlock);
+        EXPECT_EQ(file("def1.tmp"), handover(saved));
+        if (saved != "board") {
+            EXPECT_EQ(file("board.pcb"), fixture("rename.pcb"));
+            EXPECT_FALSE(exists("board.irp"));
+        }
+        EXPECT_EQ(file("bad.pcb/keep"), "x");
+        EXPECT_FALSE(exists("bad.irp"));
+        EXPECT_FALSE(exists("pcb1.tmp"));
+    }
+}
+
 // A board whose save did not reach its board file is still a changed board: FETCH DESIGN of
 // another design asks before it loads over it, and the board kept is the one on the screen.
 TEST_F(PcblayoutFiles, BoardNotRenamedIntoItsFileStaysModified) {

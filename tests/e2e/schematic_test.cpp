@@ -441,6 +441,37 @@ TEST_F(SchematicFetchRun, LockedFetchThenSaveGivesTheSameFiles) {
     EXPECT_NE(log().find("\nTVK015 WARNING BLOCK taken from design library\n"), std::string::npos) << log();
 }
 
+// A fetched design saved under a new name takes it only once its library is written: after a
+// save that failed, leaving without saving hands over the fetched design and writes no
+// defaults; a save that succeeds hands over the new name and writes its defaults file.
+TEST_F(SchematicFetchRun, ADesignSavedUnderANewNameTakesItOnlyOnceItsLibraryIsWritten) {
+    // LOCK marks the fetched design modified; EXIT declines DEMO and types OTHER.
+    const std::string save_as_other = kBackupNo + kStatusLibraries + fetch_demo + kExit + "key Y\nkey N\ntype other\n";
+    fs::create_directory(dir_.file("other.lib"));
+    write_file(dir_.file("other.lib/keep"), "x");
+    // The supersede question answered YES, the save fails; the close box runs EXIT, answered
+    // NO, then YES to "Are you sure?".
+    auto r = run(save_as_other + "key Y\nclose\nkey N\nkey Y\n");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    ASSERT_NE(log().find("Sorry, can not rename"), std::string::npos) << log();
+    EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\ndemo\r\n%&\r\n");
+    for (const char* unwritten : {"other.sch", "other.nx", "demo.nx"}) EXPECT_FALSE(exists(unwritten)) << unwritten;
+    // DEMO's files are as saved (the save's temporary files stay where the rename failed).
+    for (int k = 0; k < LIB_FILES; ++k)
+        EXPECT_EQ(file(schtest::design_file("DEMO", k)), saved_[k]) << lib_extensions[k];
+
+    fs::remove_all(dir_.file("other.lib"));
+    fs::remove(dir_.file("def1.tmp"));
+    fs::remove(dir_.file("cae.err"));
+    r = run(save_as_other);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\nOTHER\r\n%&\r\n");
+    for (const char* written : {"other.lib", "other.sch", "other.nx"}) EXPECT_TRUE(exists(written)) << written;
+    EXPECT_FALSE(exists("demo.nx"));
+    for (int k = 0; k < LIB_FILES; ++k)
+        EXPECT_EQ(file(schtest::design_file("DEMO", k)), saved_[k]) << lib_extensions[k];
+}
+
 TEST_F(SchematicFetchRun, ABrokenLibraryGivesItsMessagesInOrder) {
     {
         std::string cwd = fs::current_path().string();
