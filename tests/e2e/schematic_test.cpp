@@ -47,6 +47,13 @@ protected:
         return text;
     }
     std::string file(const std::string& name) const { return read_file(dir_.file(name)); }
+    // A new design saved as DEMO, whose save fails (its ".lib" is a directory nobody can
+    // replace by a file), then EXIT again answered as `second_exit` says.
+    testutil::RunResult run_after_a_failed_save(const std::string& second_exit) {
+        fs::create_directory(dir_.file("demo.lib"));
+        write_file(dir_.file("demo.lib/keep"), "x");
+        return run(kBackupNo + kFormat + format_entry(1) + kExit + "key Y\ntype demo\nkey Y\n" + kExit + second_exit);
+    }
     // The root type's entry and pages of a saved design library (lower-case file names).
     void root_pages(const std::string& design, LibTypeEntry* type, LibSchEntry* pages) const {
         LibImage lib, sch;
@@ -255,10 +262,7 @@ TEST_F(SchematicRun, AFailedSaveKeepsTheOldFilesAndTheJournalAndGoesBackToTheEdi
 // A save that failed leaves the design's name as it was: leaving without saving then hands
 // over the design that exists (none here), not the name of a library never written.
 TEST_F(SchematicRun, LeavingAfterAFailedSaveHandsOverTheDesignAsItWas) {
-    fs::create_directory(dir_.file("demo.lib"));
-    write_file(dir_.file("demo.lib/keep"), "x");
-    auto r = run(kBackupNo + kFormat + format_entry(1) + kExit + "key Y\ntype demo\nkey Y\n" + kExit +
-                 "key N\nkey Y\n");
+    auto r = run_after_a_failed_save("key N\nkey Y\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(file("cae.err").find("Sorry, can not rename"), std::string::npos) << file("cae.err");
     EXPECT_EQ(file("def1.tmp"), "%DESIGN\r\n<unspec>\r\n%&\r\n");
@@ -266,12 +270,9 @@ TEST_F(SchematicRun, LeavingAfterAFailedSaveHandsOverTheDesignAsItWas) {
 }
 
 TEST_F(SchematicRun, ASaveThatFailedCanBeMadeAgain) {
-    fs::create_directory(dir_.file("demo.lib"));
-    write_file(dir_.file("demo.lib/keep"), "x");
-    // The first save fails; the second goes to another name (asked for at once: the design
-    // is still unnamed, DEMO was never written).
-    auto r = run(kBackupNo + kFormat + format_entry(1) + kExit + "key Y\ntype demo\nkey Y\n" + kExit +
-                 "key Y\ntype other\n");
+    // The second save goes to another name (asked for at once: the design is still unnamed,
+    // DEMO was never written).
+    auto r = run_after_a_failed_save("key Y\ntype other\n");
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_TRUE(exists("other.lib"));
     EXPECT_TRUE(exists("other.sch"));
