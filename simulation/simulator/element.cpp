@@ -72,9 +72,7 @@ bool elem_after_settling() {
 
 double elem_default_load_factor(Element*, int) { return 0.1; }
 
-double elem_default_delay_mean(Element* e, int, int, int, int, int) {
-    return sim_is_connection_number(e->number) ? sim_run().params.connection_delay : 0.0;
-}
+double elem_default_delay_mean(Element* e, int, int, int, int, int) { return sim_default_delay(e->number); }
 
 double elem_default_delay_deviation(Element*, int, int) { return SIM_CORRELATION_THRESHOLD; }
 

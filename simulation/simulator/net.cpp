@@ -175,7 +175,7 @@ void connection_drive(Element* e, int pin, int level) {
     auto* delay_mean = e->cls->delay_mean;
     double mean;
     if (delay_mean == elem_default_delay_mean) {
-        mean = sim_is_connection_number(e->number) ? run.params.connection_delay : 0.0;   // as it answers
+        mean = sim_default_delay(e->number);
     } else {
         mean = delay_mean(e, pin, from, level, run.current_pin, arriving ? sig_level(arriving) : LEVEL_X);
     }

@@ -181,6 +181,11 @@ inline bool sim_is_connection_number(int32_t number) {
     const SimRun& run = sim_run_state;
     return number > run.ic_count && number <= run.element_count;
 }
+// The delay of an element whose class keeps the default: the run's connection delay for a
+// connection, none for anything else.
+inline double sim_default_delay(int32_t number) {
+    return sim_is_connection_number(number) ? sim_run_state.params.connection_delay : 0.0;
+}
 
 // The exit code of a run that ends normally: 0, or SIM_EXIT_STIMULI_ERROR when a stimuli
 // error ended it.
