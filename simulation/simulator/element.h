@@ -146,19 +146,21 @@ inline int elem_pin_level_with_z(const Element* e, int pin) {
     const SignalProcess* s = e->newest[elem_pin_index(e, pin)];
     return s ? sig_level(s) : LEVEL_X;
 }
+// The level a signal process gives pin `pin`: X without one; Z at an input reads X.
+inline int elem_level_at(const SignalProcess* s, int pin) {
+    int level = s ? sig_level(s) : LEVEL_X;
+    return (pin < 0 && level == LEVEL_Z) ? LEVEL_X : level;
+}
 // Level of the pin's newest signal process; X when it has none; Z at an input reads X.
 // Pin 0 of a connection reads the level placed there.
 inline int elem_pin_level(const Element* e, int pin) {
-    int level = elem_pin_level_with_z(e, pin);
-    return (pin < 0 && level == LEVEL_Z) ? LEVEL_X : level;
+    return elem_has_slot(e, pin) ? elem_level_at(e->newest[elem_pin_index(e, pin)], pin) : LEVEL_X;
 }
 // Level of the signal process before the newest (X when none; Z at an input reads X).
 inline int elem_previous_pin_level(const Element* e, int pin) {
     if (!elem_has_slot(e, pin)) return LEVEL_X;
     const SignalProcess* s = e->newest[elem_pin_index(e, pin)];
-    if (!s || !s->previous) return LEVEL_X;
-    int level = sig_level(s->previous);
-    return (pin < 0 && level == LEVEL_Z) ? LEVEL_X : level;
+    return s ? elem_level_at(s->previous, pin) : LEVEL_X;
 }
 // Time of the pin's newest signal process that has taken place; -10000.0 when none.
 double elem_last_transition_time(Element* e, int pin);

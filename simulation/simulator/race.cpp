@@ -72,8 +72,7 @@ void propagate_output(Element* e, int level, int pin) {
         int trigger_pin = run.current_pin;
         SignalProcess* trigger = elem_newest(e, trigger_pin);
         // The trigger's level as elem_pin_level reads it, from the process just found.
-        int trigger_level = trigger ? sig_level(trigger) : LEVEL_X;
-        if (trigger_pin < 0 && trigger_level == LEVEL_Z) trigger_level = LEVEL_X;
+        int trigger_level = elem_level_at(trigger, trigger_pin);
         const ClassDescriptor* cls = e->cls;
         double mean;
         double deviation;

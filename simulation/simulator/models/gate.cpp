@@ -138,13 +138,10 @@ void evaluate(Element* e) {
     const GateFunction* f = g->function;
     int pin = sim_run().current_pin;
     if (!f || pin >= 0 || -pin > f->inputs) return;
-    // The input's newest process and the one before it, read once (Z reads X at an input).
+    // The input's newest process and the one before it, read once.
     const SignalProcess* s = elem_has_slot(e, pin) ? e->newest[elem_pin_index(e, pin)] : nullptr;
-    int level = s ? sig_level(s) : LEVEL_X;
-    if (level == LEVEL_Z) level = LEVEL_X;
-    int previous = s && s->previous ? sig_level(s->previous) : LEVEL_X;
-    if (previous == LEVEL_Z) previous = LEVEL_X;
-    if (level == previous) return;
+    int level = elem_level_at(s, pin);
+    if (level == (s ? elem_level_at(s->previous, pin) : LEVEL_X)) return;
     // The input keeps its level while its outputs are driven: it is read once, and so is
     // the list of outputs it reaches.
     int effective = f->input_inverted[-pin] ? invert(level) : level;
