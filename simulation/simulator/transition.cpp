@@ -225,7 +225,14 @@ void evaluate_at(Element* e, int pin) {
     run.current_pin = 0;
 }
 
-int queue_length_of(const SimRun& run) { return std::max<int>(run.params.queue_length, 2); }
+// How many records of a cause chain stay in memory. With race calculations off nothing reads
+// a chain past a record's own cause (no race check, covariance, timing check or correlation
+// walk runs), so a chain keeps its newest record and that record's cause, and the records
+// alive stay few enough for the caches. A run resumed with race calculations on walks the
+// part of a chain cut before through the result file, as it does past any cut.
+int queue_length_of(const SimRun& run) {
+    return run.params.race_off ? 2 : std::max<int>(run.params.queue_length, 2);
+}
 
 void count_transition(SignalProcess* s) {
     SimRun& run = sim_run();

@@ -2,6 +2,7 @@
 // reached through the result file, with and without correlation.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 
 #include "harness.h"
@@ -68,6 +69,31 @@ TEST_F(Chains, LongChainsKeepTheQueueLengthInMemoryAndTheRestInTheFile) {
         for (int32_t n = r->cause_record; n > 0; n = results()[n].cause) ++in_file;
         EXPECT_GT(in_file, 350);
         EXPECT_EQ(run.transition_counter, 1u);   // one chain: every transition has a cause
+    }
+}
+
+// With race calculations off nothing reads a chain past a record's own cause: the chain
+// keeps those two records in memory whatever the queue length, and the records written are
+// those of a run that keeps the queue length (correlation off, the oscillator's variances do
+// not depend on its chain).
+TEST_F(Chains, WithRaceCalculationsOffAChainKeepsItsRecordAndItsCause) {
+    std::vector<QueueRecord> written[2];
+    for (bool race_off : {false, true}) {
+        Element* inv = build_oscillator(50, true);
+        sim_run().params.race_off = race_off ? 1 : 0;
+        drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
+        run_until(400.0);
+        SCOPED_TRACE(race_off ? "race calculations off" : "race calculations on");
+        SignalProcess* newest = elem_newest(inv, 1);
+        ASSERT_NE(newest, nullptr);
+        EXPECT_EQ(chain_in_memory(newest->transition), race_off ? 2 : 50);
+        EXPECT_LE(tim_pool_use().records, race_off ? 4 : 52);
+        written[race_off ? 1 : 0] = records_of(1, 1);
+    }
+    EXPECT_GT(written[1].size(), 150u);
+    ASSERT_EQ(written[0].size(), written[1].size());
+    for (size_t i = 0; i < written[0].size(); ++i) {
+        EXPECT_EQ(std::memcmp(&written[0][i], &written[1][i], sizeof(QueueRecord)), 0) << "record " << i;
     }
 }
 
