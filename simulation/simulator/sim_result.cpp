@@ -126,20 +126,15 @@ int32_t first_transition() {
 #endif
 
 // Keeps the history of record n, the newest; the ring keeps the last history_size records.
+// No ring is kept before the first read (start_history): most runs never read one back.
 // A ring larger than that of a run with race calculations off is written past the cache: it
 // is read back only by a walk that has left the records in memory, mostly long after it was
 // written, and 1.25 MiB or more written record after record would push the run's own records
 // and processes out of the cache. The small ring stays in the cache and is written plainly.
 void keep(int32_t n, const QueueRecord& back) {
-    if (!g_res.history) {
-        if (g_res.history_limit == 0) return;
-        size_t size = std::min(g_res.history_limit, SIM_HISTORY_FIRST_RECORDS);
-        g_res.history = static_cast<ResultHistory*>(std::calloc(size, sizeof(ResultHistory)));
-        if (!g_res.history) sim_error_procedure("Not enough memory. Cannot proceed.");
-        g_res.history_size = size;
-    }
-    size_t place = static_cast<size_t>(n) & (g_res.history_size - 1);
     g_res.newest = n;
+    if (!g_res.history) return;
+    size_t place = static_cast<size_t>(n) & (g_res.history_size - 1);
 #if defined(__SSE2__)
     if (g_res.history_size > SIM_HISTORY_RECORDS_RACES_OFF) [[unlikely]] {
         stream_history(&g_res.history[place], history_of(back));
@@ -177,6 +172,23 @@ bool refill(int32_t first, int32_t last) {
         }
     }
     return true;
+}
+
+// Begins the ring at the first read of a record written: it is filled from the file with the
+// records it would hold had it been kept from the start (it keeps each record as the file
+// gives it back), and kept from then on. A file that fails to give them leaves the run
+// without a ring: every read goes to the file.
+void start_history() {
+    if (g_res.history_limit == 0) return;
+    size_t size = std::min(g_res.history_limit, SIM_HISTORY_FIRST_RECORDS);
+    g_res.history = static_cast<ResultHistory*>(std::calloc(size, sizeof(ResultHistory)));
+    if (!g_res.history) sim_error_procedure("Not enough memory. Cannot proceed.");
+    g_res.history_size = size;
+    int64_t from = std::max<int64_t>(first_transition(), static_cast<int64_t>(g_res.newest) - static_cast<int64_t>(size) + 1);
+    if (from <= g_res.newest && !refill(static_cast<int32_t>(from), g_res.newest)) {
+        drop_history();
+        g_res.history_limit = 0;
+    }
 }
 
 // Widens the ring so that it holds record `number` (at least four times its size, at most
@@ -358,6 +370,7 @@ bool elem_read_queue_record(int32_t number, QueueRecord* out) {
 
 bool sim_result_history(int32_t number, ResultHistory* out) {
     if (g_res.handle < 0 || number < first_transition() || number > sim_run().counters.records) return false;
+    if (!g_res.history) start_history();
     if (kept(number) || widen_history(number)) {
         *out = g_res.history[static_cast<size_t>(number) & (g_res.history_size - 1)];
         return true;

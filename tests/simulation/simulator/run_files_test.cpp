@@ -109,10 +109,11 @@ TEST_F(RunFiles, HeaderStatusAndTrailer) {
     res_file_close(f);
 }
 
-// The ring of the history begins small. A walk that asks for an older record within the
-// ring's limit widens it once: the records now in reach come back from the file in one pass,
-// as the file holds them (the newest refilled and the oldest moved over included), and no
-// later ask of them reads a record from the file.
+// The ring of the history begins small, at the first ask (no ring is kept before: most runs
+// never read a record back). A walk that asks for an older record within the ring's limit
+// widens it once: the records now in reach come back from the file in one pass, as the file
+// holds them (the newest refilled and the oldest moved over included), and no later ask of
+// them reads a record from the file.
 TEST_F(RunFiles, HistoryWidensOnceForAnOlderRecordWithinItsLimit) {
     const int total = static_cast<int>(SIM_HISTORY_FIRST_RECORDS) + 5000;
     for (ResForm form : {RES_FORM_TEXT, RES_FORM_BINARY}) {
@@ -126,7 +127,7 @@ TEST_F(RunFiles, HistoryWidensOnceForAnOlderRecordWithinItsLimit) {
             numbers.push_back(
                 write(record(k == 0 ? 0 : numbers.back(), 1 + k % 3, 10.0 + k * 1.3333333, 0.7f + k * 0.00001f)));
         }
-        EXPECT_EQ(sim_result_history_size(), SIM_HISTORY_FIRST_RECORDS);
+        EXPECT_EQ(sim_result_history_size(), 0u);
         const int oldest_kept = total - static_cast<int>(SIM_HISTORY_FIRST_RECORDS);
         std::vector<int32_t> asked = {numbers[4000], numbers[0], numbers[10], numbers[oldest_kept - 1],
                                       numbers[oldest_kept], numbers[total - 1]};
@@ -215,7 +216,9 @@ TEST_F(RunFiles, WidenedHistoryWrapsRoundAndStaysEqualToTheFile) {
                 int k = newest - base;
                 write(record(newest, 1 + k % 5, 10.0 + k * 0.37, 0.5f + static_cast<float>(k % 977) * 0.001f));
             }
-            const int32_t before = static_cast<int32_t>(sim_result_history_size());
+            // A ring not begun yet begins at its first size, filled from the file.
+            const int32_t before =
+                static_cast<int32_t>(std::max(sim_result_history_size(), SIM_HISTORY_FIRST_RECORDS));
             const int64_t reads = sim_result_file_reads();
             const int32_t number = static_cast<int32_t>(newest - step.reach + 1);
             ResultHistory asked{};
