@@ -10,6 +10,8 @@
 # simulator's statistics; the value changes of the VCD dump after its initial values) are
 # divided by that time. The simulator runs with the text result and with the binary one;
 # with GNU time installed (/usr/bin/time) the peak resident size of each run is shown too.
+# Each run starts with no result of an earlier run (no VCD for vvp), as simulation control
+# starts the simulator.
 #
 # Usage: bench/simulator/compare.sh [toggles]     (default 40 changes of the input)
 set -euo pipefail
@@ -51,6 +53,9 @@ cpu_of() {
 run_simulator() {
   local kind=$1 size=$2 mode=$3 design=$4 form=$5
   "$simgen" "$kind" "$size" "$toggles" "$mode" "$design" >/dev/null
+  # Simulation control deletes the previous result before it starts the simulator: freeing
+  # the old file (hundreds of megabytes for the larger networks) is not the run's work.
+  rm -f "$design.sir"
   local t
   t=$(cpu_of simulator "$design" "$form")
   local n
@@ -62,6 +67,7 @@ run_simulator() {
 run_vvp() {
   local design=$1
   iverilog -o "$design.vvp" "$design.v"
+  rm -f "$design.vcd"
   local t
   t=$(cpu_of vvp -n "$design.vvp")
   local n
