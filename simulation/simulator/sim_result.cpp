@@ -126,7 +126,8 @@ int32_t first_transition() {
 #endif
 
 // Keeps the history of record n, the newest; the ring keeps the last history_size records.
-// No ring is kept before the first read (start_history): most runs never read one back.
+// No ring is kept before a chain is first cut or a record first read (start_history): most
+// runs never read one back.
 // A ring larger than that of a run with race calculations off is written past the cache: it
 // is read back only by a walk that has left the records in memory, mostly long after it was
 // written, and 1.25 MiB or more written record after record would push the run's own records
@@ -174,10 +175,11 @@ bool refill(int32_t first, int32_t last) {
     return true;
 }
 
-// Begins the ring at the first read of a record written: it is filled from the file with the
-// records it would hold had it been kept from the start (it keeps each record as the file
-// gives it back), and kept from then on. A file that fails to give them leaves the run
-// without a ring: every read goes to the file.
+// Begins the ring when a cause chain is first cut (begin_history) or a record is first read,
+// whichever comes first: it is filled from the file with the records it would hold had it
+// been kept from the start (it keeps each record as the file gives it back), and kept from
+// then on. A file that fails to give them leaves the run without a ring: every read goes to
+// the file.
 void start_history() {
     if (g_res.history_limit == 0) return;
     size_t size = std::min(g_res.history_limit, SIM_HISTORY_FIRST_RECORDS);
@@ -250,6 +252,10 @@ int write_result(void*, int32_t record, const QueueRecord& r) {
 }
 
 int read_result(void*, int32_t record, ResultHistory* out) { return sim_result_history(record, out) ? 1 : 0; }
+
+void begin_history(void*) {
+    if (g_res.handle >= 0 && !g_res.history) start_history();
+}
 
 void write_header_records(const ResultHeader& h) {
     if (g_res.form == RES_FORM_TEXT) {
@@ -332,6 +338,7 @@ void sim_result_create(ResForm form) {
     run.counters.records = blank;
     run.hooks.write_result = write_result;
     run.hooks.read_result = read_result;
+    run.hooks.begin_history = begin_history;
     run.hooks.result_context = nullptr;
 }
 
@@ -399,6 +406,7 @@ void sim_result_close() {
     SimHooks& h = sim_run().hooks;
     if (h.write_result == write_result) h.write_result = nullptr;
     if (h.read_result == read_result) h.read_result = nullptr;
+    if (h.begin_history == begin_history) h.begin_history = nullptr;
 }
 
 int64_t sim_result_file_reads() { return g_res.file_reads; }

@@ -37,9 +37,9 @@ bool sim_result_history(int32_t number, ResultHistory* out);
 
 // The records whose history a run may keep in memory: 4 194 304 records of 20 bytes
 // (80 MiB) with race calculations on, 4 096 with them off. The ring begins with
-// SIM_HISTORY_FIRST_RECORDS (1.25 MiB; fewer when the limit is lower) at the first read
-// (until then nothing reads a record back), filled from the file with the records it would
-// hold had it been kept from the first record;
+// SIM_HISTORY_FIRST_RECORDS (1.25 MiB; fewer when the limit is lower) when a cause chain is
+// first cut or a record first read (until then no walk can read one back), filled from the
+// file with the records it would hold had it been kept from the first record;
 // the first walk that asks for a record older than it holds, yet within the limit, widens it
 // (four times at least, to hold that record) and reads the older records now in reach back
 // from the file in one pass, so that such reads happen a few times a run, not per walk.

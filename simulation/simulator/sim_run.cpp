@@ -160,3 +160,8 @@ bool sim_read_result(int32_t number, ResultHistory* out) {
     if (!h.read_result || number <= 0) return false;
     return h.read_result(h.result_context, number, out) != 0;
 }
+
+void sim_begin_history() {
+    SimHooks& h = g_run.hooks;
+    if (h.begin_history) h.begin_history(h.result_context);
+}

@@ -71,6 +71,9 @@ struct SimHooks {
     int (*write_result)(void* context, int32_t record, const QueueRecord& r);
     // Reads the history of result record `record` back; 1 on success, 0 when absent.
     int (*read_result)(void* context, int32_t record, ResultHistory* out);
+    // Begins keeping the history of the records written for read_result: a cause chain has
+    // been cut, so a walk may read records back from now on. Null: nothing to begin.
+    void (*begin_history)(void* context);
     void* result_context;
     // Appends text to the message file.
     void (*message)(void* context, const char* text);
@@ -205,3 +208,5 @@ void sim_console_progress(double time);
 // Reads the history of result record `number` back through the read hook: true when it was
 // there; false without a hook, for a number of 0 or less, or when the record is absent.
 bool sim_read_result(int32_t number, ResultHistory* out);
+// Tells the result module through its hook that records may be read back from now on.
+void sim_begin_history();

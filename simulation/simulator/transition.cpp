@@ -36,6 +36,7 @@ struct TransitionState {
     // counted down a few drops later, by when they have come into the cache.
     int32_t dropping[8];
     uint32_t drops;
+    bool cut_made;              // a chain has been cut in this run
 };
 
 TransitionState g_tim;
@@ -154,6 +155,13 @@ void cut_below(TransitionRecord* r) {
     TransitionRecord* cause = r->cause;
     set_cause(r, nullptr);
     unref_slot(cause->slot);
+    // From the first cut on a walk with race calculations on may read records back: the
+    // result module keeps their history from now on (a run whose chains are never cut
+    // keeps none).
+    if (!g_tim.cut_made) [[unlikely]] {
+        g_tim.cut_made = true;
+        if (!sim_run().params.race_off) sim_begin_history();
+    }
 }
 
 // ---- Signal processes ----

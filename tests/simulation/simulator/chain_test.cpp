@@ -75,15 +75,23 @@ TEST_F(Chains, LongChainsKeepTheQueueLengthInMemoryAndTheRestInTheFile) {
 // With race calculations off nothing reads a chain past a record's own cause: the chain
 // keeps those two records in memory whatever the queue length, and the records written are
 // those of a run that keeps the queue length (correlation off, the oscillator's variances do
-// not depend on its chain).
+// not depend on its chain). The result module is told once, at the first cut, that records
+// may be read back from then on; with race calculations off nothing will read them.
+int g_history_begun = 0;
+
 TEST_F(Chains, WithRaceCalculationsOffAChainKeepsItsRecordAndItsCause) {
     std::vector<QueueRecord> written[2];
     for (bool race_off : {false, true}) {
         Element* inv = build_oscillator(50, true);
         sim_run().params.race_off = race_off ? 1 : 0;
+        g_history_begun = 0;
+        sim_run().hooks.begin_history = [](void*) { ++g_history_begun; };
         drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
-        run_until(400.0);
+        run_until(20.0);
         SCOPED_TRACE(race_off ? "race calculations off" : "race calculations on");
+        EXPECT_EQ(g_history_begun, 0);   // no chain holds the queue length yet
+        run_until(400.0);
+        EXPECT_EQ(g_history_begun, race_off ? 0 : 1);
         SignalProcess* newest = elem_newest(inv, 1);
         ASSERT_NE(newest, nullptr);
         EXPECT_EQ(chain_in_memory(newest->transition), race_off ? 2 : 50);

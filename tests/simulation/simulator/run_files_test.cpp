@@ -171,6 +171,45 @@ TEST_F(RunFiles, HistoryWidensOnceForAnOlderRecordWithinItsLimit) {
     }
 }
 
+// Begun when a chain is first cut, before any read, the ring holds the records written
+// before as the file gives them back and keeps those written after: no read of them goes to
+// the file.
+TEST_F(RunFiles, HistoryBegunAtTheFirstCutHoldsTheRecordsWrittenBefore) {
+    for (ResForm form : {RES_FORM_TEXT, RES_FORM_BINARY}) {
+        SCOPED_TRACE(form == RES_FORM_TEXT ? "text" : "binary");
+        fresh_run(3, 2);
+        sim_set_design("demo");
+        sim_result_create(form);
+        std::vector<int32_t> numbers;
+        for (int k = 0; k < 1000; ++k) {
+            numbers.push_back(write(record(k == 0 ? 0 : numbers.back(), 1 + k % 3, 10.0 + k * 1.3333333, 0.7f + k * 0.00001f)));
+        }
+        EXPECT_EQ(sim_result_history_size(), 0u);
+        sim_begin_history();
+        EXPECT_EQ(sim_result_history_size(), SIM_HISTORY_FIRST_RECORDS);
+        for (int k = 0; k < 10; ++k) numbers.push_back(write(record(numbers.back(), 2, 99999.0 + k, 0.5f)));
+        const std::vector<int32_t> asked = {numbers.front(), numbers[999], numbers[1000], numbers.back()};
+        std::vector<ResultHistory> held;
+        for (int32_t n : asked) {
+            ResultHistory h{};
+            ASSERT_TRUE(sim_result_history(n, &h)) << n;
+            held.push_back(h);
+        }
+        EXPECT_EQ(sim_result_file_reads(), 0);
+        EXPECT_EQ(sim_result_history_refills(), 0);
+        for (size_t k = 0; k < asked.size(); ++k) {
+            SCOPED_TRACE(asked[k]);
+            QueueRecord q{};
+            ASSERT_TRUE(elem_read_queue_record(asked[k], &q));
+            EXPECT_EQ(held[k].cause, q.cause);
+            EXPECT_EQ(held[k].element, q.element);
+            EXPECT_EQ(held[k].variance, q.variance);
+            EXPECT_EQ(held[k].delay_deviation, q.delay_deviation);
+        }
+        sim_result_close();
+    }
+}
+
 // Widened beyond four times at once (to hold the record asked for), then up to its limit,
 // and wrapped round by the records written after each widening, the ring keeps giving what
 // the file holds: across the seam between the records it moved over and those it read back,
