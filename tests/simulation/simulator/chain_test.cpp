@@ -75,33 +75,47 @@ TEST_F(Chains, LongChainsKeepTheQueueLengthInMemoryAndTheRestInTheFile) {
 // With race calculations off nothing reads a chain past a record's own cause: the chain
 // keeps those two records in memory whatever the queue length, and the records written are
 // those of a run that keeps the queue length (correlation off, the oscillator's variances do
-// not depend on its chain). The result module is told once, at the first cut, that records
-// may be read back from then on; with race calculations off nothing will read them.
+// not depend on its chain). Switched on in the middle of the run (a run resumed with a new
+// parameter block), the chain grows back to the queue length. The result module is told
+// once, at the first cut with race calculations on, that records may be read back from then
+// on.
 int g_history_begun = 0;
 
 TEST_F(Chains, WithRaceCalculationsOffAChainKeepsItsRecordAndItsCause) {
-    std::vector<QueueRecord> written[2];
-    for (bool race_off : {false, true}) {
+    struct Case {
+        const char* name;
+        bool off_at_start;
+        bool off_at_end;
+    };
+    const Case cases[] = {{"on", false, false}, {"off", true, true}, {"off, then on", true, false}};
+    std::vector<QueueRecord> written[3];
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Element* inv = build_oscillator(50, true);
-        sim_run().params.race_off = race_off ? 1 : 0;
+        sim_run().params.race_off = c.off_at_start ? 1 : 0;
         g_history_begun = 0;
         sim_run().hooks.begin_history = [](void*) { ++g_history_begun; };
         drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
         run_until(20.0);
-        SCOPED_TRACE(race_off ? "race calculations off" : "race calculations on");
         EXPECT_EQ(g_history_begun, 0);   // no chain holds the queue length yet
+        run_until(200.0);
+        sim_run().params.race_off = c.off_at_end ? 1 : 0;
         run_until(400.0);
-        EXPECT_EQ(g_history_begun, race_off ? 0 : 1);
+        EXPECT_EQ(g_history_begun, c.off_at_end ? 0 : 1);
         SignalProcess* newest = elem_newest(inv, 1);
         ASSERT_NE(newest, nullptr);
-        EXPECT_EQ(chain_in_memory(newest->transition), race_off ? 2 : 50);
-        EXPECT_LE(tim_pool_use().records, race_off ? 4 : 52);
-        written[race_off ? 1 : 0] = records_of(1, 1);
+        EXPECT_EQ(chain_in_memory(newest->transition), c.off_at_end ? 2 : 50);
+        EXPECT_LE(tim_pool_use().records, c.off_at_end ? 4 : 52);
+        written[k++] = records_of(1, 1);
     }
-    EXPECT_GT(written[1].size(), 150u);
-    ASSERT_EQ(written[0].size(), written[1].size());
-    for (size_t i = 0; i < written[0].size(); ++i) {
-        EXPECT_EQ(std::memcmp(&written[0][i], &written[1][i], sizeof(QueueRecord)), 0) << "record " << i;
+    EXPECT_GT(written[0].size(), 150u);
+    for (int j = 1; j < 3; ++j) {
+        SCOPED_TRACE(cases[j].name);
+        ASSERT_EQ(written[j].size(), written[0].size());
+        for (size_t i = 0; i < written[0].size(); ++i) {
+            EXPECT_EQ(std::memcmp(&written[0][i], &written[j][i], sizeof(QueueRecord)), 0) << "record " << i;
+        }
     }
 }
 
