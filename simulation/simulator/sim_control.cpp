@@ -191,6 +191,7 @@ void sim_read_system_parameters() {
     p.corrections = block.corrections;
     p.warnings = block.warnings;
     p.notes = block.notes;
+    p.checkpointed = block.checkpoint.empty() ? 0 : 1;
     sim_derive_parameters(p);
     g_control.checkpoint = block.checkpoint;
     plat_remove(name.c_str());

@@ -35,6 +35,10 @@ struct SimParameters {
     uint8_t corrections;          // 1: corrections are reported
     uint8_t warnings;             // 1: warnings are reported
     uint8_t notes;                // 1: notes are reported
+    // 1: the parameter block names a checkpoint, from which the run may go on under another
+    // block (race calculations switched on among others): its cause chains keep the queue
+    // length even with race calculations off.
+    uint8_t checkpointed;
 };
 
 // Derives k squared and the confidence probability and percent.

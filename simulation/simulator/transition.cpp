@@ -233,14 +233,15 @@ void evaluate_at(Element* e, int pin) {
     run.current_pin = 0;
 }
 
-// How many records of a cause chain stay in memory. With race calculations off nothing reads
-// a chain past a record's own cause (no race check, covariance, timing check or correlation
-// walk runs), so a chain keeps its newest record and that record's cause, and the records
-// alive stay few enough for the caches. A run resumed with race calculations on walks the
-// part of a chain cut before through the result file, as it does past any cut.
-int queue_length_of(const SimRun& run) {
-    return run.params.race_off ? 2 : std::max<int>(run.params.queue_length, 2);
-}
+// Whether a cause chain keeps only its newest record and that record's cause. With race
+// calculations off nothing reads a chain past a record's own cause (no race check,
+// covariance, timing check or correlation walk runs), so the records alive stay few enough
+// for the caches. A run that may go on from a checkpoint under another parameter block keeps
+// the queue length: with race calculations switched on there, its walks must find in memory
+// what a run that had them on all along finds.
+bool short_chains(const SimRun& run) { return run.params.race_off && !run.params.checkpointed; }
+
+int queue_length_of(const SimRun& run) { return std::max<int>(run.params.queue_length, 2); }
 
 void count_transition(SignalProcess* s) {
     SimRun& run = sim_run();
@@ -564,11 +565,10 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     // outside every loop never has one of its own transitions among its causes: its chain
     // would add nothing, so it is not walked for terms (the variance is the same).
     if (correlate && !run.params.chip_design && e->loop_free && !tim_links_reversed()) correlate = false;
-    if (run.params.race_off) {
-        // A chain is its newest record and that record's cause (queue_length_of): the
-        // cause's own link goes, whatever line of descent it is on, and no line is kept (no
-        // walk looks at one; a run resumed with race calculations on finds every line
-        // unknown and walks it once to cut it).
+    if (short_chains(run)) {
+        // A chain is its newest record and that record's cause: the cause's own link goes,
+        // whatever line of descent it is on, and no line is kept (no walk looks at one; a
+        // chain kept whole again finds every line unknown and walks it once to cut it).
         if (cause) {
             r->depth = 2;
             if (cause->cause && cause->cause != run.root) cut_below(cause);

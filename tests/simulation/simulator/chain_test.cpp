@@ -9,6 +9,12 @@
 #include "simulation/simulator/model_factory.h"
 #include "simulation/simulator/nbld.h"
 #include "simulation/simulator/net.h"
+#include "simulation/simulator/sim_result.h"
+#include "simulation/simulator/sim_control.h"
+#include "simulation/common/sysblock.h"
+#include "run_fixture.h"
+#include "platform/files.h"
+#include "testutil/testutil.h"
 
 namespace {
 
@@ -75,10 +81,10 @@ TEST_F(Chains, LongChainsKeepTheQueueLengthInMemoryAndTheRestInTheFile) {
 // With race calculations off nothing reads a chain past a record's own cause: the chain
 // keeps those two records in memory whatever the queue length, and the records written are
 // those of a run that keeps the queue length (correlation off, the oscillator's variances do
-// not depend on its chain). Switched on in the middle of the run (a run resumed with a new
-// parameter block), the chain grows back to the queue length. The result module is told
-// once, at the first cut with race calculations on, that records may be read back from then
-// on.
+// not depend on its chain). Switched on in the middle of the run, the chain grows back to the
+// queue length. A run whose parameter block names a checkpoint keeps the queue length (see
+// below). The result module is told once, at the first cut with race calculations on, that
+// records may be read back from then on.
 int g_history_begun = 0;
 
 TEST_F(Chains, WithRaceCalculationsOffAChainKeepsItsRecordAndItsCause) {
@@ -86,14 +92,19 @@ TEST_F(Chains, WithRaceCalculationsOffAChainKeepsItsRecordAndItsCause) {
         const char* name;
         bool off_at_start;
         bool off_at_end;
+        bool checkpointed;
     };
-    const Case cases[] = {{"on", false, false}, {"off", true, true}, {"off, then on", true, false}};
-    std::vector<QueueRecord> written[3];
+    const Case cases[] = {{"on", false, false, false},
+                          {"off", true, true, false},
+                          {"off, then on", true, false, false},
+                          {"off, with a checkpoint named", true, true, true}};
+    std::vector<QueueRecord> written[4];
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Element* inv = build_oscillator(50, true);
         sim_run().params.race_off = c.off_at_start ? 1 : 0;
+        sim_run().params.checkpointed = c.checkpointed ? 1 : 0;
         g_history_begun = 0;
         sim_run().hooks.begin_history = [](void*) { ++g_history_begun; };
         drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
@@ -102,20 +113,89 @@ TEST_F(Chains, WithRaceCalculationsOffAChainKeepsItsRecordAndItsCause) {
         run_until(200.0);
         sim_run().params.race_off = c.off_at_end ? 1 : 0;
         run_until(400.0);
+        bool short_chain = c.off_at_end && !c.checkpointed;
         EXPECT_EQ(g_history_begun, c.off_at_end ? 0 : 1);
         SignalProcess* newest = elem_newest(inv, 1);
         ASSERT_NE(newest, nullptr);
-        EXPECT_EQ(chain_in_memory(newest->transition), c.off_at_end ? 2 : 50);
-        EXPECT_LE(tim_pool_use().records, c.off_at_end ? 4 : 52);
+        EXPECT_EQ(chain_in_memory(newest->transition), short_chain ? 2 : 50);
+        EXPECT_LE(tim_pool_use().records, short_chain ? 4 : 52);
         written[k++] = records_of(1, 1);
     }
     EXPECT_GT(written[0].size(), 150u);
-    for (int j = 1; j < 3; ++j) {
+    for (int j = 1; j < 4; ++j) {
         SCOPED_TRACE(cases[j].name);
         ASSERT_EQ(written[j].size(), written[0].size());
         for (size_t i = 0; i < written[0].size(); ++i) {
             EXPECT_EQ(std::memcmp(&written[0][i], &written[j][i], sizeof(QueueRecord)), 0) << "record " << i;
         }
+    }
+}
+
+// An oscillator whose delay deviation the text result file cannot hold exactly: read back,
+// a record of it gives a (slightly) different correlation term than the record in memory.
+void oscillate_finely(Element* e) {
+    SignalProcess* in = elem_newest(e, -1);
+    int level = elem_pin_level(e, -1) == LEVEL_LOW ? LEVEL_HIGH : LEVEL_LOW;
+    const double deviation = 0.1234567;
+    tim_drive_connection(e, 1, level, static_cast<double>(in ? in->variance : 0.0f) + deviation * deviation,
+                         deviation, 1.0, TIM_WITH_CORRELATION);
+}
+
+// A run that names a checkpoint may go on from it under another parameter block, with the
+// race calculations switched on. The part of a chain written while they were off is then
+// walked as it would have been had they been on from the start: in memory up to the queue
+// length, through the result file beyond. So the result file equals that of a run that had
+// them on (with correlation off) before the switch.
+TEST_F(Chains, SwitchingRaceCalculationsOnWalksTheChainsAsARunThatHadThemOn) {
+    std::string files[2];
+    for (bool race_off : {false, true}) {
+        testutil::TempDir dir(true);
+        fresh_run(2, 1);
+        SimRun& run = sim_run();
+        sim_set_design("osc");
+        run.params.queue_length = 50;
+        run.params.connection_delay = 1.0;
+        run.params.checkpointed = 1;
+        // Before the switch the chains add no terms either way: races off, or correlation off.
+        run.params.race_off = race_off ? 1 : 0;
+        run.params.correlation_off = race_off ? 0 : 1;
+        net_install_hooks();
+        Element* inv = make_element("OSCF", 1, 1, 1, true, oscillate_finely, "U1", "OSCF");
+        Element* net = nbld_create_element("ZTTL", 2, 1, 1);
+        run.elements[2] = net;
+        link(inv, 1, net, -1);
+        link(net, 1, inv, -1);
+        sim_result_create(RES_FORM_TEXT);
+        drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
+        run_until(200.0);
+        run.params.race_off = 0;
+        run.params.correlation_off = 0;
+        run_until(300.0);
+        ASSERT_GT(run.counters.records, 250);
+        sim_result_close();
+        ASSERT_EQ(plat_read_file("osc.sir", files[race_off ? 1 : 0]), 0);
+    }
+    ASSERT_EQ(files[0].size(), files[1].size());
+    size_t stride = RES_TEXT_COLUMNS + 2;
+    for (size_t at = 0; at < files[0].size(); at += stride) {
+        ASSERT_EQ(files[0].substr(at, stride), files[1].substr(at, stride)) << "record " << at / stride + 1;
+    }
+}
+
+// The parameter block tells whether the run names a checkpoint.
+TEST_F(Chains, TheParameterBlockTellsWhetherACheckpointIsNamed) {
+    for (const char* checkpoint : {"", "osc1"}) {
+        SCOPED_TRACE(checkpoint);
+        testutil::TempDir dir(true);
+        fresh_run(2, 1);
+        sim_set_design("osc");
+        SystemParameters block = simrun::run_block();
+        block.race = 1;
+        block.checkpoint = checkpoint;
+        testutil::write_file("osc.sys", sys_block_encode(block));
+        sim_read_system_parameters();
+        EXPECT_EQ(sim_run().params.race_off, 1);
+        EXPECT_EQ(sim_run().params.checkpointed, *checkpoint ? 1 : 0);
     }
 }
 
