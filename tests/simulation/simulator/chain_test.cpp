@@ -2,6 +2,7 @@
 // reached through the result file, with and without correlation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -112,8 +113,18 @@ TEST_F(Chains, WithRaceCalculationsOffAChainKeepsItsRecordAndItsCause) {
         EXPECT_EQ(g_history_begun, 0);   // no chain holds the queue length yet
         run_until(200.0);
         sim_run().params.race_off = c.off_at_end ? 1 : 0;
-        run_until(400.0);
         bool short_chain = c.off_at_end && !c.checkpointed;
+        // From the switch on, the newest record's chain never holds more than its bound says,
+        // nor more than the chain may keep: a chain grown back is cut at the queue length.
+        int longest = 0;
+        for (double t = 201.0; t <= 400.0; t += 1.0) {
+            run_until(t);
+            TransitionRecord* r = elem_newest(inv, 1)->transition;
+            int held = chain_in_memory(r);
+            longest = std::max(longest, held);
+            ASSERT_LE(held, r->depth) << "at " << t;
+        }
+        EXPECT_EQ(longest, short_chain ? 2 : 50);
         EXPECT_EQ(g_history_begun, c.off_at_end ? 0 : 1);
         SignalProcess* newest = elem_newest(inv, 1);
         ASSERT_NE(newest, nullptr);
