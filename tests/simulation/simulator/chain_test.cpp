@@ -23,12 +23,18 @@ using namespace simtest;
 
 // An inverter whose output comes back to its input through a net: every transition is
 // caused by the one before, so its cause chain grows with the run.
-void oscillate(Element* e) {
+void oscillate_with(Element* e, double variance, double deviation) {
     SignalProcess* in = elem_newest(e, -1);
     int level = elem_pin_level(e, -1) == LEVEL_LOW ? LEVEL_HIGH : LEVEL_LOW;
-    tim_drive_connection(e, 1, level, static_cast<double>(in ? in->variance : 0.0f) + 0.25, 0.5, 1.0,
+    tim_drive_connection(e, 1, level, static_cast<double>(in ? in->variance : 0.0f) + variance, deviation, 1.0,
                          TIM_WITH_CORRELATION);
 }
+
+void oscillate(Element* e) { oscillate_with(e, 0.25, 0.5); }
+
+// One whose delay deviation the text result file cannot hold exactly: read back, a record of
+// it gives a (slightly) different correlation term than the record in memory.
+void oscillate_finely(Element* e) { oscillate_with(e, 0.1234567 * 0.1234567, 0.1234567); }
 
 int chain_in_memory(TransitionRecord* r) {
     int n = 0;
@@ -46,14 +52,15 @@ protected:
         return inv;
     }
     // The oscillator U1 with its net (element 2), not yet started.
-    static Element* build_oscillator(int16_t queue_length, bool correlation_off) {
+    static Element* build_oscillator(int16_t queue_length, bool correlation_off,
+                                     void (*model)(Element*) = oscillate) {
         fresh_run(2, 1);
         SimRun& run = sim_run();
         run.params.queue_length = queue_length;
         run.params.correlation_off = correlation_off ? 1 : 0;
         run.params.connection_delay = 1.0;
         net_install_hooks();
-        Element* inv = make_element("OSC", 1, 1, 1, true, oscillate, "U1", "OSC");
+        Element* inv = make_element("OSC", 1, 1, 1, true, model, "U1", "OSC");
         Element* net = nbld_create_element("ZTTL", 2, 1, 1);
         run.elements[2] = net;
         link(inv, 1, net, -1);
@@ -142,16 +149,6 @@ TEST_F(Chains, WithRaceCalculationsOffAChainKeepsItsRecordAndItsCause) {
     }
 }
 
-// An oscillator whose delay deviation the text result file cannot hold exactly: read back,
-// a record of it gives a (slightly) different correlation term than the record in memory.
-void oscillate_finely(Element* e) {
-    SignalProcess* in = elem_newest(e, -1);
-    int level = elem_pin_level(e, -1) == LEVEL_LOW ? LEVEL_HIGH : LEVEL_LOW;
-    const double deviation = 0.1234567;
-    tim_drive_connection(e, 1, level, static_cast<double>(in ? in->variance : 0.0f) + deviation * deviation,
-                         deviation, 1.0, TIM_WITH_CORRELATION);
-}
-
 // A run that names a checkpoint may go on from it under another parameter block, with the
 // race calculations switched on. The part of a chain written while they were off is then
 // walked as it would have been had they been on from the start: in memory up to the queue
@@ -161,21 +158,12 @@ TEST_F(Chains, SwitchingRaceCalculationsOnWalksTheChainsAsARunThatHadThemOn) {
     std::string files[2];
     for (bool race_off : {false, true}) {
         testutil::TempDir dir(true);
-        fresh_run(2, 1);
+        // Before the switch the chains add no terms either way: races off, or correlation off.
+        Element* inv = build_oscillator(50, !race_off, oscillate_finely);
         SimRun& run = sim_run();
         sim_set_design("osc");
-        run.params.queue_length = 50;
-        run.params.connection_delay = 1.0;
         run.params.checkpointed = 1;
-        // Before the switch the chains add no terms either way: races off, or correlation off.
         run.params.race_off = race_off ? 1 : 0;
-        run.params.correlation_off = race_off ? 0 : 1;
-        net_install_hooks();
-        Element* inv = make_element("OSCF", 1, 1, 1, true, oscillate_finely, "U1", "OSCF");
-        Element* net = nbld_create_element("ZTTL", 2, 1, 1);
-        run.elements[2] = net;
-        link(inv, 1, net, -1);
-        link(net, 1, inv, -1);
         sim_result_create(RES_FORM_TEXT);
         drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
         run_until(200.0);
