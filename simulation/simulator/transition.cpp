@@ -483,6 +483,114 @@ void transition_event_actions(Process* p) {
     tim_release_process(s);   // it has run: the scheduled reference goes
 }
 
+namespace {
+
+// Joins r, made by output `pin` of e going to `level` with `deviation`, to the cause chain of
+// its cause, which keeps at most the queue length of records in memory; with `correlate` the
+// chain's correlation terms are added to `total`.
+void join_whole_chain(TransitionRecord* r, TransitionRecord* cause, Element* e, int pin, int level,
+                      double deviation, bool correlate, double& total) {
+    SimRun& run = sim_run();
+    int queue_length = queue_length_of(run);
+    if (cause) r->depth = std::min(cause->depth, queue_length) + 1;
+    // Every chain holds at most the queue length of records once its newest is scheduled,
+    // so the chain of r holds one more at most, and it is cut only when it holds exactly
+    // one more: its last record goes. Along a single line of descent (see TransitionRecord)
+    // the cause knows its exact depth and its chain's last record, whose only child is the
+    // record to cut: no walk is needed. Anything else walks the chain.
+    TransitionRecord* line = cause && cause->slot > 0 ? cause : nullptr;
+    if (line) {
+        if (line->kids > 0) g_tim.branchings += 1;
+        if (line->kids == 0) line->first_child = r->slot;
+        if (line->kids < 2) line->kids += 1;
+    }
+    bool stamped = g_tim.branchings < UINT32_MAX;
+    uint32_t stamp = static_cast<uint32_t>(g_tim.branchings);
+    // A line longer than the queue length (one lowered since it was scheduled: a run
+    // resumed with a new parameter block) is walked, which cuts it to the new length.
+    bool known = line && stamped && line->single_line && line->line_stamp == stamp &&
+                 line->depth <= queue_length;
+    r->line_stamp = stamp;
+    r->single_line = stamped ? 1 : 0;
+    r->tail_slot = r->slot;
+    if (line && known) {
+        r->tail_slot = line->tail_slot;   // r is the first record of its cause: no branching
+    } else if (line) {
+        r->single_line = 0;   // until a walk finds the line again
+    }
+    if (line && known && !correlate) {
+        if (line->depth == queue_length) {
+            TransitionRecord* last = g_tim.records.at(line->tail_slot);
+            TransitionRecord* cut = g_tim.records.at(last->first_child);
+            cut_below(cut);
+            r->tail_slot = cut->slot;
+            r->depth = queue_length;
+        }
+    } else if (cause && (correlate || r->depth > queue_length)) {
+        // The chain is walked for its correlation terms, or to cut it when its bound says
+        // that it may hold more than the queue length.
+        bool single = true;
+        int32_t tail = r->slot;
+        int depth = 1;
+        TransitionRecord* cut = nullptr;
+        TransitionRecord* last = nullptr;
+        auto add_terms = [&](int32_t element, int source_pin, int a_level, double a_deviation,
+                             bool from_file) {
+            if (element == e->number) {
+                double c = a_deviation * deviation;
+                if (c > SIM_CORRELATION_THRESHOLD) {
+                    if (source_pin == pin && a_level == level) {
+                        total += 2.0 * c;
+                    } else {
+                        total += 2.0 * c * e->cls->timing_value(e, a_level, level);
+                    }
+                }
+            } else if (run.params.chip_design &&
+                       (!from_file || a_deviation > SIM_CORRELATION_THRESHOLD)) {
+                total += 2.0 * deviation * a_deviation * e->cls->timing_value(e, a_level, level);
+            }
+        };
+        if (correlate) {
+            for (TransitionRecord* a = cause; a && a != run.root; a = a->cause) {
+                depth += 1;
+                if (depth == queue_length) cut = a;
+                if (depth <= queue_length) tail = a->slot;
+                single = single && a->kids == 1;
+                add_terms(a->source_element, a->source_pin, a->level, a->delay_deviation, false);
+                last = a;
+            }
+        } else {
+            // Only the cut is wanted: the walk runs over the links by slot.
+            const int32_t* links = g_tim.links.data();
+            int32_t cut_slot = 0;
+            for (int32_t a = links[r->slot]; a != 0; a = links[a]) {
+                depth += 1;
+                if (depth == queue_length) cut_slot = a;
+                if (depth <= queue_length) tail = a;
+                // The line is looked at in the records only while it may still be single.
+                single = single && stamped && g_tim.records.at(a)->kids == 1;
+            }
+            if (cut_slot) cut = g_tim.records.at(cut_slot);
+        }
+        if (correlate && last && !last->cause && last->cause_record > 0) {
+            int32_t number = last->cause_record;
+            while (number > 0) {
+                ResultHistory q{};
+                if (!sim_read_result(number, &q)) break;
+                add_terms(q.element, q.output_pin, q.level, q.delay_deviation, true);
+                if (q.cause >= number) break;   // a damaged file must not loop
+                number = q.cause;
+            }
+        }
+        if (cut && cut->cause && cut->cause != run.root) cut_below(cut);
+        r->depth = std::min(depth, queue_length);
+        r->tail_slot = tail;
+        r->single_line = stamped && single ? 1 : 0;
+    }
+}
+
+}  // namespace
+
 void tim_drive_connection(Element* e, int pin, int level, double variance, double deviation,
                           double mean, TimCorrelation correlation) {
     SimRun& run = sim_run();
@@ -574,102 +682,7 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
             if (cause->cause && cause->cause != run.root) cut_below(cause);
         }
     } else {
-        int queue_length = queue_length_of(run);
-        if (cause) r->depth = std::min(cause->depth, queue_length) + 1;
-        // Every chain holds at most the queue length of records once its newest is scheduled,
-        // so the chain of r holds one more at most, and it is cut only when it holds exactly
-        // one more: its last record goes. Along a single line of descent (see TransitionRecord)
-        // the cause knows its exact depth and its chain's last record, whose only child is the
-        // record to cut: no walk is needed. Anything else walks the chain.
-        TransitionRecord* line = cause && cause->slot > 0 ? cause : nullptr;
-        if (line) {
-            if (line->kids > 0) g_tim.branchings += 1;
-            if (line->kids == 0) line->first_child = r->slot;
-            if (line->kids < 2) line->kids += 1;
-        }
-        bool stamped = g_tim.branchings < UINT32_MAX;
-        uint32_t stamp = static_cast<uint32_t>(g_tim.branchings);
-        // A line longer than the queue length (one lowered since it was scheduled: a run
-        // resumed with a new parameter block) is walked, which cuts it to the new length.
-        bool known = line && stamped && line->single_line && line->line_stamp == stamp &&
-                     line->depth <= queue_length;
-        r->line_stamp = stamp;
-        r->single_line = stamped ? 1 : 0;
-        r->tail_slot = r->slot;
-        if (line && known) {
-            r->tail_slot = line->tail_slot;   // r is the first record of its cause: no branching
-        } else if (line) {
-            r->single_line = 0;   // until a walk finds the line again
-        }
-        if (line && known && !correlate) {
-            if (line->depth == queue_length) {
-                TransitionRecord* last = g_tim.records.at(line->tail_slot);
-                TransitionRecord* cut = g_tim.records.at(last->first_child);
-                cut_below(cut);
-                r->tail_slot = cut->slot;
-                r->depth = queue_length;
-            }
-        } else if (cause && (correlate || r->depth > queue_length)) {
-            // The chain is walked for its correlation terms, or to cut it when its bound says
-            // that it may hold more than the queue length.
-            bool single = true;
-            int32_t tail = r->slot;
-            int depth = 1;
-            TransitionRecord* cut = nullptr;
-            TransitionRecord* last = nullptr;
-            auto add_terms = [&](int32_t element, int source_pin, int a_level, double a_deviation,
-                                 bool from_file) {
-                if (element == e->number) {
-                    double c = a_deviation * deviation;
-                    if (c > SIM_CORRELATION_THRESHOLD) {
-                        if (source_pin == pin && a_level == level) {
-                            total += 2.0 * c;
-                        } else {
-                            total += 2.0 * c * e->cls->timing_value(e, a_level, level);
-                        }
-                    }
-                } else if (run.params.chip_design &&
-                           (!from_file || a_deviation > SIM_CORRELATION_THRESHOLD)) {
-                    total += 2.0 * deviation * a_deviation * e->cls->timing_value(e, a_level, level);
-                }
-            };
-            if (correlate) {
-                for (TransitionRecord* a = cause; a && a != run.root; a = a->cause) {
-                    depth += 1;
-                    if (depth == queue_length) cut = a;
-                    if (depth <= queue_length) tail = a->slot;
-                    single = single && a->kids == 1;
-                    add_terms(a->source_element, a->source_pin, a->level, a->delay_deviation, false);
-                    last = a;
-                }
-            } else {
-                // Only the cut is wanted: the walk runs over the links by slot.
-                const int32_t* links = g_tim.links.data();
-                int32_t cut_slot = 0;
-                for (int32_t a = links[r->slot]; a != 0; a = links[a]) {
-                    depth += 1;
-                    if (depth == queue_length) cut_slot = a;
-                    if (depth <= queue_length) tail = a;
-                    // The line is looked at in the records only while it may still be single.
-                    single = single && stamped && g_tim.records.at(a)->kids == 1;
-                }
-                if (cut_slot) cut = g_tim.records.at(cut_slot);
-            }
-            if (correlate && last && !last->cause && last->cause_record > 0) {
-                int32_t number = last->cause_record;
-                while (number > 0) {
-                    ResultHistory q{};
-                    if (!sim_read_result(number, &q)) break;
-                    add_terms(q.element, q.output_pin, q.level, q.delay_deviation, true);
-                    if (q.cause >= number) break;   // a damaged file must not loop
-                    number = q.cause;
-                }
-            }
-            if (cut && cut->cause && cut->cause != run.root) cut_below(cut);
-            r->depth = std::min(depth, queue_length);
-            r->tail_slot = tail;
-            r->single_line = stamped && single ? 1 : 0;
-        }
+        join_whole_chain(r, cause, e, pin, level, deviation, correlate, total);
     }
 
     // Correlation terms with negative coefficients may overshoot; a variance is never
