@@ -43,6 +43,21 @@ int32_t write(const QueueRecord& q) {
     return run.counters.records;
 }
 
+// Writes `count` transitions in a line, each caused by the one before it (the first of an
+// empty line by none), from three elements in turn, with times and deviations that vary by
+// record; their numbers go to the end of `numbers`.
+void write_line(std::vector<int32_t>& numbers, int count, float deviation_step = 0.00001f) {
+    for (int k = 0; k < count; ++k) {
+        numbers.push_back(write(record(numbers.empty() ? 0 : numbers.back(), 1 + k % 3, 10.0 + k * 1.3333333,
+                                       0.7f + k * deviation_step)));
+    }
+}
+
+// Writes `count` more transitions of element 2 after the line, at times far beyond it.
+void write_after(std::vector<int32_t>& numbers, int count) {
+    for (int k = 0; k < count; ++k) numbers.push_back(write(record(numbers.back(), 2, 99999.0 + k, 0.5f)));
+}
+
 class RunFiles : public RunTest {
 protected:
     void SetUp() override {
@@ -123,10 +138,7 @@ TEST_F(RunFiles, HistoryWidensOnceForAnOlderRecordWithinItsLimit) {
         sim_result_limit_history(SIM_HISTORY_FIRST_RECORDS * 4);
         sim_result_create(form);
         std::vector<int32_t> numbers;
-        for (int k = 0; k < total; ++k) {
-            numbers.push_back(
-                write(record(k == 0 ? 0 : numbers.back(), 1 + k % 3, 10.0 + k * 1.3333333, 0.7f + k * 0.00001f)));
-        }
+        write_line(numbers, total);
         EXPECT_EQ(sim_result_history_size(), 0u);
         const int oldest_kept = total - static_cast<int>(SIM_HISTORY_FIRST_RECORDS);
         std::vector<int32_t> asked = {numbers[4000], numbers[0], numbers[10], numbers[oldest_kept - 1],
@@ -141,7 +153,7 @@ TEST_F(RunFiles, HistoryWidensOnceForAnOlderRecordWithinItsLimit) {
         EXPECT_EQ(sim_result_history_size(), SIM_HISTORY_FIRST_RECORDS * 4);
         EXPECT_EQ(sim_result_file_reads(), 0);
         // Records written after the widening go into the wider ring beside the refilled ones.
-        for (int k = 0; k < 3; ++k) numbers.push_back(write(record(numbers.back(), 2, 99999.0 + k, 0.5f)));
+        write_after(numbers, 3);
         asked.push_back(numbers.back());
         for (int32_t n : {asked[1], asked.back()}) {
             ResultHistory h{};
@@ -181,13 +193,11 @@ TEST_F(RunFiles, HistoryBegunAtTheFirstCutHoldsTheRecordsWrittenBefore) {
         sim_set_design("demo");
         sim_result_create(form);
         std::vector<int32_t> numbers;
-        for (int k = 0; k < 1000; ++k) {
-            numbers.push_back(write(record(k == 0 ? 0 : numbers.back(), 1 + k % 3, 10.0 + k * 1.3333333, 0.7f + k * 0.00001f)));
-        }
+        write_line(numbers, 1000);
         EXPECT_EQ(sim_result_history_size(), 0u);
         sim_begin_history();
         EXPECT_EQ(sim_result_history_size(), SIM_HISTORY_FIRST_RECORDS);
-        for (int k = 0; k < 10; ++k) numbers.push_back(write(record(numbers.back(), 2, 99999.0 + k, 0.5f)));
+        write_after(numbers, 10);
         const std::vector<int32_t> asked = {numbers.front(), numbers[999], numbers[1000], numbers.back()};
         std::vector<ResultHistory> held;
         for (int32_t n : asked) {
@@ -303,10 +313,7 @@ TEST_F(RunFiles, HistoryEqualsTheFileAndRecentRecordsNeedNoFileRead) {
             if (limit) sim_result_limit_history(limit);
             sim_result_create(form);
             std::vector<int32_t> numbers;
-            for (int k = 0; k < 3000; ++k) {
-                numbers.push_back(
-                    write(record(k == 0 ? 0 : numbers.back(), 1 + k % 3, 10.0 + k * 1.3333333, 0.7f + k * 0.001f)));
-            }
+            write_line(numbers, 3000, 0.001f);
             std::vector<int32_t> asked = {numbers[0], numbers[100], numbers[2500], numbers[2900], numbers[2999]};
             std::vector<ResultHistory> back;
             for (int32_t n : asked) {
