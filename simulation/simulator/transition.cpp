@@ -150,11 +150,12 @@ void count_down_dropped() {
 }
 
 // Cuts the chain below r (which has a cause): r loses its cause link and the cause a
-// reference.
+// reference. The cause's slot is read from the links by slot, not from the cause, which
+// has mostly left the cache by then.
 void cut_below(TransitionRecord* r) {
-    TransitionRecord* cause = r->cause;
+    int32_t below = r->slot > 0 ? g_tim.links[static_cast<size_t>(r->slot)] : r->cause->slot;
     set_cause(r, nullptr);
-    unref_slot(cause->slot);
+    unref_slot(below);
     // From the first cut on a walk with race calculations on may read records back: the
     // result module keeps their history from now on (a run whose chains are never cut
     // keeps none).
@@ -444,9 +445,29 @@ void tim_write_result(SignalProcess* s) {
 void transition_event_actions(Process* p) {
     auto* s = static_cast<SignalProcess*>(p);
     prefetch_next(s);
+    Element* target = s->element;
+    // What applying the transition reads first is asked for before its record is written:
+    // the newest process at its pin (named in the target's pin arrays, asked for a turn
+    // ago), or every receiver of the net at once, so that they come in side by side (a wide
+    // net's come as they are reached).
+    if (target) {
+        if (s->state == SIGNAL_ONE_PIN) {
+            int pin = sig_pin(s);
+            if (elem_has_slot(target, pin)) {
+                if (const SignalProcess* current = target->newest[elem_pin_index(target, pin)]) {
+                    __builtin_prefetch(reinterpret_cast<const char*>(current) + sizeof(Process));
+                }
+            }
+        } else if (target->outputs <= 8) {
+            for (int q = 1; q <= target->outputs; ++q) {
+                if (const Element* receiver = target->peer_element[elem_pin_index(target, q)]) {
+                    prefetch_element(receiver);
+                }
+            }
+        }
+    }
     tim_write_result(s);
     note_initiated(s);
-    Element* target = s->element;
     if (target) {
         count_transition(s);
         if (s->state == SIGNAL_ONE_PIN) {
@@ -456,15 +477,6 @@ void transition_event_actions(Process* p) {
                 evaluate_at(target, pin);
             }
         } else {
-            // Every receiver of the net is asked for at once, so that they come in side by
-            // side while the first is evaluated (a wide net's come as they are reached).
-            if (target->outputs <= 8) {
-                for (int q = 1; q <= target->outputs; ++q) {
-                    if (const Element* receiver = target->peer_element[elem_pin_index(target, q)]) {
-                        prefetch_element(receiver);
-                    }
-                }
-            }
             for (int q = 1; q <= target->outputs; ++q) {
                 int index = elem_pin_index(target, q);
                 Element* receiver = target->peer_element[index];
