@@ -149,12 +149,13 @@ void count_down_dropped() {
     }
 }
 
-// Cuts the chain below r (which has a cause): r loses its cause link and the cause a
-// reference. The cause's slot is read from the links by slot, not from the cause, which
-// has mostly left the cache by then.
-void cut_below(TransitionRecord* r) {
-    int32_t below = r->slot > 0 ? g_tim.links[static_cast<size_t>(r->slot)] : r->cause->slot;
-    set_cause(r, nullptr);
+// Cuts the chain below r, in `slot` (it has a cause): r loses its cause link and the cause
+// a reference. Only r's link is written: the cause's slot is read from the links by slot,
+// and r, which has mostly left the cache by then, is not read.
+void cut_below(TransitionRecord* r, int32_t slot) {
+    int32_t below = g_tim.links[static_cast<size_t>(slot)];
+    r->cause = nullptr;
+    g_tim.links[static_cast<size_t>(slot)] = 0;
     unref_slot(below);
     // From the first cut on a walk with race calculations on may read records back: the
     // result module keeps their history from now on (a run whose chains are never cut
@@ -163,6 +164,16 @@ void cut_below(TransitionRecord* r) {
         g_tim.cut_made = true;
         sim_begin_history();
     }
+}
+
+void cut_below(TransitionRecord* r) {
+    if (r->slot > 0) {
+        cut_below(r, r->slot);
+        return;
+    }
+    TransitionRecord* cause = r->cause;   // the root's own link (it has none in a run)
+    set_cause(r, nullptr);
+    unref_slot(cause->slot);
 }
 
 // ---- Signal processes ----
@@ -532,10 +543,10 @@ void join_whole_chain(TransitionRecord* r, TransitionRecord* cause, Element* e, 
     }
     if (line && known && !correlate) {
         if (line->depth == queue_length) {
-            TransitionRecord* last = g_tim.records.at(line->tail_slot);
-            TransitionRecord* cut = g_tim.records.at(last->first_child);
-            cut_below(cut);
-            r->tail_slot = cut->slot;
+            const TransitionRecord* last = g_tim.records.at(line->tail_slot);
+            int32_t cut = last->first_child;
+            cut_below(g_tim.records.at(cut), cut);
+            r->tail_slot = cut;
             r->depth = queue_length;
         }
     } else if (cause && (correlate || r->depth > queue_length)) {
