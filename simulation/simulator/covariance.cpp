@@ -607,6 +607,8 @@ void tim_expect_line_walks() {
     if (sums_kept()) g_cov.running_sums = true;
 }
 
+bool tim_running_sums() { return g_cov.running_sums; }
+
 void tim_clear_scratch() {
     g_cov.scratch_a = nullptr;
     g_cov.scratch_b = nullptr;

@@ -52,6 +52,9 @@ void tim_note_written(TransitionRecord* r, bool exact, const SignalProcess* prev
 // an output in a row are kept from now on as they are written (tim_note_written), as a
 // walk of such a pair would switch them on.
 void tim_expect_line_walks();
+// Whether sums of two transitions of an output in a row are kept as they are written (a
+// record written then reads the output's previous record).
+bool tim_running_sums();
 // Forgets the scratch chains (done before every evaluation).
 void tim_clear_scratch();
 // The shared-output flag of the last tim_transition_covariance.

@@ -308,6 +308,11 @@ void prefetch_next(SignalProcess* s) {
     if (!next || next->kind != PROCESS_SIGNAL) return;
     prefetch_record(next->transition_slot);   // when it came in ahead of the one asked for
     auto* n = static_cast<SignalProcess*>(next);
+    // Writing its record may keep a running sum over the output's previous record, which the
+    // previous process's second line names.
+    if (n->previous && !sim_run().params.race_off && tim_running_sums()) {
+        __builtin_prefetch(reinterpret_cast<const char*>(n->previous) + sizeof(Process));
+    }
     if (n->element) prefetch_element(n->element);
     if (n->pins) {
         __builtin_prefetch(n->pins);
@@ -456,6 +461,18 @@ void tim_write_result(SignalProcess* s) {
 void transition_event_actions(Process* p) {
     auto* s = static_cast<SignalProcess*>(p);
     prefetch_next(s);
+    // The output's previous record and the element that made both, which keeping a running
+    // sum reads, are asked for before the record is written (the element as this record
+    // names it: the sum is kept only when the previous one names the same).
+    if (const SignalProcess* previous = s->previous;
+        previous && !sim_run().params.race_off && tim_running_sums()) {
+        if (const TransitionRecord* x = previous->transition) {
+            __builtin_prefetch(x);
+            if (const TransitionRecord* y = s->transition) {
+                if (const Element* owner = sim_element(y->source_element)) __builtin_prefetch(&owner->loop_free);
+            }
+        }
+    }
     Element* target = s->element;
     // What applying the transition reads first is asked for before its record is written:
     // the newest process at its pin (named in the target's pin arrays, asked for a turn
