@@ -151,7 +151,7 @@ void count_down_dropped() {
 
 // Cuts the chain below r, in `slot` (it has a cause): r loses its cause link and the cause
 // a reference. Only r's link is written: the cause's slot is read from the links by slot,
-// and r, which has mostly left the cache by then, is not read.
+// so that r, which has mostly left the cache when a whole chain is cut, need not be read.
 void cut_below(TransitionRecord* r, int32_t slot) {
     int32_t below = g_tim.links[static_cast<size_t>(slot)];
     r->cause = nullptr;
@@ -166,15 +166,12 @@ void cut_below(TransitionRecord* r, int32_t slot) {
     }
 }
 
-void cut_below(TransitionRecord* r) {
-    if (r->slot > 0) {
-        cut_below(r, r->slot);
-        return;
-    }
-    TransitionRecord* cause = r->cause;   // the root's own link (it has none in a run)
-    set_cause(r, nullptr);
-    unref_slot(cause->slot);
-}
+// The same for a record at hand (the root, in slot 0, never has a cause).
+void cut_below(TransitionRecord* r) { cut_below(r, r->slot); }
+
+// Whether a record written may keep a running sum over its output's previous record (the
+// first test spares the call with race calculations off, when no sum is kept).
+bool sums_running(const SimRun& run) { return !run.params.race_off && tim_running_sums(); }
 
 // ---- Signal processes ----
 
@@ -310,7 +307,7 @@ void prefetch_next(SignalProcess* s) {
     auto* n = static_cast<SignalProcess*>(next);
     // Writing its record may keep a running sum over the output's previous record, which the
     // previous process's second line names.
-    if (n->previous && !sim_run().params.race_off && tim_running_sums()) {
+    if (n->previous && sums_running(sim_run())) {
         __builtin_prefetch(reinterpret_cast<const char*>(n->previous) + sizeof(Process));
     }
     if (n->element) prefetch_element(n->element);
@@ -464,8 +461,7 @@ void transition_event_actions(Process* p) {
     // The output's previous record and the element that made both, which keeping a running
     // sum reads, are asked for before the record is written (the element as this record
     // names it: the sum is kept only when the previous one names the same).
-    if (const SignalProcess* previous = s->previous;
-        previous && !sim_run().params.race_off && tim_running_sums()) {
+    if (const SignalProcess* previous = s->previous; previous && sums_running(sim_run())) {
         if (const TransitionRecord* x = previous->transition) {
             __builtin_prefetch(x);
             if (const TransitionRecord* y = s->transition) {
