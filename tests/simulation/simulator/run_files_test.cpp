@@ -58,6 +58,15 @@ void write_after(std::vector<int32_t>& numbers, int count) {
     for (int k = 0; k < count; ++k) numbers.push_back(write(record(numbers.back(), 2, 99999.0 + k, 0.5f)));
 }
 
+// Asks for the history of each record numbered, in turn, into *held (each must be there).
+void ask_history(const std::vector<int32_t>& numbers, std::vector<ResultHistory>* held) {
+    for (int32_t n : numbers) {
+        ResultHistory h{};
+        ASSERT_TRUE(sim_result_history(n, &h)) << n;
+        held->push_back(h);
+    }
+}
+
 class RunFiles : public RunTest {
 protected:
     void SetUp() override {
@@ -144,11 +153,7 @@ TEST_F(RunFiles, HistoryWidensOnceForAnOlderRecordWithinItsLimit) {
         std::vector<int32_t> asked = {numbers[4000], numbers[0], numbers[10], numbers[oldest_kept - 1],
                                       numbers[oldest_kept], numbers[total - 1]};
         std::vector<ResultHistory> back;
-        for (int32_t n : asked) {
-            ResultHistory h{};
-            ASSERT_TRUE(sim_result_history(n, &h)) << n;
-            back.push_back(h);
-        }
+        ASSERT_NO_FATAL_FAILURE(ask_history(asked, &back));
         EXPECT_EQ(sim_result_history_refills(), 1);
         EXPECT_EQ(sim_result_history_size(), SIM_HISTORY_FIRST_RECORDS * 4);
         EXPECT_EQ(sim_result_file_reads(), 0);
@@ -200,11 +205,7 @@ TEST_F(RunFiles, HistoryBegunAtTheFirstCutHoldsTheRecordsWrittenBefore) {
         write_after(numbers, 10);
         const std::vector<int32_t> asked = {numbers.front(), numbers[999], numbers[1000], numbers.back()};
         std::vector<ResultHistory> held;
-        for (int32_t n : asked) {
-            ResultHistory h{};
-            ASSERT_TRUE(sim_result_history(n, &h)) << n;
-            held.push_back(h);
-        }
+        ASSERT_NO_FATAL_FAILURE(ask_history(asked, &held));
         EXPECT_EQ(sim_result_file_reads(), 0);
         EXPECT_EQ(sim_result_history_refills(), 0);
         for (size_t k = 0; k < asked.size(); ++k) {
@@ -286,11 +287,7 @@ TEST_F(RunFiles, WidenedHistoryWrapsRoundAndStaysEqualToTheFile) {
             if (step.file_reads == 0) numbers.push_back(number);
             for (int32_t n = oldest; n <= newest; n += 997) numbers.push_back(n);
             std::vector<ResultHistory> held;
-            for (int32_t n : numbers) {
-                ResultHistory h{};
-                ASSERT_TRUE(sim_result_history(n, &h)) << n;
-                held.push_back(h);
-            }
+            ASSERT_NO_FATAL_FAILURE(ask_history(numbers, &held));
             EXPECT_EQ(sim_result_history_refills(), step.refills);
             EXPECT_EQ(sim_result_file_reads() - reads, step.file_reads);
             same_as_file(number, asked);
@@ -316,11 +313,7 @@ TEST_F(RunFiles, HistoryEqualsTheFileAndRecentRecordsNeedNoFileRead) {
             write_line(numbers, 3000, 0.001f);
             std::vector<int32_t> asked = {numbers[0], numbers[100], numbers[2500], numbers[2900], numbers[2999]};
             std::vector<ResultHistory> back;
-            for (int32_t n : asked) {
-                ResultHistory h{};
-                ASSERT_TRUE(sim_result_history(n, &h)) << n;
-                back.push_back(h);
-            }
+            ASSERT_NO_FATAL_FAILURE(ask_history(asked, &back));
             EXPECT_EQ(sim_result_file_reads(), limit ? 2 : 0);
             ResultHistory again{};
             ASSERT_TRUE(sim_result_history(numbers[100], &again));
