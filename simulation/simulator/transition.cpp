@@ -169,10 +169,6 @@ void cut_below(TransitionRecord* r, int32_t slot) {
 // The same for a record at hand (the root, in slot 0, never has a cause).
 void cut_below(TransitionRecord* r) { cut_below(r, r->slot); }
 
-// Whether a record written may keep a running sum over its output's previous record (the
-// first test spares the call with race calculations off, when no sum is kept).
-bool sums_running(const SimRun& run) { return !run.params.race_off && tim_running_sums(); }
-
 // ---- Signal processes ----
 
 void apply_to_pin(Element* target, int pin, SignalProcess* s) {
@@ -249,6 +245,10 @@ void evaluate_at(Element* e, int pin) {
 // the queue length: with race calculations switched on there, its walks must find in memory
 // what a run that had them on all along finds.
 bool short_chains(const SimRun& run) { return run.params.race_off && !run.params.checkpointed; }
+
+// Whether a record written may keep a running sum over its output's previous record (the
+// first test spares the call with race calculations off, when no sum is kept).
+bool sums_running(const SimRun& run) { return !run.params.race_off && tim_running_sums(); }
 
 int queue_length_of(const SimRun& run) { return std::max<int>(run.params.queue_length, 2); }
 
