@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
 #include "platform/process.h"
 
 namespace {
+
+constexpr int kTransientMs = 50;
 
 struct ConsoleState {
     bool raw = false;
@@ -21,6 +24,9 @@ struct ConsoleState {
     bool at_exit_registered = false;
     bool signals_hooked = false;
     bool eof = false;
+    // Transient texts: when the screen was last flushed, and how long one may wait.
+    std::chrono::steady_clock::time_point flushed{};
+    int transient_ms = kTransientMs;
 };
 
 ConsoleState& state() {
@@ -169,7 +175,20 @@ void plat_console_write(const char* bytes, size_t count) {
     if (!bytes || count == 0) return;
     std::fwrite(bytes, 1, count, stdout);
     std::fflush(stdout);
+    state().flushed = std::chrono::steady_clock::now();
 }
+
+void plat_console_write_transient(const char* bytes, size_t count) {
+    if (!bytes || count == 0) return;
+    ConsoleState& s = state();
+    std::fwrite(bytes, 1, count, stdout);
+    auto now = std::chrono::steady_clock::now();
+    if (now - s.flushed < std::chrono::milliseconds(s.transient_ms)) return;
+    std::fflush(stdout);
+    s.flushed = now;
+}
+
+void plat_console_set_transient_interval(int ms) { state().transient_ms = ms > 0 ? ms : 0; }
 
 void plat_console_puts(const char* text) {
     if (text) plat_console_write(text, std::strlen(text));
@@ -189,4 +208,5 @@ void plat_console_reset_for_tests() {
     ConsoleState& s = state();
     s.eof = false;
     s.saved_valid = false;
+    s.transient_ms = kTransientMs;
 }

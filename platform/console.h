@@ -29,6 +29,15 @@ bool plat_console_read_line(char* buf, size_t cap);
 // Writes bytes to the screen (stdout) and flushes them.
 void plat_console_write(const char* bytes, size_t count);
 void plat_console_puts(const char* text);
+// Writes a text that the next one overwrites (a progress line beginning with "\r"). It
+// reaches the screen in order with everything else, but is flushed by itself only when the
+// screen has not been flushed for the interval below: a program that writes one thousands
+// of times a second makes a system call for a few of them, and a person still sees the
+// line move. Any other write, and waiting for a key or a line, flushes it.
+void plat_console_write_transient(const char* bytes, size_t count);
+// How long, in milliseconds, a transient text may wait to be flushed (50 unless set; 0
+// flushes each one). Restored by plat_console_reset_for_tests().
+void plat_console_set_transient_interval(int ms);
 // Writes bytes to the error output (stderr) after flushing the screen.
 void plat_console_error(const char* bytes, size_t count);
 // Bell.

@@ -117,9 +117,13 @@ void sim_message(const char* format, ...) {
 
 namespace {
 
-void console_write(const char* text, size_t length) {
+// A progress text is transient: the next one overwrites it, so the screen need not be
+// flushed for each (a fast run writes thousands a second).
+void console_write(const char* text, size_t length, bool transient = false) {
     if (g_run.hooks.console) {
         g_run.hooks.console(text);
+    } else if (transient) {
+        plat_console_write_transient(text, length);
     } else {
         plat_console_write(text, length);
     }
@@ -152,7 +156,7 @@ void sim_console_progress(double time) {
     g_run.progress_time = time;
     if (std::memcmp(text, g_run.progress_text, length + 1) == 0) return;
     std::memcpy(g_run.progress_text, text, length + 1);
-    console_write(text, length);
+    console_write(text, length, true);
 }
 
 bool sim_read_result(int32_t number, ResultHistory* out) {

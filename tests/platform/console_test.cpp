@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -97,6 +99,47 @@ TEST_F(ConsoleTest, Output) {
     testing::internal::CaptureStderr();
     plat_console_error("oops\n", 5);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "oops\n");
+}
+
+// A transient text (a progress line) waits in the screen's buffer while the screen was
+// flushed within the interval, and comes out in order with the next write or key wait; with
+// the interval 0 each one is flushed at once.
+TEST_F(ConsoleTest, TransientTextsWaitForTheNextFlush) {
+    char name[] = "/tmp/console_transient_XXXXXX";
+    int file = mkstemp(name);
+    ASSERT_GE(file, 0);
+    unlink(name);
+    std::fflush(stdout);
+    int saved = dup(1);
+    dup2(file, 1);
+    auto shown = [&] {
+        std::string text(256, '\0');
+        ssize_t n = pread(file, text.data(), text.size(), 0);
+        text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return text;
+    };
+    plat_console_set_transient_interval(3600 * 1000);
+    plat_console_write("run", 3);
+    plat_console_write_transient("\r1.5", 4);
+    plat_console_write_transient("\r2.5", 4);
+    std::string waiting = shown();
+    plat_console_write("\n", 1);
+    std::string after_write = shown();
+    plat_console_write_transient("\r3.5", 4);
+    feed("", false);
+    plat_console_poll_key();   // waiting for a key shows what is on its way
+    std::string after_key = shown();
+    plat_console_set_transient_interval(0);
+    plat_console_write_transient("\r4.5", 4);
+    std::string at_once = shown();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    close(file);
+    EXPECT_EQ(waiting, "run");
+    EXPECT_EQ(after_write, "run\r1.5\r2.5\n");
+    EXPECT_EQ(after_key, "run\r1.5\r2.5\n\r3.5");
+    EXPECT_EQ(at_once, "run\r1.5\r2.5\n\r3.5\r4.5");
 }
 
 TEST_F(ConsoleTest, RawKeysOnATerminalAndRestoredAtExit) {
