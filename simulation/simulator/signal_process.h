@@ -21,7 +21,8 @@ struct TransitionRecord {
     uint32_t transition_number;
     int32_t cause_record;         // result record number of the cause; 0: none
     int32_t record;               // own result record number once written; 0 before
-    TransitionRecord* cause;      // holds one reference; null once cut off
+    TransitionRecord* cause;      // holds one reference; null once cut off, and for a
+                                  // process's own record (SignalProcess::own)
     float delay_deviation;        // deviation of the delay that produced it
     float variance;               // variance of the transition time
     // At least the number of records of its chain in memory (itself included): a chain
@@ -96,8 +97,14 @@ struct SignalProcess : Process {
     // Its record's number once written (tim_write_result; 0 before), so that the race check
     // tells the input transition that caused an output's without reading the input's record.
     int32_t record;
+    // Its own record, on the third line, while chains are short (race calculations off: no
+    // walk reads a record past the transition's own). `transition` then points here: the
+    // record is made, read and given back with its process, with no slot in the record pool,
+    // no reference count and no cause link (its cause is known by `cause_record`). Unused
+    // otherwise.
+    TransitionRecord own;
 };
-static_assert(sizeof(SignalProcess) <= 128, "a signal process fills at most two cache lines");
+static_assert(sizeof(SignalProcess) <= 192, "a signal process fills at most three cache lines");
 
 // State byte of a signal process: it reaches one pin, or every receiver of a connection.
 enum : uint8_t { SIGNAL_ONE_PIN = 0, SIGNAL_ALL_RECEIVERS = 1 };

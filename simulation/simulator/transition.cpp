@@ -282,10 +282,14 @@ void note_initiated(const SignalProcess* s) {
     }
 }
 
-// Asks the cache for a transition record and its count by slot (it gains a reference for
-// every transition it causes).
-void prefetch_record(int32_t slot) {
-    if (slot <= 0) return;
+// Asks the cache for a process's transition record: from the pool with its count by slot
+// (it gains a reference for every transition it causes), or the process's own.
+void prefetch_record(const Process* p) {
+    int32_t slot = p->transition_slot;
+    if (slot <= 0) {
+        __builtin_prefetch(&static_cast<const SignalProcess*>(p)->own);
+        return;
+    }
     __builtin_prefetch(g_tim.records.at(slot));
     __builtin_prefetch(g_tim.references.data() + slot, 1);
 }
@@ -299,11 +303,11 @@ void prefetch_next(SignalProcess* s) {
     Process* after = nullptr;
     Process* next = sqs_next_process_prefetched(s, &after);
     if (after && after->kind == PROCESS_SIGNAL) {
-        prefetch_record(after->transition_slot);
+        prefetch_record(after);
         __builtin_prefetch(reinterpret_cast<const char*>(after) + sizeof(Process));
     }
     if (!next || next->kind != PROCESS_SIGNAL) return;
-    prefetch_record(next->transition_slot);   // when it came in ahead of the one asked for
+    prefetch_record(next);   // when it came in ahead of the one asked for
     auto* n = static_cast<SignalProcess*>(next);
     // Writing its record may keep a running sum over the output's previous record, which the
     // previous process's second line names.
@@ -562,9 +566,10 @@ void join_whole_chain(TransitionRecord* r, TransitionRecord* cause, Element* e, 
             r->tail_slot = cut;
             r->depth = queue_length;
         }
-    } else if (cause && (correlate || r->depth > queue_length)) {
+    } else if ((cause || r->cause_record > 0) && (correlate || r->depth > queue_length)) {
         // The chain is walked for its correlation terms, or to cut it when its bound says
-        // that it may hold more than the queue length.
+        // that it may hold more than the queue length. A record whose cause is not linked
+        // (a process's own, see tim_drive_connection) has its chain in the result file.
         bool single = true;
         int32_t tail = r->slot;
         int depth = 1;
@@ -608,8 +613,8 @@ void join_whole_chain(TransitionRecord* r, TransitionRecord* cause, Element* e, 
             }
             if (cut_slot) cut = g_tim.records.at(cut_slot);
         }
-        if (correlate && last && !last->cause && last->cause_record > 0) {
-            int32_t number = last->cause_record;
+        if (correlate) {
+            int32_t number = last ? (last->cause ? 0 : last->cause_record) : r->cause_record;
             while (number > 0) {
                 ResultHistory q{};
                 if (!sim_read_result(number, &q)) break;
@@ -674,9 +679,11 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     }
     s->pins = s->element ? s->element->newest : nullptr;
 
-    // The record is made here and written to its place in the pool once, whole, at the end.
+    // The record is made here and written to its place once, whole, at the end: the
+    // process's own with short chains, else one from the pool.
+    bool owned = short_chains(run);
     TransitionRecord record{};
-    TransitionRecord* place = take_record(&record.slot);
+    TransitionRecord* place = owned ? &s->own : take_record(&record.slot);
     TransitionRecord* r = &record;
     r->source_element = e->number;
     r->source_pin = static_cast<int16_t>(pin);
@@ -693,8 +700,16 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
         r->row = static_cast<uint8_t>(tim_last_row());
         r->column = static_cast<uint8_t>(tim_last_column());
         r->cause_record = cause->record;
-        set_cause(r, cause);
-        add_reference(cause);
+        // An own record is not linked to, nor links to one: it goes with its process. A
+        // chain that reaches one (race calculations switched on in a test's run) goes on
+        // in the result file, as a cut one does.
+        if (owned || cause->slot <= 0) {
+            cause = nullptr;
+            r->depth = 1;
+        } else {
+            set_cause(r, cause);
+            add_reference(cause);
+        }
     }
     add_reference(r);
     r->delay_deviation = static_cast<float>(deviation);
@@ -709,14 +724,10 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     // outside every loop never has one of its own transitions among its causes: its chain
     // would add nothing, so it is not walked for terms (the variance is the same).
     if (correlate && !run.params.chip_design && e->loop_free && !tim_links_reversed()) correlate = false;
-    if (short_chains(run)) {
-        // A chain is its newest record and that record's cause: the cause's own link goes,
-        // whatever line of descent it is on, and no line is kept (no walk looks at one; a
+    if (owned) {
+        // A chain is its newest record alone, and no line is kept (no walk looks at one; a
         // chain kept whole again finds every line unknown and walks it once to cut it).
-        if (cause) {
-            r->depth = 2;
-            if (cause->cause && cause->cause != run.root) cut_below(cause);
-        }
+        r->depth = 1;
     } else {
         join_whole_chain(r, cause, e, pin, level, deviation, correlate, total);
     }
@@ -726,7 +737,11 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     if (!(total > 0.0)) total = 0.0;
     s->variance = static_cast<float>(total);
     r->variance = s->variance;
-    g_tim.records.put(place, record);
+    if (owned) {
+        *place = record;
+    } else {
+        g_tim.records.put(place, record);
+    }
     sqs_schedule(s, s->time);
 }
 
@@ -743,7 +758,8 @@ void sim_initial_level(int level, int32_t element, int pin) {
     s->pins = e->newest;
     s->state = SIGNAL_ONE_PIN;
     s->references = 1;   // scheduled
-    TransitionRecord* r = new_record();
+    TransitionRecord* r = short_chains(run) ? &s->own : new_record();
+    if (r == &s->own) *r = TransitionRecord{};
     r->level = static_cast<uint8_t>(level);
     run.transition_counter += 1;
     r->transition_number = run.transition_counter;

@@ -86,16 +86,16 @@ TEST_F(Chains, LongChainsKeepTheQueueLengthInMemoryAndTheRestInTheFile) {
     }
 }
 
-// With race calculations off nothing reads a chain past a record's own cause: the chain
-// keeps those two records in memory whatever the queue length, and the records written are
-// those of a run that keeps the queue length (correlation off, the oscillator's variances do
-// not depend on its chain). Switched on in the middle of the run, the chain grows back to the
-// queue length. A run whose parameter block names a checkpoint keeps the queue length (see
+// With race calculations off nothing reads a chain past a record's own: each process keeps
+// its own record, which links to no cause, whatever the queue length, and the record pool
+// holds none; the records written are those of a run that keeps the queue length
+// (correlation off, the oscillator's variances do not depend on its chain). Switched on in
+// the middle of the run, the chain grows back to the queue length. A run whose parameter block names a checkpoint keeps the queue length (see
 // below). The result module is told once, at the first cut with race calculations on, that
 // records may be read back from then on.
 int g_history_begun = 0;
 
-TEST_F(Chains, WithRaceCalculationsOffAChainKeepsItsRecordAndItsCause) {
+TEST_F(Chains, WithRaceCalculationsOffEachProcessKeepsItsOwnRecordAlone) {
     struct Case {
         const char* name;
         bool off_at_start;
@@ -131,12 +131,17 @@ TEST_F(Chains, WithRaceCalculationsOffAChainKeepsItsRecordAndItsCause) {
             longest = std::max(longest, held);
             ASSERT_LE(held, r->depth) << "at " << t;
         }
-        EXPECT_EQ(longest, short_chain ? 2 : 50);
+        EXPECT_EQ(longest, short_chain ? 1 : 50);
         EXPECT_EQ(g_history_begun, c.off_at_end ? 0 : 1);
         SignalProcess* newest = elem_newest(inv, 1);
         ASSERT_NE(newest, nullptr);
-        EXPECT_EQ(chain_in_memory(newest->transition), short_chain ? 2 : 50);
-        EXPECT_LE(tim_pool_use().records, short_chain ? 4 : 52);
+        EXPECT_EQ(chain_in_memory(newest->transition), short_chain ? 1 : 50);
+        EXPECT_EQ(newest->transition == &newest->own, short_chain);
+        if (short_chain) {
+            EXPECT_EQ(tim_pool_use().records, 0);
+        } else {
+            EXPECT_LE(tim_pool_use().records, 52);
+        }
         written[k++] = records_of(1, 1);
     }
     EXPECT_GT(written[0].size(), 150u);
@@ -179,6 +184,40 @@ TEST_F(Chains, SwitchingRaceCalculationsOnWalksTheChainsAsARunThatHadThemOn) {
     for (size_t at = 0; at < files[0].size(); at += stride) {
         ASSERT_EQ(files[0].substr(at, stride), files[1].substr(at, stride)) << "record " << at / stride + 1;
     }
+}
+
+// Without a checkpoint named, the records made while race calculations were off are the
+// processes' own and link to nothing: switched on (as only a test's run can), the first
+// chains reach them through the result file, from their records' cause numbers (here the
+// inverter's first record after the switch has its own last one as cause). In the
+// binary form the file gives every value back as it was made, so the correlation terms,
+// and with them the whole file, are those of a run that had race calculations on (with
+// correlation off) before the switch.
+TEST_F(Chains, SwitchedOnWithoutACheckpointTheChainsGoOnInTheResultFile) {
+    std::string files[2];
+    for (bool race_off : {false, true}) {
+        testutil::TempDir dir(true);
+        Element* inv = build_oscillator(50, !race_off, oscillate_finely);
+        SimRun& run = sim_run();
+        // The net hands each transition straight back: the inverter's own is its cause.
+        run.params.connection_delay = 0.0;
+        sim_set_design("osc");
+        run.params.race_off = race_off ? 1 : 0;
+        sim_result_create(RES_FORM_BINARY);
+        drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
+        run_until(200.0);
+        if (race_off) {
+            ASSERT_EQ(elem_newest(inv, 1)->transition, &elem_newest(inv, 1)->own);
+        }
+        run.params.race_off = 0;
+        run.params.correlation_off = 0;
+        run_until(300.0);
+        ASSERT_GT(run.counters.records, 250);
+        sim_result_close();
+        ASSERT_EQ(plat_read_file("osc.sir", files[race_off ? 1 : 0]), 0);
+    }
+    ASSERT_GT(files[0].size(), 0u);
+    EXPECT_TRUE(files[0] == files[1]);
 }
 
 // The parameter block tells whether the run names a checkpoint.
