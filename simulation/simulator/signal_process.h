@@ -22,7 +22,7 @@ struct TransitionRecord {
     int32_t cause_record;         // result record number of the cause; 0: none
     int32_t record;               // own result record number once written; 0 before
     TransitionRecord* cause;      // holds one reference; null once cut off, and for a
-                                  // process's own record (SignalProcess::own)
+                                  // process's own record (OwnedProcess::own)
     float delay_deviation;        // deviation of the delay that produced it
     float variance;               // variance of the transition time
     // At least the number of records of its chain in memory (itself included): a chain
@@ -94,17 +94,22 @@ struct SignalProcess : Process {
     // that they can be asked for a turn before the process runs, with the target itself.
     const void* pins;
     int16_t trigger_pin;          // its record's, as cause_record above (here, where it fits)
+    // 1 when the process is an OwnedProcess (below), made while chains are short.
+    uint8_t keeps_record;
     // Its record's number once written (tim_write_result; 0 before), so that the race check
     // tells the input transition that caused an output's without reading the input's record.
     int32_t record;
-    // Its own record, on the third line, while chains are short (race calculations off: no
-    // walk reads a record past the transition's own). `transition` then points here: the
-    // record is made, read and given back with its process, with no slot in the record pool,
-    // no reference count and no cause link (its cause is known by `cause_record`). Unused
-    // otherwise.
+};
+static_assert(sizeof(SignalProcess) <= 128, "a signal process fills at most two cache lines");
+
+// A signal process made while chains are short (race calculations off: no walk reads a
+// record past the transition's own), from a pool of its own. Its transition's record is
+// `own`, on its third line: made, read and given back with the process, with no slot in the
+// record pool, no reference count and no cause link (its cause is known by `cause_record`).
+// The processes of a run with whole chains keep two lines.
+struct OwnedProcess : SignalProcess {
     TransitionRecord own;
 };
-static_assert(sizeof(SignalProcess) <= 192, "a signal process fills at most three cache lines");
 
 // State byte of a signal process: it reaches one pin, or every receiver of a connection.
 enum : uint8_t { SIGNAL_ONE_PIN = 0, SIGNAL_ALL_RECEIVERS = 1 };

@@ -20,6 +20,7 @@ namespace {
 struct TransitionState {
     SimPool<TransitionRecord> records;
     SimPool<SignalProcess> processes;
+    SimPool<OwnedProcess> owned_processes;   // made while chains are short
     // By slot: the slot of a record's cause (0 for none or the root) and its reference
     // count. Releasing a record and walking a chain to cut it read them here, a few bytes a
     // record, instead of from records spread over the heap; the links stay a table of
@@ -197,10 +198,14 @@ void apply_to_pin(Element* target, int pin, SignalProcess* s) {
     s->references += 1;
 }
 
+// The helpers that only ask for lines are always inlined: a function that only reads and
+// asks counts to the compiler as one without effect, and a call to it that is not inlined
+// is dropped, prefetches and all.
+
 // Asks the cache for the whole of an element: its head, pin arrays and load terms, the
 // component type's pointer and the first fields of the model that follow it lie on up to
 // four lines, which the evaluation reads in turn.
-void prefetch_element(const Element* e) {
+[[gnu::always_inline]] inline void prefetch_element(const Element* e) {
     const char* at = reinterpret_cast<const char*>(e);
     __builtin_prefetch(at);
     __builtin_prefetch(at + 64);
@@ -208,27 +213,8 @@ void prefetch_element(const Element* e) {
     __builtin_prefetch(at + sizeof(Element) + 15);
 }
 
-// Asks the cache for what driving an output of e reads first: the output's newest process
-// (its second line: the process before it and its level) and the element at the other end
-// of the output's link. Both were last used a wave of transitions ago; the evaluation runs
-// meanwhile.
-void prefetch_outputs(const Element* e) {
-    if (e->outputs <= 0 || e->outputs > 2) return;
-    for (int q = 1; q <= e->outputs; ++q) {
-        int index = elem_pin_index(e, q);
-        if (const SignalProcess* old = e->newest[index]) {
-            __builtin_prefetch(reinterpret_cast<const char*>(old) + sizeof(Process));
-            // With races on, a merge into a pending output asks whether it is still
-            // scheduled, which its first line tells.
-            if (!sim_run().params.race_off) __builtin_prefetch(old);
-        }
-        if (const Element* peer = e->peer_element[index]) __builtin_prefetch(peer);
-    }
-}
-
 void evaluate_at(Element* e, int pin) {
     SimRun& run = sim_run();
-    prefetch_outputs(e);
     run.current_pin = pin;
     tim_clear_scratch();
     g_tim.deleted = false;
@@ -282,14 +268,11 @@ void note_initiated(const SignalProcess* s) {
     }
 }
 
-// Asks the cache for a process's transition record: from the pool with its count by slot
-// (it gains a reference for every transition it causes), or the process's own.
-void prefetch_record(const Process* p) {
-    int32_t slot = p->transition_slot;
-    if (slot <= 0) {
-        __builtin_prefetch(&static_cast<const SignalProcess*>(p)->own);
-        return;
-    }
+// Asks the cache for a transition record from the pool and its count by slot (it gains a
+// reference for every transition it causes). A process's own record is not asked for:
+// asking for it as well measured no faster.
+[[gnu::always_inline]] inline void prefetch_record(int32_t slot) {
+    if (slot <= 0) return;
     __builtin_prefetch(g_tim.records.at(slot));
     __builtin_prefetch(g_tim.references.data() + slot, 1);
 }
@@ -303,11 +286,11 @@ void prefetch_next(SignalProcess* s) {
     Process* after = nullptr;
     Process* next = sqs_next_process_prefetched(s, &after);
     if (after && after->kind == PROCESS_SIGNAL) {
-        prefetch_record(after);
+        prefetch_record(after->transition_slot);
         __builtin_prefetch(reinterpret_cast<const char*>(after) + sizeof(Process));
     }
     if (!next || next->kind != PROCESS_SIGNAL) return;
-    prefetch_record(next);   // when it came in ahead of the one asked for
+    prefetch_record(next->transition_slot);   // when it came in ahead of the one asked for
     auto* n = static_cast<SignalProcess*>(next);
     // Writing its record may keep a running sum over the output's previous record, which the
     // previous process's second line names.
@@ -360,14 +343,23 @@ TransitionRecord* tim_root() { return sim_run().root; }
 
 namespace {
 
+// A process from the pool of those made while chains are short; out of line, so that the
+// take of a run with whole chains stays as short as it was.
+[[gnu::noinline]] SignalProcess* take_owned_process() { return g_tim.owned_processes.take(); }
+
 // A signal process from the pool with its scheduler's fields set; its own fields are left
 // for the caller to write, each once.
 inline SignalProcess* take_signal_process() {
-    SignalProcess* s = g_tim.processes.take();
+    bool owned = short_chains(sim_run());
+    SignalProcess* s = owned ? take_owned_process() : g_tim.processes.take();
     if (!s) sim_error_procedure("Not enough memory. Cannot proceed.");
     sqs_init_process(s, transition_event_actions, PROCESS_SIGNAL);
+    s->keeps_record = owned ? 1 : 0;
     return s;
 }
+
+// The own record of a process made while chains are short (keeps_record).
+inline TransitionRecord* own_record(SignalProcess* s) { return &static_cast<OwnedProcess*>(s)->own; }
 
 }  // namespace
 
@@ -399,7 +391,11 @@ namespace {
         s->transition_slot = 0;
         SignalProcess* previous = s->previous;
         s->previous = nullptr;
-        g_tim.processes.give(s);
+        if (s->keeps_record) {
+            g_tim.owned_processes.give(static_cast<OwnedProcess*>(s));
+        } else {
+            g_tim.processes.give(s);
+        }
         s = previous;
         if (!s) return;
         s->references -= 1;
@@ -424,6 +420,10 @@ void tim_release_chain(TransitionRecord* r) {
     if (!r || !r->cause) return;
     cut_below(r);
     g_tim.branchings += 1;   // a cut from outside the scheduling: no line is known whole
+}
+
+bool tim_owns_record(const SignalProcess* s) {
+    return s && s->keeps_record && s->transition == &static_cast<const OwnedProcess*>(s)->own;
 }
 
 bool tim_output_deleted() { return g_tim.deleted; }
@@ -681,9 +681,9 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
 
     // The record is made here and written to its place once, whole, at the end: the
     // process's own with short chains, else one from the pool.
-    bool owned = short_chains(run);
+    bool owned = s->keeps_record != 0;
     TransitionRecord record{};
-    TransitionRecord* place = owned ? &s->own : take_record(&record.slot);
+    TransitionRecord* place = owned ? own_record(s) : take_record(&record.slot);
     TransitionRecord* r = &record;
     r->source_element = e->number;
     r->source_pin = static_cast<int16_t>(pin);
@@ -758,8 +758,13 @@ void sim_initial_level(int level, int32_t element, int pin) {
     s->pins = e->newest;
     s->state = SIGNAL_ONE_PIN;
     s->references = 1;   // scheduled
-    TransitionRecord* r = short_chains(run) ? &s->own : new_record();
-    if (r == &s->own) *r = TransitionRecord{};
+    TransitionRecord* r = nullptr;
+    if (s->keeps_record) {
+        r = own_record(s);
+        *r = TransitionRecord{};
+    } else {
+        r = new_record();
+    }
     r->level = static_cast<uint8_t>(level);
     run.transition_counter += 1;
     r->transition_number = run.transition_counter;
@@ -776,7 +781,7 @@ void sim_initial_level(int level, int32_t element, int pin) {
 
 TimPoolUse tim_pool_use() {
     count_down_dropped();
-    return TimPoolUse{g_tim.processes.in_use(), g_tim.records.in_use()};
+    return TimPoolUse{g_tim.processes.in_use() + g_tim.owned_processes.in_use(), g_tim.records.in_use()};
 }
 
 void tim_reset_for_tests() {
@@ -786,6 +791,7 @@ void tim_reset_for_tests() {
     // without reading them.
     g_tim.records.clear();
     g_tim.processes.clear();
+    g_tim.owned_processes.clear();
     if (run.root) mem_dispose(run.root);
     run.root = nullptr;
     g_tim = TransitionState{};

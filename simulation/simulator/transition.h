@@ -82,6 +82,8 @@ struct TimPoolUse {
     int32_t records;
 };
 TimPoolUse tim_pool_use();
+// Whether a process keeps its transition's record itself (made while chains are short).
+bool tim_owns_record(const SignalProcess* s);
 
 // Frees every process and record of the run (used by sim_reset_for_tests).
 void tim_reset_for_tests();

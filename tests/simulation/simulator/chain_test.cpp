@@ -136,7 +136,7 @@ TEST_F(Chains, WithRaceCalculationsOffEachProcessKeepsItsOwnRecordAlone) {
         SignalProcess* newest = elem_newest(inv, 1);
         ASSERT_NE(newest, nullptr);
         EXPECT_EQ(chain_in_memory(newest->transition), short_chain ? 1 : 50);
-        EXPECT_EQ(newest->transition == &newest->own, short_chain);
+        EXPECT_EQ(tim_owns_record(newest), short_chain);
         if (short_chain) {
             EXPECT_EQ(tim_pool_use().records, 0);
         } else {
@@ -207,7 +207,7 @@ TEST_F(Chains, SwitchedOnWithoutACheckpointTheChainsGoOnInTheResultFile) {
         drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
         run_until(200.0);
         if (race_off) {
-            ASSERT_EQ(elem_newest(inv, 1)->transition, &elem_newest(inv, 1)->own);
+            ASSERT_TRUE(tim_owns_record(elem_newest(inv, 1)));
         }
         run.params.race_off = 0;
         run.params.correlation_off = 0;
