@@ -21,14 +21,16 @@ struct TransitionRecord {
     uint32_t transition_number;
     int32_t cause_record;         // result record number of the cause; 0: none
     int32_t record;               // own result record number once written; 0 before
-    TransitionRecord* cause;      // holds one reference; null once cut off, and for a
-                                  // process's own record (OwnedProcess::own)
+    // Holds one reference of its cause (a link to the root, never released, holds none);
+    // null once cut off. A process's own record (OwnedProcess::own) links to the root when
+    // no input caused it, to nothing otherwise.
+    TransitionRecord* cause;
     float delay_deviation;        // deviation of the delay that produced it
     float variance;               // variance of the transition time
     // At least the number of records of its chain in memory (itself included): a chain
     // whose bound stays within the queue length needs no cut.
     int32_t depth;
-    // Its slot in the record pool (0: the root). Its reference count and its cause's slot
+    // Its slot in the record pool (0: the root, and a process's own record). Its reference count and its cause's slot
     // are kept by slot in a table beside the pool (transition.cpp), so that releasing a
     // record reads a few bytes of that table and not the record, which has long left the
     // cache by then.
@@ -66,8 +68,9 @@ struct KeptSum {
     float common_variance;
     uint8_t common;               // 1 when the two have a common transition
 };
-// The kept sums by slot beside the record pool (transition.cpp), slot 0 the root's: read
-// inline, as the walks and the writing of every record look at them while sums are kept.
+// The kept sums by slot beside the record pool (transition.cpp), slot 0 the root's (and
+// that of every process's own record, which no sum is kept for: none is kept with race
+// calculations off, and a sum is the record's only by its number): read inline, as the walks and the writing of every record look at them while sums are kept.
 extern KeptSum* tim_kept_sums;
 // The kept sum of a record's slot (the record pool of the transitions keeps them by slot);
 // it is the record's only while its owner is the record's number.

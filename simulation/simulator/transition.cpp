@@ -224,10 +224,10 @@ void evaluate_at(Element* e, int pin) {
     run.current_pin = 0;
 }
 
-// Whether a cause chain keeps only its newest record and that record's cause. With race
-// calculations off nothing reads a chain past a record's own cause (no race check,
-// covariance, timing check or correlation walk runs), so the records alive stay few enough
-// for the caches. A run that may go on from a checkpoint under another parameter block keeps
+// Whether a cause chain is its newest record alone, kept by its process (OwnedProcess).
+// With race calculations off nothing reads a chain past a record's own (no race check,
+// covariance, timing check or correlation walk runs; a cause is known by its number), so
+// the records alive stay few enough for the caches. A run that may go on from a checkpoint under another parameter block keeps
 // the queue length: with race calculations switched on there, its walks must find in memory
 // what a run that had them on all along finds.
 bool short_chains(const SimRun& run) { return run.params.race_off && !run.params.checkpointed; }

@@ -90,8 +90,8 @@ TEST_F(Chains, LongChainsKeepTheQueueLengthInMemoryAndTheRestInTheFile) {
 // its own record, which links to no cause, whatever the queue length, and the record pool
 // holds none; the records written are those of a run that keeps the queue length
 // (correlation off, the oscillator's variances do not depend on its chain). Switched on in
-// the middle of the run, the chain grows back to the queue length. A run whose parameter block names a checkpoint keeps the queue length (see
-// below). The result module is told once, at the first cut with race calculations on, that
+// the middle of the run, the chain grows back to the queue length. A run whose parameter
+// block names a checkpoint keeps the queue length (see below). The result module is told once, at the first cut with race calculations on, that
 // records may be read back from then on.
 int g_history_begun = 0;
 
@@ -217,7 +217,11 @@ TEST_F(Chains, SwitchedOnWithoutACheckpointTheChainsGoOnInTheResultFile) {
         ASSERT_EQ(plat_read_file("osc.sir", files[race_off ? 1 : 0]), 0);
     }
     ASSERT_GT(files[0].size(), 0u);
-    EXPECT_TRUE(files[0] == files[1]);
+    ASSERT_EQ(files[0].size(), files[1].size());
+    size_t stride = RES_BINARY_BYTES;
+    for (size_t at = 0; at < files[0].size(); at += stride) {
+        ASSERT_EQ(files[0].substr(at, stride), files[1].substr(at, stride)) << "record " << at / stride + 1;
+    }
 }
 
 // The parameter block tells whether the run names a checkpoint.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/lgn.h"
+#include "platform/console.h"
 #include "run_fixture.h"
 #include "simulation/simulator/models/models.h"
 #include "simulation/simulator/sim_main.h"
@@ -73,6 +74,38 @@ TEST_F(ProgressLine, ShowsEachNewTextOnceAsPrintfWritesIt) {
     std::string expected = printf_lf(12.5) + printf_lf(1234567.0000005) + "\n" + printf_lf(1234567.0000005) +
                            printf_lf(0.015) + printf_lf(0.015001) + printf_lf(1e300) + printf_lf(1e300);
     EXPECT_EQ(g_console, expected);
+}
+
+// On the screen a progress text is transient: it waits in the screen's buffer (here for as
+// long as the test runs) and goes out, in order, with the next other text.
+TEST_F(ProgressLine, OnTheScreenATextWaitsForTheNextOtherText) {
+    sim_run().hooks.console = nullptr;
+    char name[] = "/tmp/progress_screen_XXXXXX";
+    int file = mkstemp(name);
+    ASSERT_GE(file, 0);
+    unlink(name);
+    std::fflush(stdout);
+    int saved = dup(1);
+    dup2(file, 1);
+    auto shown = [&] {
+        std::string text(256, '\0');
+        ssize_t n = pread(file, text.data(), text.size(), 0);
+        text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+        return text;
+    };
+    plat_console_set_transient_interval(3600 * 1000);
+    sim_console("run\n");
+    sim_console_progress(12.5);
+    std::string waiting = shown();
+    sim_console("\n");
+    std::string after = shown();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    close(file);
+    plat_console_reset_for_tests();
+    EXPECT_EQ(waiting, "run\n");
+    EXPECT_EQ(after, "run\n" + printf_lf(12.5) + "\n");
 }
 
 // IN toggles every 5 time units from 100 to 995 through an inverter: the running program
