@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <set>
 
@@ -35,6 +36,15 @@ void oscillate(Element* e) { oscillate_with(e, 0.25, 0.5); }
 // One whose delay deviation the text result file cannot hold exactly: read back, a record of
 // it gives a (slightly) different correlation term than the record in memory.
 void oscillate_finely(Element* e) { oscillate_with(e, 0.1234567 * 0.1234567, 0.1234567); }
+
+// Every field of a result record, floats by their bits: two records are the same when these
+// are (a record's padding is not part of it).
+std::string fields_of(const QueueRecord& q) {
+    return testing::PrintToString(std::vector<int64_t>{
+        q.cause, q.source_word, q.level_word, q.record_word, q.trigger_pin, q.output_pin, q.level,
+        q.previous_level, q.element, std::bit_cast<uint32_t>(q.variance), std::bit_cast<uint32_t>(q.delay_deviation),
+        std::bit_cast<int64_t>(q.time)});
+}
 
 int chain_in_memory(TransitionRecord* r) {
     int n = 0;
@@ -427,6 +437,64 @@ TEST_F(Chains, NeighboursInALoopHaveTheEarlierAsTheirCommonTransition) {
         ++pairs;
     }
     EXPECT_GT(pairs, 15);
+}
+
+// Race calculations switched off and on in turn (as only a test's run can without a
+// checkpoint): the processes made while they are off keep their records, the others take
+// theirs from the record pool, and each goes back to the pool it came from. At the end of
+// every stretch the processes and records in use are those that the pins reach; the places
+// of the processes are handed out again, so a run of 1200 units uses a handful of them;
+// and the records written are those of a run that had race calculations on throughout
+// (correlation off: the oscillator's variances do not depend on its chain).
+TEST_F(Chains, SwitchedOffAndOnEachProcessGoesBackToItsPoolAndIsHandedOutAgain) {
+    std::vector<QueueRecord> written[3];
+    const char* switches[3] = {"nnnnnn", "nfnfnf", "ffnnff"};   // n: on, f: off, 200 units each
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(switches[k]);
+        Element* inv = build_oscillator(5, true);
+        SimRun& run = sim_run();
+        Element* net = run.elements[2];
+        std::set<const SignalProcess*> places;
+        drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
+        for (int stretch = 0; stretch < 6; ++stretch) {
+            SCOPED_TRACE(testing::Message() << "stretch " << stretch);
+            run.params.race_off = switches[k][stretch] == 'f' ? 1 : 0;
+            for (double t = 200.0 * stretch + 1.0; t <= 200.0 * (stretch + 1); t += 1.0) {
+                run_until(t);
+                for (Element* e : {inv, net}) {
+                    for (int pin = -e->inputs; pin <= e->outputs; ++pin) {
+                        for (SignalProcess* s = elem_newest(e, pin); s; s = s->previous) places.insert(s);
+                    }
+                }
+            }
+            std::set<const SignalProcess*> processes;
+            std::set<const TransitionRecord*> records;
+            for (Element* e : {inv, net}) {
+                for (int pin = -e->inputs; pin <= e->outputs; ++pin) {
+                    for (SignalProcess* s = elem_newest(e, pin); s; s = s->previous) {
+                        processes.insert(s);
+                        for (const TransitionRecord* r = s->transition; r && r != run.root; r = r->cause) {
+                            if (!tim_owns_record(s) || r != s->transition) records.insert(r);
+                        }
+                    }
+                }
+            }
+            TimPoolUse use = tim_pool_use();
+            EXPECT_EQ(use.processes, static_cast<int32_t>(processes.size()));
+            EXPECT_EQ(use.records, static_cast<int32_t>(records.size()));
+            EXPECT_EQ(tim_owns_record(elem_newest(inv, 1)), run.params.race_off != 0);
+        }
+        EXPECT_LE(places.size(), 12u);
+        written[k] = records_of(1, 1);
+    }
+    ASSERT_GT(written[0].size(), 500u);
+    for (int j = 1; j < 3; ++j) {
+        SCOPED_TRACE(switches[j]);
+        ASSERT_EQ(written[j].size(), written[0].size());
+        for (size_t i = 0; i < written[0].size(); ++i) {
+            ASSERT_EQ(fields_of(written[j][i]), fields_of(written[0][i])) << "record " << i;
+        }
+    }
 }
 
 }  // namespace
