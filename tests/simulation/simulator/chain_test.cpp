@@ -159,7 +159,7 @@ TEST_F(Chains, WithRaceCalculationsOffEachProcessKeepsItsOwnRecordAlone) {
         SCOPED_TRACE(cases[j].name);
         ASSERT_EQ(written[j].size(), written[0].size());
         for (size_t i = 0; i < written[0].size(); ++i) {
-            EXPECT_EQ(std::memcmp(&written[0][i], &written[j][i], sizeof(QueueRecord)), 0) << "record " << i;
+            EXPECT_EQ(fields_of(written[j][i]), fields_of(written[0][i])) << "record " << i;
         }
     }
 }
