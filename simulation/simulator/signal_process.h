@@ -30,10 +30,10 @@ struct TransitionRecord {
     // At least the number of records of its chain in memory (itself included): a chain
     // whose bound stays within the queue length needs no cut.
     int32_t depth;
-    // Its slot in the record pool (0: the root, and a process's own record). Its reference count and its cause's slot
-    // are kept by slot in a table beside the pool (transition.cpp), so that releasing a
-    // record reads a few bytes of that table and not the record, which has long left the
-    // cache by then.
+    // Its slot in the record pool (0: the root, and a process's own record). Its reference
+    // count and its cause's slot are kept by slot in a table beside the pool
+    // (transition.cpp), so that releasing a record reads a few bytes of that table and not
+    // the record, which has long left the cache by then.
     int32_t slot;
     // Set when written, when the result file gives the record back with these values (the
     // text form rounds its reals): only then may a sum over it be kept for later walks.
@@ -70,7 +70,8 @@ struct KeptSum {
 };
 // The kept sums by slot beside the record pool (transition.cpp), slot 0 the root's (and
 // that of every process's own record, which no sum is kept for: none is kept with race
-// calculations off, and a sum is the record's only by its number): read inline, as the walks and the writing of every record look at them while sums are kept.
+// calculations off, and a sum is the record's only by its number): read inline, as the
+// walks and the writing of every record look at them while sums are kept.
 extern KeptSum* tim_kept_sums;
 // The kept sum of a record's slot (the record pool of the transitions keeps them by slot);
 // it is the record's only while its owner is the record's number.
@@ -113,6 +114,7 @@ static_assert(sizeof(SignalProcess) <= 128, "a signal process fills at most two 
 struct OwnedProcess : SignalProcess {
     TransitionRecord own;
 };
+static_assert(sizeof(OwnedProcess) <= 192, "a process that keeps its record fills at most three cache lines");
 
 // State byte of a signal process: it reaches one pin, or every receiver of a connection.
 enum : uint8_t { SIGNAL_ONE_PIN = 0, SIGNAL_ALL_RECEIVERS = 1 };

@@ -200,7 +200,8 @@ void apply_to_pin(Element* target, int pin, SignalProcess* s) {
 
 // The helpers that only ask for lines are always inlined: a function that only reads and
 // asks counts to the compiler as one without effect, and a call to it that is not inlined
-// is dropped, prefetches and all.
+// is dropped, prefetches and all (prefetch_next is safe: it asks the event set, whose
+// code the compiler does not see).
 
 // Asks the cache for the whole of an element: its head, pin arrays and load terms, the
 // component type's pointer and the first fields of the model that follow it lie on up to
@@ -227,9 +228,9 @@ void evaluate_at(Element* e, int pin) {
 // Whether a cause chain is its newest record alone, kept by its process (OwnedProcess).
 // With race calculations off nothing reads a chain past a record's own (no race check,
 // covariance, timing check or correlation walk runs; a cause is known by its number), so
-// the records alive stay few enough for the caches. A run that may go on from a checkpoint under another parameter block keeps
-// the queue length: with race calculations switched on there, its walks must find in memory
-// what a run that had them on all along finds.
+// the records alive stay few enough for the caches. A run that may go on from a checkpoint
+// under another parameter block keeps the queue length: with race calculations switched on
+// there, its walks must find in memory what a run that had them on all along finds.
 bool short_chains(const SimRun& run) { return run.params.race_off && !run.params.checkpointed; }
 
 // Whether a record written may keep a running sum over its output's previous record (the
@@ -269,8 +270,8 @@ void note_initiated(const SignalProcess* s) {
 }
 
 // Asks the cache for a transition record from the pool and its count by slot (it gains a
-// reference for every transition it causes). A process's own record is not asked for:
-// asking for it as well measured no faster.
+// reference for every transition it causes). A process's own record is not asked for
+// ahead: asking for it too showed no gain beyond the noise of the measurements.
 [[gnu::always_inline]] inline void prefetch_record(int32_t slot) {
     if (slot <= 0) return;
     __builtin_prefetch(g_tim.records.at(slot));

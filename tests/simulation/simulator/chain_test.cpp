@@ -101,8 +101,9 @@ TEST_F(Chains, LongChainsKeepTheQueueLengthInMemoryAndTheRestInTheFile) {
 // holds none; the records written are those of a run that keeps the queue length
 // (correlation off, the oscillator's variances do not depend on its chain). Switched on in
 // the middle of the run, the chain grows back to the queue length. A run whose parameter
-// block names a checkpoint keeps the queue length (see below). The result module is told once, at the first cut with race calculations on, that
-// records may be read back from then on.
+// block names a checkpoint keeps the queue length (see below). The result module is told
+// once, at the first cut with race calculations on, that records may be read back from
+// then on.
 int g_history_begun = 0;
 
 TEST_F(Chains, WithRaceCalculationsOffEachProcessKeepsItsOwnRecordAlone) {
