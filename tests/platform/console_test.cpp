@@ -7,12 +7,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/process.h"
+#include "testutil/testutil.h"
 
 namespace {
 
@@ -105,41 +104,21 @@ TEST_F(ConsoleTest, Output) {
 // flushed within the interval, and comes out in order with the next write or key wait; with
 // the interval 0 each one is flushed at once.
 TEST_F(ConsoleTest, TransientTextsWaitForTheNextFlush) {
-    char name[] = "/tmp/console_transient_XXXXXX";
-    int file = mkstemp(name);
-    ASSERT_GE(file, 0);
-    unlink(name);
-    std::fflush(stdout);
-    int saved = dup(1);
-    dup2(file, 1);
-    auto shown = [&] {
-        std::string text(256, '\0');
-        ssize_t n = pread(file, text.data(), text.size(), 0);
-        text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        return text;
-    };
+    testutil::StdoutToFile screen;
     plat_console_set_transient_interval(3600 * 1000);
     plat_console_write("run", 3);
     plat_console_write_transient("\r1.5", 4);
     plat_console_write_transient("\r2.5", 4);
-    std::string waiting = shown();
+    EXPECT_EQ(screen.shown(), "run");
     plat_console_write("\n", 1);
-    std::string after_write = shown();
+    EXPECT_EQ(screen.shown(), "run\r1.5\r2.5\n");
     plat_console_write_transient("\r3.5", 4);
     feed("", false);
     plat_console_poll_key();   // waiting for a key shows what is on its way
-    std::string after_key = shown();
+    EXPECT_EQ(screen.shown(), "run\r1.5\r2.5\n\r3.5");
     plat_console_set_transient_interval(0);
     plat_console_write_transient("\r4.5", 4);
-    std::string at_once = shown();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    close(file);
-    EXPECT_EQ(waiting, "run");
-    EXPECT_EQ(after_write, "run\r1.5\r2.5\n");
-    EXPECT_EQ(after_key, "run\r1.5\r2.5\n\r3.5");
-    EXPECT_EQ(at_once, "run\r1.5\r2.5\n\r3.5\r4.5");
+    EXPECT_EQ(screen.shown(), "run\r1.5\r2.5\n\r3.5\r4.5");
 }
 
 TEST_F(ConsoleTest, RawKeysOnATerminalAndRestoredAtExit) {

@@ -42,6 +42,37 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ec);
 }
 
+StdoutToFile::StdoutToFile() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/cae-stdout-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    file_ = mkstemp(buf.data());
+    if (file_ < 0) throw std::runtime_error("mkstemp failed");
+    unlink(buf.data());
+    std::fflush(stdout);
+    saved_ = dup(1);
+    dup2(file_, 1);
+}
+
+StdoutToFile::~StdoutToFile() {
+    std::fflush(stdout);
+    dup2(saved_, 1);
+    close(saved_);
+    close(file_);
+}
+
+std::string StdoutToFile::shown() const {
+    std::string text;
+    char chunk[4096];
+    for (off_t at = 0;;) {
+        ssize_t n = pread(file_, chunk, sizeof chunk, at);
+        if (n <= 0) return text;
+        text.append(chunk, static_cast<size_t>(n));
+        at += n;
+    }
+}
+
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {};

@@ -52,6 +52,22 @@ private:
     std::string old_cwd_;
 };
 
+// The process's stdout (fd 1) goes to a fresh unnamed file until destruction, when what
+// stdio holds is flushed there and stdout is put back. shown() is what has reached the file
+// so far: what stdio still holds has not.
+class StdoutToFile {
+public:
+    StdoutToFile();
+    ~StdoutToFile();
+    StdoutToFile(const StdoutToFile&) = delete;
+    StdoutToFile& operator=(const StdoutToFile&) = delete;
+    std::string shown() const;
+
+private:
+    int file_ = -1;
+    int saved_ = -1;
+};
+
 std::string read_file(const std::string& path);          // bytes, empty when missing
 bool file_exists(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

@@ -77,6 +77,40 @@ protected:
         link(net, 1, inv, -1);
         return inv;
     }
+    // The result file of the oscillator (queue length 50, delays the text form cannot hold
+    // exactly) run to 200 with race calculations off, or on with correlation off (so that
+    // neither adds terms there), then on with correlation to 300.
+    static std::string switched_on_run(bool race_off, bool checkpointed, ResForm form, double connection_delay) {
+        testutil::TempDir dir(true);
+        Element* inv = build_oscillator(50, !race_off, oscillate_finely);
+        SimRun& run = sim_run();
+        run.params.connection_delay = connection_delay;
+        run.params.checkpointed = checkpointed ? 1 : 0;
+        run.params.race_off = race_off ? 1 : 0;
+        sim_set_design("osc");
+        sim_result_create(form);
+        drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
+        run_until(200.0);
+        // Without a checkpoint named the processes made while race calculations are off
+        // keep their records.
+        EXPECT_EQ(tim_owns_record(elem_newest(inv, 1)), race_off && !checkpointed);
+        run.params.race_off = 0;
+        run.params.correlation_off = 0;
+        run_until(300.0);
+        EXPECT_GT(run.counters.records, 250);
+        sim_result_close();
+        std::string file;
+        EXPECT_EQ(plat_read_file("osc.sir", file), 0);
+        return file;
+    }
+    // Two result files hold the same records, each of `stride` bytes.
+    static void expect_same_records(const std::string& a, const std::string& b, size_t stride) {
+        ASSERT_GT(a.size(), 0u);
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t at = 0; at < a.size(); at += stride) {
+            ASSERT_EQ(a.substr(at, stride), b.substr(at, stride)) << "record " << at / stride + 1;
+        }
+    }
 };
 
 TEST_F(Chains, LongChainsKeepTheQueueLengthInMemoryAndTheRestInTheFile) {
@@ -171,30 +205,9 @@ TEST_F(Chains, WithRaceCalculationsOffEachProcessKeepsItsOwnRecordAlone) {
 // length, through the result file beyond. So the result file equals that of a run that had
 // them on (with correlation off) before the switch.
 TEST_F(Chains, SwitchingRaceCalculationsOnWalksTheChainsAsARunThatHadThemOn) {
-    std::string files[2];
-    for (bool race_off : {false, true}) {
-        testutil::TempDir dir(true);
-        // Before the switch the chains add no terms either way: races off, or correlation off.
-        Element* inv = build_oscillator(50, !race_off, oscillate_finely);
-        SimRun& run = sim_run();
-        sim_set_design("osc");
-        run.params.checkpointed = 1;
-        run.params.race_off = race_off ? 1 : 0;
-        sim_result_create(RES_FORM_TEXT);
-        drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
-        run_until(200.0);
-        run.params.race_off = 0;
-        run.params.correlation_off = 0;
-        run_until(300.0);
-        ASSERT_GT(run.counters.records, 250);
-        sim_result_close();
-        ASSERT_EQ(plat_read_file("osc.sir", files[race_off ? 1 : 0]), 0);
-    }
-    ASSERT_EQ(files[0].size(), files[1].size());
-    size_t stride = RES_TEXT_COLUMNS + 2;
-    for (size_t at = 0; at < files[0].size(); at += stride) {
-        ASSERT_EQ(files[0].substr(at, stride), files[1].substr(at, stride)) << "record " << at / stride + 1;
-    }
+    std::string on = switched_on_run(false, true, RES_FORM_TEXT, 1.0);
+    std::string off = switched_on_run(true, true, RES_FORM_TEXT, 1.0);
+    expect_same_records(on, off, RES_TEXT_COLUMNS + 2);
 }
 
 // Without a checkpoint named, the records made while race calculations were off are the
@@ -205,34 +218,10 @@ TEST_F(Chains, SwitchingRaceCalculationsOnWalksTheChainsAsARunThatHadThemOn) {
 // and with them the whole file, are those of a run that had race calculations on (with
 // correlation off) before the switch.
 TEST_F(Chains, SwitchedOnWithoutACheckpointTheChainsGoOnInTheResultFile) {
-    std::string files[2];
-    for (bool race_off : {false, true}) {
-        testutil::TempDir dir(true);
-        Element* inv = build_oscillator(50, !race_off, oscillate_finely);
-        SimRun& run = sim_run();
-        // The net hands each transition straight back: the inverter's own is its cause.
-        run.params.connection_delay = 0.0;
-        sim_set_design("osc");
-        run.params.race_off = race_off ? 1 : 0;
-        sim_result_create(RES_FORM_BINARY);
-        drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
-        run_until(200.0);
-        if (race_off) {
-            ASSERT_TRUE(tim_owns_record(elem_newest(inv, 1)));
-        }
-        run.params.race_off = 0;
-        run.params.correlation_off = 0;
-        run_until(300.0);
-        ASSERT_GT(run.counters.records, 250);
-        sim_result_close();
-        ASSERT_EQ(plat_read_file("osc.sir", files[race_off ? 1 : 0]), 0);
-    }
-    ASSERT_GT(files[0].size(), 0u);
-    ASSERT_EQ(files[0].size(), files[1].size());
-    size_t stride = RES_BINARY_BYTES;
-    for (size_t at = 0; at < files[0].size(); at += stride) {
-        ASSERT_EQ(files[0].substr(at, stride), files[1].substr(at, stride)) << "record " << at / stride + 1;
-    }
+    // The net hands each transition straight back: the inverter's own is its cause.
+    std::string on = switched_on_run(false, false, RES_FORM_BINARY, 0.0);
+    std::string off = switched_on_run(true, false, RES_FORM_BINARY, 0.0);
+    expect_same_records(on, off, RES_BINARY_BYTES);
 }
 
 // The parameter block tells whether the run names a checkpoint.

@@ -80,32 +80,14 @@ TEST_F(ProgressLine, ShowsEachNewTextOnceAsPrintfWritesIt) {
 // long as the test runs) and goes out, in order, with the next other text.
 TEST_F(ProgressLine, OnTheScreenATextWaitsForTheNextOtherText) {
     sim_run().hooks.console = nullptr;
-    char name[] = "/tmp/progress_screen_XXXXXX";
-    int file = mkstemp(name);
-    ASSERT_GE(file, 0);
-    unlink(name);
-    std::fflush(stdout);
-    int saved = dup(1);
-    dup2(file, 1);
-    auto shown = [&] {
-        std::string text(256, '\0');
-        ssize_t n = pread(file, text.data(), text.size(), 0);
-        text.resize(n > 0 ? static_cast<size_t>(n) : 0);
-        return text;
-    };
+    testutil::StdoutToFile screen;
     plat_console_set_transient_interval(3600 * 1000);
     sim_console("run\n");
     sim_console_progress(12.5);
-    std::string waiting = shown();
+    EXPECT_EQ(screen.shown(), "run\n");
     sim_console("\n");
-    std::string after = shown();
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-    close(file);
+    EXPECT_EQ(screen.shown(), "run\n" + printf_lf(12.5) + "\n");
     plat_console_reset_for_tests();
-    EXPECT_EQ(waiting, "run\n");
-    EXPECT_EQ(after, "run\n" + printf_lf(12.5) + "\n");
 }
 
 // IN toggles every 5 time units from 100 to 995 through an inverter: the running program
