@@ -725,13 +725,10 @@ void tim_drive_connection(Element* e, int pin, int level, double variance, doubl
     // outside every loop never has one of its own transitions among its causes: its chain
     // would add nothing, so it is not walked for terms (the variance is the same).
     if (correlate && !run.params.chip_design && e->loop_free && !tim_links_reversed()) correlate = false;
-    if (owned) {
-        // A chain is its newest record alone, and no line is kept (no walk looks at one; a
-        // chain kept whole again finds every line unknown and walks it once to cut it).
-        r->depth = 1;
-    } else {
-        join_whole_chain(r, cause, e, pin, level, deviation, correlate, total);
-    }
+    // An own record's chain is the record alone (its depth 1, set above), and no line is
+    // kept (no walk looks at one; a chain kept whole again finds every line unknown and
+    // walks it once to cut it).
+    if (!owned) join_whole_chain(r, cause, e, pin, level, deviation, correlate, total);
 
     // Correlation terms with negative coefficients may overshoot; a variance is never
     // below 0, nor NaN.
