@@ -8,6 +8,7 @@
 
 #include "base/elog.h"
 #include "platform/console.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 
 namespace {
@@ -101,7 +102,17 @@ void heap_free(void* block) {
     std::free(h);
 }
 
-enum class Op { Alloc, Zeroed, Realloc };
+// A large mapping under the budget (its size as asked is counted); null when the heap is
+// "exhausted".
+void* large_alloc(size_t size) {
+    if (!fits(size)) return nullptr;
+    void* block = plat_map_large(size);
+    if (!block) return nullptr;
+    g_budget.in_use += size;
+    return block;
+}
+
+enum class Op { Alloc, Zeroed, Realloc, Large };
 
 // The staged retreat shared by the three allocation calls.
 void* allocate(Op op, void* block, size_t size) {
@@ -117,6 +128,7 @@ void* allocate(Op op, void* block, size_t size) {
     for (;;) {
         void* p = doomed                ? nullptr
                   : op == Op::Realloc ? heap_realloc(block, size)
+                  : op == Op::Large   ? large_alloc(size)
                                       : heap_alloc(size, op == Op::Zeroed);
         if (p) return p;
         // A warning or report that runs short itself fails quietly instead of retreating again.
@@ -144,6 +156,26 @@ void* mem_alloc(size_t size) { return allocate(Op::Alloc, nullptr, size); }
 void* mem_alloc_zeroed(size_t size) { return allocate(Op::Zeroed, nullptr, size); }
 
 void* mem_realloc(void* block, size_t size) { return allocate(Op::Realloc, block, size); }
+
+void* mem_alloc_large(size_t size) { return allocate(Op::Large, nullptr, size); }
+
+void mem_dispose_large_raw(void** pointer, size_t size) {
+    if (!pointer || !*pointer) return;
+    if (size == 0) size = 1;   // as allocate counted it
+    plat_unmap_large(*pointer, size);
+    g_budget.in_use -= size;
+    *pointer = nullptr;
+}
+
+void* mem_alloc_table(size_t size) { return size >= kMemTableLarge ? mem_alloc_large(size) : mem_alloc(size); }
+
+void mem_dispose_table_raw(void** pointer, size_t size) {
+    if (size >= kMemTableLarge) {
+        mem_dispose_large_raw(pointer, size);
+    } else {
+        mem_dispose_raw(pointer);
+    }
+}
 
 void mem_dispose_raw(void** pointer) {
     if (!pointer || !*pointer) return;

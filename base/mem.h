@@ -25,6 +25,19 @@ void* mem_alloc_zeroed(size_t size);
 // Resizes a block (null: a plain allocation); same stages; does not set up the reserves.
 // On failure the old block is left as it was and null is returned.
 void* mem_realloc(void* block, size_t size);
+// As mem_alloc_zeroed, straight from the system and laid on large pages where it gives them
+// (plat_map_large), for a big table that a long run reaches all over. Same budget and
+// stages; given back only with mem_dispose_large and the same size.
+void* mem_alloc_large(size_t size);
+// Frees *pointer, of mem_alloc_large with `size`, and sets it to null; nothing happens when
+// it is already null.
+void mem_dispose_large_raw(void** pointer, size_t size);
+template <class T>
+inline void mem_dispose_large(T*& pointer, size_t size) {
+    void* p = const_cast<void*>(static_cast<const void*>(pointer));
+    mem_dispose_large_raw(&p, size);
+    pointer = nullptr;
+}
 // Frees *pointer and sets it to null; nothing happens when it is already null.
 void mem_dispose_raw(void** pointer);
 template <class T>
@@ -33,6 +46,38 @@ inline void mem_dispose(T*& pointer) {
     mem_dispose_raw(&p);
     pointer = nullptr;
 }
+
+// A block for a table that may grow big and is reached all over: from kMemTableLarge bytes
+// on of mem_alloc_large, below of mem_alloc (neither zero-filled for certain). Given back
+// only with mem_dispose_table and the same size.
+constexpr size_t kMemTableLarge = size_t{1} << 20;
+void* mem_alloc_table(size_t size);
+void mem_dispose_table_raw(void** pointer, size_t size);
+template <class T>
+inline void mem_dispose_table(T*& pointer, size_t size) {
+    void* p = const_cast<void*>(static_cast<const void*>(pointer));
+    mem_dispose_table_raw(&p, size);
+    pointer = nullptr;
+}
+
+// The allocator of a std::vector that is such a table. Throws std::bad_alloc when the memory
+// manager has none left, as the standard one does.
+template <class T>
+struct MemTableAllocator {
+    using value_type = T;
+    MemTableAllocator() = default;
+    template <class U>
+    MemTableAllocator(const MemTableAllocator<U>&) noexcept {}
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        void* p = mem_alloc_table(n * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, size_t n) noexcept { mem_dispose_table(p, n * sizeof(T)); }
+    template <class U>
+    bool operator==(const MemTableAllocator<U>&) const noexcept { return true; }
+};
 
 // Appends a handler (at most 5 are held; more are ignored). A handler returns nonzero when
 // it released memory (through mem_dispose); it must not allocate. A pass whose handler

@@ -1,5 +1,7 @@
 // Pools of the records that every transition takes and gives back (signal processes and
-// transition records): blocks from the memory manager, numbered slots, and a
+// transition records): blocks cut from chunks that the memory manager lays on large pages
+// (a large network's records lie all over its pool, and with small pages nearly every one
+// read missed its address translation), numbered slots, and a
 // stack of released records that is handed out again first, so that a run asks the heap
 // only when it has more records alive than ever before, and a record released a moment ago
 // (still in the cache) is the next one used. Records lie on whole cache lines (a block
@@ -38,10 +40,13 @@ struct SimPool {
     static constexpr size_t kStride = (sizeof(T) + kLine - 1) / kLine * kLine;
     static_assert(alignof(T) <= kLine, "a pool record is aligned to at most a cache line");
 
+    // The chunks that blocks are cut from, mem_alloc_large of kChunk bytes each.
+    static constexpr size_t kChunk = size_t{2} << 20;
+    static_assert(kStride * kBlock <= kChunk, "a chunk holds a block");
     std::vector<char*> blocks;  // kBlock records each, on a line; slot 0 of block 0 is never
                                 // handed out
-    std::vector<void*> memory;  // the allocation of each block, which begins up to a line
-                                // before it
+    std::vector<void*> memory;  // the chunks
+    size_t chunk_left = 0;      // the bytes of the last chunk not yet cut into blocks
     // A record given back, with its slot when the giver named it (0 otherwise).
     struct Released {
         T* record;
@@ -73,12 +78,16 @@ struct SimPool {
         }
         if ((made & (kBlock - 1)) == 0 || blocks.empty()) {
             if (blocks.empty()) made = 1;
-            void* block = mem_alloc_zeroed(kStride * kBlock + kLine);
-            if (!block) return nullptr;
-            auto address = reinterpret_cast<uintptr_t>(block);
-            uintptr_t aligned = (address + kLine - 1) & ~(uintptr_t{kLine} - 1);
-            memory.push_back(block);
-            blocks.push_back(static_cast<char*>(block) + (aligned - address));
+            // Chunks begin on a large page and blocks are whole lines: every block begins on
+            // a line.
+            if (chunk_left < kStride * kBlock) {
+                void* chunk = mem_alloc_large(kChunk);
+                if (!chunk) return nullptr;
+                memory.push_back(chunk);
+                chunk_left = kChunk;
+            }
+            blocks.push_back(static_cast<char*>(memory.back()) + (kChunk - chunk_left));
+            chunk_left -= kStride * kBlock;
         }
         int32_t slot = made++;
         if (slot_out) *slot_out = slot;
@@ -134,10 +143,11 @@ struct SimPool {
     SimPool(const SimPool&) = delete;
     SimPool& operator=(const SimPool&) = delete;
     SimPool(SimPool&& o) noexcept
-        : blocks(std::move(o.blocks)), memory(std::move(o.memory)), released(std::move(o.released)), made(o.made),
-          streamed(o.streamed) {
+        : blocks(std::move(o.blocks)), memory(std::move(o.memory)), chunk_left(o.chunk_left),
+          released(std::move(o.released)), made(o.made), streamed(o.streamed) {
         o.blocks.clear();
         o.memory.clear();
+        o.chunk_left = 0;
         o.released.clear();
         o.made = 1;
     }
@@ -146,6 +156,7 @@ struct SimPool {
             clear();
             blocks.swap(o.blocks);
             memory.swap(o.memory);
+            std::swap(chunk_left, o.chunk_left);
             released.swap(o.released);
             std::swap(made, o.made);
             std::swap(streamed, o.streamed);
@@ -160,11 +171,12 @@ struct SimPool {
 #ifdef SIM_POOL_CHECKED
         for (char* b : blocks) ASAN_UNPOISON_MEMORY_REGION(b, kStride * kBlock);
 #endif
-        for (void* m : memory) mem_dispose(m);
+        for (void* m : memory) mem_dispose_large(m, kChunk);
         blocks.clear();
         blocks.shrink_to_fit();
         memory.clear();
         memory.shrink_to_fit();
+        chunk_left = 0;
         released.clear();
         released.shrink_to_fit();
         made = 1;

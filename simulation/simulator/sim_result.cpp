@@ -12,8 +12,10 @@
 #endif
 
 #include "base/datetime.h"
+#include "base/mem.h"
 #include "base/text.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 #include "simulation/simulator/sim_error.h"
 #include "simulation/simulator/sim_run.h"
@@ -145,8 +147,25 @@ void keep(int32_t n, const QueueRecord& back) {
     g_res.history[place] = history_of(back);
 }
 
+// A ring of `size` records, zero-filled; null when there is no room. A big one is laid on
+// large pages: a long chain's walks read it all over.
+ResultHistory* new_ring(size_t size) {
+    size_t bytes = size * sizeof(ResultHistory);
+    if (bytes >= kMemTableLarge) return static_cast<ResultHistory*>(plat_map_large(bytes));
+    return static_cast<ResultHistory*>(std::calloc(size, sizeof(ResultHistory)));
+}
+
+void free_ring(ResultHistory* ring, size_t size) {
+    size_t bytes = size * sizeof(ResultHistory);
+    if (bytes >= kMemTableLarge) {
+        plat_unmap_large(ring, bytes);
+    } else {
+        std::free(ring);
+    }
+}
+
 void drop_history() {
-    std::free(g_res.history);
+    free_ring(g_res.history, g_res.history_size);
     g_res.history = nullptr;
     g_res.history_size = 0;
 }
@@ -183,7 +202,7 @@ bool refill(int32_t first, int32_t last) {
 void start_history() {
     if (g_res.history_limit == 0) return;
     size_t size = std::min(g_res.history_limit, SIM_HISTORY_FIRST_RECORDS);
-    g_res.history = static_cast<ResultHistory*>(std::calloc(size, sizeof(ResultHistory)));
+    g_res.history = new_ring(size);
     if (!g_res.history) sim_error_procedure("Not enough memory. Cannot proceed.");
     g_res.history_size = size;
     int64_t from = std::max<int64_t>(first_transition(), static_cast<int64_t>(g_res.newest) - static_cast<int64_t>(size) + 1);
@@ -202,7 +221,7 @@ bool widen_history(int32_t number) {
     if (!g_res.history || reach <= 0 || static_cast<uint64_t>(reach) > g_res.history_limit) return false;
     size_t size = std::min(g_res.history_limit,
                            std::max(g_res.history_size * 4, std::bit_ceil(static_cast<size_t>(reach))));
-    auto* wider = static_cast<ResultHistory*>(std::calloc(size, sizeof(ResultHistory)));
+    ResultHistory* wider = new_ring(size);
     if (!wider) return false;
     int64_t first = first_transition();
     int64_t kept_from = std::max<int64_t>(first, static_cast<int64_t>(g_res.newest) - static_cast<int64_t>(g_res.history_size) + 1);
@@ -215,12 +234,12 @@ bool widen_history(int32_t number) {
     g_res.history = wider;
     g_res.history_size = size;
     if (!refill(static_cast<int32_t>(wide_from), static_cast<int32_t>(kept_from - 1))) {
-        std::free(wider);
+        free_ring(wider, size);
         g_res.history = narrow;
         g_res.history_size = narrow_size;
         return false;
     }
-    std::free(narrow);
+    free_ring(narrow, narrow_size);
     g_res.history_refills += 1;
     return true;
 }

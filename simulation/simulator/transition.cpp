@@ -25,9 +25,9 @@ struct TransitionState {
     // count. Releasing a record and walking a chain to cut it read them here, a few bytes a
     // record, instead of from records spread over the heap; the links stay a table of
     // their own, as the walk reads nothing else.
-    std::vector<int32_t> links;
-    std::vector<int32_t> references;
-    std::vector<KeptSum> sums;  // by slot, as the links
+    std::vector<int32_t, MemTableAllocator<int32_t>> links;
+    std::vector<int32_t, MemTableAllocator<int32_t>> references;
+    std::vector<KeptSum, MemTableAllocator<KeptSum>> sums;  // by slot, as the links
     bool deleted;               // a pending output was deleted in this propagation
     // Records that became the cause of a second (or later) record: each may give chains
     // that others cut, so the lines of descent known before it no longer hold.
