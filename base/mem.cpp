@@ -167,7 +167,7 @@ void mem_dispose_large_raw(void** pointer, size_t size) {
     *pointer = nullptr;
 }
 
-void* mem_alloc_table(size_t size) { return size >= kMemTableLarge ? mem_alloc_large(size) : mem_alloc(size); }
+void* mem_alloc_table(size_t size) { return size >= kMemTableLarge ? mem_alloc_large(size) : mem_alloc_zeroed(size); }
 
 void mem_dispose_table_raw(void** pointer, size_t size) {
     if (size >= kMemTableLarge) {

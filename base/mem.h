@@ -48,7 +48,7 @@ inline void mem_dispose(T*& pointer) {
 }
 
 // A block for a table that may grow big and is reached all over: from kMemTableLarge bytes
-// on of mem_alloc_large, below of mem_alloc (neither zero-filled for certain). Given back
+// on of mem_alloc_large, below of mem_alloc_zeroed; zero-filled either way. Given back
 // only with mem_dispose_table and the same size.
 constexpr size_t kMemTableLarge = size_t{1} << 20;
 void* mem_alloc_table(size_t size);

@@ -329,6 +329,48 @@ TEST_F(MemTest, TypedRecordsFollowTheBudget) {
     EXPECT_EQ(r, nullptr);
 }
 
+TEST_F(MemTest, LargeBlocksAndTablesFollowTheBudget) {
+    mem_enable_warnings(0);
+    // A large block is counted by the size asked for, and given back with it.
+    const size_t large = kMemTableLarge + 10;
+    set_budget(large + 100);
+    mem_enable_warnings(0);
+    size_t before = mem_bytes_in_use();
+    auto* block = static_cast<unsigned char*>(mem_alloc_large(large));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block[0], 0);
+    EXPECT_EQ(block[large - 1], 0);
+    EXPECT_EQ(mem_bytes_in_use(), before + large);
+    EXPECT_EQ(mem_alloc_large(200), nullptr) << "beyond the budget";
+    mem_dispose_large(block, large);
+    EXPECT_EQ(block, nullptr);
+    EXPECT_EQ(mem_bytes_in_use(), before);
+    mem_dispose_large(block, large);   // already given back: nothing happens
+    EXPECT_EQ(mem_bytes_in_use(), before);
+}
+
+TEST_F(MemTest, ATableGrowsFromTheHeapOntoLargePagesAndKeepsItsEntries) {
+    mem_enable_warnings(0);
+    size_t before = mem_bytes_in_use();
+    {
+        std::vector<int32_t, MemTableAllocator<int32_t>> table;
+        const size_t entries = kMemTableLarge / sizeof(int32_t) * 3;   // past the large size
+        for (size_t i = 0; i < entries; ++i) table.push_back(static_cast<int32_t>(i * 7));
+        for (size_t i = 0; i < entries; i += 4099) ASSERT_EQ(table[i], static_cast<int32_t>(i * 7)) << i;
+        EXPECT_GE(mem_bytes_in_use(), before + entries * sizeof(int32_t));
+        // A small table takes its place from the heap, zero-filled as a large one is.
+        auto* small = static_cast<unsigned char*>(mem_alloc_table(64));
+        ASSERT_NE(small, nullptr);
+        for (int i = 0; i < 64; ++i) ASSERT_EQ(small[i], 0) << i;
+        mem_dispose_table(small, 64);
+    }
+    EXPECT_EQ(mem_bytes_in_use(), before) << "every size the table had was given back";
+    set_budget(100);
+    mem_enable_warnings(0);
+    std::vector<char, MemTableAllocator<char>> refused;
+    EXPECT_THROW(refused.resize(kMemTableLarge), std::bad_alloc);
+}
+
 }  // namespace
 
 namespace {

@@ -21,14 +21,20 @@ struct Line {
 struct Large {
     int64_t words[12];
 };
+// A record of two lines and a half, as a process that keeps its record is: three lines, and
+// a chunk is not a whole number of its blocks.
+struct Wide {
+    int64_t words[20];
+};
 
+// Takes `records` records (more than one block by default, so that a block's first record
+// is checked too).
 template <class T>
-void expect_records_on_whole_lines(size_t lines) {
+void expect_records_on_whole_lines(size_t lines, int32_t records = 3 * SimPool<T>::kBlock) {
     SCOPED_TRACE(sizeof(T));
     SimPool<T> pool;
     std::set<uintptr_t> seen;
-    // More than one block, so that a block's first record is checked too.
-    for (int32_t expected = 1; expected <= 3 * SimPool<T>::kBlock; ++expected) {
+    for (int32_t expected = 1; expected <= records; ++expected) {
         int32_t slot = -1;
         T* t = pool.take(&slot);
         ASSERT_NE(t, nullptr);
@@ -42,12 +48,27 @@ void expect_records_on_whole_lines(size_t lines) {
     }
     // Within a block, neighbouring slots lie the rounded size apart.
     EXPECT_EQ(reinterpret_cast<uintptr_t>(pool.at(3)) - reinterpret_cast<uintptr_t>(pool.at(2)), 64 * lines);
-    EXPECT_EQ(seen.size(), static_cast<size_t>(3 * SimPool<T>::kBlock));
+    EXPECT_EQ(seen.size(), static_cast<size_t>(records));
+    // Every record taken is still where its slot says, with what was written to it.
+    for (int32_t slot = 1; slot <= records; ++slot) {
+        for (int64_t w : pool.at(slot)->words) ASSERT_EQ(w, -1) << "slot " << slot;
+    }
 }
 
 TEST(SimPool, RecordsLieOnWholeCacheLines) {
     expect_records_on_whole_lines<Small>(1);
     expect_records_on_whole_lines<Large>(2);
+}
+
+// The blocks are cut from chunks: the records of a block that begins a new chunk, and of one
+// cut from what a chunk had left, lie on lines and apart from every other.
+TEST(SimPool, RecordsGoOnIntoTheNextChunks) {
+    auto past_two_chunks = [](size_t stride) {
+        size_t blocks = SimPool<Small>::kChunk / (stride * SimPool<Small>::kBlock);
+        return static_cast<int32_t>((2 * blocks + 1) * SimPool<Small>::kBlock);
+    };
+    expect_records_on_whole_lines<Small>(1, past_two_chunks(64));
+    expect_records_on_whole_lines<Wide>(3, past_two_chunks(192));
 }
 
 TEST(SimPool, ARecordGivenBackComesBackFirstWithItsSlot) {
