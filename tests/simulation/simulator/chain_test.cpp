@@ -7,6 +7,9 @@
 #include <cstring>
 #include <set>
 
+#include <unistd.h>
+
+#include "base/mem.h"
 #include "harness.h"
 #include "simulation/simulator/model_factory.h"
 #include "simulation/simulator/nbld.h"
@@ -484,6 +487,27 @@ TEST_F(Chains, SwitchedOffAndOnEachProcessGoesBackToItsPoolAndIsHandedOutAgain) 
         for (size_t i = 0; i < written[0].size(); ++i) {
             ASSERT_EQ(fields_of(written[j][i]), fields_of(written[0][i])) << "record " << i;
         }
+    }
+}
+
+// A run short of memory stops with the simulator's message, whichever of its allocations
+// finds the heap exhausted: the pools' chunks, the tables by slot that grow with the
+// records alive, the scheduler's index.
+void stdout_to_stderr() { dup2(2, 1); }
+
+TEST_F(Chains, ARunShortOfMemoryStopsWithItsMessageWhereverItRunsShort) {
+    Element* inv = build_oscillator(50, false);
+    int64_t before = mem_allocation_calls();
+    drive(inv, 1, LEVEL_LOW, 0.0, 0.0);
+    run_until(200.0);
+    int64_t calls = mem_allocation_calls() - before;
+    ASSERT_GE(calls, 10) << "the tables by slot grow several times";
+    for (int64_t n = 1; n <= calls; ++n) {
+        inv = build_oscillator(50, false);
+        EXPECT_EXIT((stdout_to_stderr(), mem_enable_warnings(0), mem_fail_after(n), drive(inv, 1, LEVEL_LOW, 0.0, 0.0),
+                     run_until(200.0)),
+                    ::testing::ExitedWithCode(1), "Not enough memory. Cannot proceed.")
+            << "the allocation call " << n << " of " << calls;
     }
 }
 
