@@ -2,6 +2,7 @@
 #include "simulation/simulator/transition.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "base/mem.h"
@@ -50,6 +51,18 @@ constexpr int32_t kStreamedRecords = 32768;
 
 // ---- Records ----
 
+// The tables by slot widened to hold `slot`; they come from the memory manager, which throws
+// when it has no room left.
+[[gnu::noinline]] void widen_tables(int32_t slot) {
+    try {
+        g_tim.links.resize(static_cast<size_t>(slot) * 2, 0);
+        g_tim.references.resize(static_cast<size_t>(slot) * 2, 0);
+        g_tim.sums.resize(static_cast<size_t>(slot) * 2, KeptSum{});
+    } catch (const std::bad_alloc&) {
+        sim_error_procedure("Not enough memory. Cannot proceed.");
+    }
+}
+
 // A record's place from the pool, its slot to *slot, and the slot's entries in the tables
 // by slot made ready; the record itself is not written.
 TransitionRecord* take_record(int32_t* slot_out) {
@@ -60,9 +73,7 @@ TransitionRecord* take_record(int32_t* slot_out) {
     if (!r) sim_error_procedure("Not enough memory. Cannot proceed.");
     if (slot == 0) slot = r->slot;
     if (g_tim.links.size() <= static_cast<size_t>(slot)) {
-        g_tim.links.resize(static_cast<size_t>(slot) * 2, 0);
-        g_tim.references.resize(static_cast<size_t>(slot) * 2, 0);
-        g_tim.sums.resize(static_cast<size_t>(slot) * 2, KeptSum{});
+        widen_tables(slot);
         tim_kept_sums = g_tim.sums.data();
         // Once the records alive outgrow what the caches keep (and with them the processes,
         // twice their size), a record taken again is out of the cache and is read only when
