@@ -102,6 +102,38 @@ TEST(SimPool, AClearedPoolStartsAgainAtTheFirstSlot) {
     EXPECT_EQ(slot, 2);
 }
 
+// A pool moved goes on cutting blocks where it left off, and the pool it was moved from
+// (by construction or by assignment) starts again at the first slot with chunks of its own:
+// every record any of them hands out lies apart from every other.
+TEST(SimPool, MovedPoolsGoOnAndThePoolsMovedFromStartAgain) {
+    constexpr int32_t kTaken = SimPool<Small>::kBlock + 1;   // into the chunk's second block
+    SimPool<Small> first;
+    for (int32_t i = 0; i < kTaken; ++i) ASSERT_NE(first.take(), nullptr);
+    SimPool<Small> second(std::move(first));
+    SimPool<Small> third;
+    ASSERT_NE(third.take(), nullptr);
+    third = std::move(second);
+    std::set<uintptr_t> seen;
+    for (int32_t slot = 1; slot <= kTaken; ++slot) seen.insert(reinterpret_cast<uintptr_t>(third.at(slot)));
+    struct Case {
+        SimPool<Small>* pool;
+        int32_t next_slot;
+    };
+    for (Case c : {Case{&third, kTaken + 1}, Case{&first, 1}, Case{&second, 1}}) {
+        for (int32_t i = 0; i < 2 * SimPool<Small>::kBlock; ++i) {
+            int32_t slot = -1;
+            Small* t = c.pool->take(&slot);
+            ASSERT_NE(t, nullptr);
+            ASSERT_EQ(slot, c.next_slot + i);
+            for (int64_t& w : t->words) w = slot;
+            ASSERT_TRUE(seen.insert(reinterpret_cast<uintptr_t>(t)).second) << "slot " << slot;
+        }
+    }
+    for (int32_t slot = 1; slot <= kTaken; ++slot) ASSERT_EQ(third.at(slot)->words[0], 0) << slot;
+    EXPECT_EQ(third.at(kTaken + 1)->words[6], kTaken + 1);
+    EXPECT_EQ(first.at(1)->words[0], 1);
+}
+
 // A record written whole with put, in a streamed pool (past the cache) or not, holds every
 // word written and leaves its neighbours as they were; taking and giving back in a streamed
 // pool hands out the same records with their slots.
