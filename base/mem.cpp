@@ -114,7 +114,7 @@ void* large_alloc(size_t size) {
 
 enum class Op { Alloc, Zeroed, Realloc, Large };
 
-// The staged retreat shared by the three allocation calls.
+// The staged retreat shared by the allocation calls.
 void* allocate(Op op, void* block, size_t size) {
     if (size == 0) size = 1;
     budget();

@@ -137,9 +137,10 @@ void mem_reset_for_tests();
 size_t mem_bytes_in_use();
 
 // Allocation-failure sweeps. mem_fail_after(n) makes the n-th allocation call from now
-// (mem_alloc, mem_alloc_zeroed or mem_realloc; n >= 1) fail as an exhausted heap would:
-// every heap attempt of that call fails, so the staged retreat runs in full before it
-// returns null. Later calls are served again. n = 0 cancels a pending failure.
+// (mem_alloc, mem_alloc_zeroed, mem_realloc or mem_alloc_large, and so mem_alloc_table;
+// n >= 1) fail as an exhausted heap would: every heap attempt of that call fails, so the
+// staged retreat runs in full before it returns null. Later calls are served again. n = 0
+// cancels a pending failure.
 void mem_fail_after(int64_t n);
 // True while a failure set by mem_fail_after has not happened yet.
 bool mem_failure_pending();
