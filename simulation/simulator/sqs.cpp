@@ -88,10 +88,10 @@ uint32_t slot_of_time(double time) {
 // Doubles the ring buffer, its entries laid from slot 0 on.
 void widen_index() {
     uint32_t capacity = g_index.slots ? (g_index.mask + 1) * 2 : 16;
-    auto* slots = static_cast<TimeEntry*>(mem_alloc_table(capacity * sizeof(TimeEntry)));
+    auto* slots = static_cast<TimeEntry*>(mem_alloc(capacity * sizeof(TimeEntry)));
     if (!slots) sim_error_procedure("Not enough memory. Cannot proceed.");
     for (uint32_t i = 0; i < capacity; ++i) slots[i] = i < g_index.count ? entry_at(i) : kFree;
-    if (g_index.slots) mem_dispose_table(g_index.slots, (g_index.mask + size_t{1}) * sizeof(TimeEntry));
+    if (g_index.slots) mem_dispose(g_index.slots);
     g_index.slots = slots;
     g_index.mask = capacity - 1;
     g_index.start = 0;
@@ -538,7 +538,7 @@ void sqs_run() {
 
 void sqs_reset_for_tests() {
     // The notices in the SQS belong to their processes.
-    if (g_index.slots) mem_dispose_table(g_index.slots, (g_index.mask + size_t{1}) * sizeof(TimeEntry));
+    if (g_index.slots) mem_dispose(g_index.slots);
     g_index = TimeIndex{};
     g_tree.clear();
     g_tree_recent_valid = false;
