@@ -83,10 +83,17 @@ struct SimPool {
             if (chunk_left < kStride * kBlock) {
                 void* chunk = mem_alloc_large(kChunk);
                 if (!chunk) return nullptr;
+#ifdef SIM_POOL_CHECKED
+                // What is not yet cut into blocks is out of bounds, as past a heap block.
+                ASAN_POISON_MEMORY_REGION(chunk, kChunk);
+#endif
                 memory.push_back(chunk);
                 chunk_left = kChunk;
             }
             blocks.push_back(static_cast<char*>(memory.back()) + (kChunk - chunk_left));
+#ifdef SIM_POOL_CHECKED
+            ASAN_UNPOISON_MEMORY_REGION(blocks.back(), kStride * kBlock);
+#endif
             chunk_left -= kStride * kBlock;
         }
         int32_t slot = made++;
@@ -169,7 +176,7 @@ struct SimPool {
     // Frees every block: every record of the pool is gone.
     void clear() {
 #ifdef SIM_POOL_CHECKED
-        for (char* b : blocks) ASAN_UNPOISON_MEMORY_REGION(b, kStride * kBlock);
+        for (void* m : memory) ASAN_UNPOISON_MEMORY_REGION(m, kChunk);
 #endif
         for (void* m : memory) mem_dispose_large(m, kChunk);
         blocks.clear();

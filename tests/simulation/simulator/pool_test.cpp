@@ -165,4 +165,27 @@ TEST(SimPool, ARecordPutWholeHoldsItAndNothingBeside) {
     }
 }
 
+// In a checked build the sanitizer sees a pool as it sees the heap: a record given back,
+// and what lies past the last block cut from a chunk, are out of bounds; a record taken is not.
+TEST(SimPool, TheSanitizerSeesPastTheBlocksAndRecordsGivenBack) {
+#ifdef SIM_POOL_CHECKED
+    SimPool<Line> pool;
+    for (int i = 0; i < 3; ++i) pool.take();
+    const char* end_of_block = reinterpret_cast<const char*>(pool.at(1)) + 64 * SimPool<Line>::kBlock;
+    EXPECT_TRUE(__asan_address_is_poisoned(end_of_block));
+    EXPECT_FALSE(__asan_address_is_poisoned(pool.at(3)));
+    pool.give(pool.at(2), 2);
+    EXPECT_TRUE(__asan_address_is_poisoned(pool.at(2)));
+    // The next block is cut once the first is full, and is then within bounds.
+    for (int32_t i = 3; i < SimPool<Line>::kBlock; ++i) pool.take();
+    pool.take();   // slot 2 again
+    Line* first_of_next = pool.take();
+    EXPECT_EQ(reinterpret_cast<const char*>(first_of_next), end_of_block);
+    EXPECT_FALSE(__asan_address_is_poisoned(first_of_next));
+    pool.clear();
+#else
+    GTEST_SKIP() << "only a checked build marks the bounds";
+#endif
+}
+
 }  // namespace
