@@ -76,29 +76,34 @@ struct SimPool {
 #endif
             return t;
         }
-        if ((made & (kBlock - 1)) == 0 || blocks.empty()) {
-            if (blocks.empty()) made = 1;
-            // Chunks begin on a large page and blocks are whole lines: every block begins on
-            // a line.
-            if (chunk_left < kStride * kBlock) {
-                void* chunk = mem_alloc_large(kChunk);
-                if (!chunk) return nullptr;
-#ifdef SIM_POOL_CHECKED
-                // What is not yet cut into blocks is out of bounds, as past a heap block.
-                ASAN_POISON_MEMORY_REGION(chunk, kChunk);
-#endif
-                memory.push_back(chunk);
-                chunk_left = kChunk;
-            }
-            blocks.push_back(static_cast<char*>(memory.back()) + (kChunk - chunk_left));
-#ifdef SIM_POOL_CHECKED
-            ASAN_UNPOISON_MEMORY_REGION(blocks.back(), kStride * kBlock);
-#endif
-            chunk_left -= kStride * kBlock;
-        }
+        if (((made & (kBlock - 1)) == 0 || blocks.empty()) && !add_block()) return nullptr;
         int32_t slot = made++;
         if (slot_out) *slot_out = slot;
         return ::new (blocks.back() + kStride * static_cast<size_t>(slot & (kBlock - 1))) T();
+    }
+    // Cuts the next block from the last chunk, or from a new one when it has no room left;
+    // false when memory is exhausted. Kept out of line: a pool mostly hands out records
+    // given back, and the taking is inlined where records are made.
+    [[gnu::noinline]] bool add_block() {
+        if (blocks.empty()) made = 1;
+        // Chunks begin on a large page and blocks are whole lines: every block begins on a
+        // line.
+        if (chunk_left < kStride * kBlock) {
+            void* chunk = mem_alloc_large(kChunk);
+            if (!chunk) return false;
+#ifdef SIM_POOL_CHECKED
+            // What is not yet cut into blocks is out of bounds, as past a heap block.
+            ASAN_POISON_MEMORY_REGION(chunk, kChunk);
+#endif
+            memory.push_back(chunk);
+            chunk_left = kChunk;
+        }
+        blocks.push_back(static_cast<char*>(memory.back()) + (kChunk - chunk_left));
+#ifdef SIM_POOL_CHECKED
+        ASAN_UNPOISON_MEMORY_REGION(blocks.back(), kStride * kBlock);
+#endif
+        chunk_left -= kStride * kBlock;
+        return true;
     }
     // A record given back is out of bounds for the address sanitizer until it is taken
     // again, so that a use after it was given back is caught as a use after free would be.
