@@ -1,5 +1,6 @@
 // The pools of the simulator's records: slots, whole cache lines, and records given back.
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -183,6 +184,48 @@ TEST(SimPool, TheSanitizerSeesPastTheBlocksAndRecordsGivenBack) {
     EXPECT_EQ(reinterpret_cast<const char*>(first_of_next), end_of_block);
     EXPECT_FALSE(__asan_address_is_poisoned(first_of_next));
     pool.clear();
+#else
+    GTEST_SKIP() << "only a checked build marks the bounds";
+#endif
+}
+
+// The marks go with the chunks: however a pool lets its chunks go (clear, its end, another
+// pool moved onto it), nothing of them is left out of bounds, since the system may map the
+// same addresses again for memory that is never marked, where every access would be reported.
+TEST(SimPool, ChunksLetGoLeaveNothingOutOfBounds) {
+#ifdef SIM_POOL_CHECKED
+    using Pool = SimPool<Line>;
+    // Two chunks, the second's tail never cut, and a record of each given back.
+    constexpr int32_t kTaken = static_cast<int32_t>(Pool::kChunk / (64 * Pool::kBlock)) * Pool::kBlock + 3;
+    auto fill = [](Pool& pool) {
+        for (int32_t i = 0; i < kTaken; ++i) ASSERT_NE(pool.take(), nullptr);
+        pool.give(pool.at(5), 5);
+        pool.give(pool.at(kTaken - 1), kTaken - 1);
+        ASSERT_EQ(pool.memory.size(), 2u);
+    };
+    struct Case {
+        const char* how;
+        void (*let_go)(std::unique_ptr<Pool>&);
+    };
+    const Case cases[] = {
+        {"cleared", [](std::unique_ptr<Pool>& p) { p->clear(); }},
+        {"ended", [](std::unique_ptr<Pool>& p) { p.reset(); }},
+        {"moved onto", [](std::unique_ptr<Pool>& p) { *p = Pool(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto pool = std::make_unique<Pool>();
+        fill(*pool);
+        if (HasFatalFailure()) return;
+        std::vector<void*> chunks = pool->memory;
+        for (void* m : chunks) ASSERT_NE(__asan_region_is_poisoned(m, Pool::kChunk), nullptr) << "marked while held";
+        c.let_go(pool);
+        for (void* m : chunks) {
+            void* marked = __asan_region_is_poisoned(m, Pool::kChunk);
+            EXPECT_EQ(marked, nullptr) << "chunk " << m << ", " << (static_cast<char*>(marked) - static_cast<char*>(m))
+                                       << " bytes in";
+        }
+    }
 #else
     GTEST_SKIP() << "only a checked build marks the bounds";
 #endif
