@@ -231,4 +231,41 @@ TEST(SimPool, ChunksLetGoLeaveNothingOutOfBounds) {
 #endif
 }
 
+// A pool that needs a new chunk when the memory manager has none left hands out nothing and
+// changes nothing: the next take, with memory again, goes on at the slot it would have had,
+// at the start of a new chunk. Whether the last chunk was cut whole (Line) or has a tail too
+// small for a block (Wide).
+template <class T>
+void expect_no_record_past_the_last_chunk() {
+    SCOPED_TRACE(sizeof(T));
+    using Pool = SimPool<T>;
+    const int32_t in_a_chunk = static_cast<int32_t>(Pool::kChunk / (Pool::kStride * Pool::kBlock)) * Pool::kBlock;
+    Pool pool;
+    for (int32_t i = 1; i < in_a_chunk; ++i) ASSERT_NE(pool.take(), nullptr);
+    ASSERT_EQ(pool.memory.size(), 1u);
+    mem_enable_warnings(0);
+    mem_fail_after(1);
+    int32_t slot = -1;
+    EXPECT_EQ(pool.take(&slot), nullptr);
+    EXPECT_FALSE(mem_failure_pending()) << "a chunk was asked for";
+    EXPECT_EQ(slot, -1);
+    EXPECT_EQ(pool.memory.size(), 1u);
+    EXPECT_EQ(pool.blocks.size(), static_cast<size_t>(in_a_chunk / Pool::kBlock));
+    EXPECT_EQ(pool.in_use(), in_a_chunk - 1);
+    EXPECT_EQ(pool.next_slot(), in_a_chunk);
+    mem_reset_for_tests();
+    T* t = pool.take(&slot);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(slot, in_a_chunk);
+    ASSERT_EQ(pool.memory.size(), 2u);
+    EXPECT_EQ(static_cast<void*>(t), pool.memory.back());
+    EXPECT_EQ(pool.at(slot), t);
+    for (int64_t w : t->words) EXPECT_EQ(w, 0);
+}
+
+TEST(SimPool, NoChunkLeftHandsOutNothingAndTheNextTakeGoesOn) {
+    expect_no_record_past_the_last_chunk<Line>();
+    expect_no_record_past_the_last_chunk<Wide>();
+}
+
 }  // namespace
