@@ -12,10 +12,13 @@ if [ "${PROFILE:-}" = none ]; then
   configure -DCAE_PROFILE=
 else
   configure -DCAE_PROFILE=generate
+  # A build or training that fails leaves no counting tree behind for a later build to time.
+  trap 'configure -DCAE_PROFILE=' EXIT
   cmake --build build-bench -j"$(nproc)" --target simulator simgen
   rm -rf build-bench/profile
   bench/simulator/same_results.sh build-bench/profile-runs.txt 40 build-bench >/dev/null
   configure -DCAE_PROFILE=use
+  trap - EXIT
 fi
 cmake --build build-bench -j"$(nproc)"
 names=()
