@@ -127,7 +127,7 @@ void BM_LoadAndFlatten(benchmark::State& state) {
 
 void BM_CompileNetwork(benchmark::State& state) {
     std::string design = generate(static_cast<int>(state.range(0)));
-    simctl_state().hooks = SimControlHooks{quiet, quiet, quiet};
+    simctl_state().hooks = SimControlHooks{quiet, quiet, quiet, nullptr};
     simctl_state().design = design;
     for (auto _ : state) {
         simctl_state().error = 0;
