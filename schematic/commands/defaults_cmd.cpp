@@ -37,13 +37,13 @@ const float kWindow[4] = {0, 0, 36, 40};
 constexpr double kHeight = 1.8;
 
 struct DefaultsForm {
-    WorkingDefaults copy;
+    SchWorkingDefaults copy;
     FormField* values[ROWS];
 };
 DefaultsForm g_form;
 
 int16_t* on_off(Row row) {
-    WorkingDefaults& d = g_form.copy;
+    SchWorkingDefaults& d = g_form.copy;
     switch (row) {
     case ROW_COMP_ID: return &d.component_identity;
     case ROW_COMP_TYPE: return &d.component_type;
@@ -55,7 +55,7 @@ int16_t* on_off(Row row) {
 }
 
 std::string value_text(Row row) {
-    const WorkingDefaults& d = g_form.copy;
+    const SchWorkingDefaults& d = g_form.copy;
     if (int16_t* v = on_off(row)) return *v ? "ON        " : "OFF       ";
     switch (row) {
     case ROW_MERGE: return d.merge == SCH_MERGE_YES ? "YES" : d.merge == SCH_MERGE_QUE ? "QUE" : "NO";
@@ -91,7 +91,7 @@ void ask_prefix(std::string* prefix) {
 }
 
 void ask_snap() {
-    WorkingDefaults& d = g_form.copy;
+    SchWorkingDefaults& d = g_form.copy;
     for (;;) {
         char question[80], answer[81];
         std::snprintf(question, sizeof question, "\nCurrent snap grid = %s\nNew (x y) = ", d.snap_text.c_str());
@@ -115,7 +115,7 @@ void ask_snap() {
 
 int row_callback(FormField*, intptr_t user) {
     Row row = static_cast<Row>(user);
-    WorkingDefaults& d = g_form.copy;
+    SchWorkingDefaults& d = g_form.copy;
     if (int16_t* v = on_off(row)) {
         *v = *v ? 0 : 1;
     } else if (row == ROW_MERGE) {

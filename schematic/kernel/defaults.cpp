@@ -12,7 +12,7 @@
 
 namespace {
 
-WorkingDefaults g_defaults;
+SchWorkingDefaults g_defaults;
 void (*g_changed)() = nullptr;
 
 // The whole-number fields of a line; false when anything else is on it.
@@ -43,9 +43,9 @@ void take_prefix(std::string* value, const std::string& line) {
 
 }  // namespace
 
-WorkingDefaults& sch_defaults() { return g_defaults; }
+SchWorkingDefaults& sch_defaults() { return g_defaults; }
 
-void sch_defaults_reset() { g_defaults = WorkingDefaults{}; }
+void sch_defaults_reset() { g_defaults = SchWorkingDefaults{}; }
 
 void sch_set_defaults_hook(void (*changed)()) { g_changed = changed; }
 
@@ -78,7 +78,7 @@ int sch_read_defaults(const char* file_name) {
     if (got < 2 || std::sscanf(lines[0].c_str(), "DEFAULT VALUES %d %c", &version, &tail) != 1 ||
         version < SCH_DEFAULTS_VERSION || !integers(lines[1], &v) || v.size() != 10)
         return SCH_DEFAULTS_REFUSED;
-    WorkingDefaults& d = g_defaults;
+    SchWorkingDefaults& d = g_defaults;
     int16_t* on_off[] = {&d.component_identity, &d.component_type, &d.connection_identity, &d.symbol_name,
                          &d.auto_allocate};
     for (int i = 0; i < 5; ++i) take(on_off[i], v[i], 0, 1);
@@ -95,7 +95,7 @@ int sch_read_defaults(const char* file_name) {
 }
 
 int sch_write_defaults(const char* file_name) {
-    const WorkingDefaults& d = g_defaults;
+    const SchWorkingDefaults& d = g_defaults;
     char numbers[160];
     std::snprintf(numbers, sizeof numbers, "%d %d %d %d %d %d %d %d %d %d", d.component_identity, d.component_type,
                   d.connection_identity, d.symbol_name, d.auto_allocate, d.merge, d.grid, d.answer, d.snap_x,

@@ -25,7 +25,7 @@ enum SchAnswer : int16_t { SCH_ANSWER_QUE = 0, SCH_ANSWER_NO = 1, SCH_ANSWER_YES
 constexpr size_t SCH_PREFIX_MAX = 20;
 constexpr int SCH_DEFAULTS_VERSION = 4;
 
-struct WorkingDefaults {
+struct SchWorkingDefaults {
     int16_t component_identity = 1;   // ON
     int16_t component_type = 1;       // ON
     int16_t connection_identity = 0;  // OFF
@@ -41,7 +41,7 @@ struct WorkingDefaults {
     std::string snap_text = "OFF, OFF";
 };
 
-WorkingDefaults& sch_defaults();
+SchWorkingDefaults& sch_defaults();
 void sch_defaults_reset();
 
 enum SchDefaultsRead : int {

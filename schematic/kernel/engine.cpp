@@ -429,7 +429,7 @@ RingNode* sch_collect_part_signals(Placement* const* parts, int count) {
 
 void sch_apply_text_visibility(Placement* p) {
     if (!p) return;
-    const WorkingDefaults& d = sch_defaults();
+    const SchWorkingDefaults& d = sch_defaults();
     p->flags = static_cast<int16_t>(d.component_identity ? p->flags & ~4 : p->flags | 4);
     p->flags = static_cast<int16_t>(d.component_type ? p->flags & ~2 : p->flags | 2);
 }

@@ -34,7 +34,7 @@ void report(const char* pattern, const std::string& name) {
 struct Saved {
     std::string design;
     int16_t state;
-    WorkingDefaults defaults;
+    SchWorkingDefaults defaults;
     Library* previous_design;
 };
 

@@ -142,7 +142,7 @@ bool sch_symbol_box(const Placement* p, double* box) {
 }
 
 void sch_snap_point(double* row, double* column) {
-    const WorkingDefaults& d = sch_defaults();
+    const SchWorkingDefaults& d = sch_defaults();
     if (d.snap_x > 0) *row = snap_to(*row, d.snap_x);
     if (d.snap_y > 0) *column = snap_to(*column, d.snap_y);
 }

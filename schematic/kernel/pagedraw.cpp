@@ -38,7 +38,7 @@ void world_box(double x0, double y0, double x1, double y1) {
 // The snap grid: lines across the page every snap step of the working defaults, the row
 // step along the rows and the column step along the columns.
 void draw_snap_grid(const SchPageView& v) {
-    const WorkingDefaults& d = sch_defaults();
+    const SchWorkingDefaults& d = sch_defaults();
     if (d.snap_x <= 0 && d.snap_y <= 0) return;
     if (colour_display()) {
         gk_set_line_colour(colour(SCH_COLOUR_GRID));

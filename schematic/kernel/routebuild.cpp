@@ -75,7 +75,7 @@ bool take_point(Connection* c, RingNode* points, double row, double column) {
 }  // namespace
 
 void sch_place_route_point(double* row, double* column) {
-    const WorkingDefaults& d = sch_defaults();
+    const SchWorkingDefaults& d = sch_defaults();
     if (d.snap_x > 0 || d.snap_y > 0) {
         sch_snap_point(row, column);
         return;

@@ -18,7 +18,7 @@ std::string written(const char* name) {
     return bytes;
 }
 
-bool in_range(const WorkingDefaults& d) {
+bool in_range(const SchWorkingDefaults& d) {
     for (int16_t flag : {d.component_identity, d.component_type, d.connection_identity, d.symbol_name,
                          d.auto_allocate, d.grid})
         if (flag != 0 && flag != 1) return false;

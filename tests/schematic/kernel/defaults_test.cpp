@@ -23,7 +23,7 @@ int g_changed = 0;
 void count_change() { ++g_changed; }
 
 TEST_F(DefaultsTest, WrittenFileHasTheFiveLinesAndReadsBack) {
-    WorkingDefaults& d = sch_defaults();
+    SchWorkingDefaults& d = sch_defaults();
     d.component_identity = 0;
     d.component_type = 1;
     d.connection_identity = 1;
@@ -39,10 +39,10 @@ TEST_F(DefaultsTest, WrittenFileHasTheFiveLinesAndReadsBack) {
     d.snap_text = "5, OFF";
     ASSERT_EQ(sch_write_defaults("round.nx"), 1);
     EXPECT_EQ(read_file("round.nx"), "DEFAULT VALUES 4\r\n0 1 1 0 1 2 1 2 5 0\r\nNET\r\nU\r\n5, OFF\r\n");
-    WorkingDefaults written = d;
+    SchWorkingDefaults written = d;
     sch_defaults_reset();
     ASSERT_EQ(sch_read_defaults("round.nx"), SCH_DEFAULTS_READ);
-    const WorkingDefaults& r = sch_defaults();
+    const SchWorkingDefaults& r = sch_defaults();
     EXPECT_EQ(r.component_identity, written.component_identity);
     EXPECT_EQ(r.connection_identity, written.connection_identity);
     EXPECT_EQ(r.symbol_name, written.symbol_name);
@@ -94,7 +94,7 @@ TEST_F(DefaultsTest, EachBadValueKeepsTheOneBefore) {
     write_file("mixed.nx",
                "DEFAULT VALUES 7\r\n2 0 -1 0 1 3 2 9 40000 -2\r\nC 1\r\n" + std::string(21, 'P') + "\r\nnonsense\r\n");
     ASSERT_EQ(sch_read_defaults("mixed.nx"), SCH_DEFAULTS_READ);
-    const WorkingDefaults& d = sch_defaults();
+    const SchWorkingDefaults& d = sch_defaults();
     EXPECT_EQ(d.component_identity, 1);    // 2: kept
     EXPECT_EQ(d.component_type, 0);        // taken
     EXPECT_EQ(d.connection_identity, 0);   // -1: kept
