@@ -6,22 +6,19 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "schematic/kernel/format.h"
 #include "schematic/kernel/libwriter.h"
 #include "schematic/library/libfiles.h"
 #include "testutil/testutil.h"
-
-struct SheetFormat {
-    const char* name;
-};
 
 namespace drctest {
 
 namespace {
 
-SheetFormat g_format{"A3"};
+SheetFormat g_format;   // named "A3" by start()
 std::vector<std::string> g_reports;
 
-const char* format_name(const SheetFormat* f) { return f->name; }
+const char* format_name(const SheetFormat* f) { return f->name.c_str(); }
 int reference_width(const SheetFormat*) { return 4; }
 void quiet(const char*) {}
 void capture(const char* text) { g_reports.push_back(text); }
@@ -40,6 +37,7 @@ PinInstance* find_pin(const std::vector<Placement*>& placements, int number, int
 void start() {
     setenv("CAE_CLOCK", "1991-10-08,13:53:39", 1);
     g_reports.clear();
+    g_format.name = "A3";
     SchematicDatabase& db = sdb_state();
     db.hooks = SdbHooks{};
     db.hooks.format_name = format_name;
