@@ -11,13 +11,17 @@
 # divided by that time. The simulator runs with the text result and with the binary one;
 # with GNU time installed (/usr/bin/time) the peak resident size of each run is shown too.
 # Each run starts with no result of an earlier run (no VCD for vvp), as simulation control
-# starts the simulator.
+# starts the simulator. CPU time is taken to the millisecond (a small network runs in a few),
+# and each run is made REPEAT times from fresh files (default 3): its time is the least of
+# them, which a busy machine disturbs least, and its peak size the largest.
 #
-# Usage: bench/simulator/compare.sh [toggles]     (default 40 changes of the input)
+# Usage: [REPEAT=n] bench/simulator/compare.sh [toggles]     (default 40 changes of the input)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 toggles=${1:-40}
+repeat=${REPEAT:-3}
+[[ $repeat =~ ^[1-9][0-9]*$ ]] || { echo "compare.sh: REPEAT must be a whole number of at least 1" >&2; exit 2; }
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCAE_BENCH=ON -DCAE_TESTS=OFF >/dev/null
 cmake --build build-bench -j4 --target simgen simulator >/dev/null
 simgen=$root/build-bench/tools/simgen
@@ -31,45 +35,65 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 printf '%%PROGRAMS\r\nsimulator B\r\n%%&\r\n' > cae.lgn
 
-rate() { awk -v n="$1" -v t="$2" 'BEGIN { if (t <= 0) t = 1e-9; printf "%.0f", n / t }'; }
+# A rate, or "-" for a run too short to time (under a millisecond).
+rate() { awk -v n="$1" -v t="$2" 'BEGIN { if (t <= 0) print "-"; else printf "%.0f", n / t }'; }
 have_time=0
 if [[ -x /usr/bin/time ]]; then have_time=1; fi
 
 # Runs a command with its output thrown away; prints "cpu-seconds peak-kB" (peak 0 without
-# GNU time).
+# GNU time). The shell times it to the millisecond (GNU time gives hundredths only), GNU time
+# inside it reads the peak size.
 cpu_of() {
+  local TIMEFORMAT='%3U %3S'
   if [[ $have_time == 1 ]]; then
-    /usr/bin/time -f '%U %S %M' -o "$work/time.txt" "$@" >/dev/null
-    awk '{ printf "%.3f %d\n", $1 + $2, $3 }' "$work/time.txt"
+    { time /usr/bin/time -f '%M' -o "$work/peak.txt" "$@" >/dev/null; } 2> "$work/time.txt"
   else
-    local TIMEFORMAT='%U %S'
     { time "$@" >/dev/null; } 2> "$work/time.txt"
-    awk '{ printf "%.3f 0\n", $1 + $2 }' "$work/time.txt"
+    echo 0 > "$work/peak.txt"
   fi
+  awk -v peak="$(cat "$work/peak.txt")" '{ printf "%.3f %d\n", $1 + $2, peak }' "$work/time.txt"
 }
+
+# Keeps the least time and the largest peak of "cpu-seconds peak-kB" lines given one by one:
+# best_reset, then best_add for each run, then best_print.
+best_reset() { best_t=""; best_m=0; }
+best_add() {
+  if [[ -z $best_t ]] || awk -v a="$1" -v b="$best_t" 'BEGIN { exit !(a < b) }'; then best_t=$1; fi
+  if (( $2 > best_m )); then best_m=$2; fi
+}
+best_print() { echo "$best_t $best_m"; }
 
 # Runs the simulator on a fresh copy of the files with the result form given (YES: text,
 # NO: binary); prints "transitions cpu-seconds peak-kB".
 run_simulator() {
   local kind=$1 size=$2 mode=$3 design=$4 form=$5
-  "$simgen" "$kind" "$size" "$toggles" "$mode" "$design" >/dev/null
-  # Simulation control deletes the previous result before it starts the simulator: freeing
-  # the old file (hundreds of megabytes for the larger networks) is not the run's work.
-  rm -f "$design.sir"
-  local t
-  t=$(cpu_of simulator "$design" "$form")
+  local i t m
+  best_reset
+  for ((i = 0; i < repeat; i++)); do
+    "$simgen" "$kind" "$size" "$toggles" "$mode" "$design" >/dev/null
+    # Simulation control deletes the previous result before it starts the simulator: freeing
+    # the old file (hundreds of megabytes for the larger networks) is not the run's work.
+    rm -f "$design.sir"
+    read -r t m < <(cpu_of simulator "$design" "$form")
+    best_add "$t" "$m"
+  done
   local n
   n=$(tr -d '\r' < "$design.sta" | sed -n 's/^Number of transitions = //p')
-  echo "$n $t"
+  echo "$n $(best_print)"
 }
 
 # Runs vvp on the Verilog of the design; prints "transitions cpu-seconds peak-kB".
 run_vvp() {
   local design=$1
   iverilog -o "$design.vvp" "$design.v"
-  rm -f "$design.vcd"
-  local t
-  t=$(cpu_of vvp -n "$design.vvp")
+  local i t m
+  best_reset
+  for ((i = 0; i < repeat; i++)); do
+    rm -f "$design.vcd"
+    read -r t m < <(cpu_of vvp -n "$design.vvp")
+    best_add "$t" "$m"
+  done
+  t=$(best_print)
   local n
   n=$(awk '/^\$enddefinitions/ { d = 1; next }
            d && /^\$dumpvars/ { skip = 1; next }
@@ -80,7 +104,8 @@ run_vvp() {
 }
 
 mb() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b <= 0) b = 1e-9; printf "%.2f", a / b }'; }
+# a / b, or "-" when either is not known (a rate "-", or a time of 0).
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "-" || b == "-" || b <= 0) print "-"; else printf "%.2f", a / b }'; }
 
 printf '%-10s %6s %8s | %9s %9s %9s %9s | %6s %6s | %4s %4s' design gates trans \
   "off text" "off bin" "on text" "on bin" "on/off" "(bin)" "MBof" "MBon"
