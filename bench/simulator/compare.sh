@@ -13,7 +13,7 @@
 # Each run starts with no result of an earlier run (no VCD for vvp), as simulation control
 # starts the simulator. CPU time is taken to the millisecond (a small network runs in a few),
 # and each run is made REPEAT times from fresh files (default 3): its time is the least of
-# them, which a busy machine disturbs least, and its peak size the largest.
+# them, which a busy machine disturbs least. The peak size is read in one more run, untimed.
 #
 # Usage: [REPEAT=n] bench/simulator/compare.sh [toggles]     (default 40 changes of the input)
 set -euo pipefail
@@ -40,67 +40,84 @@ rate() { awk -v n="$1" -v t="$2" 'BEGIN { if (t <= 0) print "-"; else printf "%.
 have_time=0
 if [[ -x /usr/bin/time ]]; then have_time=1; fi
 
-# Runs a command with its output thrown away; prints "cpu-seconds peak-kB" (peak 0 without
-# GNU time). The shell times it to the millisecond (GNU time gives hundredths only), GNU time
-# inside it reads the peak size.
+# Runs a command with its output thrown away and its messages shown; prints its CPU seconds
+# (user and system), to the millisecond (GNU time gives hundredths only). A command that fails
+# stops the comparison, named.
 cpu_of() {
   local TIMEFORMAT='%3U %3S'
-  if [[ $have_time == 1 ]]; then
-    { time /usr/bin/time -f '%M' -o "$work/peak.txt" "$@" >/dev/null; } 2> "$work/time.txt"
-  else
-    { time "$@" >/dev/null; } 2> "$work/time.txt"
-    echo 0 > "$work/peak.txt"
+  if ! { time "$@" >/dev/null 2>&3; } 3>&2 2> "$work/time.txt"; then
+    echo "compare.sh: $* failed" >&2
+    exit 1
   fi
-  awk -v peak="$(cat "$work/peak.txt")" '{ printf "%.3f %d\n", $1 + $2, peak }' "$work/time.txt"
+  awk '{ printf "%.3f\n", $1 + $2 }' "$work/time.txt"
 }
 
-# Keeps the least time and the largest peak of "cpu-seconds peak-kB" lines given one by one:
-# best_reset, then best_add for each run, then best_print.
-best_reset() { best_t=""; best_m=0; }
+# The peak resident size in kB of a run of a command, output thrown away, 0 without GNU time.
+# It is read in a run of its own, not timed: GNU time's own process would add a few
+# milliseconds to the time.
+peak_of() {
+  if ! /usr/bin/time -f '%M' -o "$work/peak.txt" "$@" >/dev/null; then
+    echo "compare.sh: $* failed" >&2
+    exit 1
+  fi
+  tail -n 1 "$work/peak.txt"
+}
+
+# Keeps the least of the times given one by one: best_reset, best_add for each run, then
+# $best_t.
+best_reset() { best_t=""; }
 best_add() {
   if [[ -z $best_t ]] || awk -v a="$1" -v b="$best_t" 'BEGIN { exit !(a < b) }'; then best_t=$1; fi
-  if (( $2 > best_m )); then best_m=$2; fi
 }
-best_print() { echo "$best_t $best_m"; }
 
-# Runs the simulator on a fresh copy of the files with the result form given (YES: text,
-# NO: binary); prints "transitions cpu-seconds peak-kB".
+# Runs the simulator on fresh copies of the files with the result form given (YES: text,
+# NO: binary); prints "transitions least-cpu-seconds peak-kB".
 run_simulator() {
   local kind=$1 size=$2 mode=$3 design=$4 form=$5
-  local i t m
-  best_reset
-  for ((i = 0; i < repeat; i++)); do
+  local i t peak=0
+  fresh() {
     "$simgen" "$kind" "$size" "$toggles" "$mode" "$design" >/dev/null
     # Simulation control deletes the previous result before it starts the simulator: freeing
     # the old file (hundreds of megabytes for the larger networks) is not the run's work.
     rm -f "$design.sir"
-    read -r t m < <(cpu_of simulator "$design" "$form")
-    best_add "$t" "$m"
+  }
+  best_reset
+  for ((i = 0; i < repeat; i++)); do
+    fresh
+    t=$(cpu_of simulator "$design" "$form")
+    best_add "$t"
   done
+  if [[ $have_time == 1 ]]; then
+    fresh
+    peak=$(peak_of simulator "$design" "$form")
+  fi
   local n
   n=$(tr -d '\r' < "$design.sta" | sed -n 's/^Number of transitions = //p')
-  echo "$n $(best_print)"
+  echo "$n $best_t $peak"
 }
 
-# Runs vvp on the Verilog of the design; prints "transitions cpu-seconds peak-kB".
+# Runs vvp on the Verilog of the design; prints "transitions least-cpu-seconds peak-kB".
 run_vvp() {
   local design=$1
   iverilog -o "$design.vvp" "$design.v"
-  local i t m
+  local i t peak=0
   best_reset
   for ((i = 0; i < repeat; i++)); do
     rm -f "$design.vcd"
-    read -r t m < <(cpu_of vvp -n "$design.vvp")
-    best_add "$t" "$m"
+    t=$(cpu_of vvp -n "$design.vvp")
+    best_add "$t"
   done
-  t=$(best_print)
+  if [[ $have_time == 1 ]]; then
+    rm -f "$design.vcd"
+    peak=$(peak_of vvp -n "$design.vvp")
+  fi
   local n
   n=$(awk '/^\$enddefinitions/ { d = 1; next }
            d && /^\$dumpvars/ { skip = 1; next }
            skip && /^\$end/ { skip = 0; next }
            d && !skip && /^[01xz]/ { n++ }
            END { print n + 0 }' "$design.vcd")
-  echo "$n $t"
+  echo "$n $best_t $peak"
 }
 
 mb() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
