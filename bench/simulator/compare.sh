@@ -40,15 +40,27 @@ rate() { awk -v n="$1" -v t="$2" 'BEGIN { if (t <= 0) print "-"; else printf "%.
 have_time=0
 if [[ -x /usr/bin/time ]]; then have_time=1; fi
 
+# What runs now, for the message of a run that fails.
+running=""
+
+# Stops the comparison for a run that failed: what ran, its exit status (a program killed by
+# a signal says nothing itself) and what GNU time said of it, which comes before the last line
+# of its file (the peak size).
+failed() {
+  local status=$3
+  if (( status > 128 )); then status="$status, signal $((status - 128))"; fi
+  echo "compare.sh: $running: $1 failed (status $status)" >&2
+  head -n -1 "$2" >&2
+  exit 1
+}
+
 # Runs a command with its output thrown away and its messages shown; prints its CPU seconds
 # (user and system), to the millisecond (GNU time gives hundredths only). A command that fails
 # stops the comparison, named.
 cpu_of() {
-  local TIMEFORMAT='%3U %3S'
-  if ! { time "$@" >/dev/null 2>&3; } 3>&2 2> "$work/time.txt"; then
-    echo "compare.sh: $* failed" >&2
-    exit 1
-  fi
+  local TIMEFORMAT='%3U %3S' status=0
+  { time "$@" >/dev/null 2>&3; } 3>&2 2> "$work/time.txt" || status=$?
+  if (( status != 0 )); then failed "$*" "$work/time.txt" "$status"; fi
   awk '{ printf "%.3f\n", $1 + $2 }' "$work/time.txt"
 }
 
@@ -56,10 +68,9 @@ cpu_of() {
 # It is read in a run of its own, not timed: GNU time's own process would add a few
 # milliseconds to the time.
 peak_of() {
-  if ! /usr/bin/time -f '%M' -o "$work/peak.txt" "$@" >/dev/null; then
-    echo "compare.sh: $* failed" >&2
-    exit 1
-  fi
+  local status=0
+  /usr/bin/time -f '%M' -o "$work/peak.txt" "$@" >/dev/null || status=$?
+  if (( status != 0 )); then failed "$*" "$work/peak.txt" "$status"; fi
   tail -n 1 "$work/peak.txt"
 }
 
@@ -75,6 +86,7 @@ best_add() {
 run_simulator() {
   local kind=$1 size=$2 mode=$3 design=$4 form=$5
   local i t peak=0
+  running="$design, race calculations $mode, $([[ $form == YES ]] && echo text || echo binary) result"
   fresh() {
     "$simgen" "$kind" "$size" "$toggles" "$mode" "$design" >/dev/null
     # Simulation control deletes the previous result before it starts the simulator: freeing
@@ -99,6 +111,7 @@ run_simulator() {
 # Runs vvp on the Verilog of the design; prints "transitions least-cpu-seconds peak-kB".
 run_vvp() {
   local design=$1
+  running="$design, vvp"
   iverilog -o "$design.vvp" "$design.v"
   local i t peak=0
   best_reset
@@ -136,11 +149,11 @@ for network in "chain 100" "chain 1000" "fanout 10" "fanout 14" "tree 10" "tree 
   read -r n_fb t_fb m_fb < <(run_simulator "$kind" "$size" off "$design" NO)
   read -r n_nt t_nt m_nt < <(run_simulator "$kind" "$size" on "$design" YES)
   read -r n_nb t_nb m_nb < <(run_simulator "$kind" "$size" on "$design" NO)
+  if [[ $have_vvp == 1 ]]; then read -r n_v t_v m_v < <(run_vvp "$design"); fi
   printf '%-10s %6d %8d | %9s %9s %9s %9s | %6s %6s | %4s %4s' "$design" "$gates" "$n_ft" \
     "$(rate "$n_ft" "$t_ft")" "$(rate "$n_fb" "$t_fb")" "$(rate "$n_nt" "$t_nt")" "$(rate "$n_nb" "$t_nb")" \
     "$(ratio "$t_nt" "$t_ft")" "$(ratio "$t_nb" "$t_fb")" "$(mb "$m_ft")" "$(mb "$m_nt")"
   if [[ $have_vvp == 1 ]]; then
-    read -r n_v t_v m_v < <(run_vvp "$design")
     r_v=$(rate "$n_v" "$t_v")
     printf ' | %9s %5s %6s %6s' "$r_v" "$(mb "$m_v")" "$(ratio "$(rate "$n_ft" "$t_ft")" "$r_v")" \
       "$(ratio "$(rate "$n_fb" "$t_fb")" "$r_v")"
