@@ -17,6 +17,8 @@
 #
 # Usage: [REPEAT=n] bench/simulator/compare.sh [toggles]     (default 40 changes of the input)
 set -euo pipefail
+# A run that fails inside a command substitution stops the script too.
+shopt -s inherit_errexit
 cd "$(dirname "$0")/../.."
 root=$PWD
 toggles=${1:-40}
@@ -74,18 +76,29 @@ peak_of() {
   tail -n 1 "$work/peak.txt"
 }
 
-# Keeps the least of the times given one by one: best_reset, best_add for each run, then
-# $best_t.
-best_reset() { best_t=""; }
-best_add() {
-  if [[ -z $best_t ]] || awk -v a="$1" -v b="$best_t" 'BEGIN { exit !(a < b) }'; then best_t=$1; fi
+# Runs a command REPEAT times, each after `prepare` (which makes its files fresh), and once
+# more, after it again, for its peak size when GNU time is installed; prints
+# "least-cpu-seconds peak-kB" (peak 0 without GNU time).
+measure() {
+  local prepare=$1
+  shift
+  local i t least="" peak=0
+  for ((i = 0; i < repeat; i++)); do
+    "$prepare"
+    t=$(cpu_of "$@")
+    if [[ -z $least ]] || awk -v a="$t" -v b="$least" 'BEGIN { exit !(a < b) }'; then least=$t; fi
+  done
+  if [[ $have_time == 1 ]]; then
+    "$prepare"
+    peak=$(peak_of "$@")
+  fi
+  echo "$least $peak"
 }
 
 # Runs the simulator on fresh copies of the files with the result form given (YES: text,
 # NO: binary); prints "transitions least-cpu-seconds peak-kB".
 run_simulator() {
   local kind=$1 size=$2 mode=$3 design=$4 form=$5
-  local i t peak=0
   running="$design, race calculations $mode, $([[ $form == YES ]] && echo text || echo binary) result"
   fresh() {
     "$simgen" "$kind" "$size" "$toggles" "$mode" "$design" >/dev/null
@@ -93,44 +106,29 @@ run_simulator() {
     # the old file (hundreds of megabytes for the larger networks) is not the run's work.
     rm -f "$design.sir"
   }
-  best_reset
-  for ((i = 0; i < repeat; i++)); do
-    fresh
-    t=$(cpu_of simulator "$design" "$form")
-    best_add "$t"
-  done
-  if [[ $have_time == 1 ]]; then
-    fresh
-    peak=$(peak_of simulator "$design" "$form")
-  fi
+  local measured
+  measured=$(measure fresh simulator "$design" "$form")
   local n
   n=$(tr -d '\r' < "$design.sta" | sed -n 's/^Number of transitions = //p')
-  echo "$n $best_t $peak"
+  echo "$n $measured"
 }
 
-# Runs vvp on the Verilog of the design; prints "transitions least-cpu-seconds peak-kB".
+# Runs vvp on the Verilog of the design, each run with no VCD of an earlier one; prints
+# "transitions least-cpu-seconds peak-kB".
 run_vvp() {
   local design=$1
   running="$design, vvp"
   iverilog -o "$design.vvp" "$design.v"
-  local i t peak=0
-  best_reset
-  for ((i = 0; i < repeat; i++)); do
-    rm -f "$design.vcd"
-    t=$(cpu_of vvp -n "$design.vvp")
-    best_add "$t"
-  done
-  if [[ $have_time == 1 ]]; then
-    rm -f "$design.vcd"
-    peak=$(peak_of vvp -n "$design.vvp")
-  fi
+  no_vcd() { rm -f "$design.vcd"; }
+  local measured
+  measured=$(measure no_vcd vvp -n "$design.vvp")
   local n
   n=$(awk '/^\$enddefinitions/ { d = 1; next }
            d && /^\$dumpvars/ { skip = 1; next }
            skip && /^\$end/ { skip = 0; next }
            d && !skip && /^[01xz]/ { n++ }
            END { print n + 0 }' "$design.vcd")
-  echo "$n $best_t $peak"
+  echo "$n $measured"
 }
 
 mb() { awk -v k="$1" 'BEGIN { printf "%.0f", k / 1024 }'; }
