@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Two builds of the simulator program side by side on one generated network (bench/simulator/
-# sim_gen.h): each round runs both, one right after the other and in turns as to which goes
-# first, on the same CPU and each on a fresh copy of the generated files, and counts the rounds in which
-# the second build was faster. On a shared machine the least time of each build moves with the
-# load by more than a change of a few per cent, and a build that wins on a quiet machine may
-# lose while other work fills the caches; two runs made back to back on one CPU meet the same
-# load, so the count of wins and the median of the rounds' ratios tell a small change from the
-# noise. The same build on both sides wins about half the rounds with a median ratio of 1.00
-# (rounds of equal times count for neither).
+# sim_gen.h): each round runs both, one right after the other and in turns as to which goes first,
+# on the same CPU and each on a fresh copy of the generated files, and counts the rounds in which
+# the second build was faster. On a shared machine the least time of each build moves with the load
+# by more than a change of a few per cent, and a build that wins on a quiet machine may lose while
+# other work fills the caches; two runs made back to back on one CPU meet the same load, so the
+# count of wins and the median of the rounds' ratios tell a small change from the noise. The same
+# build on both sides wins about half the rounds with a median ratio of 1.00 (rounds of equal times
+# count for neither).
 # Times are CPU seconds (user and system) to the millisecond, as compare.sh takes them.
 #
 # Usage: [ROUNDS=n] [CPU=k] bench/simulator/paired.sh BUILD_A BUILD_B [kind size [toggles
