@@ -13,8 +13,9 @@
 # Usage: [ROUNDS=n] [CPU=k] bench/simulator/paired.sh BUILD_A BUILD_B [kind size [toggles
 #        [on|off [text|binary]]]]
 # Defaults: tree 12, 200 changes of the input, race calculations on, the binary result, 21
-# rounds, the machine's last CPU. Each build directory holds korvin/bin/simulator and
-# tools/simgen (a build configured with -DCAE_BENCH=ON); A's simgen writes the network.
+# rounds (at most 999 999), the machine's last CPU. Each build directory holds
+# korvin/bin/simulator; A's holds tools/simgen too (a build configured with -DCAE_BENCH=ON), which
+# writes the network. A network that runs in a few milliseconds mostly gives equal times.
 set -euo pipefail
 shopt -s inherit_errexit
 
@@ -34,20 +35,21 @@ form=${7:-binary}
 rounds=${ROUNDS:-21}
 cpus=$(nproc --all)
 cpu=${CPU:-$((cpus - 1))}
-[[ $rounds =~ ^[1-9][0-9]*$ ]] || { echo "paired.sh: ROUNDS must be a whole number of at least 1" >&2; exit 2; }
-if ! [[ $cpu =~ ^[0-9]+$ ]] || (( cpu >= cpus )); then
+# Whole numbers written plainly (no leading zero, which the shell's arithmetic reads as octal).
+[[ $rounds =~ ^[1-9][0-9]{0,5}$ ]] || { echo "paired.sh: ROUNDS must be a whole number from 1 to 999999" >&2; exit 2; }
+if ! [[ $cpu =~ ^(0|[1-9][0-9]{0,5})$ ]] || (( cpu >= cpus )); then
   echo "paired.sh: CPU must be a CPU of this machine (0 to $((cpus - 1)))" >&2
   exit 2
 fi
-[[ $mode == on || $mode == off ]] || usage
+[[ $mode == on || $mode == off ]] || { echo "paired.sh: race calculations are on or off, not $mode" >&2; exit 2; }
 case $form in
   text) answer=YES ;;
   binary) answer=NO ;;
-  *) usage ;;
+  *) echo "paired.sh: the result is text or binary, not $form" >&2; exit 2 ;;
 esac
+[[ -x $build_a/tools/simgen ]] || { echo "paired.sh: $build_a has no tools/simgen" >&2; exit 2; }
 for build in "$build_a" "$build_b"; do
-  [[ -x $build/korvin/bin/simulator && -x $build/tools/simgen ]] ||
-    { echo "paired.sh: $build has no korvin/bin/simulator and tools/simgen" >&2; exit 2; }
+  [[ -x $build/korvin/bin/simulator ]] || { echo "paired.sh: $build has no korvin/bin/simulator" >&2; exit 2; }
 done
 
 # Every run of the script, its programs included, stays on the one CPU.
@@ -69,7 +71,9 @@ cpu_of() {
   { time PATH="$build/korvin/bin:$PATH" "$build/korvin/bin/simulator" d "$answer" >/dev/null 2>&3; } \
     3>&2 2> "$work/time.txt" || status=$?
   if (( status != 0 )); then
-    echo "paired.sh: the simulator of $build failed on $kind$size (status $status)" >&2
+    # A program killed by a signal says nothing itself.
+    if (( status > 128 )); then status="$status, signal $((status - 128))"; fi
+    echo "paired.sh: the simulator of $build failed on $kind$size, race calculations $mode, $form result (status $status)" >&2
     exit 1
   fi
   awk '{ printf "%.3f\n", $1 + $2 }' "$work/time.txt"
