@@ -21,6 +21,8 @@ set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/../.."
 root=$PWD
+# shellcheck source=SCRIPTDIR/cpu_time.sh
+source "$root/bench/simulator/cpu_time.sh"
 toggles=${1:-40}
 repeat=${REPEAT:-3}
 [[ $repeat =~ ^[1-9][0-9]*$ ]] || { echo "compare.sh: REPEAT must be a whole number of at least 1" >&2; exit 2; }
@@ -49,21 +51,16 @@ running=""
 # a signal says nothing itself) and what GNU time said of it, which comes before the last line
 # of its file (the peak size).
 failed() {
-  local status=$3
-  if (( status > 128 )); then status="$status, signal $((status - 128))"; fi
-  echo "compare.sh: $running: $1 failed (status $status)" >&2
+  echo "compare.sh: $running: $1 failed (status $(status_text "$3"))" >&2
   head -n -1 "$2" >&2
   exit 1
 }
 
-# Runs a command with its output thrown away and its messages shown; prints its CPU seconds
-# (user and system), to the millisecond (GNU time gives hundredths only). A command that fails
-# stops the comparison, named.
+# Runs a command as cpu_seconds does; a command that fails stops the comparison, named.
 cpu_of() {
-  local TIMEFORMAT='%3U %3S' status=0
-  { time "$@" >/dev/null 2>&3; } 3>&2 2> "$work/time.txt" || status=$?
+  local status=0
+  cpu_seconds "$work/time.txt" "$@" || status=$?
   if (( status != 0 )); then failed "$*" "$work/time.txt" "$status"; fi
-  awk '{ printf "%.3f\n", $1 + $2 }' "$work/time.txt"
 }
 
 # The peak resident size in kB of a run of a command, output thrown away, 0 without GNU time.

@@ -18,6 +18,8 @@
 # writes the network. A network that runs in a few milliseconds mostly gives equal times.
 set -euo pipefail
 shopt -s inherit_errexit
+# shellcheck source=SCRIPTDIR/cpu_time.sh
+source "$(dirname "$0")/cpu_time.sh"
 
 usage() {
   echo "usage: [ROUNDS=n] [CPU=k] paired.sh BUILD_A BUILD_B [kind size [toggles [on|off [text|binary]]]]" >&2
@@ -63,20 +65,18 @@ printf '%%PROGRAMS\r\nsimulator B\r\n%%&\r\n' > "$work/network/cae.lgn"
 
 # Runs a build's simulator on a fresh copy of the network; prints its CPU seconds. A run that
 # fails stops the comparison, named, with its messages.
+# It runs in a command substitution of its own: the folder and PATH it sets go with it.
 cpu_of() {
-  local build=$1 status=0 TIMEFORMAT='%3U %3S'
+  local build=$1 status=0
   rm -rf "$work/run"
   cp -r "$work/network" "$work/run"
   cd "$work/run"
-  { time PATH="$build/korvin/bin:$PATH" "$build/korvin/bin/simulator" d "$answer" >/dev/null 2>&3; } \
-    3>&2 2> "$work/time.txt" || status=$?
+  PATH="$build/korvin/bin:$PATH"
+  cpu_seconds "$work/time.txt" "$build/korvin/bin/simulator" d "$answer" || status=$?
   if (( status != 0 )); then
-    # A program killed by a signal says nothing itself.
-    if (( status > 128 )); then status="$status, signal $((status - 128))"; fi
-    echo "paired.sh: the simulator of $build failed on $kind$size, race calculations $mode, $form result (status $status)" >&2
+    echo "paired.sh: the simulator of $build failed on $kind$size, race calculations $mode, $form result (status $(status_text "$status"))" >&2
     exit 1
   fi
-  awk '{ printf "%.3f\n", $1 + $2 }' "$work/time.txt"
 }
 
 : > "$work/times.txt"
